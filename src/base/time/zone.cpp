@@ -89,6 +89,8 @@ Result<Zone> zone(std::string_view name) {
   } catch (const std::exception&) {
     return fail("cannot read the time zone database");
   }
+  // The system's link to the machine's own zone is not a zone name.
+  if (name == "localtime") return fail("unknown time zone");
   const date::time_zone* tz = nullptr;
   try {
     tz = date::locate_zone(std::string(name));

@@ -30,7 +30,8 @@ TEST(Zone, LooksUpExactNamesOnly) {
   }
   EXPECT_EQ(must_zone("Asia/Shanghai").name(), "Asia/Shanghai");
   for (const std::string_view name : {"", "america/new_york", "Mars/Olympus", "Asia/Shanghai ", "../../etc/passwd",
-                                      "/usr/share/zoneinfo/UTC", "Asia"}) {
+                                      "/usr/share/zoneinfo/UTC", "Asia", "localtime",
+                                      "right/UTC", "zone.tab"}) {
     EXPECT_FALSE(zone(name).has_value()) << name;
   }
 }
