@@ -1,0 +1,90 @@
+#include "base/text/unicode.h"
+
+#include <unicode/locid.h>
+#include <unicode/unistr.h>
+
+#include <algorithm>
+
+namespace tovu::text {
+
+bool is_white_space(char32_t scalar) {
+  switch (scalar) {
+    case 0x0009: case 0x000A: case 0x000B: case 0x000C: case 0x000D:
+    case 0x0020: case 0x0085: case 0x00A0: case 0x1680:
+    case 0x2028: case 0x2029: case 0x202F: case 0x205F: case 0x3000:
+      return true;
+    default:
+      return scalar >= 0x2000 && scalar <= 0x200A;
+  }
+}
+
+bool is_control(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
+
+std::string_view trim(std::string_view text) { return trim_if(text, is_white_space); }
+std::string_view trim_start(std::string_view text) { return trim_start_if(text, is_white_space); }
+std::string_view trim_end(std::string_view text) { return trim_end_if(text, is_white_space); }
+
+bool has_control(std::string_view text) {
+  for (const Scalar scalar : scalars(text)) {
+    if (is_control(scalar.value)) return true;
+  }
+  return false;
+}
+
+std::string remove_control(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const Scalar scalar : scalars(text)) {
+    // Ill-formed bytes are not control characters; they pass unchanged.
+    if (!is_control(scalar.value)) out.append(text.substr(scalar.offset, scalar.length));
+  }
+  return out;
+}
+
+std::vector<std::string_view> split_white_space(std::string_view text) {
+  std::vector<std::string_view> words;
+  std::size_t word_start = text.size();  // text.size(): not inside a word
+  for (const Scalar scalar : scalars(text)) {
+    const bool white = is_white_space(scalar.value);
+    if (white && word_start != text.size()) {
+      words.push_back(text.substr(word_start, scalar.offset - word_start));
+      word_start = text.size();
+    } else if (!white && word_start == text.size()) {
+      word_start = scalar.offset;
+    }
+  }
+  if (word_start != text.size()) words.push_back(text.substr(word_start));
+  return words;
+}
+
+std::string collapse_white_space(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (const std::string_view word : split_white_space(text)) {
+    if (!out.empty()) out.push_back(' ');
+    out.append(word);
+  }
+  return out;
+}
+
+std::string to_lower(std::string_view text) {
+  if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
+    return ascii_lower(text);  // the root mapping of ASCII is ASCII lower-casing
+  }
+  icu::UnicodeString unicode =
+      icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
+  unicode.toLower(icu::Locale::getRoot());
+  std::string out;
+  unicode.toUTF8String(out);
+  return out;
+}
+
+std::string ascii_lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return out;
+}
+
+}  // namespace tovu::text

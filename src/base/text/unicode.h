@@ -1,0 +1,73 @@
+// Unicode properties and text operations the rules count and compare with.
+//
+// White space is the Unicode White_Space property; a control character is one
+// below U+0020 or from U+007F to U+009F. Trimming returns a slice of its
+// argument; operations that change text return a new string. Lower-casing is
+// the full, locale-independent Unicode mapping (final sigma, multi-character
+// results). Ill-formed UTF-8 is read as U+FFFD (see utf8.h).
+#ifndef TOVU_BASE_TEXT_UNICODE_H_
+#define TOVU_BASE_TEXT_UNICODE_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/text/utf8.h"
+
+namespace tovu::text {
+
+bool is_white_space(char32_t scalar);
+bool is_control(char32_t scalar);
+
+// Without leading and/or trailing white space.
+std::string_view trim(std::string_view text);
+std::string_view trim_start(std::string_view text);
+std::string_view trim_end(std::string_view text);
+
+// Without leading and/or trailing characters for which `drop(char32_t)` holds.
+template <class Predicate>
+std::string_view trim_start_if(std::string_view text, Predicate drop) {
+  std::size_t start = 0;
+  while (start < text.size()) {
+    const Scalar scalar = decode_at(text, start);
+    if (!drop(scalar.value)) break;
+    start += scalar.length;
+  }
+  return text.substr(start);
+}
+
+template <class Predicate>
+std::string_view trim_end_if(std::string_view text, Predicate drop) {
+  std::size_t end = text.size();
+  while (end > 0) {
+    const Scalar scalar = decode_before(text, end);
+    if (!drop(scalar.value)) break;
+    end = scalar.offset;
+  }
+  return text.substr(0, end);
+}
+
+template <class Predicate>
+std::string_view trim_if(std::string_view text, Predicate drop) {
+  return trim_end_if(trim_start_if(text, drop), drop);
+}
+
+bool has_control(std::string_view text);
+// The text with every control character taken out.
+std::string remove_control(std::string_view text);
+
+// The words of a text: the non-empty runs between runs of white space.
+std::vector<std::string_view> split_white_space(std::string_view text);
+// The words joined by single spaces (trimmed, each inner run of white space
+// becomes one U+0020).
+std::string collapse_white_space(std::string_view text);
+
+// Full Unicode lower-casing in the root locale ("ΣΑΣ" -> "σας",
+// "İ" -> "i̇"). Ill-formed bytes become U+FFFD.
+std::string to_lower(std::string_view text);
+// Lower-cases A-Z only; every other byte is kept, so offsets stay the same.
+std::string ascii_lower(std::string_view text);
+
+}  // namespace tovu::text
+
+#endif  // TOVU_BASE_TEXT_UNICODE_H_

@@ -1,0 +1,100 @@
+#include "base/uuid.h"
+
+#include <sys/random.h>
+
+#include <cerrno>
+#include <cstddef>
+
+namespace tovu::uuid {
+
+namespace {
+
+constexpr char kHexDigits[] = "0123456789abcdef";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// Reads 32 hexadecimal digits; when `hyphens` is set, a "-" must stand after
+// the 8th, 12th, 16th and 20th digit.
+Result<Uuid> parse_digits(std::string_view text, bool hyphens) {
+  Uuid uuid;
+  std::size_t pos = 0;
+  for (std::size_t digit = 0; digit < 32; ++digit) {
+    if (hyphens && (digit == 8 || digit == 12 || digit == 16 || digit == 20)) {
+      if (text[pos] != '-') return fail("invalid UUID");
+      ++pos;
+    }
+    const int value = hex_value(text[pos++]);
+    if (value < 0) return fail("invalid UUID");
+    uuid.bytes[digit / 2] = static_cast<std::uint8_t>(uuid.bytes[digit / 2] | (digit % 2 == 0 ? value << 4 : value));
+  }
+  return uuid;
+}
+
+}  // namespace
+
+Result<Uuid> generate_v4() {
+  Uuid uuid;
+  std::size_t filled = 0;
+  while (filled < uuid.bytes.size()) {
+    const ssize_t got = getrandom(uuid.bytes.data() + filled, uuid.bytes.size() - filled, 0);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot read the system entropy source", errno);
+    }
+    filled += static_cast<std::size_t>(got);
+  }
+  uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);
+  uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);
+  return uuid;
+}
+
+std::string simple(const Uuid& uuid) {
+  std::string out;
+  out.reserve(32);
+  for (const std::uint8_t byte : uuid.bytes) {
+    out.push_back(kHexDigits[byte >> 4]);
+    out.push_back(kHexDigits[byte & 0x0F]);
+  }
+  return out;
+}
+
+std::string hyphenated(const Uuid& uuid) {
+  std::string out;
+  out.reserve(36);
+  for (std::size_t i = 0; i < uuid.bytes.size(); ++i) {
+    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
+    out.push_back(kHexDigits[uuid.bytes[i] >> 4]);
+    out.push_back(kHexDigits[uuid.bytes[i] & 0x0F]);
+  }
+  return out;
+}
+
+Result<Uuid> parse_hyphenated(std::string_view text) {
+  if (text.size() != 36) return fail("invalid UUID");
+  return parse_digits(text, true);
+}
+
+Result<Uuid> parse(std::string_view text) {
+  constexpr std::string_view kUrnPrefix = "urn:uuid:";
+  switch (text.size()) {
+    case 32:
+      return parse_digits(text, false);
+    case 36:
+      return parse_digits(text, true);
+    case 38:
+      if (text.front() != '{' || text.back() != '}') return fail("invalid UUID");
+      return parse_digits(text.substr(1, 36), true);
+    case 45:
+      if (!text.starts_with(kUrnPrefix)) return fail("invalid UUID");
+      return parse_digits(text.substr(kUrnPrefix.size()), true);
+    default:
+      return fail("invalid UUID");
+  }
+}
+
+}  // namespace tovu::uuid
