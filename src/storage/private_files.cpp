@@ -1,7 +1,6 @@
 #include "storage/private_files.h"
 
 #include <fcntl.h>
-#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 #include <unistd.h>
@@ -12,6 +11,8 @@
 #include <cstdint>
 #include <limits>
 #include <system_error>
+
+#include "base/uuid.h"
 
 namespace tovu::storage::private_files {
 
@@ -75,32 +76,6 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-// TODO(lead): switch to the shared tovu::uuid generator from base/uuid.h
-// once it is merged. A random version-4 UUID (RFC 4122 variant) in
-// lower-case hyphenated form, from 16 bytes of system entropy.
-std::optional<std::string> random_uuid_v4() {
-  std::array<std::uint8_t, 16> bytes{};
-  std::size_t filled = 0;
-  while (filled < bytes.size()) {
-    const ssize_t n = ::getrandom(bytes.data() + filled, bytes.size() - filled, 0);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return std::nullopt;
-    }
-    filled += static_cast<std::size_t>(n);
-  }
-  bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40);
-  bytes[8] = static_cast<std::uint8_t>((bytes[8] & 0x3F) | 0x80);
-  static constexpr char kHex[] = "0123456789abcdef";
-  std::string text;
-  text.reserve(36);
-  for (std::size_t i = 0; i < bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) text.push_back('-');
-    text.push_back(kHex[bytes[i] >> 4]);
-    text.push_back(kHex[bytes[i] & 0x0F]);
-  }
-  return text;
-}
 
 // Opens the directory and flushes it, so that a rename or unlink in it is
 // on stable storage.
@@ -242,9 +217,9 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view da
   if (!current) return std::unexpected(std::move(current.error()));
   if (*current != expected) return fail("配置文件已被外部修改；未覆盖，请重新载入后保存");
 
-  const auto uuid = random_uuid_v4();
+  const auto uuid = uuid::generate_v4();
   if (!uuid) return fail("无法创建配置临时文件");
-  const std::string temporary = join(*parent, ".tovu-write-" + *uuid);
+  const std::string temporary = join(*parent, ".tovu-write-" + uuid::hyphenated(*uuid));
   if (!is_c_path(temporary)) return fail("无法创建配置临时文件");
   // O_EXCL with O_CREAT fails on an existing name and never follows a
   // symbolic link there.
