@@ -12,10 +12,10 @@
 // - required(name, &R::m[, kind]): present and not null, else "missing field
 //   `name`" (reported after the whole object, the first missing one in
 //   declaration order, so a wrong value is reported before a missing key);
-// - defaulted(...): absent takes the member type's default, or the value
-//   given with .to(v); null is refused unless the member is an optional
-//   (then absent takes the default and null reads as none);
-//   .null_as_default() makes null take the default too;
+// - defaulted(...): absent takes the member type's default M{} (not the
+//   record's in-class initializer), or the value given with .to(v); null is
+//   refused unless the member is an optional (then absent takes the default
+//   and null reads as none); .null_as_default() makes null take the default;
 // - optional(...): a std::optional member; absent and null both read none;
 // - write_only(...): written, never read (a key the reader does not know).
 // The kind is the member type's (kinds.h) unless one is given: a kind
