@@ -1,0 +1,505 @@
+#include "base/runtime/runtime.h"
+
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/strand.hpp>
+#include <boost/system/system_error.hpp>
+
+#include <cxxabi.h>
+#include <fmt/format.h>
+#include <pthread.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <deque>
+#include <mutex>
+#include <string>
+#include <system_error>
+#include <thread>
+#include <typeinfo>
+#include <unordered_map>
+#include <vector>
+
+#include "base/runtime/change_signal.h"
+
+namespace tovu::runtime {
+
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+// Which runtime, if any, the calling thread works for.
+struct ThreadRole {
+  Runtime* runtime = nullptr;
+  bool worker = false;  // runs tasks (as opposed to blocking work)
+};
+thread_local ThreadRole this_thread_role;
+
+void name_this_thread(const std::string& name) {
+  pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
+}
+
+std::string type_name(const std::type_info& type) {
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type.name(), nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled ? demangled : type.name();
+  std::free(demangled);
+  return name;
+}
+
+// Threads that can be waited for with a bound: those that end in time are
+// joined, the others are detached and left to finish on their own.
+class ThreadGroup {
+ public:
+  void start(std::string name, std::move_only_function<void()> body) {
+    auto finished = std::make_shared<std::atomic<bool>>(false);
+    auto shared = shared_;
+    {
+      std::lock_guard lock(shared->mutex);
+      ++shared->running;
+    }
+    try {
+      std::thread thread([shared, finished, name = std::move(name), body = std::move(body)]() mutable {
+        name_this_thread(name);
+        body();
+        body = nullptr;  // release what the body holds before reporting the end
+        finished->store(true);
+        std::lock_guard lock(shared->mutex);
+        --shared->running;
+        shared->ended.notify_all();
+      });
+      std::lock_guard lock(members_mutex_);
+      members_.push_back(Member{std::move(thread), finished});
+    } catch (...) {
+      std::lock_guard lock(shared->mutex);
+      --shared->running;
+      throw;
+    }
+  }
+
+  // True when every thread ended before `deadline`.
+  bool wait_until(Clock::time_point deadline) {
+    std::unique_lock lock(shared_->mutex);
+    return shared_->ended.wait_until(lock, deadline, [&] { return shared_->running == 0; });
+  }
+
+  // Joins the threads that ended and detaches the rest.
+  void release() {
+    std::vector<Member> members;
+    {
+      std::lock_guard lock(members_mutex_);
+      members.swap(members_);
+    }
+    for (auto& member : members) {
+      if (member.finished->load()) {
+        member.thread.join();
+      } else {
+        member.thread.detach();
+      }
+    }
+  }
+
+ private:
+  struct Shared {
+    std::mutex mutex;
+    std::condition_variable ended;
+    std::size_t running = 0;
+  };
+  struct Member {
+    std::thread thread;
+    std::shared_ptr<std::atomic<bool>> finished;
+  };
+
+  std::shared_ptr<Shared> shared_ = std::make_shared<Shared>();
+  std::mutex members_mutex_;
+  std::vector<Member> members_;
+};
+
+// Threads for blocking work, started on demand up to a maximum. Each thread
+// keeps the io_context alive, since the work it runs may still resume tasks.
+class BlockingPool {
+ public:
+  BlockingPool(int max_threads, std::shared_ptr<asio::io_context> io, Runtime* runtime)
+      : queue_(std::make_shared<Queue>()), io_(std::move(io)), runtime_(runtime) {
+    queue_->max_threads = max_threads < 1 ? 1 : max_threads;
+  }
+
+  void post(std::move_only_function<void()> job) {
+    std::unique_lock lock(queue_->mutex);
+    if (queue_->stopping) {
+      lock.unlock();
+      job = nullptr;  // dropped unrun, outside the lock
+      return;
+    }
+    queue_->jobs.push_back(std::move(job));
+    if (queue_->idle > 0) {
+      queue_->work_ready.notify_one();
+      return;
+    }
+    if (queue_->threads >= queue_->max_threads) return;
+    ++queue_->threads;
+    lock.unlock();
+    try {
+      threads_.start("tovu-blocking", [queue = queue_, io = io_, runtime = runtime_] {
+        this_thread_role = ThreadRole{runtime, false};
+        serve(*queue);
+      });
+    } catch (const std::system_error& error) {
+      // The job stays queued for the threads already running.
+      std::lock_guard relock(queue_->mutex);
+      --queue_->threads;
+      fmt::print(stderr, "RUNTIME_BLOCKING_THREAD_UNAVAILABLE error={}\n", error.code().value());
+    }
+  }
+
+  // Refuses new work and drops the work not yet started.
+  void stop() {
+    std::deque<std::move_only_function<void()>> dropped;
+    {
+      std::lock_guard lock(queue_->mutex);
+      queue_->stopping = true;
+      dropped.swap(queue_->jobs);
+    }
+    queue_->work_ready.notify_all();
+  }
+
+  ThreadGroup& threads() { return threads_; }
+
+ private:
+  struct Queue {
+    std::mutex mutex;
+    std::condition_variable work_ready;
+    std::deque<std::move_only_function<void()>> jobs;
+    int max_threads = 1;
+    int threads = 0;
+    int idle = 0;
+    bool stopping = false;
+  };
+
+  static void serve(Queue& queue) {
+    std::unique_lock lock(queue.mutex);
+    for (;;) {
+      while (queue.jobs.empty() && !queue.stopping) {
+        ++queue.idle;
+        queue.work_ready.wait(lock);
+        --queue.idle;
+      }
+      if (queue.jobs.empty()) return;  // stopping
+      auto job = std::move(queue.jobs.front());
+      queue.jobs.pop_front();
+      lock.unlock();
+      try {
+        job();
+      } catch (const std::exception& error) {
+        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error={}; detail=redacted\n",
+                   type_name(typeid(error)));
+      } catch (...) {
+        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error=unknown; detail=redacted\n");
+      }
+      job = nullptr;
+      lock.lock();
+    }
+  }
+
+  std::shared_ptr<Queue> queue_;
+  std::shared_ptr<asio::io_context> io_;
+  Runtime* runtime_;
+  ThreadGroup threads_;
+};
+
+// The io_context of a runtime that abandoned tasks at shutdown. Their frames
+// wait in some channel or signal and may be woken or destroyed at any later
+// time; both touch the io_context, so it stays until the process ends.
+void keep_until_exit(std::shared_ptr<asio::io_context> io) {
+  static std::mutex mutex;
+  static auto* const kept = new std::vector<std::shared_ptr<asio::io_context>>();
+  std::lock_guard lock(mutex);
+  kept->push_back(std::move(io));
+}
+
+}  // namespace
+
+namespace detail {
+
+struct TaskState {
+  std::weak_ptr<asio::io_context> io;
+  asio::any_io_executor strand;
+  asio::cancellation_signal cancel;  // touched only on the strand
+
+  std::mutex mutex;
+  std::optional<TaskEnd> end;
+  ChangeSignal ended;
+
+  std::optional<TaskEnd> look(std::uint64_t& seen) {
+    std::lock_guard lock(mutex);
+    if (!end) seen = ended.version();
+    return end;
+  }
+
+  void finish(TaskEnd how) {
+    {
+      std::lock_guard lock(mutex);
+      if (end) return;
+      end = how;
+    }
+    ended.notify();
+  }
+
+  bool finished() {
+    std::lock_guard lock(mutex);
+    return end.has_value();
+  }
+};
+
+void throw_aborted() {
+  throw boost::system::system_error(asio::error::operation_aborted);
+}
+
+}  // namespace detail
+
+struct Runtime::Impl {
+  std::shared_ptr<asio::io_context> io;
+  std::optional<asio::executor_work_guard<asio::io_context::executor_type>> work;
+  ThreadGroup workers;
+  std::optional<BlockingPool> pool;
+
+  std::mutex tasks_mutex;
+  bool accepting = true;
+  std::uint64_t last_task_id = 0;
+  std::unordered_map<std::uint64_t, std::shared_ptr<detail::TaskState>> tasks;
+
+  std::mutex shutdown_mutex;
+  std::optional<bool> shutdown_result;
+
+  void forget(std::uint64_t id) {
+    std::lock_guard lock(tasks_mutex);
+    tasks.erase(id);
+  }
+};
+
+namespace {
+
+// The completion of one spawned task. Destroyed without being called (the
+// runtime was torn down with the task still queued) it ends the task as
+// cancelled, so nobody waits for it forever.
+class TaskCompletion {
+ public:
+  TaskCompletion(std::weak_ptr<Runtime::Impl> runtime, std::shared_ptr<detail::TaskState> state,
+                 std::uint64_t id, std::string name)
+      : runtime_(std::move(runtime)), state_(std::move(state)), id_(id), name_(std::move(name)) {}
+  TaskCompletion(TaskCompletion&&) noexcept = default;
+  TaskCompletion& operator=(TaskCompletion&&) = delete;
+  ~TaskCompletion() { end(TaskEnd::cancelled); }
+
+  void operator()(std::exception_ptr error) { end(classify(error)); }
+
+ private:
+  TaskEnd classify(std::exception_ptr error) const {
+    if (!error) return TaskEnd::completed;
+    try {
+      std::rethrow_exception(error);
+    } catch (const boost::system::system_error& failure) {
+      if (failure.code() == asio::error::operation_aborted) return TaskEnd::cancelled;
+      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
+                 type_name(typeid(failure)));
+    } catch (const std::exception& failure) {
+      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
+                 type_name(typeid(failure)));
+    } catch (...) {
+      fmt::print(stderr, "TASK_FAILED task={} error=unknown; detail=redacted\n", name_);
+    }
+    return TaskEnd::failed;
+  }
+
+  void end(TaskEnd how) {
+    auto state = std::move(state_);
+    if (!state) return;
+    state->finish(how);
+    if (auto runtime = runtime_.lock()) runtime->forget(id_);
+  }
+
+  std::weak_ptr<Runtime::Impl> runtime_;
+  std::shared_ptr<detail::TaskState> state_;
+  std::uint64_t id_;
+  std::string name_;
+};
+
+asio::awaitable<TaskEnd> join_task(std::shared_ptr<detail::TaskState> state) {
+  if (!state) co_return TaskEnd::cancelled;
+  for (;;) {
+    std::uint64_t seen = 0;
+    if (auto end = state->look(seen)) co_return *end;
+    co_await state->ended.wait_changed(seen);
+  }
+}
+
+}  // namespace
+
+TaskHandle::TaskHandle(std::shared_ptr<detail::TaskState> state) : state_(std::move(state)) {}
+
+void TaskHandle::abort() const {
+  if (!state_) return;
+  auto io = state_->io.lock();
+  if (!io) return;
+  asio::post(state_->strand, [state = state_] {
+    if (!state->finished()) state->cancel.emit(asio::cancellation_type::terminal);
+  });
+}
+
+bool TaskHandle::is_finished() const { return !state_ || state_->finished(); }
+
+asio::awaitable<TaskEnd> TaskHandle::join() const { return join_task(state_); }
+
+TaskEnd TaskHandle::join_blocking() const {
+  if (!state_) return TaskEnd::cancelled;
+  for (;;) {
+    std::uint64_t seen = 0;
+    if (auto end = state_->look(seen)) return *end;
+    state_->ended.wait_changed_blocking(seen);
+  }
+}
+
+Result<std::unique_ptr<Runtime>> Runtime::create(RuntimeOptions options) {
+  if (options.worker_threads < 1) return fail("a runtime needs at least one worker thread");
+  auto impl = std::make_shared<Impl>();
+  impl->io = std::make_shared<asio::io_context>(options.worker_threads);
+  impl->work.emplace(impl->io->get_executor());
+  std::unique_ptr<Runtime> runtime(new Runtime(impl));
+  impl->pool.emplace(options.max_blocking_threads, impl->io, runtime.get());
+  try {
+    for (int index = 0; index < options.worker_threads; ++index) {
+      impl->workers.start(fmt::format("tovu-worker-{}", index),
+                          [io = impl->io, self = runtime.get()] {
+                            this_thread_role = ThreadRole{self, true};
+                            for (;;) {
+                              try {
+                                io->run();
+                                return;
+                              } catch (const std::exception& error) {
+                                fmt::print(stderr, "RUNTIME_HANDLER_FAILED error={}; detail=redacted\n",
+                                           type_name(typeid(error)));
+                              }
+                            }
+                          });
+    }
+  } catch (const std::system_error& error) {
+    runtime->shutdown(std::chrono::seconds(1));
+    return fail("cannot start the runtime's worker threads", error.code().value());
+  }
+  return runtime;
+}
+
+Runtime::Runtime(std::shared_ptr<Impl> impl) : impl_(std::move(impl)) {}
+
+Runtime::~Runtime() {
+  shutdown(std::chrono::seconds(5));
+  // Drop the pool's and the workers' bookkeeping before the io_context, whose
+  // destruction destroys the handlers of tasks that never ended.
+  impl_->pool.reset();
+}
+
+asio::any_io_executor Runtime::executor() const { return impl_->io->get_executor(); }
+
+TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name) {
+  auto state = std::make_shared<detail::TaskState>();
+  state->io = impl_->io;
+  state->strand = asio::make_strand(*impl_->io);
+  std::uint64_t id = 0;
+  {
+    std::lock_guard lock(impl_->tasks_mutex);
+    if (!impl_->accepting) {
+      state->finish(TaskEnd::cancelled);
+      return TaskHandle(state);
+    }
+    id = ++impl_->last_task_id;
+    impl_->tasks.emplace(id, state);
+  }
+  // Queued only: the coroutine starts on its strand, never inside this call.
+  asio::co_spawn(state->strand, std::move(task),
+                 asio::bind_cancellation_slot(
+                     state->cancel.slot(),
+                     TaskCompletion(impl_, state, id, std::string(name))));
+  TaskHandle handle(state);
+  // A shutdown that began while the task was being queued may have missed it.
+  std::unique_lock lock(impl_->tasks_mutex);
+  const bool missed = !impl_->accepting;
+  lock.unlock();
+  if (missed) handle.abort();
+  return handle;
+}
+
+void Runtime::post_blocking(std::move_only_function<void()> job) { impl_->pool->post(std::move(job)); }
+
+bool Runtime::shutdown(Clock::duration bound) {
+  detail::refuse_blocking_on_worker(*this);  // it would wait for its own thread
+  Impl& impl = *impl_;
+  std::lock_guard once(impl.shutdown_mutex);
+  if (impl.shutdown_result) return *impl.shutdown_result;
+  const auto deadline = Clock::now() + bound;
+
+  std::vector<std::shared_ptr<detail::TaskState>> running;
+  {
+    std::lock_guard lock(impl.tasks_mutex);
+    impl.accepting = false;
+    for (auto& [id, state] : impl.tasks) running.push_back(state);
+  }
+  for (auto& state : running) TaskHandle(state).abort();
+  impl.pool->stop();
+  impl.work.reset();  // the workers return once the cancelled tasks have unwound
+
+  bool clean = impl.workers.wait_until(deadline);
+  if (!clean) {
+    impl.io->stop();
+    impl.workers.wait_until(Clock::now() + std::chrono::milliseconds(200));
+  }
+  impl.workers.release();
+  clean = impl.pool->threads().wait_until(deadline) && clean;
+  impl.pool->threads().release();
+
+  // Tasks that never got to their end (they kept waiting after they were
+  // cancelled) are abandoned: their joiners are released now.
+  std::vector<std::shared_ptr<detail::TaskState>> abandoned;
+  {
+    std::lock_guard lock(impl.tasks_mutex);
+    for (auto& [id, state] : impl.tasks) abandoned.push_back(state);
+    impl.tasks.clear();
+  }
+  for (auto& state : abandoned) state->finish(TaskEnd::cancelled);
+  if (!abandoned.empty()) {
+    keep_until_exit(impl.io);
+    clean = false;
+  }
+
+  impl.shutdown_result = clean;
+  return clean;
+}
+
+Runtime* Runtime::current() { return this_thread_role.runtime; }
+
+namespace detail {
+
+void refuse_blocking_on_worker(const Runtime& runtime) {
+  if (this_thread_role.runtime == &runtime && this_thread_role.worker) {
+    fmt::print(stderr, "RUNTIME_BLOCK_ON_WORKER: block_on called on a worker of its own runtime\n");
+    std::abort();
+  }
+}
+
+std::unique_ptr<Runtime> make_call_runtime() {
+  auto runtime = Runtime::create(RuntimeOptions{.worker_threads = 1, .max_blocking_threads = 4});
+  if (!runtime) {
+    throw std::system_error(runtime.error().os_error, std::generic_category(), runtime.error().message);
+  }
+  return std::move(*runtime);
+}
+
+}  // namespace detail
+
+}  // namespace tovu::runtime
