@@ -1,5 +1,6 @@
 #include "base/json/cursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
