@@ -1,0 +1,38 @@
+// Pronunciation hints: how a word is to be read aloud.
+//
+// A dictionary holds the newer `rules` (word, pronunciation, scope) and the
+// older `tone` entries ("word/pronunciation", read for every language).
+// `tone_for_language` gives the hints of one language as
+// "word/pronunciation" texts, a rule of that language overriding an "all"
+// rule for the same word. The serialized forms are in format.h.
+#ifndef TOVU_DOMAIN_MODEL_SPEECH_PRONUNCIATION_H_
+#define TOVU_DOMAIN_MODEL_SPEECH_PRONUNCIATION_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tovu::domain::model::speech {
+
+struct PronunciationRule {
+  std::string word;
+  std::string pronunciation;
+  std::string scope = "all";  // a language code, or "all" for every language
+
+  bool operator==(const PronunciationRule&) const = default;
+};
+
+struct PronunciationDictionary {
+  std::vector<std::string> tone = {"TOVU/Tovu"};
+  std::vector<PronunciationRule> rules;
+
+  // The hints that apply to `language` (compared exactly), in rule order,
+  // duplicates kept. Without rules the tone entries count as "all" rules.
+  std::vector<std::string> tone_for_language(std::string_view language) const;
+
+  bool operator==(const PronunciationDictionary&) const = default;
+};
+
+}  // namespace tovu::domain::model::speech
+
+#endif  // TOVU_DOMAIN_MODEL_SPEECH_PRONUNCIATION_H_
