@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "base/toml/document.h"
 #include "domain/agent/enums.h"
 
 namespace tovu::domain::agent {
@@ -20,6 +21,10 @@ struct ProjectRule {
   std::string project_id;  // 64 hexadecimal digits
   std::string alias;       // announced name; empty for none
   Route route = Route::normal;
+
+  void to_toml(toml::Table& table) const;
+  // The rule as an inline table, for places that take a value.
+  toml::Value to_toml_value() const;
 
   bool operator==(const ProjectRule&) const = default;
 };
@@ -36,6 +41,10 @@ struct Preferences {
   // each with a 64-hex-digit identifier not used by an earlier rule (exact
   // text) and an empty or valid-label alias.
   Result<void> validate() const;
+
+  // Writes the six keys into `table` (settings.agents): the rules as an
+  // array of tables, or `rules = []` when there are none.
+  void to_toml(toml::Table& table) const;
 
   bool operator==(const Preferences&) const = default;
 };

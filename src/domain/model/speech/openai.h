@@ -15,6 +15,8 @@
 #include <string>
 #include <string_view>
 
+#include "base/toml/document.h"
+
 namespace tovu::domain::model::speech {
 
 inline constexpr std::string_view OPENAI_BASE_URL = "https://api.openai.com/v1";
@@ -25,6 +27,8 @@ struct OpenAiVoiceProfile {
 
   // "onyx" at 1.0 for exactly "en", "coral" at 1.1 for every other text.
   static OpenAiVoiceProfile default_for(std::string_view language);
+
+  void to_toml(toml::Table& table) const;
 
   bool operator==(const OpenAiVoiceProfile&) const = default;
 };
@@ -50,6 +54,8 @@ struct OpenAiSpeechSettings {
   // "scheme://host[:port]" (the port only when not the default) for an
   // absolute http or https URL with a host; nothing otherwise.
   static std::optional<std::string> origin_of_url(std::string_view url);
+
+  void to_toml(toml::Table& table) const;
 
   bool operator==(const OpenAiSpeechSettings&) const = default;
 };

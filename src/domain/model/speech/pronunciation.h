@@ -12,12 +12,18 @@
 #include <string_view>
 #include <vector>
 
+#include "base/toml/document.h"
+
 namespace tovu::domain::model::speech {
 
 struct PronunciationRule {
   std::string word;
   std::string pronunciation;
   std::string scope = "all";  // a language code, or "all" for every language
+
+  void to_toml(toml::Table& table) const;
+  // The rule as an inline table, for places that take a value.
+  toml::Value to_toml_value() const;
 
   bool operator==(const PronunciationRule&) const = default;
 };
@@ -29,6 +35,8 @@ struct PronunciationDictionary {
   // The hints that apply to `language` (compared exactly), in rule order,
   // duplicates kept. Without rules the tone entries count as "all" rules.
   std::vector<std::string> tone_for_language(std::string_view language) const;
+
+  void to_toml(toml::Table& table) const;
 
   bool operator==(const PronunciationDictionary&) const = default;
 };

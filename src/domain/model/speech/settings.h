@@ -48,6 +48,8 @@ struct SpeechProfile {
   // at 1.1 for every other text. Pitch -1 for both.
   static SpeechProfile default_for(std::string_view language);
 
+  void to_toml(toml::Table& table) const;
+
   bool operator==(const SpeechProfile&) const = default;
 };
 
@@ -91,6 +93,10 @@ struct SpeechSettings {
   // A copy on MiniMax site "cn", "global" or "original" (exact names), with
   // original_endpoint remembered; "Unknown MiniMax site" otherwise.
   Result<SpeechSettings> for_site(std::string_view site) const;
+
+  // Writes the keys into `table`, the table at the record's key path
+  // (settings.speech); nested records become its sub-tables.
+  void to_toml(toml::Table& table) const;
 
   bool operator==(const SpeechSettings&) const = default;
 };
