@@ -1,13 +1,147 @@
 // The written and read forms of the speech records: TOML tables, compact
 // JSON text and JSON values, in the key order of the records.
+#include "domain/model/speech/format.h"
+
+#include <cmath>
 #include <string>
 
 #include "base/toml/document.h"
-#include "domain/model/speech/openai.h"
-#include "domain/model/speech/pronunciation.h"
-#include "domain/model/speech/settings.h"
+#include "domain/record/record.h"
 
 namespace tovu::domain::model::speech {
+
+namespace {
+
+// Every speech record reads "as a whole": a missing key keeps the value of
+// the default record unless the field names another default.
+constexpr record::Options kWhole{record::Defaults::whole, record::Overlong::fewer_elements};
+
+}  // namespace
+
+const record::Table<PronunciationRule>& pronunciation_rule_table() {
+  static const record::Table<PronunciationRule> table{"PronunciationRule", record::Unknown::skip, {
+      record::defaulted("word", &PronunciationRule::word),
+      record::defaulted("pronunciation", &PronunciationRule::pronunciation),
+      record::defaulted("scope", &PronunciationRule::scope)}, kWhole};
+  return table;
+}
+
+const record::Table<PronunciationDictionary>& pronunciation_dictionary_table() {
+  static const record::Table<PronunciationDictionary> table{
+      "PronunciationDictionary", record::Unknown::skip, {
+      record::defaulted("tone", &PronunciationDictionary::tone),
+      record::defaulted("rules", &PronunciationDictionary::rules,
+                        record::list_of(pronunciation_rule_table()))
+          .left_out_when_absent()}, kWhole};
+  return table;
+}
+
+const record::Table<SpeechProfile>& speech_profile_table() {
+  static const record::Table<SpeechProfile> table{"SpeechProfile", record::Unknown::skip, {
+      record::defaulted("voice_id", &SpeechProfile::voice_id),
+      record::defaulted("speed", &SpeechProfile::speed),
+      record::defaulted("pitch", &SpeechProfile::pitch)}, kWhole};
+  return table;
+}
+
+const record::Table<OpenAiVoiceProfile>& openai_voice_profile_table() {
+  static const record::Table<OpenAiVoiceProfile> table{"OpenAiVoiceProfile", record::Unknown::skip, {
+      record::defaulted("voice_id", &OpenAiVoiceProfile::voice_id),
+      record::defaulted("speed", &OpenAiVoiceProfile::speed)}, kWhole};
+  return table;
+}
+
+const record::Table<OpenAiSpeechSettings>& openai_speech_settings_table() {
+  static const record::Table<OpenAiSpeechSettings> table{
+      "OpenAiSpeechSettings", record::Unknown::skip, {
+      record::defaulted("base_url", &OpenAiSpeechSettings::base_url),
+      record::defaulted("model", &OpenAiSpeechSettings::model),
+      record::defaulted("reuse_summary_credentials",
+                        &OpenAiSpeechSettings::reuse_summary_credentials),
+      record::defaulted("instructions", &OpenAiSpeechSettings::instructions),
+      record::optional("credential_origin", &OpenAiSpeechSettings::credential_origin)
+          .left_out_when_absent(),
+      record::defaulted("profiles", &OpenAiSpeechSettings::profiles,
+                        record::map_of(openai_voice_profile_table()))
+          .to(OpenAiVoiceProfiles{})
+          .left_out_when_absent()}, kWhole};
+  return table;
+}
+
+const record::Table<SpeechSettings>& speech_settings_table() {
+  static const record::Table<SpeechSettings> table{"SpeechSettings", record::Unknown::skip, {
+      record::defaulted("provider", &SpeechSettings::provider),
+      record::optional("original_endpoint", &SpeechSettings::original_endpoint)
+          .left_out_when_absent(),
+      record::defaulted("base_url", &SpeechSettings::base_url),
+      record::defaulted("model", &SpeechSettings::model),
+      record::defaulted("voice_id", &SpeechSettings::voice_id),
+      record::defaulted("speed", &SpeechSettings::speed),
+      record::defaulted("pitch", &SpeechSettings::pitch),
+      record::defaulted("volume", &SpeechSettings::volume),
+      record::defaulted("pronunciation_dict", &SpeechSettings::pronunciation_dict,
+                        pronunciation_dictionary_table()),
+      record::defaulted("profiles", &SpeechSettings::profiles,
+                        record::map_of(speech_profile_table()))
+          .to(SpeechProfiles{})
+          .left_out_when_absent(),
+      record::defaulted("openai", &SpeechSettings::openai, openai_speech_settings_table())},
+      kWhole};
+  return table;
+}
+
+// The JSON forms and the readers, the same for each record.
+#define TOVU_SPEECH_JSON_FORMS(Record, table)                                             \
+  json::Value Record::to_json_value() const { return record::to_value(*this, table()); } \
+  void Record::to_json_text(std::string& out) const {                                    \
+    record::append_text(out, *this, table());                                            \
+  }                                                                                      \
+  Result<Record> Record::from_toml(const json::Value& value) {                           \
+    return record::from_toml(value, table());                                            \
+  }                                                                                      \
+  Result<Record> Record::from_json_value(const json::Value& value) {                     \
+    return record::from_value(value, table());                                           \
+  }                                                                                      \
+  Result<Record> Record::from_json_text(std::string_view text) {                         \
+    return record::from_text(text, table());                                             \
+  }
+
+TOVU_SPEECH_JSON_FORMS(PronunciationRule, pronunciation_rule_table)
+TOVU_SPEECH_JSON_FORMS(PronunciationDictionary, pronunciation_dictionary_table)
+TOVU_SPEECH_JSON_FORMS(SpeechProfile, speech_profile_table)
+TOVU_SPEECH_JSON_FORMS(OpenAiVoiceProfile, openai_voice_profile_table)
+TOVU_SPEECH_JSON_FORMS(OpenAiSpeechSettings, openai_speech_settings_table)
+TOVU_SPEECH_JSON_FORMS(SpeechSettings, speech_settings_table)
+
+#undef TOVU_SPEECH_JSON_FORMS
+
+namespace {
+
+// Widened to 64 bits, scaled, rounded half away from zero, scaled back.
+json::Value rounded(float value, double factor) {
+  return json::Value(std::round(static_cast<double>(value) * factor) / factor);
+}
+
+template <class Profiles>
+void round_profile_speeds(const Profiles& profiles, json::Value* written) {
+  if (written == nullptr || !written->is_object()) return;
+  for (const auto& [language, profile] : profiles) {
+    json::Value* entry = written->find(language);
+    if (entry != nullptr && entry->is_object()) (*entry)["speed"] = rounded(profile.speed, 100);
+  }
+}
+
+}  // namespace
+
+void SpeechSettings::round_stored_numbers(json::Value& speech) const {
+  if (!speech.is_object()) return;
+  speech["speed"] = rounded(speed, 100);
+  speech["volume"] = rounded(volume, 10);
+  round_profile_speeds(profiles, speech.find("profiles"));
+  if (json::Value* written = speech.find("openai"); written != nullptr) {
+    round_profile_speeds(openai.profiles, written->find("profiles"));
+  }
+}
 
 // TOML: keys in declaration order; optional texts and empty profile maps and
 // rule lists are left out, every other key is always written.

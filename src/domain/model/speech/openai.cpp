@@ -12,16 +12,14 @@ OpenAiVoiceProfile OpenAiVoiceProfile::default_for(std::string_view language) {
 }
 
 OpenAiVoiceProfile OpenAiSpeechSettings::profile_for(std::string_view language) const {
-  const std::string_view normalized = normalize_language(language);
+  const std::string normalized(normalize_language(language));
   if (const auto found = profiles.find(normalized); found != profiles.end()) return found->second;
   return OpenAiVoiceProfile::default_for(normalized);
 }
 
 void OpenAiSpeechSettings::ensure_profiles() {
   for (const std::string_view language : {kChinese, kEnglish}) {
-    if (!profiles.contains(language)) {
-      profiles.emplace(std::string(language), OpenAiVoiceProfile::default_for(language));
-    }
+    profiles.try_emplace(std::string(language), OpenAiVoiceProfile::default_for(language));
   }
 }
 

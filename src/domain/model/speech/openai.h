@@ -5,16 +5,17 @@
 // instructions, and the voices "coral" (zh, speed 1.1) and "onyx" (en, 1.0).
 // `origin_of_url` gives the origin of an http(s) URL as browsers serialise
 // it; the credential origin recorded for the OpenAI speech credential is one
-// of these. The serialized forms are in format.h.
+// of these.
 #ifndef TOVU_DOMAIN_MODEL_SPEECH_OPENAI_H_
 #define TOVU_DOMAIN_MODEL_SPEECH_OPENAI_H_
 
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
+#include "base/json/value.h"
 #include "base/toml/document.h"
 
 namespace tovu::domain::model::speech {
@@ -28,12 +29,21 @@ struct OpenAiVoiceProfile {
   // "onyx" at 1.0 for exactly "en", "coral" at 1.1 for every other text.
   static OpenAiVoiceProfile default_for(std::string_view language);
 
+  // Serialized forms (format.cpp): TOML into the table at the record's key
+  // path; the JSON value (keys sorted); compact JSON text in declaration
+  // order appended to `out`; readers of a TOML value (as base/toml/read.h
+  // gives it), a JSON value and JSON text.
   void to_toml(toml::Table& table) const;
+  json::Value to_json_value() const;
+  void to_json_text(std::string& out) const;
+  static Result<OpenAiVoiceProfile> from_toml(const json::Value& value);
+  static Result<OpenAiVoiceProfile> from_json_value(const json::Value& value);
+  static Result<OpenAiVoiceProfile> from_json_text(std::string_view text);
 
   bool operator==(const OpenAiVoiceProfile&) const = default;
 };
 
-using OpenAiVoiceProfiles = std::map<std::string, OpenAiVoiceProfile, std::less<>>;
+using OpenAiVoiceProfiles = std::map<std::string, OpenAiVoiceProfile>;
 
 struct OpenAiSpeechSettings {
   std::string base_url = std::string(OPENAI_BASE_URL);
@@ -56,6 +66,11 @@ struct OpenAiSpeechSettings {
   static std::optional<std::string> origin_of_url(std::string_view url);
 
   void to_toml(toml::Table& table) const;
+  json::Value to_json_value() const;
+  void to_json_text(std::string& out) const;
+  static Result<OpenAiSpeechSettings> from_toml(const json::Value& value);
+  static Result<OpenAiSpeechSettings> from_json_value(const json::Value& value);
+  static Result<OpenAiSpeechSettings> from_json_text(std::string_view text);
 
   bool operator==(const OpenAiSpeechSettings&) const = default;
 };

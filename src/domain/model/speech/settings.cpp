@@ -10,12 +10,14 @@ SpeechProfile SpeechProfile::default_for(std::string_view language) {
 }
 
 SpeechProfile SpeechSettings::profile_for(std::string_view language) const {
-  if (const auto found = profiles.find(language); found != profiles.end()) return found->second;
+  if (const auto found = profiles.find(std::string(language)); found != profiles.end()) {
+    return found->second;
+  }
   return SpeechProfile::default_for(language);
 }
 
 void SpeechSettings::apply_language_profile(std::string_view language) {
-  const std::string_view normalized = normalize_language(language);
+  const std::string normalized(normalize_language(language));
   const auto found = profiles.find(normalized);
   const SpeechProfile profile =
       found != profiles.end() ? found->second : SpeechProfile::default_for(normalized);
@@ -32,13 +34,9 @@ SpeechSettings SpeechSettings::for_language(std::string_view language) const {
 
 void SpeechSettings::ensure_profiles(std::string_view active_language) {
   const std::string_view active = normalize_language(active_language);
-  if (!profiles.contains(active)) {
-    profiles.emplace(std::string(active), SpeechProfile{voice_id, speed, pitch});
-  }
+  profiles.try_emplace(std::string(active), SpeechProfile{voice_id, speed, pitch});
   const std::string_view other = active == kEnglish ? kChinese : kEnglish;
-  if (!profiles.contains(other)) {
-    profiles.emplace(std::string(other), SpeechProfile::default_for(other));
-  }
+  profiles.try_emplace(std::string(other), SpeechProfile::default_for(other));
   openai.ensure_profiles();
 }
 

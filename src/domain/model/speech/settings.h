@@ -8,18 +8,26 @@
 // active provider needs (one of the six slots below) and which MiniMax URL a
 // slot belongs to; `for_site` switches MiniMax sites while remembering the
 // endpoint of the older, site-less credential. All comparisons of URLs here
-// are exact comparisons of the texts. The serialized forms are in format.h.
+// are exact comparisons of the texts.
+//
+// Every record of this module has the same six serialized forms
+// (`to_toml`, `to_json_value`, `to_json_text`, `from_toml`,
+// `from_json_value`, `from_json_text`); format.h gives their field tables
+// for records that nest them. Readers skip unknown keys, refuse a repeated
+// one, check no ranges, and take each missing key from the record's
+// defaults, except that missing profile maps read as empty.
 #ifndef TOVU_DOMAIN_MODEL_SPEECH_SETTINGS_H_
 #define TOVU_DOMAIN_MODEL_SPEECH_SETTINGS_H_
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/json/value.h"
+#include "base/toml/document.h"
 #include "domain/model/speech/openai.h"
 #include "domain/model/speech/pronunciation.h"
 
@@ -48,12 +56,21 @@ struct SpeechProfile {
   // at 1.1 for every other text. Pitch -1 for both.
   static SpeechProfile default_for(std::string_view language);
 
+  // Serialized forms (format.cpp): TOML into the table at the record's key
+  // path; the JSON value (keys sorted); compact JSON text in declaration
+  // order appended to `out`; readers of a TOML value (as base/toml/read.h
+  // gives it), a JSON value and JSON text.
   void to_toml(toml::Table& table) const;
+  json::Value to_json_value() const;
+  void to_json_text(std::string& out) const;
+  static Result<SpeechProfile> from_toml(const json::Value& value);
+  static Result<SpeechProfile> from_json_value(const json::Value& value);
+  static Result<SpeechProfile> from_json_text(std::string_view text);
 
   bool operator==(const SpeechProfile&) const = default;
 };
 
-using SpeechProfiles = std::map<std::string, SpeechProfile, std::less<>>;
+using SpeechProfiles = std::map<std::string, SpeechProfile>;
 
 struct SpeechSettings {
   std::string provider = "minimax";  // "minimax", "openai" or "system"
@@ -94,9 +111,21 @@ struct SpeechSettings {
   // original_endpoint remembered; "Unknown MiniMax site" otherwise.
   Result<SpeechSettings> for_site(std::string_view site) const;
 
-  // Writes the keys into `table`, the table at the record's key path
-  // (settings.speech); nested records become its sub-tables.
+  // The serialized forms. The compact JSON text is what voice-test
+  // signatures and the audio cache digest: equal records give equal bytes.
+  // A reader leaves out profiles it is not given (ensure_profiles adds them).
+
   void to_toml(toml::Table& table) const;
+  json::Value to_json_value() const;
+  void to_json_text(std::string& out) const;
+  static Result<SpeechSettings> from_toml(const json::Value& value);
+  static Result<SpeechSettings> from_json_value(const json::Value& value);
+  static Result<SpeechSettings> from_json_text(std::string_view text);
+
+  // Rounds the speech numbers of `speech`, the JSON value of this record
+  // inside the stored settings: speed and the profiles' speeds to two
+  // decimals, volume to one, halves away from zero; not finite: null.
+  void round_stored_numbers(json::Value& speech) const;
 
   bool operator==(const SpeechSettings&) const = default;
 };
