@@ -34,9 +34,9 @@ TEST(Enums, NamesAndLabels) {
   EXPECT_EQ(route_from_name("Quiet"), std::nullopt);
 
   const std::pair<Client, std::string_view> labels[] = {
-      {Client::claude, "Claude Code"}, {Client::codex, "Codex"},
-      {Client::cursor, "Cursor"},      {Client::mcp, "MCP"},
-      {Client::open_code, "OpenCode"}, {Client::gemini, "Gemini CLI"},
+      {Client::claude, "Claude Code"},  {Client::codex, "Codex"},
+      {Client::cursor, "Cursor"},       {Client::mcp, "MCP"},
+      {Client::open_code, "OpenCode"},  {Client::gemini, "Gemini CLI"},
       {Client::copilot, "Copilot CLI"}, {Client::tovu, "TOVU"},
   };
   for (const auto& [client, label] : labels) {
@@ -157,9 +157,8 @@ class SignalTest : public testing::Test {
 
 TEST_F(SignalTest, ValidateTimeWindowIncludesBothBounds) {
   const std::pair<std::int64_t, bool> cases[] = {
-      {kNow, true},         {kNow - 120000, true}, {kNow - 120001, false},
-      {kNow + 5000, true},  {kNow + 5001, false},  {INT64_MIN, false},
-      {INT64_MAX, false},
+      {kNow, true},         {kNow - 120000, true}, {kNow - 120001, false}, {kNow + 5000, true},
+      {kNow + 5001, false}, {INT64_MIN, false},    {INT64_MAX, false},
   };
   for (const auto& [at, ok] : cases) {
     Signal signal = valid_signal();
@@ -209,16 +208,16 @@ TEST_F(SignalTest, AnnouncementsByKindAndRoute) {
     bool announced;
   };
   const Case cases[] = {
-      {Kind::permission, std::nullopt, true}, {Kind::permission, Route::permissions, true},
+      {Kind::permission, std::nullopt, true},    {Kind::permission, Route::permissions, true},
       {Kind::permission, Route::captions, true}, {Kind::permission, Route::quiet, false},
-      {Kind::input, std::nullopt, true},      {Kind::input, Route::permissions, false},
-      {Kind::input, Route::quiet, false},     {Kind::input, Route::normal, true},
-      {Kind::finished, Route::captions, true}, {Kind::finished, Route::permissions, false},
-      {Kind::failed, std::nullopt, true},     {Kind::failed, Route::permissions, false},
-      {Kind::test, Route::normal, true},      {Kind::test, Route::quiet, false},
-      {Kind::test, Route::permissions, false}, {Kind::started, std::nullopt, false},
-      {Kind::answered, std::nullopt, false},  {Kind::cancelled, std::nullopt, false},
-      {Kind::ended, std::nullopt, false},     {Kind::report, std::nullopt, false},
+      {Kind::input, std::nullopt, true},         {Kind::input, Route::permissions, false},
+      {Kind::input, Route::quiet, false},        {Kind::input, Route::normal, true},
+      {Kind::finished, Route::captions, true},   {Kind::finished, Route::permissions, false},
+      {Kind::failed, std::nullopt, true},        {Kind::failed, Route::permissions, false},
+      {Kind::test, Route::normal, true},         {Kind::test, Route::quiet, false},
+      {Kind::test, Route::permissions, false},   {Kind::started, std::nullopt, false},
+      {Kind::answered, std::nullopt, false},     {Kind::cancelled, std::nullopt, false},
+      {Kind::ended, std::nullopt, false},        {Kind::report, std::nullopt, false},
   };
   const Preferences preferences;
   for (const Case& c : cases) {
@@ -255,9 +254,12 @@ TEST_F(SignalTest, AnnouncementTexts) {
   EXPECT_EQ(signal.announcement(preferences, &shop, true), "Codex · Shop finished this turn.");
 
   const std::pair<Kind, std::pair<std::string_view, std::string_view>> sentences[] = {
-      {Kind::permission, {"Claude Code · shop，请求你的授权。", "Claude Code · shop requested your approval."}},
-      {Kind::input, {"Claude Code · shop，需要你查看。", "Claude Code · shop needs your attention."}},
-      {Kind::failed, {"Claude Code · shop，本轮出现错误。", "Claude Code · shop encountered an error."}},
+      {Kind::permission,
+       {"Claude Code · shop，请求你的授权。", "Claude Code · shop requested your approval."}},
+      {Kind::input,
+       {"Claude Code · shop，需要你查看。", "Claude Code · shop needs your attention."}},
+      {Kind::failed,
+       {"Claude Code · shop，本轮出现错误。", "Claude Code · shop encountered an error."}},
   };
   signal.client = Client::claude;
   for (const auto& [kind, texts] : sentences) {
@@ -293,7 +295,8 @@ TEST_F(SignalTest, DeliveryText) {
     Delivery delivery{valid_signal(), c.text};
     delivery.signal.kind = c.kind;
     const Result<void> checked = delivery.validate_text();
-    EXPECT_EQ(checked.has_value(), c.valid) << name_of(c.kind) << " " << c.text.value_or("<none>").size();
+    EXPECT_EQ(checked.has_value(), c.valid)
+        << name_of(c.kind) << " " << c.text.value_or("<none>").size();
     if (!checked) {
       EXPECT_EQ(checked.error().message, "Invalid agent message");
     }

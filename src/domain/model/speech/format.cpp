@@ -19,101 +19,189 @@ constexpr record::Options kWhole{record::Defaults::whole, record::Overlong::fewe
 }  // namespace
 
 const record::Table<PronunciationRule>& pronunciation_rule_table() {
-  static const record::Table<PronunciationRule> table{"PronunciationRule", record::Unknown::skip, {
-      record::defaulted("word", &PronunciationRule::word),
-      record::defaulted("pronunciation", &PronunciationRule::pronunciation),
-      record::defaulted("scope", &PronunciationRule::scope)}, kWhole};
+  static const record::Table<PronunciationRule> table{
+      "PronunciationRule",
+      record::Unknown::skip,
+      {record::defaulted("word", &PronunciationRule::word),
+       record::defaulted("pronunciation", &PronunciationRule::pronunciation),
+       record::defaulted("scope", &PronunciationRule::scope)},
+      kWhole};
   return table;
 }
 
 const record::Table<PronunciationDictionary>& pronunciation_dictionary_table() {
   static const record::Table<PronunciationDictionary> table{
-      "PronunciationDictionary", record::Unknown::skip, {
-      record::defaulted("tone", &PronunciationDictionary::tone),
-      record::defaulted("rules", &PronunciationDictionary::rules,
-                        record::list_of(pronunciation_rule_table()))
-          .left_out_when_absent()}, kWhole};
+      "PronunciationDictionary",
+      record::Unknown::skip,
+      {record::defaulted("tone", &PronunciationDictionary::tone),
+       record::defaulted("rules", &PronunciationDictionary::rules,
+                         record::list_of(pronunciation_rule_table()))
+           .left_out_when_absent()},
+      kWhole};
   return table;
 }
 
 const record::Table<SpeechProfile>& speech_profile_table() {
-  static const record::Table<SpeechProfile> table{"SpeechProfile", record::Unknown::skip, {
-      record::defaulted("voice_id", &SpeechProfile::voice_id),
-      record::defaulted("speed", &SpeechProfile::speed),
-      record::defaulted("pitch", &SpeechProfile::pitch)}, kWhole};
+  static const record::Table<SpeechProfile> table{
+      "SpeechProfile",
+      record::Unknown::skip,
+      {record::defaulted("voice_id", &SpeechProfile::voice_id),
+       record::defaulted("speed", &SpeechProfile::speed),
+       record::defaulted("pitch", &SpeechProfile::pitch)},
+      kWhole};
   return table;
 }
 
 const record::Table<OpenAiVoiceProfile>& openai_voice_profile_table() {
-  static const record::Table<OpenAiVoiceProfile> table{"OpenAiVoiceProfile", record::Unknown::skip, {
-      record::defaulted("voice_id", &OpenAiVoiceProfile::voice_id),
-      record::defaulted("speed", &OpenAiVoiceProfile::speed)}, kWhole};
+  static const record::Table<OpenAiVoiceProfile> table{
+      "OpenAiVoiceProfile",
+      record::Unknown::skip,
+      {record::defaulted("voice_id", &OpenAiVoiceProfile::voice_id),
+       record::defaulted("speed", &OpenAiVoiceProfile::speed)},
+      kWhole};
   return table;
 }
 
 const record::Table<OpenAiSpeechSettings>& openai_speech_settings_table() {
   static const record::Table<OpenAiSpeechSettings> table{
-      "OpenAiSpeechSettings", record::Unknown::skip, {
-      record::defaulted("base_url", &OpenAiSpeechSettings::base_url),
-      record::defaulted("model", &OpenAiSpeechSettings::model),
-      record::defaulted("reuse_summary_credentials",
-                        &OpenAiSpeechSettings::reuse_summary_credentials),
-      record::defaulted("instructions", &OpenAiSpeechSettings::instructions),
-      record::optional("credential_origin", &OpenAiSpeechSettings::credential_origin)
-          .left_out_when_absent(),
-      record::defaulted("profiles", &OpenAiSpeechSettings::profiles,
-                        record::map_of(openai_voice_profile_table()))
-          .to(OpenAiVoiceProfiles{})
-          .left_out_when_absent()}, kWhole};
+      "OpenAiSpeechSettings",
+      record::Unknown::skip,
+      {record::defaulted("base_url", &OpenAiSpeechSettings::base_url),
+       record::defaulted("model", &OpenAiSpeechSettings::model),
+       record::defaulted("reuse_summary_credentials",
+                         &OpenAiSpeechSettings::reuse_summary_credentials),
+       record::defaulted("instructions", &OpenAiSpeechSettings::instructions),
+       record::optional("credential_origin", &OpenAiSpeechSettings::credential_origin)
+           .left_out_when_absent(),
+       record::defaulted("profiles", &OpenAiSpeechSettings::profiles,
+                         record::map_of(openai_voice_profile_table()))
+           .to(OpenAiVoiceProfiles{})
+           .left_out_when_absent()},
+      kWhole};
   return table;
 }
 
 const record::Table<SpeechSettings>& speech_settings_table() {
-  static const record::Table<SpeechSettings> table{"SpeechSettings", record::Unknown::skip, {
-      record::defaulted("provider", &SpeechSettings::provider),
-      record::optional("original_endpoint", &SpeechSettings::original_endpoint)
-          .left_out_when_absent(),
-      record::defaulted("base_url", &SpeechSettings::base_url),
-      record::defaulted("model", &SpeechSettings::model),
-      record::defaulted("voice_id", &SpeechSettings::voice_id),
-      record::defaulted("speed", &SpeechSettings::speed),
-      record::defaulted("pitch", &SpeechSettings::pitch),
-      record::defaulted("volume", &SpeechSettings::volume),
-      record::defaulted("pronunciation_dict", &SpeechSettings::pronunciation_dict,
-                        pronunciation_dictionary_table()),
-      record::defaulted("profiles", &SpeechSettings::profiles,
-                        record::map_of(speech_profile_table()))
-          .to(SpeechProfiles{})
-          .left_out_when_absent(),
-      record::defaulted("openai", &SpeechSettings::openai, openai_speech_settings_table())},
+  static const record::Table<SpeechSettings> table{
+      "SpeechSettings",
+      record::Unknown::skip,
+      {record::defaulted("provider", &SpeechSettings::provider),
+       record::optional("original_endpoint", &SpeechSettings::original_endpoint)
+           .left_out_when_absent(),
+       record::defaulted("base_url", &SpeechSettings::base_url),
+       record::defaulted("model", &SpeechSettings::model),
+       record::defaulted("voice_id", &SpeechSettings::voice_id),
+       record::defaulted("speed", &SpeechSettings::speed),
+       record::defaulted("pitch", &SpeechSettings::pitch),
+       record::defaulted("volume", &SpeechSettings::volume),
+       record::defaulted("pronunciation_dict", &SpeechSettings::pronunciation_dict,
+                         pronunciation_dictionary_table()),
+       record::defaulted("profiles", &SpeechSettings::profiles,
+                         record::map_of(speech_profile_table()))
+           .to(SpeechProfiles{})
+           .left_out_when_absent(),
+       record::defaulted("openai", &SpeechSettings::openai, openai_speech_settings_table())},
       kWhole};
   return table;
 }
 
 // The JSON forms and the readers, the same for each record.
-#define TOVU_SPEECH_JSON_FORMS(Record, table)                                             \
-  json::Value Record::to_json_value() const { return record::to_value(*this, table()); } \
-  void Record::to_json_text(std::string& out) const {                                    \
-    record::append_text(out, *this, table());                                            \
-  }                                                                                      \
-  Result<Record> Record::from_toml(const json::Value& value) {                           \
-    return record::from_toml(value, table());                                            \
-  }                                                                                      \
-  Result<Record> Record::from_json_value(const json::Value& value) {                     \
-    return record::from_value(value, table());                                           \
-  }                                                                                      \
-  Result<Record> Record::from_json_text(std::string_view text) {                         \
-    return record::from_text(text, table());                                             \
-  }
 
-TOVU_SPEECH_JSON_FORMS(PronunciationRule, pronunciation_rule_table)
-TOVU_SPEECH_JSON_FORMS(PronunciationDictionary, pronunciation_dictionary_table)
-TOVU_SPEECH_JSON_FORMS(SpeechProfile, speech_profile_table)
-TOVU_SPEECH_JSON_FORMS(OpenAiVoiceProfile, openai_voice_profile_table)
-TOVU_SPEECH_JSON_FORMS(OpenAiSpeechSettings, openai_speech_settings_table)
-TOVU_SPEECH_JSON_FORMS(SpeechSettings, speech_settings_table)
+json::Value PronunciationRule::to_json_value() const {
+  return record::to_value(*this, pronunciation_rule_table());
+}
+void PronunciationRule::to_json_text(std::string& out) const {
+  record::append_text(out, *this, pronunciation_rule_table());
+}
+Result<PronunciationRule> PronunciationRule::from_toml(const json::Value& value) {
+  return record::from_toml(value, pronunciation_rule_table());
+}
+Result<PronunciationRule> PronunciationRule::from_json_value(const json::Value& value) {
+  return record::from_value(value, pronunciation_rule_table());
+}
+Result<PronunciationRule> PronunciationRule::from_json_text(std::string_view text) {
+  return record::from_text(text, pronunciation_rule_table());
+}
 
-#undef TOVU_SPEECH_JSON_FORMS
+json::Value PronunciationDictionary::to_json_value() const {
+  return record::to_value(*this, pronunciation_dictionary_table());
+}
+void PronunciationDictionary::to_json_text(std::string& out) const {
+  record::append_text(out, *this, pronunciation_dictionary_table());
+}
+Result<PronunciationDictionary> PronunciationDictionary::from_toml(const json::Value& value) {
+  return record::from_toml(value, pronunciation_dictionary_table());
+}
+Result<PronunciationDictionary> PronunciationDictionary::from_json_value(const json::Value& value) {
+  return record::from_value(value, pronunciation_dictionary_table());
+}
+Result<PronunciationDictionary> PronunciationDictionary::from_json_text(std::string_view text) {
+  return record::from_text(text, pronunciation_dictionary_table());
+}
+
+json::Value SpeechProfile::to_json_value() const {
+  return record::to_value(*this, speech_profile_table());
+}
+void SpeechProfile::to_json_text(std::string& out) const {
+  record::append_text(out, *this, speech_profile_table());
+}
+Result<SpeechProfile> SpeechProfile::from_toml(const json::Value& value) {
+  return record::from_toml(value, speech_profile_table());
+}
+Result<SpeechProfile> SpeechProfile::from_json_value(const json::Value& value) {
+  return record::from_value(value, speech_profile_table());
+}
+Result<SpeechProfile> SpeechProfile::from_json_text(std::string_view text) {
+  return record::from_text(text, speech_profile_table());
+}
+
+json::Value OpenAiVoiceProfile::to_json_value() const {
+  return record::to_value(*this, openai_voice_profile_table());
+}
+void OpenAiVoiceProfile::to_json_text(std::string& out) const {
+  record::append_text(out, *this, openai_voice_profile_table());
+}
+Result<OpenAiVoiceProfile> OpenAiVoiceProfile::from_toml(const json::Value& value) {
+  return record::from_toml(value, openai_voice_profile_table());
+}
+Result<OpenAiVoiceProfile> OpenAiVoiceProfile::from_json_value(const json::Value& value) {
+  return record::from_value(value, openai_voice_profile_table());
+}
+Result<OpenAiVoiceProfile> OpenAiVoiceProfile::from_json_text(std::string_view text) {
+  return record::from_text(text, openai_voice_profile_table());
+}
+
+json::Value OpenAiSpeechSettings::to_json_value() const {
+  return record::to_value(*this, openai_speech_settings_table());
+}
+void OpenAiSpeechSettings::to_json_text(std::string& out) const {
+  record::append_text(out, *this, openai_speech_settings_table());
+}
+Result<OpenAiSpeechSettings> OpenAiSpeechSettings::from_toml(const json::Value& value) {
+  return record::from_toml(value, openai_speech_settings_table());
+}
+Result<OpenAiSpeechSettings> OpenAiSpeechSettings::from_json_value(const json::Value& value) {
+  return record::from_value(value, openai_speech_settings_table());
+}
+Result<OpenAiSpeechSettings> OpenAiSpeechSettings::from_json_text(std::string_view text) {
+  return record::from_text(text, openai_speech_settings_table());
+}
+
+json::Value SpeechSettings::to_json_value() const {
+  return record::to_value(*this, speech_settings_table());
+}
+void SpeechSettings::to_json_text(std::string& out) const {
+  record::append_text(out, *this, speech_settings_table());
+}
+Result<SpeechSettings> SpeechSettings::from_toml(const json::Value& value) {
+  return record::from_toml(value, speech_settings_table());
+}
+Result<SpeechSettings> SpeechSettings::from_json_value(const json::Value& value) {
+  return record::from_value(value, speech_settings_table());
+}
+Result<SpeechSettings> SpeechSettings::from_json_text(std::string_view text) {
+  return record::from_text(text, speech_settings_table());
+}
 
 namespace {
 

@@ -23,7 +23,6 @@ struct PronunciationRule {
   std::string pronunciation;
   std::string scope = "all";  // a language code, or "all" for every language
 
-
   // Serialized forms (format.cpp): TOML into the table at the record's key
   // path; the JSON value (keys sorted); compact JSON text in declaration
   // order appended to `out`; readers of a TOML value (as base/toml/read.h

@@ -113,8 +113,7 @@ struct SpeechSettings {
 
   // The serialized forms. The compact JSON text is what voice-test
   // signatures and the audio cache digest: equal records give equal bytes.
-  // A reader leaves out profiles it is not given (ensure_profiles adds them).
-
+  // A record read without profiles has none until ensure_profiles.
   void to_toml(toml::Table& table) const;
   json::Value to_json_value() const;
   void to_json_text(std::string& out) const;

@@ -1,3 +1,5 @@
+#include "domain/model/speech/format.h"
+
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -10,7 +12,6 @@
 #include "base/json/write.h"
 #include "base/toml/read.h"
 #include "base/toml/write.h"
-#include "domain/model/speech/format.h"
 #include "domain/model/speech/settings.h"
 
 namespace tovu::domain::model::speech {
@@ -58,15 +59,16 @@ std::string failure_of(std::string_view json) {
 }
 
 TEST(SpeechJsonText, DefaultRecordIsFrozen) {
-  EXPECT_EQ(text_of(SpeechSettings{}),
-            R"({"provider":"minimax","base_url":"https://api.minimaxi.com/v1/t2a_v2",)"
-            R"("model":"speech-2.8-hd","voice_id":"Chinese (Mandarin)_Gentleman","speed":1.1,)"
-            R"("pitch":-1,"volume":1.0,"pronunciation_dict":{"tone":["TOVU/Tovu"]},)"
-            R"("profiles":{"en":{"voice_id":"English_Trustworthy_Man","speed":1.0,"pitch":-1},)"
-            R"("zh":{"voice_id":"Chinese (Mandarin)_Gentleman","speed":1.1,"pitch":-1}},)"
-            R"("openai":{"base_url":"https://api.openai.com/v1","model":"gpt-realtime-2.1-mini",)"
-            R"("reuse_summary_credentials":false,"instructions":"",)"
-            R"("profiles":{"en":{"voice_id":"onyx","speed":1.0},"zh":{"voice_id":"coral","speed":1.1}}}})");
+  EXPECT_EQ(
+      text_of(SpeechSettings{}),
+      R"({"provider":"minimax","base_url":"https://api.minimaxi.com/v1/t2a_v2",)"
+      R"("model":"speech-2.8-hd","voice_id":"Chinese (Mandarin)_Gentleman","speed":1.1,)"
+      R"("pitch":-1,"volume":1.0,"pronunciation_dict":{"tone":["TOVU/Tovu"]},)"
+      R"("profiles":{"en":{"voice_id":"English_Trustworthy_Man","speed":1.0,"pitch":-1},)"
+      R"("zh":{"voice_id":"Chinese (Mandarin)_Gentleman","speed":1.1,"pitch":-1}},)"
+      R"("openai":{"base_url":"https://api.openai.com/v1","model":"gpt-realtime-2.1-mini",)"
+      R"("reuse_summary_credentials":false,"instructions":"",)"
+      R"("profiles":{"en":{"voice_id":"onyx","speed":1.0},"zh":{"voice_id":"coral","speed":1.1}}}})");
 }
 
 TEST(SpeechJsonText, EveryKeyFloatsAndEscapesAreFrozen) {
@@ -135,12 +137,15 @@ TEST(SpeechJsonValue, FloatsAreTheirExactDoublesAndKeysAreSorted) {
       R"({"base_url":"https://api.minimaxi.com/v1/t2a_v2","model":"speech-2.8-hd",)"
       R"("openai":{"base_url":"https://api.openai.com/v1","instructions":"","model":)"));
   const std::string compact = json::write_compact(SpeechSettings{}.to_json_value());
-  EXPECT_NE(compact.find(R"("speed":1.100000023841858,"voice_id":"Chinese (Mandarin)_Gentleman","volume":1.0})"),
-            std::string::npos)
+  EXPECT_NE(
+      compact.find(
+          R"("speed":1.100000023841858,"voice_id":"Chinese (Mandarin)_Gentleman","volume":1.0})"),
+      std::string::npos)
       << compact;
 
   // Read back, the 32-bit 1.1 is written as 1.1 again.
-  const Result<SpeechSettings> back = SpeechSettings::from_json_value(SpeechSettings{}.to_json_value());
+  const Result<SpeechSettings> back =
+      SpeechSettings::from_json_value(SpeechSettings{}.to_json_value());
   ASSERT_TRUE(back);
   EXPECT_EQ(back->speed, 1.1f);
   EXPECT_EQ(text_of(*back), text_of(SpeechSettings{}));
@@ -280,12 +285,14 @@ TEST(SpeechReading, FailuresNameTheValueAndTheKind) {
       {R"({"openai":null})", "invalid type: null, expected struct OpenAiSpeechSettings"},
       {R"({"pronunciation_dict":{"tone":"a/b"}})",
        "invalid type: string \"a/b\", expected a sequence"},
-      {R"({"pronunciation_dict":{"tone":["a",1]}})", "invalid type: integer `1`, expected a string"},
+      {R"({"pronunciation_dict":{"tone":["a",1]}})",
+       "invalid type: integer `1`, expected a string"},
       {R"({"pronunciation_dict":{"rules":[{"word":5}]}})",
        "invalid type: integer `5`, expected a string"},
       {R"({"pronunciation_dict":{"rules":[7]}})",
        "invalid type: integer `7`, expected struct PronunciationRule"},
-      {R"({"pronunciation_dict":7})", "invalid type: integer `7`, expected struct PronunciationDictionary"},
+      {R"({"pronunciation_dict":7})",
+       "invalid type: integer `7`, expected struct PronunciationDictionary"},
       {R"("speech")", "invalid type: string \"speech\", expected struct SpeechSettings"},
       {"null", "invalid type: null, expected struct SpeechSettings"},
       {R"(["p",null,"b","m","v",1,2,3,{},{},{},"extra"])",
@@ -300,10 +307,9 @@ TEST(SpeechReading, FailuresNameTheValueAndTheKind) {
 TEST(SpeechReading, RepeatedKeysInText) {
   EXPECT_EQ(SpeechSettings::from_json_text(R"({"model":"a","model":"b"})").error().message,
             "duplicate field `model` at line 1 column 20");
-  EXPECT_EQ(SpeechSettings::from_json_text(R"({"openai":{"model":"a","model":"b"}})")
-                .error()
-                .message,
-            "duplicate field `model` at line 1 column 30");
+  EXPECT_EQ(
+      SpeechSettings::from_json_text(R"({"openai":{"model":"a","model":"b"}})").error().message,
+      "duplicate field `model` at line 1 column 30");
   // A language given twice in one profile map: the later profile wins.
   const std::string twice =
       R"({"profiles":{"zh":{"voice_id":"first"},"en":{},"zh":{"voice_id":"second"}}})";
@@ -396,7 +402,8 @@ TEST(SpeechNestedRecords, ReadOnTheirOwn) {
   EXPECT_EQ(*OpenAiVoiceProfile::from_json_text("{}"), (OpenAiVoiceProfile{"coral", 1.1f}));
   EXPECT_EQ(*PronunciationRule::from_json_value(*json::parse(R"(["w"])")),
             (PronunciationRule{"w", "", "all"}));
-  EXPECT_EQ(PronunciationDictionary::from_json_text("{}")->tone, std::vector<std::string>{"TOVU/Tovu"});
+  EXPECT_EQ(PronunciationDictionary::from_json_text("{}")->tone,
+            std::vector<std::string>{"TOVU/Tovu"});
   const Result<OpenAiSpeechSettings> openai = OpenAiSpeechSettings::from_json_text("{}");
   ASSERT_TRUE(openai);
   EXPECT_TRUE(openai->profiles.empty());

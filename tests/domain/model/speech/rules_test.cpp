@@ -38,7 +38,8 @@ TEST(SpeechDefaults, AreTheDocumentedRecord) {
   EXPECT_FALSE(openai.reuse_summary_credentials);
   EXPECT_EQ(openai.instructions, "");
   EXPECT_FALSE(openai.credential_origin);
-  EXPECT_EQ(openai.profiles, (OpenAiVoiceProfiles{{"en", {"onyx", 1.0f}}, {"zh", {"coral", 1.1f}}}));
+  EXPECT_EQ(openai.profiles,
+            (OpenAiVoiceProfiles{{"en", {"onyx", 1.0f}}, {"zh", {"coral", 1.1f}}}));
 
   EXPECT_TRUE(MINIMAX_GLOBAL_URL.starts_with("https://"));
   EXPECT_TRUE(MINIMAX_GLOBAL_URL.ends_with("/v1/t2a_v2"));
@@ -269,11 +270,8 @@ TEST(Pronunciation, LanguageRulesOverrideAllRulesForTheSameWord) {
   PronunciationDictionary dictionary;
   dictionary.tone = {"ignored/when rules exist"};
   dictionary.rules = {
-      {" API ", "A P I", "all"},
-      {"SQL", "sequel", "en"},
-      {"API", "诶批爱", "zh"},
-      {"GUI", "gooey", "all"},
-      {"GUI", "G U I", "ZH"},  // other scopes never apply
+      {" API ", "A P I", "all"}, {"SQL", "sequel", "en"}, {"API", "诶批爱", "zh"},
+      {"GUI", "gooey", "all"},   {"GUI", "G U I", "ZH"},  // other scopes never apply
       {"SQL", "S Q L", "all"},
   };
   EXPECT_EQ(dictionary.tone_for_language("zh"), (Hints{"API/诶批爱", "GUI/gooey", "SQL/S Q L"}));
