@@ -23,7 +23,8 @@ const record::Table<Preferences>& preferences_table() {
   static const record::Table<Preferences> table{
       "Preferences",
       record::Unknown::refuse,
-      {record::defaulted("announce_completion", &Preferences::announce_completion),
+      // Absent reads false, not the true of a new settings document.
+      {record::defaulted("announce_completion", &Preferences::announce_completion).to(false),
        record::defaulted("include_project", &Preferences::include_project),
        record::defaulted("mcp_reminders", &Preferences::mcp_reminders),
        record::defaulted("mcp_playback", &Preferences::mcp_playback),

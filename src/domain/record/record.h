@@ -8,9 +8,10 @@
 // From text: empty text fails with "EOF while parsing a value", only
 // whitespace may follow the value ("trailing characters"), nesting is
 // limited to 128, and messages end in " at line L column C". From a value:
-// the same rules and messages without positions. from_text_tracked also
-// gives the path of the failing value ("plans[0].title", "." for the whole),
-// as the local HTTP API names a refused body's value.
+// the same rules and messages without positions. from_text_tracked (and
+// from_value_tracked) also give the path of the failing value
+// ("plans[0].title", "." for the whole), as the local HTTP API names a
+// refused body's value and the configuration files name a TOML value.
 //
 // From TOML (a table read by base/toml/read.h into a value): the rules of a
 // value, and a failure names the keys down to the failing value as the TOML
