@@ -1,5 +1,6 @@
 #include "base/json/cursor.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -7,6 +8,8 @@
 #include <limits>
 #include <system_error>
 #include <utility>
+
+#include "base/text/utf8.h"
 
 namespace tovu::json {
 namespace {
@@ -54,29 +57,11 @@ std::size_t utf8_sequence(const unsigned char* p, std::size_t available) {
   return 0;
 }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
-
 struct DecodeSink {
   std::string& out;
   void run(const char* begin, std::size_t size) { out.append(begin, size); }
   void byte(char c) { out.push_back(c); }
-  void code_point(std::uint32_t cp) { append_utf8(out, cp); }
+  void code_point(std::uint32_t cp) { text::append_utf8(out, static_cast<char32_t>(cp)); }
 };
 
 struct SkipSink {

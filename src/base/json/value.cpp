@@ -2,8 +2,12 @@
 
 #include <cmath>
 #include <limits>
+#include <type_traits>
 
 namespace tovu::json {
+
+// Arrays of values move their elements when they grow.
+static_assert(std::is_nothrow_move_constructible_v<Value>);
 
 Value::Value(double d) noexcept {
   if (std::isfinite(d)) data_ = d;

@@ -77,12 +77,12 @@ Result<double> read_float(Source& source, std::string_view name) {
 }
 
 float narrow_to_f32(double value) {
-  // Beyond the midpoint between the largest float and 2^128 the nearest
+  // From the midpoint between the largest float and 2^128 on, the nearest
   // float is infinity (the midpoint itself rounds to the even infinity).
   constexpr double kLimit = 0x1.ffffffp127;
-  if (std::isfinite(value) && std::fabs(value) >= kLimit) {
-    return std::copysign(std::numeric_limits<float>::infinity(), static_cast<float>(value > 0 ? 1 : -1));
-  }
+  constexpr float kInfinity = std::numeric_limits<float>::infinity();
+  if (value >= kLimit) return kInfinity;
+  if (value <= -kLimit) return -kInfinity;
   return static_cast<float>(value);
 }
 

@@ -12,6 +12,8 @@
 //   std::pair<A, B> "a tuple of size 2"
 //   Enum<E>: a variant name, or an object with that single key and null
 //   under it; "string or map"
+// list_of, optional_of, map_of and pair_of build the composite kinds over
+// a given kind (a table of records, an enumeration, record::usize).
 //
 // A kind is any type with `value_type`, `read(Source&, value_type&)`,
 // `write_text(const value_type&, std::string&)` and
@@ -350,6 +352,13 @@ class Enum {
     out = names_[*index].second;
     return {};
   }
+  // The value a name reads as, or nothing.
+  std::optional<E> find(std::string_view name) const {
+    for (const auto& [candidate, value] : names_) {
+      if (candidate == name) return value;
+    }
+    return std::nullopt;
+  }
   std::string_view name_of(E value) const {
     for (const auto& [name, candidate] : names_) {
       if (candidate == value) return name;
@@ -409,15 +418,21 @@ struct DefaultKind<json::Value> {
 };
 template <class T>
 struct DefaultKind<std::optional<T>> {
-  static constexpr auto make() { return Optional<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()}; }
+  static constexpr auto make() {
+    return Optional<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()};
+  }
 };
 template <class T>
 struct DefaultKind<std::vector<T>> {
-  static constexpr auto make() { return List<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()}; }
+  static constexpr auto make() {
+    return List<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()};
+  }
 };
 template <class T>
 struct DefaultKind<std::map<std::string, T>> {
-  static constexpr auto make() { return MapOf<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()}; }
+  static constexpr auto make() {
+    return MapOf<decltype(DefaultKind<T>::make())>{DefaultKind<T>::make()};
+  }
 };
 template <class A, class B>
 struct DefaultKind<std::pair<A, B>> {

@@ -106,19 +106,11 @@ std::string describe(const json::Value& value) {
 
 std::string name_list(std::span<const std::string_view> names) {
   std::string out;
-  if (names.size() == 2) {
-    out = "`";
-    out += names[0];
-    out += "` or `";
-    out += names[1];
-    out += "`";
-    return out;
-  }
-  if (names.size() > 2) out = "one of ";
+  if (names.size() > 2) out.append("one of ");
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (i > 0) out += ", ";
+    if (i > 0) out.append(names.size() == 2 ? " or " : ", ");
     out.push_back('`');
-    out += names[i];
+    out.append(names[i]);
     out.push_back('`');
   }
   return out;

@@ -12,10 +12,11 @@
 // - required(name, &R::m[, kind]): present and not null, else "missing field
 //   `name`" (reported after the whole object, the first missing one in
 //   declaration order, so a wrong value is reported before a missing key);
-// - defaulted(...): absent takes the member type's default, or the value
-//   given with .to(v); null is refused unless the member is an optional
-//   (then absent takes the default and null reads as none);
-//   .null_as_default() makes null take the default too;
+// - defaulted(...): absent takes the value given with .to(v), else the
+//   member's value in a default-made record R{} (its in-class initializer,
+//   or the type's default); null is
+//   refused unless the member is an optional (then absent takes the default
+//   and null reads as none); .null_as_default() makes null take the default;
 // - optional(...): a std::optional member; absent and null both read none;
 // - write_only(...): written, never read (a key the reader does not know).
 // The kind is the member type's (kinds.h) unless one is given: a kind
@@ -128,7 +129,8 @@ class MemberOps final : public FieldOps<R> {
   MemberOps(M R::*member, K kind, std::optional<M> given, bool null_as_default)
       : member_(member),
         kind_(std::move(kind)),
-        given_(std::move(given)),
+        has_given_(given.has_value()),
+        default_(given ? std::move(*given) : R{}.*member),
         null_as_default_(null_as_default) {}
 
   Result<void> read(Source& source, R& out) const override {
@@ -142,8 +144,8 @@ class MemberOps final : public FieldOps<R> {
     }
     return kind_.read(source, out.*member_);
   }
-  void apply_default(R& out) const override { out.*member_ = given_ ? *given_ : M{}; }
-  bool has_given_default() const override { return given_.has_value(); }
+  void apply_default(R& out) const override { out.*member_ = default_; }
+  bool has_given_default() const override { return has_given_; }
   bool absent(const R& record) const override { return is_absent(record.*member_); }
   void write_text(const R& record, std::string& out) const override {
     kind_.write_text(record.*member_, out);
@@ -153,7 +155,8 @@ class MemberOps final : public FieldOps<R> {
  private:
   M R::*member_;
   K kind_;
-  std::optional<M> given_;
+  bool has_given_;
+  M default_;  // the value given with .to(), else the member's in-class initializer
   bool null_as_default_;
 };
 

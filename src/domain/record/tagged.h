@@ -107,6 +107,8 @@ class Tagged {
   template <class... A>
   Tagged(std::string_view enumeration, std::string_view tag, Variant<A>... variants)
       : expected_(std::string("internally tagged enum ").append(enumeration)), tag_(tag) {
+    static_assert(sizeof...(A) == std::variant_size_v<V>,
+                  "every alternative of the variant needs its name and table");
     json::append_string(tag_key_text_, tag_);
     tag_key_text_.push_back(':');
     by_index_.assign(std::variant_size_v<V>, -1);

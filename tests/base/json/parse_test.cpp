@@ -146,7 +146,8 @@ TEST(Parse, RefusesMalformedUtf8AfterTheString) {
   // The end of the text is reported before malformed bytes.
   EXPECT_EQ(failure("\"\xff"), "EOF while parsing a string at line 1 column 2");
   // Long runs of plain and multi-byte text read in bulk.
-  const std::string long_text = "\"" + std::string(1000, 'a') + "中文" + std::string(17, 'b') + "\"";
+  std::string long_text = "\"";
+  long_text.append(1000, 'a').append("中文").append(17, 'b').append("\"");
   EXPECT_EQ(parsed(long_text).as_string()->size(), 1000 + 6 + 17);
 }
 

@@ -1,8 +1,9 @@
 // The ways later records extend the framework: hand-written readers from the
 // same pieces, records whose keys are shared out to another record, and
-// reading with the path of the failing value.
+// reading with the path of the failing value, from JSON text and from TOML.
 #include <gtest/gtest.h>
 
+#include "base/toml/read.h"
 #include "helpers.h"
 #include "records.h"
 
@@ -132,7 +133,8 @@ TEST(HandWrittenReader, FollowsItsOwnRulesWithTheSharedPieces) {
   EXPECT_EQ(read_value(R"(["dark"])", document_reader()).theme, "dark");
   EXPECT_EQ(text_failure(R"(["dark", true, 1, 4, 5])", document_reader()),
             "invalid length 5, expected fewer elements in array at line 1 column 23");
-  EXPECT_EQ(value_failure("5", document_reader()), "invalid type: integer `5`, expected struct Settings");
+  EXPECT_EQ(value_failure("5", document_reader()),
+            "invalid type: integer `5`, expected struct Settings");
 }
 
 TEST(HandWrittenReader, ServesAsTheKindOfAField) {
@@ -177,7 +179,7 @@ class StoredPlanReader {
     if (*shape != Shape::object) return fail(source.invalid_type("struct Plan"));
     if (auto entered = source.enter_object(); !entered) return entered;
     std::vector<HeldEntry> input;
-    auto own = stored_plan_table().read_keys(source, out, [&](std::string_view key, Source& from) -> Result<void> {
+    auto hold_input = [&](std::string_view key, Source& from) -> Result<void> {
       if (plan_input_table().find(key) < 0) return Table<StoredPlan>::skip_unknown(key, from);
       HeldEntry entry{std::string(key), {}};
       auto held = from.hold();
@@ -185,7 +187,8 @@ class StoredPlanReader {
       entry.value = *held;
       input.push_back(std::move(entry));
       return {};
-    });
+    };
+    auto own = stored_plan_table().read_keys(source, out, hold_input);
     if (!own) return own;
     auto inner = read_held(source, input, [&](Source& held) {
       return plan_input_table().read_object(held, out.input, Table<PlanInput>::skip_unknown);
@@ -263,7 +266,8 @@ TEST(PathTracking, NamesTheFailingValue) {
     std::string_view message;
   };
   const std::string_view plan = R"({"key":"k","title":"t","schedule":{"kind":"once","at":"x"}})";
-  const std::string ok_plans = "[" + std::string(plan) + "," + std::string(plan) + "]";
+  std::string ok_plans(1, '[');
+  ok_plans.append(plan).append(",").append(plan).append("]");
   const Case cases[] = {
       {R"({"version":1,"plans":[{"key":"k","title":5}]})", "plans[0].title",
        "invalid type: integer `5`, expected a string at line 1 column 42"},
@@ -292,6 +296,81 @@ TEST(PathTracking, NamesTheFailingValue) {
   EXPECT_TRUE(from_text_tracked(R"({"version":1,"plans":)" + ok_plans + "}", batch_table(),
                                 untouched));
   EXPECT_EQ(untouched, "(none)");
+}
+
+TEST(TomlReading, NamesTheKeysDownToTheFailingValue) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"version = 1\nplans = [{ key = \"k\", title = 5 }]\n",
+       "invalid type: integer `5`, expected a string for key `plans[0].title`"},
+      {"version = 1\nplans = []\n[anchors]\nmorning = 8\n",
+       "invalid type: integer `8`, expected a string for key `anchors.morning`"},
+      {"plans = []\n", "missing field `version`"},
+      {"version = 1\nplans = []\nextra = true\n",
+       "unknown field `extra`, expected one of `version`, `anchors`, `plans`"},
+  };
+  for (const Case& c : cases) {
+    auto table = toml::parse(c.text);
+    ASSERT_TRUE(table.has_value()) << c.text;
+    auto read = from_toml(*table, batch_table());
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error().message, c.message) << c.text;
+  }
+  auto table = toml::parse("version = 2\nplans = []\nanchors = { a = \"08:00\" }\n");
+  ASSERT_TRUE(table.has_value());
+  auto read = from_toml(*table, batch_table());
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(read->version, 2u);
+  EXPECT_EQ(read->anchors.at("a"), "08:00");
+}
+
+struct Config {
+  std::vector<SourceRecord> sources;
+};
+
+const Table<Config>& config_table() {
+  static const Table<Config> table{"Document", Unknown::skip, {
+      defaulted("sources", &Config::sources, list_of(source_table()))}};
+  return table;
+}
+
+TEST(TomlSource, RecordsReadFromTheValueOfATomlText) {
+  auto value = toml::parse(R"(
+[settings]
+theme = "dark"
+
+[[sources]]
+id = "s1"
+name = "Work"
+enabled = true
+created_at = 1767225600000
+revision = 4
+config = { host = "imap.example.com", port = 993, when = 2026-11-14 }
+
+[[sources]]
+id = "s2"
+name = "Home"
+enabled = false
+created_at = "yesterday"
+config = {}
+)");
+  ASSERT_TRUE(value.has_value()) << value.error().message;
+  std::string path;
+  auto config = from_value_tracked(*value, config_table(), path);
+  ASSERT_FALSE(config.has_value());
+  EXPECT_EQ(config.error().message, "invalid type: string \"yesterday\", expected i64");
+  EXPECT_EQ(path, "sources[1].created_at");
+
+  (*value)["sources"].as_array()->pop_back();
+  auto first = from_value(*value, config_table());
+  ASSERT_TRUE(first.has_value()) << first.error().message;
+  ASSERT_EQ(first->sources.size(), 1u);
+  EXPECT_EQ(first->sources[0].revision, 4u);
+  EXPECT_EQ(json::write_compact(first->sources[0].config),
+            R"({"host":"imap.example.com","port":993,"when":"2026-11-14"})");
 }
 
 }  // namespace

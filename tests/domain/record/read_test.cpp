@@ -90,6 +90,25 @@ TEST(ReadObject, ADefaultedOptionalTakesItsDefaultWhenAbsentAndNoneWhenNull) {
             std::nullopt);
 }
 
+// Without .to(), a defaulted field takes the record's own initializer, so a
+// record's defaults are written once, in its struct.
+struct Defaults {
+  std::string priority = "normal";
+  std::uint32_t count = 7;
+};
+
+TEST(ReadObject, ADefaultedFieldWithoutAGivenValueTakesTheInClassInitializer) {
+  static const Table<Defaults> table{"Defaults", Unknown::skip, {
+      defaulted("priority", &Defaults::priority),
+      defaulted("count", &Defaults::count)}};
+  const Defaults from_object = read_value("{}", table);
+  EXPECT_EQ(from_object.priority, "normal");
+  EXPECT_EQ(from_object.count, 7u);
+  const Defaults from_array = read_value(R"(["high"])", table);
+  EXPECT_EQ(from_array.priority, "high");
+  EXPECT_EQ(from_array.count, 7u);
+}
+
 TEST(ReadObject, IntegerKeysRefuseFloatsNegativesAndValuesOutOfRange) {
   struct Case {
     std::string_view text;

@@ -25,12 +25,14 @@ TEST(Tagged, RefusesABadTagOrVariant) {
     std::string_view message;
   };
   const Case cases[] = {
-      {R"({"kind": "weekly"})", "unknown variant `weekly`, expected one of `once`, `daily`, `interval`"},
+      {R"({"kind": "weekly"})",
+       "unknown variant `weekly`, expected one of `once`, `daily`, `interval`"},
       {R"({"kind": "Once", "at": "x"})",
        "unknown variant `Once`, expected one of `once`, `daily`, `interval`"},
       {R"({"at": "x"})", "missing field `kind`"},
       {R"({"kind": 1, "at": "x"})", "invalid type: integer `1`, expected variant identifier"},
-      {R"({"kind": "once", "at": "x", "timezone": "UTC"})", "unknown field `timezone`, expected `at`"},
+      {R"({"kind": "once", "at": "x", "timezone": "UTC"})",
+       "unknown field `timezone`, expected `at`"},
       {R"({"kind": "daily", "timezone": "UTC"})", "missing field `times`"},
       {R"({"kind": "daily", "timezone": "UTC", "times": "8:00"})",
        "invalid type: string \"8:00\", expected a sequence"},

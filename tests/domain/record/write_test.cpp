@@ -26,7 +26,8 @@ TEST(WriteRecord, TextFormFollowsDeclarationOrderAndWritesAbsentAsNull) {
   EXPECT_EQ(to_text(sample_source(), source_table()),
             R"({"revision":3,"id":"s1","name":"邮件 \"work\"","enabled":true,"token_hint":null,)"
             R"("config":{"a":[],"b":1},"created_at":-5})");
-  EXPECT_EQ(to_text(ReplayParams{"a", "b"}, replay_params_table()), R"({"id":"a","request_id":"b"})");
+  EXPECT_EQ(to_text(ReplayParams{"a", "b"}, replay_params_table()),
+            R"({"id":"a","request_id":"b"})");
   EXPECT_EQ(to_text(Empty{}, empty_table()), "{}");
 }
 
