@@ -35,18 +35,6 @@ const rec::Table<SpeechProgress>& speech_progress_table() {
   return table;
 }
 
-const rec::Table<SummaryRetry>& summary_retry_table() {
-  static const rec::Table<SummaryRetry> table{"SummaryRetry", rec::Unknown::skip, {
-      rec::defaulted("attempts", &SummaryRetry::attempts),
-      rec::defaulted("attempt_id", &SummaryRetry::attempt_id),
-      rec::defaulted("started_at", &SummaryRetry::started_at),
-      rec::defaulted("failure_kind", &SummaryRetry::failure_kind),
-      rec::defaulted("mail_reload_id", &SummaryRetry::mail_reload_id),
-      rec::defaulted("mail_reload_started_at", &SummaryRetry::mail_reload_started_at),
-      rec::defaulted("mail_reload_error", &SummaryRetry::mail_reload_error)}};
-  return table;
-}
-
 Result<PlaybackHistory> PlaybackHistory::from_text(std::string_view text) {
   return rec::from_text(text, playback_history_table());
 }
@@ -77,14 +65,5 @@ std::string SpeechProgress::to_text() const { return rec::to_text(*this, speech_
 json::Value SpeechProgress::to_value() const {
   return rec::to_value(*this, speech_progress_table());
 }
-
-Result<SummaryRetry> SummaryRetry::from_text(std::string_view text) {
-  return rec::from_text(text, summary_retry_table());
-}
-Result<SummaryRetry> SummaryRetry::from_value(const json::Value& value) {
-  return rec::from_value(value, summary_retry_table());
-}
-std::string SummaryRetry::to_text() const { return rec::to_text(*this, summary_retry_table()); }
-json::Value SummaryRetry::to_value() const { return rec::to_value(*this, summary_retry_table()); }
 
 }  // namespace tovu::domain::model::jobs

@@ -1,12 +1,12 @@
 // The progress records a job carries: what is known of its past playbacks
-// (PlaybackHistory), its spoken parts and how far speaking got
-// (SpeechProgress with its SpeechPart list), and the bookkeeping of its AI
-// summary attempts (SummaryRetry).
+// (PlaybackHistory) and its spoken parts and how far speaking got
+// (SpeechProgress with its SpeechPart list). The bookkeeping of its AI
+// summary attempts, SummaryRetry, is domain::summary_retry's.
 //
-// All four are open records: unknown keys are skipped, a known key given
-// twice is refused. Every key of PlaybackHistory, SpeechProgress and
-// SummaryRetry has a default, so `{}` and a positional array of any length
-// read; SpeechPart needs all three keys. Writers put out every key, absent
+// All three are open records: unknown keys are skipped, a known key given
+// twice is refused. Every key of PlaybackHistory and SpeechProgress has a
+// default, so `{}` and a positional array of any length read; SpeechPart
+// needs all three keys. Writers put out every key, absent
 // optional values as null. Times are milliseconds since the Unix epoch.
 #ifndef TOVU_DOMAIN_MODEL_JOBS_PROGRESS_H_
 #define TOVU_DOMAIN_MODEL_JOBS_PROGRESS_H_
@@ -71,28 +71,10 @@ struct SpeechProgress {
   bool operator==(const SpeechProgress&) const = default;
 };
 
-struct SummaryRetry {
-  std::uint32_t attempts = 0;
-  std::optional<std::string> attempt_id;          // the attempt under way
-  std::optional<std::int64_t> started_at;         // when it started
-  std::optional<std::string> failure_kind;        // kind of the last failure
-  std::optional<std::string> mail_reload_id;      // a reload of the mail under way
-  std::optional<std::int64_t> mail_reload_started_at;
-  std::optional<std::string> mail_reload_error;
-
-  static Result<SummaryRetry> from_text(std::string_view text);
-  static Result<SummaryRetry> from_value(const json::Value& value);
-  std::string to_text() const;
-  json::Value to_value() const;
-
-  bool operator==(const SummaryRetry&) const = default;
-};
-
 // The record tables, for records that nest these.
 const record::Table<PlaybackHistory>& playback_history_table();
 const record::Table<SpeechPart>& speech_part_table();
 const record::Table<SpeechProgress>& speech_progress_table();
-const record::Table<SummaryRetry>& summary_retry_table();
 
 }  // namespace tovu::domain::model::jobs
 

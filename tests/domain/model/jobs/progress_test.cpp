@@ -1,5 +1,5 @@
 // The progress records nested in a job: playback history, speech progress
-// and parts, and summary retries.
+// and its parts.
 #include <string>
 #include <string_view>
 
@@ -23,20 +23,15 @@ constexpr std::string_view kEmptyHistory =
     R"("active_state":null,"active_error":null})";
 constexpr std::string_view kEmptySpeech =
     R"({"key":"","text_key":"","parts":[],"next":0,"welcome_token":null})";
-constexpr std::string_view kEmptyRetry =
-    R"({"attempts":0,"attempt_id":null,"started_at":null,"failure_kind":null,)"
-    R"("mail_reload_id":null,"mail_reload_started_at":null,"mail_reload_error":null})";
 
 TEST(Progress, EmptyObjectsAndArraysReadAsDefaultsAndWriteEveryKey) {
   for (std::string_view empty : {"{}", "[]", " {} "}) {
     EXPECT_EQ(read_text<PlaybackHistory>(empty), PlaybackHistory{}) << empty;
     EXPECT_EQ(read_text<SpeechProgress>(empty), SpeechProgress{}) << empty;
-    EXPECT_EQ(read_text<SummaryRetry>(empty), SummaryRetry{}) << empty;
-    EXPECT_EQ(read_value<SummaryRetry>(empty), SummaryRetry{}) << empty;
+    EXPECT_EQ(read_value<SpeechProgress>(empty), SpeechProgress{}) << empty;
   }
   EXPECT_EQ(PlaybackHistory{}.to_text(), kEmptyHistory);
   EXPECT_EQ(SpeechProgress{}.to_text(), kEmptySpeech);
-  EXPECT_EQ(SummaryRetry{}.to_text(), kEmptyRetry);
 }
 
 TEST(Progress, FullRecordsRoundTripByteForByte) {
@@ -47,16 +42,10 @@ TEST(Progress, FullRecordsRoundTripByteForByte) {
   expect_round_trip<SpeechProgress>(
       R"({"key":"k","text_key":"tk","parts":[{"text":"欢迎回来","key":"p0","welcome":true},)"
       R"({"text":"line \"1\"\n","key":"p1","welcome":false}],"next":2,"welcome_token":-7})");
-  expect_round_trip<SummaryRetry>(
-      R"({"attempts":4294967295,"attempt_id":"a1","started_at":1,"failure_kind":"rate_limited",)"
-      R"("mail_reload_id":"r1","mail_reload_started_at":2,"mail_reload_error":"IMAP 超时"})");
   expect_round_trip<SpeechPart>(R"({"text":"","key":"","welcome":false})");
 }
 
 TEST(Progress, ValueFormsListKeysInByteOrder) {
-  EXPECT_EQ(value_text(SummaryRetry{}),
-            R"({"attempt_id":null,"attempts":0,"failure_kind":null,"mail_reload_error":null,)"
-            R"("mail_reload_id":null,"mail_reload_started_at":null,"started_at":null})");
   EXPECT_EQ(value_text(PlaybackHistory{}),
             R"({"active_error":null,"active_state":null,"completed_times":[],)"
             R"("earlier_unknown":false,"last_success":null,"successes":0})");
@@ -95,29 +84,13 @@ TEST(Progress, ReadingFailures) {
     EXPECT_EQ(text_failure<PlaybackHistory>(c.text), c.from_text) << c.text;
     EXPECT_EQ(value_failure<PlaybackHistory>(c.text), c.from_value) << c.text;
   }
-  const Case retry[] = {
-      {R"({"attempts":4294967296})",
-       "invalid value: integer `4294967296`, expected u32 at line 1 column 22",
-       "invalid value: integer `4294967296`, expected u32"},
-      {R"({"attempts":-1})", "invalid value: integer `-1`, expected u32 at line 1 column 14",
-       "invalid value: integer `-1`, expected u32"},
-      {R"({"attempts":null})", "invalid type: null, expected u32 at line 1 column 16",
-       "invalid type: null, expected u32"},
-      {R"({"started_at":9223372036854775808})",
-       "invalid value: integer `9223372036854775808`, expected i64 at line 1 column 33",
-       "invalid value: integer `9223372036854775808`, expected i64"},
-  };
-  for (const Case& c : retry) {
-    EXPECT_EQ(text_failure<SummaryRetry>(c.text), c.from_text) << c.text;
-    EXPECT_EQ(value_failure<SummaryRetry>(c.text), c.from_value) << c.text;
-  }
 }
 
 TEST(Progress, UnknownKeysAreSkippedAndOptionalNullsReadAsAbsent) {
-  const SummaryRetry retry = read_text<SummaryRetry>(
-      R"({"future":{"x":[1,2]},"attempts":2,"attempt_id":null,"future":1})");
-  EXPECT_EQ(retry.attempts, 2u);
-  EXPECT_EQ(retry.attempt_id, std::nullopt);
+  const PlaybackHistory history = read_text<PlaybackHistory>(
+      R"({"future":{"x":[1,2]},"successes":2,"last_success":null,"future":1})");
+  EXPECT_EQ(history.successes, 2u);
+  EXPECT_EQ(history.last_success, std::nullopt);
   const SpeechPart part = read_text<SpeechPart>(R"({"text":"a","key":"b","welcome":true,"x":1})");
   EXPECT_EQ(part, (SpeechPart{"a", "b", true}));
 }
@@ -146,10 +119,10 @@ TEST(Progress, PositionalFormsMayStopAnywhere) {
   EXPECT_TRUE(history.earlier_unknown);
   EXPECT_EQ(history.completed_times, (std::vector<std::int64_t>{5}));
   EXPECT_EQ(history.active_state, std::nullopt);
-  EXPECT_EQ(read_text<SummaryRetry>(R"([1,"a"])").attempt_id, "a");
-  EXPECT_EQ(text_failure<SummaryRetry>(R"([1,null,null,null,null,null,null,null])"),
-            "trailing characters at line 1 column 34");
-  EXPECT_EQ(value_failure<SummaryRetry>(R"([1,null,null,null,null,null,null,null])"),
+  EXPECT_EQ(read_text<SpeechProgress>(R"(["k","tk"])").text_key, "tk");
+  EXPECT_EQ(text_failure<SpeechProgress>(R"(["k","tk",[],0,null,null,null,null])"),
+            "trailing characters at line 1 column 21");
+  EXPECT_EQ(value_failure<SpeechProgress>(R"(["k","tk",[],0,null,null,null,null])"),
             "invalid length 8, expected fewer elements in array");
 }
 
