@@ -1,1 +1,6 @@
-int main() { return 1; }
+#include "service/entry.h"
+
+int main(int argc, char** argv) {
+  const auto args = tovu::main::collect_args(argc, argv);
+  return tovu::main::entry(args);
+}

@@ -1,71 +1,15 @@
 #include "base/toml/write.h"
 
-#include <charconv>
 #include <cmath>
 #include <limits>
 
 #include <fmt/format.h>
 
+#include "base/json/write.h"
+
 namespace tovu::toml {
 
 namespace {
-
-// TODO(lead): switch to tovu::json::format_f64 / format_f32 from
-// base/json/write.h once it is merged; the layout is the same.
-// The shortest digits that read back as the same value, laid out with a
-// point or an exponent: whole numbers below 10^max_exponent get ".0", small
-// ones "0.000ddd" down to 10^min_exponent, everything else "d.ddde-x".
-template <class F>
-std::string shortest_text(F value, int max_exponent, int min_exponent) {
-  if (value == 0) return std::signbit(value) ? "-0.0" : "0.0";
-  char buffer[64];
-  const auto end =
-      std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific).ptr;
-  std::string_view text(buffer, static_cast<std::size_t>(end - buffer));
-  std::string out;
-  if (text.front() == '-') {
-    out.push_back('-');
-    text.remove_prefix(1);
-  }
-  const auto e = text.find('e');
-  std::string digits;
-  for (const char c : text.substr(0, e)) {
-    if (c != '.') digits.push_back(c);
-  }
-  std::string_view exponent_text = text.substr(e + 1);
-  const bool negative_exponent = exponent_text.front() == '-';
-  if (exponent_text.front() == '-' || exponent_text.front() == '+') exponent_text.remove_prefix(1);
-  int exponent = 0;
-  std::from_chars(exponent_text.data(), exponent_text.data() + exponent_text.size(), exponent);
-  if (negative_exponent) exponent = -exponent;
-
-  // value = 0.digits * 10^kk
-  const int n = static_cast<int>(digits.size());
-  const int kk = exponent + 1;
-  const int k = kk - n;
-  if (0 <= k && kk <= max_exponent) {
-    out += digits;
-    out.append(static_cast<std::size_t>(k), '0');
-    out += ".0";
-  } else if (0 < kk && kk <= max_exponent) {
-    out.append(digits, 0, static_cast<std::size_t>(kk));
-    out.push_back('.');
-    out.append(digits, static_cast<std::size_t>(kk));
-  } else if (min_exponent < kk && kk <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-kk), '0');
-    out += digits;
-  } else {
-    out.push_back(digits[0]);
-    if (n > 1) {
-      out.push_back('.');
-      out.append(digits, 1);
-    }
-    out.push_back('e');
-    out += std::to_string(kk - 1);
-  }
-  return out;
-}
 
 void append_float(std::string& out, const Float& number) {
   const double value = number.value;
@@ -74,9 +18,9 @@ void append_float(std::string& out, const Float& number) {
   } else if (std::isinf(value)) {
     out += value < 0 ? "-inf" : "inf";
   } else if (number.is_f32 && std::fabs(value) <= std::numeric_limits<float>::max()) {
-    out += shortest_text(static_cast<float>(value), 13, -6);
+    json::append_f32(out, static_cast<float>(value));
   } else {
-    out += shortest_text(value, 16, -5);
+    json::append_f64(out, value);
   }
 }
 

@@ -1,0 +1,15 @@
+#include "base/json/parse.h"
+
+#include "base/json/cursor.h"
+
+namespace tovu::json {
+
+Result<Value> parse(std::string_view text) {
+  Cursor cursor(text);
+  auto value = cursor.parse_value();
+  if (!value) return value;
+  if (auto rest = cursor.finish(); !rest) return fail(std::move(rest.error()));
+  return value;
+}
+
+}  // namespace tovu::json

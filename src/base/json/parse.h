@@ -1,0 +1,23 @@
+// JSON text to Value.
+//
+// The whole text must be one JSON value with only whitespace (space, tab,
+// line feed, carriage return) around it. A key given twice keeps its last
+// value. Integers without fraction or exponent are u64 when non-negative and
+// i64 when negative, while they fit; other numbers (and -0) are correctly
+// rounded f64, and one too large for f64 fails. Strings must be valid UTF-8.
+// Failures carry the reader's message and its position (see cursor.h).
+#ifndef TOVU_BASE_JSON_PARSE_H_
+#define TOVU_BASE_JSON_PARSE_H_
+
+#include <string_view>
+
+#include "base/error.h"
+#include "base/json/value.h"
+
+namespace tovu::json {
+
+Result<Value> parse(std::string_view text);
+
+}  // namespace tovu::json
+
+#endif  // TOVU_BASE_JSON_PARSE_H_
