@@ -38,7 +38,23 @@ NormalizedText normalized_with_offsets(std::string_view text) {
   bool last_is_punctuation = false;
   for (std::size_t at = 0; at < text.size();) {
     const unsigned char byte = static_cast<unsigned char>(text[at]);
-    const text::Scalar scalar = byte < 0x80 ? text::Scalar{byte, at, 1, true} : text::decode_at(text, at);
+    if (byte < 0x80) {  // ASCII, most of most texts: no decoding, no punctuation
+      if (byte == ' ' || (byte >= '\t' && byte <= '\r')) {
+        if (run_start == kNoRun) run_start = at;
+      } else {
+        if (run_start != kNoRun && written > 0 && !last_is_punctuation) {
+          normal[written] = ' ';
+          offsets[written++] = run_start;
+        }
+        run_start = kNoRun;
+        normal[written] = static_cast<char>(byte);
+        offsets[written++] = at;
+        last_is_punctuation = false;
+      }
+      ++at;
+      continue;
+    }
+    const text::Scalar scalar = text::decode_at(text, at);
     at += scalar.length;
     if (scalar.valid && text::is_white_space(scalar.value)) {
       if (run_start == kNoRun) run_start = scalar.offset;

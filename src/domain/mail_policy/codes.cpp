@@ -62,7 +62,6 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
   std::unordered_set<std::string_view> codes;
   for (const CodeToken& token : prepared.tokens) {
     const std::string_view token_text = prepared.token_text(token);
-    if (!codes.empty() && codes.contains(token_text)) continue;
     const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length)
                                       : is_keyword_adjacent(prepared, token.offset, token.length) &&
                                             is_labelled_code(prepared, token.offset, token.length);

@@ -81,6 +81,22 @@ std::optional<std::size_t> first_occurrence_in(const std::vector<std::size_t>& l
   return *it;
 }
 
+// Where the window of 90 characters before byte `at` begins, and where the
+// one after `at` ends (ASCII is stepped over without decoding).
+std::size_t window_start(std::string_view text, std::size_t at) {
+  for (std::size_t seen = 0; seen < kWindowCharacters && at > 0; ++seen) {
+    at = static_cast<unsigned char>(text[at - 1]) < 0x80 ? at - 1 : text::decode_before(text, at).offset;
+  }
+  return at;
+}
+
+std::size_t window_end(std::string_view text, std::size_t at) {
+  for (std::size_t seen = 0; seen < kWindowCharacters && at < text.size(); ++seen) {
+    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : text::decode_at(text, at).length;
+  }
+  return at;
+}
+
 bool any_in(const std::vector<std::size_t>& sorted, std::size_t from, std::size_t to) {
   auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
   return it != sorted.end() && *it < to;
@@ -99,6 +115,12 @@ std::optional<std::size_t> last_code_like_end(std::string_view slice) {
 template <class Predicate>
 std::size_t skip_forward(std::string_view text, std::size_t at, Predicate skip) {
   while (at < text.size()) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // most text is ASCII: no decoding
+      if (!skip(static_cast<char32_t>(byte))) break;
+      ++at;
+      continue;
+    }
     const text::Scalar scalar = text::decode_at(text, at);
     if (!skip(scalar.value)) break;
     at += scalar.length;
@@ -110,6 +132,12 @@ std::size_t skip_forward(std::string_view text, std::size_t at, Predicate skip) 
 template <class Predicate>
 std::size_t skip_backward(std::string_view text, std::size_t at, Predicate skip) {
   while (at > 0) {
+    const unsigned char byte = static_cast<unsigned char>(text[at - 1]);
+    if (byte < 0x80) {
+      if (!skip(static_cast<char32_t>(byte))) break;
+      --at;
+      continue;
+    }
     const text::Scalar scalar = text::decode_before(text, at);
     if (!skip(scalar.value)) break;
     at = scalar.offset;
@@ -127,13 +155,13 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
     return false;
   }
   const std::string_view lowered = text.lowered;
-  const std::size_t window_start = p - text::last_scalars(lowered.substr(0, p), kWindowCharacters).size();
-  const std::size_t window_end = end + text::truncate_scalars(lowered.substr(end), kWindowCharacters).size();
+  const std::size_t before_start = window_start(lowered, p);
+  const std::size_t after_end = window_end(lowered, end);
 
   const std::optional<Found> code_before =
-      last_keyword_in(text.code_keyword_starts, kCodeKeywords, window_start, p);
+      last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p);
   const std::optional<Found> order_before =
-      last_keyword_in(text.order_keyword_starts, kOrderKeywords, window_start, p);
+      last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p);
 
   // An order keyword nearer than any code keyword: the token is the order's
   // number unless a code-like token stands between them.
@@ -143,7 +171,7 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   }
   // "123456 is your order number", "123456，订单号".
   for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
-    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, window_end);
+    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
     if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return false;
   }
   if (code_before) {
@@ -158,7 +186,7 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   }
   // "123456 是您的验证码", "123456 is your verification code".
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
-    const auto at = first_occurrence_in(text.code_keyword_starts[k], kCodeKeywords[k].size(), end, window_end);
+    const auto at = first_occurrence_in(text.code_keyword_starts[k], kCodeKeywords[k].size(), end, after_end);
     if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
   }
   return false;
@@ -167,8 +195,8 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
 bool is_labelled_code(std::string_view text, std::size_t p, std::size_t n) {
   if (p > text.size() || n > text.size() - p) return false;
   // Only the two windows matter, so only they are prepared.
-  const std::size_t from = p - text::last_scalars(text.substr(0, p), kWindowCharacters).size();
-  const std::size_t to = p + n + text::truncate_scalars(text.substr(p + n), kWindowCharacters).size();
+  const std::size_t from = window_start(text, p);
+  const std::size_t to = window_end(text, p + n);
   const CodeText prepared = prepare_code_text(text.substr(from, to - from));
   return is_labelled_code(prepared, p - from, n);
 }
@@ -197,7 +225,8 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t q0 = skip_backward(lowered, p, is_adjacent_separator);
   before.add(q0, p);
   for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
-    if (q0 < word.size() || lowered.substr(q0 - word.size(), word.size()) != word) continue;
+    if (q0 < word.size() || lowered[q0 - 1] != word.back()) continue;
+    if (lowered.substr(q0 - word.size(), word.size()) != word) continue;
     const std::size_t word_start = q0 - word.size();
     before.add(skip_backward(lowered, word_start, is_adjacent_separator), word_start);
   }
@@ -206,8 +235,12 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t first_word = skip_forward(lowered, end, is_delimiter);
   Ranges after;
   after.add(end, first_word);
+  // Link phrases begin with "i" or with a Chinese character (lead byte
+  // 0xE4 to 0xE6); any other first byte needs no comparisons.
+  const unsigned char lead = first_word < lowered.size() ? static_cast<unsigned char>(lowered[first_word]) : 0;
+  const bool may_link = lead == 'i' || (lead >= 0xE4 && lead <= 0xE6);
   for (const std::string_view phrase : kLinkPhrases) {
-    if (lowered.substr(first_word).starts_with(phrase)) {
+    if (may_link && lowered.substr(first_word).starts_with(phrase)) {
       const std::size_t phrase_end = first_word + phrase.size();
       after.add(phrase_end, skip_forward(lowered, phrase_end, is_delimiter));
     }
