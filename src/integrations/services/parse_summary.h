@@ -22,8 +22,7 @@ inline constexpr std::size_t kMaxSummaryCharacters = 1200;
 
 inline constexpr std::string_view kSummaryUnreadable =
     "Summary response did not contain the required summary and source IDs";
-inline constexpr std::string_view kSummaryLength =
-    "Summary was empty or exceeded 1,200 characters";
+inline constexpr std::string_view kSummaryLength = "Summary was empty or exceeded 1,200 characters";
 inline constexpr std::string_view kSummaryUnknownSources =
     "Summary referenced missing or unknown source event IDs";
 inline constexpr std::string_view kSummaryCoverage =

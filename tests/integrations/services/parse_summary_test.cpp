@@ -1,13 +1,14 @@
 // The check of AI summary replies.
+#include "integrations/services/parse_summary.h"
+
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include <gtest/gtest.h>
-
 #include "base/json/parse.h"
 #include "domain/model/jobs/summary_response.h"
-#include "integrations/services/parse_summary.h"
 
 namespace tovu::integrations::services {
 namespace {
@@ -90,9 +91,9 @@ TEST(ParseSummary, CoverageIsOnlyRequiredWhenAsked) {
 }
 
 TEST(ParseSummary, GivesTheCleanedSummaryTheIdsAndThePresentations) {
-  auto value = json::parse(
-      R"({"summary":"  明天上午十点开会。 \n","source_ids":["ev-2","ev-1"],)"
-      R"("mail_presentations":[{"event_id":"ev-1","title":"会议","sender":"张三"}]})");
+  auto value =
+      json::parse(R"({"summary":"  明天上午十点开会。 \n","source_ids":["ev-2","ev-1"],)"
+                  R"("mail_presentations":[{"event_id":"ev-1","title":"会议","sender":"张三"}]})");
   ASSERT_TRUE(value);
   auto parsed = parse_summary(*value, kRequired, true);
   ASSERT_TRUE(parsed) << parsed.error().message;

@@ -30,12 +30,14 @@ std::uint64_t chunk_bytes_for(std::uint32_t context_tokens);
 // size, stage "extracting" and no steps.
 ContentState start_run(std::string input_key, std::uint64_t chunk_bytes);
 
-// Enters `stage` for the run of `input_key` under `attempt_id`. A stored
-// `input_key` that differs makes the state void: it is replaced by an empty
-// one that carries only the new key, and the answer is true (the caller then
-// deletes the job's stored steps). The stage's start time becomes `now` and
-// its attempt `attempt_id` when the stage, the attempt or the start time
-// (none yet) differ; then `stage` is set.
+// Enters `stage` for the run of `input_key` under `attempt_id`, as the
+// store's `Database::update_content` does for the summary worker and the
+// mail classification pass. A stored `input_key` that differs makes the
+// state void: it is replaced by an empty one that carries only the new key,
+// and the answer is true (the caller then deletes the job's stored steps).
+// The stage's start time becomes `now` and its attempt `attempt_id` when
+// the stage, the attempt or the start time (none yet) differ; then `stage`
+// is set.
 bool enter_stage(ContentState& state, std::string_view input_key, std::string_view attempt_id,
                  std::string_view stage, std::int64_t now);
 

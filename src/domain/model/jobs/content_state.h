@@ -47,9 +47,9 @@ inline constexpr std::string_view completed = "completed";
 
 struct Coverage {
   std::string event_id;
-  std::uint64_t total_bytes = 0;  // length of the event's source text
+  std::uint64_t total_bytes = 0;                                // length of the event's source text
   std::vector<std::pair<std::uint64_t, std::uint64_t>> ranges;  // byte ranges read
-  bool complete = false;  // the whole text was covered
+  bool complete = false;                                        // the whole text was covered
   std::vector<std::string> notes;  // what was not covered, for the user
 
   static Result<Coverage> from_text(std::string_view text);
@@ -85,11 +85,11 @@ struct ContentState {
   std::uint64_t completed_steps = 0;  // steps stored under the last step's key
   std::optional<std::int64_t> stage_started_at;
   std::string stage_attempt_id;
-  std::string translation_key;        // digest of the translation settings
+  std::string translation_key;  // digest of the translation settings
   std::vector<Coverage> coverage;
   std::vector<Fact> facts;
-  bool extended = false;              // the summary is longer than the target
-  std::string translation_state;      // translation_state, or empty
+  bool extended = false;          // the summary is longer than the target
+  std::string translation_state;  // translation_state, or empty
   bool translation_scope_complete = false;
   std::uint64_t translation_done = 0;
   std::uint64_t translation_total = 0;

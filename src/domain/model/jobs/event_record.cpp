@@ -7,20 +7,20 @@ namespace tovu::domain::model::jobs {
 namespace rec = domain::record;
 
 const rec::Table<EventRecord>& event_record_table() {
-  static const rec::Table<EventRecord> table{"EventRecord", rec::Unknown::skip, {
-      rec::optional("mail_date", &EventRecord::mail_date),
-      rec::optional("mail_identity", &EventRecord::mail_identity),
-      rec::defaulted("source_kind", &EventRecord::source_kind),
-      rec::required("id", &EventRecord::id),
-      rec::required("source_id", &EventRecord::source_id),
-      rec::required("source", &EventRecord::source),
-      rec::required("title", &EventRecord::title),
-      rec::required("body", &EventRecord::body),
-      rec::required("conversation_id", &EventRecord::conversation_id),
-      rec::required("priority", &EventRecord::priority),
-      rec::required("sensitivity", &EventRecord::sensitivity),
-      rec::required("created_at", &EventRecord::created_at),
-      rec::required("handled", &EventRecord::handled)}};
+  static const rec::Table<EventRecord> table{
+      "EventRecord",
+      rec::Unknown::skip,
+      {rec::optional("mail_date", &EventRecord::mail_date),
+       rec::optional("mail_identity", &EventRecord::mail_identity),
+       rec::defaulted("source_kind", &EventRecord::source_kind),
+       rec::required("id", &EventRecord::id), rec::required("source_id", &EventRecord::source_id),
+       rec::required("source", &EventRecord::source), rec::required("title", &EventRecord::title),
+       rec::required("body", &EventRecord::body),
+       rec::required("conversation_id", &EventRecord::conversation_id),
+       rec::required("priority", &EventRecord::priority),
+       rec::required("sensitivity", &EventRecord::sensitivity),
+       rec::required("created_at", &EventRecord::created_at),
+       rec::required("handled", &EventRecord::handled)}};
   return table;
 }
 

@@ -31,8 +31,8 @@ struct EventRecord {
   std::string title;
   std::string body;
   std::string conversation_id;
-  std::string priority;     // "normal" or "urgent"
-  std::string sensitivity;  // "normal"
+  std::string priority;         // "normal" or "urgent"
+  std::string sensitivity;      // "normal"
   std::int64_t created_at = 0;  // receipt, milliseconds since the Unix epoch
   bool handled = false;
 

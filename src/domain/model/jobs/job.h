@@ -78,10 +78,10 @@ struct Job {
   std::string source_name;  // the source's name when the job was made
   std::string kind;         // "event", "reminder", "briefing", "mail_notice", ...
   std::string title;
-  std::string text;           // what the job speaks
-  std::string original_text;  // the full original text of the item or items
-  std::vector<std::string> event_ids;  // events the job was made from
-  std::string status;                  // job_status; the row's `status`
+  std::string text;                        // what the job speaks
+  std::string original_text;               // the full original text of the item or items
+  std::vector<std::string> event_ids;      // events the job was made from
+  std::string status;                      // job_status; the row's `status`
   std::optional<std::string> wait_reason;  // why the job is held, for the user
   std::optional<std::string> error;        // the last failure
   std::string priority;                    // "normal" or "urgent"

@@ -7,23 +7,23 @@ namespace tovu::domain::model::jobs {
 namespace rec = domain::record;
 
 const rec::Table<ReadingPoint>& reading_point_table() {
-  static const rec::Table<ReadingPoint> table{"ReadingPoint", rec::Unknown::skip, {
-      rec::required("topic", &ReadingPoint::topic),
-      rec::required("summary", &ReadingPoint::summary),
-      rec::required("evidence", &ReadingPoint::evidence)}};
+  static const rec::Table<ReadingPoint> table{"ReadingPoint",
+                                              rec::Unknown::skip,
+                                              {rec::required("topic", &ReadingPoint::topic),
+                                               rec::required("summary", &ReadingPoint::summary),
+                                               rec::required("evidence", &ReadingPoint::evidence)}};
   return table;
 }
 
 const rec::Table<Reading>& reading_table() {
-  static const rec::Table<Reading> table{"Reading", rec::Unknown::skip, {
-      rec::defaulted("version", &Reading::version),
-      rec::defaulted("key", &Reading::key),
-      rec::defaulted("language", &Reading::language),
-      rec::defaulted("state", &Reading::state),
-      rec::defaulted("token", &Reading::token),
-      rec::defaulted("started_at", &Reading::started_at),
-      rec::defaulted("error", &Reading::error),
-      rec::defaulted("points", &Reading::points, rec::list_of(reading_point_table()))}};
+  static const rec::Table<Reading> table{
+      "Reading",
+      rec::Unknown::skip,
+      {rec::defaulted("version", &Reading::version), rec::defaulted("key", &Reading::key),
+       rec::defaulted("language", &Reading::language), rec::defaulted("state", &Reading::state),
+       rec::defaulted("token", &Reading::token), rec::defaulted("started_at", &Reading::started_at),
+       rec::defaulted("error", &Reading::error),
+       rec::defaulted("points", &Reading::points, rec::list_of(reading_point_table()))}};
   return table;
 }
 

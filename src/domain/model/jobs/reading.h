@@ -49,10 +49,10 @@ struct ReadingPoint {
 };
 
 struct Reading {
-  std::string version;   // "reading-v1" for every reading a start writes
-  std::string key;       // digest of the reading inputs
-  std::string language;  // language of the points
-  std::string state;     // reading_state, or empty
+  std::string version;                     // "reading-v1" for every reading a start writes
+  std::string key;                         // digest of the reading inputs
+  std::string language;                    // language of the points
+  std::string state;                       // reading_state, or empty
   std::optional<std::string> token;        // claim of the running task
   std::optional<std::int64_t> started_at;  // start or latest heartbeat
   std::optional<std::string> error;        // failure of the last task

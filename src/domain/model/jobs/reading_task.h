@@ -18,7 +18,8 @@ namespace tovu::domain::model::jobs {
 inline constexpr std::string_view kReadingInterrupted =
     "上次要点整理已中断，成功步骤已保留，可重试要点";
 
-// Whether a start for `key` begins a new task. With the same key and
+// Whether a start for `key` (the action `prepare_reading_points`) begins a
+// new task. With the same key and
 // version "reading-v1", a "ready" reading stays, a "failed" one stays unless
 // `retry`, and a "pending" one stays while its task's claim is honoured
 // (started or heard from less than 90,000 ms ago); anything else starts
@@ -31,7 +32,7 @@ bool reading_start_needed(const Reading& reading, std::string_view key, bool ret
 void start_reading(Reading& reading, std::string key, std::string language, std::string token,
                    std::int64_t now);
 
-// The running task's heartbeat: `started_at` becomes `now` while key and
+// The running task's heartbeat (`Database::save_points`): `started_at` becomes `now` while key and
 // token still match; answers whether they did.
 bool reading_heartbeat(Reading& reading, std::string_view key, std::string_view token,
                        std::int64_t now);
@@ -44,9 +45,8 @@ bool finish_reading(Reading& reading, std::string_view key, std::string_view tok
 bool fail_reading(Reading& reading, std::string_view key, std::string_view token,
                   std::string message);
 
-// Service start: a "pending" reading becomes "failed" with no token and the
-// error "上次要点整理已中断，成功步骤已保留，可重试要点". Answers whether it
-// was pending.
+// Service start (`app::core::Core::start`): a "pending" reading becomes "failed" with no token and
+// the error "上次要点整理已中断，成功步骤已保留，可重试要点". Answers whether it was pending.
 bool interrupt_reading(Reading& reading);
 
 }  // namespace tovu::domain::model::jobs

@@ -15,7 +15,8 @@ constexpr std::uint64_t kLargestTomlInteger =
     static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 std::unexpected<Error> cannot_write(std::string_view what, const std::string& path) {
-  return fail(std::string("Cannot write source as TOML: ").append(what).append(" at ").append(path));
+  return fail(
+      std::string("Cannot write source as TOML: ").append(what).append(" at ").append(path));
 }
 
 Result<toml::Value> toml_of(const json::Value& value, std::string& path) {
@@ -70,17 +71,16 @@ Result<toml::Value> toml_of(const json::Value& value, std::string& path) {
 }  // namespace
 
 const rec::Table<Source>& source_table() {
-  static const rec::Table<Source> table{"Source", rec::Unknown::skip, {
-      rec::defaulted("revision", &Source::revision),
-      rec::required("id", &Source::id),
-      rec::required("name", &Source::name),
-      rec::required("kind", &Source::kind),
-      rec::required("enabled", &Source::enabled),
-      rec::required("sensitivity", &Source::sensitivity),
-      rec::required("summary_enabled", &Source::summary_enabled),
-      rec::optional("token_hint", &Source::token_hint),
-      rec::required("config", &Source::config),
-      rec::required("created_at", &Source::created_at)}};
+  static const rec::Table<Source> table{
+      "Source",
+      rec::Unknown::skip,
+      {rec::defaulted("revision", &Source::revision), rec::required("id", &Source::id),
+       rec::required("name", &Source::name), rec::required("kind", &Source::kind),
+       rec::required("enabled", &Source::enabled),
+       rec::required("sensitivity", &Source::sensitivity),
+       rec::required("summary_enabled", &Source::summary_enabled),
+       rec::optional("token_hint", &Source::token_hint), rec::required("config", &Source::config),
+       rec::required("created_at", &Source::created_at)}};
   return table;
 }
 

@@ -8,11 +8,13 @@ namespace tovu::domain::model::jobs {
 namespace rec = domain::record;
 
 const rec::Table<SummaryResponse>& summary_response_table() {
-  static const rec::Table<SummaryResponse> table{"SummaryResponse", rec::Unknown::refuse, {
-      rec::defaulted("mail_presentations", &SummaryResponse::mail_presentations,
-                     rec::list_of(mail_presentation_table())),
-      rec::required("summary", &SummaryResponse::summary),
-      rec::required("source_ids", &SummaryResponse::source_ids)}};
+  static const rec::Table<SummaryResponse> table{
+      "SummaryResponse",
+      rec::Unknown::refuse,
+      {rec::defaulted("mail_presentations", &SummaryResponse::mail_presentations,
+                      rec::list_of(mail_presentation_table())),
+       rec::required("summary", &SummaryResponse::summary),
+       rec::required("source_ids", &SummaryResponse::source_ids)}};
   return table;
 }
 

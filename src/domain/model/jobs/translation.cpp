@@ -39,8 +39,7 @@ TranslationClaim claim_translation(ContentState& state, std::string_view token, 
 
 bool record_translation_result(ContentState& state, std::string_view input_key,
                                std::string_view token, std::uint64_t done, std::uint64_t total,
-                               const std::optional<TranslationFailure>& failure,
-                               std::int64_t now) {
+                               const std::optional<TranslationFailure>& failure, std::int64_t now) {
   if (state.translation_claim != token || state.input_key != input_key) return false;
   state.translation_done = done;
   state.translation_total = total;

@@ -24,16 +24,16 @@ inline constexpr std::string_view kTranslationRunning = "全文正在翻译，�
 // True while a worker's claim on the translation is honoured.
 bool translation_claim_held(const ContentState& state, std::int64_t now);
 
-// The worker's translation key. When the stored key differs and no
-// honoured claim is held, the translation starts afresh under the new key
-// (state "pending", attempts, parts done and ready time 0, no claim, no
-// error); the answer says whether that happened.
+// The worker's translation key (`app::scheduler::translation::run`). When the stored key differs
+// and no honoured claim is held, the translation starts afresh under the new key (state "pending",
+// attempts, parts done and ready time 0, no claim, no error); the answer says whether that
+// happened.
 bool adopt_translation_key(ContentState& state, std::string_view key, std::int64_t now);
 
 enum class TranslationClaim {
-  claimed,       // the claim now holds `token`: go on with the translation
-  not_claimable, // failed, not yet ready, or held by a worker: nothing changed
-  given_up,      // 3 attempts were used: state "failed", claim cleared
+  claimed,        // the claim now holds `token`: go on with the translation
+  not_claimable,  // failed, not yet ready, or held by a worker: nothing changed
+  given_up,       // 3 attempts were used: state "failed", claim cleared
 };
 
 // Claims the translation with `token` (a new version-4 UUID, hyphenated).
@@ -62,12 +62,13 @@ bool record_translation_result(ContentState& state, std::string_view input_key,
                                std::string_view token, std::uint64_t done, std::uint64_t total,
                                const std::optional<TranslationFailure>& failure, std::int64_t now);
 
-// Newly applied settings: a translation that is "pending", "running",
-// "retry" or "failed" goes back to "pending" with no claim, ready at once
-// and no attempts used. Answers whether the state changed.
+// Newly applied settings (`app::core::Core::apply_settings`): a translation that is "pending",
+// "running", "retry" or "failed" goes back to "pending" with no claim, ready at once and no
+// attempts used. Answers whether the state changed.
 bool reset_unfinished_translation(ContentState& state);
 
-// The user's retry of one job's translation: while no claim is stored it
+// The user's retry of one job's translation (the action
+// `retry_full_translation`): while no claim is stored it
 // sets "pending", no attempts, no error and ready at `now`; while one is,
 // it fails with "全文正在翻译，请稍候".
 Result<void> retry_full_translation(ContentState& state, std::int64_t now);

@@ -1,10 +1,11 @@
 // The content state of a job with its coverage, facts and reading points.
-#include <string>
-#include <string_view>
+#include "domain/model/jobs/content_state.h"
 
 #include <gtest/gtest.h>
 
-#include "domain/model/jobs/content_state.h"
+#include <string>
+#include <string_view>
+
 #include "domain/model/jobs/reading.h"
 #include "helpers.h"
 
@@ -69,8 +70,8 @@ TEST(ContentState, ValueFormSortsKeysAtEveryLevel) {
 }
 
 TEST(ContentState, NullIsTakenOnlyWhereTheKeyMayBeNull) {
-  for (std::string_view key : {"stage_started_at", "translation_error", "translation_claim",
-                               "translation_started_at"}) {
+  for (std::string_view key :
+       {"stage_started_at", "translation_error", "translation_claim", "translation_started_at"}) {
     const std::string text = "{\"" + std::string(key) + "\":null}";
     EXPECT_EQ(read_text<ContentState>(text), ContentState{}) << key;
   }
@@ -125,8 +126,7 @@ TEST(Coverage, EveryKeyIsRequiredAndRangesArePairs) {
     std::string message;
   };
   const Case cases[] = {
-      {R"({"event_id":"e","total_bytes":1,"ranges":[],"complete":true})",
-       "missing field `notes`"},
+      {R"({"event_id":"e","total_bytes":1,"ranges":[],"complete":true})", "missing field `notes`"},
       {R"({"event_id":"e","total_bytes":1,"ranges":[[0]],"complete":true,"notes":[]})",
        "invalid length 1, expected a tuple of size 2"},
       {R"({"event_id":"e","total_bytes":1,"ranges":[[0,1,2]],"complete":true,"notes":[]})",
@@ -138,9 +138,10 @@ TEST(Coverage, EveryKeyIsRequiredAndRangesArePairs) {
       {R"(["e",1,[],true])", "invalid length 4, expected struct Coverage with 5 elements"},
   };
   for (const Case& c : cases) EXPECT_EQ(value_failure<Coverage>(c.text), c.message) << c.text;
-  EXPECT_EQ(text_failure<Coverage>(
-                R"({"event_id":"e","total_bytes":1,"ranges":[[0,1,2]],"complete":true,"notes":[]})"),
-            "trailing characters at line 1 column 48");
+  EXPECT_EQ(
+      text_failure<Coverage>(
+          R"({"event_id":"e","total_bytes":1,"ranges":[[0,1,2]],"complete":true,"notes":[]})"),
+      "trailing characters at line 1 column 48");
   EXPECT_EQ(read_text<Coverage>(R"(["e",1,[[0,1]],true,["n"]])").notes,
             (std::vector<std::string>{"n"}));
 }
@@ -159,9 +160,9 @@ TEST(Fact, EveryKeyIsRequired) {
 TEST(Reading, AnEmptyObjectIsTheEmptyReading) {
   EXPECT_EQ(read_text<Reading>("{}"), Reading{});
   EXPECT_EQ(Reading{}.to_text(), kEmptyReading);
-  const Reading pending = read_text<Reading>(
-      R"({"version":"reading-v1","key":"k","language":"en","state":"pending",)"
-      R"("token":"t","started_at":5,"error":null,"points":[],"later":true})");
+  const Reading pending =
+      read_text<Reading>(R"({"version":"reading-v1","key":"k","language":"en","state":"pending",)"
+                         R"("token":"t","started_at":5,"error":null,"points":[],"later":true})");
   EXPECT_EQ(pending.token, "t");
   EXPECT_EQ(pending.started_at, 5);
   EXPECT_EQ(read_text<Reading>(R"(["reading-v1","k"])").key, "k");
@@ -171,8 +172,7 @@ TEST(Reading, NullIsRefusedOutsideTokenTimeAndError) {
   for (std::string_view key : {"token", "started_at", "error"}) {
     EXPECT_EQ(read_text<Reading>("{\"" + std::string(key) + "\":null}"), Reading{}) << key;
   }
-  EXPECT_EQ(value_failure<Reading>(R"({"version":null})"),
-            "invalid type: null, expected a string");
+  EXPECT_EQ(value_failure<Reading>(R"({"version":null})"), "invalid type: null, expected a string");
   EXPECT_EQ(value_failure<Reading>(R"({"state":null})"), "invalid type: null, expected a string");
   EXPECT_EQ(value_failure<Reading>(R"({"points":null})"),
             "invalid type: null, expected a sequence");

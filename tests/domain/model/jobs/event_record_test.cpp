@@ -1,10 +1,11 @@
 // The stored form of a received event.
-#include <string>
-#include <string_view>
+#include "domain/model/jobs/event_record.h"
 
 #include <gtest/gtest.h>
 
-#include "domain/model/jobs/event_record.h"
+#include <string>
+#include <string_view>
+
 #include "helpers.h"
 
 namespace tovu::domain::model::jobs {
@@ -22,9 +23,8 @@ constexpr std::string_view kRequired =
     R"("handled":false)";
 
 TEST(EventRecord, TextFormStartsWithTheMailKeysAndRoundTrips) {
-  expect_round_trip<EventRecord>(
-      R"({"mail_date":null,"mail_identity":null,"source_kind":"",)" + std::string(kRequired) +
-      "}");
+  expect_round_trip<EventRecord>(R"({"mail_date":null,"mail_identity":null,"source_kind":"",)" +
+                                 std::string(kRequired) + "}");
   expect_round_trip<EventRecord>(
       R"({"mail_date":"Tue, 14 Nov 2023 08:00:00 +0800","mail_identity":"<m@x>",)"
       R"("source_kind":"mail",)" +

@@ -2,10 +2,10 @@
 #ifndef TOVU_TESTS_DOMAIN_MODEL_JOBS_HELPERS_H_
 #define TOVU_TESTS_DOMAIN_MODEL_JOBS_HELPERS_H_
 
+#include <gtest/gtest.h>
+
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"

@@ -1,12 +1,13 @@
 // The stored and answered forms of a job.
+#include "domain/model/jobs/job.h"
+
+#include <gtest/gtest.h>
+
 #include <array>
 #include <string>
 #include <string_view>
 
-#include <gtest/gtest.h>
-
 #include "base/json/parse.h"
-#include "domain/model/jobs/job.h"
 #include "helpers.h"
 
 namespace tovu::domain::model::jobs {
@@ -131,13 +132,39 @@ TEST(Job, ValueFormListsArchivedFirstAndWaitReasonLast) {
   const std::string text = value_text(minimal_job());
   EXPECT_EQ(text.substr(0, 32), R"({"archived":false,"caption_only")");
   EXPECT_EQ(text.substr(text.size() - 19), R"("wait_reason":null})");
-  constexpr std::array kOrder = {
-      "archived", "caption_only", "content", "created_at", "deleted", "delivery_mode", "error",
-      "event_ids", "expires_at", "handled", "id", "kind", "mail_presentations", "merge_until",
-      "original_text", "output_language", "playback_history", "playback_run_id", "priority",
-      "ready_at", "replay_of", "sensitivity", "source_id", "source_name", "speech", "status",
-      "summary_event_ids", "summary_mode", "summary_retry", "text", "title", "updated_at",
-      "wait_reason"};
+  constexpr std::array kOrder = {"archived",
+                                 "caption_only",
+                                 "content",
+                                 "created_at",
+                                 "deleted",
+                                 "delivery_mode",
+                                 "error",
+                                 "event_ids",
+                                 "expires_at",
+                                 "handled",
+                                 "id",
+                                 "kind",
+                                 "mail_presentations",
+                                 "merge_until",
+                                 "original_text",
+                                 "output_language",
+                                 "playback_history",
+                                 "playback_run_id",
+                                 "priority",
+                                 "ready_at",
+                                 "replay_of",
+                                 "sensitivity",
+                                 "source_id",
+                                 "source_name",
+                                 "speech",
+                                 "status",
+                                 "summary_event_ids",
+                                 "summary_mode",
+                                 "summary_retry",
+                                 "text",
+                                 "title",
+                                 "updated_at",
+                                 "wait_reason"};
   const json::Value value = minimal_job().to_value();
   const json::Object& object = *value.as_object();
   ASSERT_EQ(object.size(), kOrder.size());
@@ -153,7 +180,8 @@ TEST(Job, ReadingFailures) {
   const Case cases[] = {
       {"{}", "missing field `id` at line 1 column 2"},
       {R"({"id":"a","source_id":"s"})", "missing field `source_name` at line 1 column 26"},
-      {std::string(R"({"handled":false,"id":"j"})"), "missing field `source_id` at line 1 column 26"},
+      {std::string(R"({"handled":false,"id":"j"})"),
+       "missing field `source_id` at line 1 column 26"},
       {std::string(kMinimalText).replace(kMinimalText.size() - 17, 17, "}"),
        "missing field `handled` at line 1 column " + std::to_string(kMinimalText.size() - 16)},
       {object_with(R"("playback_run_id":null)"),
@@ -175,8 +203,8 @@ TEST(Job, ReadingFailures) {
        "invalid value: integer `4294967296`, expected u32 at line 1 column 39"},
       {"[]", "invalid length 15, expected struct Job with 34 elements at line 1 column 2"},
       {"\"job\"", "invalid type: string \"job\", expected struct Job at line 1 column 5"},
-      {object_with("") + " {}", "trailing characters at line 1 column " +
-                                   std::to_string(object_with("").size() + 2)},
+      {object_with("") + " {}",
+       "trailing characters at line 1 column " + std::to_string(object_with("").size() + 2)},
       {"", "EOF while parsing a value at line 1 column 0"},
   };
   for (const Case& c : cases) EXPECT_EQ(text_failure<Job>(c.text), c.message) << c.text;
@@ -187,9 +215,9 @@ TEST(Job, ReadingFailures) {
 }
 
 TEST(Job, NullableKeysAndNestedDefaults) {
-  const Job job = read_text<Job>(object_with(
-      R"("expires_at":null,"wait_reason":null,"replay_of":null,"delivered_at":null,)"
-      R"("mail_presentations":[{"title":"t","sender":"s"}],"content":{},"speech":[])"));
+  const Job job = read_text<Job>(
+      object_with(R"("expires_at":null,"wait_reason":null,"replay_of":null,"delivered_at":null,)"
+                  R"("mail_presentations":[{"title":"t","sender":"s"}],"content":{},"speech":[])"));
   EXPECT_EQ(job.expires_at, std::nullopt);
   EXPECT_EQ(job.delivered_at, std::nullopt);
   ASSERT_EQ(job.mail_presentations.size(), 1u);
@@ -211,13 +239,38 @@ TEST(Job, PositionalFormNeedsAllThirtyFourValues) {
   // The values of the text form in declaration order, but for `handled`.
   std::string array = "[";
   bool first = true;
-  const std::string_view names[] = {
-      "replay_of", "playback_run_id", "playback_history", "content", "speech", "summary_retry",
-      "mail_presentations", "output_language", "summary_event_ids", "summary_mode",
-      "delivery_mode", "caption_only", "archived", "deleted", "id", "source_id", "source_name",
-      "kind", "title", "text", "original_text", "event_ids", "status", "wait_reason", "error",
-      "priority", "sensitivity", "created_at", "updated_at", "ready_at", "merge_until",
-      "expires_at"};
+  const std::string_view names[] = {"replay_of",
+                                    "playback_run_id",
+                                    "playback_history",
+                                    "content",
+                                    "speech",
+                                    "summary_retry",
+                                    "mail_presentations",
+                                    "output_language",
+                                    "summary_event_ids",
+                                    "summary_mode",
+                                    "delivery_mode",
+                                    "caption_only",
+                                    "archived",
+                                    "deleted",
+                                    "id",
+                                    "source_id",
+                                    "source_name",
+                                    "kind",
+                                    "title",
+                                    "text",
+                                    "original_text",
+                                    "event_ids",
+                                    "status",
+                                    "wait_reason",
+                                    "error",
+                                    "priority",
+                                    "sensitivity",
+                                    "created_at",
+                                    "updated_at",
+                                    "ready_at",
+                                    "merge_until",
+                                    "expires_at"};
   for (std::string_view name : names) {
     if (!first) array += ",";
     first = false;

@@ -1,6 +1,7 @@
 // The stores select and edit stored records through SQLite's JSON paths;
 // the texts these writers produce must answer those paths, and what the
 // stores' edits leave behind must still read.
+#include <gtest/gtest.h>
 #include <sqlite3.h>
 
 #include <memory>
@@ -8,8 +9,6 @@
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
@@ -146,20 +145,17 @@ TEST(JsonPaths, JobKeysAnswerTheStoresPaths) {
             first.original_text);
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.text') FROM jobs WHERE id='j1'"), first.text);
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.status') FROM jobs WHERE id='j1'"), "queued");
-  EXPECT_EQ(db.one("SELECT json_extract(data,'$.output_language') FROM jobs WHERE id='j1'"),
-            "en");
+  EXPECT_EQ(db.one("SELECT json_extract(data,'$.output_language') FROM jobs WHERE id='j1'"), "en");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.expires_at') FROM jobs WHERE id='j1'"), "99");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.expires_at') FROM jobs WHERE id='j2'"), "NULL");
   EXPECT_EQ(db.one("SELECT typeof(json_extract(data,'$.updated_at')) FROM jobs WHERE id='j1'"),
             "integer");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.updated_at') FROM jobs WHERE id='j1'"),
             "1700000000123");
-  EXPECT_EQ(db.one("SELECT json_extract(data,'$.delivery_mode') FROM jobs WHERE id='j1'"),
-            "audio");
+  EXPECT_EQ(db.one("SELECT json_extract(data,'$.delivery_mode') FROM jobs WHERE id='j1'"), "audio");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.wait_reason') FROM jobs WHERE id='j1'"), "等待");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.error') FROM jobs WHERE id='j1'"), "失败");
-  EXPECT_EQ(db.one("SELECT json_extract(data,'$.sensitivity') FROM jobs WHERE id='j1'"),
-            "private");
+  EXPECT_EQ(db.one("SELECT json_extract(data,'$.sensitivity') FROM jobs WHERE id='j1'"), "private");
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.summary_retry.attempt_id') FROM jobs "
                    "WHERE id='j1'"),
             "attempt-1");
@@ -195,17 +191,18 @@ TEST(JsonPaths, EditsTheStoresMakeKeepJobsReadable) {
 
   // Schema upgrade: sensitivity "normal", an empty output language "zh".
   db.run("UPDATE jobs SET data=json_set(data,'$.sensitivity','normal') ");
-  db.run("UPDATE jobs SET data=json_set(data,'$.output_language','zh') "
-         "WHERE json_extract(data,'$.kind') IN ('mail_notice','mail_review') "
-         "AND json_extract(data,'$.output_language')=''");
+  db.run(
+      "UPDATE jobs SET data=json_set(data,'$.output_language','zh') "
+      "WHERE json_extract(data,'$.kind') IN ('mail_notice','mail_review') "
+      "AND json_extract(data,'$.output_language')=''");
   Job upgraded = read_text<Job>(db.one("SELECT data FROM jobs"));
   EXPECT_EQ(upgraded.sensitivity, "normal");
   EXPECT_EQ(upgraded.output_language, "zh");
 
   // Presentations handed out without their bodies.
-  const Job blanked = read_text<Job>(db.one(
-      "SELECT json_set(data,'$.mail_presentations[0].body','',"
-      "'$.mail_presentations[1].body','') FROM jobs"));
+  const Job blanked =
+      read_text<Job>(db.one("SELECT json_set(data,'$.mail_presentations[0].body','',"
+                            "'$.mail_presentations[1].body','') FROM jobs"));
   ASSERT_EQ(blanked.mail_presentations.size(), 2u);
   EXPECT_EQ(blanked.mail_presentations[1], (MailPresentation{"ev-2", "T2", "S2", ""}));
 
@@ -240,8 +237,8 @@ TEST(JsonPaths, SourcesAndEvents) {
       R"("handled":false})");
   db.insert("events", event.id, event.to_text());
   EXPECT_EQ(db.one("SELECT json_extract(data,'$.handled') FROM events"), "0");
-  const EventRecord handled = read_text<EventRecord>(
-      db.one("SELECT json_set(data,'$.handled',json('true')) FROM events"));
+  const EventRecord handled =
+      read_text<EventRecord>(db.one("SELECT json_set(data,'$.handled',json('true')) FROM events"));
   EXPECT_TRUE(handled.handled);
 }
 

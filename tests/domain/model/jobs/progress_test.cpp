@@ -1,11 +1,12 @@
 // The progress records nested in a job: playback history, speech progress
 // and its parts.
-#include <string>
-#include <string_view>
+#include "domain/model/jobs/progress.h"
 
 #include <gtest/gtest.h>
 
-#include "domain/model/jobs/progress.h"
+#include <string>
+#include <string_view>
+
 #include "helpers.h"
 
 namespace tovu::domain::model::jobs {
@@ -71,8 +72,7 @@ TEST(Progress, ReadingFailures) {
       {R"({"earlier_unknown":0})",
        "invalid type: integer `0`, expected a boolean at line 1 column 20",
        "invalid type: integer `0`, expected a boolean"},
-      {R"({"completed_times":null})",
-       "invalid type: null, expected a sequence at line 1 column 23",
+      {R"({"completed_times":null})", "invalid type: null, expected a sequence at line 1 column 23",
        "invalid type: null, expected a sequence"},
       {R"({"successes":1,"successes":1})", "duplicate field `successes` at line 1 column 26",
        "(read)"},
@@ -107,8 +107,8 @@ TEST(Progress, SpeechPartsNeedAllThreeKeys) {
 }
 
 TEST(Progress, NextIsNotComparedWithTheParts) {
-  const SpeechProgress speech = read_text<SpeechProgress>(
-      R"({"parts":[{"text":"a","key":"b","welcome":false}],"next":1})");
+  const SpeechProgress speech =
+      read_text<SpeechProgress>(R"({"parts":[{"text":"a","key":"b","welcome":false}],"next":1})");
   EXPECT_EQ(speech.next, 1u);
   EXPECT_EQ(read_text<SpeechProgress>(R"({"next":7})").next, 7u);
 }

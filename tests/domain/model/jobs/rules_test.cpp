@@ -1,11 +1,11 @@
 // The pure rules over a job's content state and reading: claims, the
 // translation's attempts and retries, content stages and the reading task.
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <limits>
 #include <optional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "domain/model/jobs/claim.h"
 #include "domain/model/jobs/content_pipeline.h"
@@ -28,12 +28,9 @@ TEST(Claim, IsHonouredBelowNinetyThousandMilliseconds) {
     bool honoured;
   };
   const Case cases[] = {
-      {kNow, kNow, true},
-      {kNow - 89'999, kNow, true},
-      {kNow - 90'000, kNow, false},
-      {kNow + 5'000, kNow, true},  // the clock went back
-      {std::nullopt, kNow, false},
-      {kMin, kMax, false},  // no overflow at the ends of the range
+      {kNow, kNow, true},           {kNow - 89'999, kNow, true},
+      {kNow - 90'000, kNow, false}, {kNow + 5'000, kNow, true},  // the clock went back
+      {std::nullopt, kNow, false},  {kMin, kMax, false},  // no overflow at the ends of the range
       {kMax, kMin, true},
   };
   for (const Case& c : cases) {
@@ -140,12 +137,10 @@ struct ResultCase {
 
 TEST(Translation, ResultsOfTheClaimHolder) {
   const ResultCase cases[] = {
-      {"progress", 1, 2, 5, std::nullopt, false, translation_state::running, true, std::nullopt,
+      {"progress", 1, 2, 5, std::nullopt, false, translation_state::running, true, std::nullopt, 0},
+      {"completed", 1, 5, 5, std::nullopt, true, translation_state::completed, false, std::nullopt,
        0},
-      {"completed", 1, 5, 5, std::nullopt, true, translation_state::completed, false,
-       std::nullopt, 0},
-      {"partial", 1, 5, 5, std::nullopt, false, translation_state::partial, false, std::nullopt,
-       0},
+      {"partial", 1, 5, 5, std::nullopt, false, translation_state::partial, false, std::nullopt, 0},
       {"retryable", 2, 1, 5, TranslationFailure{"rate limited", true}, false,
        translation_state::retry, false, "rate limited", kNow + 30'000},
       {"retryable, attempts used", 3, 1, 5, TranslationFailure{"rate limited", true}, false,
@@ -162,8 +157,8 @@ TEST(Translation, ResultsOfTheClaimHolder) {
     state.translation_started_at = kNow - 1'000;
     state.translation_attempts = c.attempts;
     state.translation_scope_complete = c.scope_complete;
-    ASSERT_TRUE(record_translation_result(state, "input-1", kToken, c.done, c.total, c.failure,
-                                          kNow))
+    ASSERT_TRUE(
+        record_translation_result(state, "input-1", kToken, c.done, c.total, c.failure, kNow))
         << c.name;
     EXPECT_EQ(state.translation_state, c.state) << c.name;
     EXPECT_EQ(state.translation_claim.has_value(), c.claim_kept) << c.name;
@@ -234,7 +229,7 @@ TEST(Translation, RetryIsRefusedWhileAClaimIsStored) {
 
 TEST(ContentPipeline, ChunkSizeFollowsTheContextWindow) {
   const std::pair<std::uint32_t, std::uint64_t> cases[] = {
-      {0, 512},     {3072, 512},  {3584, 512},  {3585, 513},
+      {0, 512},     {3072, 512},  {3584, 512},   {3585, 513},
       {5000, 1928}, {7072, 4000}, {16384, 4000}, {4294967295u, 4000},
   };
   for (const auto& [tokens, bytes] : cases) EXPECT_EQ(chunk_bytes_for(tokens), bytes) << tokens;

@@ -1,15 +1,16 @@
 // Sources in their text, value and table forms.
+#include "domain/model/jobs/source.h"
+
+#include <gtest/gtest.h>
+
 #include <limits>
 #include <string>
 #include <string_view>
-
-#include <gtest/gtest.h>
 
 #include "base/json/parse.h"
 #include "base/toml/document.h"
 #include "base/toml/read.h"
 #include "base/toml/write.h"
-#include "domain/model/jobs/source.h"
 #include "helpers.h"
 
 namespace tovu::domain::model::jobs {
