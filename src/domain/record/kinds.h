@@ -352,6 +352,13 @@ class Enum {
     out = names_[*index].second;
     return {};
   }
+  // The value a name reads as, or nothing.
+  std::optional<E> find(std::string_view name) const {
+    for (const auto& [candidate, value] : names_) {
+      if (candidate == name) return value;
+    }
+    return std::nullopt;
+  }
   std::string_view name_of(E value) const {
     for (const auto& [name, candidate] : names_) {
       if (candidate == value) return name;

@@ -12,6 +12,10 @@
 // from_value_tracked) also give the path of the failing value
 // ("plans[0].title", "." for the whole), as the local HTTP API names a
 // refused body's value and the configuration files name a TOML value.
+//
+// From TOML (a table read by base/toml/read.h into a value): the rules of a
+// value, and a failure names the keys down to the failing value as the TOML
+// readers do: "invalid type: ..., expected f32 for key `openai.profiles.zh.speed`".
 #ifndef TOVU_DOMAIN_RECORD_RECORD_H_
 #define TOVU_DOMAIN_RECORD_RECORD_H_
 
@@ -71,6 +75,16 @@ Result<typename K::value_type> from_value_tracked(const json::Value& value, cons
   ValueSource source(value, &path);
   auto out = read_from(source, kind);
   if (!out) failing_path = path.text();
+  return out;
+}
+
+template <KindOf K>
+Result<typename K::value_type> from_toml(const json::Value& value, const K& kind) {
+  std::string failing_path;
+  auto out = from_value_tracked(value, kind, failing_path);
+  if (!out && failing_path != ".") {
+    return fail(out.error().message + " for key `" + failing_path + "`");
+  }
   return out;
 }
 

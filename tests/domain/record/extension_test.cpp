@@ -1,6 +1,6 @@
 // The ways later records extend the framework: hand-written readers from the
 // same pieces, records whose keys are shared out to another record, and
-// reading with the path of the failing value.
+// reading with the path of the failing value, from JSON text and from TOML.
 #include <gtest/gtest.h>
 
 #include "base/toml/read.h"
@@ -296,6 +296,35 @@ TEST(PathTracking, NamesTheFailingValue) {
   EXPECT_TRUE(from_text_tracked(R"({"version":1,"plans":)" + ok_plans + "}", batch_table(),
                                 untouched));
   EXPECT_EQ(untouched, "(none)");
+}
+
+TEST(TomlReading, NamesTheKeysDownToTheFailingValue) {
+  struct Case {
+    std::string_view text;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"version = 1\nplans = [{ key = \"k\", title = 5 }]\n",
+       "invalid type: integer `5`, expected a string for key `plans[0].title`"},
+      {"version = 1\nplans = []\n[anchors]\nmorning = 8\n",
+       "invalid type: integer `8`, expected a string for key `anchors.morning`"},
+      {"plans = []\n", "missing field `version`"},
+      {"version = 1\nplans = []\nextra = true\n",
+       "unknown field `extra`, expected one of `version`, `anchors`, `plans`"},
+  };
+  for (const Case& c : cases) {
+    auto table = toml::parse(c.text);
+    ASSERT_TRUE(table.has_value()) << c.text;
+    auto read = from_toml(*table, batch_table());
+    ASSERT_FALSE(read.has_value()) << c.text;
+    EXPECT_EQ(read.error().message, c.message) << c.text;
+  }
+  auto table = toml::parse("version = 2\nplans = []\nanchors = { a = \"08:00\" }\n");
+  ASSERT_TRUE(table.has_value());
+  auto read = from_toml(*table, batch_table());
+  ASSERT_TRUE(read.has_value()) << read.error().message;
+  EXPECT_EQ(read->version, 2u);
+  EXPECT_EQ(read->anchors.at("a"), "08:00");
 }
 
 struct Config {

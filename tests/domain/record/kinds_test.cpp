@@ -135,5 +135,12 @@ TEST(Kinds, EnumerationsReadANameOrASingleKeyMapWithNull) {
             "invalid value: map, expected map with a single key at line 1 column 12");
 }
 
+TEST(Kinds, EnumerationsFindValuesAndWriteTheFirstName) {
+  EXPECT_EQ(client_names().find("opencode"), Client::open_code);
+  EXPECT_EQ(client_names().find("open_code"), Client::open_code);
+  EXPECT_EQ(client_names().find("Codex"), std::nullopt);
+  EXPECT_EQ(client_names().name_of(Client::open_code), "open_code");
+}
+
 }  // namespace
 }  // namespace tovu::domain::record::testing

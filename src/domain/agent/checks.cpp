@@ -1,0 +1,37 @@
+#include "domain/agent/checks.h"
+
+#include "base/text/unicode.h"
+
+namespace tovu::domain::agent {
+
+namespace {
+
+bool forbidden_in_label(char32_t c) {
+  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
+         (c >= 0x2066 && c <= 0x2069) || c == U'/' || c == U'\\';
+}
+
+bool is_hex_digit(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+bool valid_label(std::string_view label) {
+  if (text::trim(label).empty()) return false;
+  std::size_t count = 0;
+  for (const text::Scalar scalar : text::scalars(label)) {
+    if (++count > 48 || forbidden_in_label(scalar.value)) return false;
+  }
+  return true;
+}
+
+bool is_hex_id(std::string_view text) {
+  if (text.size() != 64) return false;
+  for (const char c : text) {
+    if (!is_hex_digit(c)) return false;
+  }
+  return true;
+}
+
+}  // namespace tovu::domain::agent
