@@ -8,6 +8,11 @@
 
 #include "base/error.h"
 
+namespace tovu::domain::mail_policy {
+struct Analysis;
+struct MailMessage;
+}  // namespace tovu::domain::mail_policy
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -19,6 +24,13 @@ namespace tovu::storage::db::mail_visibility {
 // sent back for a new analysis (analysis_state "failed" with
 // "旧分析格式暂不可读，可重试；原始邮件保留").
 Result<void> migrate(Connection& connection);
+
+// Records the kind of an analysed mail: "promotion" (tested first), else
+// "verification"; a mail of neither kind loses its row. `message` may be
+// null.
+Result<void> remember(Connection& connection, std::string_view key,
+                      const domain::mail_policy::Analysis& analysis,
+                      const domain::mail_policy::MailMessage* message);
 
 // Whether the ledger key is recorded as a promotion.
 Result<bool> promotion_key(Connection& connection, std::string_view key);

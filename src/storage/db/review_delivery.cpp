@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "domain/mail_review/review_run.h"
+#include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/review_reuse.h"
 
 namespace tovu::storage::db::review_delivery {
@@ -92,6 +94,44 @@ Result<void> migrate_replay_jobs(Connection& connection) {
   auto exists = table_exists(connection, "mail_review_scope_delivery");
   if (!exists) return fail(std::move(exists.error()));
   if (!*exists) return {};
+  std::vector<std::pair<std::string, std::string>> pairs;
+  {
+    auto statement = Statement::prepare(
+        connection,
+        "SELECT job_id,last_replay_job FROM mail_review_scope_delivery WHERE last_replay_job IS NOT "
+        "NULL AND job_id<>last_replay_job");
+    if (!statement) return fail(std::move(statement.error()));
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      auto delivery = statement->text(0);
+      if (!delivery) return fail(std::move(delivery.error()));
+      auto replay = statement->text(1);
+      if (!replay) return fail(std::move(replay.error()));
+      pairs.emplace_back(std::move(*delivery), std::move(*replay));
+    }
+  }
+  for (const auto& [delivery_id, replay_id] : pairs) {
+    auto delivery = job_from(connection, delivery_id);
+    auto replay = job_from(connection, replay_id);
+    if (!delivery || !replay) continue;
+    if (delivery->deleted || replay->deleted || replay->replay_of ||
+        replay->text != delivery->text || replay->original_text != delivery->original_text) {
+      continue;
+    }
+    replay->replay_of = delivery_id;
+    replay->kind = "speak";
+    replay->source_id = "local-ui";
+    replay->content.translation_state = domain::model::jobs::translation_state::not_needed;
+    replay->content.reading = domain::model::jobs::Reading{};
+    if (auto written = write_job(connection, *replay); !written) return written;
+    if (auto moved = execute(connection, "UPDATE jobs SET source_id='local-ui' WHERE id=?1",
+                             {replay_id});
+        !moved) {
+      return moved;
+    }
+  }
   return {};
 }
 

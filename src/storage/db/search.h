@@ -19,6 +19,10 @@
 
 #include "base/error.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -31,6 +35,16 @@ inline constexpr std::string_view kIndexVersion = "2";
 // created_at and data), the index tables, then a catch-up of the jobs
 // without a marker (version "2") or a full rebuild (any other version).
 Result<void> migrate(Connection& connection);
+
+// Replaces the job's index row (nothing while jobs_fts does not exist).
+// Called at the end of every write_job.
+Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
+
+// Adds the job's index row and marker; a deleted job gets none.
+Result<void> write_index_row(Connection& connection, const domain::model::jobs::Job& job);
+
+// The job's indexed text.
+Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
 
 // Removes the index rows of jobs that are gone or deleted.
 Result<void> prune_orphans(Connection& connection);
