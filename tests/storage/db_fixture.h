@@ -19,16 +19,11 @@
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "tests/record_text.h"
 
 namespace tovu::testing {
 
 namespace fs = std::filesystem;
-
-// The message of a failed result, or "ok".
-template <class T>
-std::string outcome(const Result<T>& result) {
-  return result ? "ok" : result.error().message;
-}
 
 class TempDir {
  public:
