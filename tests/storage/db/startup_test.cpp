@@ -3,12 +3,15 @@
 #include <chrono>
 #include <map>
 #include <stdexcept>
+#include <thread>
 #include <string>
 #include <vector>
 
 #include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
+#include "integrations/services/usage_hook.h"
 #include "storage/db/database.h"
+#include "storage/db/usage.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -153,6 +156,31 @@ TEST_F(StartupCalls, AStoppedDatabaseAnswersStopped) {
   ASSERT_EQ(outcome(db::await_worker_exit(*handle_->worker_exit(), std::chrono::seconds(10))), "ok");
   EXPECT_EQ(outcome(await(handle_->source_token_hashes())), "数据库已停止");
   EXPECT_EQ(outcome(await(handle_->recover_automation_runs())), "数据库已停止");
+}
+
+TEST_F(StartupCalls, TheUsageHookRecordsEachReportInATaskOfItsOwn) {
+  auto runtime = tovu::runtime::Runtime::create();
+  ASSERT_TRUE(runtime);
+  auto shared = std::make_shared<db::Database>(std::move(*handle_));
+  handle_.reset();
+  tovu::integrations::services::emit_usage({"dropped", "tts", 1, 0, 0, 0});  // no hook yet
+  tovu::integrations::services::set_usage_hook(db::usage::usage_hook(**runtime, shared));
+  for (int i = 0; i < 3; ++i) tovu::integrations::services::emit_usage({"openai", "tts", 5, 0, 0, 0});
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  std::string requests;
+  while (std::chrono::steady_clock::now() < deadline) {
+    auto counted = shared->call_blocking([](db::Connection& c) {
+      return db::query_text(c, "SELECT CAST(SUM(requests) AS TEXT) FROM usage_metrics");
+    });
+    if (counted && *counted) requests = **counted;
+    if (requests == "3") break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_EQ(requests, "3");
+  tovu::integrations::services::set_usage_hook({});
+  (*runtime)->shutdown(std::chrono::seconds(5));
+  EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM usage_metrics WHERE provider='dropped'"), "0");
+  handle_.emplace(std::move(*shared));
 }
 
 }  // namespace
