@@ -23,7 +23,9 @@
 // object (record::usize), a table of a nested record, a tagged record or an
 // enumeration; a kind of X serves a std::optional<X> member too.
 // .left_out_when_absent() leaves the key out of both written forms when the
-// value is absent (an empty optional, text, list or map).
+// value is absent (an empty optional, text, list or map); .never_written()
+// leaves it out always (a key that is read and then only used, such as a
+// code that must not be stored).
 //
 // Reading (read): an object by keys (in text order from text, ascending
 // from a value); a key given twice fails with "duplicate field `x`"; an
@@ -120,6 +122,7 @@ struct Field {
   std::string key_text;  // the key as JSON text with its colon
   Rule rule = Rule::required;
   bool left_out_when_absent = false;
+  bool never_written = false;
   std::shared_ptr<const FieldOps<R>> ops;
 };
 
@@ -179,6 +182,10 @@ class FieldSpec {
     null_as_default_ = true;
     return *this;
   }
+  FieldSpec& never_written() {
+    never_written_ = true;
+    return *this;
+  }
 
   operator Field<R>() const {
     Field<R> field;
@@ -187,6 +194,7 @@ class FieldSpec {
     field.key_text.push_back(':');
     field.rule = rule_;
     field.left_out_when_absent = left_out_;
+    field.never_written = never_written_;
     field.ops = std::make_shared<MemberOps<R, M, K>>(member_, kind_, given_, null_as_default_);
     return field;
   }
@@ -199,6 +207,7 @@ class FieldSpec {
   std::optional<M> given_;
   bool left_out_ = false;
   bool null_as_default_ = false;
+  bool never_written_ = false;
 };
 
 template <class T>
@@ -410,7 +419,7 @@ class Table {
   // The fields of the text form without the braces.
   void append_fields(const R& record, std::string& out, bool& first) const {
     for (const Field<R>& field : fields_) {
-      if (field.left_out_when_absent && field.ops->absent(record)) continue;
+      if (field.never_written || (field.left_out_when_absent && field.ops->absent(record))) continue;
       if (!first) out.push_back(',');
       first = false;
       out += field.key_text;
@@ -424,7 +433,7 @@ class Table {
   }
   void insert_fields(const R& record, json::Object& entries) const {
     for (const Field<R>& field : fields_) {
-      if (field.left_out_when_absent && field.ops->absent(record)) continue;
+      if (field.never_written || (field.left_out_when_absent && field.ops->absent(record))) continue;
       entries.insert_or_assign(std::string(field.name), field.ops->to_value(record));
     }
   }

@@ -51,6 +51,28 @@ TEST(WriteRecord, KeysMarkedLeftOutAreWrittenOnlyWhenPresent) {
             R"("ttl_seconds":null})");
 }
 
+struct Reply {
+  std::string summary;
+  std::optional<std::string> secret;
+  bool operator==(const Reply&) const = default;
+};
+
+const Table<Reply>& reply_table() {
+  static const Table<Reply> table{"Reply", Unknown::refuse, {
+      required("summary", &Reply::summary),
+      optional("secret", &Reply::secret).never_written()}};
+  return table;
+}
+
+TEST(WriteRecord, KeysNeverWrittenAreReadButLeftOutOfBothForms) {
+  const Reply reply = read_text(R"({"summary":"s","secret":"482913"})", reply_table());
+  EXPECT_EQ(reply.secret, "482913");
+  EXPECT_EQ(to_text(reply, reply_table()), R"({"summary":"s"})");
+  EXPECT_EQ(json::write_compact(to_value(reply, reply_table())), R"({"summary":"s"})");
+  // Still a known key of the closed record.
+  EXPECT_EQ(read_text(R"({"summary":"s","secret":null})", reply_table()).secret, std::nullopt);
+}
+
 TEST(WriteRecord, NestedKindsWriteThroughTheirOwnRules) {
   Kinds k;
   k.speed = 1.1f;

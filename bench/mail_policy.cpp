@@ -1,0 +1,89 @@
+// The mail rules over one large mail, as the mail worker applies them to
+// every message: is the proposed code fresh, may the summary be spoken,
+// is it a promotion or a verification mail. Bodies reach 2,228,224 bytes;
+// the time must grow linearly with the body (2 MiB at most about 2.5 times
+// 1 MiB).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+
+#include "domain/content/source_quote.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/fresh_code.h"
+#include "domain/mail_policy/promotion.h"
+
+namespace {
+
+using tovu::domain::mail_policy::Analysis;
+using tovu::domain::mail_policy::CodeCandidate;
+using tovu::domain::mail_policy::MailMessage;
+
+constexpr std::int64_t kMailDate = 1'794'614'400'000;  // Sat, 14 Nov 2026 08:00:00 +0800
+
+// Words of four to ten letters, now and then a number, an order number, a
+// code keyword with a lower-case word after it, and line breaks.
+std::string body_of(std::size_t bytes) {
+  std::string body = "您的验证码是482913，5分钟内有效。\n";
+  std::uint32_t state = 12345;
+  const auto next = [&state] {
+    state = state * 1103515245u + 12345u;
+    return state >> 8;
+  };
+  while (body.size() < bytes) {
+    const std::uint32_t pick = next() % 100;
+    if (pick < 2) {
+      body += "订单号 " + std::to_string(10'000'000 + next() % 80'000'000) + " ";
+    } else if (pick < 3) {
+      body += "verification code: ";
+    } else if (pick < 6) {
+      body += std::to_string(1000 + next() % 9000) + " ";
+    } else if (pick < 8) {
+      body += "\n";
+    } else {
+      const std::size_t length = 4 + next() % 7;
+      for (std::size_t i = 0; i < length; ++i) body.push_back(static_cast<char>('a' + next() % 26));
+      body.push_back(' ');
+    }
+  }
+  return body;
+}
+
+MailMessage mail_of(std::size_t bytes) {
+  return MailMessage{.uid = 1, .subject = "登录验证", .from = "Bank <no-reply@bank.example>",
+                     .date = "Sat, 14 Nov 2026 08:00:00 +0800", .body = body_of(bytes)};
+}
+
+void BM_MailPolicy(benchmark::State& state) {
+  const MailMessage message = mail_of(static_cast<std::size_t>(state.range(0)));
+  CodeCandidate candidate;
+  candidate.code = "482913";
+  candidate.evidence = "您的验证码是 482913";
+  Analysis analysis;
+  analysis.basis = "body";
+  analysis.category = "action";
+  analysis.summary = std::string(1000, 'x') + " 请查收";
+  analysis.reason = "账户通知";
+  analysis.evidence = "您的验证码是482913";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::fresh_code(message, candidate, kMailDate + 60'000));
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::reject_spoken_codes(message, analysis.summary));
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::is_promotion(analysis, &message));
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::is_verification_mail(analysis, &message));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
+  const std::string source = body_of(static_cast<std::size_t>(state.range(0)));
+  const std::string quote = "5分钟内有效。  \n 您 的";  // not present: the whole text is normalised
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tovu::domain::content::match_source_quote(source, quote));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
+}  // namespace
+
+BENCHMARK(BM_MailPolicy)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchSourceQuoteNormalised)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,82 @@
+#include "domain/mail_policy/codes.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_set>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/content/source_quote.h"
+#include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/labelled_code.h"
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+constexpr std::size_t kMaxEvidenceCharacters = 400;
+
+bool is_ascii_alnum(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool is_well_formed_code(std::string_view code) {
+  if (code.size() < 4 || code.size() > 10) return false;
+  if (!std::all_of(code.begin(), code.end(), is_ascii_alnum)) return false;
+  const std::string lowered = text::ascii_lower(code);
+  return std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) == kCodeStopWords.end();
+}
+
+bool labels_code(const CodeText& text, std::string_view code) {
+  return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
+    return text.token_text(token) == code && is_labelled_code(text, token.offset, token.length);
+  });
+}
+
+}  // namespace
+
+bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate) {
+  if (!is_well_formed_code(candidate.code)) return false;
+  if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
+  const auto quote = content::match_source_quote(mail_text.text, candidate.evidence);
+  if (!quote) return false;
+  if (!labels_code(prepare_code_text(*quote), candidate.code)) return false;
+  if (!labels_code(mail_text, candidate.code)) return false;
+  // A mail that labels a second code leaves it open which one is meant.
+  return std::none_of(mail_text.tokens.begin(), mail_text.tokens.end(), [&](const CodeToken& token) {
+    return token.code_like && mail_text.token_text(token) != candidate.code &&
+           is_labelled_code(mail_text, token.offset, token.length);
+  });
+}
+
+bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
+  const std::string text = mail_text(message);
+  return is_grounded(prepare_code_text(text), candidate);
+}
+
+bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
+
+Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
+  const std::string text = mail_text(message);
+  const CodeText prepared = prepare_code_text(text);
+  if (prepared.any_code_keyword_starts.empty()) return {};  // nothing can be labelled
+  std::unordered_set<std::string_view> codes;
+  for (const CodeToken& token : prepared.tokens) {
+    const std::string_view token_text = prepared.token_text(token);
+    const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length)
+                                      : is_keyword_adjacent(prepared, token.offset, token.length) &&
+                                            is_labelled_code(prepared, token.offset, token.length);
+    if (code) codes.insert(token_text);
+  }
+  if (codes.empty()) return {};
+  // Codes are runs of 4 to 10 ASCII letters and digits, so only such
+  // stretches of the spoken text can hold one.
+  for (std::size_t start = 0; start < spoken.size(); ++start) {
+    for (std::size_t length = 1; length <= 10 && start + length <= spoken.size(); ++length) {
+      if (!is_ascii_alnum(spoken[start + length - 1])) break;
+      if (length >= 4 && codes.contains(spoken.substr(start, length))) return fail(std::string(kSpokenCodeRejection));
+    }
+  }
+  return {};
+}
+
+}  // namespace tovu::domain::mail_policy

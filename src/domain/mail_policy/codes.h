@@ -1,0 +1,38 @@
+// Verification codes in a mail: whether the AI service's candidate really
+// stands, labelled, in the message (`is_grounded`), whether the message
+// mentions a code at all (`potential_code`), and whether a text about to be
+// spoken would repeat one of its codes (`reject_spoken_codes`).
+//
+// A candidate is grounded when its code is 4 to 10 ASCII letters and digits
+// and no stop word, its evidence (at most 400 characters) is found in the
+// mail text and labels the code there, the mail text labels the code, and
+// it labels no other code-like token.
+#ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
+#define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
+
+#include <string_view>
+
+#include "base/error.h"
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/code_text.h"
+#include "domain/mail_policy/mail_message.h"
+
+namespace tovu::domain::mail_policy {
+
+inline constexpr std::string_view kSpokenCodeRejection = "摘要包含验证码，未播报；请重试整理";
+
+bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
+// The same, given the prepared mail text of the message.
+bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate);
+
+// Whether the mail text holds a code keyword.
+bool potential_code(const MailMessage& message);
+
+// Fails with kSpokenCodeRejection when `spoken` contains a code of the
+// message: a code-like token that the mail text labels, or a lower-case
+// word token that is both labelled and keyword-adjacent.
+Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_CODES_H_

@@ -1,0 +1,33 @@
+// Whether a proposed verification code is fresh enough for a code alert.
+//
+// Only a grounded candidate (codes.h) of a mail that is not forwarded or a
+// reply, dated no more than 60 s ahead of `now` and no more than 5 minutes
+// behind it, counts. The code expires 5 minutes after the mail's date, or
+// earlier when the mail states a shorter validity ("2分钟内有效", an
+// RFC 3339 instant on a validity line) or the candidate's quoted expiry or
+// duration says so; a mail that calls the code expired, or states a
+// validity it gives no number for, yields none.
+#ifndef TOVU_DOMAIN_MAIL_POLICY_FRESH_CODE_H_
+#define TOVU_DOMAIN_MAIL_POLICY_FRESH_CODE_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/mail_message.h"
+
+namespace tovu::domain::mail_policy {
+
+struct FreshCode {
+  std::string code;
+  std::int64_t expires_at = 0;  // milliseconds since the Unix epoch
+
+  bool operator==(const FreshCode&) const = default;
+};
+
+std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_FRESH_CODE_H_

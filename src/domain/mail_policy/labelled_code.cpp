@@ -1,0 +1,278 @@
+#include "domain/mail_policy/labelled_code.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+constexpr std::size_t kWindowCharacters = 90;
+// A window of 90 characters holds at most this many bytes.
+constexpr std::size_t kWindowBytes = kWindowCharacters * 4;
+
+// Delimiters trimmed around a keyword that follows a token.
+bool is_delimiter(char32_t c) {
+  if (text::is_white_space(c)) return true;
+  switch (c) {
+    case U'，': case U',': case U'：': case U':': case U'(': case U')': case U'（': case U'）':
+    case U'[': case U']': case U'【': case U'】': case U'-': case U'=': case U'–':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// What may separate a code keyword from the token that follows it.
+bool is_adjacent_separator(char32_t c) {
+  if (text::is_white_space(c)) return true;
+  switch (c) {
+    case U'：': case U':': case U'=': case U'\'': case U'，': case U',': case U'"':
+      return true;
+    default:
+      return false;
+  }
+}
+
+bool is_list_comma(char32_t c) { return c == U'，' || c == U',' || c == U'、'; }
+
+template <std::size_t N>
+bool is_one_of(std::string_view text, const std::array<std::string_view, N>& list) {
+  return std::find(list.begin(), list.end(), text) != list.end();
+}
+
+bool is_empty_or_link_phrase(std::string_view between) {
+  const std::string_view trimmed = text::trim_if(between, is_delimiter);
+  return trimmed.empty() || is_one_of(trimmed, kLinkPhrases);
+}
+
+struct Found {
+  std::size_t index = 0;  // in the keyword list
+  std::size_t start = 0;
+};
+
+// Of the keywords wholly inside [from, to), the occurrence that starts last;
+// on a tie the keyword later in the list.
+template <std::size_t N>
+std::optional<Found> last_keyword_in(const std::array<std::vector<std::size_t>, N>& starts,
+                                     const std::array<std::string_view, N>& keywords, std::size_t from,
+                                     std::size_t to) {
+  std::optional<Found> best;
+  for (std::size_t k = 0; k < N; ++k) {
+    const std::size_t length = keywords[k].size();
+    if (to < from + length) continue;
+    const auto& list = starts[k];
+    auto it = std::upper_bound(list.begin(), list.end(), to - length);
+    if (it == list.begin()) continue;
+    const std::size_t start = *--it;
+    if (start < from) continue;
+    if (!best || start >= best->start) best = Found{k, start};
+  }
+  return best;
+}
+
+// The first occurrence of keyword `k` wholly inside [from, to).
+std::optional<std::size_t> first_occurrence_in(const std::vector<std::size_t>& list, std::size_t length,
+                                               std::size_t from, std::size_t to) {
+  auto it = std::lower_bound(list.begin(), list.end(), from);
+  if (it == list.end() || *it + length > to) return std::nullopt;
+  return *it;
+}
+
+// Where the window of 90 characters before byte `at` begins, and where the
+// one after `at` ends (ASCII is stepped over without decoding).
+std::size_t window_start(std::string_view text, std::size_t at) {
+  for (std::size_t seen = 0; seen < kWindowCharacters && at > 0; ++seen) {
+    at = static_cast<unsigned char>(text[at - 1]) < 0x80 ? at - 1 : text::decode_before(text, at).offset;
+  }
+  return at;
+}
+
+std::size_t window_end(std::string_view text, std::size_t at) {
+  for (std::size_t seen = 0; seen < kWindowCharacters && at < text.size(); ++seen) {
+    at += static_cast<unsigned char>(text[at]) < 0x80 ? 1 : text::decode_at(text, at).length;
+  }
+  return at;
+}
+
+bool any_in(const std::vector<std::size_t>& sorted, std::size_t from, std::size_t to) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
+  return it != sorted.end() && *it < to;
+}
+
+// The last code-like token of `slice`, as its end offset within the slice.
+std::optional<std::size_t> last_code_like_end(std::string_view slice) {
+  const std::vector<CodeToken> tokens = code_tokens(slice);
+  for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
+    if (it->code_like) return it->offset + it->length;
+  }
+  return std::nullopt;
+}
+
+// Offset of the first character at or after `at` that `skip` does not hold for.
+template <class Predicate>
+std::size_t skip_forward(std::string_view text, std::size_t at, Predicate skip) {
+  while (at < text.size()) {
+    const unsigned char byte = static_cast<unsigned char>(text[at]);
+    if (byte < 0x80) {  // most text is ASCII: no decoding
+      if (!skip(static_cast<char32_t>(byte))) break;
+      ++at;
+      continue;
+    }
+    const text::Scalar scalar = text::decode_at(text, at);
+    if (!skip(scalar.value)) break;
+    at += scalar.length;
+  }
+  return at;
+}
+
+// Offset just after the last character before `at` that `skip` does not hold for.
+template <class Predicate>
+std::size_t skip_backward(std::string_view text, std::size_t at, Predicate skip) {
+  while (at > 0) {
+    const unsigned char byte = static_cast<unsigned char>(text[at - 1]);
+    if (byte < 0x80) {
+      if (!skip(static_cast<char32_t>(byte))) break;
+      --at;
+      continue;
+    }
+    const text::Scalar scalar = text::decode_before(text, at);
+    if (!skip(scalar.value)) break;
+    at = scalar.offset;
+  }
+  return at;
+}
+
+}  // namespace
+
+bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
+  const std::size_t end = p + n;
+  // Without a code keyword within reach of either window nothing can label
+  // the token; most tokens of a long mail end here.
+  if (!any_in(text.any_code_keyword_starts, p > kWindowBytes ? p - kWindowBytes : 0, end + kWindowBytes)) {
+    return false;
+  }
+  const std::string_view lowered = text.lowered;
+  const std::size_t before_start = window_start(lowered, p);
+  const std::size_t after_end = window_end(lowered, end);
+
+  const std::optional<Found> code_before =
+      last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p);
+  const std::optional<Found> order_before =
+      last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p);
+
+  // An order keyword nearer than any code keyword: the token is the order's
+  // number unless a code-like token stands between them.
+  if (order_before && (!code_before || code_before->start < order_before->start)) {
+    const std::size_t from = order_before->start + kOrderKeywords[order_before->index].size();
+    if (!last_code_like_end(text.text.substr(from, p - from))) return false;
+  }
+  // "123456 is your order number", "123456，订单号".
+  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
+    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return false;
+  }
+  if (code_before) {
+    const std::size_t from = code_before->start + kCodeKeywords[code_before->index].size();
+    const std::optional<std::size_t> last = last_code_like_end(text.text.substr(from, p - from));
+    if (!last) return true;
+    // A list of codes after one keyword: "验证码 123456 或 654321".
+    const std::size_t between_start = from + *last;
+    const std::string_view between =
+        text::trim_if(text::trim(lowered.substr(between_start, p - between_start)), is_list_comma);
+    if (is_one_of(between, kConnectors)) return true;
+  }
+  // "123456 是您的验证码", "123456 is your verification code".
+  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+    const auto at = first_occurrence_in(text.code_keyword_starts[k], kCodeKeywords[k].size(), end, after_end);
+    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
+  }
+  return false;
+}
+
+bool is_labelled_code(std::string_view text, std::size_t p, std::size_t n) {
+  if (p > text.size() || n > text.size() - p) return false;
+  // Only the two windows matter, so only they are prepared.
+  const std::size_t from = window_start(text, p);
+  const std::size_t to = window_end(text, p + n);
+  const CodeText prepared = prepare_code_text(text.substr(from, to - from));
+  return is_labelled_code(prepared, p - from, n);
+}
+
+bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
+  if (text.any_code_keyword_starts.empty()) return false;
+  const std::string_view lowered = text.lowered;
+  const std::size_t end = p + n;
+
+  // A keyword that ends at e before the token is adjacent when, trimmed of
+  // separators, lowered[e, p) is empty, "为", "是" or "is": that is, when e
+  // falls in one of these ranges. Working them out once per token keeps the
+  // test independent of how far away the keyword is.
+  struct Range {
+    std::size_t low = 0, high = 0;
+  };
+  struct Ranges {
+    std::array<Range, 1 + kLinkPhrases.size()> range;
+    std::size_t count = 0;
+    void add(std::size_t low, std::size_t high) { range[count++] = {low, high}; }
+    bool contain(std::size_t at) const {
+      return std::any_of(range.begin(), range.begin() + count, [at](Range r) { return at >= r.low && at <= r.high; });
+    }
+  };
+  Ranges before;
+  const std::size_t q0 = skip_backward(lowered, p, is_adjacent_separator);
+  before.add(q0, p);
+  for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
+    if (q0 < word.size() || lowered[q0 - 1] != word.back()) continue;
+    if (lowered.substr(q0 - word.size(), word.size()) != word) continue;
+    const std::size_t word_start = q0 - word.size();
+    before.add(skip_backward(lowered, word_start, is_adjacent_separator), word_start);
+  }
+  // A keyword that starts at s after the token is adjacent when, trimmed of
+  // delimiters, lowered[end, s) is empty or a link phrase.
+  const std::size_t first_word = skip_forward(lowered, end, is_delimiter);
+  Ranges after;
+  after.add(end, first_word);
+  // Link phrases begin with "i" or with a Chinese character (lead byte
+  // 0xE4 to 0xE6); any other first byte needs no comparisons.
+  const unsigned char lead = first_word < lowered.size() ? static_cast<unsigned char>(lowered[first_word]) : 0;
+  const bool may_link = lead == 'i' || (lead >= 0xE4 && lead <= 0xE6);
+  for (const std::string_view phrase : kLinkPhrases) {
+    if (may_link && lowered.substr(first_word).starts_with(phrase)) {
+      const std::size_t phrase_end = first_word + phrase.size();
+      after.add(phrase_end, skip_forward(lowered, phrase_end, is_delimiter));
+    }
+  }
+
+  // Most tokens have no keyword ending just before them or starting just
+  // after them; only the others need each keyword's nearest occurrence.
+  std::size_t lowest = p;
+  for (std::size_t i = 0; i < before.count; ++i) lowest = std::min(lowest, before.range[i].low);
+  std::size_t highest = end;
+  for (std::size_t i = 0; i < after.count; ++i) highest = std::max(highest, after.range[i].high);
+  if (!any_in(text.any_code_keyword_ends, lowest, p + 1) && !any_in(text.any_code_keyword_starts, end, highest + 1)) {
+    return false;
+  }
+
+  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+    const auto& starts = text.code_keyword_starts[k];
+    if (starts.empty()) continue;
+    const std::size_t length = kCodeKeywords[k].size();
+    if (p >= length) {
+      auto it = std::upper_bound(starts.begin(), starts.end(), p - length);
+      if (it != starts.begin() && before.contain(*std::prev(it) + length)) return true;
+    }
+    auto it = std::lower_bound(starts.begin(), starts.end(), end);
+    if (it != starts.end() && after.contain(*it)) return true;
+  }
+  return false;
+}
+
+bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {
+  if (p > text.size() || n > text.size() - p) return false;
+  return is_keyword_adjacent(prepare_code_text(text), p, n);
+}
+
+}  // namespace tovu::domain::mail_policy

@@ -1,0 +1,33 @@
+// Whether a text calls one of its code tokens a verification code.
+//
+// `is_labelled_code` looks 90 characters either side of the token: a code
+// keyword before it (with nothing code-like in between, or only a list of
+// codes joined by connectors such as "或"), or right after it ("是您的验证码",
+// "is your verification code"), labels it; an order, invoice or tracking
+// keyword closer before it, or right after it, makes it that number instead.
+// `is_keyword_adjacent` is the looser test without windows: a code keyword
+// anywhere before the token with at most ":", "=", quotes, commas, "为", "是"
+// or "is" in between, or a code keyword after it with at most delimiters or
+// a link phrase in between.
+//
+// The forms taking a CodeText judge many tokens of one text; the token must
+// be given by its byte offset and length in that text.
+#ifndef TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_
+#define TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "domain/mail_policy/code_text.h"
+
+namespace tovu::domain::mail_policy {
+
+bool is_labelled_code(std::string_view text, std::size_t offset, std::size_t length);
+bool is_labelled_code(const CodeText& text, std::size_t offset, std::size_t length);
+
+bool is_keyword_adjacent(std::string_view text, std::size_t offset, std::size_t length);
+bool is_keyword_adjacent(const CodeText& text, std::size_t offset, std::size_t length);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_

@@ -1,0 +1,36 @@
+// The opening sentences that introduce a mail or a text message to the
+// listener, in English for the language "en" and in Chinese otherwise.
+//
+// A mail is introduced by its sender's display name (`sender_name`, without
+// control characters, at most 80 characters); a text message by the
+// bracketed signature at the start of its text (`signature`, such as a
+// company name in 【】), or else by its sender (without control characters,
+// at most 60 characters). A Chinese text-message sentence over 10,000
+// characters is cut to 9,960 and told to be continued in the original.
+#ifndef TOVU_DOMAIN_SPOKEN_NOTICES_H_
+#define TOVU_DOMAIN_SPOKEN_NOTICES_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tovu::domain::spoken {
+
+// The display name of `"Name" <address>`, else the whole sender trimmed; a
+// slice of `sender`.
+std::string_view sender_name(std::string_view sender);
+
+// "【Name】" or "[Name]" at the start of the trimmed text, 2 to 24
+// characters inside and no line break; a slice of `text`.
+std::optional<std::string_view> signature(std::string_view text);
+
+std::string mail_notice_in(std::string_view language, std::string_view sender, std::string_view text);
+
+// `message_text` is the message's own text (for its signature), `text` what
+// is to be said about it.
+std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,
+                          std::string_view text);
+
+}  // namespace tovu::domain::spoken
+
+#endif  // TOVU_DOMAIN_SPOKEN_NOTICES_H_

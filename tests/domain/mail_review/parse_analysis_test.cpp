@@ -1,0 +1,172 @@
+#include "domain/mail_review/parse_analysis.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "base/json/value.h"
+#include "base/json/write.h"
+#include "domain/mail_policy/records.h"
+#include "domain/record/record.h"
+
+namespace tovu::domain::mail_review {
+namespace {
+
+using mail_policy::Analysis;
+using mail_policy::MailMessage;
+
+const MailMessage kContract{3, "合同确认", "张三 <z@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
+                            "请在周五前确认合同。\n金额 1,200 元。"};
+const MailMessage kCode{4, "登录验证", "Bank <no-reply@bank.example>", "Sat, 14 Nov 2026 08:00:00 +0800",
+                        "您的验证码是482913，5分钟内有效。"};
+
+// An answer as the service writes it; members set to null are left out.
+json::Value answer(std::initializer_list<std::pair<std::string_view, json::Value>> members) {
+  json::Value value = json::Value::object();
+  value["category"] = "important";
+  value["summary"] = "张三请你周五前确认合同";
+  value["reason"] = "需要回复";
+  value["evidence"] = "请在周五前确认合同";
+  for (const auto& [key, member] : members) {
+    if (member.is_null()) {
+      value.as_object()->erase(std::string(key));
+    } else {
+      value[key] = member;
+    }
+  }
+  return value;
+}
+
+json::Value purpose(std::string_view kind, std::string_view evidence, bool substantive = false) {
+  json::Value value = json::Value::object();
+  value["kind"] = kind;
+  value["evidence"] = evidence;
+  value["substantive_notice"] = substantive;
+  return value;
+}
+
+json::Value candidate(std::string_view code, std::string_view evidence) {
+  json::Value value = json::Value::object();
+  value["code"] = code;
+  value["evidence"] = evidence;
+  return value;
+}
+
+Result<Analysis> parse(const json::Value& value, const MailMessage& message = kContract) {
+  return parse_analysis(json::write_compact(value), message);
+}
+
+std::string error_of(const json::Value& value, const MailMessage& message = kContract) {
+  auto parsed = parse(value, message);
+  return parsed ? std::string("(accepted)") : parsed.error().message;
+}
+
+TEST(ParseAnalysis, AcceptsAGroundedAnswerInTheMailsOwnWords) {
+  auto parsed = parse_analysis("```json\n" +
+                                   json::write_compact(answer({{"evidence", " 请在周五前确认合同。\n 金额 1,200  元 "},
+                                                               {"deadline", "周五前"},
+                                                               {"purpose", purpose("business", "确认合同。 金额")},
+                                                               {"basis", "headers"},
+                                                               {"fallback_reason", "正文不可用"}})) +
+                                   "\n```",
+                               kContract);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->evidence, "请在周五前确认合同。\n金额 1,200 元");
+  EXPECT_EQ(parsed->deadline, "周五前");
+  EXPECT_EQ(parsed->purpose->evidence, "确认合同。\n金额");
+  EXPECT_EQ(parsed->basis, "body");
+  EXPECT_FALSE(parsed->fallback_reason);
+  EXPECT_EQ(parsed->category, "important");
+}
+
+TEST(ParseAnalysis, RefusesWhatTheMailDoesNotBearOut) {
+  struct Case {
+    std::string name;
+    json::Value value;
+    std::string_view error;
+  };
+  const std::string long_text(801, 'x');
+  const Case cases[] = {
+      {"unknown category", answer({{"category", "urgent"}}), kUngroundedAnswer},
+      {"summary of 801 characters", answer({{"summary", long_text}}), kUngroundedAnswer},
+      {"blank summary", answer({{"summary", " \n "}}), kUngroundedAnswer},
+      {"blank reason", answer({{"reason", ""}}), kUngroundedAnswer},
+      {"evidence not in the mail", answer({{"evidence", "请在周六前确认合同"}}), kUngroundedAnswer},
+      {"evidence of 601 characters", answer({{"evidence", std::string(601, 'x')}}), kUngroundedAnswer},
+      {"promotion with a deadline",
+       answer({{"category", "promotion"}, {"deadline", "周五前"}, {"purpose", purpose("promotion", "确认合同")}}),
+       kUngroundedAnswer},
+      {"deadline of 121 characters", answer({{"deadline", std::string(121, 'x')}}), kUngroundedDeadline},
+      {"deadline only in the sender", answer({{"deadline", "z@example.com"}}), kUngroundedDeadline},
+      {"unknown purpose", answer({{"purpose", purpose("spam", "确认合同")}}), kUngroundedPurpose},
+      {"purpose evidence not in the mail", answer({{"purpose", purpose("business", "付款")}}), kUngroundedPurpose},
+  };
+  for (const Case& c : cases) EXPECT_EQ(error_of(c.value), c.error) << c.name;
+  EXPECT_EQ(parse_analysis("not json", kContract).error().message, kUnreadableAnswer);
+  EXPECT_EQ(parse_analysis(json::write_compact(answer({{"extra", 1}})), kContract).error().message, kUnreadableAnswer);
+  EXPECT_EQ(error_of(answer({{"summary", std::string(800, 'x')}})), "(accepted)");
+}
+
+TEST(ParseAnalysis, TurnsAPromotionTheMailBearsOutIntoLow) {
+  auto parsed = parse(answer({{"category", "promotion"}, {"purpose", purpose("promotion", "确认合同")}}));
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->category, "low");
+  MailMessage notice = kContract;
+  notice.body += "\n您的会员即将到期";
+  EXPECT_EQ(error_of(answer({{"category", "promotion"}, {"purpose", purpose("promotion", "确认合同")}}), notice),
+            kUngroundedAnswer);
+}
+
+TEST(ParseAnalysis, ReducesAPlainVerificationMailToItsFixedTexts) {
+  const json::Value value = answer({{"category", "action"},
+                                    {"summary", "验证码482913，请尽快登录"},
+                                    {"evidence", "not in the mail"},
+                                    {"deadline", "5分钟内"},
+                                    {"purpose", purpose("verification_code", "also not in the mail")},
+                                    {"verification", candidate("482913", "您的验证码是482913")}});
+  auto parsed = parse(value, kCode);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_EQ(parsed->category, "low");
+  EXPECT_EQ(parsed->summary, "验证码通知，不作为普通待办事项。");
+  EXPECT_EQ(parsed->reason, "一次性验证信息，仅新收到且有效的验证码会单独提醒。");
+  EXPECT_EQ(parsed->evidence, "验证码");
+  EXPECT_EQ(parsed->purpose->evidence, "验证码");
+  EXPECT_FALSE(parsed->deadline);
+  ASSERT_TRUE(parsed->verification);
+  // Its written form keeps no code.
+  const std::string stored = record::to_text(*parsed, mail_policy::analysis_table());
+  EXPECT_EQ(stored.find("482913"), std::string::npos);
+  EXPECT_EQ(stored.find("\"verification\""), std::string::npos);
+}
+
+TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
+  MailMessage notice = kCode;
+  notice.body = "检测到异常登录，您的验证码是482913。";
+  // A verification mail that carries a notice is an account mail, and needs evidence.
+  auto account = parse(answer({{"summary", "异常登录，验证码482913"},
+                               {"evidence", "您的验证码是482913"},
+                               {"purpose", purpose("verification_code", "检测到异常登录，您的验证码是482913")},
+                               {"verification", candidate("482913", "您的验证码是482913")}}),
+                       notice);
+  ASSERT_TRUE(account) << account.error().message;
+  EXPECT_EQ(account->purpose->kind, "account");
+  EXPECT_TRUE(account->purpose->substantive_notice);
+  EXPECT_EQ(account->summary, "异常登录，验证码验证码");
+  EXPECT_EQ(account->evidence, "验证码");
+  EXPECT_EQ(account->purpose->evidence, "验证码");
+  EXPECT_EQ(account->category, "important");
+
+  // A candidate that is not grounded is dropped, and the purpose is then uncertain.
+  auto uncertain = parse(answer({{"evidence", "您的验证码是482913"},
+                                 {"purpose", purpose("verification_code", "验证码")},
+                                 {"verification", candidate("999999", "您的验证码是482913")}}),
+                         kCode);
+  ASSERT_TRUE(uncertain) << uncertain.error().message;
+  EXPECT_FALSE(uncertain->verification);
+  EXPECT_EQ(uncertain->purpose->kind, "uncertain");
+  EXPECT_TRUE(uncertain->purpose->substantive_notice);
+  EXPECT_EQ(uncertain->summary, "张三请你周五前确认合同");
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_review

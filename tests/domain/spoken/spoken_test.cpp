@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+
+#include "base/text/utf8.h"
+#include "domain/spoken/job_state.h"
+#include "domain/spoken/length.h"
+#include "domain/spoken/notices.h"
+#include "domain/spoken/summary.h"
+
+namespace tovu::domain::spoken {
+namespace {
+
+std::string repeat(std::string_view piece, int times) {
+  std::string out;
+  for (int i = 0; i < times; ++i) out += piece;
+  return out;
+}
+
+TEST(ValidateLength, AllowsNonBlankTextsOfAtMost1200Characters) {
+  struct Case {
+    std::string text;
+    bool ok;
+  };
+  const Case cases[] = {
+      {repeat("a", 1200), true},
+      {repeat("a", 1201), false},
+      {repeat("a", 1199) + "  ", false},  // trailing blanks count
+      {repeat("中", 1200), true},         // 3,600 bytes
+      {repeat("中", 1201), false},
+      {"  \n  ", false},
+      {"", false},
+      {" x ", true},
+  };
+  for (const Case& c : cases) {
+    const Result<void> verdict = validate_length(c.text);
+    EXPECT_EQ(verdict.has_value(), c.ok) << c.text.size();
+    if (!verdict) {
+      EXPECT_EQ(verdict.error().message, "摘要需要精简或分段，原始消息已保留");
+    }
+  }
+}
+
+TEST(CleanSummary, RemovesOneLeadingProvenancePhrase) {
+  struct Case {
+    std::string_view summary;
+    std::string_view cleaned;
+  };
+  const Case cases[] = {
+      {"根据提供的信息：张三希望周五前回复", "张三希望周五前回复"},
+      {"  仅根据提供的事件记录，\n 张三希望周五前回复  ", "张三希望周五前回复"},
+      {"根据提供的事件记录。张三来信", "张三来信"},
+      {"以下是摘要:\n明天开会", "明天开会"},
+      {"根据提供的信息 张三希望周五前回复", "根据提供的信息 张三希望周五前回复"},  // a space does not end it
+      {"以下是摘要。", "以下是摘要。"},  // nothing would remain
+      {"根据提供的信息", "根据提供的信息"},
+      {"根据提供的信息：以下是摘要：明天开会", "以下是摘要：明天开会"},  // only one phrase
+      {"\t明天开会\n", "明天开会"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(clean_summary(c.summary), c.cleaned) << c.summary;
+}
+
+TEST(SenderName, TakesTheDisplayNameOfANameAndAddress) {
+  struct Case {
+    std::string_view sender;
+    std::string_view name;
+  };
+  const Case cases[] = {
+      {"\"Support Team\" <help@example.com>", "Support Team"},
+      {"  Support Team <help@example.com>  ", "Support Team"},
+      {"<help@example.com>", "<help@example.com>"},
+      {"\"\" <help@example.com>", "\"\" <help@example.com>"},
+      {"help@example.com ", "help@example.com"},
+      {"Team <help@example.com", "Team <help@example.com"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(sender_name(c.sender), c.name) << c.sender;
+}
+
+TEST(MailNotice, IntroducesTheMailBySender) {
+  EXPECT_EQ(mail_notice_in("en", "Support Team <help@example.com>", "  Meeting moved to 3 pm "),
+            "An email signed Support Team says: Meeting moved to 3 pm");
+  EXPECT_EQ(mail_notice_in("en", "", "Hi"), "An email says: Hi");
+  EXPECT_EQ(mail_notice_in("zh", "张三 <z@example.com>", "周五开会"), "收到署名 张三 的邮件，里面说：周五开会");
+  EXPECT_EQ(mail_notice_in("zh", "", " 周五开会 "), "收到一封邮件，里面说：周五开会");
+  EXPECT_EQ(mail_notice_in("EN", "", "x"), "收到一封邮件，里面说：x");  // only "en" is English
+  // At most 80 characters of the name, without control characters.
+  const std::string long_name = repeat("名", 100);
+  EXPECT_EQ(mail_notice_in("zh", long_name, "x"), "收到署名 " + repeat("名", 80) + " 的邮件，里面说：x");
+  EXPECT_EQ(mail_notice_in("en", "Sup\x01port\x7f", "x"), "An email signed Support says: x");
+  EXPECT_EQ(mail_notice_in("en", "\x02", "x"), "An email says: x");
+}
+
+TEST(Signature, IsABracketedNameAtTheStart) {
+  struct Case {
+    std::string text;
+    std::optional<std::string> signature;
+  };
+  const Case cases[] = {
+      {"【招商银行】您的账户", "【招商银行】"},
+      {"  [Bank] balance", "[Bank]"},
+      {"【行】一个字", std::nullopt},
+      {"【招商\n银行】", std::nullopt},
+      {"【招商银行", std::nullopt},
+      {"您的账户【招商银行】", std::nullopt},
+      {"[" + std::string(24, 'a') + "]", "[" + std::string(24, 'a') + "]"},
+      {"[" + std::string(25, 'a') + "]", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(signature(c.text), c.signature) << c.text;
+}
+
+TEST(SmsNotice, IntroducesTheMessageBySignatureOrSender) {
+  struct Case {
+    std::string_view language;
+    std::string_view message;
+    std::string_view sender;
+    std::string_view sentence;
+  };
+  const Case cases[] = {
+      {"zh", "【招商银行】您的账户有变动", "95555", "你收到一条署名【招商银行】的短信，里面说：账户变动"},
+      {"zh", "您好", "12345678", "你收到一条发送号码为12345678的短信，里面说：账户变动"},
+      {"zh", "您好", "BANK-INFO", "你收到一条发送标识为“BANK-INFO”的短信，里面说：账户变动"},
+      {"zh", "您好", "", "你收到一条短信，里面说：账户变动"},
+      {"zh", "您好", "  ", "你收到一条短信，里面说：账户变动"},
+      {"en", "[Bank] balance", "12345", "A text message signed [Bank] says: 账户变动"},
+      {"en", "hi", "BANK-INFO", "A text message with sender ID BANK-INFO says: 账户变动"},
+      {"en", "hi", "12345", "A text message with sender ID 12345 says: 账户变动"},
+      {"en", "hi", "", "A text message says: 账户变动"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(sms_notice_in(c.language, c.message, c.sender, " 账户变动\n"), c.sentence) << c.sender;
+  }
+  // The sender is cut to 60 characters after its control characters go.
+  std::string sender = "\x01";
+  sender += repeat("1", 70);
+  EXPECT_EQ(sms_notice_in("zh", "hi", sender, "x"),
+            "你收到一条发送号码为" + repeat("1", 60) + "的短信，里面说：x");
+}
+
+TEST(SmsNotice, CutsLongChineseSentences) {
+  const std::string prefix = "你收到一条短信，里面说：";  // 12 characters
+  const std::string exact = repeat("字", 10'000 - 12);
+  EXPECT_EQ(text::scalar_count(sms_notice_in("zh", "", "", exact)), 10'000u);
+  const std::string cut = sms_notice_in("zh", "", "", exact + "字");
+  EXPECT_EQ(cut, prefix + repeat("字", 9'960 - 12) + "。内容较长，其余部分请查看原文。");
+  const std::string english = sms_notice_in("en", "", "", repeat("w", 20'000));
+  EXPECT_EQ(english.size(), std::string("A text message says: ").size() + 20'000);
+}
+
+TEST(JobState, FinalStatesAndLanguageBinding) {
+  for (const std::string_view status : {"skipped", "expired", "completed", "cancelled"}) {
+    EXPECT_TRUE(is_final_state(status)) << status;
+  }
+  for (const std::string_view status : {"failed", "interrupted", "queued", "playing", "Completed", ""}) {
+    EXPECT_FALSE(is_final_state(status)) << status;
+  }
+  EXPECT_FALSE(has_output_language("speak", ""));
+  EXPECT_TRUE(has_output_language("speak", "en"));
+  EXPECT_FALSE(has_output_language("reminder", ""));
+  EXPECT_FALSE(has_output_language("caption_test", ""));
+  EXPECT_TRUE(has_output_language("mail", ""));
+}
+
+}  // namespace
+}  // namespace tovu::domain::spoken
