@@ -7,7 +7,7 @@
 #include <string_view>
 
 #include "base/json/parse.h"
-#include "record_text.h"
+#include "support/record_text.h"
 
 namespace tovu::storage::config_file {
 namespace {

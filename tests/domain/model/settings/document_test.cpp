@@ -10,7 +10,7 @@
 
 #include "domain/model/settings/settings.h"
 #include "read_support.h"
-#include "record_text.h"
+#include "support/record_text.h"
 
 namespace tovu::domain::model::settings {
 namespace {

@@ -9,7 +9,7 @@
 #include "base/json/write.h"
 #include "domain/model/settings/merge.h"
 #include "domain/model/settings/settings.h"
-#include "record_text.h"
+#include "support/record_text.h"
 
 namespace tovu::domain::model::settings {
 namespace {

@@ -15,7 +15,7 @@
 #include "domain/model/settings/shortcuts.h"
 #include "domain/model/settings/summary.h"
 #include "read_support.h"
-#include "record_text.h"
+#include "support/record_text.h"
 
 namespace tovu::domain::model::settings {
 namespace {

@@ -10,7 +10,7 @@
 #include "base/toml/read.h"
 #include "base/toml/write.h"
 #include "domain/model/settings/sources.h"
-#include "record_text.h"
+#include "support/record_text.h"
 
 namespace tovu::domain::model::settings {
 namespace {
