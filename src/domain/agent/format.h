@@ -7,13 +7,14 @@
 // one-key object {"name": null}; names match exactly, and "opencode" reads
 // as open_code. An over-long positional array of a signal or a delivery
 // fails with "trailing characters" from text; the preferences, a section of
-// the settings document, fail with the array's length. `Preferences` reads missing flags as false (the
-// defaults of a new settings document apply only when `agents` itself is
-// absent) and checks nothing: Preferences::validate does that.
+// the settings document, fail with the array's length. `Preferences` reads
+// missing flags as false (the defaults of a new settings document apply
+// only when `agents` itself is absent) and checks nothing:
+// Preferences::validate does that.
 //
 // Elsewhere named `Route::from_toml` and `Route::from_json_value`, these are
-// route_from_toml and route_from_json_value here (enumerations have no members); `Kind` and `Client` have
-// the same set of functions.
+// route_from_toml and route_from_json_value here (an enumeration has no
+// members); `Kind` and `Client` have the same set of functions.
 #ifndef TOVU_DOMAIN_AGENT_FORMAT_H_
 #define TOVU_DOMAIN_AGENT_FORMAT_H_
 
