@@ -19,7 +19,7 @@
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
-#include "tests/record_text.h"
+#include "tests/support/record_text.h"
 
 namespace tovu::testing {
 

@@ -1,12 +1,19 @@
-// One mail review run: a look back over one mailbox of a mail source for a
-// period of days, stored as JSON text in the `data` column of mail_reviews.
+// One review of the historical mail of a mailbox over a period of days, as
+// the mail store keeps it (`mail_reviews`.`data`) and sends it to clients.
 //
-// An open record: unknown keys are skipped and gone at the next write.
-// Absent `output_language` reads "zh", absent `attempt`, `model` and
-// `account_label` read empty; null is accepted only for `error`. The text
-// form writes the nineteen keys in declaration order (an absent error as
-// null); the value form holds them in ascending byte order. The readers
-// judge no values (a state outside the known words reads unchanged).
+//   record::from_text(data, review_run_table())    // a stored run
+//   record::to_text(run, review_run_table())       // the `data` column
+//   record::to_value(run, review_run_table())      // in control answers
+//
+// The record is open (unknown keys are skipped and gone after the next
+// write). Absent `output_language` reads "zh"; absent `attempt`, `model`
+// and `account_label` read empty; every other key but `error` is required,
+// and null is accepted only for `error`. Values are not judged: a `state`
+// outside the run states below still reads. Every key is always written,
+// an absent `error` as null. The store reads `$.output_language`,
+// `$.account`, `$.uid_validity`, `$.from` and `$.through` of the text form
+// with SQL, so these names are fixed. (`ReviewRun::to_json_value` of other
+// descriptions is record::to_value with review_run_table().)
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_REVIEW_RUN_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_REVIEW_RUN_H_
 
@@ -15,40 +22,42 @@
 #include <string>
 #include <string_view>
 
-#include "base/error.h"
-#include "base/json/value.h"
-
-namespace tovu::domain::record {
-template <class R>
-class Table;
-}  // namespace tovu::domain::record
+#include "domain/record/table.h"
 
 namespace tovu::domain::mail_review {
 
-struct ReviewRun {
-  std::string output_language = "zh";  // "zh" or "en"
-  std::string attempt;                 // a new UUID each time the run is queued
-  std::string model;
-  std::string id;
-  std::string source_id;
-  std::string source_name;
-  std::string account_label;
-  std::string from;     // first day, "%Y-%m-%d"
-  std::string through;  // last day, included
-  std::string account;  // the account key of the mailbox's account
-  std::string mailbox;
-  std::uint32_t uid_validity = 0;
-  std::string state;  // "ready", "queued", "running", "completed", "partial", ...
-  std::uint64_t total = 0;
-  std::uint64_t completed = 0;
-  std::uint64_t failed = 0;
-  std::optional<std::string> error;
-  std::int64_t created_at = 0;  // ms since the Unix epoch
-  std::int64_t updated_at = 0;
+// The states of a run (`ReviewRun::state`).
+namespace run_state {
+inline constexpr std::string_view ready = "ready";          // planned, nothing analysed yet
+inline constexpr std::string_view queued = "queued";        // started, waiting for the worker
+inline constexpr std::string_view running = "running";      // being analysed
+inline constexpr std::string_view completed = "completed";  // every mail analysed, none failed
+inline constexpr std::string_view partial = "partial";      // finished, some mails failed
+inline constexpr std::string_view failed = "failed";        // nothing analysed, or stopped by `error`
+inline constexpr std::string_view cancelled = "cancelled";  // by the user
+inline constexpr std::string_view interrupted = "interrupted";  // ended with mails left unfinished
+}  // namespace run_state
 
-  static Result<ReviewRun> from_json(std::string_view text);
-  std::string write_json() const;
-  json::Value to_json_value() const;
+struct ReviewRun {
+  std::string output_language = "zh";  // of the run's analyses and summary: "zh" or "en"
+  std::string attempt;  // UUID of the latest start; empty until the first
+  std::string model;    // the AI model, recorded when the run is set running
+  std::string id;       // UUID made when the run is planned
+  std::string source_id;
+  std::string source_name;    // the source's name when the run was planned
+  std::string account_label;  // "user · host:port"
+  std::string from;           // first day, "%Y-%m-%d"
+  std::string through;        // last day, included
+  std::string account;        // the account key (keys.h)
+  std::string mailbox;
+  std::uint32_t uid_validity = 0;  // when the run was planned
+  std::string state;               // one of run_state
+  std::uint64_t total = 0;
+  std::uint64_t completed = 0;  // mails "done" or "expired"
+  std::uint64_t failed = 0;
+  std::optional<std::string> error;  // user-facing text of the last failure
+  std::int64_t created_at = 0;       // ms since the Unix epoch
+  std::int64_t updated_at = 0;
 
   bool operator==(const ReviewRun&) const = default;
 };

@@ -7,6 +7,7 @@
 #include <system_error>
 #include <thread>
 
+#include "domain/model/settings/settings.h"
 #include "platform/native/language.h"
 #include "storage/db/connection.h"
 #include "storage/db/queries/counts_cache.h"
@@ -159,6 +160,15 @@ boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
                    {key, value});
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::model::settings::Settings>> Database::load_settings() const {
+  // With a configuration file set attached the document lives in
+  // config.toml; the set comes with its own module.
+  auto stored = co_await meta_value("settings");
+  if (!stored) co_return fail(std::move(stored.error()));
+  if (!*stored) co_return domain::model::settings::Settings{};
+  co_return domain::model::settings::Settings::from_json_text(**stored);
 }
 
 }  // namespace tovu::storage::db

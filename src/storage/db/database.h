@@ -46,6 +46,10 @@
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
 
+namespace tovu::domain::model::settings {
+struct Settings;
+}  // namespace tovu::domain::model::settings
+
 namespace tovu::storage::db {
 
 namespace queries {
@@ -104,6 +108,10 @@ class Database {
   boost::asio::awaitable<Result<std::optional<std::string>>> meta_value(std::string key) const;
   // Upserts a `meta` row. Autocommit.
   boost::asio::awaitable<Result<void>> set_meta_value(std::string key, std::string value) const;
+
+  // The settings document: the `settings` row (the default settings without
+  // one) while no configuration file set is attached.
+  boost::asio::awaitable<Result<domain::model::settings::Settings>> load_settings() const;
 
   // The start-up fence call of a data directory with an installation
   // receipt: validate, install, a new Fence stored in the state, and its

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
@@ -25,7 +26,7 @@ Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connect
     if (!*row) return runs;
     auto data = statement->text(0);
     if (!data) return fail(std::move(data.error()));
-    auto run = domain::mail_review::ReviewRun::from_json(*data);
+    auto run = domain::record::from_text(*data, domain::mail_review::review_run_table());
     if (!run) return fail(std::move(run.error()));
     runs.push_back(std::move(*run));
   }

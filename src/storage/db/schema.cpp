@@ -84,11 +84,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
     return fail(std::system_category().message(err), err);
   }
   if (!probe) return {};
-  auto text = settings_seed_text(probe());
-  if (!text) return fail(std::move(text.error()));
-  if (!*text) return {};
   return execute(connection, "INSERT OR IGNORE INTO meta(key,value) VALUES('settings',?1)",
-                 {**text});
+                 {settings_seed_text(probe())});
 }
 
 const std::array<SchemaStep, 20>& schema_steps() {

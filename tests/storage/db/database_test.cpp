@@ -15,6 +15,8 @@
 #include <thread>
 #include <vector>
 
+#include "base/json/write.h"
+#include "domain/model/settings/settings.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -197,6 +199,79 @@ TEST(MetaCalls, ReadAbsentKeysAsNothingAndUpsert) {
   auto stored = await(database.meta_value("k"));
   ASSERT_EQ(outcome(stored), "ok");
   EXPECT_EQ(stored->value_or(""), "two");
+  close_database(database);
+}
+
+}  // namespace
+
+namespace {
+
+using tovu::domain::model::settings::Settings;
+
+TEST(SettingsSeed, ANewFileGetsTheDefaultsOfTheSystemLanguage) {
+  struct Case {
+    const char* name;
+    bool config_toml;
+    bool empty_file;
+    std::optional<bool> prefers_chinese;  // no probe without a value
+    std::optional<std::string> language;  // of the seeded row; no row without
+  };
+  const Case cases[] = {
+      {"English system", false, false, false, "en"},
+      {"Chinese system", false, false, true, "zh"},
+      {"empty file", false, true, false, "en"},
+      {"beside config.toml", true, false, true, std::nullopt},
+      {"no probe", false, false, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "tovu.sqlite";
+    if (c.config_toml) tovu::testing::write_file(dir / "config.toml", "");
+    if (c.empty_file) tovu::testing::write_file(file, "");
+    db::LanguageProbe probe;
+    if (c.prefers_chinese) probe = [answer = *c.prefers_chinese] { return answer; };
+    auto database = open_database(file, probe);
+    auto loaded = await(database.load_settings());
+    ASSERT_EQ(outcome(loaded), "ok");
+    close_database(database);
+    const std::string row = scalar(file, "SELECT value FROM meta WHERE key='settings'");
+    if (!c.language) {
+      EXPECT_EQ(row, "<no row>");
+      EXPECT_EQ(*loaded, Settings{});
+      continue;
+    }
+    EXPECT_EQ(loaded->output_language, *c.language);
+    if (*c.language == "en") {
+      EXPECT_EQ(loaded->salutation, "");
+      Settings english;
+      english.speech.apply_language_profile("en");
+      EXPECT_EQ(loaded->speech.voice_id, english.speech.voice_id);
+    } else {
+      EXPECT_EQ(row, tovu::json::write_compact(Settings{}.persisted_value()));
+    }
+  }
+}
+
+TEST(SettingsSeed, AnExistingFileIsNeverSeeded) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto first = open_database(file);  // no probe: no row
+  close_database(first);
+  auto second = open_database(file, [] { return false; });
+  close_database(second);
+  EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key='settings'"), "0");
+}
+
+TEST(LoadSettings, ReadsTheStoredRowOrItsReadersMessage) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  ASSERT_EQ(outcome(await(database.set_meta_value("settings", R"({"theme":"dark"})"))), "ok");
+  auto loaded = await(database.load_settings());
+  ASSERT_EQ(outcome(loaded), "ok");
+  EXPECT_EQ(loaded->theme, "dark");
+  ASSERT_EQ(outcome(await(database.set_meta_value("settings", "{"))), "ok");
+  EXPECT_EQ(outcome(await(database.load_settings())), "EOF while parsing an object at line 1 column 1");
   close_database(database);
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/tokens.h"
@@ -86,7 +87,7 @@ ReviewRun run(const std::string& id, const std::string& language) {
 void add_member(const fs::path& file, const ReviewRun& r, const std::string& key, int uid,
                 const std::string& analysis) {
   exec_file(file, "INSERT OR IGNORE INTO mail_reviews VALUES(" + quoted(r.id) + ",'mail-1',1," +
-                      quoted(r.write_json()) + ");"
+                      quoted(tovu::domain::record::to_text(r, tovu::domain::mail_review::review_run_table())) + ");"
                       "INSERT OR IGNORE INTO mail_ledger(key,account,mailbox,uid_validity,uid,analysis_"
                       "state,analysis_json,header_json) VALUES(" +
                       quoted(key) + ",'acct','Inbox',7," + std::to_string(uid) + ",'done'," +
