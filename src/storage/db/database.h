@@ -17,8 +17,8 @@
 // the worker-exit state (await_worker_exit).
 //
 // The storage calls of the other stores are free functions of their modules
-// on this handle (`storage::db::usage::record_usage(db, ...)` is
-// Database::record_usage in the Parts).
+// that take this handle (`storage::db::usage::record_usage(db, ...)`, also
+// called Database::record_usage).
 #ifndef TOVU_STORAGE_DB_DATABASE_H_
 #define TOVU_STORAGE_DB_DATABASE_H_
 
@@ -123,7 +123,9 @@ class Database {
   boost::asio::awaitable<Result<std::map<std::string, std::string>>> source_token_hashes() const;
 
   // Settles the automation runs the last stop left running (one
-  // transaction). Database::recover_runs in the automation store's Part.
+  // transaction); the automation store calls it Database::recover_runs. A
+  // run an earlier start already settled (outcome_unknown with a finish
+  // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
 
  private:

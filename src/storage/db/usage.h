@@ -2,7 +2,7 @@
 // requests, characters and tokens (usage_metrics), recorded one use at a
 // time with an additive upsert.
 //
-// `record_usage` is Database::record_usage in the Parts. `usage_hook` is the
+// `record_usage` is also called Database::record_usage. `usage_hook` is the
 // hook the core start registers with the AI and speech clients: each
 // reported use starts one task that records it and drops the answer.
 #ifndef TOVU_STORAGE_DB_USAGE_H_

@@ -74,7 +74,7 @@ Result<void> install(db::Connection& connection);
 // revision and schema 1.
 Result<FenceRecord> state(db::Connection& connection);
 
-// The durable revision row (Part of the row readers): its text, or no value.
+// The durable revision row (a row reader): its text, or no value.
 Result<std::optional<std::string>> query_durable_revision(db::Connection& connection);
 
 // The fence file of the data directory, or no value when it does not exist.

@@ -1,9 +1,12 @@
 #include "storage/replay_fence/fence.h"
 
 #include <gtest/gtest.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <string>
 
 #include "storage/db/connection.h"
@@ -116,6 +119,40 @@ TEST_F(FencedDirectory, ARolledBackCallWritesNoFile) {
   // A call that moves nothing writes nothing either.
   EXPECT_EQ(outcome(await(handle_->meta_value("x"))), "ok");
   EXPECT_EQ(inode_of(fence_file()), written);
+}
+
+// Files published into a directory while `body` runs.
+int publications(const fs::path& dir, const std::function<void()>& body) {
+  const int fd = ::inotify_init1(IN_NONBLOCK);
+  ::inotify_add_watch(fd, dir.c_str(), IN_MOVED_TO);
+  body();
+  int count = 0;
+  alignas(inotify_event) char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n <= 0) break;
+    for (ssize_t at = 0; at < n;) {
+      const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
+      if (event->len && std::string(event->name) == "replay-fence.json") ++count;
+      at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
+    }
+  }
+  ::close(fd);
+  return count;
+}
+
+TEST_F(FencedDirectory, ACallCostsOneFileWriteWhenItMovedTheRevisionAndNoneOtherwise) {
+  ASSERT_EQ(start(), "ok");
+  const fs::path control = dir_ / "control";
+  EXPECT_EQ(publications(control, [&] { (void)run("INSERT INTO meta VALUES('mail_cursor:a:b','1')"); }), 1);
+  EXPECT_EQ(publications(control,
+                         [&] {
+                           (void)run("INSERT INTO jobs VALUES('a','s','queued',1,1,'{}');"
+                                     "INSERT INTO jobs VALUES('b','s','queued',1,1,'{}')");
+                         }),
+            1);
+  EXPECT_EQ(publications(control, [&] { (void)await(handle_->meta_value("x")); }), 0);
+  EXPECT_EQ(publications(control, [&] { (void)run("INSERT INTO meta VALUES('plain','1')"); }), 0);
 }
 
 TEST_F(FencedDirectory, OnlyCursorKeysOfMetaMoveTheRevision) {
