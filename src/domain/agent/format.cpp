@@ -9,13 +9,19 @@
 
 namespace tovu::domain::agent {
 
+// The preferences are a section of the settings document: an over-long array
+// fails with its length from JSON text too, as the settings sections do.
+// Signals and deliveries keep the common "trailing characters".
+constexpr record::Options kSettingsSection{record::Defaults::per_field, record::Overlong::fewer_elements};
+
 const record::Table<ProjectRule>& project_rule_table() {
   static const record::Table<ProjectRule> table{
       "ProjectRule",
       record::Unknown::refuse,
       {record::required("project_id", &ProjectRule::project_id),
        record::required("alias", &ProjectRule::alias),
-       record::required("route", &ProjectRule::route, route_names())}};
+       record::required("route", &ProjectRule::route, route_names())},
+      kSettingsSection};
   return table;
 }
 
@@ -29,7 +35,8 @@ const record::Table<Preferences>& preferences_table() {
        record::defaulted("mcp_reminders", &Preferences::mcp_reminders),
        record::defaulted("mcp_playback", &Preferences::mcp_playback),
        record::defaulted("mcp_presence", &Preferences::mcp_presence),
-       record::defaulted("rules", &Preferences::rules, record::list_of(project_rule_table()))}};
+       record::defaulted("rules", &Preferences::rules, record::list_of(project_rule_table()))},
+      kSettingsSection};
   return table;
 }
 

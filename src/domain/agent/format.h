@@ -5,14 +5,16 @@
 // except for the optional texts of Signal and Delivery. An enumeration is
 // written as the string of its name and read from the name or from the
 // one-key object {"name": null}; names match exactly, and "opencode" reads
-// as open_code. An over-long positional array fails with "trailing
-// characters" from text. `Preferences` reads missing flags as false (the
-// defaults of a new settings document apply only when `agents` itself is
-// absent) and checks nothing: Preferences::validate does that.
+// as open_code. An over-long positional array of a signal or a delivery
+// fails with "trailing characters" from text; the preferences, a section of
+// the settings document, fail with the array's length. `Preferences` reads
+// missing flags as false (the defaults of a new settings document apply
+// only when `agents` itself is absent) and checks nothing:
+// Preferences::validate does that.
 //
-// The spec's `Route::from_toml` and `Route::from_json_value` are
-// route_from_toml and route_from_json_value here; `Kind` and `Client` have
-// the same set of functions.
+// Elsewhere named `Route::from_toml` and `Route::from_json_value`, these are
+// route_from_toml and route_from_json_value here (an enumeration has no
+// members); `Kind` and `Client` have the same set of functions.
 #ifndef TOVU_DOMAIN_AGENT_FORMAT_H_
 #define TOVU_DOMAIN_AGENT_FORMAT_H_
 

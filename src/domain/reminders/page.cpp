@@ -13,7 +13,7 @@ const record::Table<ReminderPage>& page_table() {
   static const record::Table<ReminderPage> table{
       "ReminderPage",
       record::Unknown::skip,
-      {record::required("items", &ReminderPage::items), record::required("total", &ReminderPage::total),
+      {record::required("items", &ReminderPage::items, record::list_of(model::jobs::job_table())), record::required("total", &ReminderPage::total),
        record::required("plans", &ReminderPage::plans, record::list_of(plan_record())),
        record::required("plan_total", &ReminderPage::plan_total), record::optional("next", &ReminderPage::next)}};
   return table;

@@ -10,12 +10,13 @@
 #include <vector>
 
 #include "base/json/value.h"
+#include "domain/model/jobs/job.h"
 #include "domain/reminders/plan.h"
 
 namespace tovu::domain::reminders {
 
 struct ReminderPage {
-  std::vector<json::Value> items;  // the jobs of the page, each in its value form
+  std::vector<model::jobs::Job> items;  // the reminder jobs of the page
   std::uint64_t total = 0;         // all open occurrences
   std::vector<Plan> plans;         // empty unless plans were asked for
   std::uint64_t plan_total = 0;    // 0 unless plans were asked for

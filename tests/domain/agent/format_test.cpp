@@ -115,17 +115,18 @@ TEST(PreferencesReading, StrictFailures) {
     EXPECT_EQ(failure_of<Preferences>(c.json), c.message) << c.json;
   }
 
-  // An over-long array: its length from a value, trailing characters from text.
+  // An over-long array fails with its length, from a value and from text alike
+  // (the preferences are a section of the settings document).
   EXPECT_EQ(Preferences::from_json_value(*json::parse("[true,true,true,true,true,[],true]"))
                 .error()
                 .message,
             "invalid length 7, expected fewer elements in array");
   EXPECT_EQ(Preferences::from_json_text("[true,true,true,true,true,[],true]").error().message,
-            "trailing characters at line 1 column 30");
+            "invalid length 7, expected fewer elements in array at line 1 column 34");
   EXPECT_EQ(ProjectRule::from_json_value(*json::parse(R"(["p","a","quiet","x"])")).error().message,
             "invalid length 4, expected fewer elements in array");
   EXPECT_EQ(Preferences::from_json_text(R"({"rules":[["p","a","quiet","x"]]})").error().message,
-            "trailing characters at line 1 column 28");
+            "invalid length 4, expected fewer elements in array at line 1 column 31");
   EXPECT_EQ(
       Preferences::from_json_text(R"({"mcp_playback":true,"mcp_playback":false})").error().message,
       "duplicate field `mcp_playback` at line 1 column 35");

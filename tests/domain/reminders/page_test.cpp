@@ -38,10 +38,14 @@ TEST(ReminderPage, NextOffsetWhileEitherListGoesOn) {
 
 TEST(ReminderPage, WritesItsKeysInByteOrder) {
   ReminderPage page;
-  page.items.push_back(json::Value::object());
-  (*page.items[0].as_object())["id"] = "job-1";
+  model::jobs::Job job;
+  job.id = "job-1";
+  page.items.push_back(job);
   page.total = 1;
-  EXPECT_EQ(json::write_compact(to_value(page)), R"({"items":[{"id":"job-1"}],"next":null,"plan_total":0,"plans":[],"total":1})");
+  // Each item is the job's own value form.
+  const std::string item = json::write_compact(job.to_value());
+  EXPECT_EQ(json::write_compact(to_value(page)),
+            R"({"items":[)" + item + R"(],"next":null,"plan_total":0,"plans":[],"total":1})");
 
   Plan plan;
   plan.id = "p";
@@ -52,7 +56,7 @@ TEST(ReminderPage, WritesItsKeysInByteOrder) {
   page.plan_total = 60;
   page.next = 50;
   EXPECT_EQ(json::write_compact(to_value(page)),
-            R"({"items":[{"id":"job-1"}],"next":50,"plan_total":60,"plans":[{"cancelled":false,"created_at":0,)"
+            R"({"items":[)" + item + R"(],"next":50,"plan_total":60,"plans":[{"cancelled":false,"created_at":0,)"
             R"("emitted":0,"end":{"count":null,"until":null},"id":"p","key":"k","next_at":7,"paused":false,)"
             R"("revision":0,"schedule":{"at":"a","kind":"once"},"source_id":"s","text":"x","title":"t"}],"total":1})");
 }

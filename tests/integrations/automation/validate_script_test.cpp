@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "tests/record_text.h"
+#include "support/record_text.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 
 #include "base/json/write.h"
 #include "domain/record/record.h"
-#include "tests/record_text.h"
+#include "support/record_text.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "domain/record/record.h"
-#include "tests/record_text.h"
+#include "support/record_text.h"
 
 namespace {
 

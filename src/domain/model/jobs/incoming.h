@@ -2,12 +2,27 @@
 // the fields it is stored with: normal priority and sensitivity, and a time
 // to live of one day. The fields that only the intake fills in come with
 // the item's stored form.
+//
+// Serialized forms: the request body of the local API's `/v1/events` and
+// `/v1/speak`, read as an open record in which every key has the default
+// above (`ttl_seconds` absent is 86400, null is none; `mail_identity` is
+// never read); and the text form, in declaration order with `mail_identity`
+// only when present, which the intake hashes into the submission
+// fingerprint, so its bytes are fixed.
 #ifndef TOVU_DOMAIN_MODEL_JOBS_INCOMING_H_
 #define TOVU_DOMAIN_MODEL_JOBS_INCOMING_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::domain::record {
+template <class R>
+class Table;
+}  // namespace tovu::domain::record
 
 namespace tovu::domain::model::jobs {
 
@@ -22,8 +37,16 @@ struct Incoming {
   std::optional<std::uint64_t> ttl_seconds = 86'400;  // none: never expires
   std::optional<std::string> mail_identity;  // the message key of a mail (domain::mail_review::identity)
 
+  static Result<Incoming> from_text(std::string_view body);
+  // As from_text; on failure `failing_path` names the failing value
+  // ("ttl_seconds", "." for the body as a whole).
+  static Result<Incoming> from_text_tracked(std::string_view body, std::string& failing_path);
+  std::string to_text() const;
+
   bool operator==(const Incoming&) const = default;
 };
+
+const record::Table<Incoming>& incoming_table();
 
 }  // namespace tovu::domain::model::jobs
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/text/unicode.h"
+#include "domain/record/record.h"
 
 namespace tovu::domain::model::jobs {
 namespace {
@@ -67,5 +68,29 @@ bool MailConfig::contains_folder_config(const MailConfig& other) const {
   return std::any_of(names.begin(), names.end(),
                      [&](const std::string& name) { return same_mailbox(name, other.mailbox); });
 }
+
+const record::Table<MailConfig>& mail_config_table() {
+  static const record::Table<MailConfig> table{
+      "MailConfig",
+      record::Unknown::skip,
+      {record::defaulted("id", &MailConfig::id), record::defaulted("host", &MailConfig::host),
+       record::defaulted("port", &MailConfig::port),
+       record::defaulted("username", &MailConfig::username),
+       record::defaulted("mailbox", &MailConfig::mailbox),
+       record::defaulted("secret_env", &MailConfig::secret_env),
+       record::defaulted("credential_mode", &MailConfig::credential_mode),
+       record::defaulted("credential_id", &MailConfig::credential_id).left_out_when_absent(),
+       record::defaulted("auth_mode", &MailConfig::auth_mode).left_out_when_absent()},
+      record::Options{.defaults = record::Defaults::whole}};
+  return table;
+}
+
+Result<MailConfig> MailConfig::from_value(const json::Value& value) {
+  return record::from_value(value, mail_config_table());
+}
+
+std::string MailConfig::to_text() const { return record::to_text(*this, mail_config_table()); }
+
+json::Value MailConfig::to_value() const { return record::to_value(*this, mail_config_table()); }
 
 }  // namespace tovu::domain::model::jobs

@@ -5,6 +5,13 @@
 // full-width commas "，"; `mailboxes` gives the distinct names (trimmed, in
 // order, at most 10). Two folder names are the same folder when they are
 // equal after trimming, or both name the inbox in any letter case.
+//
+// Serialized forms: read from the `config` value of a mail source as a whole
+// with defaults (every absent key keeps the default above, a present key
+// always wins, null is refused, unknown keys are skipped); written as the
+// text form (declaration order) and the value form (ascending keys), both
+// leaving out `credential_id` and `auth_mode` when they are empty. The text
+// form is hashed into the connection-test signature, so its bytes are fixed.
 #ifndef TOVU_DOMAIN_MODEL_JOBS_MAIL_CONFIG_H_
 #define TOVU_DOMAIN_MODEL_JOBS_MAIL_CONFIG_H_
 
@@ -13,6 +20,14 @@
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+
+namespace tovu::domain::record {
+template <class R>
+class Table;
+}  // namespace tovu::domain::record
 
 namespace tovu::domain::model::jobs {
 
@@ -40,8 +55,14 @@ struct MailConfig {
   // whole `mailbox` the same folder as one of ours.
   bool contains_folder_config(const MailConfig& other) const;
 
+  static Result<MailConfig> from_value(const json::Value& value);
+  std::string to_text() const;
+  json::Value to_value() const;
+
   bool operator==(const MailConfig&) const = default;
 };
+
+const record::Table<MailConfig>& mail_config_table();
 
 }  // namespace tovu::domain::model::jobs
 

@@ -1,8 +1,8 @@
 // Record texts for tests: a record as a list of keys with raw JSON values,
 // changed one key at a time, so that a table of cases can name only what it
 // changes.
-#ifndef TOVU_TESTS_RECORD_TEXT_H_
-#define TOVU_TESTS_RECORD_TEXT_H_
+#ifndef TOVU_TESTS_SUPPORT_RECORD_TEXT_H_
+#define TOVU_TESTS_SUPPORT_RECORD_TEXT_H_
 
 #include <algorithm>
 #include <string>
@@ -69,4 +69,4 @@ std::string outcome(const Result<T>& result) {
 
 }  // namespace tovu::testing
 
-#endif  // TOVU_TESTS_RECORD_TEXT_H_
+#endif  // TOVU_TESTS_SUPPORT_RECORD_TEXT_H_

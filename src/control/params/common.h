@@ -1,0 +1,46 @@
+// Parameter records that methods of several groups share: the record without
+// keys, the record of one identifier, and the cursor pair of paged lists.
+//
+// Every parameter record is closed: a key it does not know fails the read
+// ("unknown field `x`, expected `id`"; for the record without keys "unknown
+// field `x`, there are no fields"). Records are read from the `params` value
+// of a request, as an object or as a positional array.
+#ifndef TOVU_CONTROL_PARAMS_COMMON_H_
+#define TOVU_CONTROL_PARAMS_COMMON_H_
+
+#include <cstdint>
+#include <string>
+#include <utility>
+
+namespace tovu::domain::record {
+template <class R>
+class Table;
+}  // namespace tovu::domain::record
+
+namespace tovu::control::params {
+
+namespace record = domain::record;
+
+// A keyset position: a time in ms since the Unix epoch and an identifier,
+// given as a JSON array of exactly these two elements.
+using Cursor = std::pair<std::int64_t, std::string>;
+
+// The parameters of a method that takes none: only {} (or null) is accepted.
+struct NoParams {
+  bool operator==(const NoParams&) const = default;
+};
+
+// delete_source, get_source_token, rotate_source_token, delete_automation,
+// start_mail_review, cancel_mail_review, reuse_mail_review_results,
+// enqueue_mail_review_summary, retry_full_translation, mail.drafts.discard.
+struct IdParams {
+  std::string id;  // the source, rule, review run, job or draft acted on
+  bool operator==(const IdParams&) const = default;
+};
+
+const record::Table<NoParams>& no_params_table();
+const record::Table<IdParams>& id_params_table();
+
+}  // namespace tovu::control::params
+
+#endif  // TOVU_CONTROL_PARAMS_COMMON_H_
