@@ -1,6 +1,9 @@
 #include "base/digest.h"
 
 #include <openssl/evp.h>
+#include <openssl/hmac.h>
+
+#include <limits>
 
 namespace tovu::digest {
 
@@ -13,6 +16,27 @@ Sha256 sha256(std::string_view bytes) {
 }
 
 std::string sha256_hex(std::string_view bytes) { return hex_lower(sha256(bytes)); }
+
+Sha256 hmac_sha256(std::string_view key, std::string_view bytes) {
+  Sha256 digest{};
+  unsigned int size = 0;
+  // A key longer than an int can hold is first hashed, as RFC 2104 does for
+  // every key longer than the block size; the result is the same HMAC.
+  Sha256 hashed_key{};
+  std::string_view used_key = key;
+  if (key.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+    hashed_key = sha256(key);
+    used_key = std::string_view(reinterpret_cast<const char*>(hashed_key.data()), hashed_key.size());
+  }
+  // The one-shot HMAC cannot fail for SHA-256 with a well-formed buffer.
+  HMAC(EVP_sha256(), used_key.data(), static_cast<int>(used_key.size()),
+       reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(), digest.data(), &size);
+  return digest;
+}
+
+std::string hmac_sha256_hex(std::string_view key, std::string_view bytes) {
+  return hex_lower(hmac_sha256(key, bytes));
+}
 
 std::string hex_lower(std::span<const std::uint8_t> bytes) {
   static constexpr char kHex[] = "0123456789abcdef";

@@ -1,4 +1,8 @@
-// SHA-256 and lower-case hex.
+// SHA-256, HMAC-SHA-256 and lower-case hex.
+//
+// A digest over a secret that must not be guessable from the digest alone
+// is an HMAC keyed with the data directory's revision key (hmac_sha256_hex);
+// plain SHA-256 stays for digests that are compared with stored values.
 #ifndef TOVU_BASE_DIGEST_H_
 #define TOVU_BASE_DIGEST_H_
 
@@ -16,6 +20,10 @@ Sha256 sha256(std::string_view bytes);
 // The digest as 64 lower-case hex digits, most significant byte first.
 std::string sha256_hex(std::string_view bytes);
 std::string hex_lower(std::span<const std::uint8_t> bytes);
+
+// HMAC-SHA-256 (RFC 2104) of `bytes` under `key`, as 64 lower-case hex digits.
+Sha256 hmac_sha256(std::string_view key, std::string_view bytes);
+std::string hmac_sha256_hex(std::string_view key, std::string_view bytes);
 
 }  // namespace tovu::digest
 

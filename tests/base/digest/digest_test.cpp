@@ -19,5 +19,33 @@ TEST(Digest, HexIsLowerCaseMostSignificantFirst) {
   EXPECT_EQ(hex_lower({}), "");
 }
 
+// RFC 4231 test cases 1, 2, 4 and 6 (a key longer than the block size).
+TEST(Digest, HmacSha256MatchesTheRfc4231Vectors) {
+  struct Case {
+    std::string key;
+    std::string data;
+    std::string_view hex;
+  };
+  const std::string key4 = [] {
+    std::string key;
+    for (int b = 1; b <= 25; ++b) key.push_back(static_cast<char>(b));
+    return key;
+  }();
+  const Case cases[] = {
+      {std::string(20, '\x0b'), "Hi There",
+       "b0344c61d8db38535ca8afceaf0bf12b881dc200c9833da726e9376c2e32cff7"},
+      {"Jefe", "what do ya want for nothing?",
+       "5bdcc146bf60754e6a042426089575c75a003f089d2739839dec58b964ec3843"},
+      {key4, std::string(50, '\xcd'),
+       "82558a389a443c0ea4cc819899f2083a85f0faa3e578f8077a2e3ff46729665b"},
+      {std::string(131, '\xaa'), "Test Using Larger Than Block-Size Key - Hash Key First",
+       "60e431591ee0b67f0d8a26aacbf5b77f8e0bc6213728c5140546040f0ee37f54"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(hmac_sha256_hex(c.key, c.data), c.hex);
+  // Another key gives another digest of the same bytes.
+  EXPECT_NE(hmac_sha256_hex("a", "secret"), hmac_sha256_hex("b", "secret"));
+  EXPECT_NE(hmac_sha256_hex("a", "secret"), sha256_hex("secret"));
+}
+
 }  // namespace
 }  // namespace tovu::digest

@@ -193,6 +193,13 @@ json::Value SpeechSettings::to_json_value() const {
 void SpeechSettings::to_json_text(std::string& out) const {
   record::append_text(out, *this, speech_settings_table());
 }
+
+std::string SpeechSettings::voice_signature() const {
+  std::string out;
+  to_json_text(out);
+  return out;
+}
+
 Result<SpeechSettings> SpeechSettings::from_toml(const json::Value& value) {
   return record::from_toml(value, speech_settings_table());
 }

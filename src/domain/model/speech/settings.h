@@ -120,6 +120,9 @@ struct SpeechSettings {
   static Result<SpeechSettings> from_toml(const json::Value& value);
   static Result<SpeechSettings> from_json_value(const json::Value& value);
   static Result<SpeechSettings> from_json_text(std::string_view text);
+  // The voice signature: the compact JSON text, whose bytes change exactly
+  // when a voice-identifying member does (voice-test proofs compare it).
+  std::string voice_signature() const;
 
   // Rounds the speech numbers of `speech`, the JSON value of this record
   // inside the stored settings: speed and the profiles' speeds to two

@@ -1,0 +1,87 @@
+// The request context: what code far from the control server may ask about
+// the control request it is working for.
+//
+//   app::context::Scope scope(call);             // the control server binds
+//   auto operation = app::context::operation_id();  // any code reads
+//
+// A `Call` names the control operation a request runs under, the settings
+// revision and the configuration item (kind, id, revision) the client based
+// a write on, and the requesting connection's `Session`. `Scope` binds a
+// Call to the calling thread until it ends; scopes nest, the inner one
+// hiding the outer. Outside every scope the readers give their "no request"
+// answers: no operation, no expected revision or item, no session,
+// `request_active` true and `active_session_is_gui` false.
+//
+// The binding is per thread. Asynchronous request tasks resume on worker
+// threads, so the control server binds the task's Call around each
+// resumption of the task (and only there); readers never hold the slot
+// across a suspension point.
+#ifndef TOVU_APP_CONTEXT_H_
+#define TOVU_APP_CONTEXT_H_
+
+#include <atomic>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/uuid.h"
+
+namespace tovu::app::context {
+
+// The handle of a control connection. Copies share `live`, which the
+// connection task clears once when the connection ends.
+struct Session {
+  std::shared_ptr<std::atomic<bool>> live = std::make_shared<std::atomic<bool>>(true);
+  uuid::Uuid id;
+  bool gui = false;  // the client authenticated as the GUI
+
+  bool is_live() const { return live && live->load(std::memory_order_acquire); }
+  void end() const {
+    if (live) live->store(false, std::memory_order_release);
+  }
+};
+
+// The configuration item a write request changes and the revision it read.
+struct ExpectedConfiguration {
+  std::string kind;  // "source", "automation_rule" or "credential"
+  std::string id;
+  std::uint64_t revision = 0;
+};
+
+struct Call {
+  std::optional<std::uint64_t> expected_revision;  // settings writes only
+  std::optional<std::string> operation_id;
+  std::optional<ExpectedConfiguration> expected_configuration;
+  Session session;
+};
+
+// Binds `call` to the calling thread for the scope's lifetime.
+class Scope {
+ public:
+  explicit Scope(Call call);
+  ~Scope();
+  Scope(const Scope&) = delete;
+  Scope& operator=(const Scope&) = delete;
+
+ private:
+  Call call_;
+  const Call* outer_;
+};
+
+std::optional<std::string> operation_id();
+std::optional<std::uint64_t> expected_revision();
+// The current Call with `operation_id` replaced; none outside a request.
+std::optional<Call> operation_call(std::optional<std::string> operation_id);
+// The expected revision when the request names exactly this kind and id.
+std::optional<std::uint64_t> expected_configuration(std::string_view kind, std::string_view id);
+bool request_active();
+// The session id while its connection is live.
+std::optional<uuid::Uuid> active_session_id();
+bool active_session_is_gui();
+std::optional<Session> session();
+
+}  // namespace tovu::app::context
+
+#endif  // TOVU_APP_CONTEXT_H_
