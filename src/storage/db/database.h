@@ -16,9 +16,11 @@
 // dropping it lets the thread run what is queued, close the file and set
 // the worker-exit state (await_worker_exit).
 //
-// The storage calls of the other stores are free functions of their modules
-// that take this handle (`storage::db::usage::record_usage(db, ...)`, also
-// called Database::record_usage).
+// Every storage call is a member of this handle. The calls of each store
+// are declared below in the store's own section and defined in the store's
+// file (`record_usage` in usage.cpp, `ingest` in jobs_store.cpp, ...); the
+// helpers a store runs inside other calls' transactions are free functions
+// of its module (`storage::db::usage::migrate(connection)`).
 #ifndef TOVU_STORAGE_DB_DATABASE_H_
 #define TOVU_STORAGE_DB_DATABASE_H_
 
@@ -55,6 +57,9 @@ namespace tovu::storage::db {
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace usage {
+struct UsageEvent;
+}  // namespace usage
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
 inline constexpr std::string_view kChannelClosed = "channel closed";
@@ -127,6 +132,11 @@ class Database {
   // run an earlier start already settled (outcome_unknown with a finish
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- usage.cpp: usage metrics ----
+  // Adds the use to the row of its local day (at `now_ms`), provider and kind.
+  boost::asio::awaitable<Result<void>> record_usage(usage::UsageEvent event,
+                                                    std::int64_t now_ms) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

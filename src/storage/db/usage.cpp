@@ -36,9 +36,14 @@ std::string provider_label(const std::string& provider) {
   return std::string(text::truncate_scalars(provider, 80));
 }
 
-boost::asio::awaitable<Result<void>> record_usage(const Database& database, UsageEvent event,
-                                                  std::int64_t now_ms) {
-  auto work = [event = std::move(event), day = local_day(now_ms)](Connection& connection) {
+}  // namespace tovu::storage::db::usage
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<void>> Database::record_usage(usage::UsageEvent event,
+                                                            std::int64_t now_ms) const {
+  using usage::provider_label;
+  auto work = [event = std::move(event), day = usage::local_day(now_ms)](Connection& connection) {
     auto statement = Statement::prepare(
         connection,
         "INSERT INTO usage_metrics(day, provider, kind, requests, input_chars, output_chars, "
@@ -57,14 +62,18 @@ boost::asio::awaitable<Result<void>> record_usage(const Database& database, Usag
     }
     return statement->run();
   };
-  co_return co_await database.call(std::move(work));
+  co_return co_await call(std::move(work));
 }
+
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::usage {
 
 std::function<void(UsageEvent)> usage_hook(runtime::Runtime& runtime,
                                            std::shared_ptr<const Database> database) {
   return [&runtime, database = std::move(database)](UsageEvent event) {
     auto task = [](std::shared_ptr<const Database> db, UsageEvent use) -> boost::asio::awaitable<void> {
-      (void)co_await record_usage(*db, std::move(use));
+      (void)co_await db->record_usage(std::move(use), domain::model::now_ms());
     };
     runtime.spawn(task(database, std::move(event)), "usage");
   };

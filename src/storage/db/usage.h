@@ -2,7 +2,7 @@
 // requests, characters and tokens (usage_metrics), recorded one use at a
 // time with an additive upsert.
 //
-// `record_usage` is also called Database::record_usage. `usage_hook` is the
+// The storage call is Database::record_usage (database.h). `usage_hook` is the
 // hook the core start registers with the AI and speech clients: each
 // reported use starts one task that records it and drops the answer.
 #ifndef TOVU_STORAGE_DB_USAGE_H_
@@ -45,10 +45,6 @@ Result<void> migrate(Connection& connection);
 // The stored provider label: the first 80 characters of the given text
 // when it holds a character that is not white space, else "unknown".
 std::string provider_label(const std::string& provider);
-
-// Adds the use to the row of its local day (at `now_ms`), provider and kind.
-boost::asio::awaitable<Result<void>> record_usage(const Database& database, UsageEvent event,
-                                                  std::int64_t now_ms = domain::model::now_ms());
 
 // The hook: one task on `runtime` per reported use, nothing waited for.
 std::function<void(UsageEvent)> usage_hook(runtime::Runtime& runtime,

@@ -267,11 +267,11 @@ TEST_F(Readers, UsageAddsUpPerLocalDayProviderAndKind) {
   const std::int64_t before_midnight = 1709308799999;
   const std::int64_t after_midnight = 1709308800000;
   db::usage::UsageEvent use{"openai", "tts", 10, 0, 1, 2};
-  ASSERT_EQ(outcome(await(db::usage::record_usage(*handle_, use, before_midnight))), "ok");
-  ASSERT_EQ(outcome(await(db::usage::record_usage(*handle_, use, before_midnight))), "ok");
-  ASSERT_EQ(outcome(await(db::usage::record_usage(*handle_, use, after_midnight))), "ok");
+  ASSERT_EQ(outcome(await(handle_->record_usage(use, before_midnight))), "ok");
+  ASSERT_EQ(outcome(await(handle_->record_usage(use, before_midnight))), "ok");
+  ASSERT_EQ(outcome(await(handle_->record_usage(use, after_midnight))), "ok");
   db::usage::UsageEvent blank{"   ", "summary", 1, 1, 1, 1};
-  ASSERT_EQ(outcome(await(db::usage::record_usage(*handle_, blank, after_midnight))), "ok");
+  ASSERT_EQ(outcome(await(handle_->record_usage(blank, after_midnight))), "ok");
   EXPECT_EQ(column_of(file(), "SELECT day||'|'||provider||'|'||kind||'|'||requests||'|'||input_chars"
                               "||'|'||tokens_in||'|'||tokens_out FROM usage_metrics ORDER BY day,kind"),
             (Rows{"2024-03-01|openai|tts|2|20|2|4", "2024-03-02|unknown|summary|1|1|1|1",
