@@ -5,6 +5,10 @@
 #include <fmt/format.h>
 
 #include <limits>
+#include <new>
+#include <string>
+
+#include "base/text/unicode.h"
 
 namespace tovu::storage::db {
 
@@ -44,6 +48,35 @@ std::unexpected<Error> engine_error(sqlite3* connection, int rc) {
   return fail(message ? message : "unknown SQLite error");
 }
 
+// unicode_lower(text): the full Unicode lower-case mapping of the text, the
+// one the search pattern is lowered with (SQLite's own lower() maps ASCII
+// only). NULL stays NULL; other values are taken in their text form.
+void unicode_lower(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  if (!bytes) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const auto size = static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]));
+  try {
+    const std::string lowered = text::to_lower(std::string_view(bytes, size));
+    sqlite3_result_text64(context, lowered.data(), lowered.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
+// The SQL functions of this system, on every connection it opens.
+int register_functions(sqlite3* handle) {
+  return sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1,
+                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                    &unicode_lower, nullptr, nullptr, nullptr);
+}
+
 }  // namespace
 
 struct Connection::CacheEntry {
@@ -71,6 +104,11 @@ Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode 
     return error;
   }
   sqlite3_extended_result_codes(handle, 0);
+  if (const int registered = register_functions(handle); registered != SQLITE_OK) {
+    auto error = engine_error(handle, registered);
+    sqlite3_close_v2(handle);
+    return error;
+  }
   Connection connection;
   connection.handle_ = handle;
   connection.cache_ = std::make_unique<std::list<CacheEntry>>();

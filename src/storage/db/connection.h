@@ -12,7 +12,9 @@
 // stored type: text only from TEXT, integers only from INTEGER; a NULL where
 // a value is required is a type error. The connection keeps a cache of up
 // to 16 prepared statements for the callers that ask for one (`cached`).
-// The SQLite header stays in the .cpp: `sqlite3` is only named here.
+// Every connection carries the SQL function unicode_lower(text), the full
+// Unicode lower-case mapping of text::to_lower (lower() of SQLite maps ASCII
+// only). The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
 
@@ -35,6 +37,8 @@ struct sqlite3_stmt;
 namespace tovu::storage::db {
 
 inline constexpr std::string_view kNoRows = "Query returned no rows";
+// The name of the SQL function that lower-cases text as text::to_lower does.
+inline constexpr std::string_view kUnicodeLower = "unicode_lower";
 
 enum class OpenMode {
   // Read-write, create, URI file names, no SQLite-level mutex (0x8046): the

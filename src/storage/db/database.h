@@ -38,6 +38,7 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/runtime/channel.h"
@@ -48,15 +49,37 @@
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
 
+namespace tovu::domain::mail_policy {
+struct MailMessage;
+}  // namespace tovu::domain::mail_policy
+namespace tovu::domain::model::jobs {
+struct EventRecord;
+struct Job;
+struct MailPresentation;
+}  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
+namespace tovu::domain::summary_retry {
+struct SummaryFailure;
+}  // namespace tovu::domain::summary_retry
+namespace tovu::json {
+class Value;
+}  // namespace tovu::json
 
 namespace tovu::storage::db {
 
+namespace ai_recovery {
+struct Classification;
+}  // namespace ai_recovery
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace summary {
+struct MailInputs;
+struct MailReloadTicket;
+struct SummaryClaim;
+}  // namespace summary
 namespace usage {
 struct UsageEvent;
 }  // namespace usage
@@ -132,6 +155,112 @@ class Database {
   // run an earlier start already settled (outcome_unknown with a finish
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- ai_recovery.cpp: mails whose AI classification is outstanding ----
+  // Whether the mail (its ledger key; none answers false) still waits for
+  // its classification: a live decision "processing" or "uncertain" and a
+  // ledger row without a finished analysis. Read.
+  boost::asio::awaitable<Result<bool>> classification_pending(
+      std::optional<std::string> mail_identity) const;
+  // Stores one mail's classification for the job's running summary attempt
+  // (one transaction): the analysis, the mail's visibility and its live
+  // decision, and the job's cancellation when none of its events stays
+  // visible. Answers whether the job was cancelled; refuses a superseded
+  // attempt, a source that stopped summarising and a mail without identity.
+  boost::asio::awaitable<Result<bool>> apply_classification(
+      ai_recovery::Classification classification) const;
+
+  // ---- content.cpp: content steps and the content state of a job ----
+  // The stored step (job, input key, name), or no value. Read.
+  boost::asio::awaitable<Result<std::optional<json::Value>>> step(std::string job_id,
+                                                                  std::string input_key,
+                                                                  std::string name) const;
+  // Stores a step within the job's 4 MiB budget (bytes of every stored step
+  // and of the new one) and recounts `content.completed_steps`. A summary
+  // step names its attempt; a translation step names none. True when stored
+  // now or before, false when the job no longer takes it. No transaction.
+  boost::asio::awaitable<Result<bool>> save_step(std::string job_id, std::string input_key,
+                                                 std::string name,
+                                                 std::optional<std::string> attempt_id,
+                                                 json::Value value) const;
+  // Removes the step with every "merging:" step and "compressing:once" of
+  // the input key, for the attempt that holds the job. No transaction.
+  boost::asio::awaitable<Result<void>> clear_steps(std::string job_id, std::string attempt_id,
+                                                   std::string input_key,
+                                                   std::string name) const;
+  // Enters a pipeline stage for the attempt that holds the job; a new input
+  // key drops every stored step of the job and starts the content state
+  // afresh. No transaction.
+  boost::asio::awaitable<Result<void>> update_content(std::string job_id, std::string attempt_id,
+                                                      std::string input_key,
+                                                      std::string stage) const;
+
+  // ---- jobs_store.cpp: reading jobs and events ----
+  // The job's events that the user may see, by time (equal times in the
+  // job's order). Read. Completed by the job store work.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
+      domain::model::jobs::Job job) const;
+
+  // ---- search.cpp: full-text search and the events of live jobs ----
+  // Every event that a job not deleted names, newest first. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> snapshot_events()
+      const;
+
+  // ---- summary.cpp: summary attempts, failures and mail re-reads ----
+  // Starts a summary attempt of a due job whose event ids are still
+  // `event_ids`; no claim when the job is not to be summarised now (an
+  // attempt left running 90 s or more, or a fourth attempt, is recorded as
+  // a timeout first). No transaction.
+  boost::asio::awaitable<Result<std::optional<summary::SummaryClaim>>> begin_summary_attempt(
+      std::string job_id, std::vector<std::string> event_ids, std::int64_t now) const;
+  // Records the failure of the claimed attempt (summary::record_failure);
+  // a stale claim changes nothing. No transaction.
+  boost::asio::awaitable<Result<void>> record_failure(
+      summary::SummaryClaim claim, domain::summary_retry::SummaryFailure failure,
+      std::int64_t now) const;
+  // The job's visible events in time order, with the mail re-read for the
+  // job in place of the stored copy. Two reads.
+  boost::asio::awaitable<Result<summary::MailInputs>> collect_mail_inputs(
+      domain::model::jobs::Job job) const;
+  // Starts re-reading one mail of the job from its server. No transaction.
+  boost::asio::awaitable<Result<summary::MailReloadTicket>> begin_mail_reload(
+      std::string job_id, std::string event_id, std::int64_t now) const;
+  // Stores the re-read message and queues the job for a new summary (one
+  // transaction); false when the job moved on since the ticket.
+  boost::asio::awaitable<Result<bool>> finish_mail_reload(
+      summary::MailReloadTicket ticket, domain::mail_policy::MailMessage message,
+      std::int64_t now) const;
+  // Closes the re-read as failed with its message; a stale reload id
+  // changes nothing. No transaction.
+  boost::asio::awaitable<Result<void>> fail_mail_reload(std::string job_id, std::string reload_id,
+                                                        std::string message,
+                                                        std::int64_t now) const;
+
+  // ---- translation.cpp: the full translation of a job ----
+  // The claim holder's report: the presentations, the counts and, on a
+  // failed try, its error (retried while it is retryable and fewer than 3
+  // tries were made). False when the claim or input key is stale or the
+  // job was deleted, cancelled, skipped or expired. No transaction.
+  boost::asio::awaitable<Result<bool>> write_content_state(
+      std::string job_id, std::string input_key, std::string claim,
+      std::vector<domain::model::jobs::MailPresentation> presentations,
+      std::optional<std::string> error, bool retryable, std::uint64_t done,
+      std::uint64_t total) const;
+  // The claim holder records whether its translation covers the whole body;
+  // false for a stale claim or input key. No transaction.
+  boost::asio::awaitable<Result<bool>> mark_translation_scope(std::string job_id,
+                                                              std::string input_key,
+                                                              std::string claim,
+                                                              bool complete) const;
+  // Whether any job that is not handled or deleted has a summary attempt
+  // running. Read.
+  boost::asio::awaitable<Result<bool>> summary_attempt_active() const;
+  // Every pending, running, retried or failed translation waits again, with
+  // no claim and no tries used. No transaction.
+  boost::asio::awaitable<Result<void>> reset_translations() const;
+  // The user asks for the job's full translation again; refused with
+  // "全文正在翻译，请稍候" while a claim is held. No transaction.
+  boost::asio::awaitable<Result<void>> queue_full_translation(std::string job_id) const;
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.

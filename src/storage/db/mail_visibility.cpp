@@ -6,6 +6,8 @@
 
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
 
@@ -96,6 +98,18 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
       {key});
   if (!promotion) return fail(std::move(promotion.error()));
   return promotion->value_or(false);
+}
+
+// Completed by the mail store work.
+Result<bool> keep_event(Connection&, const domain::model::jobs::EventRecord&) { return true; }
+
+// Completed by the mail store work.
+Result<bool> mixed_unknown(Connection&, const domain::model::jobs::EventRecord&) { return false; }
+
+// Completed by the mail store work.
+Result<std::vector<std::string>> visible_event_ids(Connection&,
+                                                   const domain::model::jobs::Job& job) {
+  return job.event_ids;
 }
 
 }  // namespace tovu::storage::db::mail_visibility

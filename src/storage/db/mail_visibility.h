@@ -4,7 +4,9 @@
 #ifndef TOVU_STORAGE_DB_MAIL_VISIBILITY_H_
 #define TOVU_STORAGE_DB_MAIL_VISIBILITY_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -12,6 +14,11 @@ namespace tovu::domain::mail_policy {
 struct Analysis;
 struct MailMessage;
 }  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::model::jobs {
+struct EventRecord;
+struct Job;
+}  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
 class Connection;
@@ -34,6 +41,20 @@ Result<void> remember(Connection& connection, std::string_view key,
 
 // Whether the ledger key is recorded as a promotion.
 Result<bool> promotion_key(Connection& connection, std::string_view key);
+
+// The views of stored jobs and events by mail type. Completed by the mail
+// store work: until then they answer what they answer while no mail is
+// classified (every event kept and not mixed, every event id visible).
+
+// False when the mail behind the event is recorded or recognised as a
+// promotion or a verification mail; true otherwise, also for other events.
+Result<bool> keep_event(Connection& connection, const domain::model::jobs::EventRecord& event);
+// True when the event's mail has no classification of its own and the
+// visibility recorded for it is "mixed".
+Result<bool> mixed_unknown(Connection& connection, const domain::model::jobs::EventRecord& event);
+// The ids of the job's events that remain visible.
+Result<std::vector<std::string>> visible_event_ids(Connection& connection,
+                                                   const domain::model::jobs::Job& job);
 
 }  // namespace tovu::storage::db::mail_visibility
 

@@ -1,8 +1,9 @@
 #include "storage/db/search.h"
 
+#include <fmt/format.h>
+
 #include <array>
 #include <utility>
-
 #include <vector>
 
 #include "base/text/unicode.h"
@@ -10,6 +11,7 @@
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
 #include "storage/db/rows.h"
 
 namespace tovu::storage::db::search {
@@ -194,4 +196,34 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
+std::optional<TextFilter> text_filter(std::string_view text, int parameter) {
+  const std::string lowered = text::to_lower(text::trim(text));
+  if (auto phrase = fts_trigram_query(lowered)) {
+    return TextFilter{
+        fmt::format("jobs.id IN (SELECT job_id FROM jobs_fts WHERE jobs_fts MATCH ?{})", parameter),
+        std::move(*phrase)};
+  }
+  if (lowered.empty()) return std::nullopt;
+  return TextFilter{fmt::format("jobs.id IN (SELECT job_id FROM jobs_fts WHERE {}(content) LIKE "
+                                "?{} ESCAPE '\\')",
+                                kUnicodeLower, parameter),
+                    like_substring_pattern(lowered)};
+}
+
 }  // namespace tovu::storage::db::search
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>>
+Database::snapshot_events() const {
+  auto work = [](Connection& connection) {
+    return json_rows(connection,
+                     "SELECT data FROM events WHERE EXISTS(SELECT 1 FROM jobs j, "
+                     "json_each(j.data,'$.event_ids') ids WHERE ids.value=events.id AND "
+                     "COALESCE(json_extract(j.data,'$.deleted'),0)=0) ORDER BY created_at DESC",
+                     &domain::model::jobs::EventRecord::from_text);
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -10,6 +10,12 @@
 // each of its events, each trimmed, empty pieces skipped, joined by line
 // feeds. The meta row "fts5_index_version" names the index layout ("2");
 // any other value rebuilds the index at the next open.
+//
+// A search of the job list filters jobs with `text_filter`: an FTS5 phrase
+// for three characters or more, else a LIKE scan of the indexed texts
+// lowered by unicode_lower (connection.h) as the pattern is lowered.
+// The storage call `Database::snapshot_events` (database.h) is defined in
+// search.cpp.
 #ifndef TOVU_STORAGE_DB_SEARCH_H_
 #define TOVU_STORAGE_DB_SEARCH_H_
 
@@ -56,6 +62,15 @@ std::optional<std::string> fts_trigram_query(std::string_view text);
 // "%" + the trimmed, lower-cased text with "%", "_" and "\" escaped by a
 // backslash + "%".
 std::string like_substring_pattern(std::string_view text);
+
+// The condition on `jobs.id` that keeps the jobs whose indexed text holds
+// the search text, with its one parameter written ?N (N = `parameter`),
+// and the value to bind there; no value for a blank text (no filter).
+struct TextFilter {
+  std::string condition;
+  std::string value;
+};
+std::optional<TextFilter> text_filter(std::string_view text, int parameter);
 
 }  // namespace tovu::storage::db::search
 
