@@ -1,9 +1,13 @@
 #include "base/text/unicode.h"
 
 #include <unicode/locid.h>
+#include <unicode/ucasemap.h>
 #include <unicode/unistr.h>
 
 #include <algorithm>
+#include <limits>
+#include <memory>
+#include <optional>
 
 namespace tovu::text {
 
@@ -67,10 +71,60 @@ std::string collapse_white_space(std::string_view text) {
   return out;
 }
 
+namespace {
+
+struct CaseMapCloser {
+  void operator()(UCaseMap* map) const { ucasemap_close(map); }
+};
+
+// The root locale's case mapping of this thread, or null when ICU has none.
+UCaseMap* root_case_map() {
+  thread_local const std::unique_ptr<UCaseMap, CaseMapCloser> map = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    UCaseMap* opened = ucasemap_open("", U_FOLD_CASE_DEFAULT, &status);
+    if (U_FAILURE(status)) {
+      ucasemap_close(opened);
+      opened = nullptr;
+    }
+    return std::unique_ptr<UCaseMap, CaseMapCloser>(opened);
+  }();
+  return map.get();
+}
+
+// Well-formed UTF-8 is lowered as it stands, without a UTF-16 copy (the
+// search index lowers every text it scans); no value when ICU cannot.
+std::optional<std::string> lower_utf8(std::string_view text) {
+  UCaseMap* map = root_case_map();
+  if (!map || text.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 2)) {
+    return std::nullopt;
+  }
+  std::string out(text.size() + 8, '\0');
+  for (int tries = 0; tries < 2; ++tries) {
+    UErrorCode status = U_ZERO_ERROR;
+    const int32_t length =
+        ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), text.data(),
+                             static_cast<int32_t>(text.size()), &status);
+    if (status == U_BUFFER_OVERFLOW_ERROR) {
+      out.assign(static_cast<std::size_t>(length), '\0');
+      continue;
+    }
+    if (U_FAILURE(status)) return std::nullopt;
+    out.resize(static_cast<std::size_t>(length));
+    return out;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 std::string to_lower(std::string_view text) {
   if (std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
     return ascii_lower(text);  // the root mapping of ASCII is ASCII lower-casing
   }
+  if (is_valid_utf8(text)) {
+    if (auto lowered = lower_utf8(text)) return std::move(*lowered);
+  }
+  // Ill-formed bytes become U+FFFD on the way through UTF-16.
   icu::UnicodeString unicode =
       icu::UnicodeString::fromUTF8(icu::StringPiece(text.data(), static_cast<int32_t>(text.size())));
   unicode.toLower(icu::Locale::getRoot());

@@ -103,6 +103,13 @@ TEST(Lowercase, FullMappingInTheRootLocale) {
   };
   for (const Case& c : cases) EXPECT_EQ(to_lower(c.text), c.lower) << c.text;
   EXPECT_EQ(to_lower("A\xFF"), "a\xEF\xBF\xBD");
+  // A lower-case text may be longer than the text: each İ (2 bytes) gives 3.
+  std::string dotted, lowered;
+  for (int i = 0; i < 40; ++i) {
+    dotted += "İ";
+    lowered += "i\xCC\x87";
+  }
+  EXPECT_EQ(to_lower(dotted), lowered);
 }
 
 TEST(Lowercase, AsciiOnlyKeepsOtherBytes) {
