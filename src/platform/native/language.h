@@ -1,0 +1,17 @@
+// The system's language preference, as the service's first settings and
+// the UI language default read it.
+//
+// On Linux the preference is the first of the locale variables LANGUAGE,
+// LC_ALL, LC_MESSAGES and LANG that is set and not empty; the system
+// prefers Chinese when that value begins with "zh". This is the start of the
+// module of the native-bridge wrappers.
+#ifndef TOVU_PLATFORM_NATIVE_LANGUAGE_H_
+#define TOVU_PLATFORM_NATIVE_LANGUAGE_H_
+
+namespace tovu::platform::native {
+
+bool prefers_chinese();
+
+}  // namespace tovu::platform::native
+
+#endif  // TOVU_PLATFORM_NATIVE_LANGUAGE_H_

@@ -1,0 +1,20 @@
+#include "storage/db/automation.h"
+
+#include "domain/model/jobs/automation.h"
+#include "storage/db/connection.h"
+
+namespace tovu::storage::db::automation {
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch(
+      "CREATE TABLE IF NOT EXISTS automation_dispatches(id TEXT PRIMARY KEY,event_id TEXT NOT "
+      "NULL,rule_id TEXT NOT NULL,rule_version TEXT NOT NULL,rule_json TEXT,payload_json "
+      "TEXT,UNIQUE(event_id,rule_id,rule_version));");
+}
+
+Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run) {
+  return execute(connection, "UPDATE automation_runs SET data=?2 WHERE id=?1",
+                 {run.id, run.write_json()});
+}
+
+}  // namespace tovu::storage::db::automation

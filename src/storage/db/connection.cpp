@@ -1,0 +1,367 @@
+#include "storage/db/connection.h"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+#include <limits>
+
+namespace tovu::storage::db {
+
+namespace {
+
+constexpr std::size_t kCacheCapacity = 16;
+
+const char* type_name(int type) {
+  switch (type) {
+    case SQLITE_INTEGER:
+      return "Integer";
+    case SQLITE_FLOAT:
+      return "Real";
+    case SQLITE_TEXT:
+      return "Text";
+    case SQLITE_BLOB:
+      return "Blob";
+    default:
+      return "Null";
+  }
+}
+
+std::string column_name(sqlite3_stmt* statement, int column) {
+  const char* name = sqlite3_column_name(statement, column);
+  return name ? name : "";
+}
+
+std::unexpected<Error> type_error(sqlite3_stmt* statement, int column) {
+  return fail(fmt::format("Invalid column type {} at index: {}, name: {}",
+                          type_name(sqlite3_column_type(statement, column)), column,
+                          column_name(statement, column)));
+}
+
+std::unexpected<Error> engine_error(sqlite3* connection, int rc) {
+  const char* message = connection ? sqlite3_errmsg(connection) : nullptr;
+  if (!message || rc == SQLITE_MISUSE) message = sqlite3_errstr(rc);
+  return fail(message ? message : "unknown SQLite error");
+}
+
+}  // namespace
+
+struct Connection::CacheEntry {
+  std::string sql;
+  Statement statement;
+};
+
+Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode mode) {
+  const std::string& name = path.native();
+  if (name.find('\0') != std::string::npos) return fail("path contains a NUL byte");
+  int flags = 0;
+  switch (mode) {
+    case OpenMode::read_write_create:
+      flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX;
+      break;
+    case OpenMode::read_only_no_follow:
+      flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW;
+      break;
+  }
+  sqlite3* handle = nullptr;
+  const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
+  if (rc != SQLITE_OK) {
+    auto error = engine_error(handle, rc);
+    sqlite3_close_v2(handle);
+    return error;
+  }
+  sqlite3_extended_result_codes(handle, 0);
+  Connection connection;
+  connection.handle_ = handle;
+  connection.cache_ = std::make_unique<std::list<CacheEntry>>();
+  return connection;
+}
+
+Connection::Connection() = default;
+
+Connection::Connection(Connection&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)), cache_(std::move(other.cache_)) {}
+
+Connection& Connection::operator=(Connection&& other) noexcept {
+  if (this != &other) {
+    close();
+    handle_ = std::exchange(other.handle_, nullptr);
+    cache_ = std::move(other.cache_);
+  }
+  return *this;
+}
+
+Connection::~Connection() { close(); }
+
+void Connection::close() {
+  if (cache_) cache_->clear();  // finalizes the cached statements first
+  if (handle_) sqlite3_close_v2(handle_);
+  handle_ = nullptr;
+}
+
+Result<void> Connection::execute_batch(std::string_view sql) {
+  const std::string text(sql);
+  char* message = nullptr;
+  const int rc = sqlite3_exec(handle_, text.c_str(), nullptr, nullptr, &message);
+  if (rc != SQLITE_OK) {
+    std::string error = message ? message : sqlite3_errstr(rc);
+    sqlite3_free(message);
+    return fail(std::move(error));
+  }
+  return {};
+}
+
+Result<void> Connection::set_busy_timeout(int milliseconds) {
+  const int rc = sqlite3_busy_timeout(handle_, milliseconds);
+  if (rc != SQLITE_OK) return engine_error(handle_, rc);
+  return {};
+}
+
+bool Connection::is_autocommit() const { return handle_ == nullptr || sqlite3_get_autocommit(handle_) != 0; }
+
+std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
+
+std::string Connection::last_error() const { return sqlite3_errmsg(handle_); }
+
+Result<Connection::Cached> Connection::cached(std::string_view sql) {
+  for (auto it = cache_->begin(); it != cache_->end(); ++it) {
+    if (it->sql == sql) {
+      Cached cached(cache_.get(), std::move(it->sql), std::move(it->statement));
+      cache_->erase(it);
+      return cached;
+    }
+  }
+  auto statement = Statement::prepare(*this, sql);
+  if (!statement) return fail(std::move(statement.error()));
+  return Cached(cache_.get(), std::string(sql), std::move(*statement));
+}
+
+Connection::Cached::Cached(Cached&& other) noexcept
+    : cache_(std::exchange(other.cache_, nullptr)),
+      sql_(std::move(other.sql_)),
+      statement_(std::move(other.statement_)) {}
+
+Connection::Cached::~Cached() {
+  if (!cache_ || !statement_.raw()) return;
+  statement_.reset();
+  cache_->push_front(CacheEntry{std::move(sql_), std::move(statement_)});
+  if (cache_->size() > kCacheCapacity) cache_->pop_back();
+}
+
+Result<Statement> Statement::prepare(Connection& connection, std::string_view sql) {
+  sqlite3_stmt* handle = nullptr;
+  const char* tail = nullptr;
+  const int rc = sqlite3_prepare_v2(connection.raw(), sql.data(), static_cast<int>(sql.size()),
+                                    &handle, &tail);
+  if (rc != SQLITE_OK) return engine_error(connection.raw(), rc);
+  if (!handle) return fail("the statement text holds no statement");
+  Statement statement(handle, connection.raw());
+  if (tail && tail != sql.data() + sql.size()) {
+    std::string_view rest(tail, sql.data() + sql.size() - tail);
+    if (rest.find_first_not_of(" \t\r\n;") != std::string_view::npos) {
+      return fail("Multiple statements provided");
+    }
+  }
+  return statement;
+}
+
+Statement::Statement(Statement&& other) noexcept
+    : handle_(std::exchange(other.handle_, nullptr)),
+      connection_(other.connection_) {}
+
+Statement& Statement::operator=(Statement&& other) noexcept {
+  if (this != &other) {
+    if (handle_) sqlite3_finalize(handle_);
+    handle_ = std::exchange(other.handle_, nullptr);
+    connection_ = other.connection_;
+  }
+  return *this;
+}
+
+Statement::~Statement() {
+  if (handle_) sqlite3_finalize(handle_);
+}
+
+int Statement::parameter_count() const { return sqlite3_bind_parameter_count(handle_); }
+
+Result<void> Statement::check_bind(int rc) {
+  if (rc == SQLITE_RANGE) {
+    return fail(fmt::format("Invalid parameter index; the statement has {} parameters",
+                            parameter_count()));
+  }
+  if (rc != SQLITE_OK) return engine_error(connection_, rc);
+  return {};
+}
+
+Result<void> Statement::bind_text(int index, std::string_view value) {
+  return check_bind(sqlite3_bind_text64(handle_, index, value.data(), value.size(),
+                                        SQLITE_TRANSIENT, SQLITE_UTF8));
+}
+
+Result<void> Statement::bind_int(int index, std::int64_t value) {
+  return check_bind(sqlite3_bind_int64(handle_, index, value));
+}
+
+Result<void> Statement::bind_null(int index) { return check_bind(sqlite3_bind_null(handle_, index)); }
+
+Result<void> Statement::bind_optional_text(int index, const std::optional<std::string>& value) {
+  return value ? bind_text(index, *value) : bind_null(index);
+}
+
+Result<void> Statement::expect_parameters(int count) const {
+  const int needed = parameter_count();
+  if (needed != count) {
+    return fail(fmt::format("Wrong number of parameters passed to query. Got {}, needed {}", count,
+                            needed));
+  }
+  return {};
+}
+
+Result<void> Statement::bind_texts(std::initializer_list<std::string_view> values) {
+  if (auto count = expect_parameters(static_cast<int>(values.size())); !count) return count;
+  int index = 1;
+  for (std::string_view value : values) {
+    if (auto bound = bind_text(index++, value); !bound) return bound;
+  }
+  return {};
+}
+
+Result<bool> Statement::step() {
+  const int rc = sqlite3_step(handle_);
+  if (rc == SQLITE_ROW) return true;
+  if (rc == SQLITE_DONE) return false;
+  auto error = engine_error(connection_, rc);
+  sqlite3_reset(handle_);
+  return error;
+}
+
+Result<void> Statement::run() {
+  for (;;) {
+    auto row = step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return {};
+  }
+}
+
+void Statement::reset() {
+  sqlite3_reset(handle_);
+  sqlite3_clear_bindings(handle_);
+}
+
+bool Statement::is_null(int column) const { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }
+
+Result<std::string> Statement::text(int column) const {
+  if (sqlite3_column_type(handle_, column) != SQLITE_TEXT) return type_error(handle_, column);
+  const auto* bytes = reinterpret_cast<const char*>(sqlite3_column_text(handle_, column));
+  const int size = sqlite3_column_bytes(handle_, column);
+  return std::string(bytes ? bytes : "", static_cast<std::size_t>(size));
+}
+
+Result<std::optional<std::string>> Statement::optional_text(int column) const {
+  if (is_null(column)) return std::optional<std::string>();
+  auto value = text(column);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::int64_t> Statement::checked_integer(int column) const {
+  if (sqlite3_column_type(handle_, column) != SQLITE_INTEGER) return type_error(handle_, column);
+  return static_cast<std::int64_t>(sqlite3_column_int64(handle_, column));
+}
+
+Result<std::int64_t> Statement::integer(int column) const { return checked_integer(column); }
+
+Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
+  if (is_null(column)) return std::optional<std::int64_t>();
+  auto value = checked_integer(column);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::int64_t>(*value);
+}
+
+Result<std::uint32_t> Statement::u32(int column) const {
+  auto value = checked_integer(column);
+  if (!value) return fail(std::move(value.error()));
+  if (*value < 0 || *value > std::numeric_limits<std::uint32_t>::max()) {
+    return fail(fmt::format("Integer {} out of range at index {}", *value, column));
+  }
+  return static_cast<std::uint32_t>(*value);
+}
+
+Result<bool> Statement::boolean(int column) const {
+  auto value = checked_integer(column);
+  if (!value) return fail(std::move(value.error()));
+  return *value != 0;
+}
+
+namespace {
+
+Result<Statement> prepared(Connection& connection, std::string_view sql,
+                           std::initializer_list<std::string_view> params) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return statement;
+  if (auto bound = statement->bind_texts(params); !bound) return fail(std::move(bound.error()));
+  return statement;
+}
+
+}  // namespace
+
+Result<void> execute(Connection& connection, std::string_view sql,
+                     std::initializer_list<std::string_view> params) {
+  auto statement = prepared(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  return statement->run();
+}
+
+Result<std::int64_t> execute_changes(Connection& connection, std::string_view sql,
+                                     std::initializer_list<std::string_view> params) {
+  if (auto done = execute(connection, sql, params); !done) return fail(std::move(done.error()));
+  return connection.changes();
+}
+
+Result<std::optional<std::string>> query_text(Connection& connection, std::string_view sql,
+                                              std::initializer_list<std::string_view> params) {
+  auto statement = prepared(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  auto value = statement->text(0);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::string>(std::move(*value));
+}
+
+Result<std::optional<bool>> query_bool(Connection& connection, std::string_view sql,
+                                       std::initializer_list<std::string_view> params) {
+  auto statement = prepared(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<bool>();
+  auto value = statement->boolean(0);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<bool>(*value);
+}
+
+Result<std::set<std::string>> column_names(Connection& connection, std::string_view pragma_sql) {
+  auto statement = Statement::prepare(connection, pragma_sql);
+  if (!statement) return fail(std::move(statement.error()));
+  std::set<std::string> names;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return names;
+    auto name = statement->text(1);
+    if (!name) return fail(std::move(name.error()));
+    names.insert(std::move(*name));
+  }
+}
+
+Result<bool> table_exists(Connection& connection, std::string_view table) {
+  auto exists = query_bool(connection,
+                           "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE type='table' AND name=?1)",
+                           {table});
+  if (!exists) return fail(std::move(exists.error()));
+  return exists->value_or(false);
+}
+
+}  // namespace tovu::storage::db

@@ -1,0 +1,189 @@
+// One SQLite connection and its statements, with every failure as the
+// display text of the error.
+//
+//   auto db = db::Connection::open(path, db::OpenMode::read_write_create);
+//   auto statement = db::Statement::prepare(*db, "SELECT value FROM meta WHERE key=?1");
+//   statement->bind_texts({"schema_version"});
+//   if (auto row = statement->step(); row && *row) value = statement->text(0);
+//
+// Errors of the engine carry SQLite's own message; the checks of this layer
+// (a wrong number of parameters, a column of the wrong type, no row) carry
+// the fixed texts of the k* constants. Columns are read strictly by their
+// stored type: text only from TEXT, integers only from INTEGER; a NULL where
+// a value is required is a type error. The connection keeps a cache of up
+// to 16 prepared statements for the callers that ask for one (`cached`).
+// The SQLite header stays in the .cpp: `sqlite3` is only named here.
+#ifndef TOVU_STORAGE_DB_CONNECTION_H_
+#define TOVU_STORAGE_DB_CONNECTION_H_
+
+#include <cstdint>
+#include <filesystem>
+#include <initializer_list>
+#include <list>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <string_view>
+#include <utility>
+
+#include "base/error.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+namespace tovu::storage::db {
+
+inline constexpr std::string_view kNoRows = "Query returned no rows";
+
+enum class OpenMode {
+  // Read-write, create, URI file names, no SQLite-level mutex (0x8046): the
+  // database thread's connection and the backup copy of an upgrade.
+  read_write_create,
+  // Read only, never through a symbolic link: the recovery check.
+  read_only_no_follow,
+};
+
+class Statement;
+
+class Connection {
+ public:
+  static Result<Connection> open(const std::filesystem::path& path, OpenMode mode);
+
+  Connection();
+  Connection(Connection&& other) noexcept;
+  Connection& operator=(Connection&& other) noexcept;
+  ~Connection();
+
+  sqlite3* raw() const { return handle_; }
+  bool is_open() const { return handle_ != nullptr; }
+  void close();
+
+  // Runs every statement of the text, one after another.
+  Result<void> execute_batch(std::string_view sql);
+  Result<void> set_busy_timeout(int milliseconds);
+
+  // Outside a transaction.
+  bool is_autocommit() const;
+  // Rows changed by the last INSERT, UPDATE or DELETE.
+  std::int64_t changes() const;
+  // The engine's message for its last failure.
+  std::string last_error() const;
+
+  // A prepared statement from the connection's cache (prepared on first
+  // use); it goes back to the cache, reset, when the handle is dropped.
+  class Cached;
+  Result<Cached> cached(std::string_view sql);
+
+ private:
+  struct CacheEntry;
+  friend class Cached;
+  sqlite3* handle_ = nullptr;
+  std::unique_ptr<std::list<CacheEntry>> cache_;
+};
+
+class Statement {
+ public:
+  static Result<Statement> prepare(Connection& connection, std::string_view sql);
+
+  Statement() = default;
+  Statement(Statement&& other) noexcept;
+  Statement& operator=(Statement&& other) noexcept;
+  ~Statement();
+
+  int parameter_count() const;
+  Result<void> bind_text(int index, std::string_view value);  // from 1
+  Result<void> bind_int(int index, std::int64_t value);
+  Result<void> bind_null(int index);
+  Result<void> bind_optional_text(int index, const std::optional<std::string>& value);
+  // Binds every value as text, in order; a count that differs from the
+  // statement's parameters fails with the wrong-number message.
+  Result<void> bind_texts(std::initializer_list<std::string_view> values);
+  // Fails unless the statement has exactly `count` parameters.
+  Result<void> expect_parameters(int count) const;
+
+  // True while a row is ready, false when the statement is done.
+  Result<bool> step();
+  // Steps to the end, ignoring rows.
+  Result<void> run();
+  void reset();
+
+  bool is_null(int column) const;
+  Result<std::string> text(int column) const;
+  Result<std::optional<std::string>> optional_text(int column) const;
+  Result<std::int64_t> integer(int column) const;
+  Result<std::optional<std::int64_t>> optional_integer(int column) const;
+  Result<std::uint32_t> u32(int column) const;
+  Result<bool> boolean(int column) const;  // an integer: 0 is false
+
+  sqlite3_stmt* raw() const { return handle_; }
+
+ private:
+  friend class Connection;
+  Statement(sqlite3_stmt* handle, sqlite3* connection) : handle_(handle), connection_(connection) {}
+  Result<void> check_bind(int rc);
+  Result<std::int64_t> checked_integer(int column) const;
+
+  sqlite3_stmt* handle_ = nullptr;
+  sqlite3* connection_ = nullptr;
+};
+
+class Connection::Cached {
+ public:
+  Cached(Cached&& other) noexcept;
+  Cached& operator=(Cached&&) = delete;
+  ~Cached();
+  Statement& operator*() { return statement_; }
+  Statement* operator->() { return &statement_; }
+
+ private:
+  friend class Connection;
+  Cached(std::list<CacheEntry>* cache, std::string sql, Statement statement)
+      : cache_(cache), sql_(std::move(sql)), statement_(std::move(statement)) {}
+  std::list<CacheEntry>* cache_;
+  std::string sql_;
+  Statement statement_;
+};
+
+// Runs one statement with text parameters to its end.
+Result<void> execute(Connection& connection, std::string_view sql,
+                     std::initializer_list<std::string_view> params = {});
+// The number of rows the statement changed.
+Result<std::int64_t> execute_changes(Connection& connection, std::string_view sql,
+                                     std::initializer_list<std::string_view> params = {});
+
+// Single-row readers: the first row's column 0 (text parameters), or no
+// value when there is no row.
+Result<std::optional<std::string>> query_text(Connection& connection, std::string_view sql,
+                                              std::initializer_list<std::string_view> params = {});
+Result<std::optional<bool>> query_bool(Connection& connection, std::string_view sql,
+                                       std::initializer_list<std::string_view> params = {});
+
+// The `name` column (column 1) of every row of a table pragma
+// ("PRAGMA table_info(t)", "PRAGMA table_xinfo(t)").
+Result<std::set<std::string>> column_names(Connection& connection, std::string_view pragma_sql);
+
+// Whether a table of that name exists.
+Result<bool> table_exists(Connection& connection, std::string_view table);
+
+// Runs `work` inside "BEGIN DEFERRED" ... "COMMIT". When the work or the
+// commit fails, rolls back if the connection is still inside the
+// transaction (an error of the rollback is ignored) and answers the failure.
+template <class F>
+auto transaction(Connection& connection, F&& work) -> decltype(work()) {
+  if (auto begun = connection.execute_batch("BEGIN DEFERRED"); !begun) {
+    return std::unexpected(std::move(begun.error()));
+  }
+  auto outcome = work();
+  if (outcome) {
+    if (auto committed = connection.execute_batch("COMMIT"); !committed) {
+      outcome = std::unexpected(std::move(committed.error()));
+    }
+  }
+  if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
+  return outcome;
+}
+
+}  // namespace tovu::storage::db
+
+#endif  // TOVU_STORAGE_DB_CONNECTION_H_

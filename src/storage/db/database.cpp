@@ -1,0 +1,174 @@
+#include "storage/db/database.h"
+
+#include <pthread.h>
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <system_error>
+#include <thread>
+
+#include "domain/model/settings/settings.h"
+#include "platform/native/language.h"
+#include "storage/db/connection.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/schema.h"
+#include "storage/replay_fence/fence.h"
+
+namespace tovu::storage::db {
+
+namespace {
+
+// Held by the database thread from its first step to its very end: its
+// release marks the file closed and wakes the waiters, unless the exit lock
+// was broken by an earlier holder.
+class WorkerExitGuard {
+ public:
+  explicit WorkerExitGuard(std::shared_ptr<WorkerExit> exit) : exit_(std::move(exit)) {}
+  WorkerExitGuard(const WorkerExitGuard&) = delete;
+  WorkerExitGuard& operator=(const WorkerExitGuard&) = delete;
+  ~WorkerExitGuard() {
+    auto held = exit_->exited.lock();
+    if (!held) return;
+    **held = true;
+    exit_->changed.notify_all();
+  }
+
+ private:
+  std::shared_ptr<WorkerExit> exit_;
+};
+
+struct Startup {
+  runtime::OneShotSender<Result<void>> opened;
+  runtime::ChannelReceiver<Request> requests;
+  std::filesystem::path path;
+  std::shared_ptr<WorkerExit> exit;
+  LanguageProbe probe;
+  bool existed = false;
+};
+
+void worker_main(Startup startup) {
+  WorkerExitGuard guard(startup.exit);
+  pthread_setname_np(pthread_self(), "tovu-database");
+  Connection connection;
+  try {
+    auto opened = Connection::open(startup.path, OpenMode::read_write_create);
+    Result<void> ready;
+    if (!opened) {
+      ready = fail(std::move(opened.error()));
+    } else {
+      connection = std::move(*opened);
+      ready = connection.set_busy_timeout(5000);
+      if (ready) ready = apply_schema(connection, startup.path, startup.existed, startup.probe);
+    }
+    if (!ready) {
+      startup.opened.send(std::move(ready));
+      connection.close();
+      return;
+    }
+    startup.opened.send({});
+    while (auto request = startup.requests.receive_blocking()) (*request)(connection);
+  } catch (...) {
+    // A fault that unwinds ends the thread: the requests still queued go
+    // unanswered (their callers hear kChannelClosed) and later calls find
+    // the thread gone.
+  }
+  startup.requests = {};
+  connection.close();
+}
+
+}  // namespace
+
+Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  auto held = exit.exited.lock("Database shutdown state unavailable");
+  if (!held) return fail(std::move(held.error()));
+  while (!**held) {
+    if (held->wait_until(exit.changed, deadline) == std::cv_status::timeout && !**held) {
+      return fail("Database still has an owner; keep execution stopped");
+    }
+    if (exit.exited.is_poisoned()) return fail("Database shutdown state unavailable");
+  }
+  return {};
+}
+
+Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit)
+    : sender_(std::move(sender)),
+      exit_(std::move(exit)),
+      counts_cache_(std::make_shared<queries::CountsCache>()),
+      cells_{std::make_shared<FenceState>(), nullptr} {}
+
+Result<Database> Database::open_profile(const std::filesystem::path& data_dir) {
+  return open(data_dir / kDatabaseFileName, [] { return platform::native::prefers_chinese(); });
+}
+
+Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe probe) {
+  const std::filesystem::path parent = path.parent_path();
+  if (!parent.empty()) {
+    std::error_code error;
+    std::filesystem::create_directories(parent, error);
+    if (error) return fail(error.message(), error.value());
+  }
+  // The data directory's files are never followed through a symbolic link;
+  // the directories above it may be reached through one.
+  struct stat st {};
+  bool existed = false;
+  if (::lstat(path.c_str(), &st) == 0) {
+    if (S_ISLNK(st.st_mode)) return fail(std::string(kDatabaseFileIsLink));
+    existed = st.st_size != 0;
+  }
+
+  auto requests = runtime::make_channel<Request>();
+  auto opened = runtime::make_oneshot<Result<void>>();
+  auto exit = std::make_shared<WorkerExit>();
+  Startup startup{std::move(opened.sender), std::move(requests.receiver), path, exit,
+                  std::move(probe), existed};
+  try {
+    std::thread(worker_main, std::move(startup)).detach();
+  } catch (const std::system_error& error) {
+    return fail(error.code().message(), error.code().value());
+  }
+  auto outcome = opened.receiver.receive_blocking();
+  if (!outcome) return fail(std::string(kClosedBeforeReady));
+  if (!*outcome) return fail(std::move(outcome->error()));
+  return Database(std::move(requests.sender), std::move(exit));
+}
+
+bool Database::send(Request request) const { return sender_.send(std::move(request)); }
+
+bool Database::attach_config_files(config_file::SharedConfigFiles files) {
+  if (cells_.config) return false;
+  cells_.config = std::move(files);
+  return true;
+}
+
+boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
+    std::string key) const {
+  // The history password hash moves to the configuration files once they
+  // are attached; they come with their own module.
+  auto work = [key = std::move(key)](Connection& connection) {
+    return query_text(connection, "SELECT value FROM meta WHERE key=?1", {key});
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
+                                                              std::string value) const {
+  auto work = [key = std::move(key), value = std::move(value)](Connection& connection) {
+    return execute(connection,
+                   "INSERT INTO meta(key,value) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET "
+                   "value=excluded.value",
+                   {key, value});
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::model::settings::Settings>> Database::load_settings() const {
+  // With a configuration file set attached the document lives in
+  // config.toml; the set comes with its own module.
+  auto stored = co_await meta_value("settings");
+  if (!stored) co_return fail(std::move(stored.error()));
+  if (!*stored) co_return domain::model::settings::Settings{};
+  co_return domain::model::settings::Settings::from_json_text(**stored);
+}
+
+}  // namespace tovu::storage::db

@@ -1,0 +1,219 @@
+// The handle to the database thread: the only way the service reaches
+// tovu.sqlite.
+//
+//   auto db = db::Database::open_profile(data_dir);   // blocks until ready
+//   auto value = co_await db->meta_value("settings");
+//   auto rows = co_await db->call([](db::Connection& c) -> Result<int> { ... });
+//
+// One thread, "tovu-database", owns the one connection. It opens the file,
+// applies the schema and its upgrades, then runs the requests sent to it one
+// at a time in the order they were sent. A request is a closure run with the
+// connection inside the storage call frame (frame.h) that answers through a
+// one-shot reply. `call` awaits that reply without blocking a runtime thread;
+// `call_blocking` blocks a plain thread (offline commands, tests). A call
+// answers kDatabaseStopped when the thread is gone and kChannelClosed when
+// its request was dropped unanswered. The handle moves but does not copy;
+// dropping it lets the thread run what is queued, close the file and set
+// the worker-exit state (await_worker_exit).
+//
+// Every storage call is a member of this handle. The calls of each store
+// are declared below in the store's own section and defined in the store's
+// file (`record_usage` in usage.cpp, `ingest` in jobs_store.cpp, ...); the
+// helpers a store runs inside other calls' transactions are free functions
+// of its module (`storage::db::usage::migrate(connection)`).
+#ifndef TOVU_STORAGE_DB_DATABASE_H_
+#define TOVU_STORAGE_DB_DATABASE_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "base/error.h"
+#include "base/runtime/channel.h"
+#include "base/runtime/oneshot.h"
+#include "base/sync/guarded.h"
+#include "storage/config_file.h"
+#include "storage/db/connection.h"
+#include "storage/db/frame.h"
+#include "storage/db/schema.h"
+
+namespace tovu::domain::model::settings {
+struct Settings;
+}  // namespace tovu::domain::model::settings
+
+namespace tovu::storage::db {
+
+namespace queries {
+struct CountsCache;
+}  // namespace queries
+namespace usage {
+struct UsageEvent;
+}  // namespace usage
+
+inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
+inline constexpr std::string_view kChannelClosed = "channel closed";
+inline constexpr std::string_view kClosedBeforeReady = "receiving on a closed channel";
+inline constexpr std::string_view kDatabaseFileName = "tovu.sqlite";
+inline constexpr std::string_view kDatabaseFileIsLink = "数据库文件不能是符号链接";
+
+// A unit of work for the database thread.
+using Request = std::move_only_function<void(Connection&)>;
+
+// Set when the database thread has closed the file and ended.
+struct WorkerExit {
+  sync::Guarded<bool> exited;
+  std::condition_variable changed;
+};
+
+// Waits until the thread of a dropped handle has ended: "Database shutdown
+// state unavailable" when the exit lock is broken, "Database still has an
+// owner; keep execution stopped" after `limit`.
+Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit);
+
+class Database {
+ public:
+  // tovu.sqlite in the data directory, with the system's language probe.
+  static Result<Database> open_profile(const std::filesystem::path& data_dir);
+  // Creates the parent directory, refuses a database file that is a
+  // symbolic link, starts the thread and waits for its start-up.
+  static Result<Database> open(const std::filesystem::path& path, LanguageProbe probe = {});
+
+  Database(Database&&) noexcept = default;
+  Database& operator=(Database&&) noexcept = default;
+  ~Database() = default;
+
+  // Sends the work (a callable Result<T>(Connection&)) and awaits its reply.
+  template <class F>
+  auto call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
+  // The same, blocking the calling plain thread.
+  template <class F>
+  auto call_blocking(F work) const -> std::invoke_result_t<F&, Connection&>;
+
+  // The configuration file set, attached once by the core start before the
+  // handle is shared; false (nothing changed) when one is attached already.
+  bool attach_config_files(config_file::SharedConfigFiles files);
+  const config_file::SharedConfigFiles& config_files() const { return cells_.config; }
+
+  const std::shared_ptr<FenceState>& fence_state() const { return cells_.fence; }
+  const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
+  const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
+
+  // The value of a `meta` row, or no value without a row. Autocommit.
+  boost::asio::awaitable<Result<std::optional<std::string>>> meta_value(std::string key) const;
+  // Upserts a `meta` row. Autocommit.
+  boost::asio::awaitable<Result<void>> set_meta_value(std::string key, std::string value) const;
+
+  // The settings document: the `settings` row (the default settings without
+  // one) while no configuration file set is attached.
+  boost::asio::awaitable<Result<domain::model::settings::Settings>> load_settings() const;
+
+  // The start-up fence call of a data directory with an installation
+  // receipt: validate, install, a new Fence stored in the state, and its
+  // first checkpoint.
+  boost::asio::awaitable<Result<void>> start_fence(std::filesystem::path data_dir) const;
+
+  // Source id -> token hash of every source with a token, by id. No
+  // transaction.
+  boost::asio::awaitable<Result<std::map<std::string, std::string>>> source_token_hashes() const;
+
+  // Settles the automation runs the last stop left running (one
+  // transaction); the automation store calls it Database::recover_runs. A
+  // run an earlier start already settled (outcome_unknown with a finish
+  // time) is left as it is, with its operation and dispatch.
+  boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- usage.cpp: usage metrics ----
+  // Adds the use to the row of its local day (at `now_ms`), provider and kind.
+  boost::asio::awaitable<Result<void>> record_usage(usage::UsageEvent event,
+                                                    std::int64_t now_ms) const;
+
+ private:
+  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);
+
+  bool send(Request request) const;
+
+  template <class R, class F>
+  Request make_request(F work, runtime::OneShotSender<R> reply) const;
+
+  // A call whose work runs without the frame (the start-up fence call, which
+  // has a frame of its own).
+  template <class F>
+  auto call_unframed(F work) const
+      -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
+
+  // The sender is only used through send(), which copies nothing: the
+  // channel is safe across threads.
+  mutable runtime::ChannelSender<Request> sender_;
+  std::shared_ptr<WorkerExit> exit_;
+  std::shared_ptr<queries::CountsCache> counts_cache_;
+  FrameCells cells_;
+};
+
+template <class R, class F>
+Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
+  return [cells = cells_, work = std::move(work), reply = std::move(reply)](
+             Connection& connection) mutable {
+    if (auto refused = enter_frame(cells)) {
+      reply.send(std::unexpected(std::move(*refused)));
+      return;
+    }
+    R outcome = work(connection);
+    if (auto replaced = leave_frame(cells, connection)) {
+      reply.send(std::unexpected(std::move(*replaced)));
+      return;
+    }
+    reply.send(std::move(outcome));
+  };
+}
+
+template <class F>
+auto Database::call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  using R = std::invoke_result_t<F&, Connection&>;
+  auto shot = runtime::make_oneshot<R>();
+  if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {
+    co_return R(std::unexpect, std::string(kDatabaseStopped));
+  }
+  auto answer = co_await shot.receiver.receive();
+  if (!answer) co_return R(std::unexpect, std::string(kChannelClosed));
+  co_return std::move(*answer);
+}
+
+template <class F>
+auto Database::call_unframed(F work) const
+    -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  using R = std::invoke_result_t<F&, Connection&>;
+  auto shot = runtime::make_oneshot<R>();
+  Request request = [work = std::move(work), reply = std::move(shot.sender)](
+                        Connection& connection) mutable { reply.send(work(connection)); };
+  if (!send(std::move(request))) co_return R(std::unexpect, std::string(kDatabaseStopped));
+  auto answer = co_await shot.receiver.receive();
+  if (!answer) co_return R(std::unexpect, std::string(kChannelClosed));
+  co_return std::move(*answer);
+}
+
+template <class F>
+auto Database::call_blocking(F work) const -> std::invoke_result_t<F&, Connection&> {
+  using R = std::invoke_result_t<F&, Connection&>;
+  auto shot = runtime::make_oneshot<R>();
+  if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {
+    return R(std::unexpect, std::string(kDatabaseStopped));
+  }
+  auto answer = shot.receiver.receive_blocking();
+  if (!answer) return R(std::unexpect, std::string(kChannelClosed));
+  return std::move(*answer);
+}
+
+}  // namespace tovu::storage::db
+
+#endif  // TOVU_STORAGE_DB_DATABASE_H_

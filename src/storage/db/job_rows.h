@@ -1,0 +1,31 @@
+// How a whole Job is stored in its row of `jobs` and read back: the only way
+// the storage calls write or read a whole job.
+//
+// `write_job` upserts the row (an existing row keeps its source_id and
+// created_at columns and takes the new status, ready_at and JSON), stamps
+// the first reminder time of the mails a completed job announced (or that
+// the jobs it gathered announced) and the completion of the onboarding
+// sample, then refreshes the job's full-text entry. `job_from` answers
+// kJobMissing without a row. Nothing here opens a transaction.
+#ifndef TOVU_STORAGE_DB_JOB_ROWS_H_
+#define TOVU_STORAGE_DB_JOB_ROWS_H_
+
+#include <string_view>
+
+#include "base/error.h"
+#include "domain/model/jobs/job.h"
+
+namespace tovu::storage::db {
+
+class Connection;
+
+inline constexpr std::string_view kJobMissing = "任务不存在";
+
+Result<void> write_job(Connection& connection, const domain::model::jobs::Job& job);
+Result<domain::model::jobs::Job> job_from(Connection& connection, std::string_view id);
+// The job of a JSON text; a failure answers the reader's message.
+Result<domain::model::jobs::Job> parse_job(std::string_view text);
+
+}  // namespace tovu::storage::db
+
+#endif  // TOVU_STORAGE_DB_JOB_ROWS_H_

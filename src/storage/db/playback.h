@@ -1,0 +1,27 @@
+// Playback runs and baselines of the job store: one row per run of a job's
+// playback (playback_runs, owner job and executing job, text key, request,
+// completion and finish times) and the baseline of jobs completed before
+// runs were recorded (playback_baselines).
+#ifndef TOVU_STORAGE_DB_PLAYBACK_H_
+#define TOVU_STORAGE_DB_PLAYBACK_H_
+
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::playback {
+
+// Schema step: creates both tables and the owner index when missing; the
+// upgrade also runs it before it fills the baselines.
+Result<void> migrate(Connection& connection);
+
+// Whether the job owns a completed run (row reader).
+Result<bool> has_completed_run(Connection& connection, std::string_view job_id);
+
+}  // namespace tovu::storage::db::playback
+
+#endif  // TOVU_STORAGE_DB_PLAYBACK_H_

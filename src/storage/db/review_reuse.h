@@ -1,0 +1,44 @@
+// Reuse of mail review results: the scope key that identifies what a run
+// covers (account, mailbox, UID validity, period, output language and the
+// exact set of member UIDs) and the reads of a run's members.
+//
+// The scope key is the SHA-256 hex of the compact JSON array
+// [account, mailbox, uid_validity, from, through, output_language, [uids]]
+// with the UIDs sorted and without repeats and a mailbox that equals
+// "inbox" in any ASCII case written "INBOX". Scope keys are stored, so this
+// layout is a stored format.
+#ifndef TOVU_STORAGE_DB_REVIEW_REUSE_H_
+#define TOVU_STORAGE_DB_REVIEW_REUSE_H_
+
+#include <cstdint>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tovu::domain::mail_review {
+struct ReviewRun;
+}  // namespace tovu::domain::mail_review
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::review_reuse {
+
+std::string scope_key(const domain::mail_review::ReviewRun& run,
+                      std::span<const std::uint32_t> uids);
+
+// The scope key of stores written before the output language was part of
+// the scope: the same array without its language element.
+std::string legacy_scope_key(const domain::mail_review::ReviewRun& run,
+                             std::span<const std::uint32_t> uids);
+
+// The UIDs of the run's members that the localized view shows, ascending.
+Result<std::vector<std::uint32_t>> members(Connection& connection, std::string_view run_id);
+
+}  // namespace tovu::storage::db::review_reuse
+
+#endif  // TOVU_STORAGE_DB_REVIEW_REUSE_H_

@@ -1,0 +1,197 @@
+#include "storage/db/search.h"
+
+#include <array>
+#include <utility>
+
+#include <vector>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
+#include "storage/db/rows.h"
+
+namespace tovu::storage::db::search {
+
+namespace {
+
+constexpr std::array<std::pair<std::string_view, std::string_view>, 4> kGeneratedColumns = {{
+    {"is_deleted",
+     "ALTER TABLE jobs ADD COLUMN is_deleted INTEGER GENERATED ALWAYS AS "
+     "(COALESCE(json_extract(data,'$.deleted'),0)) VIRTUAL"},
+    {"is_archived",
+     "ALTER TABLE jobs ADD COLUMN is_archived INTEGER GENERATED ALWAYS AS "
+     "(COALESCE(json_extract(data,'$.archived'),0)) VIRTUAL"},
+    {"is_handled",
+     "ALTER TABLE jobs ADD COLUMN is_handled INTEGER GENERATED ALWAYS AS "
+     "(COALESCE(json_extract(data,'$.handled'),0)) VIRTUAL"},
+    {"job_kind",
+     "ALTER TABLE jobs ADD COLUMN job_kind TEXT GENERATED ALWAYS AS "
+     "(COALESCE(json_extract(data,'$.kind'),'')) VIRTUAL"},
+}};
+
+using domain::model::jobs::Job;
+
+// The data of every job the statement selects, as far as it reads as a job.
+Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view sql) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<Job> jobs;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return jobs;
+    auto data = statement->text(0);
+    if (!data) continue;
+    if (auto job = Job::from_text(*data)) jobs.push_back(std::move(*job));
+  }
+}
+
+Result<void> catch_up(Connection& connection) {
+  auto jobs = readable_jobs(connection,
+                            "SELECT j.data FROM jobs j\n"
+                            "LEFT JOIN jobs_fts_indexed i ON i.job_id=j.id\n"
+                            "WHERE COALESCE(json_extract(j.data,'$.deleted'),0)=0\n"
+                            "AND i.job_id IS NULL");
+  if (!jobs) return fail(std::move(jobs.error()));
+  for (const Job& job : *jobs) {
+    if (auto indexed = index_job(connection, job); !indexed) return indexed;
+  }
+  return {};
+}
+
+Result<void> rebuild(Connection& connection) {
+  if (auto emptied = connection.execute_batch("DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;");
+      !emptied) {
+    return emptied;
+  }
+  auto jobs = readable_jobs(
+      connection, "SELECT data FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0");
+  if (!jobs) return fail(std::move(jobs.error()));
+  for (const Job& job : *jobs) {
+    if (auto indexed = write_index_row(connection, job); !indexed) return indexed;
+  }
+  return execute(connection, "INSERT OR REPLACE INTO meta(key,value) VALUES('fts5_index_version',?1)",
+                 {kIndexVersion});
+}
+
+}  // namespace
+
+Result<void> migrate(Connection& connection) {
+  auto columns = column_names(connection, "PRAGMA table_xinfo(jobs)");
+  if (!columns) return fail(std::move(columns.error()));
+  if (columns->contains("created_at") && columns->contains("data")) {
+    for (const auto& [name, alter] : kGeneratedColumns) {
+      if (columns->contains(std::string(name))) continue;
+      if (auto added = connection.execute_batch(alter); !added) return added;
+    }
+    if (auto indexes = connection.execute_batch(
+            "CREATE INDEX IF NOT EXISTS jobs_visible_created ON jobs(is_deleted, is_archived, "
+            "is_handled, created_at DESC, id DESC);"
+            "CREATE INDEX IF NOT EXISTS jobs_kind_handled ON jobs(job_kind, is_deleted, "
+            "is_handled, ready_at DESC);");
+        !indexes) {
+      return indexes;
+    }
+  }
+  if (auto tables = connection.execute_batch(
+          "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
+          "tokenize='trigram');"
+          "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY);");
+      !tables) {
+    return tables;
+  }
+  auto version = meta_row(connection, "fts5_index_version");
+  if (!version) return fail(std::move(version.error()));
+  if (*version == kIndexVersion) return catch_up(connection);
+  return rebuild(connection);
+}
+
+Result<void> index_job(Connection& connection, const Job& job) {
+  auto exists = table_exists(connection, "jobs_fts");
+  if (!exists) return fail(std::move(exists.error()));
+  if (!*exists) return {};
+  if (auto removed = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id}); !removed) {
+    return removed;
+  }
+  if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job.id});
+      !unmarked) {
+    return unmarked;
+  }
+  return write_index_row(connection, job);
+}
+
+Result<void> write_index_row(Connection& connection, const Job& job) {
+  if (job.deleted) return {};
+  auto content = indexed_text(connection, job);
+  if (!content) return fail(std::move(content.error()));
+  if (auto row = execute(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
+                         {job.id, *content});
+      !row) {
+    return row;
+  }
+  return execute(connection, "INSERT OR REPLACE INTO jobs_fts_indexed(job_id) VALUES(?1)", {job.id});
+}
+
+Result<std::string> indexed_text(Connection& connection, const Job& job) {
+  std::string content;
+  const auto add = [&](std::string_view piece) {
+    piece = text::trim(piece);
+    if (piece.empty()) return;
+    if (!content.empty()) content.push_back('\n');
+    content.append(piece);
+  };
+  add(job.title);
+  add(job.text);
+  add(job.source_name);
+  const std::string_view original = text::trim(job.original_text);
+  if (!original.empty() && original != text::trim(job.text)) add(original);
+  for (const std::string& id : job.event_ids) {
+    auto data = query_text(connection, "SELECT data FROM events WHERE id=?1", {id});
+    if (!data || !*data) continue;
+    auto event = domain::model::jobs::EventRecord::from_text(**data);
+    if (!event) continue;
+    add(event->title);
+    add(event->body);
+    add(event->source);
+  }
+  return content;
+}
+
+Result<void> prune_orphans(Connection& connection) {
+  if (auto rows = connection.execute_batch(
+          "DELETE FROM jobs_fts WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
+          "COALESCE(json_extract(data,'$.deleted'),0)=0)");
+      !rows) {
+    return rows;
+  }
+  return connection.execute_batch(
+      "DELETE FROM jobs_fts_indexed WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
+      "COALESCE(json_extract(data,'$.deleted'),0)=0)");
+}
+
+std::optional<std::string> fts_trigram_query(std::string_view text) {
+  const std::string_view trimmed = text::trim(text);
+  if (text::scalar_count(trimmed) < 3) return std::nullopt;
+  std::string phrase = "\"";
+  for (char c : trimmed) {
+    if (c == '"') phrase.push_back('"');
+    phrase.push_back(c);
+  }
+  phrase.push_back('"');
+  return phrase;
+}
+
+std::string like_substring_pattern(std::string_view text) {
+  const std::string lowered = text::to_lower(text::trim(text));
+  std::string pattern = "%";
+  for (char c : lowered) {
+    if (c == '%' || c == '_' || c == '\\') pattern.push_back('\\');
+    pattern.push_back(c);
+  }
+  pattern.push_back('%');
+  return pattern;
+}
+
+}  // namespace tovu::storage::db::search

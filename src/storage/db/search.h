@@ -1,0 +1,62 @@
+// Full-text search of jobs: four generated columns of `jobs` (is_deleted,
+// is_archived, is_handled, job_kind) with two indexes on them, the FTS5
+// table jobs_fts (trigram tokenizer) with one row per job that is not
+// deleted, the markers of current rows (jobs_fts_indexed), and the
+// translation of a user's search text into an FTS5 phrase or a LIKE
+// pattern.
+//
+// The indexed text of a job is its title, text, source name, its original
+// text when that differs from the text, and the title, body and source of
+// each of its events, each trimmed, empty pieces skipped, joined by line
+// feeds. The meta row "fts5_index_version" names the index layout ("2");
+// any other value rebuilds the index at the next open.
+#ifndef TOVU_STORAGE_DB_SEARCH_H_
+#define TOVU_STORAGE_DB_SEARCH_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::search {
+
+inline constexpr std::string_view kIndexVersion = "2";
+
+// Schema step: the generated columns and their indexes (when `jobs` has
+// created_at and data), the index tables, then a catch-up of the jobs
+// without a marker (version "2") or a full rebuild (any other version).
+Result<void> migrate(Connection& connection);
+
+// Replaces the job's index row (nothing while jobs_fts does not exist).
+// Called at the end of every write_job.
+Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
+
+// Adds the job's index row and marker; a deleted job gets none.
+Result<void> write_index_row(Connection& connection, const domain::model::jobs::Job& job);
+
+// The job's indexed text.
+Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
+
+// Removes the index rows of jobs that are gone or deleted.
+Result<void> prune_orphans(Connection& connection);
+
+// The trimmed text as one FTS5 phrase (quotes doubled), or no value for
+// fewer than three characters.
+std::optional<std::string> fts_trigram_query(std::string_view text);
+
+// "%" + the trimmed, lower-cased text with "%", "_" and "\" escaped by a
+// backslash + "%".
+std::string like_substring_pattern(std::string_view text);
+
+}  // namespace tovu::storage::db::search
+
+#endif  // TOVU_STORAGE_DB_SEARCH_H_

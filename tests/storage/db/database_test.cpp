@@ -1,0 +1,278 @@
+#include "storage/db/database.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/io_context.hpp>
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json/write.h"
+#include "domain/model/settings/settings.h"
+#include "storage/db_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = tovu::storage::db;
+using tovu::Result;
+using tovu::testing::await;
+using tovu::testing::close_database;
+using tovu::testing::open_database;
+using tovu::testing::outcome;
+using tovu::testing::scalar;
+using tovu::testing::TempDir;
+
+int backups_in(const fs::path& dir) {
+  int count = 0;
+  for (const auto& entry : fs::directory_iterator(dir)) {
+    if (entry.path().filename().native().find(".before-v") != std::string::npos) ++count;
+  }
+  return count;
+}
+
+TEST(DatabaseOpen, CreatesMissingDirectoriesAndANewFile) {
+  TempDir dir;
+  const fs::path file = dir / "a/b/c/tovu.sqlite";
+  auto database = open_database(file);
+  close_database(database);
+  EXPECT_TRUE(fs::is_regular_file(file));
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='schema_version'"), "6");
+  EXPECT_EQ(scalar(file, "PRAGMA journal_mode"), "wal");
+  EXPECT_EQ(scalar(file, "PRAGMA auto_vacuum"), "2");  // incremental
+  EXPECT_EQ(backups_in(file.parent_path()), 0);
+}
+
+TEST(DatabaseOpen, AnEmptyFileCountsAsNew) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  std::ofstream(file).close();
+  auto database = open_database(file);
+  close_database(database);
+  EXPECT_EQ(backups_in(dir.path()), 0);
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='schema_version'"), "6");
+}
+
+TEST(DatabaseOpen, RefusesADatabaseFileThatIsASymbolicLink) {
+  TempDir dir;
+  auto first = open_database(dir / "real.sqlite");
+  close_database(first);
+  fs::create_symlink(dir / "real.sqlite", dir / "tovu.sqlite");
+  auto opened = db::Database::open(dir / "tovu.sqlite");
+  EXPECT_EQ(outcome(opened), db::kDatabaseFileIsLink);
+  // A dangling link is refused too: nothing is created behind it.
+  fs::create_symlink(dir / "nowhere.sqlite", dir / "dangling.sqlite");
+  EXPECT_EQ(outcome(db::Database::open(dir / "dangling.sqlite")), db::kDatabaseFileIsLink);
+  EXPECT_FALSE(fs::exists(dir / "nowhere.sqlite"));
+}
+
+TEST(DatabaseOpen, ADirectoryReachedThroughALinkIsFine) {
+  TempDir dir;
+  fs::create_directory(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "home");
+  auto database = open_database(dir / "home/tovu.sqlite");
+  close_database(database);
+  EXPECT_TRUE(fs::is_regular_file(dir / "real/tovu.sqlite"));
+}
+
+TEST(DatabaseOpen, ASchemaFailureIsTheOpensAnswer) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  tovu::testing::exec_file(file,
+                           "CREATE TABLE meta(key TEXT PRIMARY KEY,value TEXT NOT NULL);"
+                           "INSERT INTO meta VALUES('schema_version','7');");
+  EXPECT_EQ(outcome(db::Database::open(file)), "This database was created by a newer TOVU version");
+  auto garbage = dir / "garbage.sqlite";
+  tovu::testing::write_file(garbage, std::string(4096, 'x'));
+  EXPECT_EQ(outcome(db::Database::open(garbage)), "file is not a database");
+}
+
+TEST(DatabaseThread, IsNamedAndEndsWhenTheHandleIsDropped) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto names = database.call_blocking([](db::Connection&) -> Result<std::string> {
+    char name[32] = {};
+    pthread_getname_np(pthread_self(), name, sizeof name);
+    return std::string(name);
+  });
+  EXPECT_EQ(outcome(names), "ok");
+  EXPECT_EQ(*names, "tovu-database");
+  auto exit = database.worker_exit();
+  close_database(database);
+  EXPECT_TRUE(**exit->exited.lock());
+}
+
+TEST(DatabaseThread, RunsEveryQueuedRequestBeforeItEnds) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  std::atomic<bool> release{false};
+  std::string held;
+  // The first request holds the thread until the handle is gone.
+  std::thread holder([&] {
+    held = outcome(database.call_blocking([&](db::Connection&) -> Result<void> {
+      while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      return {};
+    }));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  // Nineteen writes queued behind it: each coroutine sends its request and
+  // suspends on the reply within poll().
+  boost::asio::io_context io;
+  std::vector<std::string> answers(19);
+  for (int i = 0; i < 19; ++i) {
+    auto sql = "INSERT INTO meta VALUES('k" + std::to_string(i) + "','v')";
+    auto work = [sql](db::Connection& c) { return c.execute_batch(sql); };
+    boost::asio::co_spawn(io, database.call(std::move(work)),
+                          [&answers, i](std::exception_ptr, Result<void> r) { answers[i] = outcome(r); });
+  }
+  io.poll();
+  auto exit = database.worker_exit();
+  { db::Database dropped = std::move(database); }
+  release = true;
+  io.restart();
+  io.run();
+  holder.join();
+  EXPECT_EQ(held, "ok");
+  EXPECT_EQ(outcome(db::await_worker_exit(*exit, std::chrono::seconds(10))), "ok");
+  for (const auto& answer : answers) EXPECT_EQ(answer, "ok");
+  EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key GLOB 'k*'"), "19");
+}
+
+TEST(DatabaseThread, ACallAfterTheThreadEndedAnswersStopped) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  db::Database moved = std::move(database);
+  EXPECT_EQ(outcome(await(database.meta_value("x"))), db::kDatabaseStopped);
+  close_database(moved);
+}
+
+TEST(DatabaseThread, AFaultThatUnwindsEndsTheThreadAndDropsTheQueue) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  std::atomic<bool> throw_now{false};
+  std::string faulted, queued;
+  std::thread first([&] {
+    faulted = outcome(database.call_blocking([&](db::Connection&) -> Result<void> {
+      while (!throw_now) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      throw std::runtime_error("fault");
+    }));
+  });
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  std::thread second([&] { queued = outcome(await(database.meta_value("x"))); });
+  std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  throw_now = true;
+  first.join();
+  second.join();
+  EXPECT_EQ(faulted, db::kChannelClosed);
+  EXPECT_EQ(queued, db::kChannelClosed);
+  EXPECT_EQ(outcome(db::await_worker_exit(*database.worker_exit(), std::chrono::seconds(10))), "ok");
+  EXPECT_EQ(outcome(await(database.meta_value("x"))), db::kDatabaseStopped);
+}
+
+TEST(DatabaseThread, WaitingForTheExitOfALiveHandleTimesOut) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  EXPECT_EQ(outcome(db::await_worker_exit(*database.worker_exit(), std::chrono::milliseconds(20))),
+            "Database still has an owner; keep execution stopped");
+  database.worker_exit()->exited.lock_anyway().poison();
+  EXPECT_EQ(outcome(db::await_worker_exit(*database.worker_exit(), std::chrono::milliseconds(20))),
+            "Database shutdown state unavailable");
+}
+
+TEST(MetaCalls, ReadAbsentKeysAsNothingAndUpsert) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto absent = await(database.meta_value("nothing"));
+  ASSERT_EQ(outcome(absent), "ok");
+  EXPECT_FALSE(*absent);
+  EXPECT_EQ(outcome(await(database.set_meta_value("k", "one"))), "ok");
+  EXPECT_EQ(outcome(await(database.set_meta_value("k", "two"))), "ok");
+  auto stored = await(database.meta_value("k"));
+  ASSERT_EQ(outcome(stored), "ok");
+  EXPECT_EQ(stored->value_or(""), "two");
+  close_database(database);
+}
+
+}  // namespace
+
+namespace {
+
+using tovu::domain::model::settings::Settings;
+
+TEST(SettingsSeed, ANewFileGetsTheDefaultsOfTheSystemLanguage) {
+  struct Case {
+    const char* name;
+    bool config_toml;
+    bool empty_file;
+    std::optional<bool> prefers_chinese;  // no probe without a value
+    std::optional<std::string> language;  // of the seeded row; no row without
+  };
+  const Case cases[] = {
+      {"English system", false, false, false, "en"},
+      {"Chinese system", false, false, true, "zh"},
+      {"empty file", false, true, false, "en"},
+      {"beside config.toml", true, false, true, std::nullopt},
+      {"no probe", false, false, std::nullopt, std::nullopt},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TempDir dir;
+    const fs::path file = dir / "tovu.sqlite";
+    if (c.config_toml) tovu::testing::write_file(dir / "config.toml", "");
+    if (c.empty_file) tovu::testing::write_file(file, "");
+    db::LanguageProbe probe;
+    if (c.prefers_chinese) probe = [answer = *c.prefers_chinese] { return answer; };
+    auto database = open_database(file, probe);
+    auto loaded = await(database.load_settings());
+    ASSERT_EQ(outcome(loaded), "ok");
+    close_database(database);
+    const std::string row = scalar(file, "SELECT value FROM meta WHERE key='settings'");
+    if (!c.language) {
+      EXPECT_EQ(row, "<no row>");
+      EXPECT_EQ(*loaded, Settings{});
+      continue;
+    }
+    EXPECT_EQ(loaded->output_language, *c.language);
+    if (*c.language == "en") {
+      EXPECT_EQ(loaded->salutation, "");
+      Settings english;
+      english.speech.apply_language_profile("en");
+      EXPECT_EQ(loaded->speech.voice_id, english.speech.voice_id);
+    } else {
+      EXPECT_EQ(row, tovu::json::write_compact(Settings{}.persisted_value()));
+    }
+  }
+}
+
+TEST(SettingsSeed, AnExistingFileIsNeverSeeded) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto first = open_database(file);  // no probe: no row
+  close_database(first);
+  auto second = open_database(file, [] { return false; });
+  close_database(second);
+  EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key='settings'"), "0");
+}
+
+TEST(LoadSettings, ReadsTheStoredRowOrItsReadersMessage) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  ASSERT_EQ(outcome(await(database.set_meta_value("settings", R"({"theme":"dark"})"))), "ok");
+  auto loaded = await(database.load_settings());
+  ASSERT_EQ(outcome(loaded), "ok");
+  EXPECT_EQ(loaded->theme, "dark");
+  ASSERT_EQ(outcome(await(database.set_meta_value("settings", "{"))), "ok");
+  EXPECT_EQ(outcome(await(database.load_settings())), "EOF while parsing an object at line 1 column 1");
+  close_database(database);
+}
+
+}  // namespace

@@ -1,0 +1,137 @@
+// Helpers of the storage engine's tests: a fresh directory per test, a
+// second connection to look at or prepare a database file, and handles that
+// are dropped and waited for.
+#ifndef TOVU_TESTS_STORAGE_DB_FIXTURE_H_
+#define TOVU_TESTS_STORAGE_DB_FIXTURE_H_
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/runtime/runtime.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "tests/support/record_text.h"
+
+namespace tovu::testing {
+
+namespace fs = std::filesystem;
+
+class TempDir {
+ public:
+  TempDir() {
+    std::string pattern = (fs::temp_directory_path() / "tovu-storage-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp failed");
+    path_ = pattern;
+  }
+  ~TempDir() {
+    std::error_code ignored;
+    fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
+    fs::remove_all(path_, ignored);
+  }
+  TempDir(const TempDir&) = delete;
+  TempDir& operator=(const TempDir&) = delete;
+
+  const fs::path& path() const { return path_; }
+  fs::path operator/(const fs::path& child) const { return path_ / child; }
+
+ private:
+  fs::path path_;
+};
+
+inline void write_file(const fs::path& path, const std::string& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << bytes;
+}
+
+inline std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream bytes;
+  bytes << in.rdbuf();
+  return bytes.str();
+}
+
+// A connection of the test's own to a database file.
+inline storage::db::Connection raw_connection(const fs::path& file) {
+  auto connection = storage::db::Connection::open(file, storage::db::OpenMode::read_write_create);
+  if (!connection) throw std::runtime_error(connection.error().message);
+  // The database thread may still be closing its own connection.
+  (void)connection->set_busy_timeout(5000);
+  return std::move(*connection);
+}
+
+inline void exec(storage::db::Connection& connection, const std::string& sql) {
+  auto done = connection.execute_batch(sql);
+  if (!done) throw std::runtime_error(done.error().message + " in: " + sql);
+}
+
+inline void exec_file(const fs::path& file, const std::string& sql) {
+  auto connection = raw_connection(file);
+  exec(connection, sql);
+}
+
+// Column 0 of every row, NULL as "NULL", integers in decimal.
+inline std::vector<std::string> column(storage::db::Connection& connection, const std::string& sql) {
+  auto statement = storage::db::Statement::prepare(connection, sql);
+  if (!statement) throw std::runtime_error(statement.error().message + " in: " + sql);
+  std::vector<std::string> values;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) throw std::runtime_error(row.error().message);
+    if (!*row) return values;
+    if (statement->is_null(0)) {
+      values.push_back("NULL");
+    } else if (auto text = statement->text(0)) {
+      values.push_back(*text);
+    } else if (auto number = statement->integer(0)) {
+      values.push_back(std::to_string(*number));
+    } else {
+      values.push_back("?");
+    }
+  }
+}
+
+inline std::vector<std::string> column_of(const fs::path& file, const std::string& sql) {
+  auto connection = raw_connection(file);
+  return column(connection, sql);
+}
+
+inline std::string scalar(const fs::path& file, const std::string& sql) {
+  auto values = column_of(file, sql);
+  return values.empty() ? "<no row>" : values.front();
+}
+
+// Opens the database (no language probe unless given) or fails the test.
+inline storage::db::Database open_database(const fs::path& file,
+                                           storage::db::LanguageProbe probe = {}) {
+  auto database = storage::db::Database::open(file, std::move(probe));
+  if (!database) throw std::runtime_error("open failed: " + database.error().message);
+  return std::move(*database);
+}
+
+// Drops the handle and waits until its thread closed the file.
+inline void close_database(storage::db::Database& database) {
+  auto exit = database.worker_exit();
+  { storage::db::Database dropped = std::move(database); }
+  auto closed = storage::db::await_worker_exit(*exit, std::chrono::seconds(10));
+  if (!closed) throw std::runtime_error(closed.error().message);
+}
+
+// A storage call run to its end from the test's thread.
+template <class T>
+T await(boost::asio::awaitable<T> call) {
+  return runtime::block_on(std::move(call));
+}
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_STORAGE_DB_FIXTURE_H_
