@@ -17,4 +17,10 @@ Result<void> save_run(Connection& connection, const domain::model::jobs::Automat
                  {run.id, run.write_json()});
 }
 
+// Completed by the automation store work.
+Result<void> cancel_pending(Connection&, const std::optional<std::string>&,
+                            const std::optional<std::string>&) {
+  return {};
+}
+
 }  // namespace tovu::storage::db::automation

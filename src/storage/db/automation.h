@@ -5,6 +5,9 @@
 #ifndef TOVU_STORAGE_DB_AUTOMATION_H_
 #define TOVU_STORAGE_DB_AUTOMATION_H_
 
+#include <optional>
+#include <string>
+
 #include "base/error.h"
 
 namespace tovu::domain::model::jobs {
@@ -23,6 +26,13 @@ Result<void> migrate(Connection& connection);
 // Rewrites the run's row with its stored form; a run without a row writes
 // nothing and succeeds.
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run);
+
+// Cancels the dispatches of the rule and/or the source that were accepted
+// and have not started: their operations become "cancelled", their stored
+// rule and payload are cleared. Inside the caller's transaction.
+// Completed by the automation store work (nothing to cancel on empty tables).
+Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
+                            const std::optional<std::string>& source_id);
 
 }  // namespace tovu::storage::db::automation
 
