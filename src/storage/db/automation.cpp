@@ -23,4 +23,10 @@ Result<void> cancel_pending(Connection&, const std::optional<std::string>&,
   return {};
 }
 
+// Completed by the automation work.
+Result<void> publish(Connection&, std::string_view, std::string_view,
+                     const std::optional<std::string>&, const json::Value&) {
+  return {};
+}
+
 }  // namespace tovu::storage::db::automation

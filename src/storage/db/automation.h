@@ -7,8 +7,10 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
+#include "base/json/value.h"
 
 namespace tovu::domain::model::jobs {
 struct AutomationRun;
@@ -33,6 +35,13 @@ Result<void> save_run(Connection& connection, const domain::model::jobs::Automat
 // Completed by the automation store work (nothing to cancel on empty tables).
 Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
                             const std::optional<std::string>& source_id);
+
+// Hands the event to the automation rules that listen to the trigger,
+// keyed by the event key so that one event is dispatched once; the payload
+// is a JSON object. Completed by the automation work: until then it does
+// what it does while no rule listens, nothing.
+Result<void> publish(Connection& connection, std::string_view event_key, std::string_view trigger,
+                     const std::optional<std::string>& source_id, const json::Value& payload);
 
 }  // namespace tovu::storage::db::automation
 
