@@ -251,7 +251,8 @@ class Database {
   boost::asio::awaitable<Result<std::optional<domain::model::settings::Settings>>>
   adopt_legacy_theme(std::string theme, std::uint64_t expected_revision) const;
   // At start: advances the revision when the fingerprint of the settings in
-  // force (with the attached files' overrides) is not the stored one.
+  // force (with the attached files' overrides) is not the stored one. The
+  // core's start calls it Database::reconcile_settings_fingerprint.
   boost::asio::awaitable<Result<void>> refresh_settings_fingerprint(
       domain::model::settings::Settings settings) const;
 
