@@ -9,9 +9,10 @@
 // Errors of the engine carry SQLite's own message; the checks of this layer
 // (a wrong number of parameters, a column of the wrong type, no row) carry
 // the fixed texts of the k* constants. Columns are read strictly by their
-// stored type: text only from TEXT, integers only from INTEGER; a NULL where
-// a value is required is a type error. The connection keeps a cache of up
-// to 16 prepared statements for the callers that ask for one (`cached`).
+// stored type: text only from TEXT, integers only from INTEGER, bytes only
+// from BLOB; a NULL where a value is required is a type error. The
+// connection keeps a cache of up to 16 prepared statements for the callers
+// that ask for one (`cached`).
 // The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
@@ -23,9 +24,11 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 
@@ -96,6 +99,7 @@ class Statement {
   Result<void> bind_int(int index, std::int64_t value);
   Result<void> bind_null(int index);
   Result<void> bind_optional_text(int index, const std::optional<std::string>& value);
+  Result<void> bind_blob(int index, std::span<const std::uint8_t> bytes);
   // Binds every value as text, in order; a count that differs from the
   // statement's parameters fails with the wrong-number message.
   Result<void> bind_texts(std::initializer_list<std::string_view> values);
@@ -115,6 +119,7 @@ class Statement {
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<std::uint32_t> u32(int column) const;
   Result<bool> boolean(int column) const;  // an integer: 0 is false
+  Result<std::vector<std::uint8_t>> blob(int column) const;  // only from BLOB
 
   sqlite3_stmt* raw() const { return handle_; }
 
@@ -158,6 +163,11 @@ Result<std::optional<std::string>> query_text(Connection& connection, std::strin
                                               std::initializer_list<std::string_view> params = {});
 Result<std::optional<bool>> query_bool(Connection& connection, std::string_view sql,
                                        std::initializer_list<std::string_view> params = {});
+// The first row's column 0 as an integer; no value when there is no row or
+// the value is NULL (the answer of MIN, MAX and the like over no rows).
+Result<std::optional<std::int64_t>> query_integer(
+    Connection& connection, std::string_view sql,
+    std::initializer_list<std::string_view> params = {});
 
 // The `name` column (column 1) of every row of a table pragma
 // ("PRAGMA table_info(t)", "PRAGMA table_xinfo(t)").

@@ -1,6 +1,10 @@
 #include "storage/db/external_batches.h"
 
+#include <string>
+
+#include "domain/model/clock.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
 
 namespace tovu::storage::db::external_batches {
 
@@ -17,4 +21,26 @@ Result<void> migrate(Connection& connection) {
       "CASCADE);");
 }
 
+Result<std::optional<std::int64_t>> expires_at(Connection& connection, std::string_view batch_id) {
+  return query_integer(connection,
+                       "SELECT MIN(expires_at) FROM external_batch_members WHERE batch_id=?1",
+                       {batch_id});
+}
+
 }  // namespace tovu::storage::db::external_batches
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<void>> Database::recover_batches() const {
+  // A batch a stopped run had claimed is due again at once, without its
+  // claim, so the summary worker takes it up as a recovering batch.
+  auto work = [](Connection& connection) {
+    return execute(connection,
+                   "UPDATE external_batches SET state='recovering',claim=NULL,due_at=?1 WHERE "
+                   "state='processing'",
+                   {std::to_string(domain::model::now_ms())});
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

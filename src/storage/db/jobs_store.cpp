@@ -1,6 +1,13 @@
 #include "storage/db/jobs_store.h"
 
+#include <utility>
+
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/briefings.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 
 namespace tovu::storage::db::jobs_store {
 
@@ -23,3 +30,24 @@ Result<std::optional<MailNotification>> query_mail_ledger_notification(Connectio
 }
 
 }  // namespace tovu::storage::db::jobs_store
+
+namespace tovu::storage::db {
+
+// Completed by the job store work (its reads live beside it).
+boost::asio::awaitable<Result<void>> Database::update_job(std::string job_id,
+                                                          jobs_store::JobEdit edit) const {
+  auto work = [job_id = std::move(job_id), edit = std::move(edit)](Connection& connection) mutable {
+    return transaction(connection, [&]() -> Result<void> {
+      auto job = job_from(connection, job_id);
+      if (!job) return fail(std::move(job.error()));
+      const std::int64_t now = domain::model::now_ms();
+      if (auto edited = edit(*job, now); !edited) return edited;
+      job->updated_at = now;
+      if (auto written = write_job(connection, *job); !written) return written;
+      return briefings::after_job_edit(connection, *job);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

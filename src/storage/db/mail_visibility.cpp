@@ -5,9 +5,13 @@
 #include <vector>
 
 #include "domain/mail_policy/promotion.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
+#include "storage/db/external_batches.h"
+#include "storage/db/summary.h"
 
 namespace tovu::storage::db::mail_visibility {
 
@@ -96,6 +100,20 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
       {key});
   if (!promotion) return fail(std::move(promotion.error()));
   return promotion->value_or(false);
+}
+
+// Completed by the mail visibility work: the hiding of promotions and
+// verification mail, and the filtering of the jobs that carried some. What
+// stands here is exact while no mail of a job is recorded in the ledger.
+Result<std::optional<domain::model::jobs::Job>> project(Connection& connection,
+                                                        domain::model::jobs::Job job) {
+  if (job.kind == "webhook_batch" && !job.replay_of) {
+    auto batch = external_batches::expires_at(connection, job.id);
+    if (!batch) return fail(std::move(batch.error()));
+    if (*batch && (!job.expires_at || **batch < *job.expires_at)) job.expires_at = *batch;
+  }
+  summary::expire_stopped(job, domain::model::now_ms());
+  return std::optional<domain::model::jobs::Job>(std::move(job));
 }
 
 }  // namespace tovu::storage::db::mail_visibility

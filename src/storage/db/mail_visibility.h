@@ -4,6 +4,7 @@
 #ifndef TOVU_STORAGE_DB_MAIL_VISIBILITY_H_
 #define TOVU_STORAGE_DB_MAIL_VISIBILITY_H_
 
+#include <optional>
 #include <string_view>
 
 #include "base/error.h"
@@ -12,6 +13,10 @@ namespace tovu::domain::mail_policy {
 struct Analysis;
 struct MailMessage;
 }  // namespace tovu::domain::mail_policy
+
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
 class Connection;
@@ -31,6 +36,13 @@ Result<void> migrate(Connection& connection);
 Result<void> remember(Connection& connection, std::string_view key,
                       const domain::mail_policy::Analysis& analysis,
                       const domain::mail_policy::MailMessage* message);
+
+// The job as it is to be shown and played: a webhook batch job takes its
+// batch's earlier expiry, and a stopped job whose expiry has come is
+// "expired" (summary::expire_stopped). No value when the types of its mail
+// hide the whole job.
+Result<std::optional<domain::model::jobs::Job>> project(Connection& connection,
+                                                        domain::model::jobs::Job job);
 
 // Whether the ledger key is recorded as a promotion.
 Result<bool> promotion_key(Connection& connection, std::string_view key);

@@ -11,6 +11,10 @@
 
 #include "base/error.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -34,6 +38,12 @@ struct Receipt {
 // The receipt of (source, key), or no value (row reader).
 Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string_view source_id,
                                              std::string_view key);
+
+// The placeholder job a repeated request whose job is gone is answered
+// with: kind "receipt", the tombstone's source, state (as status) and time,
+// deleted and handled, everything else empty. Without a tombstone the
+// row reader's no-row error.
+Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::string_view job_id);
 
 }  // namespace tovu::storage::db::receipts
 
