@@ -1,13 +1,15 @@
-// The briefing store's follow-up of a job edit: briefings stay consistent
-// with the jobs they gather.
+// The briefing store as the job store uses it: the member jobs of a
+// briefing (briefing_members, one row per original job, in ordinal order),
+// the follow-up after any job write, and the check that a briefing still
+// says what its members say.
 #ifndef TOVU_STORAGE_DB_BRIEFINGS_H_
 #define TOVU_STORAGE_DB_BRIEFINGS_H_
 
-#include "base/error.h"
+#include <string_view>
+#include <vector>
 
-namespace tovu::domain::model::jobs {
-struct Job;
-}  // namespace tovu::domain::model::jobs
+#include "base/error.h"
+#include "domain/model/jobs/job.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -15,12 +17,22 @@ class Connection;
 
 namespace tovu::storage::db::briefings {
 
-// Runs inside the caller's transaction with the job just written: a
-// briefing whose status became final takes its members along, and a
-// briefing that is not finished and gathers the job is sent back for a new
-// preparation ("原消息已改变，简报需要重新整理"). A failure aborts the
-// caller's transaction.
+// The member jobs of the briefing in ordinal order; a member that does not
+// read fails the whole list.
+Result<std::vector<domain::model::jobs::Job>> members(Connection& connection,
+                                                      std::string_view briefing_id);
+
+// Runs inside the caller's transaction right after a job was written and
+// keeps the briefings that hold it consistent with it; a failure aborts the
+// caller's transaction. Completed by the briefing work: until then it does
+// what it does while no briefing holds the job, nothing.
 Result<void> after_job_edit(Connection& connection, const domain::model::jobs::Job& job);
+
+// True when the job is not a briefing or the briefing still holds; false
+// for an ended or handled briefing and for one found stale, which is sent
+// back for a new preparation. Completed by the briefing work: until then a
+// briefing that has not ended counts as holding.
+Result<bool> validate(Connection& connection, std::string_view briefing_id);
 
 }  // namespace tovu::storage::db::briefings
 

@@ -47,10 +47,10 @@
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
-#include "storage/db/jobs_store.h"
 #include "storage/db/schema.h"
 
 namespace tovu::domain::model::jobs {
+struct EventRecord;
 struct Job;
 struct SpeechPart;
 struct SpeechProgress;
@@ -61,9 +61,22 @@ struct Settings;
 
 namespace tovu::storage::db {
 
+namespace external_batches {
+struct Claimed;
+struct Settle;
+}  // namespace external_batches
+namespace jobs_store {
+struct Ingest;
+struct IngestResult;
+struct ReminderPage;
+using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
+}  // namespace jobs_store
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace return_timeline {
+enum class Prepared;
+}  // namespace return_timeline
 namespace usage {
 struct UsageEvent;
 }  // namespace usage
@@ -140,11 +153,26 @@ class Database {
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
 
-  // ---- external_batches.cpp: external batches ----
-  // Start-up recovery of the batches a stop left claimed: "processing"
-  // becomes "recovering", without claim, due now. One statement. (Also
-  // named recover_external_batches.)
-  boost::asio::awaitable<Result<void>> recover_batches() const;
+  // ---- external_batches.cpp: debounce batches of webhook sources ----
+  // The summary worker's claim step (one transaction): the first open batch
+  // that is due (or whose source's policy changed), claimed with a new
+  // token, with its source, contents and whether to summarise it; batches
+  // whose source is gone are cancelled and expired ones dropped on the way.
+  // None when no batch is claimable.
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches() const;
+  // Settles a claimed batch into its merged job (one transaction); none for
+  // a stale claim or a batch that was cancelled or expired.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
+      external_batches::Settle request) const;
+  // Cancels the job of that id, or the pending batch of that id while it has
+  // no job (one transaction); false when there was nothing to cancel.
+  boost::asio::awaitable<Result<bool>> cancel_job(std::string id) const;
+
+  // ---- intake.cpp: the event intake ----
+  // Takes the item in (one transaction) under the control operation of the
+  // calling request.
+  boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
+      jobs_store::Ingest request) const;
 
   // ---- interrupted_work.cpp: start-up recovery of interrupted work ----
   // Puts every job a stop left in the middle of work into a state the user
@@ -155,6 +183,10 @@ class Database {
   // ends the call. (Also named recover_interrupted_jobs, and
   // recover_summary_jobs for the whole call.)
   boost::asio::awaitable<Result<void>> recover_interrupted_work() const;
+  // The external batches a stop left claimed: "processing" becomes
+  // "recovering", without claim, due now. One statement. (Also named
+  // recover_external_batches.)
+  boost::asio::awaitable<Result<void>> recover_batches() const;
 
   // ---- job_actions.cpp: job actions of playback control ----
   // Marks the job and its events handled or not (one transaction). A job
@@ -168,12 +200,31 @@ class Database {
   // also named retry_job: the retry call of the job action "retry".)
   boost::asio::awaitable<Result<void>> request_retry(std::string job_id, std::int64_t now) const;
 
-  // ---- jobs_store.cpp: job store ----
-  // Applies the edit to the stored job in one transaction: read, edit,
-  // updated_at now, write, briefing follow-up. A refusal of the edit
-  // answers its text and writes nothing.
-  boost::asio::awaitable<Result<void>> update_job(std::string job_id,
-                                                  jobs_store::JobEdit edit) const;
+  // ---- jobs_store.cpp: jobs as the user may see them ----
+  // The job, or the placeholder of the batch of that id, as the user may see
+  // it.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
+  // Applies the edit to the stored job, stamps `updated_at` and writes it
+  // with the briefing follow-up (one transaction); a refused edit writes
+  // nothing.
+  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit) const;
+  // The jobs waiting for a summary or for delivery, oldest first, without
+  // briefing members, queued jobs still being classified and hidden jobs.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
+      const;
+  // The events behind the job that the user may see, in time order.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
+      domain::model::jobs::Job job) const;
+  // One page of reminder jobs and, when asked, active plans.
+  boost::asio::awaitable<Result<jobs_store::ReminderPage>> reminder_page(std::uint32_t limit,
+                                                                         std::uint32_t offset,
+                                                                         bool include_plans) const;
+
+  // ---- operations.cpp: control operations ----
+  // Links a resource to the operation (no transaction); nothing without one.
+  boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
+                                                      std::string kind, std::string resource_id,
+                                                      std::string relation) const;
 
   // ---- playback.cpp: playback runs and history ----
   // The live replay of the job, reused, or a new one with its first run
@@ -195,6 +246,15 @@ class Database {
   // replay. Reads. (Also the replay origin lookup of the job actions.)
   boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
       std::string job_id) const;
+
+  // ---- return_timeline.cpp: timeline briefings ----
+  // Whether the job is a member of a timeline briefing.
+  boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
+  // Whether an unhandled timeline briefing waits for its preparation.
+  boost::asio::awaitable<Result<bool>> timeline_pending() const;
+  // Prepares the timeline briefing in the language (its own transaction).
+  boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
+      std::string briefing_id, std::string language) const;
 
   // ---- retention.cpp: retention and clearing of history ----
   // Empties the message history: every job but reminders, the events no

@@ -64,4 +64,16 @@ boost::asio::awaitable<Result<void>> Database::recover_interrupted_work() const 
   co_return co_await call(std::move(work));
 }
 
+boost::asio::awaitable<Result<void>> Database::recover_batches() const {
+  // A batch a stopped run had claimed is due again at once, without its
+  // claim, so the summary worker takes it up as a recovering batch.
+  auto work = [](Connection& connection) {
+    return execute_bound(connection,
+                         "UPDATE external_batches SET state='recovering',claim=NULL,due_at=?1 WHERE "
+                         "state='processing'",
+                         {domain::model::now_ms()});
+  };
+  co_return co_await call(std::move(work));
+}
+
 }  // namespace tovu::storage::db

@@ -1,8 +1,10 @@
 // Start-up recovery of interrupted work: the storage call that the core
 // start runs once, before the workers, to settle the jobs a stop left in
 // the middle of a summary, a mail re-read, reading points, synthesis or
-// playback (Database::recover_interrupted_work, database.h). Its summary
-// step is summary::recover_summary_jobs (summary.h).
+// playback (Database::recover_interrupted_work, database.h), and the one
+// that sends the external batches a stop left claimed back to the summary
+// worker (Database::recover_batches). The summary step of the first is
+// summary::recover_summary_jobs (summary.h).
 //
 // The texts it leaves on the jobs are those below.
 #ifndef TOVU_STORAGE_DB_INTERRUPTED_WORK_H_

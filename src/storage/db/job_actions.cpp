@@ -32,7 +32,7 @@ bool open_for_requeue(const Job& job) { return !is_final_state(job.status) && !j
 }  // namespace
 
 JobEdit mark_status(std::string status) {
-  return [status = std::move(status)](Job& job, std::int64_t) -> Result<void> {
+  return [status = std::move(status)](Job& job) -> Result<void> {
     job.status = status;
     job.wait_reason.reset();
     return {};
@@ -42,7 +42,7 @@ JobEdit mark_status(std::string status) {
 JobEdit cancel_reminder() { return mark_status(std::string(job_status::cancelled)); }
 
 JobEdit mark_open_status(std::string status) {
-  return [status = std::move(status)](Job& job, std::int64_t) -> Result<void> {
+  return [status = std::move(status)](Job& job) -> Result<void> {
     if (!open_for_player(job)) return {};
     job.status = status;
     job.wait_reason.reset();
@@ -51,7 +51,7 @@ JobEdit mark_open_status(std::string status) {
 }
 
 JobEdit pause_playing() {
-  return [](Job& job, std::int64_t) -> Result<void> {
+  return [](Job& job) -> Result<void> {
     job.status = std::string(job_status::paused);
     job.wait_reason = std::string(kManualPause);
     return {};
@@ -59,7 +59,7 @@ JobEdit pause_playing() {
 }
 
 JobEdit pause_prepared() {
-  return [](Job& job, std::int64_t) -> Result<void> {
+  return [](Job& job) -> Result<void> {
     if (!open_for_player(job)) return {};
     job.status = std::string(job_status::paused);
     job.wait_reason = std::string(kManualPause);
@@ -68,17 +68,17 @@ JobEdit pause_prepared() {
 }
 
 JobEdit resume_paused() {
-  return [](Job& job, std::int64_t now) -> Result<void> {
+  return [](Job& job) -> Result<void> {
     if (job.status != job_status::paused || job.handled || job.deleted) return {};
     job.status = std::string(job_status::queued);
     job.wait_reason.reset();
-    job.ready_at = now;
+    job.ready_at = domain::model::now_ms();
     return {};
   };
 }
 
 JobEdit snooze_reminder(std::int64_t until) {
-  return [until](Job& job, std::int64_t) -> Result<void> {
+  return [until](Job& job) -> Result<void> {
     if (job.kind != "reminder" || job.deleted || job.handled ||
         job.status == job_status::cancelled) {
       return fail(std::string(kOnlyOpenReminders));
@@ -94,42 +94,42 @@ JobEdit snooze_reminder(std::int64_t until) {
 }
 
 JobEdit requeue_interrupted(std::string reason) {
-  return [reason = std::move(reason)](Job& job, std::int64_t now) -> Result<void> {
+  return [reason = std::move(reason)](Job& job) -> Result<void> {
     if (!open_for_requeue(job)) return {};
     job.status = std::string(job_status::queued);
     job.wait_reason = reason;
-    job.ready_at = now;
+    job.ready_at = domain::model::now_ms();
     return {};
   };
 }
 
 JobEdit requeue_for_recheck() {
-  return [](Job& job, std::int64_t now) -> Result<void> {
+  return [](Job& job) -> Result<void> {
     if (!open_for_requeue(job)) return {};
     job.status =
         std::string(job.text.empty() ? job_status::pending_summary : job_status::queued);
     job.wait_reason = std::string(kRecheck);
-    job.ready_at = now;
+    job.ready_at = domain::model::now_ms();
     return {};
   };
 }
 
 JobEdit play() {
-  return [](Job& job, std::int64_t now) -> Result<void> {
+  return [](Job& job) -> Result<void> {
     if (job.handled) return fail(std::string(kHandledUseReplay));
     const bool needs_summary = job.text.empty() && (job.kind == "briefing" || job.kind == "event");
     job.status = std::string(needs_summary ? job_status::pending_summary : job_status::queued);
     job.error.reset();
     job.wait_reason.reset();
     job.expires_at.reset();
-    job.ready_at = now;
-    job.merge_until = now;
+    job.ready_at = domain::model::now_ms();
+    job.merge_until = job.ready_at;
     return {};
   };
 }
 
 JobEdit set_event_ids(std::vector<std::string> event_ids) {
-  return [event_ids = std::move(event_ids)](Job& job, std::int64_t) -> Result<void> {
+  return [event_ids = std::move(event_ids)](Job& job) -> Result<void> {
     job.event_ids = event_ids;
     return {};
   };
@@ -222,12 +222,8 @@ std::optional<std::string_view> retry_refusal(const Job& job, std::int64_t now,
 Result<void> request_retry_in(Connection& connection, std::string_view job_id, std::int64_t now) {
   auto job = job_from(connection, job_id);
   if (!job) return fail(std::move(job.error()));
-  if (job->kind == "webhook_batch" && !job->replay_of) {
-    // The batch's members may expire before the job's own time.
-    auto batch = external_batches::expires_at(connection, job->id);
-    if (!batch) return fail(std::move(batch.error()));
-    if (*batch && (!job->expires_at || **batch < *job->expires_at)) job->expires_at = *batch;
-  }
+  // The batch's members may expire before the job's own time.
+  if (auto merged = external_batches::apply_expiry(connection, *job); !merged) return merged;
   bool nothing_to_do = false;
   if (auto refusal = retry_refusal(*job, now, nothing_to_do)) return fail(std::string(*refusal));
   if (nothing_to_do) return {};

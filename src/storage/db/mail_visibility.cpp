@@ -5,13 +5,9 @@
 #include <vector>
 
 #include "domain/mail_policy/promotion.h"
-#include "domain/model/clock.h"
-#include "domain/model/jobs/job.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
-#include "storage/db/external_batches.h"
-#include "storage/db/summary.h"
 
 namespace tovu::storage::db::mail_visibility {
 
@@ -102,18 +98,22 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
   return promotion->value_or(false);
 }
 
-// Completed by the mail visibility work: the hiding of promotions and
-// verification mail, and the filtering of the jobs that carried some. What
-// stands here is exact while no mail of a job is recorded in the ledger.
-Result<std::optional<domain::model::jobs::Job>> project(Connection& connection,
-                                                        domain::model::jobs::Job job) {
-  if (job.kind == "webhook_batch" && !job.replay_of) {
-    auto batch = external_batches::expires_at(connection, job.id);
-    if (!batch) return fail(std::move(batch.error()));
-    if (*batch && (!job.expires_at || **batch < *job.expires_at)) job.expires_at = *batch;
-  }
-  summary::expire_stopped(job, domain::model::now_ms());
-  return std::optional<domain::model::jobs::Job>(std::move(job));
+// Completed by the mail store work.
+Result<std::optional<domain::model::jobs::Job>> project(Connection&,
+                                                        const domain::model::jobs::Job& job) {
+  return std::optional<domain::model::jobs::Job>(job);
+}
+
+// Completed by the mail store work.
+Result<bool> keep_event(Connection&, const domain::model::jobs::EventRecord&) { return true; }
+
+// Completed by the mail store work.
+Result<bool> mixed_unknown(Connection&, const domain::model::jobs::EventRecord&) { return false; }
+
+// Completed by the mail store work.
+Result<std::vector<std::string>> visible_event_ids(Connection&,
+                                                   const domain::model::jobs::Job& job) {
+  return job.event_ids;
 }
 
 }  // namespace tovu::storage::db::mail_visibility

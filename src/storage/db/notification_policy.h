@@ -1,12 +1,13 @@
-// The notification policy over stored jobs: which sender-only notification
-// sources (sources that announce who sent a notification and never its
-// body) a job involves, through its own source, the sources of its events
-// or the source of the job it replays, and whether the job may be announced
-// in its present form. Everything here runs inside the caller's storage
-// call and reads only.
+// The notification policy over stored jobs: the events behind a job in time
+// order, a merged notification job put back into that order, the
+// sender-only notification sources (sources that announce who sent a
+// notification and never its body) a job involves, through its own source,
+// the sources of its events or the source of the job it replays, and
+// whether the job may be announced in its present form.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -23,17 +24,25 @@ class Connection;
 
 namespace tovu::storage::db::notification_policy {
 
+inline constexpr std::string_view kOriginalsIncomplete = "通知原始记录不完整，暂不合并";
+
+// The stored events named by the job's `event_ids` (an id without a row or
+// with NULL data is passed over), sorted by `created_at` with a stable sort.
+// A row that does not read fails the whole call.
+Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connection,
+                                                             const domain::model::jobs::Job& job);
+
+// Puts the job's `event_ids` into the order of `events` and rebuilds its
+// `original_text` as their bodies joined by an empty line; kOriginalsIncomplete
+// (the job unchanged) when an event is missing. Nothing is written.
+Result<void> order_originals(Connection& connection, domain::model::jobs::Job& job);
+
 // One of the job's events is a notification whose source row is gone.
 Result<bool> has_orphaned_events(Connection& connection, const domain::model::jobs::Job& job);
 
 // The sender-only sources the job involves, in row order.
 Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
     Connection& connection, const domain::model::jobs::Job& job);
-
-// The stored events named by the job's event_ids (missing ones skipped), in
-// time order, equal times in list order.
-Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connection,
-                                                             const domain::model::jobs::Job& job);
 
 // Whether the job may be announced as it stands: never with an orphaned
 // notification event or with two sender-only sources; with one only as

@@ -224,15 +224,14 @@ Result<PlaybackHistory> history(Connection& connection, std::string_view owner_i
   return history;
 }
 
-Result<std::int64_t> run_completed_at(Connection& connection, std::string_view run_id,
-                                      std::string_view executor_id) {
-  auto completed = query_integer(connection,
-                                 "SELECT completed_at FROM playback_runs WHERE run_id=?1 AND "
-                                 "executor_id=?2 AND completed_at IS NOT NULL",
-                                 {run_id, executor_id});
-  if (!completed) return fail(std::move(completed.error()));
-  if (!*completed) return fail(std::string(kNoRows));
-  return **completed;
+Result<std::optional<std::int64_t>> run_completed_at(Connection& connection,
+                                                     std::string_view run_id,
+                                                     std::string_view executor_id) {
+  return query_nullable_integer(
+      connection,
+      "SELECT completed_at FROM playback_runs WHERE run_id=?1 AND executor_id=?2 AND completed_at "
+      "IS NOT NULL",
+      {run_id, executor_id});
 }
 
 Result<std::string> query_text_key(Connection& connection, std::string_view run_id) {

@@ -14,6 +14,7 @@
 #define TOVU_STORAGE_DB_PLAYBACK_H_
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -64,10 +65,11 @@ Result<bool> finish(Connection& connection, const domain::model::jobs::Job& job)
 Result<domain::model::jobs::PlaybackHistory> history(Connection& connection,
                                                      std::string_view owner_id);
 
-// The completion time of the run executed by that job; kNoRows while it
-// has not completed.
-Result<std::int64_t> run_completed_at(Connection& connection, std::string_view run_id,
-                                      std::string_view executor_id);
+// The completion time of the run executed by that job; none while the run
+// has not completed (or is not that job's).
+Result<std::optional<std::int64_t>> run_completed_at(Connection& connection,
+                                                     std::string_view run_id,
+                                                     std::string_view executor_id);
 
 // The text digest the run was opened for; kNoRows without the run.
 Result<std::string> query_text_key(Connection& connection, std::string_view run_id);

@@ -35,12 +35,11 @@ Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string
   return std::optional<Receipt>(Receipt{std::move(*fingerprint), std::move(*job_id)});
 }
 
-// Completed by the job store work (the intake answers with it).
 Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::string_view job_id) {
-  auto statement = Statement::prepare(
-      connection, "SELECT source_id,created_at,state FROM receipt_tombstones WHERE job_id=?1");
+  auto statement = prepare_bound(
+      connection, "SELECT source_id,created_at,state FROM receipt_tombstones WHERE job_id=?1",
+      {job_id});
   if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({job_id}); !bound) return fail(std::move(bound.error()));
   auto row = statement->step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
@@ -53,12 +52,12 @@ Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::
   domain::model::jobs::Job job;
   job.id = std::string(job_id);
   job.source_id = std::move(*source_id);
-  job.status = std::move(*state);
-  job.created_at = *created_at;
-  job.updated_at = *created_at;
   job.kind = "receipt";
+  job.status = std::move(*state);
   job.priority = "normal";
   job.sensitivity = "normal";
+  job.created_at = *created_at;
+  job.updated_at = *created_at;
   job.deleted = true;
   job.handled = true;
   return job;

@@ -39,10 +39,11 @@ struct Receipt {
 Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string_view source_id,
                                              std::string_view key);
 
-// The placeholder job a repeated request whose job is gone is answered
-// with: kind "receipt", the tombstone's source, state (as status) and time,
-// deleted and handled, everything else empty. Without a tombstone the
-// row reader's no-row error.
+// The job a repeated request answers after its job is gone: a placeholder
+// of kind "receipt" with the tombstone's source, state (as status) and time
+// (created and updated), handled and deleted, normal priority and
+// sensitivity, everything else empty. No tombstone fails with the no-row
+// text.
 Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::string_view job_id);
 
 }  // namespace tovu::storage::db::receipts

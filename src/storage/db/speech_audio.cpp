@@ -19,7 +19,8 @@ using domain::model::jobs::Job;
 namespace {
 
 Result<std::int64_t> cached_total(Connection& connection) {
-  auto total = query_integer(connection, "SELECT COALESCE(SUM(length(audio)),0) FROM speech_audio");
+  auto total =
+      query_nullable_integer(connection, "SELECT COALESCE(SUM(length(audio)),0) FROM speech_audio", {});
   if (!total) return fail(std::move(total.error()));
   return total->value_or(0);
 }

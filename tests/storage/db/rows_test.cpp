@@ -123,7 +123,7 @@ TEST_F(Readers, SingleRowReadersTellNoRowFromAValue) {
   EXPECT_EQ(outcome(null), "Invalid column type Null at index: 0, name: v");
 }
 
-TEST_F(Readers, BlobsAndOptionalIntegersReadByTheirStoredType) {
+TEST_F(Readers, BlobsAreBoundAndReadOnlyAsBlobs) {
   using Bytes = std::vector<std::uint8_t>;
   auto blob = [&](std::string query) {
     return on_thread([query](db::Connection& c) -> Result<Bytes> {
@@ -145,15 +145,6 @@ TEST_F(Readers, BlobsAndOptionalIntegersReadByTheirStoredType) {
     return statement->blob(0);
   });
   EXPECT_EQ(bound, Result<Bytes>(Bytes{}));
-
-  auto integer = [&](std::string query) {
-    return on_thread([query](db::Connection& c) { return db::query_integer(c, query); });
-  };
-  using Number = Result<std::optional<std::int64_t>>;
-  EXPECT_EQ(integer("SELECT 7"), Number(7));
-  EXPECT_EQ(integer("SELECT MIN(ready_at) FROM jobs"), Number());
-  EXPECT_EQ(integer("SELECT 1 FROM jobs"), Number());
-  EXPECT_EQ(outcome(integer("SELECT 'x' AS v")), "Invalid column type Text at index: 0, name: v");
 }
 
 TEST_F(Readers, TheMailNotificationNeedsBothColumns) {

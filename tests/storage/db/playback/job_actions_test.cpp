@@ -44,8 +44,8 @@ const Job kQueued = make_job("job", "event", "queued");
 const std::string kLocked = "锁屏或休眠中断，恢复后从头播报";
 
 // Each edit on a job its guard lets through, and on one it does not: a
-// refusal writes nothing; a failed guard changes only updated_at. Fields
-// the edit sets to "now" are compared with the call's own time.
+// refusal writes nothing; a failed guard changes only updated_at. A job due
+// "now" is due at a time taken during the call.
 TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
   using Change = std::function<void(Job&, std::int64_t)>;
   const Change unchanged = [](Job&, std::int64_t) {};
@@ -189,8 +189,11 @@ TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
       continue;
     }
     EXPECT_GE(after.updated_at, started) << c.name;
+    EXPECT_TRUE(after.ready_at == c.before.ready_at || after.ready_at == 5 ||
+                (after.ready_at >= started && after.ready_at <= after.updated_at))
+        << c.name;
     Job expected = c.before;
-    c.after(expected, after.updated_at);
+    c.after(expected, after.ready_at);
     expected.updated_at = after.updated_at;
     EXPECT_EQ(after, expected) << c.name;
   }

@@ -423,7 +423,7 @@ TEST_F(Playback, TheDeliveryPlaysAReplayOnlyWhileItsJobIsCurrent) {
   EXPECT_EQ(outcome(await(db().current_playback_job("missing"))), "任务不存在");
 }
 
-TEST_F(Playback, RunRowReadersAnswerNoRowForWhatIsNotThere) {
+TEST_F(Playback, RunRowReadersTellACompletedRunAndATextKey) {
   put(make_job("job", "event", "completed"));
   put_run("done", "job", "job", 1, 50);
   put_run("open", "job", "job", 2, std::nullopt);
@@ -432,9 +432,10 @@ TEST_F(Playback, RunRowReadersAnswerNoRowForWhatIsNotThere) {
       return db::playback::run_completed_at(c, run, executor);
     });
   };
-  EXPECT_EQ(completed("done", "job"), Result<std::int64_t>(50));
-  EXPECT_EQ(outcome(completed("done", "other")), db::kNoRows);
-  EXPECT_EQ(outcome(completed("open", "job")), db::kNoRows);
+  using Completed = Result<std::optional<std::int64_t>>;
+  EXPECT_EQ(completed("done", "job"), Completed(50));
+  EXPECT_EQ(completed("done", "other"), Completed());
+  EXPECT_EQ(completed("open", "job"), Completed());
   auto key = [&](std::string run) {
     return on_thread([run](db::Connection& c) { return db::playback::query_text_key(c, run); });
   };
