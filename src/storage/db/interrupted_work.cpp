@@ -38,9 +38,9 @@ Result<void> recover_reading_points(Connection& connection) {
 
 // Jobs that were being spoken or synthesized stop as "interrupted".
 Result<void> recover_playback(Connection& connection) {
-  auto jobs = json_rows(
-      connection, "SELECT data FROM jobs WHERE status IN ('playing','paused','synthesizing')",
-      &parse_job);
+  auto jobs = json_rows(connection,
+                        "SELECT data FROM jobs WHERE status IN ('playing','paused','synthesizing')",
+                        &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     job.status = std::string(job_status::interrupted);
@@ -68,10 +68,11 @@ boost::asio::awaitable<Result<void>> Database::recover_batches() const {
   // A batch a stopped run had claimed is due again at once, without its
   // claim, so the summary worker takes it up as a recovering batch.
   auto work = [](Connection& connection) {
-    return execute_bound(connection,
-                         "UPDATE external_batches SET state='recovering',claim=NULL,due_at=?1 WHERE "
-                         "state='processing'",
-                         {domain::model::now_ms()});
+    return execute_bound(
+        connection,
+        "UPDATE external_batches SET state='recovering',claim=NULL,due_at=?1 WHERE "
+        "state='processing'",
+        {domain::model::now_ms()});
   };
   co_return co_await call(std::move(work));
 }

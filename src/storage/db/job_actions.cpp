@@ -106,8 +106,7 @@ JobEdit requeue_interrupted(std::string reason) {
 JobEdit requeue_for_recheck() {
   return [](Job& job) -> Result<void> {
     if (!open_for_requeue(job)) return {};
-    job.status =
-        std::string(job.text.empty() ? job_status::pending_summary : job_status::queued);
+    job.status = std::string(job.text.empty() ? job_status::pending_summary : job_status::queued);
     job.wait_reason = std::string(kRecheck);
     job.ready_at = domain::model::now_ms();
     return {};
@@ -227,8 +226,8 @@ Result<void> request_retry_in(Connection& connection, std::string_view job_id, s
   bool nothing_to_do = false;
   if (auto refusal = retry_refusal(*job, now, nothing_to_do)) return fail(std::string(*refusal));
   if (nothing_to_do) return {};
-  const bool summarised = job->kind == "webhook_batch" || job->kind == "briefing" ||
-                          job->kind == "event";
+  const bool summarised =
+      job->kind == "webhook_batch" || job->kind == "briefing" || job->kind == "event";
   job->status = std::string(job->text.empty() && summarised ? job_status::pending_summary
                                                             : job_status::queued);
   job->archived = false;

@@ -63,8 +63,8 @@ Result<RunStats> query_run_stats(Connection& connection, std::string_view owner_
 
 // Row reader: the baseline's flag; no row is false.
 Result<bool> query_earlier_unknown(Connection& connection, std::string_view owner_id) {
-  auto flag = query_bool(connection, "SELECT earlier_unknown FROM playback_baselines WHERE job_id=?1",
-                         {owner_id});
+  auto flag = query_bool(
+      connection, "SELECT earlier_unknown FROM playback_baselines WHERE job_id=?1", {owner_id});
   if (!flag) return fail(std::move(flag.error()));
   return flag->value_or(false);
 }
@@ -94,7 +94,8 @@ Result<void> query_live_replay(Connection& connection, std::string_view owner_id
                                PlaybackHistory& history) {
   auto statement = Statement::prepare(
       connection,
-      "SELECT j.status,COALESCE(json_extract(j.data,'$.error'),json_extract(j.data,'$.wait_reason')) "
+      "SELECT "
+      "j.status,COALESCE(json_extract(j.data,'$.error'),json_extract(j.data,'$.wait_reason')) "
       "FROM playback_runs r JOIN jobs j ON j.id=r.executor_id WHERE r.job_id=?1 AND r.completed_at "
       "IS NULL AND j.status <> 'completed' AND COALESCE(json_extract(j.data,'$.deleted'),0)=0 AND "
       "json_extract(j.data,'$.replay_of') IS NOT NULL ORDER BY r.requested_at DESC LIMIT 1");
@@ -174,11 +175,11 @@ Result<bool> finish(Connection& connection, const Job& job) {
   if (job.delivery_mode == "subtitle_only") return true;
   if (!job.playback_run_id.empty()) {
     // A run completes when its last part ended, when that is known.
-    if (auto completed = execute(connection,
-                                 "UPDATE playback_runs SET completed_at=COALESCE(finished_at,?1) "
-                                 "WHERE run_id=?2 AND executor_id=?3 AND completed_at IS NULL",
-                                 {std::to_string(domain::model::now_ms()), job.playback_run_id,
-                                  job.id});
+    if (auto completed =
+            execute(connection,
+                    "UPDATE playback_runs SET completed_at=COALESCE(finished_at,?1) "
+                    "WHERE run_id=?2 AND executor_id=?3 AND completed_at IS NULL",
+                    {std::to_string(domain::model::now_ms()), job.playback_run_id, job.id});
         !completed) {
       return fail(std::move(completed.error()));
     }
@@ -263,7 +264,8 @@ Result<std::string> new_id() {
 Result<Job> reuse_replay(Connection& connection, Job replay, std::int64_t now,
                          const std::optional<std::string>& operation) {
   replay.content.reading = {};
-  replay.content.translation_state = std::string(domain::model::jobs::translation_state::not_needed);
+  replay.content.translation_state =
+      std::string(domain::model::jobs::translation_state::not_needed);
   const std::string was = replay.status;
   if (was != job_status::paused && was != job_status::playing && was != job_status::synthesizing) {
     replay.status = std::string(job_status::queued);
@@ -273,15 +275,16 @@ Result<Job> reuse_replay(Connection& connection, Job replay, std::int64_t now,
                                 replay.speech.next >= replay.speech.parts.size();
     if (stopped_at_end) {
       replay.speech.next = 0;
-      if (auto reopened = execute(connection,
-                                  "UPDATE playback_runs SET finished_at=NULL WHERE run_id=?1",
-                                  {replay.playback_run_id});
+      if (auto reopened =
+              execute(connection, "UPDATE playback_runs SET finished_at=NULL WHERE run_id=?1",
+                      {replay.playback_run_id});
           !reopened) {
         return fail(std::move(reopened.error()));
       }
     }
   }
-  if (auto written = write_job(connection, replay); !written) return fail(std::move(written.error()));
+  if (auto written = write_job(connection, replay); !written)
+    return fail(std::move(written.error()));
   if (auto linked = operations::link(connection, operation, "job", replay.id, "result"); !linked) {
     return fail(std::move(linked.error()));
   }
@@ -310,7 +313,8 @@ Result<Job> make_replay(Connection& connection, const Job& original, std::int64_
   replay.source_id = "local-ui";
   replay.kind = "speak";
   replay.content.reading = {};
-  replay.content.translation_state = std::string(domain::model::jobs::translation_state::not_needed);
+  replay.content.translation_state =
+      std::string(domain::model::jobs::translation_state::not_needed);
   replay.archived = false;
   replay.deleted = false;
   replay.handled = false;
@@ -325,18 +329,20 @@ Result<Job> make_replay(Connection& connection, const Job& original, std::int64_
   // the planning step would keep the original's finished plan, and the
   // replay would speak nothing.
   replay.speech = {};
-  if (auto written = write_job(connection, replay); !written) return fail(std::move(written.error()));
-  if (auto opened = execute(connection, "INSERT INTO playback_runs VALUES(?1,?2,?3,?4,?5,NULL,NULL)",
-                            {replay.playback_run_id, original.id, replay.id,
-                             token_hash(replay.text), std::to_string(now)});
+  if (auto written = write_job(connection, replay); !written)
+    return fail(std::move(written.error()));
+  if (auto opened =
+          execute(connection, "INSERT INTO playback_runs VALUES(?1,?2,?3,?4,?5,NULL,NULL)",
+                  {replay.playback_run_id, original.id, replay.id, token_hash(replay.text),
+                   std::to_string(now)});
       !opened) {
     return fail(std::move(opened.error()));
   }
   if (auto linked = operations::link(connection, operation, "job", replay.id, "created"); !linked) {
     return fail(std::move(linked.error()));
   }
-  if (auto linked =
-          operations::link(connection, operation, "playback_run", replay.playback_run_id, "created");
+  if (auto linked = operations::link(connection, operation, "playback_run", replay.playback_run_id,
+                                     "created");
       !linked) {
     return fail(std::move(linked.error()));
   }
@@ -394,9 +400,9 @@ boost::asio::awaitable<Result<bool>> Database::load_playback_job(Job job) const 
 }
 
 boost::asio::awaitable<Result<bool>> Database::finish_playback_run(std::string job_id,
-                                                                  std::string speech_key,
-                                                                  std::uint64_t index,
-                                                                  bool partial) const {
+                                                                   std::string speech_key,
+                                                                   std::uint64_t index,
+                                                                   bool partial) const {
   auto work = [job_id = std::move(job_id), speech_key = std::move(speech_key), index,
                partial](Connection& connection) -> Result<bool> {
     auto job = job_from(connection, job_id);
@@ -409,26 +415,29 @@ boost::asio::awaitable<Result<bool>> Database::finish_playback_run(std::string j
       if (!partial || welcome) {
         ++speech.next;
       } else {
-        if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+        if (auto written = write_job(connection, *job); !written)
+          return fail(std::move(written.error()));
         return speech.next >= speech.parts.size();
       }
     }
     const bool done = speech.next >= speech.parts.size();
     if (!done || partial) {
-      if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+      if (auto written = write_job(connection, *job); !written)
+        return fail(std::move(written.error()));
       return done;
     }
     if (!job->playback_run_id.empty()) {
-      if (auto finished = execute(connection,
-                                  "UPDATE playback_runs SET finished_at=COALESCE(finished_at,?1) "
-                                  "WHERE run_id=?2 AND executor_id=?3",
-                                  {std::to_string(domain::model::now_ms()), job->playback_run_id,
-                                   job->id});
+      if (auto finished =
+              execute(connection,
+                      "UPDATE playback_runs SET finished_at=COALESCE(finished_at,?1) "
+                      "WHERE run_id=?2 AND executor_id=?3",
+                      {std::to_string(domain::model::now_ms()), job->playback_run_id, job->id});
           !finished) {
         return fail(std::move(finished.error()));
       }
     }
-    if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+    if (auto written = write_job(connection, *job); !written)
+      return fail(std::move(written.error()));
     return true;
   };
   co_return co_await call(std::move(work));
@@ -436,8 +445,8 @@ boost::asio::awaitable<Result<bool>> Database::finish_playback_run(std::string j
 
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::current_playback_job(
     std::string job_id) const {
-  auto work = [job_id = std::move(job_id)](
-                  Connection& connection) -> Result<std::optional<std::string>> {
+  auto work =
+      [job_id = std::move(job_id)](Connection& connection) -> Result<std::optional<std::string>> {
     auto job = job_from(connection, job_id);
     if (!job) return fail(std::move(job.error()));
     return std::move(job->replay_of);

@@ -19,8 +19,8 @@ using domain::model::jobs::Job;
 namespace {
 
 Result<std::int64_t> cached_total(Connection& connection) {
-  auto total =
-      query_nullable_integer(connection, "SELECT COALESCE(SUM(length(audio)),0) FROM speech_audio", {});
+  auto total = query_nullable_integer(
+      connection, "SELECT COALESCE(SUM(length(audio)),0) FROM speech_audio", {});
   if (!total) return fail(std::move(total.error()));
   return total->value_or(0);
 }
@@ -43,8 +43,8 @@ struct CachedPart {
 };
 
 Result<std::vector<CachedPart>> cached_parts(Connection& connection, std::string_view job_id) {
-  auto statement =
-      Statement::prepare(connection, "SELECT part_key,length(audio) FROM speech_audio WHERE job_id=?1");
+  auto statement = Statement::prepare(
+      connection, "SELECT part_key,length(audio) FROM speech_audio WHERE job_id=?1");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({job_id}); !bound) return fail(std::move(bound.error()));
   std::vector<CachedPart> parts;
@@ -87,7 +87,8 @@ Result<void> store(Connection& connection, std::string_view job_id, std::string_
     auto candidate = eviction_candidate(connection, job_id);
     if (!candidate) return fail(std::move(candidate.error()));
     if (!*candidate) break;
-    if (auto evicted = execute(connection, "DELETE FROM speech_audio WHERE job_id=?1", {**candidate});
+    if (auto evicted =
+            execute(connection, "DELETE FROM speech_audio WHERE job_id=?1", {**candidate});
         !evicted) {
       return evicted;
     }
@@ -106,9 +107,9 @@ Result<void> store(Connection& connection, std::string_view job_id, std::string_
     for (const CachedPart& part : *parts) {
       if (!over(*total)) break;
       if (planned.contains(part.key)) continue;
-      if (auto dropped = execute(connection,
-                                 "DELETE FROM speech_audio WHERE job_id=?1 AND part_key=?2",
-                                 {job_id, part.key});
+      if (auto dropped =
+              execute(connection, "DELETE FROM speech_audio WHERE job_id=?1 AND part_key=?2",
+                      {job_id, part.key});
           !dropped) {
         return dropped;
       }
@@ -117,7 +118,8 @@ Result<void> store(Connection& connection, std::string_view job_id, std::string_
   }
   if (size > limits.largest_part || over(*total)) return fail(std::string(kOverBudget));
 
-  auto statement = Statement::prepare(connection, "INSERT OR IGNORE INTO speech_audio VALUES(?1,?2,?3)");
+  auto statement =
+      Statement::prepare(connection, "INSERT OR IGNORE INTO speech_audio VALUES(?1,?2,?3)");
   if (!statement) return fail(std::move(statement.error()));
   for (auto bound : {statement->bind_text(1, job_id), statement->bind_text(2, key),
                      statement->bind_blob(3, audio)}) {
@@ -152,8 +154,8 @@ Result<SpeechProgress> rebuilt_plan(const SpeechProgress& stored, const std::str
                                     std::vector<SpeechPart> parts, const std::string& text_key) {
   std::vector<SpeechPart> kept;
   std::size_t spoken_bytes = 0;
-  const bool survives = stored.text_key == text_key &&
-                        joined_texts(stored.parts, true) == joined_texts(parts, false);
+  const bool survives =
+      stored.text_key == text_key && joined_texts(stored.parts, true) == joined_texts(parts, false);
   if (survives) {
     const std::size_t end = std::min<std::uint64_t>(stored.next, stored.parts.size());
     for (std::size_t i = 0; i < end; ++i) {
@@ -215,7 +217,8 @@ boost::asio::awaitable<Result<std::optional<std::vector<std::uint8_t>>>> Databas
     auto statement = Statement::prepare(
         connection,
         "SELECT audio FROM speech_audio WHERE part_key=?2 AND (job_id=?1 OR job_id=(SELECT "
-        "json_extract(data,'$.replay_of') FROM jobs WHERE id=?1)) ORDER BY (job_id=?1) DESC LIMIT 1");
+        "json_extract(data,'$.replay_of') FROM jobs WHERE id=?1)) ORDER BY (job_id=?1) DESC LIMIT "
+        "1");
     if (!statement) return fail(std::move(statement.error()));
     if (auto bound = statement->bind_texts({job_id, part_key}); !bound) {
       return fail(std::move(bound.error()));
@@ -230,8 +233,7 @@ boost::asio::awaitable<Result<std::optional<std::vector<std::uint8_t>>>> Databas
   co_return co_await call(std::move(work));
 }
 
-boost::asio::awaitable<Result<void>> Database::store_audio(std::string job_id,
-                                                           std::string part_key,
+boost::asio::awaitable<Result<void>> Database::store_audio(std::string job_id, std::string part_key,
                                                            std::vector<std::uint8_t> audio) const {
   auto work = [job_id = std::move(job_id), part_key = std::move(part_key),
                audio = std::move(audio)](Connection& connection) {
@@ -269,7 +271,8 @@ boost::asio::awaitable<Result<SpeechProgress>> Database::plan_speech(
       job->speech = std::move(*rebuilt);
     }
     place_welcome(job->speech, scope, welcome_token, welcome_text);
-    if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+    if (auto written = write_job(connection, *job); !written)
+      return fail(std::move(written.error()));
     return job->speech;
   };
   co_return co_await call(std::move(work));

@@ -86,9 +86,8 @@ bool expire_stopped(Job& job, std::int64_t now) {
 }
 
 Result<void> recover_summary_jobs(Connection& connection) {
-  auto jobs = json_rows(connection,
-                        "SELECT data FROM jobs WHERE status IN ('pending_summary','failed')",
-                        &parse_job);
+  auto jobs = json_rows(
+      connection, "SELECT data FROM jobs WHERE status IN ('pending_summary','failed')", &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& retry = job.summary_retry;

@@ -1,5 +1,7 @@
 // The start-up recovery of work a stop interrupted, on a real database
 // seeded with jobs in every state it settles.
+#include "storage/db/interrupted_work.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
-#include "storage/db/interrupted_work.h"
 #include "storage/db/playback/store_fixture.h"
 
 namespace {
@@ -143,7 +144,8 @@ TEST_F(InterruptedWork, SettlesEveryJobAStopLeftMidway) {
 
 TEST_F(InterruptedWork, AnUnreadableJobEndsTheCallAndKeepsWhatWasWritten) {
   put(job("paused", "event", "paused"));
-  sql("INSERT INTO jobs VALUES('bad','src','playing',1,1,'{\"id\":\"bad\",\"status\":\"playing\"}')");
+  sql("INSERT INTO jobs "
+      "VALUES('bad','src','playing',1,1,'{\"id\":\"bad\",\"status\":\"playing\"}')");
   put(job("reading", "event", "queued", [](Job& j) { j.content.reading.state = "pending"; }));
   EXPECT_NE(outcome(await(db().recover_interrupted_work())), "ok");
   EXPECT_EQ(stored("reading").content.reading.state, "failed");
@@ -151,12 +153,14 @@ TEST_F(InterruptedWork, AnUnreadableJobEndsTheCallAndKeepsWhatWasWritten) {
 }
 
 TEST_F(InterruptedWork, BatchesLeftClaimedAreDueAgain) {
-  sql("INSERT INTO external_batches VALUES('claimed','src','processing',1,1,1,'token','{}','normal',1),"
+  sql("INSERT INTO external_batches "
+      "VALUES('claimed','src','processing',1,1,1,'token','{}','normal',1),"
       "('collecting','src','collecting',1,1,1,NULL,'{}','normal',1)");
   const std::int64_t started = now_ms();
   ASSERT_EQ(outcome(await(db().recover_batches())), "ok");
-  EXPECT_EQ(rows("SELECT id||' '||state||' '||COALESCE(claim,'-') FROM external_batches ORDER BY id"),
-            (Rows{"claimed recovering -", "collecting collecting -"}));
+  EXPECT_EQ(
+      rows("SELECT id||' '||state||' '||COALESCE(claim,'-') FROM external_batches ORDER BY id"),
+      (Rows{"claimed recovering -", "collecting collecting -"}));
   EXPECT_GE(std::stoll(value("SELECT due_at FROM external_batches WHERE id='claimed'")), started);
   EXPECT_EQ(value("SELECT due_at FROM external_batches WHERE id='collecting'"), "1");
 }

@@ -1,5 +1,7 @@
 // The job actions of playback control on a real database: every edit and
 // its guard, marking jobs handled, and the retry of a job.
+#include "storage/db/job_actions.h"
+
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,7 +10,6 @@
 
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
-#include "storage/db/job_actions.h"
 #include "storage/db/playback/store_fixture.h"
 
 namespace {
@@ -61,7 +62,10 @@ TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
        [](Job& j, std::int64_t) { j.status = "skipped"; }},
       {"stop drops the wait reason", with(kQueued, [](Job& j) { j.wait_reason = "w"; }),
        [] { return job_actions::mark_status("interrupted"); }, "ok",
-       [](Job& j, std::int64_t) { j.status = "interrupted"; j.wait_reason.reset(); }},
+       [](Job& j, std::int64_t) {
+         j.status = "interrupted";
+         j.wait_reason.reset();
+       }},
       {"cancel a completed reminder", reminder("completed"),
        [] { return job_actions::cancel_reminder(); }, "ok",
        [](Job& j, std::int64_t) { j.status = "cancelled"; }},
@@ -78,13 +82,19 @@ TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
        [] { return job_actions::mark_open_status("interrupted"); }, "ok", unchanged},
       {"pause the playing job whatever it is", make_job("job", "event", "completed"),
        [] { return job_actions::pause_playing(); }, "ok",
-       [](Job& j, std::int64_t) { j.status = "paused"; j.wait_reason = "手动暂停"; }},
+       [](Job& j, std::int64_t) {
+         j.status = "paused";
+         j.wait_reason = "手动暂停";
+       }},
       {"pause the prepared job", kQueued, [] { return job_actions::pause_prepared(); }, "ok",
-       [](Job& j, std::int64_t) { j.status = "paused"; j.wait_reason = "手动暂停"; }},
+       [](Job& j, std::int64_t) {
+         j.status = "paused";
+         j.wait_reason = "手动暂停";
+       }},
       {"pause a prepared job that ended", make_job("job", "event", "skipped"),
        [] { return job_actions::pause_prepared(); }, "ok", unchanged},
-      {"resume a paused job", with(make_job("job", "event", "paused"),
-                                   [](Job& j) { j.wait_reason = "手动暂停"; }),
+      {"resume a paused job",
+       with(make_job("job", "event", "paused"), [](Job& j) { j.wait_reason = "手动暂停"; }),
        [] { return job_actions::resume_paused(); }, "ok",
        [](Job& j, std::int64_t now) {
          j.status = "queued";
@@ -120,8 +130,8 @@ TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
          j.wait_reason = kLocked;
          j.ready_at = now;
        }},
-      {"requeue a deleted playback", with(make_job("job", "event", "playing"),
-                                          [](Job& j) { j.deleted = true; }),
+      {"requeue a deleted playback",
+       with(make_job("job", "event", "playing"), [](Job& j) { j.deleted = true; }),
        [] { return job_actions::requeue_interrupted(kLocked); }, "ok",
        [](Job& j, std::int64_t now) {
          j.status = "queued";
@@ -172,7 +182,11 @@ TEST_F(JobActions, EveryEditChecksItsGuardOnTheStoredJob) {
        }},
       {"play a handled job", with(kQueued, [](Job& j) { j.handled = true; }),
        [] { return job_actions::play(); }, "事项已处理，请使用重播", nullptr},
-      {"replace the event ids", with(kQueued, [](Job& j) { j.event_ids = {"e1", "e2"}; }),
+      {"replace the event ids",
+       with(kQueued,
+            [](Job& j) {
+              j.event_ids = {"e1", "e2"};
+            }),
        [] { return job_actions::set_event_ids({"e3"}); }, "ok",
        [](Job& j, std::int64_t) { j.event_ids = {"e3"}; }},
       {"clear the event ids", with(kQueued, [](Job& j) { j.event_ids = {"e1"}; }),
@@ -210,11 +224,12 @@ class Handled : public JobActions {
   void put_activity(const std::string& id, int pending, int dismissed) {
     sql("INSERT INTO agent_activity(id,session,occurred_at,pending,closed,dismissed,job_id,data,"
         "fingerprint) VALUES(" +
-        sql_literal(id) + ",'s',1," + std::to_string(pending) + ",0," +
-        std::to_string(dismissed) + ",'job','{}','f')");
+        sql_literal(id) + ",'s',1," + std::to_string(pending) + ",0," + std::to_string(dismissed) +
+        ",'job','{}','f')");
   }
   Rows events_handled() {
-    return rows("SELECT id||' '||COALESCE(json_extract(data,'$.handled'),'none') FROM events ORDER BY id");
+    return rows(
+        "SELECT id||' '||COALESCE(json_extract(data,'$.handled'),'none') FROM events ORDER BY id");
   }
   Rows activity() {
     return rows("SELECT id||' '||pending||' '||dismissed FROM agent_activity ORDER BY id");
@@ -255,8 +270,9 @@ TEST_F(Handled, AnOpenJobStopsAndUnhandlingLeavesItStopped) {
 
 TEST_F(Handled, AnUnreadableEventChangesNothing) {
   sql("INSERT INTO events VALUES('bad','src',30,'{\"id\":\"bad\"}')");
-  const Job before =
-      with(make_job("job", "event", "queued"), [](Job& j) { j.event_ids = {"e1", "bad"}; });
+  const Job before = with(make_job("job", "event", "queued"), [](Job& j) {
+    j.event_ids = {"e1", "bad"};
+  });
   put(before);
   EXPECT_NE(outcome(await(db().set_handled("job", true))), "ok");
   EXPECT_EQ(stored("job"), before);
@@ -296,7 +312,11 @@ TEST_F(Retry, RefusesInItsOrderAndRequeuesWhatCanBeRetried) {
     const char* status;  // after a requeue; null: nothing written
   } cases[] = {
       {"expiry comes first",
-       with(failed_job(), [](Job& j) { j.handled = true; j.expires_at = kNow; }),
+       with(failed_job(),
+            [](Job& j) {
+              j.handled = true;
+              j.expires_at = kNow;
+            }),
        "此播报已过期，不能重试", nullptr},
       {"handled", with(failed_job(), [](Job& j) { j.handled = true; }),
        "已处理或结束的记录不能重试，请使用重播", nullptr},
@@ -330,19 +350,27 @@ TEST_F(Retry, RefusesInItsOrderAndRequeuesWhatCanBeRetried) {
             }),
        "ok", "queued"},
       {"interrupted without parts",
-       with(failed_job(), [](Job& j) { j.status = "interrupted"; j.speech = {}; }),
+       with(failed_job(),
+            [](Job& j) {
+              j.status = "interrupted";
+              j.speech = {};
+            }),
        "当前状态不能重试", nullptr},
-      {"interrupted with parts", with(failed_job(), [](Job& j) { j.status = "interrupted"; }),
-       "ok", "queued"},
+      {"interrupted with parts", with(failed_job(), [](Job& j) { j.status = "interrupted"; }), "ok",
+       "queued"},
       {"queued", with(failed_job(), [](Job& j) { j.status = "queued"; }), "当前状态不能重试",
        nullptr},
       {"paused", with(failed_job(), [](Job& j) { j.status = "paused"; }), "当前状态不能重试",
        nullptr},
       {"pending with nothing to retry",
-       with(failed_job(), [](Job& j) { j.status = "pending_summary"; j.error.reset(); }), "ok",
-       nullptr},
-      {"pending with an error",
-       with(failed_job(), [](Job& j) { j.status = "pending_summary"; }), "ok", "queued"},
+       with(failed_job(),
+            [](Job& j) {
+              j.status = "pending_summary";
+              j.error.reset();
+            }),
+       "ok", nullptr},
+      {"pending with an error", with(failed_job(), [](Job& j) { j.status = "pending_summary"; }),
+       "ok", "queued"},
       {"failed event without text", failed_job("event", ""), "ok", "pending_summary"},
       {"failed briefing without text", failed_job("briefing", ""), "ok", "pending_summary"},
       {"failed reminder without text", failed_job("reminder", ""), "ok", "queued"},

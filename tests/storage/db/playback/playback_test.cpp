@@ -1,4 +1,6 @@
 // Playback runs, histories and replays on a real database with seeded rows.
+#include "storage/db/playback.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,10 +8,9 @@
 
 #include "app/context.h"
 #include "domain/model/jobs/job.h"
-#include "storage/db/playback.h"
+#include "storage/db/playback/store_fixture.h"
 #include "storage/db/speech_audio.h"
 #include "storage/db/tokens.h"
-#include "storage/db/playback/store_fixture.h"
 
 namespace {
 
@@ -48,11 +49,12 @@ class Playback : public tovu::testing::StoreTest {
     return await(task(db(), operation, id));
   }
   void add_operation(const std::string& id) {
-    sql("INSERT INTO control_operations VALUES(" + sql_literal(id) +
-        ",'gui','key-" + id + "','job_action','fp','running',1,1)");
+    sql("INSERT INTO control_operations VALUES(" + sql_literal(id) + ",'gui','key-" + id +
+        "','job_action','fp','running',1,1)");
   }
   void put_audio(const std::string& job, const std::string& key, const std::string& hex) {
-    sql("INSERT INTO speech_audio VALUES(" + sql_literal(job) + "," + sql_literal(key) + ",x'" + hex + "')");
+    sql("INSERT INTO speech_audio VALUES(" + sql_literal(job) + "," + sql_literal(key) + ",x'" +
+        hex + "')");
   }
 };
 
@@ -125,18 +127,16 @@ TEST_F(Playback, ReplayRefusesWhatCannotBeSpokenAgain) {
   deleted.deleted = true;
   Job private_job = make_job("private", "event", "completed");
   private_job.source_id = "quiet";
-  for (const Job& job : {replay, deleted, make_job("blank", "event", "completed", " \t\u3000\n"),
-                         private_job}) {
+  for (const Job& job :
+       {replay, deleted, make_job("blank", "event", "completed", " \t\u3000\n"), private_job}) {
     put(job);
   }
   const struct {
     std::string id;
     std::string answer;
   } cases[] = {
-      {"a-replay", "原记录不可重播"},
-      {"deleted", "原记录不可重播"},
-      {"blank", "原记录不可重播"},
-      {"private", "此应用仅播报发件人，旧正文播报不可重播"},
+      {"a-replay", "原记录不可重播"}, {"deleted", "原记录不可重播"},
+      {"blank", "原记录不可重播"},    {"private", "此应用仅播报发件人，旧正文播报不可重播"},
       {"missing", "任务不存在"},
   };
   for (const auto& c : cases) {
@@ -166,7 +166,8 @@ TEST_F(Playback, AReplayStartsWithAFreshPlanAndIsReusedWhileLive) {
   EXPECT_EQ(first->speech, tovu::domain::model::jobs::SpeechProgress{});
   EXPECT_EQ(stored(first->id), *first);
   EXPECT_EQ(rows("SELECT job_id||' '||executor_id||' '||text_key||' '||(completed_at IS NULL) FROM "
-                 "playback_runs WHERE run_id=" + sql_literal(first->playback_run_id)),
+                 "playback_runs WHERE run_id=" +
+                 sql_literal(first->playback_run_id)),
             Rows{"orig " + first->id + " " + db::token_hash("Hello there") + " 1"});
 
   auto second = replay_under("op-2", "orig");
@@ -184,9 +185,10 @@ TEST_F(Playback, ACompletedReplayCountsAndTheNextReplayIsNew) {
   auto first = await(db().replay_job("orig"));
   ASSERT_TRUE(first);
   // The delivery plans and speaks the replay, then completes it.
-  auto plan = await(db().plan_speech(first->id, "scope",
-                                     {{"Hello there", db::speech_audio::part_key("scope", "Hello there"), false}},
-                                     0, std::nullopt));
+  auto plan = await(
+      db().plan_speech(first->id, "scope",
+                       {{"Hello there", db::speech_audio::part_key("scope", "Hello there"), false}},
+                       0, std::nullopt));
   ASSERT_TRUE(plan) << plan.error().message;
   ASSERT_EQ(plan->parts.size(), 1u);
   EXPECT_EQ(outcome(await(db().finish_playback_run(first->id, "scope", 0, false))), "ok");
@@ -214,8 +216,10 @@ TEST_F(Playback, AReplayOfChangedTextSupersedesTheOldOne) {
   ASSERT_TRUE(first);
   for (const auto& change : {"text", "output_language"}) {
     Job original = stored("orig");
-    if (std::string(change) == "text") original.text = "Something else";
-    else original.output_language = "en";
+    if (std::string(change) == "text")
+      original.text = "Something else";
+    else
+      original.output_language = "en";
     put(original);
     auto next = await(db().replay_job("orig"));
     ASSERT_TRUE(next) << next.error().message;
@@ -252,7 +256,8 @@ TEST_F(Playback, AReusedReplayIsRequeuedUnlessItIsBeingSpoken) {
   EXPECT_EQ(requeued->speech.parts.size(), 2u);
   EXPECT_EQ(requeued->content.reading.state, "");
   EXPECT_EQ(requeued->content.translation_state, "not_needed");
-  EXPECT_EQ(value("SELECT finished_at FROM playback_runs WHERE run_id=" + sql_literal(run)), "NULL");
+  EXPECT_EQ(value("SELECT finished_at FROM playback_runs WHERE run_id=" + sql_literal(run)),
+            "NULL");
 
   Job playing = stored(made->id);
   playing.status = "playing";
@@ -391,15 +396,14 @@ TEST_F(Playback, DeletingAJobCancelsItsOpenReplaysAndDropsTheirAudio) {
   }
   put_audio("orig", "k", "01");
   put_audio("other", "k", "02");
-  ASSERT_EQ(outcome(on_thread([](db::Connection& c) {
-              return db::playback::cancel_for_deleted(c, "orig");
-            })),
+  ASSERT_EQ(outcome(on_thread(
+                [](db::Connection& c) { return db::playback::cancel_for_deleted(c, "orig"); })),
             "ok");
-  EXPECT_EQ(rows("SELECT id||' '||status FROM jobs WHERE id LIKE 'replay-%' ORDER BY id"),
-            (Rows{"replay-cancelled cancelled", "replay-completed completed",
-                  "replay-expired expired", "replay-failed cancelled",
-                  "replay-interrupted cancelled", "replay-playing cancelled",
-                  "replay-queued cancelled", "replay-skipped skipped"}));
+  EXPECT_EQ(
+      rows("SELECT id||' '||status FROM jobs WHERE id LIKE 'replay-%' ORDER BY id"),
+      (Rows{"replay-cancelled cancelled", "replay-completed completed", "replay-expired expired",
+            "replay-failed cancelled", "replay-interrupted cancelled", "replay-playing cancelled",
+            "replay-queued cancelled", "replay-skipped skipped"}));
   EXPECT_EQ(rows("SELECT job_id FROM speech_audio"), Rows{"other"});
 }
 

@@ -1,14 +1,16 @@
 // Clearing the message history on a real database seeded with every kind
 // of row it removes or keeps.
+#include "storage/db/retention.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
 #include "domain/model/jobs/job.h"
-#include "storage/db/receipts.h"
-#include "storage/db/retention.h"
+#include "storage/db/intake.h"
 #include "storage/db/playback/store_fixture.h"
+#include "storage/db/receipts.h"
 
 namespace {
 
@@ -78,8 +80,7 @@ TEST_F(ClearHistory, LeavesRemindersWithTheirEventsAndTombstonesForReceiptedJobs
   EXPECT_EQ(rows("SELECT id FROM events ORDER BY id"), (Rows{"e1", "e2"}));
   EXPECT_EQ(rows("SELECT job_id||' '||source_id||' '||created_at||' '||state FROM "
                  "receipt_tombstones ORDER BY job_id"),
-            (Rows{"event src 50 cancelled", "gone src 10 expired",
-                  "reminder src 70 cancelled"}));
+            (Rows{"event src 50 cancelled", "gone src 10 expired", "reminder src 70 cancelled"}));
   EXPECT_EQ(value("SELECT COUNT(*) FROM receipts"), "4");
   EXPECT_EQ(rows("SELECT job_id FROM speech_audio"), Rows{"reminder"});
   for (const char* table :
@@ -103,7 +104,8 @@ TEST_F(ClearHistory, LeavesRemindersWithTheirEventsAndTombstonesForReceiptedJobs
   EXPECT_EQ(rows("SELECT job_id FROM jobs_fts"), Rows{"reminder"});
 
   // A repeated keyed request whose job is gone finds the tombstone.
-  auto answer = on_thread([](db::Connection& c) { return db::receipts::tombstone_for_job(c, "event"); });
+  auto answer =
+      on_thread([](db::Connection& c) { return db::receipts::tombstone_for_job(c, "event"); });
   ASSERT_TRUE(answer) << answer.error().message;
   EXPECT_EQ(answer->kind, "receipt");
   EXPECT_EQ(answer->status, "cancelled");
@@ -111,6 +113,34 @@ TEST_F(ClearHistory, LeavesRemindersWithTheirEventsAndTombstonesForReceiptedJobs
   EXPECT_EQ(answer->created_at, 50);
   EXPECT_TRUE(answer->deleted);
   EXPECT_TRUE(answer->handled);
+}
+
+TEST_F(ClearHistory, ARepeatedKeyedRequestIsAnsweredWithItsTombstone) {
+  put_source("api", "local");
+  auto source = on_thread([](db::Connection& c) -> tovu::Result<tovu::domain::model::jobs::Source> {
+    auto data = db::query_text(c, "SELECT data FROM sources WHERE id='api'");
+    if (!data) return tovu::fail(std::move(data.error()));
+    return tovu::domain::model::jobs::Source::from_text(data->value_or(""));
+  });
+  ASSERT_TRUE(source) << source.error().message;
+  auto ingest = [&] {
+    db::jobs_store::Ingest request;
+    request.item.text = "Build finished";
+    request.source = *source;
+    request.kind = "speak";
+    request.request_key = "key-1";
+    return await(db().ingest(std::move(request)));
+  };
+  auto first = ingest();
+  ASSERT_TRUE(first) << first.error().message;
+  ASSERT_EQ(outcome(await(db().clear_history())), "ok");
+  auto repeated = ingest();
+  ASSERT_TRUE(repeated) << repeated.error().message;
+  EXPECT_FALSE(repeated->created);
+  EXPECT_EQ(repeated->job.id, first->job.id);
+  EXPECT_EQ(repeated->job.kind, "receipt");
+  EXPECT_EQ(repeated->job.status, "cancelled");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM jobs"), "0");
 }
 
 TEST_F(ClearHistory, AFailureClearsNothing) {
@@ -126,12 +156,14 @@ TEST_F(ClearHistory, AFailureClearsNothing) {
 TEST(ClearHistoryFile, SwitchesAFileWithoutAutoVacuumToIncremental) {
   tovu::testing::TempDir dir;
   const auto file = dir / "tovu.sqlite";
-  exec_file(file, "PRAGMA auto_vacuum=NONE; CREATE TABLE meta(key TEXT PRIMARY KEY,value TEXT NOT "
-                  "NULL);");
+  exec_file(file,
+            "PRAGMA auto_vacuum=NONE; CREATE TABLE meta(key TEXT PRIMARY KEY,value TEXT NOT "
+            "NULL);");
   ASSERT_EQ(scalar(file, "PRAGMA auto_vacuum"), "0");
   auto database = open_database(file);
   EXPECT_EQ(outcome(await(database.clear_history())), "ok");
-  auto mode = database.call_blocking([](db::Connection& c) { return db::retention::auto_vacuum_mode(c); });
+  auto mode =
+      database.call_blocking([](db::Connection& c) { return db::retention::auto_vacuum_mode(c); });
   EXPECT_EQ(mode, tovu::Result<std::int64_t>(2));
   EXPECT_EQ(outcome(await(database.clear_history())), "ok");
   close_database(database);

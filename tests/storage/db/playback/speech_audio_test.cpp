@@ -1,5 +1,7 @@
 // The speech audio cache and the planning of spoken parts on a real
 // database with seeded jobs and audio rows.
+#include "storage/db/speech_audio.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,7 +9,6 @@
 #include <vector>
 
 #include "domain/model/jobs/job.h"
-#include "storage/db/speech_audio.h"
 #include "storage/db/playback/store_fixture.h"
 
 namespace {
@@ -35,13 +36,13 @@ class SpeechAudio : public tovu::testing::StoreTest {
   std::string store(const std::string& job, const std::string& key, std::size_t size,
                     speech_audio::Limits limits) {
     const Bytes audio(size, 7);
-    return outcome(on_thread([=](db::Connection& c) {
-      return speech_audio::store(c, job, key, audio, limits);
-    }));
+    return outcome(on_thread(
+        [=](db::Connection& c) { return speech_audio::store(c, job, key, audio, limits); }));
   }
   Rows cached() {
-    return rows("SELECT job_id||':'||part_key||':'||length(audio) FROM speech_audio ORDER BY "
-                "job_id,part_key");
+    return rows(
+        "SELECT job_id||':'||part_key||':'||length(audio) FROM speech_audio ORDER BY "
+        "job_id,part_key");
   }
   Result<SpeechProgress> plan(const std::string& job, const std::string& scope,
                               std::vector<SpeechPart> parts, std::int64_t token = 0,
@@ -115,9 +116,9 @@ TEST_F(SpeechAudio, EvictsFinishedJobsOldestFirstThenStalePartsOfTheJob) {
     const char* status;
     std::int64_t updated_at;
   };
-  for (const Seed& seed : {Seed{"a", "completed", 300}, Seed{"b", "skipped", 200},
-                           Seed{"c", "cancelled", 200}, Seed{"d", "queued", 100},
-                           Seed{"e", "expired", 0}}) {
+  for (const Seed& seed :
+       {Seed{"a", "completed", 300}, Seed{"b", "skipped", 200}, Seed{"c", "cancelled", 200},
+        Seed{"d", "queued", 100}, Seed{"e", "expired", 0}}) {
     Job job = make_job(seed.id, "event", seed.status);
     job.updated_at = seed.updated_at;
     put(job);

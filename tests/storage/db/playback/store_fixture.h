@@ -66,8 +66,9 @@ class StoreTest : public ::testing::Test {
   }
 
   void sql(const std::string& text) {
-    ASSERT_EQ(outcome(on_thread([text](storage::db::Connection& c) { return c.execute_batch(text); })),
-              "ok")
+    ASSERT_EQ(
+        outcome(on_thread([text](storage::db::Connection& c) { return c.execute_batch(text); })),
+        "ok")
         << text;
   }
 
@@ -89,9 +90,8 @@ class StoreTest : public ::testing::Test {
   }
 
   void put(const domain::model::jobs::Job& job) {
-    ASSERT_EQ(outcome(on_thread([job](storage::db::Connection& c) {
-                return storage::db::write_job(c, job);
-              })),
+    ASSERT_EQ(outcome(on_thread(
+                  [job](storage::db::Connection& c) { return storage::db::write_job(c, job); })),
               "ok");
   }
   domain::model::jobs::Job stored(const std::string& id) {
@@ -116,7 +116,8 @@ class StoreTest : public ::testing::Test {
     event.sensitivity = "normal";
     event.created_at = created_at;
     sql("INSERT INTO events(id,source_id,created_at,data) VALUES(" + sql_literal(id) + "," +
-        sql_literal(source_id) + "," + std::to_string(created_at) + "," + sql_literal(event.to_text()) + ")");
+        sql_literal(source_id) + "," + std::to_string(created_at) + "," +
+        sql_literal(event.to_text()) + ")");
   }
 
   // A source row; `sender_only` makes it a notification source that
@@ -139,8 +140,8 @@ class StoreTest : public ::testing::Test {
                std::optional<std::int64_t> finished_at = std::nullopt) {
     auto number = [](std::optional<std::int64_t> v) { return v ? std::to_string(*v) : "NULL"; };
     sql("INSERT INTO playback_runs VALUES(" + sql_literal(run_id) + "," + sql_literal(owner) + "," +
-        sql_literal(executor) + ",'key'," + std::to_string(requested_at) + "," + number(completed_at) +
-        "," + number(finished_at) + ")");
+        sql_literal(executor) + ",'key'," + std::to_string(requested_at) + "," +
+        number(completed_at) + "," + number(finished_at) + ")");
   }
 
   TempDir dir_;
