@@ -6,6 +6,7 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
 #include "domain/notification_policy/announcement.h"
 #include "storage/db/connection.h"
 
@@ -116,6 +117,12 @@ Result<bool> allowed(Connection& connection, const Job& job) {
   }
   return job.text ==
          domain::notification_policy::announcement(source, *job_events, job.output_language);
+}
+
+// Completed by the notification store work.
+Result<void> reconcile(Connection&, const std::optional<domain::model::jobs::Source>&,
+                       const domain::model::jobs::Source&) {
+  return {};
 }
 
 }  // namespace tovu::storage::db::notification_policy

@@ -1,12 +1,14 @@
-// The notification policy over stored jobs: the events behind a job in time
-// order, a merged notification job put back into that order, the
-// sender-only notification sources (sources that announce who sent a
-// notification and never its body) a job involves, through its own source,
-// the sources of its events or the source of the job it replays, and
-// whether the job may be announced in its present form.
+// The notification policy over stored jobs, as the stores use it: the
+// events behind a job in time order, a merged notification job put back
+// into that order, the open jobs of a notification source brought in line
+// with a changed policy, the sender-only notification sources (sources that
+// announce who sent a notification and never its body) a job involves,
+// through its own source, the sources of its events or the source of the
+// job it replays, and whether the job may be announced in its present form.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -16,6 +18,7 @@
 
 namespace tovu::domain::model::jobs {
 struct Job;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
@@ -48,6 +51,14 @@ Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
 // notification event or with two sender-only sources; with one only as
 // that source's sender announcement of exactly the job's events.
 Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
+// For a notification source stored before whose policy changed, rewrites or
+// cancels its open jobs to follow the new policy; nothing otherwise. Inside
+// the caller's transaction.
+// Completed by the notification store work: until then it does what it does
+// while the source has no open job, nothing.
+Result<void> reconcile(Connection& connection,
+                       const std::optional<domain::model::jobs::Source>& stored,
+                       const domain::model::jobs::Source& saved);
 
 }  // namespace tovu::storage::db::notification_policy
 
