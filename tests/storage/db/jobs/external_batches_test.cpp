@@ -99,7 +99,7 @@ class BatchTest : public StoreTest {
     const jobs::Job placeholder = collect(event("a", now - 2), now - 2);
     collect(event("b", now - 1), now - 1);
     sql("UPDATE external_batches SET due_at=0 WHERE id='" + placeholder.id + "'");
-    auto claim = tovu::testing::await(db_.claim_batches());
+    auto claim = tovu::testing::await(db_.claim_batches(tovu::domain::model::now_ms()));
     if (!claim || !*claim) throw std::runtime_error("nothing claimed");
     return std::move(**claim);
   }
@@ -237,6 +237,33 @@ TEST_F(BatchTest, RepeatsLowerTheMemberExpiry) {
   EXPECT_TRUE(contents(open.id, 40'000).events.empty());
 }
 
+TEST_F(BatchTest, MergedJobsTakeTheEarliestMemberExpiry) {
+  const jobs::Job open = collect(event("a", 0), 0, 40'000);
+  struct Case {
+    const char* name;
+    std::string kind;
+    std::optional<std::string> replay_of;
+    std::optional<std::int64_t> own;
+    std::optional<std::int64_t> after;
+  } cases[] = {
+      {"none of its own", "webhook_batch", {}, {}, 40'000},
+      {"a later one", "webhook_batch", {}, 50'000, 40'000},
+      {"an earlier one", "webhook_batch", {}, 30'000, 30'000},
+      {"a replay", "webhook_batch", "x", 50'000, 50'000},
+      {"another kind", "event", {}, {}, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jobs::Job job = tovu::testing::make_job(open.id, source_.id, "pending_summary");
+    job.kind = c.kind;
+    job.replay_of = c.replay_of;
+    job.expires_at = c.own;
+    auto applied = on_db([&](db::Connection& conn) { return eb::apply_expiry(conn, job); });
+    ASSERT_TRUE(applied);
+    EXPECT_EQ(job.expires_at, c.after);
+  }
+}
+
 TEST_F(BatchTest, JobReadsFallBackToThePlaceholder) {
   const jobs::Job open = collect(event("a", 0), 0);
   auto job = tovu::testing::await(db_.job(open.id));
@@ -253,14 +280,14 @@ TEST_F(BatchTest, JobReadsFallBackToThePlaceholder) {
 TEST_F(BatchTest, ClaimTakesDueBatchesAndPolicyChangesEarly) {
   const std::int64_t now = tovu::domain::model::now_ms();
   const jobs::Job open = collect(event("a", now), now);
-  auto nothing = tovu::testing::await(db_.claim_batches());
+  auto nothing = tovu::testing::await(db_.claim_batches(tovu::domain::model::now_ms()));
   ASSERT_TRUE(nothing) << nothing.error().message;
   EXPECT_FALSE(*nothing);
 
   jobs::Source changed = source_;
   changed.summary_enabled = false;
   put_source(changed);
-  auto claimed = tovu::testing::await(db_.claim_batches());
+  auto claimed = tovu::testing::await(db_.claim_batches(tovu::domain::model::now_ms()));
   ASSERT_TRUE(claimed && *claimed);
   EXPECT_EQ((*claimed)->batch_id, open.id);
   EXPECT_FALSE((*claimed)->summarize);
@@ -272,7 +299,7 @@ TEST_F(BatchTest, ClaimTakesDueBatchesAndPolicyChangesEarly) {
   const jobs::Job orphan = collect(event("b", now), now, std::nullopt, false,
                                    make_source("gone", "webhook", R"({"debounce_enabled":true})"));
   sql("UPDATE external_batches SET due_at=0 WHERE id='" + orphan.id + "'");
-  auto none = tovu::testing::await(db_.claim_batches());
+  auto none = tovu::testing::await(db_.claim_batches(tovu::domain::model::now_ms()));
   ASSERT_TRUE(none);
   EXPECT_FALSE(*none);
   EXPECT_EQ(batch(orphan.id, "state"), "cancelled");

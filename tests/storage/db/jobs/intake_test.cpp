@@ -504,6 +504,18 @@ TEST_F(IntakeTest, DebouncingWebhooksGoToTheirBatch) {
   EXPECT_EQ(accepted(spoken, debounced, "speak").job.kind, "speak");
 }
 
+TEST_F(IntakeTest, TheStorageCallCommitsTheItem) {
+  db::jobs_store::Ingest request{item("hello"), webhook_, "event", "k", 60};
+  auto result = tovu::testing::await(db_.ingest(request));
+  ASSERT_TRUE(result) << result.error().message;
+  EXPECT_TRUE(result->created);
+  EXPECT_EQ(stored(result->job.id).original_text, "hello");
+  EXPECT_EQ(one("SELECT job_id FROM receipts WHERE key='k'"), result->job.id);
+  auto refused = tovu::testing::await(db_.ingest({item("changed"), webhook_, "event", "k", 60}));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "IDEMPOTENCY_CONFLICT: 相同幂等键对应不同内容");
+}
+
 TEST_F(IntakeTest, RefusedItemsLeaveNoTrace) {
   put_source(make_source("mail", "mail", R"({"host":"h","username":"u"})"));
   sql("INSERT INTO control_operations VALUES('op','owner','rk','m','fp','running',0,0)");
