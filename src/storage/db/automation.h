@@ -29,6 +29,13 @@ Result<void> migrate(Connection& connection);
 // nothing and succeeds.
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run);
 
+// Cancels the dispatches of the rule and/or the source that were accepted
+// and have not started: their operations become "cancelled", their stored
+// rule and payload are cleared. Inside the caller's transaction.
+// Completed by the automation store work (nothing to cancel on empty tables).
+Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
+                            const std::optional<std::string>& source_id);
+
 // Hands the event to the automation rules that listen to the trigger,
 // keyed by the event key so that one event is dispatched once; the payload
 // is a JSON object. Completed by the automation work: until then it does

@@ -41,4 +41,7 @@ Result<bool> validate(Connection& connection, std::string_view briefing_id) {
   return !(domain::spoken::is_final_state(job->status) || job->handled);
 }
 
+// Completed by the briefing work.
+Result<void> invalidate_source(Connection&, std::string_view) { return {}; }
+
 }  // namespace tovu::storage::db::briefings

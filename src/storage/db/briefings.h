@@ -1,7 +1,7 @@
-// The briefing store as the job store uses it: the member jobs of a
-// briefing (briefing_members, one row per original job, in ordinal order),
-// the follow-up after any job write, and the check that a briefing still
-// says what its members say.
+// The briefing store as the job and source stores use it: the member jobs
+// of a briefing (briefing_members, one row per original job, in ordinal
+// order), the follow-up after any job write, the check that a briefing
+// still says what its members say, and the rework after a source changed.
 #ifndef TOVU_STORAGE_DB_BRIEFINGS_H_
 #define TOVU_STORAGE_DB_BRIEFINGS_H_
 
@@ -33,6 +33,12 @@ Result<void> after_job_edit(Connection& connection, const domain::model::jobs::J
 // back for a new preparation. Completed by the briefing work: until then a
 // briefing that has not ended counts as holding.
 Result<bool> validate(Connection& connection, std::string_view briefing_id);
+
+// Sends the briefings that gather jobs of the source back for rework
+// ("来源已改变，简报需要重新整理"). Inside the caller's transaction.
+// Completed by the briefing work: until then it does what it does while no
+// briefing gathers the source's jobs, nothing.
+Result<void> invalidate_source(Connection& connection, std::string_view source_id);
 
 }  // namespace tovu::storage::db::briefings
 

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
 #include "storage/db/connection.h"
 
 namespace tovu::storage::db::notification_policy {
@@ -39,6 +40,12 @@ Result<void> order_originals(Connection& connection, Job& job) {
     job.event_ids.push_back(event.id);
     job.original_text += event.body;
   }
+  return {};
+}
+
+// Completed by the notification store work.
+Result<void> reconcile(Connection&, const std::optional<domain::model::jobs::Source>&,
+                       const domain::model::jobs::Source&) {
   return {};
 }
 

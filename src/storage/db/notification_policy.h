@@ -1,9 +1,11 @@
-// The notification policy over stored jobs, as the job store uses it: the
-// events behind a job in time order, and a merged notification job put back
-// into that order.
+// The notification policy over stored jobs, as the job and source stores
+// use it: the events behind a job in time order, a merged notification job
+// put back into that order, and the open jobs of a notification source
+// brought in line with a changed policy.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +14,7 @@
 
 namespace tovu::domain::model::jobs {
 struct Job;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
@@ -32,6 +35,15 @@ Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connect
 // `original_text` as their bodies joined by an empty line; kOriginalsIncomplete
 // (the job unchanged) when an event is missing. Nothing is written.
 Result<void> order_originals(Connection& connection, domain::model::jobs::Job& job);
+
+// For a notification source stored before whose policy changed, rewrites or
+// cancels its open jobs to follow the new policy; nothing otherwise. Inside
+// the caller's transaction.
+// Completed by the notification store work: until then it does what it does
+// while the source has no open job, nothing.
+Result<void> reconcile(Connection& connection,
+                       const std::optional<domain::model::jobs::Source>& stored,
+                       const domain::model::jobs::Source& saved);
 
 }  // namespace tovu::storage::db::notification_policy
 
