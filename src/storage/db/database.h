@@ -176,12 +176,14 @@ class Database {
   boost::asio::awaitable<Result<void>> sync_sources() const;
 
   // ---- external_batches.cpp: debounce batches of webhook sources ----
-  // The summary worker's claim step (one transaction): the first open batch
-  // that is due (or whose source's policy changed), claimed with a new
-  // token, with its source, contents and whether to summarise it; batches
-  // whose source is gone are cancelled and expired ones dropped on the way.
-  // None when no batch is claimable.
-  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches() const;
+  // The summary worker's claim step at `now` (one transaction): the first
+  // open batch that is due (or whose source's policy changed), claimed with
+  // a new token, with its source, contents and whether to summarise it;
+  // batches whose source is gone are cancelled and expired or empty ones
+  // dropped on the way. None when no batch is claimable. (The scheduler's
+  // pass calls it claim_due_batch.)
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches(
+      std::int64_t now) const;
   // Settles a claimed batch into its merged job (one transaction); none for
   // a stale claim or a batch that was cancelled or expired.
   boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
@@ -192,7 +194,8 @@ class Database {
 
   // ---- intake.cpp: the event intake ----
   // Takes the item in (one transaction) under the control operation of the
-  // calling request.
+  // calling request. (The body, jobs_store::ingest_in, is also called
+  // Database::ingest_in.)
   boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
       jobs_store::Ingest request) const;
 
@@ -275,6 +278,7 @@ class Database {
   // Whether an unhandled timeline briefing waits for its preparation.
   boost::asio::awaitable<Result<bool>> timeline_pending() const;
   // Prepares the timeline briefing in the language (its own transaction).
+  // (The summary worker's pass calls it prepare_timeline.)
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
 
