@@ -44,7 +44,7 @@
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
 #include "base/sync/guarded.h"
-#include "storage/config_file.h"
+#include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
@@ -56,6 +56,9 @@ namespace tovu::domain::model::jobs {
 struct EventRecord;
 struct Job;
 struct MailPresentation;
+struct SpeechPart;
+struct SpeechProgress;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
@@ -72,9 +75,22 @@ namespace tovu::storage::db {
 namespace ai_recovery {
 struct Classification;
 }  // namespace ai_recovery
+namespace external_batches {
+struct Claimed;
+struct Settle;
+}  // namespace external_batches
+namespace jobs_store {
+struct Ingest;
+struct IngestResult;
+struct ReminderPage;
+using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
+}  // namespace jobs_store
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace return_timeline {
+enum class Prepared;
+}  // namespace return_timeline
 namespace summary {
 struct MailInputs;
 struct MailReloadTicket;
@@ -89,6 +105,9 @@ inline constexpr std::string_view kChannelClosed = "channel closed";
 inline constexpr std::string_view kClosedBeforeReady = "receiving on a closed channel";
 inline constexpr std::string_view kDatabaseFileName = "tovu.sqlite";
 inline constexpr std::string_view kDatabaseFileIsLink = "数据库文件不能是符号链接";
+// The meta key that moves to security.json once the configuration files
+// are attached.
+inline constexpr std::string_view kHistoryPasswordHashKey = "history_password_hash";
 
 // A unit of work for the database thread.
 using Request = std::move_only_function<void(Connection&)>;
@@ -132,13 +151,17 @@ class Database {
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
-  // The value of a `meta` row, or no value without a row. Autocommit.
+  // The value of a `meta` row, or no value without a row. Autocommit. With
+  // the configuration files attached, "history_password_hash" is read from
+  // security.json instead.
   boost::asio::awaitable<Result<std::optional<std::string>>> meta_value(std::string key) const;
-  // Upserts a `meta` row. Autocommit.
+  // Upserts a `meta` row. Autocommit. With the configuration files
+  // attached, "history_password_hash" is saved in security.json instead.
   boost::asio::awaitable<Result<void>> set_meta_value(std::string key, std::string value) const;
 
-  // The settings document: the `settings` row (the default settings without
-  // one) while no configuration file set is attached.
+  // The settings document: config.toml's once the configuration files are
+  // attached, before that the `settings` row (the default settings without
+  // one).
   boost::asio::awaitable<Result<domain::model::settings::Settings>> load_settings() const;
 
   // The start-up fence call of a data directory with an installation
@@ -170,6 +193,20 @@ class Database {
   boost::asio::awaitable<Result<bool>> apply_classification(
       ai_recovery::Classification classification) const;
 
+  // ---- configuration.cpp: the source configuration store ----
+  // Creates or updates the source (sensitivity "normal"), with a new token
+  // when one is given, and answers it as saved (revision, token_env,
+  // token_hint). With the configuration files attached the rows, `.env`,
+  // config.toml and security.json change as one unit; the expected
+  // revision and the operation come from the control request.
+  boost::asio::awaitable<Result<domain::model::jobs::Source>> save_source(
+      domain::model::jobs::Source source, std::optional<std::string> token) const;
+  // Removes the source (an id without a row too: its revision advances).
+  boost::asio::awaitable<Result<void>> delete_source(std::string id) const;
+  // At start: the sources of config.toml into the table; nothing without
+  // the configuration files.
+  boost::asio::awaitable<Result<void>> sync_sources() const;
+
   // ---- content.cpp: content steps and the content state of a job ----
   // The stored step (job, input key, name), or no value. Read.
   boost::asio::awaitable<Result<std::optional<json::Value>>> step(std::string job_id,
@@ -195,16 +232,180 @@ class Database {
                                                       std::string input_key,
                                                       std::string stage) const;
 
-  // ---- jobs_store.cpp: reading jobs and events ----
-  // The job's events that the user may see, by time (equal times in the
-  // job's order). Read. Completed by the job store work.
+  // ---- external_batches.cpp: debounce batches of webhook sources ----
+  // The summary worker's claim step at `now` (one transaction): the first
+  // open batch that is due (or whose source's policy changed), claimed with
+  // a new token, with its source, contents and whether to summarise it;
+  // batches whose source is gone are cancelled and expired or empty ones
+  // dropped on the way. None when no batch is claimable. (The scheduler's
+  // pass calls it claim_due_batch.)
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches(
+      std::int64_t now) const;
+  // Settles a claimed batch into its merged job (one transaction); none for
+  // a stale claim or a batch that was cancelled or expired.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
+      external_batches::Settle request) const;
+  // Cancels the job of that id, or the pending batch of that id while it has
+  // no job (one transaction); false when there was nothing to cancel.
+  boost::asio::awaitable<Result<bool>> cancel_job(std::string id) const;
+
+  // ---- intake.cpp: the event intake ----
+  // Takes the item in (one transaction) under the control operation of the
+  // calling request. (The body, jobs_store::ingest_in, is also called
+  // Database::ingest_in.)
+  boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
+      jobs_store::Ingest request) const;
+
+  // ---- interrupted_work.cpp: start-up recovery of interrupted work ----
+  // Puts every job a stop left in the middle of work into a state the user
+  // or the workers can go on from: running summary attempts and mail
+  // re-reads fail (summary::recover_summary_jobs), pending reading points
+  // fail, and playing, paused or synthesizing jobs become "interrupted".
+  // No transaction: each write commits by itself and the first failure
+  // ends the call. (Also named recover_interrupted_jobs, and
+  // recover_summary_jobs for the whole call.)
+  boost::asio::awaitable<Result<void>> recover_interrupted_work() const;
+  // The external batches a stop left claimed: "processing" becomes
+  // "recovering", without claim, due now. One statement. (Also named
+  // recover_external_batches.)
+  boost::asio::awaitable<Result<void>> recover_batches() const;
+
+  // ---- job_actions.cpp: job actions of playback control ----
+  // Marks the job and its events handled or not (one transaction). A job
+  // handled while open stops as "interrupted"; handling dismisses its
+  // pending agent activity. (The job store's set_handled.)
+  boost::asio::awaitable<Result<void>> set_handled(std::string job_id, bool handled) const;
+  // Puts a failed or interrupted job, or a pending summary that failed or
+  // started, back in line at `now` (the caller's time), or answers why not
+  // (one transaction). A webhook batch job first takes its batch's earlier
+  // expiry, which is stored with it. (The summary store's request_retry,
+  // also named retry_job: the retry call of the job action "retry".)
+  boost::asio::awaitable<Result<void>> request_retry(std::string job_id, std::int64_t now) const;
+
+  // ---- jobs_store.cpp: jobs as the user may see them ----
+  // The job, or the placeholder of the batch of that id, as the user may see
+  // it.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
+  // Applies the edit to the stored job, stamps `updated_at` and writes it
+  // with the briefing follow-up (one transaction); a refused edit writes
+  // nothing.
+  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit) const;
+  // The jobs waiting for a summary or for delivery, oldest first, without
+  // briefing members, queued jobs still being classified and hidden jobs.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
+      const;
+  // The events behind the job that the user may see, in time order.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
       domain::model::jobs::Job job) const;
+  // One page of reminder jobs and, when asked, active plans.
+  boost::asio::awaitable<Result<jobs_store::ReminderPage>> reminder_page(std::uint32_t limit,
+                                                                         std::uint32_t offset,
+                                                                         bool include_plans) const;
+
+  // ---- operations.cpp: control operations ----
+  // Links a resource to the operation (no transaction); nothing without one.
+  boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
+                                                      std::string kind, std::string resource_id,
+                                                      std::string relation) const;
+
+  // ---- playback.cpp: playback runs and history ----
+  // The live replay of the job, reused, or a new one with its first run
+  // (one transaction); links the replay and its run to the current control
+  // operation.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> replay_job(std::string job_id) const;
+  // Whether the delivery may play the candidate: always for a job that is
+  // not a replay, for a replay while the job it replays is current. Reads.
+  boost::asio::awaitable<Result<bool>> load_playback_job(domain::model::jobs::Job job) const;
+  // Records that the spoken part at `index` of the plan `speech_key` ended
+  // (`partial`: before it played through); true once the last part has
+  // been spoken and the run is finished. No transaction. (Also named as a
+  // call of the content store, without the `partial` flag.)
+  boost::asio::awaitable<Result<bool>> finish_playback_run(std::string job_id,
+                                                           std::string speech_key,
+                                                           std::uint64_t index,
+                                                           bool partial) const;
+  // The job's replay_of: the job it replays, none for a job that is not a
+  // replay. Reads. (Also the replay origin lookup of the job actions.)
+  boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
+      std::string job_id) const;
+
+  // ---- retention.cpp: retention and clearing of history ----
+  // Empties the message history: every job but reminders, the events no
+  // reminder names, the mail review and analysis material, agent activity
+  // and automation runs, leaving a "cancelled" tombstone for every job a
+  // receipt names (one transaction); then gives freed pages back to the
+  // file system, whose outcome is not reported.
+  boost::asio::awaitable<Result<void>> clear_history() const;
+
+  // ---- return_timeline.cpp: timeline briefings ----
+  // Whether the job is a member of a timeline briefing.
+  boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
+  // Whether an unhandled timeline briefing waits for its preparation.
+  boost::asio::awaitable<Result<bool>> timeline_pending() const;
+  // Prepares the timeline briefing in the language (its own transaction).
+  // (The summary worker's pass calls it prepare_timeline.)
+  boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
+      std::string briefing_id, std::string language) const;
+
+  // ---- revisions.cpp: configuration revisions ----
+  // The item's revision, refused with the conflict message when `expected`
+  // is given and differs; for a source, its mail credential binding is
+  // refreshed first, and what that wrote is committed in every case.
+  boost::asio::awaitable<Result<std::uint64_t>> check_configuration_revision(
+      std::string kind, std::string id, std::optional<std::uint64_t> expected) const;
 
   // ---- search.cpp: full-text search and the events of live jobs ----
   // Every event that a job not deleted names, newest first. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> snapshot_events()
       const;
+
+  // ---- settings_store.cpp: the settings store ----
+  // Saves the settings (config.toml once the configuration files are
+  // attached, else the `settings` row), advancing the revision; refused
+  // when `expected_revision` is given and is not the current one. Answers
+  // the new revision. The operation comes from the control request.
+  boost::asio::awaitable<Result<std::uint64_t>> save_settings(
+      domain::model::settings::Settings settings, std::optional<std::uint64_t> expected_revision,
+      bool clear_theme_pending, bool notifications_switched_on) const;
+  // The current settings revision. No transaction.
+  boost::asio::awaitable<Result<std::uint64_t>> settings_revision() const;
+  // Makes `theme` the settings' theme when config.toml still has the
+  // database's theme pending; none when nothing is pending.
+  boost::asio::awaitable<Result<std::optional<domain::model::settings::Settings>>>
+  adopt_legacy_theme(std::string theme, std::uint64_t expected_revision) const;
+  // At start: advances the revision when the fingerprint of the settings in
+  // force (with the attached files' overrides) is not the stored one. The
+  // core's start calls it Database::reconcile_settings_fingerprint.
+  boost::asio::awaitable<Result<void>> refresh_settings_fingerprint(
+      domain::model::settings::Settings settings) const;
+
+  // ---- sources.cpp: the source store ----
+  // Every source, by id.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Source>>> sources() const;
+  // The source with the id, or none.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source(
+      std::string id) const;
+
+  // ---- speech_audio.cpp: speech audio cache ----
+  // (The delivery also names the first three as calls of the content store.)
+  // The cached audio of the part for the job, else for the job it replays;
+  // no value when neither has it.
+  boost::asio::awaitable<Result<std::optional<std::vector<std::uint8_t>>>> cached_audio(
+      std::string job_id, std::string part_key) const;
+  // Caches the part's audio within the cache budget, evicting the audio of
+  // finished jobs, least recently updated first, and stale parts of the job
+  // itself. A job that is finished, deleted or handled stores nothing.
+  boost::asio::awaitable<Result<void>> store_audio(std::string job_id, std::string part_key,
+                                                   std::vector<std::uint8_t> audio) const;
+  // Removes the part under the job and under the job it replays.
+  boost::asio::awaitable<Result<void>> drop_audio_part(std::string job_id,
+                                                       std::string part_key) const;
+  // The job's spoken parts for the speech cache scope: kept while the scope
+  // stays, rebuilt (resuming after what was spoken when the text allows) when
+  // it changes, and with a one-time welcome part. No transaction.
+  boost::asio::awaitable<Result<domain::model::jobs::SpeechProgress>> plan_speech(
+      std::string job_id, std::string scope, std::vector<domain::model::jobs::SpeechPart> parts,
+      std::int64_t welcome_token, std::optional<std::string> welcome_text) const;
 
   // ---- summary.cpp: summary attempts, failures and mail re-reads ----
   // Starts a summary attempt of a due job whose event ids are still
@@ -261,6 +462,7 @@ class Database {
   // The user asks for the job's full translation again; refused with
   // "全文正在翻译，请稍候" while a claim is held. No transaction.
   boost::asio::awaitable<Result<void>> queue_full_translation(std::string job_id) const;
+
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.

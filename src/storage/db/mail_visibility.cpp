@@ -6,8 +6,6 @@
 
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
-#include "domain/model/jobs/event_record.h"
-#include "domain/model/jobs/job.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
 
@@ -98,6 +96,12 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
       {key});
   if (!promotion) return fail(std::move(promotion.error()));
   return promotion->value_or(false);
+}
+
+// Completed by the mail store work.
+Result<std::optional<domain::model::jobs::Job>> project(Connection&,
+                                                        const domain::model::jobs::Job& job) {
+  return std::optional<domain::model::jobs::Job>(job);
 }
 
 // Completed by the mail store work.

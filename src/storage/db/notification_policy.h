@@ -1,11 +1,24 @@
-// The notification policy over stored jobs, as the job store uses it.
+// The notification policy over stored jobs, as the stores use it: the
+// events behind a job in time order, a merged notification job put back
+// into that order, the open jobs of a notification source brought in line
+// with a changed policy, the sender-only notification sources (sources that
+// announce who sent a notification and never its body) a job involves,
+// through its own source, the sources of its events or the source of the
+// job it replays, and whether the job may be announced in its present form.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
+#include <optional>
+#include <string_view>
+#include <vector>
+
 #include "base/error.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/source.h"
 
 namespace tovu::domain::model::jobs {
 struct Job;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
@@ -14,11 +27,43 @@ class Connection;
 
 namespace tovu::storage::db::notification_policy {
 
-// True when the job involves a notification source set to announce the
-// sender only, or notification events whose source no longer exists. Reads
-// only. Completed by the job store work: until then it answers what it
-// answers while no notification source or event is stored, false.
+inline constexpr std::string_view kOriginalsIncomplete = "通知原始记录不完整，暂不合并";
+
+// The stored events named by the job's `event_ids` (an id without a row or
+// with NULL data is passed over), sorted by `created_at` with a stable sort.
+// A row that does not read fails the whole call.
+Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connection,
+                                                             const domain::model::jobs::Job& job);
+
+// Puts the job's `event_ids` into the order of `events` and rebuilds its
+// `original_text` as their bodies joined by an empty line; kOriginalsIncomplete
+// (the job unchanged) when an event is missing. Nothing is written.
+Result<void> order_originals(Connection& connection, domain::model::jobs::Job& job);
+
+// One of the job's events is a notification whose source row is gone.
+Result<bool> has_orphaned_events(Connection& connection, const domain::model::jobs::Job& job);
+
+// The sender-only sources the job involves, in row order.
+Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
+    Connection& connection, const domain::model::jobs::Job& job);
+
+// The job involves a sender-only source or an orphaned notification event:
+// its text is not summarised (the summary attempts and the content pipeline
+// leave it alone).
 Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job may be announced as it stands: never with an orphaned
+// notification event or with two sender-only sources; with one only as
+// that source's sender announcement of exactly the job's events.
+Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
+// For a notification source stored before whose policy changed, rewrites or
+// cancels its open jobs to follow the new policy; nothing otherwise. Inside
+// the caller's transaction.
+// Completed by the notification store work: until then it does what it does
+// while the source has no open job, nothing.
+Result<void> reconcile(Connection& connection,
+                       const std::optional<domain::model::jobs::Source>& stored,
+                       const domain::model::jobs::Source& saved);
 
 }  // namespace tovu::storage::db::notification_policy
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/uuid.h"
+#include "domain/model/clock.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
 #include "domain/model/jobs/claim.h"
@@ -17,6 +18,7 @@
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::summary {
 
@@ -31,6 +33,8 @@ constexpr std::int64_t kSecondRetryDelayMs = 120'000;
 constexpr std::uint64_t kLongestRetryAfterSeconds = 300;
 constexpr std::uint32_t kRetriedUpTo = 2;  // attempts after which a failure is still retried
 constexpr std::uint32_t kMaxAttempts = 3;
+
+constexpr std::string_view kReloadInterrupted = "上次原文重读已中断，请重试";
 
 Result<std::string> new_id() {
   auto id = uuid::generate_v4();
@@ -49,6 +53,10 @@ bool spoken_part_exists(const Job& job) {
       std::min<std::uint64_t>(job.speech.next, static_cast<std::uint64_t>(parts.size())));
   return std::any_of(parts.begin(), parts.begin() + static_cast<std::ptrdiff_t>(spoken),
                      [](const auto& part) { return !part.welcome; });
+}
+
+bool is_summarised_kind(std::string_view kind) {
+  return kind == "webhook_batch" || kind == "briefing" || kind == "event";
 }
 
 bool reloadable_status(const Job& job) {
@@ -212,6 +220,35 @@ bool expire_stopped(Job& job, std::int64_t now) {
   job.status = job_status::expired;
   job.wait_reason.reset();
   return true;
+}
+
+Result<void> recover_summary_jobs(Connection& connection) {
+  auto jobs = json_rows(
+      connection, "SELECT data FROM jobs WHERE status IN ('pending_summary','failed')", &parse_job);
+  if (!jobs) return fail(std::move(jobs.error()));
+  for (Job& job : *jobs) {
+    auto& retry = job.summary_retry;
+    if (retry.mail_reload_id) {
+      // The re-read's own error and time stay as the failed read left them.
+      retry.mail_reload_id.reset();
+      retry.mail_reload_started_at.reset();
+      retry.mail_reload_error = std::string(kReloadInterrupted);
+      retry.failure_kind = "mail_read";
+      job.status = std::string(job_status::failed);
+      job.wait_reason = std::string(wait_reason::needs_attention);
+    } else if (retry.attempt_id) {
+      record_failure(job, SummaryFailure::timeout(), domain::model::now_ms());
+    } else if (job.status == job_status::pending_summary && job.error && retry.attempts == 0 &&
+               is_summarised_kind(job.kind)) {
+      job.status = std::string(job_status::failed);
+      job.wait_reason = std::string(wait_reason::needs_attention);
+      retry.failure_kind = "legacy_failure";
+    } else {
+      continue;
+    }
+    if (auto written = write_job(connection, job); !written) return written;
+  }
+  return {};
 }
 
 bool attempt_holds(const Job& job, std::string_view attempt_id) {

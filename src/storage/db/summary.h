@@ -1,7 +1,8 @@
 // The summary bookkeeping of the job store: which summary attempt runs for a
 // job, what a failed attempt leads to, expiry of stopped jobs, the inputs a
-// summary is written from, and the re-read of one mail from its server
-// (mail_summary_inputs, one row per job and event, gone with either).
+// summary is written from, the re-read of one mail from its server
+// (mail_summary_inputs, one row per job and event, gone with either), and
+// the summary part of the start-up recovery.
 //
 // Failure rule: a timeout, connection, rate-limit, unavailable or invalid
 // response failure is retried while at most 2 attempts were started, after
@@ -100,6 +101,13 @@ bool expire_stopped(domain::model::jobs::Job& job, std::int64_t now);
 // waits in "pending_summary", is neither handled nor deleted, and its
 // running attempt is that one.
 bool attempt_holds(const domain::model::jobs::Job& job, std::string_view attempt_id);
+
+// The summary part of the start-up recovery (interrupted_work.h): among the
+// jobs in "pending_summary" or "failed", a re-read of a mail left running
+// fails as "mail_read", a summary attempt left running fails as a timeout,
+// and an older version's failure left in "pending_summary" becomes a
+// "legacy_failure". Each write commits by itself; the first failure ends it.
+Result<void> recover_summary_jobs(Connection& connection);
 
 // Whether more than `held` milliseconds passed from `since` to `now` (a
 // `since` after `now` never has).
