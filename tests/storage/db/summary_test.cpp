@@ -153,6 +153,32 @@ TEST_F(SummaryStore, AFourthAttemptIsNotStarted) {
   EXPECT_EQ(after.wait_reason, "summary_retry_exhausted");
 }
 
+// A job of a notification source that announces only who sent it is never
+// summarised; neither does its summary pipeline enter a stage.
+TEST_F(SummaryStore, ASenderOnlyNotificationJobIsNotSummarised) {
+  tovu::domain::model::jobs::Source source;
+  source.id = "src";
+  source.name = "Chat";
+  source.kind = "notification";
+  source.enabled = true;
+  source.sensitivity = "normal";
+  source.config = tovu::json::Value::object();
+  (*source.config.as_object())["sender_only"] = true;
+  sql("INSERT INTO sources(id,data) VALUES('src'," + tovu::testing::quoted(source.to_text()) + ")");
+  Job job = pending_job("j");
+  put(job);
+  EXPECT_FALSE(begin({}, kNow));
+  EXPECT_EQ(stored("j"), job);
+  job.summary_retry.attempt_id = "A";
+  put(job);
+  auto entered = await(db().update_content("j", "A", "K", "extracting"));
+  ASSERT_FALSE(entered);
+  EXPECT_EQ(entered.error().message, "整理任务已更新，旧步骤已停止");
+
+  sql("UPDATE sources SET data=json_set(data,'$.config.sender_only',json('false'))");
+  EXPECT_TRUE(await(db().update_content("j", "A", "K", "extracting")));
+}
+
 TEST_F(SummaryStore, OnlyTheClaimedAttemptRecordsItsFailure) {
   Job job = pending_job("j");
   job.event_ids = {"e1"};

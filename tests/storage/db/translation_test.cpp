@@ -163,7 +163,8 @@ TEST_F(Translation, AResetSendsEveryUnfinishedTranslationBackToWaiting) {
     EXPECT_EQ(content.translation_done, 4u) << state;
   }
 
-  sql("INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES('bad','src','queued',0,0,'{\"content\":{\"translation_state\":\"failed\"}}')");
+  sql("INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES('bad','src','queued',"
+      "0,0,'{\"content\":{\"translation_state\":\"failed\"}}')");
   Job failed = claimed_job("j-after");
   failed.content.translation_state = "failed";
   put(failed);
