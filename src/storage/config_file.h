@@ -17,7 +17,18 @@
 
 #include <atomic>
 #include <memory>
+#include <string>
 #include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::domain::model::settings {
+struct Settings;
+}  // namespace tovu::domain::model::settings
+
+namespace tovu::storage::env_file {
+class EnvStore;
+}  // namespace tovu::storage::env_file
 
 namespace tovu::storage::config_file {
 
@@ -28,13 +39,28 @@ inline constexpr std::string_view kIndexDiverged =
 class ConfigFiles {
  public:
   ConfigFiles() = default;
+  // Completed by the configstore work (ConfigFiles::open reads revision.key
+  // and config.toml): a set with its revision key, the process's
+  // environment store and its settings document.
+  ConfigFiles(std::string revision_key, std::shared_ptr<env_file::EnvStore> env,
+              std::shared_ptr<const domain::model::settings::Settings> settings);
   ConfigFiles(const ConfigFiles&) = delete;
   ConfigFiles& operator=(const ConfigFiles&) = delete;
 
   bool index_diverged() const { return index_diverged_.load(std::memory_order_acquire); }
   void set_index_diverged() { index_diverged_.store(true, std::memory_order_release); }
 
+  // The text of revision.key; it never changes while the set is open.
+  const std::string& revision_key() const { return revision_key_; }
+  // The environment store of the process.
+  const std::shared_ptr<env_file::EnvStore>& env() const { return env_; }
+  // A copy of the settings document (completed by the configstore work).
+  Result<domain::model::settings::Settings> settings() const;
+
  private:
+  std::string revision_key_;
+  std::shared_ptr<env_file::EnvStore> env_;
+  std::shared_ptr<const domain::model::settings::Settings> settings_;
   std::atomic<bool> index_diverged_{false};
 };
 

@@ -51,6 +51,12 @@
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
+namespace tovu::domain::model::speech {
+struct SpeechSettings;
+}  // namespace tovu::domain::model::speech
+namespace tovu::json {
+class Value;
+}  // namespace tovu::json
 
 namespace tovu::storage::db {
 
@@ -132,6 +138,37 @@ class Database {
   // run an earlier start already settled (outcome_unknown with a finish
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- credentials.cpp: provider credential states and source bindings ----
+  // Each needs the attached configuration file set ("Managed provider
+  // storage unavailable" without one; the rebinding answers "Managed
+  // credential storage unavailable").
+
+  // The states of the eight provider credentials (minimax, minimax_cn,
+  // minimax_global, minimax_custom, tts_openai, summary, summary_fallback,
+  // calendar_ics) with "_mail_changed", after the mail bindings were
+  // refreshed; one transaction. The core's own states read sends the same
+  // body (credentials::provider_states).
+  boost::asio::awaitable<Result<json::Value>> refresh() const;
+  // Rebinds the webhook sources to their token variables, links them to the
+  // current control operation (app::context::operation_id) as "affected"
+  // and refreshes the mail bindings; whether a mail binding changed. Any
+  // failure sets the configuration-index latch.
+  boost::asio::awaitable<Result<bool>> refresh_source_bindings() const;
+  // The core start's move of MiniMax keys of older slots into per-origin
+  // slots, for the slots of the carried speech settings and of the file's
+  // settings with the .env overrides, then minimax, minimax_custom,
+  // minimax_cn and minimax_global. No transaction of its own. Also named
+  // migrate_minimax_keys and migrate_minimax_credentials.
+  boost::asio::awaitable<Result<void>> migrate_minimax_candidates(
+      domain::model::speech::SpeechSettings speech) const;
+  // The state of the MiniMax key that applies to `url`'s origin, stamped
+  // under the origin's own slot, with "destination_origin". Also named
+  // minimax_credential_state.
+  boost::asio::awaitable<Result<json::Value>> minimax_state(std::string url) const;
+  // The MiniMax key for `url`'s origin (blank: none), read directly from
+  // the environment store without a storage call.
+  Result<std::optional<std::string>> minimax_secret(std::string_view url) const;
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.
