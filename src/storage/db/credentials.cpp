@@ -8,6 +8,7 @@
 #include "base/text/unicode.h"
 #include "domain/model/settings/settings.h"
 #include "storage/config/overrides.h"
+#include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/credentials/bindings.h"
 #include "storage/db/credentials/minimax.h"
