@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "base/error.h"
 
@@ -114,6 +115,7 @@ class Statement {
   Result<std::int64_t> integer(int column) const;
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<std::uint32_t> u32(int column) const;
+  Result<std::uint64_t> u64(int column) const;  // a non-negative integer
   Result<bool> boolean(int column) const;  // an integer: 0 is false
 
   sqlite3_stmt* raw() const { return handle_; }
@@ -144,6 +146,31 @@ class Connection::Cached {
   std::string sql_;
   Statement statement_;
 };
+
+// A statement parameter of any type: NULL, an integer or a text.
+using Param = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
+// An optional integer as a parameter, absent as NULL.
+inline Param nullable(const std::optional<std::int64_t>& value) {
+  return value ? Param(*value) : Param(nullptr);
+}
+inline Param nullable(const std::optional<std::string>& value) {
+  return value ? Param(std::string_view(*value)) : Param(nullptr);
+}
+
+// Prepares the statement and binds the parameters in order; a count that
+// differs from the statement's parameters fails with the wrong-number
+// message.
+Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
+                                std::initializer_list<Param> params);
+// Runs one statement with parameters of any type to its end.
+Result<void> execute_bound(Connection& connection, std::string_view sql,
+                           std::initializer_list<Param> params);
+// The first row's column 0, or no value when there is no row or it is NULL.
+Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
+                                                       std::initializer_list<Param> params);
+Result<std::optional<std::int64_t>> query_nullable_integer(Connection& connection,
+                                                           std::string_view sql,
+                                                           std::initializer_list<Param> params);
 
 // Runs one statement with text parameters to its end.
 Result<void> execute(Connection& connection, std::string_view sql,
@@ -182,6 +209,21 @@ auto transaction(Connection& connection, F&& work) -> decltype(work()) {
   }
   if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
   return outcome;
+}
+
+// `transaction` for a work that may refuse after writes it must keep: the
+// work answers Result<Result<T>>. An outer failure rolls back; otherwise
+// the transaction commits and the inner answer (a result, or a refusal
+// whose writes stay) is the call's, unless the commit fails.
+template <class Outcome>
+auto kept(Outcome outcome) -> typename Outcome::value_type {
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  return std::move(*outcome);
+}
+
+template <class F>
+auto transaction_keeping(Connection& connection, F&& work) -> typename decltype(work())::value_type {
+  return kept(transaction(connection, std::forward<F>(work)));
 }
 
 }  // namespace tovu::storage::db

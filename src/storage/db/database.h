@@ -38,16 +38,22 @@
 #include <string_view>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "base/error.h"
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
 #include "base/sync/guarded.h"
-#include "storage/config_file.h"
+#include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
 
+namespace tovu::domain::model::jobs {
+struct EventRecord;
+struct Job;
+struct Source;
+}  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
@@ -60,9 +66,22 @@ class Value;
 
 namespace tovu::storage::db {
 
+namespace external_batches {
+struct Claimed;
+struct Settle;
+}  // namespace external_batches
+namespace jobs_store {
+struct Ingest;
+struct IngestResult;
+struct ReminderPage;
+using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
+}  // namespace jobs_store
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace return_timeline {
+enum class Prepared;
+}  // namespace return_timeline
 namespace usage {
 struct UsageEvent;
 }  // namespace usage
@@ -72,6 +91,9 @@ inline constexpr std::string_view kChannelClosed = "channel closed";
 inline constexpr std::string_view kClosedBeforeReady = "receiving on a closed channel";
 inline constexpr std::string_view kDatabaseFileName = "tovu.sqlite";
 inline constexpr std::string_view kDatabaseFileIsLink = "数据库文件不能是符号链接";
+// The meta key that moves to security.json once the configuration files
+// are attached.
+inline constexpr std::string_view kHistoryPasswordHashKey = "history_password_hash";
 
 // A unit of work for the database thread.
 using Request = std::move_only_function<void(Connection&)>;
@@ -115,13 +137,17 @@ class Database {
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
-  // The value of a `meta` row, or no value without a row. Autocommit.
+  // The value of a `meta` row, or no value without a row. Autocommit. With
+  // the configuration files attached, "history_password_hash" is read from
+  // security.json instead.
   boost::asio::awaitable<Result<std::optional<std::string>>> meta_value(std::string key) const;
-  // Upserts a `meta` row. Autocommit.
+  // Upserts a `meta` row. Autocommit. With the configuration files
+  // attached, "history_password_hash" is saved in security.json instead.
   boost::asio::awaitable<Result<void>> set_meta_value(std::string key, std::string value) const;
 
-  // The settings document: the `settings` row (the default settings without
-  // one) while no configuration file set is attached.
+  // The settings document: config.toml's once the configuration files are
+  // attached, before that the `settings` row (the default settings without
+  // one).
   boost::asio::awaitable<Result<domain::model::settings::Settings>> load_settings() const;
 
   // The start-up fence call of a data directory with an installation
@@ -138,6 +164,20 @@ class Database {
   // run an earlier start already settled (outcome_unknown with a finish
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- configuration.cpp: the source configuration store ----
+  // Creates or updates the source (sensitivity "normal"), with a new token
+  // when one is given, and answers it as saved (revision, token_env,
+  // token_hint). With the configuration files attached the rows, `.env`,
+  // config.toml and security.json change as one unit; the expected
+  // revision and the operation come from the control request.
+  boost::asio::awaitable<Result<domain::model::jobs::Source>> save_source(
+      domain::model::jobs::Source source, std::optional<std::string> token) const;
+  // Removes the source (an id without a row too: its revision advances).
+  boost::asio::awaitable<Result<void>> delete_source(std::string id) const;
+  // At start: the sources of config.toml into the table; nothing without
+  // the configuration files.
+  boost::asio::awaitable<Result<void>> sync_sources() const;
 
   // ---- credentials.cpp: provider credential states and source bindings ----
   // Each needs the attached configuration file set ("Managed provider
@@ -169,6 +209,96 @@ class Database {
   // The MiniMax key for `url`'s origin (blank: none), read directly from
   // the environment store without a storage call.
   Result<std::optional<std::string>> minimax_secret(std::string_view url) const;
+
+  // ---- external_batches.cpp: debounce batches of webhook sources ----
+  // The summary worker's claim step (one transaction): the first open batch
+  // that is due (or whose source's policy changed), claimed with a new
+  // token, with its source, contents and whether to summarise it; batches
+  // whose source is gone are cancelled and expired ones dropped on the way.
+  // None when no batch is claimable.
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches() const;
+  // Settles a claimed batch into its merged job (one transaction); none for
+  // a stale claim or a batch that was cancelled or expired.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
+      external_batches::Settle request) const;
+  // Cancels the job of that id, or the pending batch of that id while it has
+  // no job (one transaction); false when there was nothing to cancel.
+  boost::asio::awaitable<Result<bool>> cancel_job(std::string id) const;
+
+  // ---- intake.cpp: the event intake ----
+  // Takes the item in (one transaction) under the control operation of the
+  // calling request.
+  boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
+      jobs_store::Ingest request) const;
+
+  // ---- jobs_store.cpp: jobs as the user may see them ----
+  // The job, or the placeholder of the batch of that id, as the user may see
+  // it.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
+  // Applies the edit to the stored job, stamps `updated_at` and writes it
+  // with the briefing follow-up (one transaction); a refused edit writes
+  // nothing.
+  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit) const;
+  // The jobs waiting for a summary or for delivery, oldest first, without
+  // briefing members, queued jobs still being classified and hidden jobs.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
+      const;
+  // The events behind the job that the user may see, in time order.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
+      domain::model::jobs::Job job) const;
+  // One page of reminder jobs and, when asked, active plans.
+  boost::asio::awaitable<Result<jobs_store::ReminderPage>> reminder_page(std::uint32_t limit,
+                                                                         std::uint32_t offset,
+                                                                         bool include_plans) const;
+
+  // ---- operations.cpp: control operations ----
+  // Links a resource to the operation (no transaction); nothing without one.
+  boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
+                                                      std::string kind, std::string resource_id,
+                                                      std::string relation) const;
+
+  // ---- return_timeline.cpp: timeline briefings ----
+  // Whether the job is a member of a timeline briefing.
+  boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
+  // Whether an unhandled timeline briefing waits for its preparation.
+  boost::asio::awaitable<Result<bool>> timeline_pending() const;
+  // Prepares the timeline briefing in the language (its own transaction).
+  boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
+      std::string briefing_id, std::string language) const;
+
+  // ---- revisions.cpp: configuration revisions ----
+  // The item's revision, refused with the conflict message when `expected`
+  // is given and differs; for a source, its mail credential binding is
+  // refreshed first, and what that wrote is committed in every case.
+  boost::asio::awaitable<Result<std::uint64_t>> check_configuration_revision(
+      std::string kind, std::string id, std::optional<std::uint64_t> expected) const;
+
+  // ---- settings_store.cpp: the settings store ----
+  // Saves the settings (config.toml once the configuration files are
+  // attached, else the `settings` row), advancing the revision; refused
+  // when `expected_revision` is given and is not the current one. Answers
+  // the new revision. The operation comes from the control request.
+  boost::asio::awaitable<Result<std::uint64_t>> save_settings(
+      domain::model::settings::Settings settings, std::optional<std::uint64_t> expected_revision,
+      bool clear_theme_pending, bool notifications_switched_on) const;
+  // The current settings revision. No transaction.
+  boost::asio::awaitable<Result<std::uint64_t>> settings_revision() const;
+  // Makes `theme` the settings' theme when config.toml still has the
+  // database's theme pending; none when nothing is pending.
+  boost::asio::awaitable<Result<std::optional<domain::model::settings::Settings>>>
+  adopt_legacy_theme(std::string theme, std::uint64_t expected_revision) const;
+  // At start: advances the revision when the fingerprint of the settings in
+  // force (with the attached files' overrides) is not the stored one. The
+  // core's start calls it Database::reconcile_settings_fingerprint.
+  boost::asio::awaitable<Result<void>> refresh_settings_fingerprint(
+      domain::model::settings::Settings settings) const;
+
+  // ---- sources.cpp: the source store ----
+  // Every source, by id.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Source>>> sources() const;
+  // The source with the id, or none.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source(
+      std::string id) const;
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.

@@ -47,13 +47,13 @@ Result<std::vector<std::string>> mail_rows(Connection& connection, const std::op
 }  // namespace
 
 std::string binding_fingerprint(const config_file::ConfigFiles& files, const Source& source,
-                                const std::optional<Override>& change) {
+                                const std::optional<OverridePair>& override_pair) {
   const std::string variable = secret_variable(source);
   json::Value origin;
   json::Value value;
-  if (change && change->variable == variable) {
+  if (override_pair && override_pair->name == variable) {
     origin = "env_file";
-    if (change->value) value = *change->value;
+    if (override_pair->value) value = *override_pair->value;
   } else if (auto entry = files.env()->entry(variable)) {
     origin = entry->origin;
     value = entry->value;
@@ -73,14 +73,14 @@ Result<void> record(Connection& connection, const config_file::ConfigFiles& file
 }
 
 Result<bool> refresh(Connection& connection, const config_file::ConfigFiles& files,
-                     const std::optional<std::string>& source_id, const std::optional<Override>& change) {
+                     const std::optional<std::string>& source_id, const std::optional<OverridePair>& override_pair) {
   auto rows = mail_rows(connection, source_id);
   if (!rows) return fail(std::move(rows.error()));
   bool changed = false;
   for (const std::string& data : *rows) {
     auto source = Source::from_text(data);
     if (!source) return fail(std::move(source.error()));
-    const std::string fingerprint = binding_fingerprint(files, *source, change);
+    const std::string fingerprint = binding_fingerprint(files, *source, override_pair);
     auto stored = query_text(connection,
                              "SELECT fingerprint FROM configuration_fingerprints WHERE kind='mail_binding' AND id=?1",
                              {source->id});

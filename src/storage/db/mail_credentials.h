@@ -38,13 +38,13 @@ inline constexpr std::string_view kFingerprintKind = "mail.credential.v1";
 // A change of one variable that is staged but not published yet: the
 // fingerprint of a source of that variable takes this value (none: a
 // removal) with the origin "env_file".
-struct Override {
-  std::string variable;
+struct OverridePair {
+  std::string name;
   std::optional<std::string> value;
 };
 
 std::string binding_fingerprint(const config_file::ConfigFiles& files, const domain::model::jobs::Source& source,
-                                const std::optional<Override>& change);
+                                const std::optional<OverridePair>& override_pair);
 
 // Stores the fingerprint of a mail source that was just written; other
 // kinds: nothing.
@@ -56,7 +56,7 @@ Result<void> record(Connection& connection, const config_file::ConfigFiles& file
 // source's revision, rewrite its row and store the new one. Whether any
 // source advanced.
 Result<bool> refresh(Connection& connection, const config_file::ConfigFiles& files,
-                     const std::optional<std::string>& source_id, const std::optional<Override>& change);
+                     const std::optional<std::string>& source_id, const std::optional<OverridePair>& override_pair);
 
 }  // namespace tovu::storage::db::mail_credentials
 

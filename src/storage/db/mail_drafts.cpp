@@ -45,4 +45,10 @@ Result<void> migrate(Connection& connection) {
                   "ALTER TABLE mail_setup_attempts ADD COLUMN discarded INTEGER NOT NULL DEFAULT 0");
 }
 
+// Completed by the mail store work.
+Result<void> remember_active(Connection&, const config_file::ConfigFiles&,
+                             const domain::model::jobs::Source&) {
+  return {};
+}
+
 }  // namespace tovu::storage::db::mail_drafts

@@ -27,11 +27,8 @@ std::string compact(const Result<json::Value>& value) {
   return value ? json::write_compact(*value) : "error: " + value.error().message;
 }
 
-json::Value webhook_config(std::string variable, bool reference) {
-  json::Value config = json::Value::object();
-  config["token_env"] = std::move(variable);
-  if (reference) config["token_mode"] = "reference";
-  return config;
+std::string webhook_config(const std::string& variable, bool reference) {
+  return R"({"token_env":")" + variable + (reference ? R"(","token_mode":"reference"})" : R"("})");
 }
 
 // The per-origin variable of a MiniMax URL.
@@ -41,7 +38,7 @@ std::string origin_variable(std::string_view url) {
 
 // The rebinding as a control request under `operation_id` sends it: the
 // request context is bound on the thread that runs the request.
-boost::asio::awaitable<Result<bool>> rebind_for_operation(const Database* database, std::string operation_id) {
+boost::asio::awaitable<Result<bool>> rebind_for_operation(Database* database, std::string operation_id) {
   app::context::Call call;
   call.operation_id = std::move(operation_id);
   app::context::Scope scope(std::move(call));
@@ -54,7 +51,7 @@ class Credentials : public testing::CredentialTest {
     const json::Value* found = states.find(name);
     return found ? json::write_compact(*found) : "<absent>";
   }
-  std::string token_of(std::string_view id) const {
+  std::string token_of(std::string_view id) {
     return query("SELECT token_hash FROM sources WHERE id='" + std::string(id) + "'") + " " +
            query("SELECT json_extract(data,'$.token_hint') FROM sources WHERE id='" + std::string(id) + "'");
   }
@@ -118,9 +115,7 @@ TEST_F(Credentials, RefreshStampsEveryStateAndAdvancesOnlyWhatChanged) {
 
 TEST_F(Credentials, RefreshReportsChangedMailBindings) {
   open("TOVU_MAIL_M_PASSWORD=one\n");
-  json::Value config = json::Value::object();
-  config["secret_env"] = "TOVU_MAIL_M_PASSWORD";
-  insert(test_source("m", "mail", config));
+  insert(test_source("m", "mail", R"({"secret_env":"TOVU_MAIL_M_PASSWORD"})"));
   EXPECT_EQ(json::write_compact(*await(db().refresh())->find("_mail_changed")), "false");
   set_env("TOVU_MAIL_M_PASSWORD", "two");
   EXPECT_EQ(json::write_compact(*await(db().refresh())->find("_mail_changed")), "true");
@@ -147,9 +142,9 @@ TEST_F(Credentials, WebhookSourcesFollowTheirTokenVariable) {
 
   set_env("TOVU_HOOK_A", " ");
   set_env("TOVU_HOOK_B", "");
-  testing::exec_file(file(),
+  testing::exec_file(db_file(),
                      "INSERT INTO control_operations VALUES('op-1','owner','key','save','fp','running',1,1)");
-  ASSERT_EQ(await(rebind_for_operation(&db(), "op-1")), Result<bool>(false));
+  ASSERT_EQ(await(rebind_for_operation(&database(), "op-1")), Result<bool>(false));
   EXPECT_EQ(token_of("a"), "NULL NULL") << "a blank value clears";
   EXPECT_EQ(token_of("b"), "NULL NULL") << "a present variable binds every mode";
   EXPECT_EQ(revision_of("source", "a"), "2");
@@ -168,7 +163,7 @@ TEST_F(Credentials, AChangedProviderSecretRebindsItsWebhookSources) {
 
 TEST_F(Credentials, AFailedRebindingSetsTheConfigurationIndexLatch) {
   open();
-  testing::exec_file(file(), R"(INSERT INTO sources(id,data) VALUES('x','{"kind":"webhook","config":{"token_env":"TOVU_X"}}'))");
+  testing::exec_file(db_file(), R"(INSERT INTO sources(id,data) VALUES('x','{"kind":"webhook","config":{"token_env":"TOVU_X"}}'))");
   auto rebound = await(db().refresh_source_bindings());
   ASSERT_FALSE(rebound);
   EXPECT_EQ(rebound.error().message, "missing field `id` at line 1 column 50");
@@ -177,7 +172,8 @@ TEST_F(Credentials, AFailedRebindingSetsTheConfigurationIndexLatch) {
 }
 
 TEST_F(Credentials, CallsNeedTheConfigurationFiles) {
-  database_.emplace(testing::open_database(file()));
+  testing::close_database(*database_);
+  database_.emplace(testing::open_database(db_file()));
   EXPECT_EQ(compact(await(db().refresh())), "error: Managed provider storage unavailable");
   EXPECT_EQ(await(db().refresh_source_bindings()).error().message, "Managed credential storage unavailable");
   EXPECT_EQ(compact(await(db().minimax_state(std::string(MINIMAX_CN_URL)))),
@@ -201,8 +197,8 @@ TEST_F(Credentials, MiniMaxKeysOfTheSiteSlotsMoveToTheirOriginsSlot) {
   open("TOVU_MINIMAX_GLOBAL_API_KEY=g-key\n" + origin_variable(MINIMAX_CN_URL) + "=already\n" +
        "TOVU_MINIMAX_CN_API_KEY=cn-key\n");
   ASSERT_TRUE(await(db().migrate_minimax_candidates(SpeechSettings{})));
-  EXPECT_EQ(store_->file_value(origin_variable(MINIMAX_GLOBAL_URL)), std::optional<std::string>("g-key"));
-  EXPECT_EQ(store_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("already"))
+  EXPECT_EQ(env_->file_value(origin_variable(MINIMAX_GLOBAL_URL)), std::optional<std::string>("g-key"));
+  EXPECT_EQ(env_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("already"))
       << "a per-origin key is never replaced";
 }
 
@@ -210,15 +206,15 @@ TEST_F(Credentials, TheGenericKeyMovesOnlyWithAPassedVoiceTest) {
   open("TOVU_MINIMAX_API_KEY=generic\n", {{"TOVU_MINIMAX_CUSTOM_API_KEY", "launch-only"}});
   const SpeechSettings speech;  // on the China site, no original endpoint
   ASSERT_TRUE(await(db().migrate_minimax_candidates(speech)));
-  EXPECT_EQ(store_->file_value(origin_variable(MINIMAX_CN_URL)), std::nullopt) << "no proof, no move";
+  EXPECT_EQ(env_->file_value(origin_variable(MINIMAX_CN_URL)), std::nullopt) << "no proof, no move";
 
   SpeechSettings candidate = speech;
   candidate.base_url = std::string(MINIMAX_CN_URL);
   const std::string proof = secrets::voice_test_signature(candidate, "generic");
-  testing::exec_file(file(), "INSERT INTO meta(key,value) VALUES('voice_site_test:minimax','" + proof + "')");
+  testing::exec_file(db_file(), "INSERT INTO meta(key,value) VALUES('voice_site_test:minimax','" + proof + "')");
   ASSERT_TRUE(await(db().migrate_minimax_candidates(speech)));
-  EXPECT_EQ(store_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("generic"));
-  EXPECT_EQ(store_->get("TOVU_MINIMAX_CUSTOM_API_KEY"), std::optional<std::string>("launch-only"));
+  EXPECT_EQ(env_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("generic"));
+  EXPECT_EQ(env_->get("TOVU_MINIMAX_CUSTOM_API_KEY"), std::optional<std::string>("launch-only"));
 }
 
 TEST_F(Credentials, TheLegacyVoiceTestRecordsAlsoProveAKey) {
@@ -226,9 +222,9 @@ TEST_F(Credentials, TheLegacyVoiceTestRecordsAlsoProveAKey) {
   const SpeechSettings speech;
   SpeechSettings candidate = speech;
   const std::string legacy = secrets::legacy_minimax_voice_test_signature(candidate, "generic", true);
-  testing::exec_file(file(), "INSERT INTO meta(key,value) VALUES('candidate_voice_test','" + legacy + "')");
+  testing::exec_file(db_file(), "INSERT INTO meta(key,value) VALUES('candidate_voice_test','" + legacy + "')");
   ASSERT_TRUE(await(db().migrate_minimax_candidates(speech)));
-  EXPECT_EQ(store_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("generic"));
+  EXPECT_EQ(env_->file_value(origin_variable(MINIMAX_CN_URL)), std::optional<std::string>("generic"));
 }
 
 TEST(MiniMaxSlot, TheSlotOfTheSpeechSettingsWhateverTheirProvider) {

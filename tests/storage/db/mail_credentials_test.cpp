@@ -15,26 +15,24 @@ using testing::test_source;
 class MailCredentials : public testing::CredentialTest {
  protected:
   Result<bool> refresh_all(const std::optional<std::string>& id = std::nullopt,
-                           const std::optional<Override>& change = std::nullopt) {
+                           const std::optional<OverridePair>& change = std::nullopt) {
     auto work = [this, id, change](Connection& connection) {
       return transaction(connection, [&] { return refresh(connection, *files_, id, change); });
     };
     return db().call_blocking(std::move(work));
   }
-  std::string stored_fingerprint(std::string_view id) const {
+  std::string stored_fingerprint(std::string_view id) {
     return query("SELECT fingerprint FROM configuration_fingerprints WHERE kind='mail_binding' AND id='" +
                  std::string(id) + "'");
   }
-  std::string data_revision(std::string_view id) const {
+  std::string data_revision(std::string_view id) {
     return query("SELECT json_extract(data,'$.revision') FROM sources WHERE id='" + std::string(id) + "'");
   }
 };
 
-json::Value mail_config(std::optional<std::string> variable) {
-  json::Value config = json::Value::object();
-  config["host"] = "imap.example.com";
-  if (variable) config["secret_env"] = *variable;
-  return config;
+std::string mail_config(std::optional<std::string> variable) {
+  if (!variable) return R"({"host":"imap.example.com"})";
+  return R"({"host":"imap.example.com","secret_env":")" + *variable + "\"}";
 }
 
 TEST_F(MailCredentials, TheFingerprintCoversTheVariableItsOriginAndItsValue) {
@@ -43,13 +41,13 @@ TEST_F(MailCredentials, TheFingerprintCoversTheVariableItsOriginAndItsValue) {
   const auto expected = [](std::string_view params) {
     return digest::sha256_hex(std::string(R"(["mail.credential.v1",)") + std::string(params) + "]");
   };
-  const std::string key(testing::kRevisionKey);
+  const std::string key = files_->revision_key();
   EXPECT_EQ(binding_fingerprint(*files_, source, std::nullopt),
             expected(R"([")" + key + R"(","m","TOVU_MAIL_M_PASSWORD","env_file","pw"])"));
   // A staged removal: origin env_file and no value, whatever the store still holds.
-  EXPECT_EQ(binding_fingerprint(*files_, source, Override{"TOVU_MAIL_M_PASSWORD", std::nullopt}),
+  EXPECT_EQ(binding_fingerprint(*files_, source, OverridePair{"TOVU_MAIL_M_PASSWORD", std::nullopt}),
             expected(R"([")" + key + R"(","m","TOVU_MAIL_M_PASSWORD","env_file",null])"));
-  EXPECT_EQ(binding_fingerprint(*files_, source, Override{"TOVU_OTHER", "x"}),
+  EXPECT_EQ(binding_fingerprint(*files_, source, OverridePair{"TOVU_OTHER", "x"}),
             binding_fingerprint(*files_, source, std::nullopt));
   const auto unnamed = test_source("n", "mail", mail_config(std::nullopt));
   EXPECT_EQ(binding_fingerprint(*files_, unnamed, std::nullopt), expected(R"([")" + key + R"(","n","",null,null])"));
@@ -84,7 +82,7 @@ TEST_F(MailCredentials, ARefreshAdvancesASourceOncePerChangeOfItsSecret) {
 TEST_F(MailCredentials, RecordStoresTheFingerprintOfMailSourcesOnly) {
   open("TOVU_MAIL_M_PASSWORD=pw\n");
   const auto mail = test_source("m", "mail", mail_config("TOVU_MAIL_M_PASSWORD"));
-  const auto webhook = test_source("w", "webhook", json::Value::object());
+  const auto webhook = test_source("w", "webhook");
   auto work = [&](Connection& connection) -> Result<void> {
     if (auto done = record(connection, *files_, mail); !done) return done;
     return record(connection, *files_, webhook);
@@ -96,7 +94,7 @@ TEST_F(MailCredentials, RecordStoresTheFingerprintOfMailSourcesOnly) {
 
 TEST_F(MailCredentials, AMalformedRowFailsTheRefresh) {
   open();
-  auto connection = testing::raw_connection(file());
+  auto connection = testing::raw_connection(db_file());
   testing::exec(connection, R"(INSERT INTO sources(id,data) VALUES('bad','{"kind":"mail"}'))");
   auto refreshed = refresh_all();
   ASSERT_FALSE(refreshed);
