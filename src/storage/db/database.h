@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/context.h"
 #include "base/error.h"
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
@@ -66,6 +67,10 @@ class Value;
 
 namespace tovu::storage::db {
 
+namespace credentials {
+struct CredentialSave;
+struct SecretState;
+}  // namespace credentials
 namespace external_batches {
 struct Claimed;
 struct Settle;
@@ -191,10 +196,13 @@ class Database {
   // body (credentials::provider_states).
   boost::asio::awaitable<Result<json::Value>> refresh() const;
   // Rebinds the webhook sources to their token variables, links them to the
-  // current control operation (app::context::operation_id) as "affected"
-  // and refreshes the mail bindings; whether a mail binding changed. Any
-  // failure sets the configuration-index latch.
-  boost::asio::awaitable<Result<bool>> refresh_source_bindings() const;
+  // operation (by default the current control request's, read when the
+  // call is made) as "affected" when the operation store holds it, and
+  // refreshes the mail bindings; whether a mail binding changed. Any
+  // failure sets the configuration-index latch. The core start passes a
+  // new identifier.
+  boost::asio::awaitable<Result<bool>> refresh_source_bindings(
+      std::optional<std::string> operation_id = app::context::operation_id()) const;
   // The core start's move of MiniMax keys of older slots into per-origin
   // slots, for the slots of the carried speech settings and of the file's
   // settings with the .env overrides, then minimax, minimax_custom,
@@ -209,6 +217,14 @@ class Database {
   // The MiniMax key for `url`'s origin (blank: none), read directly from
   // the environment store without a storage call.
   Result<std::optional<std::string>> minimax_secret(std::string_view url) const;
+  // Saves or removes one provider credential against the revision its
+  // client read, with its bound origin and, when given, the settings (whose
+  // revision then advances): .env is staged, the database and config.toml
+  // written, and the change published after the commit or taken back with
+  // them. Answers the new state with the settings revision. A blank value
+  // changes nothing.
+  boost::asio::awaitable<Result<credentials::SecretState>> save_credential(
+      credentials::CredentialSave save) const;
 
   // ---- external_batches.cpp: debounce batches of webhook sources ----
   // The summary worker's claim step (one transaction): the first open batch

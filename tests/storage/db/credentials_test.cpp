@@ -139,6 +139,9 @@ TEST_F(Credentials, WebhookSourcesFollowTheirTokenVariable) {
 
   ASSERT_EQ(await(db().refresh_source_bindings()), Result<bool>(false));
   EXPECT_EQ(revision_of("source", "a"), "1") << "an unchanged binding keeps its revision";
+  // The core start's fresh identifier has no operation row to own links.
+  ASSERT_EQ(await(db().refresh_source_bindings("start-up-operation")), Result<bool>(false));
+  EXPECT_EQ(query("SELECT count(*) FROM operation_resources"), "0");
 
   set_env("TOVU_HOOK_A", " ");
   set_env("TOVU_HOOK_B", "");
