@@ -1,7 +1,10 @@
-// The notification policy over stored jobs, as the job and source stores
-// use it: the events behind a job in time order, a merged notification job
-// put back into that order, and the open jobs of a notification source
-// brought in line with a changed policy.
+// The notification policy over stored jobs, as the stores use it: the
+// events behind a job in time order, a merged notification job put back
+// into that order, the open jobs of a notification source brought in line
+// with a changed policy, the sender-only notification sources (sources that
+// announce who sent a notification and never its body) a job involves,
+// through its own source, the sources of its events or the source of the
+// job it replays, and whether the job may be announced in its present form.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
@@ -11,6 +14,7 @@
 
 #include "base/error.h"
 #include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/source.h"
 
 namespace tovu::domain::model::jobs {
 struct Job;
@@ -36,6 +40,17 @@ Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connect
 // (the job unchanged) when an event is missing. Nothing is written.
 Result<void> order_originals(Connection& connection, domain::model::jobs::Job& job);
 
+// One of the job's events is a notification whose source row is gone.
+Result<bool> has_orphaned_events(Connection& connection, const domain::model::jobs::Job& job);
+
+// The sender-only sources the job involves, in row order.
+Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
+    Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job may be announced as it stands: never with an orphaned
+// notification event or with two sender-only sources; with one only as
+// that source's sender announcement of exactly the job's events.
+Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
 // For a notification source stored before whose policy changed, rewrites or
 // cancels its open jobs to follow the new policy; nothing otherwise. Inside
 // the caller's transaction.
