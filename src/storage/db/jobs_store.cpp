@@ -1,5 +1,6 @@
 #include "storage/db/jobs_store.h"
 
+#include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 
 namespace tovu::storage::db::jobs_store {
@@ -20,6 +21,16 @@ Result<std::optional<MailNotification>> query_mail_ledger_notification(Connectio
   auto snapshot = statement->text(1);
   if (!snapshot) return fail(std::move(snapshot.error()));
   return std::optional<MailNotification>(MailNotification{std::move(*job), std::move(*snapshot)});
+}
+
+Result<void> pause_for_caption(domain::model::jobs::Job& job) {
+  namespace job_status = domain::model::jobs::job_status;
+  if ((job.status == job_status::synthesizing || job.status == job_status::playing) && !job.deleted &&
+      !job.handled) {
+    job.status = std::string(job_status::paused);
+    job.wait_reason = std::string(kPausedByHand);
+  }
+  return {};
 }
 
 }  // namespace tovu::storage::db::jobs_store

@@ -9,6 +9,10 @@
 
 #include "base/error.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -24,6 +28,15 @@ struct MailNotification {
 // The ledger key's notification, or no value when it has none.
 Result<std::optional<MailNotification>> query_mail_ledger_notification(Connection& connection,
                                                                        std::string_view key);
+
+// The wait reason of a job the caption paused.
+inline constexpr std::string_view kPausedByHand = "手动暂停";
+
+// The caption's edit for Database::update_job (the caller passes it with the
+// job id): a job that is being synthesized or played, and is neither deleted
+// nor handled, is paused with kPausedByHand; any other job is left as it is
+// (update_job still stamps its updated_at). Never refuses.
+Result<void> pause_for_caption(domain::model::jobs::Job& job);
 
 }  // namespace tovu::storage::db::jobs_store
 
