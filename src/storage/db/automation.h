@@ -18,6 +18,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/json/value.h"
 
 namespace tovu::domain::model::jobs {
 struct AutomationRun;
@@ -44,6 +45,13 @@ Result<void> cancel_unstarted_id(Connection& connection, std::string_view dispat
 // Rewrites the run's row with its stored form; a run without a row writes
 // nothing and succeeds.
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run);
+
+// Hands the event to the automation rules that listen to the trigger,
+// keyed by the event key so that one event is dispatched once; the payload
+// is a JSON object. Completed by the automation work: until then it does
+// what it does while no rule listens, nothing.
+Result<void> publish(Connection& connection, std::string_view event_key, std::string_view trigger,
+                     const std::optional<std::string>& source_id, const json::Value& payload);
 
 }  // namespace tovu::storage::db::automation
 

@@ -20,10 +20,7 @@
 #include <vector>
 
 #include "base/error.h"
-
-namespace tovu::domain::model::jobs {
-struct Job;
-}  // namespace tovu::domain::model::jobs
+#include "domain/model/jobs/job.h"
 
 namespace tovu::storage::db {
 class Connection;

@@ -364,4 +364,55 @@ Result<bool> table_exists(Connection& connection, std::string_view table) {
   return exists->value_or(false);
 }
 
+Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
+                                std::initializer_list<Param> params) {
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return statement;
+  if (auto count = statement->expect_parameters(static_cast<int>(params.size())); !count) {
+    return fail(std::move(count.error()));
+  }
+  int index = 1;
+  for (const Param& param : params) {
+    Result<void> bound;
+    if (const auto* number = std::get_if<std::int64_t>(&param)) {
+      bound = statement->bind_int(index, *number);
+    } else if (const auto* text = std::get_if<std::string_view>(&param)) {
+      bound = statement->bind_text(index, *text);
+    } else {
+      bound = statement->bind_null(index);
+    }
+    if (!bound) return fail(std::move(bound.error()));
+    ++index;
+  }
+  return statement;
+}
+
+Result<void> execute_bound(Connection& connection, std::string_view sql,
+                           std::initializer_list<Param> params) {
+  auto statement = prepare_bound(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  return statement->run();
+}
+
+Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
+                                                       std::initializer_list<Param> params) {
+  auto statement = prepare_bound(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  return statement->optional_text(0);
+}
+
+Result<std::optional<std::int64_t>> query_nullable_integer(Connection& connection,
+                                                           std::string_view sql,
+                                                           std::initializer_list<Param> params) {
+  auto statement = prepare_bound(connection, sql, params);
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::int64_t>();
+  return statement->optional_integer(0);
+}
+
 }  // namespace tovu::storage::db

@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 #include "base/error.h"
 
@@ -144,6 +145,31 @@ class Connection::Cached {
   std::string sql_;
   Statement statement_;
 };
+
+// A statement parameter of any type: NULL, an integer or a text.
+using Param = std::variant<std::nullptr_t, std::int64_t, std::string_view>;
+// An optional integer as a parameter, absent as NULL.
+inline Param nullable(const std::optional<std::int64_t>& value) {
+  return value ? Param(*value) : Param(nullptr);
+}
+inline Param nullable(const std::optional<std::string>& value) {
+  return value ? Param(std::string_view(*value)) : Param(nullptr);
+}
+
+// Prepares the statement and binds the parameters in order; a count that
+// differs from the statement's parameters fails with the wrong-number
+// message.
+Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
+                                std::initializer_list<Param> params);
+// Runs one statement with parameters of any type to its end.
+Result<void> execute_bound(Connection& connection, std::string_view sql,
+                           std::initializer_list<Param> params);
+// The first row's column 0, or no value when there is no row or it is NULL.
+Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
+                                                       std::initializer_list<Param> params);
+Result<std::optional<std::int64_t>> query_nullable_integer(Connection& connection,
+                                                           std::string_view sql,
+                                                           std::initializer_list<Param> params);
 
 // Runs one statement with text parameters to its end.
 Result<void> execute(Connection& connection, std::string_view sql,

@@ -55,6 +55,8 @@ struct ReviewRun;
 }  // namespace tovu::domain::mail_review
 namespace tovu::domain::model::jobs {
 struct AutomationRule;
+struct EventRecord;
+struct Job;
 }  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
@@ -62,12 +64,25 @@ struct Settings;
 
 namespace tovu::storage::db {
 
+namespace external_batches {
+struct Claimed;
+struct Settle;
+}  // namespace external_batches
+namespace jobs_store {
+struct Ingest;
+struct IngestResult;
+struct ReminderPage;
+using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
+}  // namespace jobs_store
 namespace mail_review {
 struct ReviewCounts;
 }  // namespace mail_review
 namespace queries {
 struct CountsCache;
 }  // namespace queries
+namespace return_timeline {
+enum class Prepared;
+}  // namespace return_timeline
 namespace usage {
 struct UsageEvent;
 }  // namespace usage
@@ -166,6 +181,47 @@ class Database {
   // rework is committed).
   boost::asio::awaitable<Result<bool>> validate_briefing(std::string job_id) const;
 
+  // ---- external_batches.cpp: debounce batches of webhook sources ----
+  // The summary worker's claim step (one transaction): the first open batch
+  // that is due (or whose source's policy changed), claimed with a new
+  // token, with its source, contents and whether to summarise it; batches
+  // whose source is gone are cancelled and expired ones dropped on the way.
+  // None when no batch is claimable.
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches() const;
+  // Settles a claimed batch into its merged job (one transaction); none for
+  // a stale claim or a batch that was cancelled or expired.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
+      external_batches::Settle request) const;
+  // Cancels the job of that id, or the pending batch of that id while it has
+  // no job (one transaction); false when there was nothing to cancel.
+  boost::asio::awaitable<Result<bool>> cancel_job(std::string id) const;
+
+  // ---- intake.cpp: the event intake ----
+  // Takes the item in (one transaction) under the control operation of the
+  // calling request.
+  boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
+      jobs_store::Ingest request) const;
+
+  // ---- jobs_store.cpp: jobs as the user may see them ----
+  // The job, or the placeholder of the batch of that id, as the user may see
+  // it.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
+  // Applies the edit to the stored job, stamps `updated_at` and writes it
+  // with the briefing follow-up (one transaction); a refused edit writes
+  // nothing.
+  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit) const;
+  // The jobs waiting for a summary or for delivery, oldest first, without
+  // briefing members, queued jobs still being classified and hidden jobs.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
+      const;
+  // The events behind the job that the user may see, in time order.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
+      domain::model::jobs::Job job) const;
+  // One page of reminder jobs and, when asked, active plans.
+  boost::asio::awaitable<Result<jobs_store::ReminderPage>> reminder_page(std::uint32_t limit,
+                                                                         std::uint32_t offset,
+                                                                         bool include_plans) const;
+
   // ---- local_api.cpp: the local HTTP API ----
   // Stores `now_ms` in decimal under "source_last_received:" + the source
   // id, through set_meta_value.
@@ -199,6 +255,12 @@ class Database {
   // run that was cancelled stays cancelled. Autocommit.
   boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
 
+  // ---- operations.cpp: control operations ----
+  // Links a resource to the operation (no transaction); nothing without one.
+  boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
+                                                      std::string kind, std::string resource_id,
+                                                      std::string relation) const;
+
   // ---- reading.cpp: reading points ----
   // Starts a reading-points request for `key` on the job and answers its new
   // token, or answers no token when the job's current reading is kept (ready;
@@ -207,6 +269,15 @@ class Database {
                                                                            std::string key,
                                                                            std::string language,
                                                                            bool retry) const;
+
+  // ---- return_timeline.cpp: timeline briefings ----
+  // Whether the job is a member of a timeline briefing.
+  boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
+  // Whether an unhandled timeline briefing waits for its preparation.
+  boost::asio::awaitable<Result<bool>> timeline_pending() const;
+  // Prepares the timeline briefing in the language (its own transaction).
+  boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
+      std::string briefing_id, std::string language) const;
 
   // ---- sample.cpp: the onboarding sample ----
   // Remembers the sample job (sample_job_id) and, when it is completed,

@@ -1,9 +1,27 @@
 #include "storage/db/jobs_store.h"
 
-#include "domain/model/jobs/job.h"
+#include <algorithm>
+#include <utility>
+
+#include "domain/model/clock.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/record/record.h"
+#include "domain/reminders/records.h"
+#include "storage/db/ai_recovery.h"
+#include "storage/db/briefings.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/external_batches.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/playback.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::jobs_store {
+
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Job;
+namespace job_status = domain::model::jobs::job_status;
 
 Result<std::optional<MailNotification>> query_mail_ledger_notification(Connection& connection,
                                                                        std::string_view key) {
@@ -23,8 +41,16 @@ Result<std::optional<MailNotification>> query_mail_ledger_notification(Connectio
   return std::optional<MailNotification>(MailNotification{std::move(*job), std::move(*snapshot)});
 }
 
-Result<void> pause_for_caption(domain::model::jobs::Job& job) {
-  namespace job_status = domain::model::jobs::job_status;
+Result<void> start_playback(Job& job) {
+  if ((job.status != job_status::paused && job.status != job_status::synthesizing) || job.handled) {
+    return fail(std::string(kPlaybackChanged));
+  }
+  job.status = job_status::playing;
+  job.wait_reason.reset();
+  return {};
+}
+
+Result<void> pause_for_caption(Job& job) {
   if ((job.status == job_status::synthesizing || job.status == job_status::playing) && !job.deleted &&
       !job.handled) {
     job.status = std::string(job_status::paused);
@@ -33,4 +59,245 @@ Result<void> pause_for_caption(domain::model::jobs::Job& job) {
   return {};
 }
 
+Result<Job> visible_job(Connection& connection, std::string_view id) {
+  auto stored = job_from(connection, id);
+  if (!stored) {
+    auto placeholder = external_batches::batch_status(connection, id);
+    if (!placeholder) return fail(std::move(placeholder.error()));
+    stored = std::move(*placeholder);
+  }
+  auto projected = mail_visibility::project(connection, *stored);
+  if (!projected) return fail(std::move(projected.error()));
+  if (!*projected) return fail(std::string(kHiddenByMailType));
+  Job job = std::move(**projected);
+  if (job.replay_of) return job;
+  auto history = playback::history(connection, job.id);
+  if (!history) return fail(std::move(history.error()));
+  job.playback_history = std::move(*history);
+  if (job.status == job_status::completed && !job.delivered_at &&
+      job.delivery_mode != "subtitle_only" && !job.playback_run_id.empty()) {
+    auto completed = playback::run_completed_at(connection, job.playback_run_id, job.id);
+    if (!completed) return fail(std::move(completed.error()));
+    if (*completed) {
+      job.delivered_at = *completed;
+      job.delivery_mode = "audio";
+    }
+  }
+  return job;
+}
+
+Result<std::optional<std::int64_t>> next_ready_at(Connection& connection) {
+  return query_nullable_integer(
+      connection,
+      "SELECT MIN(ready_at) FROM jobs WHERE status='queued' AND "
+      "COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
+      "COALESCE(json_extract(data,'$.handled'),0)=0",
+      {});
+}
+
+Result<std::optional<std::int64_t>> next_reminder_at(Connection& connection) {
+  return query_nullable_integer(
+      connection,
+      "SELECT MIN(CAST(json_extract(data,'$.next_at') AS INTEGER)) FROM reminder_plans WHERE "
+      "json_extract(data,'$.next_at') IS NOT NULL AND COALESCE(json_extract(data,'$.paused'),0)=0 "
+      "AND COALESCE(json_extract(data,'$.cancelled'),0)=0",
+      {});
+}
+
+Result<std::vector<Job>> active_jobs_of_source(Connection& connection, std::string_view source_id) {
+  auto texts = open_job_texts(connection, source_id);
+  if (!texts) return fail(std::move(texts.error()));
+  std::vector<Job> jobs;
+  jobs.reserve(texts->size());
+  for (const std::string& text : *texts) {
+    auto job = parse_job(text);
+    if (!job) return fail(std::move(job.error()));
+    jobs.push_back(std::move(*job));
+  }
+  return jobs;
+}
+
+Result<std::optional<std::string>> event_data(Connection& connection, std::string_view event_id) {
+  return query_nullable_text(connection, "SELECT data FROM events WHERE id=?1", {event_id});
+}
+
+namespace {
+
+// The four lines that select the reminder jobs still to come.
+constexpr std::string_view kReminderJobs =
+    "FROM jobs WHERE json_extract(data,'$.kind')='reminder'\n"
+    "                AND COALESCE(json_extract(data,'$.deleted'),0)=0\n"
+    "                AND COALESCE(json_extract(data,'$.handled'),0)=0\n"
+    "                AND status NOT IN ('cancelled','skipped','expired')";
+constexpr std::string_view kActivePlans =
+    "FROM reminder_plans WHERE json_extract(data,'$.cancelled')=0 AND "
+    "json_extract(data,'$.next_at') IS NOT NULL";
+
+Result<std::int64_t> count(Connection& connection, std::string_view filter) {
+  auto total = query_nullable_integer(connection, "SELECT COUNT(*) " + std::string(filter), {});
+  if (!total) return fail(std::move(total.error()));
+  return total->value_or(0);
+}
+
+// The non-null `data` texts of one page of the filter's rows, decoded.
+template <class Decode>
+auto page_rows(Connection& connection, const std::string& sql, std::uint32_t limit,
+               std::uint32_t offset, Decode decode)
+    -> Result<std::vector<typename std::invoke_result_t<Decode&, std::string_view>::value_type>> {
+  using R = typename std::invoke_result_t<Decode&, std::string_view>::value_type;
+  auto statement = prepare_bound(connection, sql,
+                                 {static_cast<std::int64_t>(limit), static_cast<std::int64_t>(offset)});
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<R> records;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return records;
+    auto data = statement->optional_text(0);
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) continue;
+    auto record = decode(std::string_view(**data));
+    if (!record) return fail(std::move(record.error()));
+    records.push_back(std::move(*record));
+  }
+}
+
+Result<ReminderPage> reminder_page(Connection& connection, std::uint32_t limit,
+                                   std::uint32_t offset, bool include_plans) {
+  ReminderPage page;
+  auto total = count(connection, kReminderJobs);
+  if (!total) return fail(std::move(total.error()));
+  page.total = *total;
+  auto items = page_rows(connection,
+                         "SELECT data " + std::string(kReminderJobs) +
+                             " ORDER BY ready_at,id LIMIT ?1 OFFSET ?2",
+                         limit, offset, [](std::string_view text) { return parse_job(text); });
+  if (!items) return fail(std::move(items.error()));
+  page.items = std::move(*items);
+  if (include_plans) {
+    auto plan_total = count(connection, kActivePlans);
+    if (!plan_total) return fail(std::move(plan_total.error()));
+    page.plan_total = *plan_total;
+    auto plans = page_rows(
+        connection,
+        "SELECT data " + std::string(kActivePlans) +
+            " ORDER BY json_extract(data,'$.next_at'),id LIMIT ?1 OFFSET ?2",
+        limit, offset, [](std::string_view text) {
+          return domain::record::from_text(text, domain::reminders::plan_record());
+        });
+    if (!plans) return fail(std::move(plans.error()));
+    page.plans = std::move(*plans);
+  }
+  // In 64 bits, so that a large offset and limit cannot wrap around.
+  const std::uint64_t after = std::uint64_t{offset} + std::uint64_t{limit};
+  const std::int64_t matching = std::max(page.total, page.plan_total);
+  if (matching > 0 && after < static_cast<std::uint64_t>(matching)) page.next = after;
+  return page;
+}
+
+Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
+  auto stored = json_rows(
+      connection,
+      "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
+      "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
+      [](std::string_view text) { return parse_job(text); });
+  if (!stored) return fail(std::move(stored.error()));
+  std::vector<Job> jobs;
+  for (Job& job : *stored) {
+    if (job.status == job_status::queued) {
+      auto waiting = ai_recovery::unclassified(connection, job);
+      if (!waiting) return fail(std::move(waiting.error()));
+      if (*waiting) continue;
+    }
+    auto projected = mail_visibility::project(connection, job);
+    if (!projected) return fail(std::move(projected.error()));
+    if (!*projected) continue;
+    jobs.push_back(std::move(**projected));
+  }
+  return jobs;
+}
+
+Result<std::vector<EventRecord>> visible_events(Connection& connection, const Job& job) {
+  std::vector<EventRecord> kept;
+  for (const std::string& id : job.event_ids) {
+    auto data = event_data(connection, id);
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) continue;
+    auto event = EventRecord::from_text(**data);
+    if (!event) return fail(std::move(event.error()));
+    if (event->source_kind.empty()) {
+      auto kind = query_nullable_text(
+          connection, "SELECT json_extract(data,'$.kind') FROM sources WHERE id=?1",
+          {event->source_id});
+      if (!kind) return fail(std::move(kind.error()));
+      if (*kind) event->source_kind = std::move(**kind);
+    }
+    auto keep = mail_visibility::keep_event(connection, *event);
+    if (!keep) return fail(std::move(keep.error()));
+    if (!*keep) continue;
+    auto mixed = mail_visibility::mixed_unknown(connection, *event);
+    if (!mixed) return fail(std::move(mixed.error()));
+    if (*mixed) {
+      event->title = std::string(kHistoricalMailTitle);
+      event->body = std::string(kHistoricalMailBody);
+    }
+    kept.push_back(std::move(*event));
+  }
+  std::stable_sort(kept.begin(), kept.end(), [](const EventRecord& a, const EventRecord& b) {
+    return a.created_at < b.created_at;
+  });
+  return kept;
+}
+
+}  // namespace
+
 }  // namespace tovu::storage::db::jobs_store
+
+namespace tovu::storage::db {
+
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Job;
+
+boost::asio::awaitable<Result<Job>> Database::job(std::string id) const {
+  auto work = [id = std::move(id)](Connection& connection) {
+    return jobs_store::visible_job(connection, id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::update_job(std::string id,
+                                                          jobs_store::JobEdit edit) const {
+  auto work = [id = std::move(id), edit = std::move(edit)](Connection& connection) {
+    return transaction(connection, [&]() -> Result<void> {
+      auto job = job_from(connection, id);
+      if (!job) return fail(std::move(job.error()));
+      if (auto edited = edit(*job); !edited) return edited;
+      job->updated_at = domain::model::now_ms();
+      if (auto written = write_job(connection, *job); !written) return written;
+      return briefings::after_job_edit(connection, *job);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<Job>>> Database::pending_summary_jobs() const {
+  auto work = [](Connection& connection) { return jobs_store::pending_summary_jobs(connection); };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<EventRecord>>> Database::visible_event(Job job) const {
+  auto work = [job = std::move(job)](Connection& connection) {
+    return jobs_store::visible_events(connection, job);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<jobs_store::ReminderPage>> Database::reminder_page(
+    std::uint32_t limit, std::uint32_t offset, bool include_plans) const {
+  auto work = [limit, offset, include_plans](Connection& connection) {
+    return jobs_store::reminder_page(connection, limit, offset, include_plans);
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

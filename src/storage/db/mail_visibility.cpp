@@ -98,4 +98,22 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
   return promotion->value_or(false);
 }
 
+// Completed by the mail store work.
+Result<std::optional<domain::model::jobs::Job>> project(Connection&,
+                                                        const domain::model::jobs::Job& job) {
+  return std::optional<domain::model::jobs::Job>(job);
+}
+
+// Completed by the mail store work.
+Result<bool> keep_event(Connection&, const domain::model::jobs::EventRecord&) { return true; }
+
+// Completed by the mail store work.
+Result<bool> mixed_unknown(Connection&, const domain::model::jobs::EventRecord&) { return false; }
+
+// Completed by the mail store work.
+Result<std::vector<std::string>> visible_event_ids(Connection&,
+                                                   const domain::model::jobs::Job& job) {
+  return job.event_ids;
+}
+
 }  // namespace tovu::storage::db::mail_visibility

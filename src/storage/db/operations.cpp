@@ -2,6 +2,7 @@
 
 #include "base/text/unicode.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
 
 namespace tovu::storage::db::operations {
 
@@ -30,3 +31,18 @@ Result<void> link(Connection& connection, const std::optional<std::string>& oper
 }
 
 }  // namespace tovu::storage::db::operations
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<void>> Database::link_operation(
+    std::optional<std::string> operation_id, std::string kind, std::string resource_id,
+    std::string relation) const {
+  auto work = [operation_id = std::move(operation_id), kind = std::move(kind),
+               resource_id = std::move(resource_id),
+               relation = std::move(relation)](Connection& connection) {
+    return operations::link(connection, operation_id, kind, resource_id, relation);
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

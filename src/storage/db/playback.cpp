@@ -23,4 +23,19 @@ Result<bool> has_completed_run(Connection& connection, std::string_view job_id) 
   return exists->value_or(false);
 }
 
+// Completed by the playback work.
+Result<domain::model::jobs::PlaybackHistory> history(Connection&, std::string_view) {
+  return domain::model::jobs::PlaybackHistory{};
+}
+
+Result<std::optional<std::int64_t>> run_completed_at(Connection& connection,
+                                                     std::string_view run_id,
+                                                     std::string_view executor_id) {
+  return query_nullable_integer(
+      connection,
+      "SELECT completed_at FROM playback_runs WHERE run_id=?1 AND executor_id=?2 AND completed_at "
+      "IS NOT NULL",
+      {run_id, executor_id});
+}
+
 }  // namespace tovu::storage::db::playback

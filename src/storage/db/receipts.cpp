@@ -1,5 +1,6 @@
 #include "storage/db/receipts.h"
 
+#include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 
 namespace tovu::storage::db::receipts {
@@ -32,6 +33,34 @@ Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string
   auto job_id = statement->text(1);
   if (!job_id) return fail(std::move(job_id.error()));
   return std::optional<Receipt>(Receipt{std::move(*fingerprint), std::move(*job_id)});
+}
+
+Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::string_view job_id) {
+  auto statement = prepare_bound(
+      connection, "SELECT source_id,created_at,state FROM receipt_tombstones WHERE job_id=?1",
+      {job_id});
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  auto source_id = statement->text(0);
+  if (!source_id) return fail(std::move(source_id.error()));
+  auto created_at = statement->integer(1);
+  if (!created_at) return fail(std::move(created_at.error()));
+  auto state = statement->text(2);
+  if (!state) return fail(std::move(state.error()));
+  domain::model::jobs::Job job;
+  job.id = std::string(job_id);
+  job.source_id = std::move(*source_id);
+  job.kind = "receipt";
+  job.status = std::move(*state);
+  job.priority = "normal";
+  job.sensitivity = "normal";
+  job.created_at = *created_at;
+  job.updated_at = *created_at;
+  job.deleted = true;
+  job.handled = true;
+  return job;
 }
 
 }  // namespace tovu::storage::db::receipts

@@ -11,6 +11,10 @@
 
 #include "base/error.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -34,6 +38,13 @@ struct Receipt {
 // The receipt of (source, key), or no value (row reader).
 Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string_view source_id,
                                              std::string_view key);
+
+// The job a repeated request answers after its job is gone: a placeholder
+// of kind "receipt" with the tombstone's source, state (as status) and time
+// (created and updated), handled and deleted, normal priority and
+// sensitivity, everything else empty. No tombstone fails with the no-row
+// text.
+Result<domain::model::jobs::Job> tombstone_for_job(Connection& connection, std::string_view job_id);
 
 }  // namespace tovu::storage::db::receipts
 

@@ -62,6 +62,22 @@ std::optional<std::string> environment_name(std::string_view name) {
   return std::nullopt;
 }
 
+bool is_provider_variable(std::string_view variable) {
+  for (const auto& [credential, fixed] : kFixed) {
+    if (fixed == variable) return true;
+  }
+  constexpr std::string_view kSlotPrefix = "TOVU_MINIMAX_ORIGIN_";
+  constexpr std::string_view kSlotSuffix = "_API_KEY";
+  if (variable.size() != kSlotPrefix.size() + 64 + kSlotSuffix.size() || !variable.starts_with(kSlotPrefix) ||
+      !variable.ends_with(kSlotSuffix)) {
+    return false;
+  }
+  for (const char c : variable.substr(kSlotPrefix.size(), 64)) {
+    if (!((c >= '0' && c <= '9') || (c >= 'A' && c <= 'F'))) return false;
+  }
+  return true;
+}
+
 bool is_minimax_slot(std::string_view name) {
   return name == "minimax" || name == "minimax_global" || name == "minimax_cn" || name == "minimax_custom";
 }

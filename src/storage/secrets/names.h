@@ -42,6 +42,11 @@ bool is_minimax_slot(std::string_view name);
 // "minimax_origin_" followed by exactly 64 characters 0-9 or a-f.
 bool is_origin_slot(std::string_view name);
 
+// Whether `variable` holds a provider credential: the variable of any name
+// above except the mail ones (a per-origin slot's with its digits in upper
+// case, as environment_name writes it).
+bool is_provider_variable(std::string_view variable);
+
 }  // namespace tovu::storage::secrets
 
 #endif  // TOVU_STORAGE_SECRETS_NAMES_H_

@@ -7,6 +7,7 @@
 
 #include "domain/mail_review/review_item.h"
 #include "domain/mail_review/review_run.h"
+#include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
 #include "domain/model/jobs/job.h"
 #include "storage/config_file.h"
@@ -326,6 +327,24 @@ TEST_F(ActionCalls, EveryCallIsRefusedOnceTheConfigurationIndexDiverged) {
   EXPECT_EQ(outcome(await(d.review_original("k", "run"))), refused);
   EXPECT_EQ(outcome(await(d.update_review({}))), refused);
   EXPECT_EQ(outcome(await(d.begin_points("j", "k", "zh", false))), refused);
+}
+
+TEST_F(ActionCalls, TheCaptionPausesThroughUpdateJobAndStampsEveryJob) {
+  store(job("playing", "playing"));
+  store(job("queued", "queued"));
+  const std::int64_t before = tovu::domain::model::now_ms();
+  ASSERT_EQ(outcome(await(handle_->update_job("playing", db::jobs_store::pause_for_caption))), "ok");
+  ASSERT_EQ(outcome(await(handle_->update_job("queued", db::jobs_store::pause_for_caption))), "ok");
+  const Job paused = stored("playing");
+  EXPECT_EQ(paused.status, "paused");
+  EXPECT_EQ(paused.wait_reason, "手动暂停");
+  EXPECT_GE(paused.updated_at, before);
+  const Job untouched = stored("queued");
+  Job expected = job("queued", "queued");
+  expected.updated_at = untouched.updated_at;
+  EXPECT_GE(untouched.updated_at, before);
+  EXPECT_EQ(untouched, expected);
+  EXPECT_EQ(outcome(await(handle_->update_job("missing", db::jobs_store::pause_for_caption))), "任务不存在");
 }
 
 TEST(CaptionEdit, PausesOnlyAJobBeingSpokenThatIsStillOpen) {

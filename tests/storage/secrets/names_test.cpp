@@ -43,6 +43,25 @@ TEST(SecretNames, MapEveryKnownNameToItsVariable) {
   for (const auto& [name, variable] : cases) EXPECT_EQ(environment_name(name), variable) << name;
 }
 
+TEST(SecretNames, ProviderVariablesAreTheNonMailVariables) {
+  const std::string digits = "0123456789ABCDEF" + std::string(48, 'F');
+  for (const std::string& variable :
+       {std::string("TOVU_MINIMAX_API_KEY"), std::string("TOVU_MINIMAX_GLOBAL_API_KEY"),
+        std::string("TOVU_MINIMAX_CN_API_KEY"), std::string("TOVU_MINIMAX_CUSTOM_API_KEY"),
+        std::string("TOVU_SUMMARY_API_KEY"), std::string("TOVU_SUMMARY_FALLBACK_API_KEY"),
+        std::string("TOVU_OPENAI_TTS_API_KEY"), std::string("TOVU_CALENDAR_ICS_URL"),
+        "TOVU_MINIMAX_ORIGIN_" + digits + "_API_KEY"}) {
+    EXPECT_TRUE(is_provider_variable(variable)) << variable;
+  }
+  for (const std::string& variable :
+       {std::string("TOVU_MAIL_WORK_PASSWORD"), std::string("TOVU_SUMMARY_API_KEY_ORIGIN"),
+        std::string("TOVU_LOCAL_API_TOKEN"), std::string("tovu_summary_api_key"),
+        "TOVU_MINIMAX_ORIGIN_" + std::string(64, 'f') + "_API_KEY",  // not as environment_name writes it
+        "TOVU_MINIMAX_ORIGIN_" + std::string(63, 'F') + "_API_KEY"}) {
+    EXPECT_FALSE(is_provider_variable(variable)) << variable;
+  }
+}
+
 TEST(SecretNames, NameCheckAndMinimaxSlots) {
   EXPECT_TRUE(is_valid_name(std::string(200, 'x')));
   EXPECT_TRUE(is_valid_name("mail:中文"));

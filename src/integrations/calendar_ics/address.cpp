@@ -1,0 +1,50 @@
+#include "integrations/calendar_ics/address.h"
+
+#include <array>
+#include <utility>
+
+#include "base/text/unicode.h"
+#include "base/url.h"
+
+namespace tovu::integrations::calendar_ics {
+
+namespace {
+
+constexpr std::string_view kTooLong = "日历订阅链接无效或过长";
+constexpr std::string_view kMalformed = "日历订阅链接格式无效";
+constexpr std::string_view kScheme = "日历订阅链接仅支持 https:// 或 webcal://";
+constexpr std::string_view kNoHost = "日历订阅链接缺少主机地址";
+
+// Exact spellings only: "Webcal://" stays and fails the scheme check.
+std::string with_calendar_scheme_rewritten(std::string_view text) {
+  constexpr std::array<std::string_view, 4> kCalendarSchemes = {"webcal://", "WEBCAL://", "webcals://",
+                                                                "WEBCALS://"};
+  for (std::string_view scheme : kCalendarSchemes) {
+    if (text.starts_with(scheme)) return "https://" + std::string(text.substr(scheme.size()));
+  }
+  return std::string(text);
+}
+
+bool is_loopback_host(const std::string& host) {
+  return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
+}
+
+}  // namespace
+
+Result<std::string> normalize_ics_url(std::string_view address) {
+  const std::string_view trimmed = text::trim(address);
+  if (trimmed.empty()) return std::string();
+  if (trimmed.size() > kMaxAddressBytes || text::has_control(trimmed)) {
+    return fail(std::string(kTooLong));
+  }
+  std::string normalized = with_calendar_scheme_rewritten(trimmed);
+  auto parsed = url::parse(normalized);
+  if (!parsed) return fail(std::string(kMalformed));
+  const std::string host = parsed->host.value_or("");
+  const bool accepted = parsed->scheme == "https" || (parsed->scheme == "http" && is_loopback_host(host));
+  if (!accepted) return fail(std::string(kScheme));
+  if (host.empty()) return fail(std::string(kNoHost));
+  return normalized;
+}
+
+}  // namespace tovu::integrations::calendar_ics

@@ -1,0 +1,45 @@
+#include "storage/config/source_variables.h"
+
+#include <algorithm>
+#include <array>
+
+#include "storage/config/overrides.h"
+#include "storage/secrets/names.h"
+
+namespace tovu::storage::config {
+
+namespace {
+
+// The variables that bind a provider key to a service origin.
+// TODO(lead): point at the companion table of the credential bindings once
+// storage::db::credentials has it.
+constexpr std::array<std::string_view, 5> kOriginVariables = {
+    "TOVU_MINIMAX_API_KEY_ORIGIN",    "TOVU_MINIMAX_CUSTOM_API_KEY_ORIGIN",
+    "TOVU_SUMMARY_API_KEY_ORIGIN",    "TOVU_SUMMARY_FALLBACK_API_KEY_ORIGIN",
+    "TOVU_OPENAI_TTS_API_KEY_ORIGIN",
+};
+
+}  // namespace
+
+bool is_reserved_variable(std::string_view variable) {
+  return secrets::is_provider_variable(variable) || is_override_variable(variable) ||
+         std::ranges::find(kOriginVariables, variable) != kOriginVariables.end();
+}
+
+Result<void> check_source_variables(const domain::model::jobs::Source& source) {
+  namespace kind = domain::model::jobs::source_kind;
+  std::string_view key;
+  if (source.kind == kind::webhook) {
+    key = "token_env";
+  } else if (source.kind == kind::mail) {
+    key = "secret_env";
+  } else {
+    return {};
+  }
+  const json::Value* variable = source.config.find(key);
+  if (variable == nullptr || !variable->is_string()) return {};
+  if (is_reserved_variable(*variable->as_string())) return fail("来源变量引用无效或重复；未保存");
+  return {};
+}
+
+}  // namespace tovu::storage::config
