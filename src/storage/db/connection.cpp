@@ -287,6 +287,13 @@ Result<std::uint32_t> Statement::u32(int column) const {
   return static_cast<std::uint32_t>(*value);
 }
 
+Result<std::uint64_t> Statement::u64(int column) const {
+  auto value = checked_integer(column);
+  if (!value) return fail(std::move(value.error()));
+  if (*value < 0) return fail(fmt::format("Integer {} out of range at index {}", *value, column));
+  return static_cast<std::uint64_t>(*value);
+}
+
 Result<bool> Statement::boolean(int column) const {
   auto value = checked_integer(column);
   if (!value) return fail(std::move(value.error()));

@@ -115,6 +115,7 @@ class Statement {
   Result<std::int64_t> integer(int column) const;
   Result<std::optional<std::int64_t>> optional_integer(int column) const;
   Result<std::uint32_t> u32(int column) const;
+  Result<std::uint64_t> u64(int column) const;  // a non-negative integer
   Result<bool> boolean(int column) const;  // an integer: 0 is false
 
   sqlite3_stmt* raw() const { return handle_; }
@@ -208,6 +209,21 @@ auto transaction(Connection& connection, F&& work) -> decltype(work()) {
   }
   if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
   return outcome;
+}
+
+// `transaction` for a work that may refuse after writes it must keep: the
+// work answers Result<Result<T>>. An outer failure rolls back; otherwise
+// the transaction commits and the inner answer (a result, or a refusal
+// whose writes stay) is the call's, unless the commit fails.
+template <class Outcome>
+auto kept(Outcome outcome) -> typename Outcome::value_type {
+  if (!outcome) return std::unexpected(std::move(outcome.error()));
+  return std::move(*outcome);
+}
+
+template <class F>
+auto transaction_keeping(Connection& connection, F&& work) -> typename decltype(work())::value_type {
+  return kept(transaction(connection, std::forward<F>(work)));
 }
 
 }  // namespace tovu::storage::db

@@ -9,6 +9,7 @@
 
 #include "domain/model/settings/settings.h"
 #include "platform/native/language.h"
+#include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/schema.h"
@@ -143,9 +144,11 @@ bool Database::attach_config_files(config_file::SharedConfigFiles files) {
 
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
     std::string key) const {
-  // The history password hash moves to the configuration files once they
-  // are attached; they come with their own module.
-  auto work = [key = std::move(key)](Connection& connection) {
+  // Once the configuration files are attached, the history password hash
+  // lives in security.json.
+  auto work = [key = std::move(key), files = cells_.config](
+                  Connection& connection) -> Result<std::optional<std::string>> {
+    if (files && key == kHistoryPasswordHashKey) return files->history_hash();
     return query_text(connection, "SELECT value FROM meta WHERE key=?1", {key});
   };
   co_return co_await call(std::move(work));
@@ -153,7 +156,9 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
 
 boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
                                                               std::string value) const {
-  auto work = [key = std::move(key), value = std::move(value)](Connection& connection) {
+  auto work = [key = std::move(key), value = std::move(value),
+               files = cells_.config](Connection& connection) mutable -> Result<void> {
+    if (files && key == kHistoryPasswordHashKey) return files->save_history_hash(std::move(value));
     return execute(connection,
                    "INSERT INTO meta(key,value) VALUES(?1,?2) ON CONFLICT(key) DO UPDATE SET "
                    "value=excluded.value",
@@ -163,12 +168,16 @@ boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
 }
 
 boost::asio::awaitable<Result<domain::model::settings::Settings>> Database::load_settings() const {
-  // With a configuration file set attached the document lives in
-  // config.toml; the set comes with its own module.
+  using domain::model::settings::Settings;
+  if (const auto& files = cells_.config) {
+    // The document lives in config.toml; no SQL.
+    auto work = [files](Connection&) -> Result<Settings> { return files->settings(); };
+    co_return co_await call(std::move(work));
+  }
   auto stored = co_await meta_value("settings");
   if (!stored) co_return fail(std::move(stored.error()));
-  if (!*stored) co_return domain::model::settings::Settings{};
-  co_return domain::model::settings::Settings::from_json_text(**stored);
+  if (!*stored) co_return Settings{};
+  co_return Settings::from_json_text(**stored);
 }
 
 }  // namespace tovu::storage::db

@@ -44,7 +44,7 @@
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
 #include "base/sync/guarded.h"
-#include "storage/config_file.h"
+#include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
@@ -57,6 +57,7 @@ namespace tovu::domain::model::jobs {
 struct AutomationRule;
 struct EventRecord;
 struct Job;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
@@ -92,6 +93,9 @@ inline constexpr std::string_view kChannelClosed = "channel closed";
 inline constexpr std::string_view kClosedBeforeReady = "receiving on a closed channel";
 inline constexpr std::string_view kDatabaseFileName = "tovu.sqlite";
 inline constexpr std::string_view kDatabaseFileIsLink = "数据库文件不能是符号链接";
+// The meta key that moves to security.json once the configuration files
+// are attached.
+inline constexpr std::string_view kHistoryPasswordHashKey = "history_password_hash";
 
 // A unit of work for the database thread.
 using Request = std::move_only_function<void(Connection&)>;
@@ -135,13 +139,17 @@ class Database {
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
-  // The value of a `meta` row, or no value without a row. Autocommit.
+  // The value of a `meta` row, or no value without a row. Autocommit. With
+  // the configuration files attached, "history_password_hash" is read from
+  // security.json instead.
   boost::asio::awaitable<Result<std::optional<std::string>>> meta_value(std::string key) const;
-  // Upserts a `meta` row. Autocommit.
+  // Upserts a `meta` row. Autocommit. With the configuration files
+  // attached, "history_password_hash" is saved in security.json instead.
   boost::asio::awaitable<Result<void>> set_meta_value(std::string key, std::string value) const;
 
-  // The settings document: the `settings` row (the default settings without
-  // one) while no configuration file set is attached.
+  // The settings document: config.toml's once the configuration files are
+  // attached, before that the `settings` row (the default settings without
+  // one).
   boost::asio::awaitable<Result<domain::model::settings::Settings>> load_settings() const;
 
   // The start-up fence call of a data directory with an installation
@@ -180,6 +188,20 @@ class Database {
   // briefing and for a stale one, which is sent back for rework first (the
   // rework is committed).
   boost::asio::awaitable<Result<bool>> validate_briefing(std::string job_id) const;
+
+  // ---- configuration.cpp: the source configuration store ----
+  // Creates or updates the source (sensitivity "normal"), with a new token
+  // when one is given, and answers it as saved (revision, token_env,
+  // token_hint). With the configuration files attached the rows, `.env`,
+  // config.toml and security.json change as one unit; the expected
+  // revision and the operation come from the control request.
+  boost::asio::awaitable<Result<domain::model::jobs::Source>> save_source(
+      domain::model::jobs::Source source, std::optional<std::string> token) const;
+  // Removes the source (an id without a row too: its revision advances).
+  boost::asio::awaitable<Result<void>> delete_source(std::string id) const;
+  // At start: the sources of config.toml into the table; nothing without
+  // the configuration files.
+  boost::asio::awaitable<Result<void>> sync_sources() const;
 
   // ---- external_batches.cpp: debounce batches of webhook sources ----
   // The summary worker's claim step (one transaction): the first open batch
@@ -279,10 +301,44 @@ class Database {
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
 
+  // ---- revisions.cpp: configuration revisions ----
+  // The item's revision, refused with the conflict message when `expected`
+  // is given and differs; for a source, its mail credential binding is
+  // refreshed first, and what that wrote is committed in every case.
+  boost::asio::awaitable<Result<std::uint64_t>> check_configuration_revision(
+      std::string kind, std::string id, std::optional<std::uint64_t> expected) const;
+
   // ---- sample.cpp: the onboarding sample ----
   // Remembers the sample job (sample_job_id) and, when it is completed,
   // that the sample completed (sample_completed), in one transaction.
   boost::asio::awaitable<Result<void>> record_sample(std::string job_id) const;
+
+  // ---- settings_store.cpp: the settings store ----
+  // Saves the settings (config.toml once the configuration files are
+  // attached, else the `settings` row), advancing the revision; refused
+  // when `expected_revision` is given and is not the current one. Answers
+  // the new revision. The operation comes from the control request.
+  boost::asio::awaitable<Result<std::uint64_t>> save_settings(
+      domain::model::settings::Settings settings, std::optional<std::uint64_t> expected_revision,
+      bool clear_theme_pending, bool notifications_switched_on) const;
+  // The current settings revision. No transaction.
+  boost::asio::awaitable<Result<std::uint64_t>> settings_revision() const;
+  // Makes `theme` the settings' theme when config.toml still has the
+  // database's theme pending; none when nothing is pending.
+  boost::asio::awaitable<Result<std::optional<domain::model::settings::Settings>>>
+  adopt_legacy_theme(std::string theme, std::uint64_t expected_revision) const;
+  // At start: advances the revision when the fingerprint of the settings in
+  // force (with the attached files' overrides) is not the stored one. The
+  // core's start calls it Database::reconcile_settings_fingerprint.
+  boost::asio::awaitable<Result<void>> refresh_settings_fingerprint(
+      domain::model::settings::Settings settings) const;
+
+  // ---- sources.cpp: the source store ----
+  // Every source, by id.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Source>>> sources() const;
+  // The source with the id, or none.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source(
+      std::string id) const;
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/replay_fence/fence.h"
 

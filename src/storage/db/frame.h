@@ -20,7 +20,7 @@
 
 #include "base/error.h"
 #include "base/sync/guarded.h"
-#include "storage/config_file.h"
+#include "storage/config_file/handle.h"
 
 namespace tovu::storage::replay_fence {
 class Fence;

@@ -5,8 +5,11 @@
 
 #include "base/json/value.h"
 #include "base/uuid.h"
+#include "domain/model/clock.h"
+#include "domain/operation.h"
 #include "domain/model/jobs/source.h"
 #include "storage/config_file.h"
+#include "storage/env_file/store.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/secrets/names.h"
@@ -93,6 +96,13 @@ const std::string* config_text(const domain::model::jobs::Source& source, std::s
   return member ? member->as_string() : nullptr;
 }
 
+// The source's credential id: config `credential_id` when it is a text that
+// is not empty, else the source id.
+std::string credential_id_of(const domain::model::jobs::Source& source) {
+  const std::string* given = config_text(source, "credential_id");
+  return given && !given->empty() ? *given : source.id;
+}
+
 // The variable of the source's managed credential, or none when the
 // source's credential is one the setup cannot own.
 std::optional<std::string> owned_variable(const domain::model::jobs::Source& source) {
@@ -100,8 +110,7 @@ std::optional<std::string> owned_variable(const domain::model::jobs::Source& sou
   if (const std::string* mode = config_text(source, "credential_mode"); mode && *mode == "reference") {
     return std::nullopt;
   }
-  const std::string* given = config_text(source, "credential_id");
-  const std::string credential_id = given && !given->empty() ? *given : source.id;
+  const std::string credential_id = credential_id_of(source);
   if (credential_id != source.id) {
     const std::string prefix = source.id + "-";
     if (!credential_id.starts_with(prefix) ||
@@ -118,20 +127,31 @@ std::optional<std::string> owned_variable(const domain::model::jobs::Source& sou
 
 }  // namespace
 
-Result<void> remember_active(Connection& /*connection*/, const config_file::ConfigFiles& /*files*/,
+std::string fingerprint(const config_file::ConfigFiles& files, std::string_view variable,
+                        std::string_view value) {
+  return domain::operation::fingerprint(
+      "owned.mail.credential.v1", json::Value::array({files.revision_key(), variable, value}));
+}
+
+Result<void> remember_active(Connection& connection, const config_file::ConfigFiles& files,
                              const domain::model::jobs::Source& source) {
   auto variable = owned_variable(source);
   if (!variable) return {};
-  // Completed by the configuration files work: the variable counts only when
-  // the set's environment store has it from the .env file; its value is
-  // fingerprinted with the set's revision key (operation fingerprint
-  // "owned.mail.credential.v1" of [revision key, variable, value]) and
-  // upserted as 'owned' with "INSERT INTO mail_owned_credentials
-  // VALUES(?1,?2,?3,?4,'owned',?5) ON CONFLICT(name) DO UPDATE SET
-  // fingerprint=excluded.fingerprint,state='owned' WHERE
-  // mail_owned_credentials.variable=excluded.variable AND
-  // mail_owned_credentials.source_id=excluded.source_id".
-  return {};
+  const auto& env = files.env();
+  if (!env) return {};
+  // Only a value the managed file holds is the setup's to own; one from the
+  // launch environment never is.
+  if (env->origin(*variable) != std::optional<std::string_view>("env_file")) return {};
+  auto value = env->get(*variable);
+  if (!value) return {};
+  const std::string name = std::string(secrets::kMailPrefix) + credential_id_of(source);
+  return execute(connection,
+                 "INSERT INTO mail_owned_credentials VALUES(?1,?2,?3,?4,'owned',?5) ON "
+                 "CONFLICT(name) DO UPDATE SET fingerprint=excluded.fingerprint,state='owned' WHERE "
+                 "mail_owned_credentials.variable=excluded.variable AND "
+                 "mail_owned_credentials.source_id=excluded.source_id",
+                 {name, *variable, source.id, fingerprint(files, *variable, *value),
+                  std::to_string(domain::model::now_ms())});
 }
 
 Result<std::uint64_t> collect(Connection& /*connection*/, config_file::ConfigFiles& files) {

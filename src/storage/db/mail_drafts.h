@@ -52,11 +52,19 @@ std::string draft_key(std::string_view source_id);
 // attempt that does not exist answers false and changes nothing.
 Result<bool> finish(Connection& connection, std::string_view attempt_id, std::string_view state);
 
+// The fingerprint of an owned credential's value: the operation fingerprint
+// "owned.mail.credential.v1" of [revision key of the set, variable, value],
+// so that the value itself is never stored.
+std::string fingerprint(const config_file::ConfigFiles& files, std::string_view variable,
+                        std::string_view value);
+
 // Records the managed credential of a stored mail source as owned, with the
 // fingerprint of its value, when the source's credential qualifies: not a
 // reference, a credential id that is the source id or the source id, "-"
 // and a UUID, `secret_env` naming that credential's variable, the value held
-// by the managed .env file. Any other source records nothing.
+// by the managed .env file. Any other source records nothing. A name already
+// owned for another variable or source stays as it is; the same one gets
+// the new fingerprint and is owned again.
 Result<void> remember_active(Connection& connection, const config_file::ConfigFiles& files,
                              const domain::model::jobs::Source& source);
 

@@ -92,4 +92,10 @@ Result<bool> has_private(Connection& connection, const domain::model::jobs::Job&
   }
 }
 
+// Completed by the notification store work.
+Result<void> reconcile(Connection&, const std::optional<domain::model::jobs::Source>&,
+                       const domain::model::jobs::Source&) {
+  return {};
+}
+
 }  // namespace tovu::storage::db::notification_policy

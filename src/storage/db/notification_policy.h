@@ -1,9 +1,12 @@
-// The notification policy over stored jobs, as the job store uses it: the
-// events behind a job in time order, a merged notification job put back
-// into that order, and whether a job's text may go to the AI service at all.
+// The notification policy over stored jobs, as the job and source stores
+// use it: the events behind a job in time order, a merged notification job
+// put back into that order, the open jobs of a notification source brought
+// in line with a changed policy, and whether a job's text may go to the AI
+// service at all.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -12,6 +15,7 @@
 
 namespace tovu::domain::model::jobs {
 struct Job;
+struct Source;
 }  // namespace tovu::domain::model::jobs
 
 namespace tovu::storage::db {
@@ -39,6 +43,15 @@ Result<void> order_originals(Connection& connection, domain::model::jobs::Job& j
 // sender only: such a job's body never goes to the AI service. A stored
 // sender-only source that does not read fails the question. Reads only.
 Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
+
+// For a notification source stored before whose policy changed, rewrites or
+// cancels its open jobs to follow the new policy; nothing otherwise. Inside
+// the caller's transaction.
+// Completed by the notification store work: until then it does what it does
+// while the source has no open job, nothing.
+Result<void> reconcile(Connection& connection,
+                       const std::optional<domain::model::jobs::Source>& stored,
+                       const domain::model::jobs::Source& saved);
 
 }  // namespace tovu::storage::db::notification_policy
 

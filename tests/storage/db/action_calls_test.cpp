@@ -16,6 +16,7 @@
 #include "storage/db/job_rows.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/mail_review.h"
+#include "storage/config_file_fixture.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -310,7 +311,7 @@ TEST_F(ActionCalls, SourceLastReceivedIsAMetaRowPerSource) {
 }
 
 TEST_F(ActionCalls, EveryCallIsRefusedOnceTheConfigurationIndexDiverged) {
-  auto files = std::make_shared<tovu::storage::config_file::ConfigFiles>();
+  auto files = tovu::testing::open_config_files(dir_.path() / "files");
   ASSERT_TRUE(handle_->attach_config_files(files));
   files->set_index_diverged();
   const std::string refused = "配置与运行索引不一致，已停止使用旧索引；请重启后检查";

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "storage/config_file.h"
+#include "storage/config_file_fixture.h"
 #include "storage/db_fixture.h"
 #include "storage/replay_fence/fence.h"
 
@@ -16,7 +17,6 @@ namespace {
 namespace db = tovu::storage::db;
 namespace fence = tovu::storage::replay_fence;
 using tovu::Result;
-using tovu::storage::config_file::ConfigFiles;
 using tovu::testing::close_database;
 using tovu::testing::open_database;
 using tovu::testing::outcome;
@@ -52,7 +52,8 @@ TEST_F(Frame, RefusesBeforeTheWorkRuns) {
   const Case cases[] = {
       {"configuration-index latch",
        [](db::Database& d) {
-         auto files = std::make_shared<ConfigFiles>();
+         TempDir files_dir;
+         auto files = tovu::testing::open_config_files(files_dir.path());
          d.attach_config_files(files);
          files->set_index_diverged();
        },
@@ -85,9 +86,9 @@ TEST_F(Frame, RefusesBeforeTheWorkRuns) {
 }
 
 TEST_F(Frame, ALatchSetFromAnotherThreadStopsTheNextCall) {
-  auto files = std::make_shared<ConfigFiles>();
+  auto files = tovu::testing::open_config_files(dir_.path());
   ASSERT_TRUE(database().attach_config_files(files));
-  EXPECT_FALSE(database().attach_config_files(std::make_shared<ConfigFiles>()));
+  EXPECT_FALSE(database().attach_config_files(tovu::testing::open_config_files(dir_.path())));
   EXPECT_EQ(insert("k1"), "ok");
   std::thread([&] { files->set_index_diverged(); }).join();
   EXPECT_EQ(insert("k2"), "配置与运行索引不一致，已停止使用旧索引；请重启后检查");

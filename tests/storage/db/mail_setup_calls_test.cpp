@@ -4,11 +4,13 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/json/parse.h"
 #include "domain/model/jobs/source.h"
 #include "storage/config_file.h"
 #include "storage/db/mail_drafts.h"
+#include "storage/config_file_fixture.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -105,15 +107,91 @@ TEST_F(MailSetupCalls, DraftUsesCredentialNeedsBothIdAndVariable) {
 TEST(MailDrafts, CleanupIsRefusedWhileTheConfigurationIndexDiverged) {
   TempDir dir;
   auto handle = open_database(dir / "tovu.sqlite");
-  tovu::storage::config_file::ConfigFiles files;
+  auto files = tovu::testing::open_config_files(dir.path());
   auto healthy = handle.call_blocking(
-      [&files](db::Connection& c) { return db::mail_drafts::collect(c, files); });
+      [&files](db::Connection& c) { return db::mail_drafts::collect(c, *files); });
   ASSERT_EQ(outcome(healthy), "ok");
   EXPECT_EQ(*healthy, 0u);
-  files.set_index_diverged();
+  files->set_index_diverged();
   auto refused = handle.call_blocking(
-      [&files](db::Connection& c) { return db::mail_drafts::collect(c, files); });
+      [&files](db::Connection& c) { return db::mail_drafts::collect(c, *files); });
   EXPECT_EQ(outcome(refused), "Credential cleanup requires healthy configuration");
+  close_database(handle);
+}
+
+TEST(MailDrafts, RememberActiveOwnsOnlyAManagedCredentialTheFileHolds) {
+  using tovu::domain::model::jobs::Source;
+  TempDir dir;
+  const std::string uuid = "0f8fad5b-d9cb-469f-a165-70867728950e";
+  const std::string managed = "TOVU_MAIL_MAIL_PASSWORD";
+  const std::string managed_uuid = "TOVU_MAIL_MAIL_0F8FAD5B_D9CB_469F_A165_70867728950E_PASSWORD";
+  tovu::testing::write_file(dir / ".env", managed + "=secret-one\n" + managed_uuid +
+                                              "=secret-two\nTOVU_MAIL_LAUNCHED_PASSWORD=file\n");
+  auto env = tovu::testing::open_env(dir.path(), {{"TOVU_MAIL_LAUNCHED_PASSWORD", "launch"}});
+  auto files = tovu::testing::open_config_files(dir.path(), {}, env);
+  auto handle = open_database(dir / "tovu.sqlite");
+  const auto mail = [](const std::string& id, const std::string& config) {
+    Source s;
+    s.id = id;
+    s.name = id;
+    s.kind = "mail";
+    s.sensitivity = "normal";
+    s.config = *tovu::json::parse(config);
+    return s;
+  };
+  const auto remember = [&](const Source& source) {
+    auto done = handle.call_blocking(
+        [&](db::Connection& c) { return db::mail_drafts::remember_active(c, *files, source); });
+    ASSERT_EQ(outcome(done), "ok");
+  };
+  const auto owned = [&] {
+    return tovu::testing::column_of(dir / "tovu.sqlite",
+                                    "SELECT name||' '||variable||' '||source_id||' '||state FROM "
+                                    "mail_owned_credentials ORDER BY name");
+  };
+  using Rows = std::vector<std::string>;
+  struct Case {
+    const char* name;
+    Source source;
+  };
+  Source webhook = mail("mail", "{\"secret_env\":\"" + managed + "\"}");
+  webhook.kind = "webhook";
+  const Case ignored[] = {
+      {"another kind", webhook},
+      {"a reference", mail("mail", "{\"credential_mode\":\"reference\",\"secret_env\":\"" + managed + "\"}")},
+      {"another variable", mail("mail", "{\"secret_env\":\"TOVU_MAIL_OTHER_PASSWORD\"}")},
+      {"no secret_env", mail("mail", "{}")},
+      {"an id that is no uuid", mail("mail", "{\"credential_id\":\"mail-x\",\"secret_env\":\"TOVU_MAIL_MAIL_X_PASSWORD\"}")},
+      {"another source's id", mail("mail", "{\"credential_id\":\"other-" + uuid + "\"}")},
+      {"no value", mail("empty", "{\"secret_env\":\"TOVU_MAIL_EMPTY_PASSWORD\"}")},
+      {"from the launch environment", mail("launched", "{\"secret_env\":\"TOVU_MAIL_LAUNCHED_PASSWORD\"}")},
+  };
+  for (const Case& c : ignored) {
+    remember(c.source);
+    EXPECT_EQ(owned(), Rows{}) << c.name;
+  }
+  remember(mail("mail", "{\"secret_env\":\"" + managed + "\"}"));
+  remember(mail("mail", "{\"credential_id\":\"mail-" + uuid + "\",\"secret_env\":\"" + managed_uuid + "\"}"));
+  EXPECT_EQ(owned(), (Rows{"mail:mail " + managed + " mail owned",
+                           "mail:mail-" + uuid + " " + managed_uuid + " mail owned"}));
+  const std::string fingerprint =
+      tovu::testing::scalar(dir / "tovu.sqlite", "SELECT fingerprint FROM mail_owned_credentials WHERE name='mail:mail'");
+  EXPECT_EQ(fingerprint, db::mail_drafts::fingerprint(*files, managed, "secret-one"));
+  EXPECT_EQ(fingerprint.size(), 64u);
+  EXPECT_NE(fingerprint, db::mail_drafts::fingerprint(*files, managed, "secret-two"));
+
+  // The same name for the same source and variable is owned again with the
+  // fingerprint of today's value; held for another source it stays.
+  tovu::testing::exec_file(dir / "tovu.sqlite",
+                           "UPDATE mail_owned_credentials SET state='collected',fingerprint='' WHERE name='mail:mail';"
+                           "UPDATE mail_owned_credentials SET source_id='someone' WHERE name<>'mail:mail'");
+  remember(mail("mail", "{\"secret_env\":\"" + managed + "\"}"));
+  remember(mail("mail", "{\"credential_id\":\"mail-" + uuid + "\",\"secret_env\":\"" + managed_uuid + "\"}"));
+  EXPECT_EQ(owned(), (Rows{"mail:mail " + managed + " mail owned",
+                           "mail:mail-" + uuid + " " + managed_uuid + " someone owned"}));
+  EXPECT_EQ(tovu::testing::scalar(dir / "tovu.sqlite",
+                                  "SELECT fingerprint FROM mail_owned_credentials WHERE name='mail:mail'"),
+            fingerprint);
   close_database(handle);
 }
 

@@ -11,6 +11,7 @@
 
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/config_file_fixture.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -281,7 +282,8 @@ TEST_F(FencedDirectory, AFileDeletedWhileRunningIsWrittenAfresh) {
 }
 
 TEST_F(FencedDirectory, TheStartUpCallChecksTheFrameFirst) {
-  auto files = std::make_shared<tovu::storage::config_file::ConfigFiles>();
+  TempDir files_dir;
+  auto files = tovu::testing::open_config_files(files_dir.path());
   ASSERT_TRUE(handle_->attach_config_files(files));
   files->set_index_diverged();
   EXPECT_EQ(start(), tovu::storage::config_file::kIndexDiverged);
