@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string_view>
 
 #include "storage/config/overrides.h"
 #include "storage/secrets/names.h"
@@ -26,7 +28,10 @@ bool is_reserved_variable(std::string_view variable) {
          std::ranges::find(kOriginVariables, variable) != kOriginVariables.end();
 }
 
-Result<void> check_source_variables(const domain::model::jobs::Source& source) {
+namespace {
+
+// The variable a source binds as its token or password, if any.
+std::optional<std::string_view> bound_variable(const domain::model::jobs::Source& source) {
   namespace kind = domain::model::jobs::source_kind;
   std::string_view key;
   if (source.kind == kind::webhook) {
@@ -34,12 +39,24 @@ Result<void> check_source_variables(const domain::model::jobs::Source& source) {
   } else if (source.kind == kind::mail) {
     key = "secret_env";
   } else {
-    return {};
+    return std::nullopt;
   }
   const json::Value* variable = source.config.find(key);
-  if (variable == nullptr || !variable->is_string()) return {};
-  if (is_reserved_variable(*variable->as_string())) return fail("来源变量引用无效或重复；未保存");
+  if (variable == nullptr || !variable->is_string()) return std::nullopt;
+  return std::string_view(*variable->as_string());
+}
+
+}  // namespace
+
+Result<void> check_source_variables(const domain::model::jobs::Source& source) {
+  const auto variable = bound_variable(source);
+  if (variable && is_reserved_variable(*variable)) return fail("来源变量引用无效或重复；未保存");
   return {};
+}
+
+bool same_source_variable(const domain::model::jobs::Source& a,
+                          const domain::model::jobs::Source& b) {
+  return a.kind == b.kind && bound_variable(a) == bound_variable(b);
 }
 
 }  // namespace tovu::storage::config

@@ -22,6 +22,12 @@ bool is_reserved_variable(std::string_view variable);
 
 Result<void> check_source_variables(const domain::model::jobs::Source& source);
 
+// True when both sources name the same variable under the key their kind
+// binds (`token_env` of a webhook, `secret_env` of a mail source), or
+// neither binds one.
+bool same_source_variable(const domain::model::jobs::Source& a,
+                          const domain::model::jobs::Source& b);
+
 }  // namespace tovu::storage::config
 
 #endif  // TOVU_STORAGE_CONFIG_SOURCE_VARIABLES_H_

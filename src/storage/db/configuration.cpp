@@ -422,9 +422,14 @@ boost::asio::awaitable<Result<void>> Database::sync_sources() const {
     if (!checkpoint) return fail(std::move(checkpoint.error()));
     auto hashes = files->token_hashes();
     if (!hashes) return fail(std::move(hashes.error()));
-    // A source of the file may not bind a provider key or a setting as its
-    // token or password, even when the file was edited by hand.
+    // A source of the file may not newly bind a provider key or a setting as
+    // its token or password, even when the file was edited by hand. A source
+    // the index already holds with the same variable is left as it is, so an
+    // installation from before this check still starts.
     for (const Source& source : checkpoint->document.sources) {
+      auto stored = sources::stored(connection, source.id);
+      if (!stored) return fail(std::move(stored.error()));
+      if (*stored && config::same_source_variable(**stored, source)) continue;
       if (auto variables = config::check_source_variables(source); !variables) return variables;
     }
     return transaction(connection, [&]() -> Result<void> {

@@ -204,6 +204,13 @@ Result<void> Statement::bind_int(int index, std::int64_t value) {
 
 Result<void> Statement::bind_null(int index) { return check_bind(sqlite3_bind_null(handle_, index)); }
 
+Result<void> Statement::bind_blob(int index, std::span<const std::uint8_t> bytes) {
+  // An empty span may have no data pointer; SQLite would bind NULL for it.
+  static const std::uint8_t kEmpty = 0;
+  return check_bind(sqlite3_bind_blob64(handle_, index, bytes.empty() ? &kEmpty : bytes.data(),
+                                        bytes.size(), SQLITE_TRANSIENT));
+}
+
 Result<void> Statement::bind_optional_text(int index, const std::optional<std::string>& value) {
   return value ? bind_text(index, *value) : bind_null(index);
 }
@@ -249,6 +256,14 @@ void Statement::reset() {
 }
 
 bool Statement::is_null(int column) const { return sqlite3_column_type(handle_, column) == SQLITE_NULL; }
+
+Result<std::vector<std::uint8_t>> Statement::blob(int column) const {
+  if (sqlite3_column_type(handle_, column) != SQLITE_BLOB) return type_error(handle_, column);
+  const auto* bytes = static_cast<const std::uint8_t*>(sqlite3_column_blob(handle_, column));
+  const int size = sqlite3_column_bytes(handle_, column);
+  if (!bytes || size <= 0) return std::vector<std::uint8_t>();
+  return std::vector<std::uint8_t>(bytes, bytes + size);
+}
 
 Result<std::string> Statement::text(int column) const {
   if (sqlite3_column_type(handle_, column) != SQLITE_TEXT) return type_error(handle_, column);

@@ -9,9 +9,10 @@
 // Errors of the engine carry SQLite's own message; the checks of this layer
 // (a wrong number of parameters, a column of the wrong type, no row) carry
 // the fixed texts of the k* constants. Columns are read strictly by their
-// stored type: text only from TEXT, integers only from INTEGER; a NULL where
-// a value is required is a type error. The connection keeps a cache of up
-// to 16 prepared statements for the callers that ask for one (`cached`).
+// stored type: text only from TEXT, integers only from INTEGER, bytes only
+// from BLOB; a NULL where a value is required is a type error. The
+// connection keeps a cache of up to 16 prepared statements for the callers
+// that ask for one (`cached`).
 // The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
@@ -23,10 +24,12 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <variant>
+#include <vector>
 
 #include "base/error.h"
 
@@ -97,6 +100,7 @@ class Statement {
   Result<void> bind_int(int index, std::int64_t value);
   Result<void> bind_null(int index);
   Result<void> bind_optional_text(int index, const std::optional<std::string>& value);
+  Result<void> bind_blob(int index, std::span<const std::uint8_t> bytes);
   // Binds every value as text, in order; a count that differs from the
   // statement's parameters fails with the wrong-number message.
   Result<void> bind_texts(std::initializer_list<std::string_view> values);
@@ -117,6 +121,7 @@ class Statement {
   Result<std::uint32_t> u32(int column) const;
   Result<std::uint64_t> u64(int column) const;  // a non-negative integer
   Result<bool> boolean(int column) const;  // an integer: 0 is false
+  Result<std::vector<std::uint8_t>> blob(int column) const;  // only from BLOB
 
   sqlite3_stmt* raw() const { return handle_; }
 

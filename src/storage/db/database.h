@@ -57,6 +57,8 @@ namespace tovu::domain::model::jobs {
 struct AutomationRule;
 struct EventRecord;
 struct Job;
+struct SpeechPart;
+struct SpeechProgress;
 struct Source;
 }  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
@@ -204,12 +206,14 @@ class Database {
   boost::asio::awaitable<Result<void>> sync_sources() const;
 
   // ---- external_batches.cpp: debounce batches of webhook sources ----
-  // The summary worker's claim step (one transaction): the first open batch
-  // that is due (or whose source's policy changed), claimed with a new
-  // token, with its source, contents and whether to summarise it; batches
-  // whose source is gone are cancelled and expired ones dropped on the way.
-  // None when no batch is claimable.
-  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches() const;
+  // The summary worker's claim step at `now` (one transaction): the first
+  // open batch that is due (or whose source's policy changed), claimed with
+  // a new token, with its source, contents and whether to summarise it;
+  // batches whose source is gone are cancelled and expired or empty ones
+  // dropped on the way. None when no batch is claimable. (The scheduler's
+  // pass calls it claim_due_batch.)
+  boost::asio::awaitable<Result<std::optional<external_batches::Claimed>>> claim_batches(
+      std::int64_t now) const;
   // Settles a claimed batch into its merged job (one transaction); none for
   // a stale claim or a batch that was cancelled or expired.
   boost::asio::awaitable<Result<std::optional<domain::model::jobs::Job>>> settle_batch(
@@ -220,9 +224,36 @@ class Database {
 
   // ---- intake.cpp: the event intake ----
   // Takes the item in (one transaction) under the control operation of the
-  // calling request.
+  // calling request. (The body, jobs_store::ingest_in, is also called
+  // Database::ingest_in.)
   boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
       jobs_store::Ingest request) const;
+
+  // ---- interrupted_work.cpp: start-up recovery of interrupted work ----
+  // Puts every job a stop left in the middle of work into a state the user
+  // or the workers can go on from: running summary attempts and mail
+  // re-reads fail (summary::recover_summary_jobs), pending reading points
+  // fail, and playing, paused or synthesizing jobs become "interrupted".
+  // No transaction: each write commits by itself and the first failure
+  // ends the call. (Also named recover_interrupted_jobs, and
+  // recover_summary_jobs for the whole call.)
+  boost::asio::awaitable<Result<void>> recover_interrupted_work() const;
+  // The external batches a stop left claimed: "processing" becomes
+  // "recovering", without claim, due now. One statement. (Also named
+  // recover_external_batches.)
+  boost::asio::awaitable<Result<void>> recover_batches() const;
+
+  // ---- job_actions.cpp: job actions of playback control ----
+  // Marks the job and its events handled or not (one transaction). A job
+  // handled while open stops as "interrupted"; handling dismisses its
+  // pending agent activity. (The job store's set_handled.)
+  boost::asio::awaitable<Result<void>> set_handled(std::string job_id, bool handled) const;
+  // Puts a failed or interrupted job, or a pending summary that failed or
+  // started, back in line at `now` (the caller's time), or answers why not
+  // (one transaction). A webhook batch job first takes its batch's earlier
+  // expiry, which is stored with it. (The summary store's request_retry,
+  // also named retry_job: the retry call of the job action "retry".)
+  boost::asio::awaitable<Result<void>> request_retry(std::string job_id, std::int64_t now) const;
 
   // ---- jobs_store.cpp: jobs as the user may see them ----
   // The job, or the placeholder of the batch of that id, as the user may see
@@ -283,6 +314,27 @@ class Database {
                                                       std::string kind, std::string resource_id,
                                                       std::string relation) const;
 
+  // ---- playback.cpp: playback runs and history ----
+  // The live replay of the job, reused, or a new one with its first run
+  // (one transaction); links the replay and its run to the current control
+  // operation.
+  boost::asio::awaitable<Result<domain::model::jobs::Job>> replay_job(std::string job_id) const;
+  // Whether the delivery may play the candidate: always for a job that is
+  // not a replay, for a replay while the job it replays is current. Reads.
+  boost::asio::awaitable<Result<bool>> load_playback_job(domain::model::jobs::Job job) const;
+  // Records that the spoken part at `index` of the plan `speech_key` ended
+  // (`partial`: before it played through); true once the last part has
+  // been spoken and the run is finished. No transaction. (Also named as a
+  // call of the content store, without the `partial` flag.)
+  boost::asio::awaitable<Result<bool>> finish_playback_run(std::string job_id,
+                                                           std::string speech_key,
+                                                           std::uint64_t index,
+                                                           bool partial) const;
+  // The job's replay_of: the job it replays, none for a job that is not a
+  // replay. Reads. (Also the replay origin lookup of the job actions.)
+  boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
+      std::string job_id) const;
+
   // ---- reading.cpp: reading points ----
   // Starts a reading-points request for `key` on the job and answers its new
   // token, or answers no token when the job's current reading is kept (ready;
@@ -292,12 +344,21 @@ class Database {
                                                                            std::string language,
                                                                            bool retry) const;
 
+  // ---- retention.cpp: retention and clearing of history ----
+  // Empties the message history: every job but reminders, the events no
+  // reminder names, the mail review and analysis material, agent activity
+  // and automation runs, leaving a "cancelled" tombstone for every job a
+  // receipt names (one transaction); then gives freed pages back to the
+  // file system, whose outcome is not reported.
+  boost::asio::awaitable<Result<void>> clear_history() const;
+
   // ---- return_timeline.cpp: timeline briefings ----
   // Whether the job is a member of a timeline briefing.
   boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
   // Whether an unhandled timeline briefing waits for its preparation.
   boost::asio::awaitable<Result<bool>> timeline_pending() const;
   // Prepares the timeline briefing in the language (its own transaction).
+  // (The summary worker's pass calls it prepare_timeline.)
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
 
@@ -339,6 +400,27 @@ class Database {
   // The source with the id, or none.
   boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source(
       std::string id) const;
+
+  // ---- speech_audio.cpp: speech audio cache ----
+  // (The delivery also names the first three as calls of the content store.)
+  // The cached audio of the part for the job, else for the job it replays;
+  // no value when neither has it.
+  boost::asio::awaitable<Result<std::optional<std::vector<std::uint8_t>>>> cached_audio(
+      std::string job_id, std::string part_key) const;
+  // Caches the part's audio within the cache budget, evicting the audio of
+  // finished jobs, least recently updated first, and stale parts of the job
+  // itself. A job that is finished, deleted or handled stores nothing.
+  boost::asio::awaitable<Result<void>> store_audio(std::string job_id, std::string part_key,
+                                                   std::vector<std::uint8_t> audio) const;
+  // Removes the part under the job and under the job it replays.
+  boost::asio::awaitable<Result<void>> drop_audio_part(std::string job_id,
+                                                       std::string part_key) const;
+  // The job's spoken parts for the speech cache scope: kept while the scope
+  // stays, rebuilt (resuming after what was spoken when the text allows) when
+  // it changes, and with a one-time welcome part. No transaction.
+  boost::asio::awaitable<Result<domain::model::jobs::SpeechProgress>> plan_speech(
+      std::string job_id, std::string scope, std::vector<domain::model::jobs::SpeechPart> parts,
+      std::int64_t welcome_token, std::optional<std::string> welcome_text) const;
 
   // ---- usage.cpp: usage metrics ----
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.

@@ -556,8 +556,9 @@ namespace tovu::storage::db {
 
 namespace eb = external_batches;
 
-boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batches() const {
-  auto work = [](Connection& connection) -> Result<std::optional<eb::Claimed>> {
+boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batches(
+    std::int64_t now) const {
+  auto work = [now](Connection& connection) -> Result<std::optional<eb::Claimed>> {
     return transaction(connection, [&]() -> Result<std::optional<eb::Claimed>> {
       using Answer = std::optional<eb::Claimed>;
       struct Row {
@@ -594,7 +595,6 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           rows.push_back(std::move(r));
         }
       }
-      const std::int64_t now = domain::model::now_ms();
       for (const Row& row : rows) {
         auto data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1",
                                         {row.source_id});
@@ -609,8 +609,6 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         }
         auto current = domain::model::jobs::Source::from_text(**data);
         if (!current) return fail(std::move(current.error()));
-        auto stored = domain::model::jobs::Source::from_text(row.source_json);
-        if (!stored) return fail(std::move(stored.error()));
         auto expiry = eb::expires_at(connection, row.id);
         if (!expiry) return fail(std::move(expiry.error()));
         if (*expiry && **expiry <= now) {
@@ -622,9 +620,10 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           }
           continue;
         }
-        if (row.state == "collecting" && row.due_at > now &&
-            eb::policy(*stored) == eb::policy(*current)) {
-          continue;
+        if (row.state == "collecting" && row.due_at > now) {
+          auto stored = domain::model::jobs::Source::from_text(row.source_json);
+          if (!stored) return fail(std::move(stored.error()));
+          if (eb::policy(*stored) == eb::policy(*current)) continue;
         }
         auto held = eb::contents(connection, row.id, now);
         if (!held) return fail(std::move(held.error()));

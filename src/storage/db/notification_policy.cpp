@@ -7,19 +7,22 @@
 #include "base/json/write.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
+#include "domain/notification_policy/announcement.h"
 #include "storage/db/connection.h"
 
 namespace tovu::storage::db::notification_policy {
 
 using domain::model::jobs::EventRecord;
 using domain::model::jobs::Job;
+using domain::model::jobs::Source;
 
 namespace {
 
-std::string event_ids_json(const domain::model::jobs::Job& job) {
-  json::Value ids = json::Value::array();
-  for (const auto& id : job.event_ids) ids.push_back(id);
-  return json::write_compact(ids);
+std::string event_ids_json(const Job& job) {
+  json::Array ids;
+  ids.reserve(job.event_ids.size());
+  for (const std::string& id : job.event_ids) ids.emplace_back(id);
+  return json::write_compact(json::Value(std::move(ids)));
 }
 
 }  // namespace
@@ -55,16 +58,18 @@ Result<void> order_originals(Connection& connection, Job& job) {
   return {};
 }
 
-Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job) {
-  const std::string ids = event_ids_json(job);
+Result<bool> has_orphaned_events(Connection& connection, const Job& job) {
   auto orphaned = query_bool(
       connection,
       "SELECT EXISTS(SELECT 1 FROM events e WHERE e.id IN (SELECT value FROM json_each(?1)) AND "
       "json_extract(e.data,'$.source_kind')='notification' AND NOT EXISTS(SELECT 1 FROM sources s "
       "WHERE s.id=e.source_id))",
-      {ids});
+      {event_ids_json(job)});
   if (!orphaned) return fail(std::move(orphaned.error()));
-  if (orphaned->value_or(false)) return true;
+  return orphaned->value_or(false);
+}
+
+Result<std::vector<Source>> sender_only_sources(Connection& connection, const Job& job) {
   auto statement = Statement::prepare(
       connection,
       "SELECT DISTINCT s.data FROM sources s WHERE (s.id=?2 OR s.id IN (SELECT source_id FROM "
@@ -72,24 +77,55 @@ Result<bool> has_private(Connection& connection, const domain::model::jobs::Job&
       "WHERE id=?3)) AND json_extract(s.data,'$.kind')='notification' AND "
       "json_extract(s.data,'$.config.sender_only')=1");
   if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, ids), statement->bind_text(2, job.source_id),
+  for (auto bound : {statement->bind_text(1, event_ids_json(job)),
+                     statement->bind_text(2, job.source_id),
                      statement->bind_optional_text(3, job.replay_of)}) {
     if (!bound) return fail(std::move(bound.error()));
   }
-  // Every sender-only source is read, so that a stored source that does not
-  // read fails the question.
-  bool any = false;
+  std::vector<Source> sources;
   for (;;) {
     auto row = statement->step();
     if (!row) return fail(std::move(row.error()));
-    if (!*row) return any;
+    if (!*row) return sources;
     auto data = statement->text(0);
     if (!data) return fail(std::move(data.error()));
-    if (auto source = domain::model::jobs::Source::from_text(*data); !source) {
-      return fail(std::move(source.error()));
-    }
-    any = true;
+    auto source = Source::from_text(*data);
+    if (!source) return fail(std::move(source.error()));
+    sources.push_back(std::move(*source));
   }
+}
+
+// Completed by the notification policy work and the return timeline work: a
+// return-timeline briefing (or a replay of one) is judged by its timeline
+// text instead of its sources; that branch is missing here, which is exact
+// while no briefing has timeline members.
+Result<bool> allowed(Connection& connection, const Job& job) {
+  auto orphaned = has_orphaned_events(connection, job);
+  if (!orphaned) return orphaned;
+  if (*orphaned) return false;
+  auto sources = sender_only_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  if (sources->empty()) return true;
+  if (sources->size() > 1) return false;
+  const Source& source = sources->front();
+  if (job.summary_mode != "notification_sender") return false;
+  auto job_events = events(connection, job);
+  if (!job_events) return fail(std::move(job_events.error()));
+  if (job_events->empty()) return false;
+  for (const EventRecord& event : *job_events) {
+    if (event.source_id != source.id) return false;
+  }
+  return job.text ==
+         domain::notification_policy::announcement(source, *job_events, job.output_language);
+}
+
+Result<bool> has_private(Connection& connection, const Job& job) {
+  auto orphaned = has_orphaned_events(connection, job);
+  if (!orphaned) return orphaned;
+  if (*orphaned) return true;
+  auto sources = sender_only_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  return !sources->empty();
 }
 
 // Completed by the notification store work.

@@ -1,8 +1,10 @@
-// The notification policy over stored jobs, as the job and source stores
-// use it: the events behind a job in time order, a merged notification job
-// put back into that order, the open jobs of a notification source brought
-// in line with a changed policy, and whether a job's text may go to the AI
-// service at all.
+// The notification policy over stored jobs, as the stores use it: the
+// events behind a job in time order, a merged notification job put back
+// into that order, the open jobs of a notification source brought in line
+// with a changed policy, the sender-only notification sources (sources that
+// announce who sent a notification and never its body) a job involves,
+// through its own source, the sources of its events or the source of the
+// job it replays, and whether the job may be announced in its present form.
 #ifndef TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 #define TOVU_STORAGE_DB_NOTIFICATION_POLICY_H_
 
@@ -12,6 +14,7 @@
 
 #include "base/error.h"
 #include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/source.h"
 
 namespace tovu::domain::model::jobs {
 struct Job;
@@ -37,11 +40,21 @@ Result<std::vector<domain::model::jobs::EventRecord>> events(Connection& connect
 // (the job unchanged) when an event is missing. Nothing is written.
 Result<void> order_originals(Connection& connection, domain::model::jobs::Job& job);
 
-// True when the job holds an event of a notification source that no longer
-// exists, or when its own source, the source of one of its events or the
-// source of the job it replays is a notification source that announces the
-// sender only: such a job's body never goes to the AI service. A stored
-// sender-only source that does not read fails the question. Reads only.
+// One of the job's events is a notification whose source row is gone.
+Result<bool> has_orphaned_events(Connection& connection, const domain::model::jobs::Job& job);
+
+// The sender-only sources the job involves, in row order.
+Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
+    Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job may be announced as it stands: never with an orphaned
+// notification event or with two sender-only sources; with one only as
+// that source's sender announcement of exactly the job's events.
+Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job's text must never go to the AI service: it has an
+// orphaned notification event or involves a sender-only source (its own,
+// one of its events' or the replayed job's). Reads only.
 Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
 
 // For a notification source stored before whose policy changed, rewrites or

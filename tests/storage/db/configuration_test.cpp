@@ -197,6 +197,18 @@ TEST_F(SourceStore, ASourceMayNotBindAProviderKeyOrASetting) {
   start();
   EXPECT_EQ(sync(), "来源变量引用无效或重复；未保存");
   EXPECT_EQ(row("h", "data"), "<no row>");
+
+  // A source that an older installation already indexed with such a
+  // variable keeps starting: only a new or changed binding is refused.
+  ASSERT_TRUE(database().call_blocking([](db::Connection& c) -> Result<void> {
+    return db::execute(c,
+                       "INSERT INTO sources(id, token_hash, data) VALUES('h', NULL, json_object("
+                       "'revision',1,'id','h','name','H','kind','webhook','enabled',json('true'),"
+                       "'sensitivity','normal','summary_enabled',json('false'),'token_hint',NULL,"
+                       "'config',json_object('token_env','TOVU_SUMMARY_API_KEY'),'created_at',1))",
+                       {});
+  }));
+  EXPECT_EQ(sync(), "ok");
 }
 
 TEST_F(SourceStore, AStaleRevisionIsAConflict) {

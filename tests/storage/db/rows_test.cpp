@@ -123,6 +123,30 @@ TEST_F(Readers, SingleRowReadersTellNoRowFromAValue) {
   EXPECT_EQ(outcome(null), "Invalid column type Null at index: 0, name: v");
 }
 
+TEST_F(Readers, BlobsAreBoundAndReadOnlyAsBlobs) {
+  using Bytes = std::vector<std::uint8_t>;
+  auto blob = [&](std::string query) {
+    return on_thread([query](db::Connection& c) -> Result<Bytes> {
+      auto statement = db::Statement::prepare(c, query);
+      if (!statement) return tovu::fail(std::move(statement.error()));
+      if (auto row = statement->step(); !row || !*row) return tovu::fail("no row");
+      return statement->blob(0);
+    });
+  };
+  EXPECT_EQ(blob("SELECT x'00ff' AS b"), Result<Bytes>(Bytes{0, 255}));
+  EXPECT_EQ(blob("SELECT zeroblob(0) AS b"), Result<Bytes>(Bytes{}));
+  EXPECT_EQ(outcome(blob("SELECT 'text' AS b")), "Invalid column type Text at index: 0, name: b");
+  auto bound = on_thread([](db::Connection& c) -> Result<Bytes> {
+    auto statement = db::Statement::prepare(c, "SELECT ?1 AS b");
+    if (!statement) return tovu::fail(std::move(statement.error()));
+    const Bytes empty;
+    if (auto done = statement->bind_blob(1, empty); !done) return tovu::fail(done.error().message);
+    if (auto row = statement->step(); !row || !*row) return tovu::fail("no row");
+    return statement->blob(0);
+  });
+  EXPECT_EQ(bound, Result<Bytes>(Bytes{}));
+}
+
 TEST_F(Readers, TheMailNotificationNeedsBothColumns) {
   sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,notification_job,"
       "notification_snapshot) VALUES('bound','a','m',1,1,'job','{}'),('unbound','a','m',1,2,NULL,NULL),"

@@ -1,0 +1,202 @@
+// The job store's heavy writes through the database thread:
+//   - write_job of a job with 2 MiB of text, its full-text entry refreshed,
+//     against a bare SQLite insert of the same row in the same run;
+//   - the intake of one item into a database holding 10,000 jobs and 20,000
+//     events over seven days of history (the receipt check, the merge
+//     search over the conversation's waiting jobs and the writes, full-text
+//     entry included).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/json/parse.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/incoming.h"
+#include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/intake.h"
+#include "storage/db/job_rows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = tovu::storage::db;
+namespace jobs = tovu::domain::model::jobs;
+
+constexpr std::int64_t kDay = 86'400'000;
+
+struct Store {
+  fs::path dir;
+  std::unique_ptr<db::Database> database;
+
+  Store() {
+    std::string pattern = (fs::temp_directory_path() / "tovu-bench-XXXXXX").native();
+    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
+    dir = pattern;
+    auto opened = db::Database::open(dir / "tovu.sqlite");
+    if (!opened) throw std::runtime_error(opened.error().message);
+    database = std::make_unique<db::Database>(std::move(*opened));
+  }
+  ~Store() {
+    auto exit = database->worker_exit();
+    database.reset();
+    (void)db::await_worker_exit(*exit, std::chrono::seconds(30));
+    std::error_code ignored;
+    fs::remove_all(dir, ignored);
+  }
+
+  template <class F>
+  void run(F work) {
+    auto done = database->call_blocking(std::move(work));
+    if (!done) throw std::runtime_error(done.error().message);
+  }
+};
+
+jobs::Job big_job() {
+  jobs::Job job;
+  job.id = "big";
+  job.source_id = "src";
+  job.kind = "event";
+  job.status = "queued";
+  job.priority = "normal";
+  job.sensitivity = "normal";
+  job.title = "A long message";
+  std::string text;
+  while (text.size() < 2 * 1024 * 1024) text += "消息正文 message body with some words in it. ";
+  job.text = text;
+  return job;
+}
+
+void BM_WriteJobWithFullTextEntry(benchmark::State& state) {
+  Store store;
+  const jobs::Job job = big_job();
+  for (auto _ : state) {
+    store.run([&](db::Connection& c) { return db::write_job(c, job); });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(job.text.size()));
+}
+BENCHMARK(BM_WriteJobWithFullTextEntry)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_BareInsertOfTheSameRow(benchmark::State& state) {
+  Store store;
+  const jobs::Job job = big_job();
+  store.run([](db::Connection& c) {
+    return c.execute_batch(
+        "CREATE TABLE bare_jobs(id TEXT PRIMARY KEY,source_id TEXT NOT NULL,status TEXT NOT "
+        "NULL,created_at INTEGER NOT NULL,ready_at INTEGER NOT NULL,data TEXT NOT NULL)");
+  });
+  for (auto _ : state) {
+    store.run([&](db::Connection& c) {
+      const std::string data = job.to_text();
+      return db::execute_bound(c,
+                               "INSERT INTO bare_jobs VALUES(?1,?2,?3,?4,?5,?6) ON CONFLICT(id) DO "
+                               "UPDATE SET status=excluded.status,ready_at=excluded.ready_at,"
+                               "data=excluded.data",
+                               {job.id, job.source_id, job.status, job.created_at, job.ready_at,
+                                data});
+    });
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations()) *
+                          static_cast<std::int64_t>(job.text.size()));
+}
+BENCHMARK(BM_BareInsertOfTheSameRow)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+jobs::Source bench_source() {
+  jobs::Source source;
+  source.id = "src";
+  source.name = "Bench";
+  source.kind = "webhook";
+  source.enabled = true;
+  source.sensitivity = "normal";
+  source.summary_enabled = true;
+  source.config = *tovu::json::parse(
+      R"({"urgent_keywords":["outage"],"exclude_keywords":["lottery"],"muted_senders":["bot"]})");
+  return source;
+}
+
+// 10,000 jobs with two events each over the last seven days; the newest 20
+// wait in their merge window.
+void seed_history(Store& store, const jobs::Source& source) {
+  store.run([&](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      if (auto put = db::execute(c, "INSERT INTO sources(id,data) VALUES(?1,?2)",
+                                 {source.id, source.to_text()});
+          !put) {
+        return put;
+      }
+      const std::int64_t now = tovu::domain::model::now_ms();
+      for (int i = 0; i < 10'000; ++i) {
+        const std::int64_t at = now - 7 * kDay + static_cast<std::int64_t>(i) * (7 * kDay / 10'000);
+        jobs::Job job;
+        job.id = "job-" + std::to_string(i);
+        job.source_id = source.id;
+        job.source_name = source.name;
+        job.kind = "event";
+        job.priority = "normal";
+        job.sensitivity = "normal";
+        job.title = "Message " + std::to_string(i);
+        job.created_at = at;
+        job.updated_at = at;
+        const bool waiting = i >= 10'000 - 20;
+        job.status = waiting ? "pending_summary" : "completed";
+        job.ready_at = waiting ? now + 60'000 : at;
+        job.merge_until = job.ready_at;
+        for (int e = 0; e < 2; ++e) {
+          jobs::EventRecord event;
+          event.id = job.id + "-e" + std::to_string(e);
+          event.source_id = source.id;
+          event.source = source.name;
+          event.source_kind = source.kind;
+          event.title = job.title;
+          event.body = "Body of message " + std::to_string(i) + " part " + std::to_string(e) +
+                       ", with enough words to look like a notification.";
+          event.conversation_id = "conversation-" + std::to_string(i % 500);
+          event.priority = "normal";
+          event.sensitivity = "normal";
+          event.created_at = at;
+          if (auto put = db::execute_bound(
+                  c, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+                  {event.id, source.id, at, event.to_text()});
+              !put) {
+            return put;
+          }
+          job.event_ids.push_back(event.id);
+          if (!job.original_text.empty()) job.original_text += "\n\n";
+          job.original_text += event.body;
+        }
+        job.text = job.status == "completed" ? "Summary of message " + std::to_string(i) : "";
+        if (auto written = db::write_job(c, job); !written) return written;
+      }
+      return {};
+    });
+  });
+}
+
+void BM_IngestIntoAWeekOfHistory(benchmark::State& state) {
+  Store store;
+  const jobs::Source source = bench_source();
+  seed_history(store, source);
+  int counter = 0;
+  for (auto _ : state) {
+    jobs::Incoming item;
+    item.title = "New message";
+    item.body = "A new message number " + std::to_string(++counter) + " arrives from the API.";
+    item.conversation_id = "conversation-" + std::to_string(counter % 500);
+    db::jobs_store::Ingest request{item, source, "event", "key-" + std::to_string(counter), 60};
+    store.run([&](db::Connection& c) {
+      return db::transaction(
+          c, [&] { return db::jobs_store::ingest_in(c, request, std::nullopt); });
+    });
+  }
+}
+BENCHMARK(BM_IngestIntoAWeekOfHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+}  // namespace

@@ -1,0 +1,80 @@
+#include "storage/db/interrupted_work.h"
+
+#include <string>
+#include <utility>
+
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
+#include "storage/db/summary.h"
+
+namespace tovu::storage::db {
+
+namespace {
+
+using domain::model::jobs::Job;
+namespace job_status = domain::model::jobs::job_status;
+
+// Reading points a stopped task was preparing fail; their finished steps
+// stay, so a retry goes on from them.
+Result<void> recover_reading_points(Connection& connection) {
+  auto jobs = json_rows(
+      connection,
+      "SELECT data FROM jobs WHERE json_extract(data,'$.content.reading.state')='pending'",
+      &parse_job);
+  if (!jobs) return fail(std::move(jobs.error()));
+  for (Job& job : *jobs) {
+    auto& reading = job.content.reading;
+    reading.state = std::string(domain::model::jobs::reading_state::failed);
+    reading.token.reset();
+    reading.error = std::string(interrupted_work::kReadingInterrupted);
+    if (auto written = write_job(connection, job); !written) return written;
+  }
+  return {};
+}
+
+// Jobs that were being spoken or synthesized stop as "interrupted".
+Result<void> recover_playback(Connection& connection) {
+  auto jobs = json_rows(connection,
+                        "SELECT data FROM jobs WHERE status IN ('playing','paused','synthesizing')",
+                        &parse_job);
+  if (!jobs) return fail(std::move(jobs.error()));
+  for (Job& job : *jobs) {
+    job.status = std::string(job_status::interrupted);
+    job.error = std::string(job.speech.parts.empty() ? interrupted_work::kUnfinishedAtExit
+                                                     : interrupted_work::kSpeechInterrupted);
+    job.wait_reason.reset();
+    job.updated_at = domain::model::now_ms();
+    if (auto written = write_job(connection, job); !written) return written;
+  }
+  return {};
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<void>> Database::recover_interrupted_work() const {
+  auto work = [](Connection& connection) -> Result<void> {
+    if (auto summaries = summary::recover_summary_jobs(connection); !summaries) return summaries;
+    if (auto reading = recover_reading_points(connection); !reading) return reading;
+    return recover_playback(connection);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::recover_batches() const {
+  // A batch a stopped run had claimed is due again at once, without its
+  // claim, so the summary worker takes it up as a recovering batch.
+  auto work = [](Connection& connection) {
+    return execute_bound(
+        connection,
+        "UPDATE external_batches SET state='recovering',claim=NULL,due_at=?1 WHERE "
+        "state='processing'",
+        {domain::model::now_ms()});
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

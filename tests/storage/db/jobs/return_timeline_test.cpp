@@ -1,0 +1,296 @@
+// Timeline briefings on a real database, with the local time zone pinned
+// to UTC: which jobs qualify, the composed text and the preparation.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "domain/model/clock.h"
+#include "storage/db/return_timeline.h"
+#include "tests/storage/db/jobs/store_fixture.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+namespace rt = tovu::storage::db::return_timeline;
+namespace jobs = tovu::domain::model::jobs;
+using tovu::testing::await;
+using tovu::testing::make_event;
+using tovu::testing::make_job;
+using tovu::testing::make_source;
+using tovu::testing::StoreTest;
+
+constexpr std::int64_t kNineOhFive = 1'709'543'100'000;  // 2024-03-04 09:05 UTC
+constexpr std::int64_t kHalfPastTen = 1'709'548'200'000;  // 2024-03-04 10:30 UTC
+
+class TimelineTest : public StoreTest {
+ public:
+  jobs::Source mail_ = make_source("mail", "mail");
+  jobs::Source notices_ = make_source("notices", "notification", R"({"sender_only":true})");
+
+  void SetUp() override {
+    ::setenv("TZ", "UTC", 1);
+    ::tzset();
+    mail_.name = "Mail";
+    notices_.name = "Chat";
+    put_source(mail_);
+    put_source(notices_);
+  }
+
+  // A summarised event job with one event at `at`.
+  jobs::Job member(std::string id, const jobs::Source& source, std::int64_t at,
+                   std::string summary = "summary", std::string language = "zh") {
+    jobs::EventRecord event = make_event("ev-" + id, source.id, at);
+    event.source_kind = source.kind;
+    event.conversation_id = R"(["notification_sender","Ann"])";
+    put_event(event);
+    jobs::Job job = make_job(std::move(id), source.id, "queued");
+    job.event_ids = {event.id};
+    job.text = std::move(summary);
+    job.output_language = std::move(language);
+    job.summary_mode = "ai";
+    job.created_at = at;
+    put_job(job);
+    return job;
+  }
+
+  // A timeline briefing of the members, waiting for its preparation.
+  jobs::Job briefing(const std::vector<jobs::Job>& members, std::string id = "brief") {
+    jobs::Job b = make_job(id, "local", "pending_summary");
+    b.kind = "briefing";
+    for (const auto& m : members) b.event_ids.insert(b.event_ids.end(), m.event_ids.begin(), m.event_ids.end());
+    put_job(b);
+    int ordinal = 0;
+    for (const auto& m : members) {
+      sql("INSERT INTO briefing_members VALUES('" + id + "','" + m.id + "','timeline:ep'," +
+          std::to_string(ordinal++) + ")");
+    }
+    return b;
+  }
+
+  tovu::Result<std::optional<std::string>> compose(const std::vector<jobs::Job>& members,
+                                                   std::string language) {
+    return on_db([&](db::Connection& c) { return rt::compose_text(c, members, language); });
+  }
+
+  tovu::Result<bool> eligible(const jobs::Job& job) {
+    return on_db([&](db::Connection& c) { return rt::eligible(c, job); });
+  }
+
+  tovu::Result<bool> needed(const std::vector<jobs::Job>& backlog) {
+    return on_db([&](db::Connection& c) { return rt::needed(c, backlog); });
+  }
+
+  rt::Prepared prepare(std::string language) {
+    auto prepared = await(db_.prepare_return_timeline("brief", std::move(language)));
+    if (!prepared) throw std::runtime_error(prepared.error().message);
+    return *prepared;
+  }
+};
+
+TEST_F(TimelineTest, EligibleJobs) {
+  const std::int64_t now = tovu::domain::model::now_ms();
+  jobs::Source unsummarised = make_source("plain", "webhook");
+  unsummarised.summary_enabled = false;
+  put_source(unsummarised);
+  jobs::Source quiet_notices = notices_;
+  quiet_notices.id = "quiet";
+  quiet_notices.summary_enabled = false;
+  put_source(quiet_notices);
+  struct Case {
+    const char* name;
+    std::function<void(jobs::Job&)> change;
+    bool eligible;
+  } cases[] = {
+      {"summarised event", [](jobs::Job&) {}, true},
+      {"waiting for its summary", [](jobs::Job& j) { j.status = "pending_summary"; }, true},
+      {"expires later", [now](jobs::Job& j) { j.expires_at = now + 3'600'000; }, true},
+      {"expires now", [now](jobs::Job& j) { j.expires_at = now; }, false},
+      {"playback started", [](jobs::Job& j) { j.speech.next = 1; }, false},
+      {"a reminder", [](jobs::Job& j) { j.kind = "reminder"; }, false},
+      {"handled", [](jobs::Job& j) { j.handled = true; }, false},
+      {"archived", [](jobs::Job& j) { j.archived = true; }, false},
+      {"playing", [](jobs::Job& j) { j.status = "playing"; }, false},
+      {"source without summaries", [](jobs::Job& j) { j.source_id = "plain"; }, false},
+      {"sender-only source without summaries", [](jobs::Job& j) { j.source_id = "quiet"; }, true},
+      {"source gone", [](jobs::Job& j) { j.source_id = "gone"; }, false},
+  };
+  const jobs::Job base = member("m", mail_, kNineOhFive);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    jobs::Job job = base;
+    c.change(job);
+    auto answer = eligible(job);
+    ASSERT_TRUE(answer) << answer.error().message;
+    EXPECT_EQ(*answer, c.eligible);
+  }
+  sql("INSERT INTO playback_runs VALUES('run','m','m','k',1,2,NULL)");
+  EXPECT_FALSE(*eligible(base));
+}
+
+TEST_F(TimelineTest, NeededForTwoJobsWithOneReady) {
+  jobs::Job a = member("a", mail_, kNineOhFive);
+  jobs::Job b = member("b", mail_, kHalfPastTen);
+  a.status = "pending_summary";
+  b.status = "pending_summary";
+  EXPECT_FALSE(*needed({}));
+  EXPECT_FALSE(*needed({a}));
+  EXPECT_FALSE(*needed({a, b}));
+  jobs::Job queued = b;
+  queued.status = "queued";
+  EXPECT_FALSE(*needed({queued}));
+  EXPECT_TRUE(*needed({a, queued}));
+  jobs::Job attempted = b;
+  attempted.summary_retry.attempts = 1;
+  EXPECT_TRUE(*needed({a, attempted}));
+  jobs::Job notified = member("n", notices_, kHalfPastTen);
+  notified.status = "pending_summary";
+  EXPECT_TRUE(*needed({a, notified}));
+}
+
+TEST_F(TimelineTest, ComposedTextInEachLanguage) {
+  jobs::Job later = member("a-later", mail_, kHalfPastTen, "second summary");
+  jobs::Job earlier = member("b-earlier", mail_, kNineOhFive, "first summary");
+  auto zh = compose({later, earlier}, "zh");
+  ASSERT_TRUE(zh) << zh.error().message;
+  EXPECT_EQ(*zh, "03月04日 09:05，Mail：first summary\n\n03月04日 10:30，Mail：second summary");
+  EXPECT_FALSE(*compose({earlier}, "en")) << "a summary in zh does not serve en";
+  jobs::Job japanese = member("j", mail_, kNineOhFive, "要約", "ja");
+  EXPECT_EQ(*compose({japanese}, "ja"), "03月04日 09:05，Mail：要約");
+  jobs::Job unlabelled = member("u", mail_, kNineOhFive, "none", "");
+  EXPECT_EQ(*compose({unlabelled}, ""), "03月04日 09:05，Mail：none");
+  jobs::Job english = member("c", mail_, kNineOhFive, "in English", "en");
+  auto en = compose({english}, "en");
+  ASSERT_TRUE(en);
+  EXPECT_EQ(*en, "03/04 09:05, Mail: in English");
+
+  // Equal times are ordered by job id; sender-only members are announced.
+  jobs::Job chat = member("a-chat", notices_, kNineOhFive, "ignored");
+  auto mixed = compose({earlier, chat}, "zh");
+  ASSERT_TRUE(mixed);
+  EXPECT_EQ(*mixed, "03月04日 09:05，Chat收到来自Ann的1条新消息。\n\n03月04日 09:05，Mail：first summary");
+
+  jobs::Job unready = earlier;
+  unready.summary_mode = "pending";
+  EXPECT_FALSE(*compose({later, unready}, "zh"));
+  jobs::Job missing_event = earlier;
+  missing_event.event_ids.push_back("nowhere");
+  EXPECT_FALSE(*compose({missing_event}, "zh"));
+}
+
+TEST_F(TimelineTest, PrepareQueuesTheBriefingWhenEveryMemberIsReady) {
+  jobs::Job a = member("a", mail_, kNineOhFive, "first");
+  a.content.extended = true;
+  put_job(a);
+  jobs::Job b = member("b", mail_, kHalfPastTen, "second");
+  briefing({a, b});
+  sql("INSERT INTO speech_audio VALUES('brief','part',x'00')");
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  const jobs::Job done = stored("brief");
+  EXPECT_EQ(done.status, "queued");
+  EXPECT_EQ(done.summary_mode, "timeline");
+  EXPECT_EQ(done.output_language, "zh");
+  EXPECT_EQ(done.text, "03月04日 09:05，Mail：first\n\n03月04日 10:30，Mail：second");
+  EXPECT_EQ(done.summary_event_ids, done.event_ids);
+  EXPECT_TRUE(done.content.extended);
+  EXPECT_EQ(done.content.translation_state, "not_needed");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM speech_audio"), "0");
+
+  auto current = on_db([&](db::Connection& c) { return rt::is_current(c, done); });
+  ASSERT_TRUE(current && *current);
+  jobs::Job replay = done;
+  replay.id = "replay";
+  replay.replay_of = "brief";
+  auto replay_current = on_db([&](db::Connection& c) { return rt::is_current(c, replay); });
+  ASSERT_TRUE(replay_current && *replay_current);
+  replay.text += " ";
+  EXPECT_FALSE(*on_db([&](db::Connection& c) { return rt::is_current(c, replay); }));
+
+  // A queued briefing is not prepared again.
+  EXPECT_EQ(prepare("zh"), rt::Prepared::unchanged);
+}
+
+TEST_F(TimelineTest, PrepareSendsMembersBackForSummariesInTheLanguage) {
+  jobs::Job english = member("a", mail_, kNineOhFive, "in English", "en");
+  jobs::Job chinese = member("b", mail_, kHalfPastTen, "中文");
+  briefing({english, chinese});
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  EXPECT_EQ(stored("brief").status, "pending_summary");
+  const jobs::Job sent_back = stored("a");
+  EXPECT_EQ(sent_back.status, "pending_summary");
+  EXPECT_EQ(sent_back.text, "");
+  EXPECT_EQ(stored("b"), chinese);
+  // Nothing more to do until the summary comes back.
+  EXPECT_EQ(prepare("zh"), rt::Prepared::unchanged);
+  EXPECT_TRUE(*await(db_.timeline_pending()));
+  EXPECT_TRUE(*await(db_.has_timeline("a")));
+  EXPECT_FALSE(*await(db_.has_timeline("brief")));
+}
+
+TEST_F(TimelineTest, PrepareComposesWithoutTouchingReadyAnnouncements) {
+  jobs::Job chat = member("a", notices_, kNineOhFive, "an old announcement");
+  chat.summary_mode = "notification_sender";
+  put_job(chat);
+  jobs::Job mail = member("b", mail_, kHalfPastTen, "second");
+  briefing({chat, mail});
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  const jobs::Job done = stored("brief");
+  EXPECT_EQ(done.status, "queued");
+  EXPECT_EQ(done.text, "03月04日 09:05，Chat收到来自Ann的1条新消息。\n\n03月04日 10:30，Mail：second");
+  EXPECT_EQ(stored("a"), chat);
+}
+
+// A member pass that leaves nothing to wait for is followed by one more
+// composition; when that gives no text either the preparation ends.
+TEST_F(TimelineTest, PrepareRewritesAnnouncementsAndComposesOnceMore) {
+  jobs::Job chat = member("a", notices_, kNineOhFive, "an old announcement");
+  chat.summary_mode = "notification_sender";
+  put_job(chat);
+  jobs::Job blank = member("b", mail_, kHalfPastTen, " ");
+  briefing({chat, blank});
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  const jobs::Job rewritten = stored("a");
+  EXPECT_EQ(rewritten.text, "Chat收到来自Ann的1条新消息。");
+  EXPECT_EQ(rewritten.status, "queued");
+  EXPECT_EQ(rewritten.summary_event_ids, rewritten.event_ids);
+  EXPECT_EQ(stored("brief").status, "pending_summary");
+  EXPECT_EQ(stored("b"), blank);
+  EXPECT_EQ(prepare("zh"), rt::Prepared::unchanged);
+}
+
+TEST_F(TimelineTest, PrepareDropsFailedMembers) {
+  jobs::Job a = member("a", mail_, kNineOhFive, "first");
+  jobs::Job failed = member("f", mail_, kHalfPastTen, "broken");
+  failed.status = "failed";
+  put_job(failed);
+  jobs::Job b = member("b", mail_, kHalfPastTen + 60'000, "second");
+  briefing({a, failed, b});
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  const jobs::Job done = stored("brief");
+  EXPECT_EQ(done.title, "返回简报 · 2 条消息");
+  EXPECT_EQ(done.event_ids, (std::vector<std::string>{"ev-a", "ev-b"}));
+  EXPECT_EQ(done.status, "queued");
+  EXPECT_EQ(one("SELECT COUNT(*) FROM briefing_members"), "2");
+  EXPECT_EQ(stored("f").status, "failed");
+}
+
+TEST_F(TimelineTest, PrepareRefusesAMemberWithoutSource) {
+  jobs::Job a = member("a", mail_, kNineOhFive, "first", "en");
+  briefing({a});
+  sql("DELETE FROM sources WHERE id='mail'");
+  auto prepared = await(db_.prepare_return_timeline("brief", "zh"));
+  ASSERT_FALSE(prepared);
+  EXPECT_EQ(prepared.error().message, "来源不存在");
+  EXPECT_EQ(stored("a"), a);
+}
+
+TEST_F(TimelineTest, PrepareAnswersForOtherBriefings) {
+  put_job(make_job("brief", "local", "pending_summary"));
+  EXPECT_EQ(prepare("zh"), rt::Prepared::not_timeline);
+  EXPECT_FALSE(*await(db_.timeline_pending()));
+}
+
+}  // namespace
