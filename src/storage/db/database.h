@@ -344,14 +344,6 @@ class Database {
                                                                            std::string language,
                                                                            bool retry) const;
 
-  // ---- retention.cpp: retention and clearing of history ----
-  // Empties the message history: every job but reminders, the events no
-  // reminder names, the mail review and analysis material, agent activity
-  // and automation runs, leaving a "cancelled" tombstone for every job a
-  // receipt names (one transaction); then gives freed pages back to the
-  // file system, whose outcome is not reported.
-  boost::asio::awaitable<Result<void>> clear_history() const;
-
   // ---- return_timeline.cpp: timeline briefings ----
   // Whether the job is a member of a timeline briefing.
   boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
@@ -361,6 +353,14 @@ class Database {
   // (The summary worker's pass calls it prepare_timeline.)
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
+
+  // ---- retention.cpp: retention and clearing of history ----
+  // Empties the message history: every job but reminders, the events no
+  // reminder names, the mail review and analysis material, agent activity
+  // and automation runs, leaving a "cancelled" tombstone for every job a
+  // receipt names (one transaction); then gives freed pages back to the
+  // file system, whose outcome is not reported.
+  boost::asio::awaitable<Result<void>> clear_history() const;
 
   // ---- revisions.cpp: configuration revisions ----
   // The item's revision, refused with the conflict message when `expected`
