@@ -286,7 +286,8 @@ class Database {
   // answers whether the draft of the attempt's source is this attempt's.
   boost::asio::awaitable<Result<bool>> finish_mail_setup(std::string attempt_id,
                                                          std::string state) const;
-  // Whether the source's draft names this credential id and secret variable.
+  // Whether the source's draft names this credential id and secret variable
+  // (the mail setup flow's check_mail_draft_credential).
   boost::asio::awaitable<Result<bool>> draft_uses_credential(std::string source_id,
                                                              std::string credential_id,
                                                              std::string variable) const;
