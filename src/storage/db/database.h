@@ -50,7 +50,12 @@
 #include "storage/db/frame.h"
 #include "storage/db/schema.h"
 
+namespace tovu::domain::mail_review {
+struct ReviewItem;
+struct ReviewRun;
+}  // namespace tovu::domain::mail_review
 namespace tovu::domain::model::jobs {
+struct AutomationRule;
 struct EventRecord;
 struct Job;
 struct SpeechPart;
@@ -83,6 +88,9 @@ struct IngestResult;
 struct ReminderPage;
 using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
 }  // namespace jobs_store
+namespace mail_review {
+struct ReviewCounts;
+}  // namespace mail_review
 namespace queries {
 struct CountsCache;
 }  // namespace queries
@@ -171,6 +179,28 @@ class Database {
   // run an earlier start already settled (outcome_unknown with a finish
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
+
+  // ---- automation.cpp: automation rules ----
+  // Saves the rule under its configuration revision, in one transaction: a
+  // stale expected revision is refused with "CONFIGURATION_CONFLICT:
+  // Configuration changed; reload before saving"; a rule that differs from
+  // the stored one gets the next revision and its accepted dispatches that
+  // have not started are cancelled; the operation, when given, is linked
+  // ("automation_rule", id, "result"). Answers the rule with the revision
+  // it was stored under.
+  boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> save_rule(
+      domain::model::jobs::AutomationRule rule, std::optional<std::uint64_t> expected_revision,
+      std::optional<std::string> operation_id) const;
+
+  // ---- briefings.cpp: briefings ----
+  // Marks a return briefing as due (backlog_pending, and a backlog_episode
+  // when there is none), in one transaction.
+  boost::asio::awaitable<Result<void>> set_backlog_pending() const;
+  // Whether the job may be played now: true for a job that is no briefing
+  // and for a briefing whose members are unchanged; false for an ended
+  // briefing and for a stale one, which is sent back for rework first (the
+  // rework is committed).
+  boost::asio::awaitable<Result<bool>> validate_briefing(std::string job_id) const;
 
   // ---- configuration.cpp: the source configuration store ----
   // Creates or updates the source (sensitivity "normal"), with a new token
@@ -298,6 +328,40 @@ class Database {
                                                                          std::uint32_t offset,
                                                                          bool include_plans) const;
 
+  // ---- local_api.cpp: the local HTTP API ----
+  // Stores `now_ms` in decimal under "source_last_received:" + the source
+  // id, through set_meta_value.
+  boost::asio::awaitable<Result<void>> record_source_received(std::string source_id,
+                                                              std::int64_t now_ms) const;
+
+  // ---- mail_drafts.cpp: mail setup attempts and drafts ----
+  // Ends a staging or testing attempt with `state` (one transaction);
+  // answers whether the draft of the attempt's source is this attempt's.
+  boost::asio::awaitable<Result<bool>> finish_mail_setup(std::string attempt_id,
+                                                         std::string state) const;
+  // Whether the source's draft names this credential id and secret variable
+  // (the mail setup flow's check_mail_draft_credential).
+  boost::asio::awaitable<Result<bool>> draft_uses_credential(std::string source_id,
+                                                             std::string credential_id,
+                                                             std::string variable) const;
+
+  // ---- mail_review.cpp: mail review runs ----
+  // The run's members: all, analysed ("done" or "expired"), failed.
+  boost::asio::awaitable<Result<mail_review::ReviewCounts>> review_progress(
+      std::string run_id) const;
+  // One page of the run's members, newest uid first, only uids below
+  // `before` when given: at most kMemberPageRows entries that pass the
+  // category filter (when given) and are no promotion.
+  boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewItem>>>
+  review_member_items(std::string run_id, std::optional<std::string> category,
+                      std::optional<std::uint32_t> before) const;
+  // One member of the run, unfiltered.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewItem>> review_original(
+      std::string key, std::string run_id) const;
+  // Writes the run unless another attempt owns the stored one; a stored
+  // run that was cancelled stays cancelled. Autocommit.
+  boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
+
   // ---- operations.cpp: control operations ----
   // Links a resource to the operation (no transaction); nothing without one.
   boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
@@ -325,6 +389,15 @@ class Database {
   boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
       std::string job_id) const;
 
+  // ---- reading.cpp: reading points ----
+  // Starts a reading-points request for `key` on the job and answers its new
+  // token, or answers no token when the job's current reading is kept (ready;
+  // failed without `retry`; pending for less than 90 s). Autocommit.
+  boost::asio::awaitable<Result<std::optional<std::string>>> begin_points(std::string job_id,
+                                                                           std::string key,
+                                                                           std::string language,
+                                                                           bool retry) const;
+
   // ---- return_timeline.cpp: timeline briefings ----
   // Whether the job is a member of a timeline briefing.
   boost::asio::awaitable<Result<bool>> has_timeline(std::string job_id) const;
@@ -349,6 +422,11 @@ class Database {
   // refreshed first, and what that wrote is committed in every case.
   boost::asio::awaitable<Result<std::uint64_t>> check_configuration_revision(
       std::string kind, std::string id, std::optional<std::uint64_t> expected) const;
+
+  // ---- sample.cpp: the onboarding sample ----
+  // Remembers the sample job (sample_job_id) and, when it is completed,
+  // that the sample completed (sample_completed), in one transaction.
+  boost::asio::awaitable<Result<void>> record_sample(std::string job_id) const;
 
   // ---- settings_store.cpp: the settings store ----
   // Saves the settings (config.toml once the configuration files are

@@ -119,6 +119,15 @@ Result<bool> allowed(Connection& connection, const Job& job) {
          domain::notification_policy::announcement(source, *job_events, job.output_language);
 }
 
+Result<bool> has_private(Connection& connection, const Job& job) {
+  auto orphaned = has_orphaned_events(connection, job);
+  if (!orphaned) return orphaned;
+  if (*orphaned) return true;
+  auto sources = sender_only_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  return !sources->empty();
+}
+
 // Completed by the notification store work.
 Result<void> reconcile(Connection&, const std::optional<domain::model::jobs::Source>&,
                        const domain::model::jobs::Source&) {

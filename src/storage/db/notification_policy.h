@@ -51,6 +51,12 @@ Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
 // notification event or with two sender-only sources; with one only as
 // that source's sender announcement of exactly the job's events.
 Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job's text must never go to the AI service: it has an
+// orphaned notification event or involves a sender-only source (its own,
+// one of its events' or the replayed job's). Reads only.
+Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
+
 // For a notification source stored before whose policy changed, rewrites or
 // cancels its open jobs to follow the new policy; nothing otherwise. Inside
 // the caller's transaction.
