@@ -1,7 +1,13 @@
 #include "storage/db/automation.h"
 
+#include <vector>
+
+#include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/operations.h"
+#include "storage/db/revisions.h"
 
 namespace tovu::storage::db::automation {
 
@@ -12,15 +18,63 @@ Result<void> migrate(Connection& connection) {
       "TEXT,UNIQUE(event_id,rule_id,rule_version));");
 }
 
+Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
+                            const std::optional<std::string>& source_id) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT a.id FROM automation_dispatches a JOIN control_operations o ON o.id=a.id WHERE "
+      "o.state='accepted' AND (?1 IS NULL OR a.rule_id=?1) AND (?2 IS NULL OR "
+      "json_extract(a.payload_json,'$.source_id')=?2)");
+  if (!statement) return fail(std::move(statement.error()));
+  for (auto bound :
+       {statement->bind_optional_text(1, rule_id), statement->bind_optional_text(2, source_id)}) {
+    if (!bound) return bound;
+  }
+  std::vector<std::string> ids;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto id = statement->text(0);
+    if (!id) return fail(std::move(id.error()));
+    ids.push_back(std::move(*id));
+  }
+  statement->reset();
+  for (const auto& id : ids) {
+    if (auto cancelled = cancel_unstarted_id(connection, id); !cancelled) return cancelled;
+  }
+  return {};
+}
+
+Result<void> cancel_unstarted_id(Connection& connection, std::string_view dispatch_id) {
+  auto cancelled = execute_changes(
+      connection,
+      "UPDATE control_operations SET state='cancelled',updated_at=?2 WHERE id=?1 AND "
+      "state='accepted'",
+      {dispatch_id, std::to_string(domain::model::now_ms())});
+  if (!cancelled) return fail(std::move(cancelled.error()));
+  if (*cancelled == 0) return {};
+  if (auto cleared = execute(
+          connection,
+          "UPDATE automation_dispatches SET rule_json=NULL,payload_json=NULL WHERE id=?1",
+          {dispatch_id});
+      !cleared) {
+    return cleared;
+  }
+  auto data = query_text(connection, "SELECT data FROM automation_runs WHERE id=?1", {dispatch_id});
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return {};
+  auto run = domain::model::jobs::AutomationRun::from_json(**data);
+  if (!run) return fail(std::move(run.error()));
+  run->state = "cancelled";
+  run->finished_at = domain::model::now_ms();
+  run->error = std::string(domain::model::jobs::kCancelledBeforeExecution);
+  return save_run(connection, *run);
+}
+
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run) {
   return execute(connection, "UPDATE automation_runs SET data=?2 WHERE id=?1",
                  {run.id, run.write_json()});
-}
-
-// Completed by the automation store work.
-Result<void> cancel_pending(Connection&, const std::optional<std::string>&,
-                            const std::optional<std::string>&) {
-  return {};
 }
 
 // Completed by the automation work.
@@ -29,4 +83,50 @@ Result<void> publish(Connection&, std::string_view, std::string_view,
   return {};
 }
 
+namespace {
+
+using domain::model::jobs::AutomationRule;
+
+Result<AutomationRule> store_rule(Connection& connection, AutomationRule rule,
+                                  const std::optional<std::uint64_t>& expected,
+                                  const std::optional<std::string>& operation_id) {
+  auto changed = revisions::rule(connection, rule, expected);
+  if (!changed) return fail(std::move(changed.error()));
+  if (*changed) {
+    if (auto cancelled = cancel_pending(connection, rule.id, std::nullopt); !cancelled) {
+      return fail(std::move(cancelled.error()));
+    }
+  }
+  if (auto written = execute(connection,
+                             "INSERT INTO automations(id,data) VALUES(?1,?2) ON CONFLICT(id) DO "
+                             "UPDATE SET data=excluded.data",
+                             {rule.id, rule.write_json()});
+      !written) {
+    return fail(std::move(written.error()));
+  }
+  if (auto linked = operations::link(connection, operation_id, "automation_rule", rule.id, "result");
+      !linked) {
+    return fail(std::move(linked.error()));
+  }
+  return rule;
+}
+
+}  // namespace
+
 }  // namespace tovu::storage::db::automation
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> Database::save_rule(
+    domain::model::jobs::AutomationRule rule, std::optional<std::uint64_t> expected_revision,
+    std::optional<std::string> operation_id) const {
+  auto work = [rule = std::move(rule), expected_revision,
+               operation_id = std::move(operation_id)](Connection& connection) {
+    return transaction(connection, [&] {
+      return automation::store_rule(connection, rule, expected_revision, operation_id);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

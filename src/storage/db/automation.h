@@ -1,7 +1,15 @@
-// The automation store as the storage engine uses it: the dispatch queue
-// (automation_dispatches, one row per event occurrence, rule and rule
-// version, its rule and payload cleared once settled) and the write of a
-// run's stored form.
+// The automation store as the storage engine uses it: the rules
+// (automations, one row per rule, under the configuration revisions of kind
+// "automation_rule"), the dispatch queue (automation_dispatches, one row per
+// event occurrence, rule and rule version, its rule and payload cleared
+// once settled) and the runs (automation_runs), each dispatch sharing its id
+// with its control operation and its run.
+//
+// The functions run inside the caller's transaction. `cancel_pending`
+// cancels the dispatches that were accepted and have not started (their
+// operation becomes "cancelled", their rule and payload are dropped, their
+// run is closed with kCancelledBeforeExecution); `save_run` rewrites a
+// run's stored form. The rule save is Database::save_rule (database.h).
 #ifndef TOVU_STORAGE_DB_AUTOMATION_H_
 #define TOVU_STORAGE_DB_AUTOMATION_H_
 
@@ -25,16 +33,18 @@ namespace tovu::storage::db::automation {
 // Schema step: creates automation_dispatches when missing.
 Result<void> migrate(Connection& connection);
 
+// Cancels the accepted dispatches of the rule (when given) whose payload
+// names the source (when given); with neither, every accepted dispatch.
+Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
+                            const std::optional<std::string>& source_id);
+
+// Cancels one dispatch when its operation is still accepted; any other
+// dispatch, or an id without an operation, is left as it is.
+Result<void> cancel_unstarted_id(Connection& connection, std::string_view dispatch_id);
+
 // Rewrites the run's row with its stored form; a run without a row writes
 // nothing and succeeds.
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run);
-
-// Cancels the dispatches of the rule and/or the source that were accepted
-// and have not started: their operations become "cancelled", their stored
-// rule and payload are cleared. Inside the caller's transaction.
-// Completed by the automation store work (nothing to cancel on empty tables).
-Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
-                            const std::optional<std::string>& source_id);
 
 // Hands the event to the automation rules that listen to the trigger,
 // keyed by the event key so that one event is dispatched once; the payload

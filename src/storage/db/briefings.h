@@ -1,7 +1,18 @@
-// The briefing store as the job and source stores use it: the member jobs
-// of a briefing (briefing_members, one row per original job, in ordinal
-// order), the follow-up after any job write, the check that a briefing
-// still says what its members say, and the rework after a source changed.
+// Briefings: a briefing is a job of kind "briefing" that stands for a group
+// of original jobs (briefing_members: briefing, original, backlog episode,
+// ordinal; an original belongs to at most one briefing). While one is due
+// the `meta` rows backlog_pending ("true") and backlog_episode (the UUID of
+// the current backlog period) are set.
+//
+// The functions below run inside the transaction of the storage call that
+// calls them; a failure makes that call answer it and commit nothing.
+// `dissolve` cancels a briefing that no longer says what its originals say
+// and hands the originals back to the backlog; `validate` checks a briefing
+// before it is summarised or played; `after_job_edit` keeps briefings in
+// line with a job that was just rewritten; `invalidate_source` dissolves
+// the open briefings of a changed source. The storage calls
+// set_backlog_pending and validate_briefing are members of Database
+// (database.h).
 #ifndef TOVU_STORAGE_DB_BRIEFINGS_H_
 #define TOVU_STORAGE_DB_BRIEFINGS_H_
 
@@ -17,22 +28,43 @@ class Connection;
 
 namespace tovu::storage::db::briefings {
 
-// The member jobs of the briefing in ordinal order; a member that does not
-// read fails the whole list.
+// Wait reasons of dissolved briefings and of released originals.
+inline constexpr std::string_view kOriginalChanged = "原消息已改变，简报需要重新整理";
+inline constexpr std::string_view kSourceChanged = "来源已改变，简报需要重新整理";
+inline constexpr std::string_view kStaleBriefing = "简报中的消息已过期或发生改变，等待重新整理";
+inline constexpr std::string_view kReleasedOriginal = "等待重新整理简报";
+
+// Sets backlog_pending to "true" and, when backlog_episode has no row, a new
+// episode UUID there.
+Result<void> set_pending(Connection& connection);
+
+// The briefing's original jobs in ordinal order; a member that does not read
+// fails the whole read.
 Result<std::vector<domain::model::jobs::Job>> members(Connection& connection,
                                                       std::string_view briefing_id);
 
-// Runs inside the caller's transaction right after a job was written and
-// keeps the briefings that hold it consistent with it; a failure aborts the
-// caller's transaction. Completed by the briefing work: until then it does
-// what it does while no briefing holds the job, nothing.
+// Cancels a briefing that has not ended: its not handled members that are
+// "briefing_member" go back to "pending_summary" (kReleasedOriginal), or to
+// "expired" when their time is up; its member rows are deleted; it is
+// cancelled with `reason`; the backlog is pending again. An ended briefing
+// (skipped, expired, completed, cancelled) is left as it is.
+Result<void> dissolve(Connection& connection, std::string_view briefing_id,
+                      std::string_view reason);
+
+// True for a job that is no briefing and for a briefing that still agrees
+// with its members; false, changing nothing, for a briefing that ended or
+// is handled; false for a stale briefing, which is dissolved with
+// kStaleBriefing first. A missing job is job_from's error.
+Result<bool> validate(Connection& connection, std::string_view job_id);
+
+// Lets briefings follow a job that was just written: an ended briefing's
+// members follow its end; an original that changed dissolves its briefing
+// (kOriginalChanged).
 Result<void> after_job_edit(Connection& connection, const domain::model::jobs::Job& job);
 
-// True when the job is not a briefing or the briefing still holds; false
-// for an ended or handled briefing and for one found stale, which is sent
-// back for a new preparation. Completed by the briefing work: until then a
-// briefing that has not ended counts as holding.
-Result<bool> validate(Connection& connection, std::string_view briefing_id);
+// Dissolves, with kSourceChanged, every open briefing that holds an
+// original of the source, in the order listed.
+Result<void> invalidate_source(Connection& connection, std::string_view source_id);
 
 // Sends the briefings that gather jobs of the source back for rework
 // ("来源已改变，简报需要重新整理"). Inside the caller's transaction.

@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/context.h"
 #include "base/error.h"
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
@@ -52,7 +53,12 @@
 namespace tovu::domain::mail_policy {
 struct MailMessage;
 }  // namespace tovu::domain::mail_policy
+namespace tovu::domain::mail_review {
+struct ReviewItem;
+struct ReviewRun;
+}  // namespace tovu::domain::mail_review
 namespace tovu::domain::model::jobs {
+struct AutomationRule;
 struct EventRecord;
 struct Job;
 struct MailPresentation;
@@ -63,6 +69,9 @@ struct Source;
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
+namespace tovu::domain::model::speech {
+struct SpeechSettings;
+}  // namespace tovu::domain::model::speech
 namespace tovu::domain::summary_retry {
 struct SummaryFailure;
 }  // namespace tovu::domain::summary_retry
@@ -75,6 +84,10 @@ namespace tovu::storage::db {
 namespace ai_recovery {
 struct Classification;
 }  // namespace ai_recovery
+namespace credentials {
+struct CredentialSave;
+struct SecretState;
+}  // namespace credentials
 namespace external_batches {
 struct Claimed;
 struct Settle;
@@ -85,6 +98,9 @@ struct IngestResult;
 struct ReminderPage;
 using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
 }  // namespace jobs_store
+namespace mail_review {
+struct ReviewCounts;
+}  // namespace mail_review
 namespace queries {
 struct CountsCache;
 }  // namespace queries
@@ -193,6 +209,28 @@ class Database {
   boost::asio::awaitable<Result<bool>> apply_classification(
       ai_recovery::Classification classification) const;
 
+  // ---- automation.cpp: automation rules ----
+  // Saves the rule under its configuration revision, in one transaction: a
+  // stale expected revision is refused with "CONFIGURATION_CONFLICT:
+  // Configuration changed; reload before saving"; a rule that differs from
+  // the stored one gets the next revision and its accepted dispatches that
+  // have not started are cancelled; the operation, when given, is linked
+  // ("automation_rule", id, "result"). Answers the rule with the revision
+  // it was stored under.
+  boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> save_rule(
+      domain::model::jobs::AutomationRule rule, std::optional<std::uint64_t> expected_revision,
+      std::optional<std::string> operation_id) const;
+
+  // ---- briefings.cpp: briefings ----
+  // Marks a return briefing as due (backlog_pending, and a backlog_episode
+  // when there is none), in one transaction.
+  boost::asio::awaitable<Result<void>> set_backlog_pending() const;
+  // Whether the job may be played now: true for a job that is no briefing
+  // and for a briefing whose members are unchanged; false for an ended
+  // briefing and for a stale one, which is sent back for rework first (the
+  // rework is committed).
+  boost::asio::awaitable<Result<bool>> validate_briefing(std::string job_id) const;
+
   // ---- configuration.cpp: the source configuration store ----
   // Creates or updates the source (sensitivity "normal"), with a new token
   // when one is given, and answers it as saved (revision, token_env,
@@ -231,6 +269,48 @@ class Database {
   boost::asio::awaitable<Result<void>> update_content(std::string job_id, std::string attempt_id,
                                                       std::string input_key,
                                                       std::string stage) const;
+
+  // ---- credentials.cpp: provider credential states and source bindings ----
+  // Each needs the attached configuration file set ("Managed provider
+  // storage unavailable" without one; the rebinding answers "Managed
+  // credential storage unavailable").
+
+  // The states of the eight provider credentials (minimax, minimax_cn,
+  // minimax_global, minimax_custom, tts_openai, summary, summary_fallback,
+  // calendar_ics) with "_mail_changed", after the mail bindings were
+  // refreshed; one transaction. The core's own states read sends the same
+  // body (credentials::provider_states).
+  boost::asio::awaitable<Result<json::Value>> refresh() const;
+  // Rebinds the webhook sources to their token variables, links them to the
+  // operation (by default the current control request's, read when the
+  // call is made) as "affected" when the operation store holds it, and
+  // refreshes the mail bindings; whether a mail binding changed. Any
+  // failure sets the configuration-index latch. The core start passes a
+  // new identifier.
+  boost::asio::awaitable<Result<bool>> refresh_source_bindings(
+      std::optional<std::string> operation_id = app::context::operation_id()) const;
+  // The core start's move of MiniMax keys of older slots into per-origin
+  // slots, for the slots of the carried speech settings and of the file's
+  // settings with the .env overrides, then minimax, minimax_custom,
+  // minimax_cn and minimax_global. No transaction of its own. Also named
+  // migrate_minimax_keys and migrate_minimax_credentials.
+  boost::asio::awaitable<Result<void>> migrate_minimax_candidates(
+      domain::model::speech::SpeechSettings speech) const;
+  // The state of the MiniMax key that applies to `url`'s origin, stamped
+  // under the origin's own slot, with "destination_origin". Also named
+  // minimax_credential_state.
+  boost::asio::awaitable<Result<json::Value>> minimax_state(std::string url) const;
+  // The MiniMax key for `url`'s origin (blank: none), read directly from
+  // the environment store without a storage call.
+  Result<std::optional<std::string>> minimax_secret(std::string_view url) const;
+  // Saves or removes one provider credential against the revision its
+  // client read, with its bound origin and, when given, the settings (whose
+  // revision then advances): .env is staged, the database and config.toml
+  // written, and the change published after the commit or taken back with
+  // them. Answers the new state with the settings revision. A blank value
+  // changes nothing.
+  boost::asio::awaitable<Result<credentials::SecretState>> save_credential(
+      credentials::CredentialSave save) const;
 
   // ---- external_batches.cpp: debounce batches of webhook sources ----
   // The summary worker's claim step at `now` (one transaction): the first
@@ -302,6 +382,40 @@ class Database {
                                                                          std::uint32_t offset,
                                                                          bool include_plans) const;
 
+  // ---- local_api.cpp: the local HTTP API ----
+  // Stores `now_ms` in decimal under "source_last_received:" + the source
+  // id, through set_meta_value.
+  boost::asio::awaitable<Result<void>> record_source_received(std::string source_id,
+                                                              std::int64_t now_ms) const;
+
+  // ---- mail_drafts.cpp: mail setup attempts and drafts ----
+  // Ends a staging or testing attempt with `state` (one transaction);
+  // answers whether the draft of the attempt's source is this attempt's.
+  boost::asio::awaitable<Result<bool>> finish_mail_setup(std::string attempt_id,
+                                                         std::string state) const;
+  // Whether the source's draft names this credential id and secret variable
+  // (the mail setup flow's check_mail_draft_credential).
+  boost::asio::awaitable<Result<bool>> draft_uses_credential(std::string source_id,
+                                                             std::string credential_id,
+                                                             std::string variable) const;
+
+  // ---- mail_review.cpp: mail review runs ----
+  // The run's members: all, analysed ("done" or "expired"), failed.
+  boost::asio::awaitable<Result<mail_review::ReviewCounts>> review_progress(
+      std::string run_id) const;
+  // One page of the run's members, newest uid first, only uids below
+  // `before` when given: at most kMemberPageRows entries that pass the
+  // category filter (when given) and are no promotion.
+  boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewItem>>>
+  review_member_items(std::string run_id, std::optional<std::string> category,
+                      std::optional<std::uint32_t> before) const;
+  // One member of the run, unfiltered.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewItem>> review_original(
+      std::string key, std::string run_id) const;
+  // Writes the run unless another attempt owns the stored one; a stored
+  // run that was cancelled stays cancelled. Autocommit.
+  boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
+
   // ---- operations.cpp: control operations ----
   // Links a resource to the operation (no transaction); nothing without one.
   boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
@@ -329,13 +443,14 @@ class Database {
   boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
       std::string job_id) const;
 
-  // ---- retention.cpp: retention and clearing of history ----
-  // Empties the message history: every job but reminders, the events no
-  // reminder names, the mail review and analysis material, agent activity
-  // and automation runs, leaving a "cancelled" tombstone for every job a
-  // receipt names (one transaction); then gives freed pages back to the
-  // file system, whose outcome is not reported.
-  boost::asio::awaitable<Result<void>> clear_history() const;
+  // ---- reading.cpp: reading points ----
+  // Starts a reading-points request for `key` on the job and answers its new
+  // token, or answers no token when the job's current reading is kept (ready;
+  // failed without `retry`; pending for less than 90 s). Autocommit.
+  boost::asio::awaitable<Result<std::optional<std::string>>> begin_points(std::string job_id,
+                                                                           std::string key,
+                                                                           std::string language,
+                                                                           bool retry) const;
 
   // ---- return_timeline.cpp: timeline briefings ----
   // Whether the job is a member of a timeline briefing.
@@ -347,12 +462,25 @@ class Database {
   boost::asio::awaitable<Result<return_timeline::Prepared>> prepare_return_timeline(
       std::string briefing_id, std::string language) const;
 
+  // ---- retention.cpp: retention and clearing of history ----
+  // Empties the message history: every job but reminders, the events no
+  // reminder names, the mail review and analysis material, agent activity
+  // and automation runs, leaving a "cancelled" tombstone for every job a
+  // receipt names (one transaction); then gives freed pages back to the
+  // file system, whose outcome is not reported.
+  boost::asio::awaitable<Result<void>> clear_history() const;
+
   // ---- revisions.cpp: configuration revisions ----
   // The item's revision, refused with the conflict message when `expected`
   // is given and differs; for a source, its mail credential binding is
   // refreshed first, and what that wrote is committed in every case.
   boost::asio::awaitable<Result<std::uint64_t>> check_configuration_revision(
       std::string kind, std::string id, std::optional<std::uint64_t> expected) const;
+
+  // ---- sample.cpp: the onboarding sample ----
+  // Remembers the sample job (sample_job_id) and, when it is completed,
+  // that the sample completed (sample_completed), in one transaction.
+  boost::asio::awaitable<Result<void>> record_sample(std::string job_id) const;
 
   // ---- search.cpp: full-text search and the events of live jobs ----
   // Every event that a job not deleted names, newest first. Read.

@@ -50,6 +50,15 @@ Result<void> start_playback(Job& job) {
   return {};
 }
 
+Result<void> pause_for_caption(Job& job) {
+  if ((job.status == job_status::synthesizing || job.status == job_status::playing) && !job.deleted &&
+      !job.handled) {
+    job.status = std::string(job_status::paused);
+    job.wait_reason = std::string(kPausedByHand);
+  }
+  return {};
+}
+
 Result<Job> visible_job(Connection& connection, std::string_view id) {
   auto stored = job_from(connection, id);
   if (!stored) {

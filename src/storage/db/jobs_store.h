@@ -45,6 +45,15 @@ using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
 // refuses with kPlaybackChanged.
 Result<void> start_playback(domain::model::jobs::Job& job);
 
+// The wait reason of a job the caption paused.
+inline constexpr std::string_view kPausedByHand = "手动暂停";
+
+// The caption's edit for Database::update_job (the caller passes it with the
+// job id): a job that is being synthesized or played, and is neither deleted
+// nor handled, is paused with kPausedByHand; any other job is left as it is
+// (update_job still stamps its updated_at). Never refuses.
+Result<void> pause_for_caption(domain::model::jobs::Job& job);
+
 // One page of reminders: reminder jobs and active plans share the offset.
 struct ReminderPage {
   std::vector<domain::model::jobs::Job> items;      // by ready_at, then id

@@ -1,12 +1,21 @@
-// Mail credential bindings: per mail source, the fingerprint of the name,
-// origin and value of its password variable (configuration_fingerprints,
-// kind "mail_binding"); a refresh that finds another fingerprint advances
-// the source's revision.
+// Mail credential bindings: a mail source keeps no password, only the name
+// of the variable that holds it (`config.secret_env`). So that a change of
+// that secret shows on the source, the database keeps per mail source a
+// binding fingerprint (configuration_fingerprints, kind "mail_binding");
+// when a refresh finds another fingerprint, the source's configuration
+// revision advances and its row is rewritten with the new revision.
+//
+// The fingerprint is domain::operation::fingerprint("mail.credential.v1",
+// [revision key, source id, secret_env or "", origin or null, value or
+// null]). The first fingerprint of a source never advances it. The
+// functions run inside the caller's transaction; no message carries the
+// secret.
 #ifndef TOVU_STORAGE_DB_MAIL_CREDENTIALS_H_
 #define TOVU_STORAGE_DB_MAIL_CREDENTIALS_H_
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 
@@ -24,24 +33,30 @@ class Connection;
 
 namespace tovu::storage::db::mail_credentials {
 
-// A staged value of a variable that the fingerprints must already show.
+inline constexpr std::string_view kFingerprintKind = "mail.credential.v1";
+
+// A change of one variable that is staged but not published yet: the
+// fingerprint of a source of that variable takes this value (none: a
+// removal) with the origin "env_file".
 struct OverridePair {
   std::string name;
   std::optional<std::string> value;
 };
 
-// Records the binding of a source just written (mail sources only).
-// Completed by the credential bindings work.
+std::string binding_fingerprint(const config_file::ConfigFiles& files, const domain::model::jobs::Source& source,
+                                const std::optional<OverridePair>& override_pair);
+
+// Stores the fingerprint of a mail source that was just written; other
+// kinds: nothing.
 Result<void> record(Connection& connection, const config_file::ConfigFiles& files,
                     const domain::model::jobs::Source& source);
 
-// Compares the bindings of every mail source (or of the one given) with
-// their recorded fingerprints and advances the revision of each source
-// whose binding changed; answers whether one did.
-// Completed by the credential bindings work (no mail source on empty tables).
+// Compares the fingerprint of every mail source (or of the one given) with
+// the stored one: none stored, store it; another stored, advance the
+// source's revision, rewrite its row and store the new one. Whether any
+// source advanced.
 Result<bool> refresh(Connection& connection, const config_file::ConfigFiles& files,
-                     const std::optional<std::string>& source_id,
-                     const std::optional<OverridePair>& override_pair);
+                     const std::optional<std::string>& source_id, const std::optional<OverridePair>& override_pair);
 
 }  // namespace tovu::storage::db::mail_credentials
 

@@ -1,11 +1,18 @@
 #include "storage/db/mail_review.h"
 
 #include <array>
+#include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
 
+#include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/records.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_visibility.h"
 
 namespace tovu::storage::db::mail_review {
 
@@ -97,4 +104,223 @@ Result<void> migrate(Connection& connection) {
   return connection.execute_batch(cache_and_view);
 }
 
+Result<RawItem> item(const Statement& row) {
+  RawItem raw;
+  auto key = row.text(0);
+  if (!key) return fail(std::move(key.error()));
+  raw.key = std::move(*key);
+  auto uid = row.u32(1);
+  if (!uid) return fail(std::move(uid.error()));
+  raw.uid = *uid;
+  auto state = row.text(2);
+  if (!state) return fail(std::move(state.error()));
+  raw.analysis_state = std::move(*state);
+  const std::array<std::pair<int, std::optional<std::string>*>, 7> texts = {{
+      {3, &raw.message_json},
+      {4, &raw.analysis_json},
+      {5, &raw.error},
+      {6, &raw.summary_owner},
+      {7, &raw.notification_job},
+      {9, &raw.header_json},
+      {11, &raw.body_error},
+  }};
+  for (const auto& [column, field] : texts) {
+    auto value = row.optional_text(column);
+    if (!value) return fail(std::move(value.error()));
+    *field = std::move(*value);
+  }
+  auto reminded = row.optional_integer(8);
+  if (!reminded) return fail(std::move(reminded.error()));
+  raw.reminded_at = *reminded;
+  auto body_state = row.text(10);
+  if (!body_state) return fail(std::move(body_state.error()));
+  raw.body_state = std::move(*body_state);
+  return raw;
+}
+
+Result<ReviewEntry> decoded(RawItem raw) {
+  using domain::mail_policy::analysis_table;
+  using domain::mail_policy::mail_message_table;
+  ReviewEntry entry;
+  if (raw.message_json) {
+    auto message = domain::record::from_text(*raw.message_json, mail_message_table());
+    if (!message) return fail(std::move(message.error()));
+    entry.message = std::move(*message);
+  }
+  if (raw.analysis_json) {
+    if (auto analysis = domain::record::from_text(*raw.analysis_json, analysis_table())) {
+      entry.analysis = std::move(*analysis);
+    }
+  }
+  if (raw.header_json) {
+    auto header = domain::record::from_text(*raw.header_json, mail_message_table());
+    if (!header) return fail(std::move(header.error()));
+    entry.header = std::move(*header);
+  }
+  if (entry.analysis) {
+    const domain::mail_policy::MailMessage* mail =
+        entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
+    auto& analysis = *entry.analysis;
+    if (domain::mail_policy::is_verification_mail(analysis, mail)) {
+      analysis.category = "low";
+      analysis.summary =
+          std::string(analysis.output_language == "en" ? kMaskedSummaryEnglish : kMaskedSummary);
+      analysis.purpose = domain::mail_policy::Purpose{"verification_code", analysis.evidence, false};
+    }
+  }
+  entry.key = std::move(raw.key);
+  entry.uid = raw.uid;
+  entry.state = std::move(raw.analysis_state);
+  entry.body_state = std::move(raw.body_state);
+  entry.body_error = std::move(raw.body_error);
+  entry.error = std::move(raw.error);
+  entry.summary_owner = std::move(raw.summary_owner);
+  entry.notification_job = std::move(raw.notification_job);
+  entry.reminded_at = raw.reminded_at;
+  return entry;
+}
+
+namespace {
+
+// The member statement: "SELECT " + the member columns + `rest`.
+std::string member_statement(std::string_view rest) {
+  std::string sql = "SELECT ";
+  sql.append(kMemberColumns).append(rest);
+  return sql;
+}
+
+// Whether the member page leaves the entry out.
+Result<bool> left_out(Connection& connection, const ReviewEntry& entry,
+                      const std::optional<std::string>& category) {
+  if (category && (!entry.analysis || entry.analysis->category != *category)) return true;
+  auto promotion = mail_visibility::promotion_key(connection, entry.key);
+  if (!promotion) return fail(std::move(promotion.error()));
+  if (*promotion) return true;
+  if (!entry.analysis) return false;
+  const domain::mail_policy::MailMessage* mail =
+      entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
+  return domain::mail_policy::is_promotion(*entry.analysis, mail);
+}
+
+Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_id) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
+      "COALESCE(SUM(l.analysis_state='failed'),0) FROM mail_review_members m JOIN "
+      "mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = statement->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  ReviewCounts counts;
+  for (auto [column, field] : {std::pair{0, &counts.total}, std::pair{1, &counts.finished},
+                               std::pair{2, &counts.failed}}) {
+    auto value = statement->integer(column);
+    if (!value) return fail(std::move(value.error()));
+    *field = *value;
+  }
+  return counts;
+}
+
+Result<std::vector<ReviewEntry>> member_page(Connection& connection, const std::string& run_id,
+                                             const std::optional<std::string>& category,
+                                             std::optional<std::uint32_t> before) {
+  auto statement = Statement::prepare(
+      connection,
+      member_statement(" FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key "
+                       "AND l.run_id=m.run_id WHERE m.run_id=?1 AND (?2 IS NULL OR l.uid<?2) "
+                       "ORDER BY l.uid DESC"));
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = statement->bind_text(1, run_id); !bound) return fail(std::move(bound.error()));
+  auto bound = before ? statement->bind_int(2, *before) : statement->bind_null(2);
+  if (!bound) return fail(std::move(bound.error()));
+  std::vector<ReviewEntry> page;
+  while (page.size() < kMemberPageRows) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto raw = item(*statement);
+    if (!raw) return fail(std::move(raw.error()));
+    auto entry = decoded(std::move(*raw));
+    if (!entry) return fail(std::move(entry.error()));
+    auto out = left_out(connection, *entry, category);
+    if (!out) return fail(std::move(out.error()));
+    if (!*out) page.push_back(std::move(*entry));
+  }
+  return page;
+}
+
+Result<ReviewEntry> member(Connection& connection, const std::string& key,
+                           const std::string& run_id) {
+  auto statement = Statement::prepare(
+      connection, member_statement(" FROM mail_review_localized l WHERE l.key=?1 AND l.run_id=?2"));
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = statement->bind_texts({key, run_id}); !bound) {
+    return fail(std::move(bound.error()));
+  }
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  auto raw = item(*statement);
+  if (!raw) return fail(std::move(raw.error()));
+  return decoded(std::move(*raw));
+}
+
+Result<void> save_run(Connection& connection, domain::mail_review::ReviewRun run) {
+  using domain::mail_review::review_run_table;
+  auto stored_text = query_text(connection, "SELECT data FROM mail_reviews WHERE id=?1", {run.id});
+  if (!stored_text) return fail(std::move(stored_text.error()));
+  if (!*stored_text) return fail(std::string(kNoRows));
+  auto stored = domain::record::from_text(**stored_text, review_run_table());
+  if (!stored) return fail(std::move(stored.error()));
+  // Another start of the run owns the record now.
+  if (stored->attempt != run.attempt) return {};
+  if (stored->state == domain::mail_review::run_state::cancelled) {
+    run.state = std::string(domain::mail_review::run_state::cancelled);
+  }
+  return execute(connection, "UPDATE mail_reviews SET data=?2 WHERE id=?1",
+                 {run.id, domain::record::to_text(run, review_run_table())});
+}
+
+}  // namespace
+
 }  // namespace tovu::storage::db::mail_review
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<mail_review::ReviewCounts>> Database::review_progress(
+    std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return mail_review::progress_of(connection, run_id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<mail_review::ReviewEntry>>>
+Database::review_member_items(std::string run_id, std::optional<std::string> category,
+                              std::optional<std::uint32_t> before) const {
+  auto work = [run_id = std::move(run_id), category = std::move(category),
+               before](Connection& connection) {
+    return mail_review::member_page(connection, run_id, category, before);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<mail_review::ReviewEntry>> Database::review_original(
+    std::string key, std::string run_id) const {
+  auto work = [key = std::move(key), run_id = std::move(run_id)](Connection& connection) {
+    return mail_review::member(connection, key, run_id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::update_review(
+    domain::mail_review::ReviewRun run) const {
+  auto work = [run = std::move(run)](Connection& connection) {
+    return mail_review::save_run(connection, run);
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -5,16 +5,75 @@
 // (mail_review_started), translated analyses (mail_language_cache), and the
 // view mail_review_localized that shows every run its members with the
 // analysis in the run's own output language.
+//
+// A member of a run is read from the twelve member columns of that view
+// (kMemberColumns, in that order) with `item`, and turned into the entry
+// clients see with `decoded`: the stored message and headers parsed, the
+// analysis parsed (none when it does not read), and a verification-code
+// mail masked with a fixed summary so that no code reaches a review page.
+// The storage calls on runs (review_progress, review_member_items,
+// review_original, update_review) are members of Database (database.h).
 #ifndef TOVU_STORAGE_DB_MAIL_REVIEW_H_
 #define TOVU_STORAGE_DB_MAIL_REVIEW_H_
 
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
 #include "base/error.h"
+#include "domain/mail_review/review_item.h"
 
 namespace tovu::storage::db {
 class Connection;
+class Statement;
 }  // namespace tovu::storage::db
 
 namespace tovu::storage::db::mail_review {
+
+// The member columns every member statement selects, in the order `item`
+// reads them.
+inline constexpr std::string_view kMemberColumns =
+    "l.key,l.uid,l.analysis_state,l.message_json,l.analysis_json,l.error,l.summary_owner,"
+    "l.notification_job,l.reminded_at,l.header_json,l.body_state,l.body_error";
+
+// A page of review_member_items: the 50 entries a client shows, and one
+// more that tells it more exist.
+inline constexpr std::size_t kMemberPageRows = 51;
+
+// The summaries that replace a verification-code mail's own.
+inline constexpr std::string_view kMaskedSummary = "历史验证码通知，不会自动复制。";
+inline constexpr std::string_view kMaskedSummaryEnglish =
+    "Historical verification code notification; it will not be copied automatically.";
+
+// One member row as stored.
+struct RawItem {
+  std::string key;
+  std::uint32_t uid = 0;
+  std::string analysis_state;
+  std::optional<std::string> message_json;
+  std::optional<std::string> analysis_json;
+  std::optional<std::string> error;
+  std::optional<std::string> summary_owner;
+  std::optional<std::string> notification_job;
+  std::optional<std::int64_t> reminded_at;
+  std::optional<std::string> header_json;
+  std::string body_state;
+  std::optional<std::string> body_error;
+};
+
+// A decoded member: what the mail actions answer for one mail of a run.
+using ReviewEntry = domain::mail_review::ReviewItem;
+
+// The counts of review_progress.
+struct ReviewCounts {
+  std::int64_t total = 0;     // members of the run
+  std::int64_t finished = 0;  // analysis "done" or "expired"
+  std::int64_t failed = 0;    // analysis "failed"
+
+  bool operator==(const ReviewCounts&) const = default;
+};
 
 // Schema step, in order: the ledger, its identity index and the review
 // tables; the header columns (header_json, body_state, body_error) added
@@ -23,6 +82,20 @@ namespace tovu::storage::db::mail_review {
 // body_state "expired"; the language cache; the view dropped and created
 // afresh.
 Result<void> migrate(Connection& connection);
+
+// Reads the current row of a member statement; a NULL in `key`,
+// `analysis_state` or `body_state`, or a column of another type, is the
+// column reader's error.
+Result<RawItem> item(const Statement& row);
+
+// Parses the stored texts. A stored message or header that does not read
+// fails with the reader's message; an analysis that does not read counts as
+// none. An analysis that, with the stored message (else the headers, else
+// nothing), shows a verification mail is masked: category "low",
+// kMaskedSummary (kMaskedSummaryEnglish when its language is "en") and a
+// "verification_code" purpose with the analysis' evidence. Nothing is
+// written back.
+Result<ReviewEntry> decoded(RawItem raw);
 
 }  // namespace tovu::storage::db::mail_review
 

@@ -95,13 +95,6 @@ Result<std::vector<Source>> sender_only_sources(Connection& connection, const Jo
   }
 }
 
-Result<bool> has_private(Connection& connection, const Job& job) {
-  auto sources = sender_only_sources(connection, job);
-  if (!sources) return fail(std::move(sources.error()));
-  if (!sources->empty()) return true;
-  return has_orphaned_events(connection, job);
-}
-
 // Completed by the notification policy work and the return timeline work: a
 // return-timeline briefing (or a replay of one) is judged by its timeline
 // text instead of its sources; that branch is missing here, which is exact
@@ -124,6 +117,15 @@ Result<bool> allowed(Connection& connection, const Job& job) {
   }
   return job.text ==
          domain::notification_policy::announcement(source, *job_events, job.output_language);
+}
+
+Result<bool> has_private(Connection& connection, const Job& job) {
+  auto orphaned = has_orphaned_events(connection, job);
+  if (!orphaned) return orphaned;
+  if (*orphaned) return true;
+  auto sources = sender_only_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  return !sources->empty();
 }
 
 // Completed by the notification store work.

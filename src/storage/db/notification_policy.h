@@ -47,15 +47,16 @@ Result<bool> has_orphaned_events(Connection& connection, const domain::model::jo
 Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
     Connection& connection, const domain::model::jobs::Job& job);
 
-// The job involves a sender-only source or an orphaned notification event:
-// its text is not summarised (the summary attempts and the content pipeline
-// leave it alone).
-Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
-
 // Whether the job may be announced as it stands: never with an orphaned
 // notification event or with two sender-only sources; with one only as
 // that source's sender announcement of exactly the job's events.
 Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the job's text must never go to the AI service: it has an
+// orphaned notification event or involves a sender-only source (its own,
+// one of its events' or the replayed job's). Reads only.
+Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
+
 // For a notification source stored before whose policy changed, rewrites or
 // cancels its open jobs to follow the new policy; nothing otherwise. Inside
 // the caller's transaction.

@@ -4,21 +4,12 @@
 #include <optional>
 #include <string>
 
+#include "storage/legacy_credentials/record_file.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
-#include "storage/secrets/names.h"
 
 namespace tovu::storage::legacy_credentials {
 namespace {
-
-constexpr std::size_t kProfileLimit = 8192;
-
-Result<State> read_record(const std::filesystem::path& data_dir) {
-  auto bytes = private_files::read(data_dir / kStateFileName, kStateLimit);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!*bytes) return State{};
-  return State::decode(**bytes);
-}
 
 Result<void> record_file_present(std::string_view item) {
   auto run = migration_lock().lock(std::string(kMigrationBusy));
@@ -28,9 +19,7 @@ Result<void> record_file_present(std::string_view item) {
   auto record = read_record(*data_dir);
   if (!record) return fail(std::move(record.error()));
   record->items.insert_or_assign(std::string(item), std::string(kFilePresent));
-  auto text = record->encode();
-  if (!text) return fail(std::move(text.error()));
-  return private_files::put(*data_dir / kStateFileName, *text);
+  return write_record(*data_dir, *record);
 }
 
 }  // namespace
@@ -46,15 +35,10 @@ bool item_pending(const std::filesystem::path& data_dir, const env_file::EnvStor
   if (status == record.items.end()) return false;
   if (status->second != kFailed && status->second != kAttempting && status->second != kPending) return false;
   if (item == kIdentityItem) {
-    auto profile = private_files::read(data_dir / "identity" / "owner.bin", kProfileLimit);
+    auto profile = private_files::read(profile_path(data_dir), kProfileLimit);
     return !profile || !*profile;
   }
-  std::optional<std::string> destination;
-  if (const auto target = record.targets.find(std::string(item)); target != record.targets.end()) {
-    destination = target->second;
-  } else {
-    destination = secrets::environment_name(item);
-  }
+  const std::optional<std::string> destination = destination_variable(record, item);
   if (!destination) return true;
   return !store.origin(*destination).has_value();
 }
