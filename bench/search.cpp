@@ -3,7 +3,9 @@
 // search of three characters or more goes through the trigram index; one
 // of one or two characters scans the indexed texts, lowered by
 // unicode_lower. Each search answers the first page (50 jobs, newest first)
-// and the number of matches, as the message list asks.
+// and the number of matches, as the message list asks. The status
+// snapshot's event list (every event of a job that is not deleted) is
+// measured on the same history.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -15,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "base/runtime/runtime.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
@@ -216,5 +219,18 @@ BENCHMARK_CAPTURE(BM_Search, fallback_cjk, "发票")->Unit(benchmark::kMilliseco
 BENCHMARK_CAPTURE(BM_AsciiLowerScan, fallback_cjk, "发票")
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The events of the jobs that are not deleted, newest first.
+void BM_SnapshotEvents(benchmark::State& state) {
+  History& data = history();
+  std::size_t events = 0;
+  for (auto _ : state) {
+    auto listed = tovu::runtime::block_on(data.database->snapshot_events());
+    if (!listed) throw std::runtime_error(listed.error().message);
+    events = listed->size();
+  }
+  state.counters["events"] = static_cast<double>(events);
+}
+BENCHMARK(BM_SnapshotEvents)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace

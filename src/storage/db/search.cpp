@@ -114,8 +114,26 @@ Result<void> index_job(Connection& connection, const Job& job) {
   auto exists = table_exists(connection, "jobs_fts");
   if (!exists) return fail(std::move(exists.error()));
   if (!*exists) return {};
-  if (auto removed = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id}); !removed) {
-    return removed;
+  // jobs_fts cannot look its unindexed job_id up without reading every row,
+  // so the marker carries the rowid of the job's row: a job without a
+  // marker has no row (the two are always written and removed together),
+  // and a marker whose rowid names another job's row (one written before
+  // markers carried it) falls back to the full scan.
+  auto marked = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM jobs_fts_indexed WHERE job_id=?1)",
+                           {job.id});
+  if (!marked) return fail(std::move(marked.error()));
+  if (marked->value_or(false)) {
+    auto removed = execute_changes(connection,
+                                   "DELETE FROM jobs_fts WHERE rowid=(SELECT rowid FROM "
+                                   "jobs_fts_indexed WHERE job_id=?1) AND job_id=?1",
+                                   {job.id});
+    if (!removed) return fail(std::move(removed.error()));
+    if (*removed == 0) {
+      if (auto scanned = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id});
+          !scanned) {
+        return scanned;
+      }
+    }
   }
   if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job.id});
       !unmarked) {
@@ -133,7 +151,9 @@ Result<void> write_index_row(Connection& connection, const Job& job) {
       !row) {
     return row;
   }
-  return execute(connection, "INSERT OR REPLACE INTO jobs_fts_indexed(job_id) VALUES(?1)", {job.id});
+  return execute(connection,
+                 "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) VALUES(last_insert_rowid(), ?1)",
+                 {job.id});
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
@@ -214,14 +234,21 @@ std::optional<TextFilter> text_filter(std::string_view text, int parameter) {
 
 namespace tovu::storage::db {
 
+namespace {
+
+constexpr std::string_view kSnapshotEventsSql =
+    "SELECT data FROM events WHERE id IN (SELECT ids.value FROM jobs j, "
+    "json_each(j.data,'$.event_ids') ids WHERE COALESCE(json_extract(j.data,'$.deleted'),0)=0) "
+    "ORDER BY created_at DESC, id DESC";
+
+}  // namespace
+
 boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>>
 Database::snapshot_events() const {
+  // Every job's event list is read once, and each listed event is found by
+  // its key; equal times keep the newest id first.
   auto work = [](Connection& connection) {
-    return json_rows(connection,
-                     "SELECT data FROM events WHERE EXISTS(SELECT 1 FROM jobs j, "
-                     "json_each(j.data,'$.event_ids') ids WHERE ids.value=events.id AND "
-                     "COALESCE(json_extract(j.data,'$.deleted'),0)=0) ORDER BY created_at DESC",
-                     &domain::model::jobs::EventRecord::from_text);
+    return json_rows(connection, kSnapshotEventsSql, &domain::model::jobs::EventRecord::from_text);
   };
   co_return co_await call(std::move(work));
 }

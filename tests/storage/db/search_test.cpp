@@ -108,20 +108,57 @@ TEST_F(Search, AFilterFollowsTheJobsAsTheyAreWritten) {
   EXPECT_EQ(find("renamed"), Rows{});
 }
 
+// Rewriting a job replaces its one index row, found through its marker;
+// a marker that does not carry its row's rowid (here it names another
+// job's row) leaves that other row alone.
+TEST_F(Search, ARewriteReplacesOnlyTheJobsOwnIndexRow) {
+  const auto rows_of = [&](const std::string& id) {
+    return value("SELECT COUNT(*) FROM jobs_fts WHERE job_id='" + id + "'");
+  };
+  Job job = stored("sale");
+  for (int round = 0; round < 3; ++round) {
+    job.title = "round " + std::to_string(round);
+    put(job);
+  }
+  EXPECT_EQ(rows_of("sale"), "1");
+  EXPECT_EQ(find("round 2"), Rows{"sale"});
+  EXPECT_EQ(find("round 1"), Rows{});
+
+  const std::string greek_rowid = value("SELECT rowid FROM jobs_fts WHERE job_id='greek'");
+  sql("DELETE FROM jobs_fts_indexed WHERE rowid=" + greek_rowid);
+  sql("UPDATE jobs_fts_indexed SET rowid=" + greek_rowid + " WHERE job_id='cjk'");
+  sql("INSERT INTO jobs_fts_indexed(job_id) VALUES('greek')");
+  job = stored("cjk");
+  job.title = "后天上午";
+  put(job);
+  EXPECT_EQ(rows_of("cjk"), "1");
+  EXPECT_EQ(rows_of("greek"), "1");
+  EXPECT_EQ(find("明天下"), Rows{});
+  EXPECT_EQ(find("后天上"), Rows{"cjk"});
+  EXPECT_EQ(find("οδος"), Rows{"greek"});
+}
+
+// An event listed by several jobs is listed once; it is listed while one
+// job that is not deleted lists it. Equal times list the greater id first.
 TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
   for (int i = 1; i <= 4; ++i) put_event(event_record("e" + std::to_string(i), i * 10));
+  put_event(event_record("e5", 30));
+  put_event(event_record("e6", 40));
   Job live = pending_job("live");
-  live.event_ids = {"e1", "e3"};
+  live.event_ids = {"e1", "e3", "e5", "missing"};
   put(live);
   Job gone = pending_job("gone");
-  gone.event_ids = {"e2"};
+  gone.event_ids = {"e2", "e5", "e6"};
   gone.deleted = true;
   put(gone);
+  Job other = pending_job("other");
+  other.event_ids = {"e3", "e6"};
+  put(other);
   auto events = await(db().snapshot_events());
   ASSERT_TRUE(events) << events.error().message;
   Rows ids;
   for (const auto& event : *events) ids.push_back(event.id);
-  EXPECT_EQ(ids, (Rows{"e3", "e1"}));
+  EXPECT_EQ(ids, (Rows{"e6", "e5", "e3", "e1"}));
 
   sql("UPDATE events SET data='{}' WHERE id='e1'");
   EXPECT_FALSE(await(db().snapshot_events()));
