@@ -98,6 +98,9 @@ struct IngestResult;
 struct ReminderPage;
 using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
 }  // namespace jobs_store
+namespace queries {
+struct EventPage;
+}  // namespace queries
 namespace mail_review {
 struct ReviewCounts;
 }  // namespace mail_review
@@ -442,6 +445,15 @@ class Database {
   // replay. Reads. (Also the replay origin lookup of the job actions.)
   boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
       std::string job_id) const;
+
+  // ---- queries/messages.cpp: the message view's reads ----
+  // One page of a job's events from `cursor` (a position of its event ids):
+  // the job's detail error as it is, "CONTENT_CHANGED" when the job's
+  // updated_at is no longer `revision`, "Invalid source cursor" past the
+  // end (the end itself gives an empty page). Read.
+  boost::asio::awaitable<Result<queries::EventPage>> message_events(std::string job_id,
+                                                                     std::uint64_t cursor,
+                                                                     std::int64_t revision) const;
 
   // ---- reading.cpp: reading points ----
   // Starts a reading-points request for `key` on the job and answers its new

@@ -1,6 +1,8 @@
 // The message view's reads of one job: its detail row and one page of the
-// events behind it. Declared here for the job store's message events call;
-// defined by the message query work.
+// events behind it. `Database::message_events` (database.h), defined in
+// messages.cpp, checks the client's position against the detail and reads
+// the page; `detail_job` and `event_page` are declared for it and come with
+// the message query store.
 #ifndef TOVU_STORAGE_DB_QUERIES_MESSAGES_H_
 #define TOVU_STORAGE_DB_QUERIES_MESSAGES_H_
 
