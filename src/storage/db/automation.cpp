@@ -8,6 +8,7 @@
 #include "storage/db/database.h"
 #include "storage/db/operations.h"
 #include "storage/db/revisions.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::automation {
 
@@ -30,17 +31,10 @@ Result<void> cancel_pending(Connection& connection, const std::optional<std::str
        {statement->bind_optional_text(1, rule_id), statement->bind_optional_text(2, source_id)}) {
     if (!bound) return bound;
   }
-  std::vector<std::string> ids;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto id = statement->text(0);
-    if (!id) return fail(std::move(id.error()));
-    ids.push_back(std::move(*id));
-  }
+  auto ids = text_rows(*statement);
+  if (!ids) return fail(std::move(ids.error()));
   statement->reset();
-  for (const auto& id : ids) {
+  for (const auto& id : *ids) {
     if (auto cancelled = cancel_unstarted_id(connection, id); !cancelled) return cancelled;
   }
   return {};

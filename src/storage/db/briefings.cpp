@@ -9,6 +9,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::briefings {
 
@@ -49,17 +50,7 @@ Result<std::vector<Job>> members(Connection& connection, std::string_view briefi
   if (auto bound = statement->bind_texts({briefing_id}); !bound) {
     return fail(std::move(bound.error()));
   }
-  std::vector<Job> jobs;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return jobs;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto job = parse_job(*data);
-    if (!job) return fail(std::move(job.error()));
-    jobs.push_back(std::move(*job));
-  }
+  return decoded_rows(*statement, parse_job);
 }
 
 Result<void> dissolve(Connection& connection, std::string_view briefing_id,
@@ -139,17 +130,10 @@ Result<void> invalidate_source(Connection& connection, std::string_view source_i
       "original.source_id=?1 AND briefing.status NOT IN ('completed','cancelled','skipped','expired')");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({source_id}); !bound) return bound;
-  std::vector<std::string> open;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto id = statement->text(0);
-    if (!id) return fail(std::move(id.error()));
-    open.push_back(std::move(*id));
-  }
+  auto open = text_rows(*statement);
+  if (!open) return fail(std::move(open.error()));
   statement->reset();
-  for (const auto& briefing_id : open) {
+  for (const auto& briefing_id : *open) {
     if (auto dissolved = dissolve(connection, briefing_id, kSourceChanged); !dissolved) {
       return dissolved;
     }

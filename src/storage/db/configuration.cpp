@@ -262,15 +262,7 @@ std::optional<std::string> reconciled_hash(const Source& source, const env_file:
 Result<std::vector<std::string>> stored_ids(Connection& connection) {
   auto statement = Statement::prepare(connection, "SELECT id FROM sources");
   if (!statement) return fail(std::move(statement.error()));
-  std::vector<std::string> ids;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return ids;
-    auto id = statement->text(0);
-    if (!id) return fail(std::move(id.error()));
-    ids.push_back(std::move(*id));
-  }
+  return text_rows(*statement);
 }
 
 Result<void> reconcile_sources(Connection& connection, const config_file::ConfigFiles& files,

@@ -17,6 +17,7 @@
 #include "storage/db/database.h"
 #include "storage/db/mail_credentials.h"
 #include "storage/db/revisions.h"
+#include "storage/db/rows.h"
 #include "storage/db/settings_store.h"
 #include "storage/env_file/store.h"
 #include "storage/secrets/minimax.h"
@@ -36,16 +37,7 @@ Result<std::vector<std::string>> token_variables(Connection& connection) {
                                       "json_extract(data,'$.kind')='webhook' AND "
                                       "json_extract(data,'$.config.token_env') IS NOT NULL");
   if (!statement) return fail(std::move(statement.error()));
-  std::vector<std::string> names;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto name = statement->text(0);
-    if (!name) return fail(std::move(name.error()));
-    names.push_back(std::move(*name));
-  }
-  return names;
+  return text_rows(*statement);
 }
 
 Result<bool> rebind_sources(Connection& connection, const config_file::ConfigFiles& files,

@@ -28,6 +28,7 @@
 #include "storage/db/notification_policy.h"
 #include "storage/db/operations.h"
 #include "storage/db/receipts.h"
+#include "storage/db/rows.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::storage::db::jobs_store {
@@ -48,7 +49,6 @@ constexpr std::size_t kLongestText = 10'000;           // characters
 constexpr std::size_t kLongestMailText = 0x220000;     // bytes
 constexpr std::size_t kLongestTitle = 300;             // characters
 constexpr std::size_t kGeneratedTitle = 44;            // characters of the content
-constexpr std::size_t kMergeCandidates = 20;
 constexpr std::size_t kMostMergedEvents = 19;          // events a target may already hold
 constexpr std::size_t kLongestMergedText = 9'998;      // characters before the separator
 constexpr std::string_view kSenderPrefix = "发件人：";
@@ -124,20 +124,10 @@ Result<std::optional<Job>> merge_target(Connection& connection, const Source& so
       "bm.original_job_id=jobs.id) ORDER BY created_at DESC LIMIT 20",
       {source.id, now});
   if (!statement) return fail(std::move(statement.error()));
-  std::vector<Job> candidates;
-  candidates.reserve(kMergeCandidates);
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto job = parse_job(*data);
-    if (!job) return fail(std::move(job.error()));
-    candidates.push_back(std::move(*job));
-  }
+  auto candidates = decoded_rows(*statement, parse_job);
+  if (!candidates) return fail(std::move(candidates.error()));
   statement->reset();
-  for (Job& candidate : candidates) {
+  for (Job& candidate : *candidates) {
     auto takes = takes_item(connection, candidate, item, content_characters, now);
     if (!takes) return fail(std::move(takes.error()));
     if (*takes) return std::optional<Job>(std::move(candidate));

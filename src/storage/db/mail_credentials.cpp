@@ -7,6 +7,7 @@
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/revisions.h"
+#include "storage/db/rows.h"
 #include "storage/env_file/store.h"
 
 namespace tovu::storage::db::mail_credentials {
@@ -32,16 +33,7 @@ Result<std::vector<std::string>> mail_rows(Connection& connection, const std::op
       connection, "SELECT data FROM sources WHERE json_extract(data,'$.kind')='mail' AND (?1 IS NULL OR id=?1)");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_optional_text(1, source_id); !bound) return fail(std::move(bound.error()));
-  std::vector<std::string> rows;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    rows.push_back(std::move(*data));
-  }
-  return rows;
+  return text_rows(*statement);
 }
 
 }  // namespace

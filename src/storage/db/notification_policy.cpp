@@ -9,6 +9,7 @@
 #include "domain/model/jobs/source.h"
 #include "domain/notification_policy/announcement.h"
 #include "storage/db/connection.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::notification_policy {
 
@@ -82,17 +83,7 @@ Result<std::vector<Source>> sender_only_sources(Connection& connection, const Jo
                      statement->bind_optional_text(3, job.replay_of)}) {
     if (!bound) return fail(std::move(bound.error()));
   }
-  std::vector<Source> sources;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return sources;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto source = Source::from_text(*data);
-    if (!source) return fail(std::move(source.error()));
-    sources.push_back(std::move(*source));
-  }
+  return decoded_rows(*statement, [](std::string_view data) { return Source::from_text(data); });
 }
 
 // Completed by the notification policy work and the return timeline work: a

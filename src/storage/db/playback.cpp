@@ -15,6 +15,7 @@
 #include "storage/db/mail_visibility.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/operations.h"
+#include "storage/db/rows.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::storage::db::playback {
@@ -140,17 +141,7 @@ Result<std::vector<Job>> list_json_args(Connection& connection, std::string_view
   if (!statement) return fail(std::move(statement.error()));
   if (auto one = statement->expect_parameters(1); !one) return fail(std::move(one.error()));
   if (auto bound = statement->bind_text(1, argument); !bound) return fail(std::move(bound.error()));
-  std::vector<Job> jobs;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return jobs;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto job = parse_job(*data);
-    if (!job) return fail(std::move(job.error()));
-    jobs.push_back(std::move(*job));
-  }
+  return decoded_rows(*statement, parse_job);
 }
 
 Result<void> cancel_for_deleted(Connection& connection, std::string_view job_id) {

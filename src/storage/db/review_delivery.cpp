@@ -11,25 +11,16 @@
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/review_reuse.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::review_delivery {
 
 namespace {
 
 Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connection) {
-  auto statement = Statement::prepare(connection, "SELECT data FROM mail_reviews");
-  if (!statement) return fail(std::move(statement.error()));
-  std::vector<domain::mail_review::ReviewRun> runs;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return runs;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto run = domain::record::from_text(*data, domain::mail_review::review_run_table());
-    if (!run) return fail(std::move(run.error()));
-    runs.push_back(std::move(*run));
-  }
+  return json_rows(connection, "SELECT data FROM mail_reviews", [](std::string_view data) {
+    return domain::record::from_text(data, domain::mail_review::review_run_table());
+  });
 }
 
 }  // namespace

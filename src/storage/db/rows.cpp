@@ -6,6 +6,12 @@ Result<std::optional<std::string>> meta_row(Connection& connection, std::string_
   return query_text(connection, "SELECT value FROM meta WHERE key=?1", {key});
 }
 
+Result<std::vector<std::string>> text_rows(Statement& statement) {
+  return decoded_rows(statement, [](std::string_view text) -> Result<std::string> {
+    return std::string(text);
+  });
+}
+
 Result<std::optional<std::string>> query_job(Connection& connection, std::string_view id) {
   return query_text(connection, "SELECT data FROM jobs WHERE id=?1", {id});
 }
@@ -18,15 +24,7 @@ Result<std::vector<std::string>> open_job_texts(Connection& connection,
       "('completed','cancelled','skipped','expired')");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({source_id}); !bound) return fail(std::move(bound.error()));
-  std::vector<std::string> texts;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return texts;
-    auto text = statement->text(0);
-    if (!text) return fail(std::move(text.error()));
-    texts.push_back(std::move(*text));
-  }
+  return text_rows(*statement);
 }
 
 Result<std::vector<MessageRow>> message_rows(Connection& connection, std::int64_t after_rowid) {

@@ -25,25 +25,37 @@
 
 namespace tovu::storage::db {
 
-// `decode` turns column 0's text into a record: Result<R>(std::string_view).
+// Column 0 of every row the prepared (and bound) statement still gives,
+// each turned into a record by `decode`: Result<R>(std::string_view). The
+// first column or decoding error fails the whole read.
 template <class Decode>
-auto json_rows(Connection& connection, std::string_view sql, Decode decode)
+auto decoded_rows(Statement& statement, Decode decode)
     -> Result<std::vector<typename std::invoke_result_t<Decode&, std::string_view>::value_type>> {
   using R = typename std::invoke_result_t<Decode&, std::string_view>::value_type;
-  auto statement = Statement::prepare(connection, sql);
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto none = statement->expect_parameters(0); !none) return fail(std::move(none.error()));
   std::vector<R> records;
   for (;;) {
-    auto row = statement->step();
+    auto row = statement.step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return records;
-    auto text = statement->text(0);
+    auto text = statement.text(0);
     if (!text) return fail(std::move(text.error()));
     auto record = decode(std::string_view(*text));
     if (!record) return fail(std::move(record.error()));
     records.push_back(std::move(*record));
   }
+}
+
+// Column 0 of every row the statement still gives, as text.
+Result<std::vector<std::string>> text_rows(Statement& statement);
+
+// `decoded_rows` of a statement without parameters.
+template <class Decode>
+auto json_rows(Connection& connection, std::string_view sql, Decode decode) {
+  using Rows = decltype(decoded_rows(std::declval<Statement&>(), decode));
+  auto statement = Statement::prepare(connection, sql);
+  if (!statement) return Rows(fail(std::move(statement.error())));
+  if (auto none = statement->expect_parameters(0); !none) return Rows(fail(std::move(none.error())));
+  return decoded_rows(*statement, std::move(decode));
 }
 
 // "SELECT value FROM meta WHERE key=?1".

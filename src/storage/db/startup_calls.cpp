@@ -10,6 +10,7 @@
 #include "storage/db/automation.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/rows.h"
 #include "storage/replay_fence/fence.h"
 
 namespace tovu::storage::db {
@@ -27,17 +28,9 @@ Result<std::vector<domain::model::jobs::AutomationRun>> open_automation_runs(
       "SELECT r.data FROM automation_runs r JOIN control_operations o ON o.id=r.id WHERE "
       "o.principal='automation' AND o.state IN ('running','outcome_unknown')");
   if (!statement) return fail(std::move(statement.error()));
-  std::vector<domain::model::jobs::AutomationRun> runs;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return runs;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    auto run = domain::model::jobs::AutomationRun::from_json(*data);
-    if (!run) return fail(std::move(run.error()));
-    runs.push_back(std::move(*run));
-  }
+  return decoded_rows(*statement, [](std::string_view data) {
+    return domain::model::jobs::AutomationRun::from_json(data);
+  });
 }
 
 Result<void> settle_automation_runs(Connection& connection) {

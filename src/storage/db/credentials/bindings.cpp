@@ -6,6 +6,7 @@
 #include "domain/model/jobs/source.h"
 #include "storage/db/connection.h"
 #include "storage/db/revisions.h"
+#include "storage/db/rows.h"
 #include "storage/db/sources.h"
 #include "storage/db/tokens.h"
 
@@ -20,16 +21,7 @@ Result<std::vector<std::string>> bound_sources(Connection& connection, std::stri
                                       "json_extract(data,'$.config.token_env')=?1");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({variable}); !bound) return fail(std::move(bound.error()));
-  std::vector<std::string> rows;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto data = statement->text(0);
-    if (!data) return fail(std::move(data.error()));
-    rows.push_back(std::move(*data));
-  }
-  return rows;
+  return text_rows(*statement);
 }
 
 bool by_reference(const Source& source) {
