@@ -58,6 +58,11 @@ Result<void> catch_up(Connection& connection) {
                             "AND i.job_id IS NULL");
   if (!jobs) return fail(std::move(jobs.error()));
   for (const Job& job : *jobs) {
+    // A job without a marker has no row as far as index_job knows; a row
+    // left without one (a marker lost to an older layout) goes here.
+    if (auto stray = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id}); !stray) {
+      return stray;
+    }
     if (auto indexed = index_job(connection, job); !indexed) return indexed;
   }
   return {};

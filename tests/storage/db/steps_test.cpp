@@ -320,6 +320,9 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
   EXPECT_EQ(column_of(file, "SELECT job_id||'='||content FROM jobs_fts"),
             (Rows{"indexed=回顾\nspoken text\nSubject\nBody\nMail"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
+  exec_file(file, "DELETE FROM jobs_fts_indexed");  // a row whose marker was lost
+  reopen(file);
+  EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts"), (Rows{"indexed"}));
 
   exec_file(file, "DELETE FROM jobs_fts; UPDATE meta SET value='1' WHERE key='fts5_index_version'");
   exec_file(file, "INSERT INTO jobs_fts_indexed VALUES('stale')");
