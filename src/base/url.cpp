@@ -105,11 +105,7 @@ std::string clean_input(std::string_view input) {
   for (const char c : input) {
     if (c != '\t' && c != '\n' && c != '\r') out.push_back(c);
   }
-  if (text::is_valid_utf8(out)) return out;
-  std::string decoded;
-  decoded.reserve(out.size() + 8);
-  for (const text::Scalar scalar : text::scalars(out)) text::append_utf8(decoded, scalar.value);
-  return decoded;
+  return text::to_valid_utf8(std::move(out));
 }
 
 enum class State {

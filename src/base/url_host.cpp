@@ -283,15 +283,6 @@ std::string percent_decode(std::string_view input) {
   return out;
 }
 
-// Ill-formed UTF-8 becomes U+FFFD, as a browser's UTF-8 decoder reads it.
-std::string decode_utf8_lossy(std::string bytes) {
-  if (text::is_valid_utf8(bytes)) return bytes;
-  std::string out;
-  out.reserve(bytes.size() + 8);
-  for (const text::Scalar scalar : text::scalars(bytes)) text::append_utf8(out, scalar.value);
-  return out;
-}
-
 // Without hyphen checks and without DNS length checks: browsers accept
 // "a..b", "-a-" and labels longer than 63 bytes.
 constexpr std::uint32_t kIgnoredIdnaErrors = UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG |
@@ -387,7 +378,8 @@ Result<std::string> parse_host(std::string_view input, bool is_opaque) {
     }
     return parse_opaque_host_unchecked(input);
   }
-  Result<std::string> ascii = domain_to_ascii(decode_utf8_lossy(percent_decode(input)));
+  // Ill-formed UTF-8 becomes U+FFFD, as a browser's UTF-8 decoder reads it.
+  Result<std::string> ascii = domain_to_ascii(text::to_valid_utf8(percent_decode(input)));
   if (!ascii) return ascii;
   if (ends_in_a_number(*ascii)) return parse_ipv4(*ascii);
   return ascii;

@@ -86,6 +86,14 @@ bool is_valid_utf8(std::string_view text) {
   return true;
 }
 
+std::string to_valid_utf8(std::string text) {
+  if (is_valid_utf8(text)) return text;
+  std::string out;
+  out.reserve(text.size() + 8);
+  for (const Scalar scalar : scalars(text)) append_utf8(out, scalar.value);
+  return out;
+}
+
 void append_utf8(std::string& out, char32_t scalar) {
   if (scalar > 0x10FFFF || (scalar >= 0xD800 && scalar <= 0xDFFF)) scalar = kReplacementCharacter;
   if (scalar < 0x80) {

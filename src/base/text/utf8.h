@@ -30,6 +30,9 @@ Scalar decode_at(std::string_view text, std::size_t offset);
 Scalar decode_before(std::string_view text, std::size_t end);
 
 bool is_valid_utf8(std::string_view text);
+// The text with each maximal ill-formed subpart replaced by U+FFFD (the text
+// itself, moved, when it is well-formed).
+std::string to_valid_utf8(std::string text);
 // Appends the UTF-8 form of `scalar`; surrogates and values above U+10FFFF
 // are written as U+FFFD.
 void append_utf8(std::string& out, char32_t scalar);
