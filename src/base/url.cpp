@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <vector>
 
+#include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/url_host.h"
 
@@ -17,16 +18,6 @@ std::unexpected<Error> invalid(std::string_view fault) {
 bool is_ascii_alpha(int c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(int c) { return c >= '0' && c <= '9'; }
 char ascii_lower(int c) { return static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : c); }
-
-bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (ascii_lower(static_cast<unsigned char>(a[i])) != ascii_lower(static_cast<unsigned char>(b[i]))) {
-      return false;
-    }
-  }
-  return true;
-}
 
 // ---- Percent-encoding -------------------------------------------------------
 
@@ -69,12 +60,12 @@ void append_encoded(std::string& out, int c, EncodeSet set) {
 // ---- Path segments ----------------------------------------------------------
 
 bool is_single_dot_segment(std::string_view segment) {
-  return segment == "." || equals_ignoring_ascii_case(segment, "%2e");
+  return segment == "." || text::equals_ignoring_ascii_case(segment, "%2e");
 }
 
 bool is_double_dot_segment(std::string_view segment) {
-  return segment == ".." || equals_ignoring_ascii_case(segment, ".%2e") ||
-         equals_ignoring_ascii_case(segment, "%2e.") || equals_ignoring_ascii_case(segment, "%2e%2e");
+  return segment == ".." || text::equals_ignoring_ascii_case(segment, ".%2e") ||
+         text::equals_ignoring_ascii_case(segment, "%2e.") || text::equals_ignoring_ascii_case(segment, "%2e%2e");
 }
 
 // "C:" or "C|".

@@ -324,7 +324,7 @@ Result<std::string> uts46_to_ascii(const std::string& domain) {
 }
 
 bool starts_with_ace_prefix(std::string_view label) {
-  return label.size() >= 4 && text::ascii_lower(label.substr(0, 4)) == "xn--";
+  return text::equals_ignoring_ascii_case(label.substr(0, 4), "xn--");
 }
 
 Result<std::string> domain_to_ascii(const std::string& domain) {

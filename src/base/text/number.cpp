@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <system_error>
 
+#include "base/text/unicode.h"
+
 namespace tovu::text {
 
 namespace {
@@ -22,16 +24,6 @@ std::optional<std::uint64_t> digits_value(std::string_view digits, std::uint64_t
     value = value * 10 + digit;
   }
   return value;
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view lower) {
-  if (text.size() != lower.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    if (c != lower[i]) return false;
-  }
-  return true;
 }
 
 // Checks the decimal form (digits, point, fraction, exponent) of an unsigned
@@ -83,9 +75,9 @@ std::optional<T> parse_float(std::string_view text) {
   }
   if (text.empty()) return std::nullopt;
   T value = 0;
-  if (equals_ignoring_case(text, "inf") || equals_ignoring_case(text, "infinity")) {
+  if (equals_ignoring_ascii_case(text, "inf") || equals_ignoring_ascii_case(text, "infinity")) {
     value = std::numeric_limits<T>::infinity();
-  } else if (equals_ignoring_case(text, "nan")) {
+  } else if (equals_ignoring_ascii_case(text, "nan")) {
     value = std::numeric_limits<T>::quiet_NaN();
   } else {
     const auto order = decimal_order(text);

@@ -8,6 +8,7 @@
 #ifndef TOVU_BASE_TEXT_UNICODE_H_
 #define TOVU_BASE_TEXT_UNICODE_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -67,6 +68,17 @@ std::string collapse_white_space(std::string_view text);
 std::string to_lower(std::string_view text);
 // Lower-cases A-Z only; every other byte is kept, so offsets stay the same.
 std::string ascii_lower(std::string_view text);
+
+// Equal once A-Z are lower-cased in both; every other byte must match as it
+// stands. Copies nothing (and needs no ICU).
+inline bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
+  const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
 
 }  // namespace tovu::text
 

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "base/text/unicode.h"
 #include "base/time/civil.h"
 
 namespace tovu::timefmt {
@@ -13,15 +14,6 @@ namespace {
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 bool is_alpha(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 bool is_fws(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 // A reader over the text that skips folding white space and comments.
 struct Reader {
@@ -115,7 +107,7 @@ std::optional<std::int32_t> zone_offset(Reader& reader) {
   }
   const std::string_view name = reader.word();
   for (const ZoneName& zone : kZoneNames) {
-    if (equals_ignoring_case(name, zone.name)) return zone.hours * 3600;
+    if (text::equals_ignoring_ascii_case(name, zone.name)) return zone.hours * 3600;
   }
   // Military zones: their sign was defined backwards, so RFC 2822 reads
   // them all as an unknown offset (-0000).
@@ -134,7 +126,7 @@ Result<OffsetDateTime> parse_rfc2822(std::string_view text) {
   if (is_alpha(reader.peek())) {
     const std::string_view name = reader.word();
     for (std::size_t i = 0; i < kDayNames.size(); ++i) {
-      if (equals_ignoring_case(name, kDayNames[i])) named_weekday = static_cast<int>(i);
+      if (text::equals_ignoring_ascii_case(name, kDayNames[i])) named_weekday = static_cast<int>(i);
     }
     if (!named_weekday) return invalid();
     reader.skip_cfws();
@@ -151,7 +143,7 @@ Result<OffsetDateTime> parse_rfc2822(std::string_view text) {
   const std::string_view month_name = reader.word();
   date.month = 0;
   for (std::size_t i = 0; i < kMonthNames.size(); ++i) {
-    if (equals_ignoring_case(month_name, kMonthNames[i])) date.month = static_cast<int>(i) + 1;
+    if (text::equals_ignoring_ascii_case(month_name, kMonthNames[i])) date.month = static_cast<int>(i) + 1;
   }
   if (date.month == 0 || !reader.skip_cfws()) return invalid();
 
