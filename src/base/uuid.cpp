@@ -5,11 +5,11 @@
 #include <cerrno>
 #include <cstddef>
 
+#include "base/digest.h"
+
 namespace tovu::uuid {
 
 namespace {
-
-constexpr char kHexDigits[] = "0123456789abcdef";
 
 int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
@@ -53,24 +53,13 @@ Result<Uuid> generate_v4() {
   return uuid;
 }
 
-std::string simple(const Uuid& uuid) {
-  std::string out;
-  out.reserve(32);
-  for (const std::uint8_t byte : uuid.bytes) {
-    out.push_back(kHexDigits[byte >> 4]);
-    out.push_back(kHexDigits[byte & 0x0F]);
-  }
-  return out;
-}
+std::string simple(const Uuid& uuid) { return digest::hex_lower(uuid.bytes); }
 
 std::string hyphenated(const Uuid& uuid) {
-  std::string out;
+  std::string out = simple(uuid);
   out.reserve(36);
-  for (std::size_t i = 0; i < uuid.bytes.size(); ++i) {
-    if (i == 4 || i == 6 || i == 8 || i == 10) out.push_back('-');
-    out.push_back(kHexDigits[uuid.bytes[i] >> 4]);
-    out.push_back(kHexDigits[uuid.bytes[i] & 0x0F]);
-  }
+  // From the back, so that each insertion leaves the earlier positions alone.
+  for (const std::size_t at : {20, 16, 12, 8}) out.insert(at, 1, '-');
   return out;
 }
 
