@@ -9,6 +9,7 @@
 #include <system_error>
 #include <utility>
 
+#include "base/text/number.h"
 #include "base/text/utf8.h"
 
 namespace tovu::json {
@@ -69,49 +70,6 @@ struct SkipSink {
   void byte(char) {}
   void code_point(std::uint32_t) {}
 };
-
-// True when the decimal number text (grammar already checked) is too large
-// for a double rather than too small.
-bool overflows(std::string_view text) {
-  std::size_t i = 0;
-  if (i < text.size() && text[i] == '-') ++i;
-  long long lead = 0;  // decimal exponent of the first non-zero digit
-  bool found = false;
-  long long integer_digits = 0;
-  while (i < text.size() && is_digit(text[i])) {
-    if (!found && text[i] != '0') {
-      found = true;
-      lead = -integer_digits;
-    }
-    ++integer_digits;
-    ++i;
-  }
-  if (found) lead += integer_digits - 1;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    long long position = 0;
-    while (i < text.size() && is_digit(text[i])) {
-      ++position;
-      if (!found && text[i] != '0') {
-        found = true;
-        lead = -position;
-      }
-      ++i;
-    }
-  }
-  long long exponent = 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    ++i;
-    bool negative = false;
-    if (i < text.size() && (text[i] == '+' || text[i] == '-')) negative = text[i++] == '-';
-    while (i < text.size() && is_digit(text[i])) {
-      if (exponent < 1000000000LL) exponent = exponent * 10 + (text[i] - '0');
-      ++i;
-    }
-    if (negative) exponent = -exponent;
-  }
-  return found && lead + exponent > 0;
-}
 
 }  // namespace
 
@@ -313,8 +271,10 @@ Result<Number> Cursor::scan_number(bool convert) {
   double value = 0;
   const auto [ptr, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (ec == std::errc::result_out_of_range) {
-    if (overflows(digits)) return fail(error("number out of range"));
-    value = negative ? -0.0 : 0.0;
+    // Too small reads as a zero of its sign; too large for a double fails.
+    const auto rounded = text::parse_f64(digits);
+    if (!rounded || std::isinf(*rounded)) return fail(error("number out of range"));
+    value = *rounded;
   } else if (ec != std::errc() || !std::isfinite(value)) {
     return fail(error("number out of range"));
   }
