@@ -6,6 +6,8 @@
 
 #include <toml++/toml.h>
 
+#include "base/time/civil_text.h"
+
 namespace tovu::toml {
 namespace {
 
@@ -15,13 +17,7 @@ void append_two(std::string& out, unsigned value) {
 }
 
 void append_date(std::string& out, const ::toml::date& date) {
-  char year[8];
-  std::snprintf(year, sizeof year, "%04u", static_cast<unsigned>(date.year));
-  out += year;
-  out.push_back('-');
-  append_two(out, date.month);
-  out.push_back('-');
-  append_two(out, date.day);
+  out += timefmt::format_date({date.year, date.month, date.day});
 }
 
 void append_time(std::string& out, const ::toml::time& time) {
