@@ -8,6 +8,7 @@
 #include <chrono>
 #include <cstddef>
 #include <nlohmann/json.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -90,37 +91,43 @@ void report(benchmark::State& state, double seconds_per_round) {
   state.counters["vs_nlohmann"] = seconds_per_round / nlohmann_seconds();
 }
 
-void BM_JobDecode(benchmark::State& state) {
+// Times `round(text)` over every stored text in each iteration; a round that
+// fails ends the run.
+template <class Round>
+void time_rounds(benchmark::State& state, Round round) {
   const auto& texts = stored_texts();
   nlohmann_seconds();
   double seconds = 0;
   for (auto _ : state) {
     const auto start = std::chrono::steady_clock::now();
     for (const std::string& text : texts) {
-      auto job = Job::from_text(text);
-      if (!job) state.SkipWithError(job.error().message.c_str());
-      benchmark::DoNotOptimize(job);
+      if (auto failed = round(text)) {
+        state.SkipWithError(failed->c_str());
+        return;
+      }
     }
     seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   }
   report(state, seconds / static_cast<double>(state.iterations()));
 }
 
+void BM_JobDecode(benchmark::State& state) {
+  time_rounds(state, [](const std::string& text) -> std::optional<std::string> {
+    auto job = Job::from_text(text);
+    if (!job) return job.error().message;
+    benchmark::DoNotOptimize(job);
+    return std::nullopt;
+  });
+}
+
 void BM_JobDecodeEncode(benchmark::State& state) {
-  const auto& texts = stored_texts();
-  nlohmann_seconds();
-  double seconds = 0;
-  for (auto _ : state) {
-    const auto start = std::chrono::steady_clock::now();
-    for (const std::string& text : texts) {
-      auto job = Job::from_text(text);
-      if (!job) state.SkipWithError(job.error().message.c_str());
-      std::string written = job->to_text();
-      benchmark::DoNotOptimize(written);
-    }
-    seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  }
-  report(state, seconds / static_cast<double>(state.iterations()));
+  time_rounds(state, [](const std::string& text) -> std::optional<std::string> {
+    auto job = Job::from_text(text);
+    if (!job) return job.error().message;
+    std::string written = job->to_text();
+    benchmark::DoNotOptimize(written);
+    return std::nullopt;
+  });
 }
 
 void BM_NlohmannParse(benchmark::State& state) {

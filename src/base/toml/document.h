@@ -22,6 +22,10 @@ namespace tovu::toml {
 struct Value;
 struct Entry;
 
+// TOML integers are signed 64-bit: an unsigned value above this one cannot
+// be written.
+inline constexpr std::uint64_t kLargestInteger = 9223372036854775807u;
+
 // A floating-point value; `is_f32` when it holds the value of a 32-bit float,
 // which then prints in the 32-bit shortest form (1.1f as "1.1").
 struct Float {

@@ -7,19 +7,11 @@
 
 namespace tovu::domain::record {
 
-Result<void> read_text(Source& source, std::string& out) {
-  auto shape = source.peek();
-  if (!shape) return fail(std::move(shape.error()));
-  if (*shape != Shape::string) return fail(source.invalid_type("a string"));
-  return source.take_string(out);
-}
+// A source refuses a value of another shape with the expected text of these
+// two kinds itself ("a string", "a boolean"), so they take the value at once.
+Result<void> read_text(Source& source, std::string& out) { return source.take_string(out); }
 
-Result<bool> read_bool(Source& source) {
-  auto shape = source.peek();
-  if (!shape) return fail(std::move(shape.error()));
-  if (*shape != Shape::boolean) return fail(source.invalid_type("a boolean"));
-  return source.take_bool();
-}
+Result<bool> read_bool(Source& source) { return source.take_bool(); }
 
 Result<std::uint64_t> read_unsigned(Source& source, std::uint64_t max, std::string_view name) {
   auto shape = source.peek();

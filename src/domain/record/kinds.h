@@ -226,9 +226,6 @@ struct List {
   using value_type = std::vector<typename K::value_type>;
   K element;
   Result<void> read(Source& source, value_type& out) const {
-    auto shape = source.peek();
-    if (!shape) return fail(std::move(shape.error()));
-    if (*shape != Shape::array) return fail(source.invalid_type("a sequence"));
     if (auto entered = source.enter_array(); !entered) return entered;
     out.clear();
     for (std::size_t index = 0;; ++index) {
@@ -265,9 +262,6 @@ struct MapOf {
   using value_type = std::map<std::string, typename K::value_type>;
   K entry;
   Result<void> read(Source& source, value_type& out) const {
-    auto shape = source.peek();
-    if (!shape) return fail(std::move(shape.error()));
-    if (*shape != Shape::object) return fail(source.invalid_type("a map"));
     if (auto entered = source.enter_object(); !entered) return entered;
     out.clear();
     for (;;) {

@@ -76,7 +76,9 @@ class Source {
   virtual ~Source() = default;
 
   virtual Result<Shape> peek() = 0;
-  // Each take_* reads the next value, which must have that shape.
+  // Each take_* reads the next value, which must have that shape; another
+  // shape fails as invalid_type with "unit", "a boolean", "a number" or
+  // "a string".
   virtual Result<void> take_null() = 0;
   virtual Result<bool> take_bool() = 0;
   virtual Result<json::Number> take_number() = 0;
@@ -86,6 +88,8 @@ class Source {
   virtual Result<Held> hold() = 0;
   virtual Result<void> skip() = 0;
 
+  // enter_object and enter_array fail as invalid_type with "a map" and
+  // "a sequence" on a value of another shape.
   virtual Result<void> enter_object() = 0;
   // The next key (valid until the next call), or none at the end.
   virtual Result<std::optional<std::string_view>> next_key() = 0;

@@ -1,6 +1,5 @@
 #include "domain/model/jobs/source.h"
 
-#include <limits>
 #include <utility>
 
 #include "domain/record/record.h"
@@ -10,9 +9,6 @@ namespace tovu::domain::model::jobs {
 namespace rec = domain::record;
 
 namespace {
-
-constexpr std::uint64_t kLargestTomlInteger =
-    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 std::unexpected<Error> cannot_write(std::string_view what, const std::string& path) {
   return fail(
@@ -27,7 +23,7 @@ Result<toml::Value> toml_of(const json::Value& value, std::string& path) {
       return toml::Value(*value.as_bool());
     case json::Kind::u64: {
       const std::uint64_t number = *value.as_u64();
-      if (number > kLargestTomlInteger) {
+      if (number > toml::kLargestInteger) {
         return cannot_write("integer above 9223372036854775807", path);
       }
       return toml::Value(static_cast<std::int64_t>(number));
@@ -94,7 +90,7 @@ std::string Source::to_text() const { return rec::to_text(*this, source_table())
 json::Value Source::to_value() const { return rec::to_value(*this, source_table()); }
 
 Result<toml::Table> Source::to_toml() const {
-  if (revision > kLargestTomlInteger) {
+  if (revision > toml::kLargestInteger) {
     return cannot_write("integer above 9223372036854775807", "revision");
   }
   std::string path = "config";

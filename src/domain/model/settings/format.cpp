@@ -5,7 +5,6 @@
 #include "domain/model/settings/format.h"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 
@@ -23,9 +22,6 @@ namespace {
 // A missing key keeps the value of the default record unless the field
 // names another; an over-long array names its length, from text too.
 constexpr record::Options kWhole{record::Defaults::whole, record::Overlong::fewer_elements};
-
-constexpr std::uint64_t kLargestTomlInteger =
-    static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
 
 }  // namespace
 
@@ -199,9 +195,9 @@ Result<void> Settings::to_toml(toml::Table& table) const {
       {"identity_ttl_seconds", identity_ttl_seconds},
       {"away_poll_seconds", away_poll_seconds}};
   for (const auto& [key, value] : wide) {
-    if (value > kLargestTomlInteger) {
+    if (value > toml::kLargestInteger) {
       return fail(fmt::format("settings key `{}` holds {}, above {}, the largest TOML integer",
-                              key, value, kLargestTomlInteger));
+                              key, value, toml::kLargestInteger));
     }
   }
   const auto integer = [](std::uint64_t value) { return static_cast<std::int64_t>(value); };

@@ -17,10 +17,7 @@ SpeechProfile SpeechSettings::profile_for(std::string_view language) const {
 }
 
 void SpeechSettings::apply_language_profile(std::string_view language) {
-  const std::string normalized(normalize_language(language));
-  const auto found = profiles.find(normalized);
-  const SpeechProfile profile =
-      found != profiles.end() ? found->second : SpeechProfile::default_for(normalized);
+  const SpeechProfile profile = profile_for(normalize_language(language));
   voice_id = profile.voice_id;
   speed = profile.speed;
   pitch = profile.pitch;
