@@ -7,8 +7,8 @@ namespace tovu::domain::agent {
 namespace {
 
 bool forbidden_in_label(char32_t c) {
-  return c < 0x20 || (c >= 0x7F && c <= 0x9F) || (c >= 0x202A && c <= 0x202E) ||
-         (c >= 0x2066 && c <= 0x2069) || c == U'/' || c == U'\\';
+  return text::is_control(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+         c == U'/' || c == U'\\';
 }
 
 bool is_hex_digit(char c) {

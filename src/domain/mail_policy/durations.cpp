@@ -1,10 +1,10 @@
 #include "domain/mail_policy/durations.h"
 
 #include <algorithm>
-#include <charconv>
 #include <optional>
 #include <string>
 
+#include "base/text/number.h"
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -67,12 +67,7 @@ std::optional<std::uint64_t> number_before(std::string_view prefix, bool ascii_u
     if (ascii_unit && digits_start > 0 && is_ascii_letter(static_cast<unsigned char>(prefix[digits_start - 1]))) {
       return std::nullopt;
     }
-    std::uint64_t value = 0;
-    const char* first = prefix.data() + digits_start;
-    const char* last = prefix.data() + prefix.size();
-    const auto [ptr, ec] = std::from_chars(first, last, value);
-    if (ec != std::errc() || ptr != last) return std::nullopt;  // too large for 64 bits
-    return value;
+    return text::parse_integer<std::uint64_t>(prefix.substr(digits_start));  // none when too large
   }
   // Up to four numerals are read back; a fourth makes the run unreadable.
   std::vector<int> reversed;

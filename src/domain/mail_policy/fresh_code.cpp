@@ -93,13 +93,14 @@ std::optional<std::int64_t> mail_date_ms(std::string_view date) {
 
 bool is_word_edge(char32_t c) { return c == U'，' || c == U'。' || c == U',' || c == U';' || c == U'"'; }
 
-bool is_forwarded(const MailMessage& message) {
+// `lowered_body` is the body in ASCII lower case.
+bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
   const std::string subject = text::ascii_lower(text::trim(message.subject));
   if (std::any_of(kForwardPrefixes.begin(), kForwardPrefixes.end(),
                   [&](std::string_view prefix) { return subject.starts_with(prefix); })) {
     return true;
   }
-  return text::contains(text::ascii_lower(message.body), "forwarded message");
+  return text::contains(lowered_body, "forwarded message");
 }
 
 }  // namespace
@@ -109,7 +110,10 @@ std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandid
   const std::string text = mail_text(message);
   const CodeText prepared = prepare_code_text(text);
   if (!is_grounded(prepared, candidate)) return std::nullopt;
-  if (is_forwarded(message)) return std::nullopt;
+  // The mail text is the subject, a line feed and the body; lower-casing
+  // keeps offsets, so the body's lower case is the end of the prepared one.
+  const std::string_view lowered_body = std::string_view(prepared.lowered).substr(message.subject.size() + 1);
+  if (is_forwarded(message, lowered_body)) return std::nullopt;
 
   const std::optional<std::int64_t> date = mail_date_ms(message.date);
   if (!date) return std::nullopt;

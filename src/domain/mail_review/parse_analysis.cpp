@@ -73,7 +73,7 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // What the answer may quote: the whole message, or for a deadline the
   // subject and body.
   const std::string source = joined_lines({message.subject, message.from, message.date, message.body});
-  const std::string deadline_source = joined_lines({message.subject, message.body});
+  const std::string deadline_source = mail_policy::mail_text(message);
   const bool source_has_notice = mail_policy::has_substantive_notice(source);
   const bool grounded = analysis.verification && mail_policy::is_grounded(message, *analysis.verification);
   const auto purpose_is = [&analysis](std::string_view kind) {

@@ -1,29 +1,12 @@
 #include "domain/ui_language/translate.h"
 
 #include <cstdint>
-#include <limits>
-#include <optional>
 
+#include "base/text/number.h"
 #include "domain/ui_language/catalog.h"
 
 namespace tovu::domain::ui_language {
 namespace {
-
-// The argument number a placeholder's inner text names: ASCII digits with
-// at most one leading "+", within u64.
-std::optional<std::uint64_t> placeholder_number(std::string_view inner) {
-  if (!inner.empty() && inner.front() == '+') inner.remove_prefix(1);
-  if (inner.empty()) return std::nullopt;
-  std::uint64_t number = 0;
-  constexpr std::uint64_t kMax = std::numeric_limits<std::uint64_t>::max();
-  for (const char c : inner) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (number > (kMax - digit) / 10) return std::nullopt;
-    number = number * 10 + digit;
-  }
-  return number;
-}
 
 std::string fill_placeholders(std::string_view text, const std::vector<std::string>& arguments) {
   std::string out;
@@ -35,7 +18,8 @@ std::string fill_placeholders(std::string_view text, const std::vector<std::stri
     out.append(text.substr(at, open - at));
     const std::size_t close = text.find('}', open + 1);
     if (close != std::string_view::npos) {
-      const auto number = placeholder_number(text.substr(open + 1, close - open - 1));
+      // The argument number: ASCII digits with at most one leading "+", within u64.
+      const auto number = tovu::text::parse_integer<std::uint64_t>(text.substr(open + 1, close - open - 1));
       if (number && *number < arguments.size()) {
         out.append(arguments[static_cast<std::size_t>(*number)]);
         at = close + 1;
