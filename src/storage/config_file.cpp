@@ -239,9 +239,9 @@ Result<void> ConfigFiles::restore(ConfigCheckpoint checkpoint) {
 }
 
 Result<domain::model::settings::Settings> ConfigFiles::settings() const {
-  auto checkpoint = this->checkpoint();
-  if (!checkpoint) return fail(std::move(checkpoint.error()));
-  return std::move(checkpoint->document.settings);
+  auto state = state_.lock(std::string(kStateUnavailable));
+  if (!state) return fail(std::move(state.error()));
+  return (*state)->document.settings;
 }
 
 bool ConfigFiles::theme_pending() const {
@@ -280,9 +280,9 @@ Result<Source> ConfigFiles::save_source(Source source) {
   normalize_sources(std::span<Source>(&source, 1));
   if (const std::string* bundle = source.kind == source_kind::notification ? bundle_of(source)
                                                                            : nullptr) {
-    auto current = checkpoint();
-    if (!current) return fail(std::move(current.error()));
-    for (const Source& other : current->document.sources) {
+    auto state = state_.lock(std::string(kStateUnavailable));
+    if (!state) return fail(std::move(state.error()));
+    for (const Source& other : (*state)->document.sources) {
       if (other.id == source.id || other.kind != source_kind::notification) continue;
       const std::string* other_bundle = bundle_of(other);
       if (other_bundle != nullptr && *other_bundle == *bundle) return fail(std::string(kBundleTaken));
