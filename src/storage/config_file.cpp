@@ -41,6 +41,22 @@ Result<Security> parse_security(std::string_view bytes) {
   return security;
 }
 
+// security.json as it stands: its bytes and what they hold; `missing` when
+// there is no file.
+struct SecurityFile {
+  std::string bytes;
+  Security security;
+};
+
+Result<SecurityFile> read_security(const fs::path& path, std::string_view missing) {
+  auto bytes = private_files::read(path, kSecurityLimit);
+  if (!bytes) return fail(std::move(bytes.error()));
+  if (!bytes->has_value()) return fail(std::string(missing));
+  auto security = parse_security(**bytes);
+  if (!security) return fail(std::move(security.error()));
+  return SecurityFile{std::move(**bytes), std::move(*security)};
+}
+
 // Mode 0600 without following a symbolic link, retried while interrupted.
 Result<void> restrict_mode(const fs::path& path) {
   int rc;
@@ -223,9 +239,9 @@ Result<void> ConfigFiles::restore(ConfigCheckpoint checkpoint) {
 }
 
 Result<domain::model::settings::Settings> ConfigFiles::settings() const {
-  auto checkpoint = this->checkpoint();
-  if (!checkpoint) return fail(std::move(checkpoint.error()));
-  return std::move(checkpoint->document.settings);
+  auto state = state_.lock(std::string(kStateUnavailable));
+  if (!state) return fail(std::move(state.error()));
+  return (*state)->document.settings;
 }
 
 bool ConfigFiles::theme_pending() const {
@@ -264,9 +280,9 @@ Result<Source> ConfigFiles::save_source(Source source) {
   normalize_sources(std::span<Source>(&source, 1));
   if (const std::string* bundle = source.kind == source_kind::notification ? bundle_of(source)
                                                                            : nullptr) {
-    auto current = checkpoint();
-    if (!current) return fail(std::move(current.error()));
-    for (const Source& other : current->document.sources) {
+    auto state = state_.lock(std::string(kStateUnavailable));
+    if (!state) return fail(std::move(state.error()));
+    for (const Source& other : (*state)->document.sources) {
       if (other.id == source.id || other.kind != source_kind::notification) continue;
       const std::string* other_bundle = bundle_of(other);
       if (other_bundle != nullptr && *other_bundle == *bundle) return fail(std::string(kBundleTaken));
@@ -296,21 +312,15 @@ Result<void> ConfigFiles::save_notification_sources(std::span<const Source> sour
 // --------------------------------------------------------------- security
 
 Result<std::optional<std::string>> ConfigFiles::history_hash() const {
-  auto bytes = private_files::read(security_path(), kSecurityLimit);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!bytes->has_value()) return fail(std::string(kHistorySecurityMissing));
-  auto security = parse_security(**bytes);
-  if (!security) return fail(std::move(security.error()));
-  return std::move(security->history_password_hash);
+  auto file = read_security(security_path(), kHistorySecurityMissing);
+  if (!file) return fail(std::move(file.error()));
+  return std::move(file->security.history_password_hash);
 }
 
 Result<std::map<std::string, std::string>> ConfigFiles::token_hashes() const {
-  auto bytes = private_files::read(security_path(), kSecurityLimit);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!bytes->has_value()) return fail(std::string(kSecurityMissing));
-  auto security = parse_security(**bytes);
-  if (!security) return fail(std::move(security.error()));
-  return std::move(security->source_token_hashes);
+  auto file = read_security(security_path(), kSecurityMissing);
+  if (!file) return fail(std::move(file.error()));
+  return std::move(file->security.source_token_hashes);
 }
 
 template <class Change>
@@ -319,17 +329,14 @@ Result<std::optional<SecurityChange>> ConfigFiles::change_security(std::string_v
                                                                    Change change) {
   auto held = security_lock_.lock(std::string(busy));
   if (!held) return fail(std::move(held.error()));
-  auto bytes = private_files::read(security_path(), kSecurityLimit);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!bytes->has_value()) return fail(std::string(missing));
-  auto security = parse_security(**bytes);
-  if (!security) return fail(std::move(security.error()));
-  if (!change(*security)) return std::optional<SecurityChange>();
-  std::string after = security->to_json_text();
-  if (auto written = private_files::write(security_path(), after, **bytes); !written) {
+  auto file = read_security(security_path(), missing);
+  if (!file) return fail(std::move(file.error()));
+  if (!change(file->security)) return std::optional<SecurityChange>();
+  std::string after = file->security.to_json_text();
+  if (auto written = private_files::write(security_path(), after, file->bytes); !written) {
     return fail(std::move(written.error()));
   }
-  return std::optional<SecurityChange>(SecurityChange{std::move(**bytes), std::move(after)});
+  return std::optional<SecurityChange>(SecurityChange{std::move(file->bytes), std::move(after)});
 }
 
 Result<void> ConfigFiles::save_history_hash(std::string hash) {

@@ -18,6 +18,7 @@
 #include <thread>
 
 #include "child_process.h"
+#include "support/record_text.h"
 
 namespace {
 
@@ -25,12 +26,7 @@ namespace fs = std::filesystem;
 namespace private_files = tovu::storage::private_files;
 using private_files::kCheckLimit;
 using tovu::testing::in_child;
-
-// The message of a failed result, or "ok" when it succeeded.
-template <class T>
-std::string outcome(const tovu::Result<T>& result) {
-  return result ? "ok" : result.error().message;
-}
+using tovu::testing::outcome;
 
 void write_file(const fs::path& path, const std::string& bytes) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);

@@ -45,18 +45,12 @@ bool valid_port(std::string_view text) {
   return port && *port >= 1;
 }
 
+// TOVU_MAIL_<letters, digits or _>_PASSWORD: a managed name between the two.
 bool is_mail_password_variable(std::string_view name) {
   constexpr std::string_view kPrefix = "TOVU_MAIL_";
   constexpr std::string_view kSuffix = "_PASSWORD";
   if (name.size() <= kPrefix.size() + kSuffix.size()) return false;
-  if (!name.starts_with(kPrefix) || !name.ends_with(kSuffix)) return false;
-  const std::string_view middle = name.substr(kPrefix.size(), name.size() - kPrefix.size() - kSuffix.size());
-  for (char c : middle) {
-    const bool allowed =
-        (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-    if (!allowed) return false;
-  }
-  return true;
+  return name.starts_with(kPrefix) && name.ends_with(kSuffix) && env_file::is_managed_name(name);
 }
 
 bool is_capturable_value(std::string_view value) {

@@ -11,6 +11,7 @@
 #include "domain/notification_policy/source_config.h"
 #include "domain/record/record.h"
 #include "storage/config/validate.h"
+#include "storage/env_file/document.h"
 
 namespace tovu::storage::config_file {
 
@@ -51,17 +52,6 @@ bool known_kind(std::string_view kind) {
          kind == source_kind::webhook || kind == source_kind::notification;
 }
 
-bool valid_variable_name(std::string_view name) {
-  constexpr std::string_view prefix = "TOVU_";
-  if (!name.starts_with(prefix)) return false;
-  for (char c : name.substr(prefix.size())) {
-    const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') ||
-                    c == '_';
-    if (!ok) return false;
-  }
-  return true;
-}
-
 bool is_reference(const json::Value& config, std::string_view mode_key) {
   const json::Value* mode = config.find(mode_key);
   return mode != nullptr && mode->is_string() && *mode->as_string() == "reference";
@@ -85,7 +75,7 @@ Result<void> check_variable(const Source& source, std::set<std::string, std::les
   const json::Value* variable = source.config.find(variable_key);
   if (variable == nullptr || !variable->is_string() || variable->as_string()->empty()) return {};
   const std::string& name = *variable->as_string();
-  if (!valid_variable_name(name)) return fail(std::string(kVariableInvalid));
+  if (!env_file::is_managed_name(name)) return fail(std::string(kVariableInvalid));
   if (is_reference(source.config, mode_key)) return {};
   if (!managed.insert(name).second) return fail(std::string(kVariableInvalid));
   return {};

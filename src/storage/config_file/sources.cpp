@@ -2,7 +2,6 @@
 
 #include <optional>
 
-#include "base/text/utf8.h"
 #include "storage/secrets/names.h"
 
 namespace tovu::storage::config_file {
@@ -76,19 +75,7 @@ void normalize_sources(std::span<Source> sources) {
 }
 
 std::string token_variable(std::string_view id) {
-  std::string name = "TOVU_SOURCE_";
-  for (text::Scalar scalar : text::scalars(id)) {
-    const char32_t c = scalar.value;
-    if (c >= 'a' && c <= 'z') {
-      name.push_back(static_cast<char>(c - 'a' + 'A'));
-    } else if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
-      name.push_back(static_cast<char>(c));
-    } else {
-      name.push_back('_');
-    }
-  }
-  name += "_TOKEN";
-  return name;
+  return "TOVU_SOURCE_" + secrets::variable_text(id) + "_TOKEN";
 }
 
 }  // namespace tovu::storage::config_file

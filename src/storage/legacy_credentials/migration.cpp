@@ -47,8 +47,6 @@ Result<Run> begin_run() {
   return Run{std::move(*data_dir), std::move(*store), std::move(*record)};
 }
 
-bool waits(std::string_view status) { return status == kPending || status == kFailed || status == kAttempting; }
-
 void log_paused() { std::fputs("LEGACY_MIGRATION_PAUSED; remaining items require explicit retry\n", stderr); }
 
 // Copies the hook token of codex-hook.json into its variable unless the

@@ -33,7 +33,7 @@ bool item_pending(const std::filesystem::path& data_dir, const env_file::EnvStor
                   std::string_view item) {
   const auto status = record.items.find(std::string(item));
   if (status == record.items.end()) return false;
-  if (status->second != kFailed && status->second != kAttempting && status->second != kPending) return false;
+  if (!waits(status->second)) return false;
   if (item == kIdentityItem) {
     auto profile = private_files::read(profile_path(data_dir), kProfileLimit);
     return !profile || !*profile;

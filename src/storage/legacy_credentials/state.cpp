@@ -23,6 +23,8 @@ std::string mail_item(std::string_view source_id) {
   return std::string(kMailItemPrefix).append(source_id);
 }
 
+bool waits(std::string_view status) { return status == kPending || status == kAttempting || status == kFailed; }
+
 Result<State> State::decode(std::string_view bytes) {
   auto state = record::from_text(bytes, state_table());
   if (!state) return fail(std::string(kInvalidState));

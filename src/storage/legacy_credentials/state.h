@@ -48,6 +48,10 @@ inline constexpr std::string_view kMissing = "missing";           // no legacy v
 inline constexpr std::string_view kFilePresent = "file_present";  // the target's value stays
 inline constexpr std::string_view kSourceRemoved = "source_removed";
 
+// Whether an item in that state still waits to be moved: pending, attempting
+// or failed.
+bool waits(std::string_view status);
+
 struct State {
   bool attempted = false;                      // the automatic migration of the items has run
   std::map<std::string, std::string> items;    // item key -> item state

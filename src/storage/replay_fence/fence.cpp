@@ -2,6 +2,8 @@
 
 #include <fmt/format.h>
 
+#include "base/text/number.h"
+#include "base/text/unicode.h"
 #include "base/uuid.h"
 #include "storage/db/connection.h"
 #include "storage/private_files.h"
@@ -16,15 +18,9 @@ constexpr std::string_view kBump =
 
 constexpr std::array<std::string_view, 3> kOperations = {"INSERT", "UPDATE", "DELETE"};
 
-std::string lower(std::string_view operation) {
-  std::string out(operation);
-  for (char& c : out) c = static_cast<char>(c - 'A' + 'a');
-  return out;
-}
-
 std::string table_trigger(std::string_view table, std::string_view operation) {
   return fmt::format("CREATE TRIGGER IF NOT EXISTS service_fence_{}_{} AFTER {} ON {}{}", table,
-                     lower(operation), operation, table, kBump);
+                     text::ascii_lower(operation), operation, table, kBump);
 }
 
 std::string meta_trigger(std::string_view operation) {
@@ -33,7 +29,7 @@ std::string meta_trigger(std::string_view operation) {
       "CREATE TRIGGER IF NOT EXISTS service_fence_meta_{} AFTER {} ON meta WHEN {}.key GLOB "
       "'mail_cursor:*' OR {}.key GLOB 'sms-watermark:*' OR {}.key='notification_cursor' OR "
       "{}.key GLOB 'notification_seen:*'{}",
-      lower(operation), operation, row, row, row, row, kBump);
+      text::ascii_lower(operation), operation, row, row, row, row, kBump);
 }
 
 Result<std::optional<std::string>> meta_text(db::Connection& connection, std::string_view sql) {
@@ -50,16 +46,7 @@ Result<std::optional<std::string>> meta_text(db::Connection& connection, std::st
 }  // namespace
 
 std::optional<std::uint64_t> parse_revision(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const std::uint64_t digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
+  return text::parse_integer<std::uint64_t>(text);
 }
 
 Result<void> install(db::Connection& connection) {

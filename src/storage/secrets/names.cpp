@@ -20,8 +20,6 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 8> kFixed{{
     {"calendar_ics", "TOVU_CALENDAR_ICS_URL"},
 }};
 
-char ascii_upper(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
-
 }  // namespace
 
 bool is_valid_name(std::string_view name) {
@@ -36,28 +34,29 @@ bool is_origin_slot(std::string_view name) {
   return true;
 }
 
+std::string variable_text(std::string_view part) {
+  std::string out;
+  out.reserve(part.size());
+  for (const text::Scalar scalar : text::scalars(part)) {
+    const char32_t c = scalar.value;
+    if ((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) {
+      out += static_cast<char>(c);
+    } else if (c >= U'a' && c <= U'z') {
+      out += static_cast<char>(c - U'a' + U'A');
+    } else {
+      out += '_';
+    }
+  }
+  return out;
+}
+
 std::optional<std::string> environment_name(std::string_view name) {
   for (const auto& [credential, variable] : kFixed) {
     if (credential == name) return std::string(variable);
   }
-  if (is_origin_slot(name)) {
-    std::string variable = "TOVU_";
-    for (const char c : name) variable += ascii_upper(c);
-    return variable + "_API_KEY";
-  }
+  if (is_origin_slot(name)) return "TOVU_" + variable_text(name) + "_API_KEY";
   if (name.starts_with(kMailPrefix)) {
-    std::string variable = "TOVU_MAIL_";
-    for (const text::Scalar scalar : text::scalars(name.substr(kMailPrefix.size()))) {
-      const char32_t c = scalar.value;
-      if ((c >= U'A' && c <= U'Z') || (c >= U'0' && c <= U'9')) {
-        variable += static_cast<char>(c);
-      } else if (c >= U'a' && c <= U'z') {
-        variable += static_cast<char>(c - U'a' + U'A');
-      } else {
-        variable += '_';
-      }
-    }
-    return variable + "_PASSWORD";
+    return "TOVU_MAIL_" + variable_text(name.substr(kMailPrefix.size())) + "_PASSWORD";
   }
   return std::nullopt;
 }

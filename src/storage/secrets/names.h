@@ -32,6 +32,10 @@ inline constexpr std::string_view kMailPrefix = "mail:";
 // 1 to 200 bytes without a control character (U+0000-U+001F, U+007F-U+009F).
 bool is_valid_name(std::string_view name);
 
+// `part` as it stands inside a variable name: A-Z and 0-9 stay, a-z become
+// upper case and every other character (a multi-byte one counts once) "_".
+std::string variable_text(std::string_view part);
+
 // The variable of a credential name, or none.
 std::optional<std::string> environment_name(std::string_view name);
 

@@ -14,6 +14,7 @@
 #include "storage/config/overrides.h"
 #include "storage/config/patch.h"
 #include "storage/env_file/store.h"
+#include "support/record_text.h"
 
 namespace tovu::storage::config {
 namespace {
@@ -21,11 +22,7 @@ namespace {
 namespace fs = std::filesystem;
 using domain::model::settings::Settings;
 using tovu::testing::in_child;
-
-template <class T>
-std::string outcome(const Result<T>& result) {
-  return result ? "ok" : result.error().message;
-}
+using tovu::testing::outcome;
 
 std::string checked(const env_file::Variables& variables) {
   return outcome(check_environment([&variables](std::string_view name) -> std::optional<std::string> {

@@ -27,6 +27,7 @@ namespace fs = std::filesystem;
 namespace keychain = native::keychain;
 using domain::model::jobs::Source;
 using testing::in_child;
+using testing::outcome;
 using testing::read_file;
 using testing::TempDir;
 using testing::write_file;
@@ -43,11 +44,6 @@ class Checks {
  private:
   std::string report_;
 };
-
-template <class T>
-std::string outcome(const Result<T>& result) {
-  return result ? "ok" : result.error().message;
-}
 
 Source source_of(std::string kind, std::string id) {
   Source source;

@@ -12,12 +12,14 @@
 #include "storage/env_file/store.h"
 #include "storage/legacy_credentials/state.h"
 #include "storage/paths.h"
+#include "support/record_text.h"
 
 namespace tovu::storage::secrets {
 namespace {
 
 namespace fs = std::filesystem;
 using tovu::testing::in_child;
+using tovu::testing::outcome;
 
 // Collects the mismatches of checks made in a child process.
 class Checks {
@@ -31,11 +33,6 @@ class Checks {
  private:
   std::string report_;
 };
-
-template <class T>
-std::string outcome(const Result<T>& result) {
-  return result ? "ok" : result.error().message;
-}
 
 std::string value_of(const Result<std::optional<std::string>>& result) {
   if (!result) return "error: " + result.error().message;
