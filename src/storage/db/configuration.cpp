@@ -294,7 +294,8 @@ Result<void> reconcile_sources(Connection& connection, const config_file::Config
 
 Result<void> remove_source(Connection& connection, std::string_view id) {
   const std::string key = std::string(id);
-  if (auto draft = execute(connection, "DELETE FROM meta WHERE key=?1", {"mail_draft:" + key});
+  if (auto draft =
+          execute(connection, "DELETE FROM meta WHERE key=?1", {mail_drafts::draft_key(key)});
       !draft) {
     return draft;
   }
