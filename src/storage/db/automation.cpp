@@ -21,16 +21,13 @@ Result<void> migrate(Connection& connection) {
 
 Result<void> cancel_pending(Connection& connection, const std::optional<std::string>& rule_id,
                             const std::optional<std::string>& source_id) {
-  auto statement = Statement::prepare(
+  auto statement = prepare_bound(
       connection,
       "SELECT a.id FROM automation_dispatches a JOIN control_operations o ON o.id=a.id WHERE "
       "o.state='accepted' AND (?1 IS NULL OR a.rule_id=?1) AND (?2 IS NULL OR "
-      "json_extract(a.payload_json,'$.source_id')=?2)");
+      "json_extract(a.payload_json,'$.source_id')=?2)",
+      {nullable(rule_id), nullable(source_id)});
   if (!statement) return fail(std::move(statement.error()));
-  for (auto bound :
-       {statement->bind_optional_text(1, rule_id), statement->bind_optional_text(2, source_id)}) {
-    if (!bound) return bound;
-  }
   auto ids = text_rows(*statement);
   if (!ids) return fail(std::move(ids.error()));
   statement->reset();

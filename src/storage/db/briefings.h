@@ -66,12 +66,6 @@ Result<void> after_job_edit(Connection& connection, const domain::model::jobs::J
 // original of the source, in the order listed.
 Result<void> invalidate_source(Connection& connection, std::string_view source_id);
 
-// Sends the briefings that gather jobs of the source back for rework
-// ("来源已改变，简报需要重新整理"). Inside the caller's transaction.
-// Completed by the briefing work: until then it does what it does while no
-// briefing gathers the source's jobs, nothing.
-Result<void> invalidate_source(Connection& connection, std::string_view source_id);
-
 }  // namespace tovu::storage::db::briefings
 
 #endif  // TOVU_STORAGE_DB_BRIEFINGS_H_

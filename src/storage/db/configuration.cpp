@@ -65,20 +65,6 @@ struct TokenDecision {
   bool replace = false;
 };
 
-Result<void> upsert(Connection& connection, std::string_view sql, const Source& source,
-                    const std::optional<std::string>& hash, std::optional<bool> replace) {
-  auto statement = Statement::prepare(connection, sql);
-  if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, source.id), statement->bind_optional_text(2, hash),
-                     statement->bind_text(3, source.to_text())}) {
-    if (!bound) return bound;
-  }
-  if (replace) {
-    if (auto bound = statement->bind_int(4, *replace ? 1 : 0); !bound) return bound;
-  }
-  return statement->run();
-}
-
 constexpr std::string_view kSaveUpsert =
     "INSERT INTO sources(id,token_hash,data) VALUES(?1,?2,?3) ON CONFLICT(id) DO UPDATE SET "
     "token_hash=CASE WHEN ?4 THEN excluded.token_hash ELSE "
@@ -144,8 +130,9 @@ struct FileSave {
     if (auto revised = revisions::source(connection, source, change_view, expected); !revised) {
       return fail(std::move(revised.error()));
     }
-    if (auto written = upsert(connection, kSaveUpsert, source, token_decision.hash,
-                              token_decision.replace);
+    if (auto written = execute_bound(connection, kSaveUpsert,
+                                     {source.id, nullable(token_decision.hash), source.to_text(),
+                                      std::int64_t{token_decision.replace ? 1 : 0}});
         !written) {
       return fail(std::move(written.error()));
     }
@@ -293,7 +280,9 @@ Result<void> reconcile_sources(Connection& connection, const config_file::Config
         !revised) {
       return fail(std::move(revised.error()));
     }
-    if (auto written = upsert(connection, kSyncUpsert, source, hash, std::nullopt); !written) {
+    if (auto written =
+            execute_bound(connection, kSyncUpsert, {source.id, nullable(hash), source.to_text()});
+        !written) {
       return written;
     }
     if (auto after = after_write(connection, files, *stored, source); !after) return after;
@@ -305,7 +294,8 @@ Result<void> reconcile_sources(Connection& connection, const config_file::Config
 
 Result<void> remove_source(Connection& connection, std::string_view id) {
   const std::string key = std::string(id);
-  if (auto draft = execute(connection, "DELETE FROM meta WHERE key=?1", {"mail_draft:" + key});
+  if (auto draft =
+          execute(connection, "DELETE FROM meta WHERE key=?1", {mail_drafts::draft_key(key)});
       !draft) {
     return draft;
   }

@@ -317,22 +317,20 @@ Result<std::optional<std::string>> Statement::optional_text(int column) const {
   return std::optional<std::string>(std::move(*value));
 }
 
-Result<std::int64_t> Statement::checked_integer(int column) const {
+Result<std::int64_t> Statement::integer(int column) const {
   if (sqlite3_column_type(handle_, column) != SQLITE_INTEGER) return type_error(handle_, column);
   return static_cast<std::int64_t>(sqlite3_column_int64(handle_, column));
 }
 
-Result<std::int64_t> Statement::integer(int column) const { return checked_integer(column); }
-
 Result<std::optional<std::int64_t>> Statement::optional_integer(int column) const {
   if (is_null(column)) return std::optional<std::int64_t>();
-  auto value = checked_integer(column);
+  auto value = integer(column);
   if (!value) return fail(std::move(value.error()));
   return std::optional<std::int64_t>(*value);
 }
 
 Result<std::uint32_t> Statement::u32(int column) const {
-  auto value = checked_integer(column);
+  auto value = integer(column);
   if (!value) return fail(std::move(value.error()));
   if (*value < 0 || *value > std::numeric_limits<std::uint32_t>::max()) {
     return fail(fmt::format("Integer {} out of range at index {}", *value, column));
@@ -341,14 +339,14 @@ Result<std::uint32_t> Statement::u32(int column) const {
 }
 
 Result<std::uint64_t> Statement::u64(int column) const {
-  auto value = checked_integer(column);
+  auto value = integer(column);
   if (!value) return fail(std::move(value.error()));
   if (*value < 0) return fail(fmt::format("Integer {} out of range at index {}", *value, column));
   return static_cast<std::uint64_t>(*value);
 }
 
 Result<bool> Statement::boolean(int column) const {
-  auto value = checked_integer(column);
+  auto value = integer(column);
   if (!value) return fail(std::move(value.error()));
   return *value != 0;
 }

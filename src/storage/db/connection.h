@@ -133,7 +133,6 @@ class Statement {
   friend class Connection;
   Statement(sqlite3_stmt* handle, sqlite3* connection) : handle_(handle), connection_(connection) {}
   Result<void> check_bind(int rc);
-  Result<std::int64_t> checked_integer(int column) const;
 
   sqlite3_stmt* handle_ = nullptr;
   sqlite3* connection_ = nullptr;

@@ -50,16 +50,16 @@ Result<bool> rebind_sources(Connection& connection, const config_file::ConfigFil
     }
     // Only an operation the operation store holds can own resources: the
     // start-up rebinding runs under a fresh identifier that has no row.
-    auto link = Statement::prepare(
-        connection,
-        "INSERT OR IGNORE INTO operation_resources(operation_id,kind,resource_id,relation) SELECT "
-        "?1,'source',id,'affected' FROM sources WHERE json_extract(data,'$.kind')='webhook' AND "
-        "json_extract(data,'$.config.token_env')=?2 AND ?1 IS NOT NULL AND "
-        "EXISTS(SELECT 1 FROM control_operations WHERE id=?1)");
-    if (!link) return fail(std::move(link.error()));
-    if (auto bound = link->bind_optional_text(1, operation_id); !bound) return fail(std::move(bound.error()));
-    if (auto bound = link->bind_text(2, name); !bound) return fail(std::move(bound.error()));
-    if (auto done = link->run(); !done) return fail(std::move(done.error()));
+    if (auto linked = execute_bound(
+            connection,
+            "INSERT OR IGNORE INTO operation_resources(operation_id,kind,resource_id,relation) SELECT "
+            "?1,'source',id,'affected' FROM sources WHERE json_extract(data,'$.kind')='webhook' AND "
+            "json_extract(data,'$.config.token_env')=?2 AND ?1 IS NOT NULL AND "
+            "EXISTS(SELECT 1 FROM control_operations WHERE id=?1)",
+            {nullable(operation_id), name});
+        !linked) {
+      return fail(std::move(linked.error()));
+    }
   }
   return mail_credentials::refresh(connection, files, std::nullopt, std::nullopt);
 }

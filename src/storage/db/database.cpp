@@ -12,6 +12,7 @@
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/queries/counts_cache.h"
+#include "storage/db/rows.h"
 #include "storage/db/schema.h"
 #include "storage/replay_fence/fence.h"
 
@@ -149,7 +150,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
   auto work = [key = std::move(key), files = cells_.config](
                   Connection& connection) -> Result<std::optional<std::string>> {
     if (files && key == kHistoryPasswordHashKey) return files->history_hash();
-    return query_text(connection, "SELECT value FROM meta WHERE key=?1", {key});
+    return meta_row(connection, key);
   };
   co_return co_await call(std::move(work));
 }

@@ -13,17 +13,14 @@ using domain::model::jobs::Job;
 
 Result<void> write_job(Connection& connection, const Job& job) {
   const std::string text = job.to_text();
-  auto statement = Statement::prepare(
-      connection,
-      "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6) ON "
-      "CONFLICT(id) DO UPDATE SET status=excluded.status,ready_at=excluded.ready_at,data=excluded.data");
-  if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, job.id), statement->bind_text(2, job.source_id),
-                     statement->bind_text(3, job.status), statement->bind_int(4, job.created_at),
-                     statement->bind_int(5, job.ready_at), statement->bind_text(6, text)}) {
-    if (!bound) return bound;
+  if (auto written = execute_bound(
+          connection,
+          "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6) ON "
+          "CONFLICT(id) DO UPDATE SET status=excluded.status,ready_at=excluded.ready_at,data=excluded.data",
+          {job.id, job.source_id, job.status, job.created_at, job.ready_at, text});
+      !written) {
+    return written;
   }
-  if (auto written = statement->run(); !written) return written;
   if (job.status == domain::model::jobs::job_status::completed) {
     if (auto reminded = execute(
             connection,

@@ -90,16 +90,13 @@ Result<std::uint64_t> bump(Connection& connection, std::string_view kind, std::s
                            std::uint64_t current) {
   if (current >= kMaxRevision) return fail(std::string(kRevisionExhausted));
   const std::uint64_t next = current + 1;
-  auto statement = Statement::prepare(
-      connection,
-      "INSERT INTO configuration_revisions VALUES(?1,?2,?3) ON CONFLICT(kind,id) DO UPDATE SET "
-      "revision=excluded.revision");
-  if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, kind), statement->bind_text(2, id),
-                     statement->bind_int(3, static_cast<std::int64_t>(next))}) {
-    if (!bound) return fail(std::move(bound.error()));
+  if (auto ran = execute_bound(connection,
+                               "INSERT INTO configuration_revisions VALUES(?1,?2,?3) ON "
+                               "CONFLICT(kind,id) DO UPDATE SET revision=excluded.revision",
+                               {kind, id, static_cast<std::int64_t>(next)});
+      !ran) {
+    return fail(std::move(ran.error()));
   }
-  if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
   return next;
 }
 

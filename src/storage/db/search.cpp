@@ -174,10 +174,19 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
   add(job.source_name);
   const std::string_view original = text::trim(job.original_text);
   if (!original.empty() && original != text::trim(job.text)) add(original);
+  if (job.event_ids.empty()) return content;
+  // One statement serves every event of the job; an event that cannot be
+  // read adds nothing.
+  auto statement = Statement::prepare(connection, "SELECT data FROM events WHERE id=?1");
+  if (!statement) return content;
   for (const std::string& id : job.event_ids) {
-    auto data = query_text(connection, "SELECT data FROM events WHERE id=?1", {id});
-    if (!data || !*data) continue;
-    auto event = domain::model::jobs::EventRecord::from_text(**data);
+    statement->reset();
+    if (!statement->bind_text(1, id)) continue;
+    auto row = statement->step();
+    if (!row || !*row) continue;
+    auto data = statement->text(0);
+    if (!data) continue;
+    auto event = domain::model::jobs::EventRecord::from_text(*data);
     if (!event) continue;
     add(event->title);
     add(event->body);

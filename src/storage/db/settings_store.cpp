@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "base/json/write.h"
+#include "base/text/number.h"
 #include "domain/model/clock.h"
 #include "domain/operation.h"
 #include "storage/config/overrides.h"
@@ -22,19 +23,6 @@ namespace tovu::storage::db::settings_store {
 namespace {
 
 using domain::model::settings::Settings;
-
-std::optional<std::uint64_t> parse_revision(std::string_view text) {
-  if (text.starts_with('+')) text.remove_prefix(1);
-  if (text.empty()) return std::nullopt;
-  std::uint64_t value = 0;
-  for (char c : text) {
-    if (c < '0' || c > '9') return std::nullopt;
-    const auto digit = static_cast<std::uint64_t>(c - '0');
-    if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) return std::nullopt;
-    value = value * 10 + digit;
-  }
-  return value;
-}
 
 json::Value without_calendar_address(json::Value stored) {
   if (json::Object* members = stored.as_object()) members->erase("calendar_ics_url");
@@ -54,7 +42,7 @@ Result<std::uint64_t> revision(Connection& connection) {
   auto stored = query_text(connection, "SELECT value FROM meta WHERE key='settings_revision'");
   if (!stored) return fail(std::move(stored.error()));
   if (!*stored) return std::uint64_t{0};
-  auto parsed = parse_revision(**stored);
+  auto parsed = text::parse_integer<std::uint64_t>(**stored);
   if (!parsed) return fail(std::string(kInvalidRevision));
   return *parsed;
 }

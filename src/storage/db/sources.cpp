@@ -51,16 +51,14 @@ Result<Source> save_database_only(Connection& connection, Source source,
     if (auto revised = revisions::source(connection, source, token_change, expected); !revised) {
       return fail(std::move(revised.error()));
     }
-    auto statement = Statement::prepare(
-        connection,
-        "INSERT INTO sources(id,token_hash,data) VALUES(?1,?2,?3) ON CONFLICT(id) DO UPDATE SET "
-        "token_hash=COALESCE(excluded.token_hash,sources.token_hash),data=excluded.data");
-    if (!statement) return fail(std::move(statement.error()));
-    for (auto bound : {statement->bind_text(1, source.id), statement->bind_optional_text(2, token_hash),
-                       statement->bind_text(3, source.to_text())}) {
-      if (!bound) return fail(std::move(bound.error()));
+    if (auto ran = execute_bound(
+            connection,
+            "INSERT INTO sources(id,token_hash,data) VALUES(?1,?2,?3) ON CONFLICT(id) DO UPDATE SET "
+            "token_hash=COALESCE(excluded.token_hash,sources.token_hash),data=excluded.data",
+            {source.id, nullable(token_hash), source.to_text()});
+        !ran) {
+      return fail(std::move(ran.error()));
     }
-    if (auto ran = statement->run(); !ran) return fail(std::move(ran.error()));
     if (auto reconciled = notification_policy::reconcile(connection, *previous, source);
         !reconciled) {
       return fail(std::move(reconciled.error()));

@@ -44,23 +44,16 @@ boost::asio::awaitable<Result<void>> Database::record_usage(usage::UsageEvent ev
                                                             std::int64_t now_ms) const {
   using usage::provider_label;
   auto work = [event = std::move(event), day = usage::local_day(now_ms)](Connection& connection) {
-    auto statement = Statement::prepare(
+    const std::string provider = provider_label(event.provider);
+    return execute_bound(
         connection,
         "INSERT INTO usage_metrics(day, provider, kind, requests, input_chars, output_chars, "
         "tokens_in, tokens_out) VALUES(?1, ?2, ?3, 1, ?4, ?5, ?6, ?7) ON CONFLICT(day, provider, "
         "kind) DO UPDATE SET requests = requests + 1, input_chars = input_chars + "
         "excluded.input_chars, output_chars = output_chars + excluded.output_chars, tokens_in = "
-        "tokens_in + excluded.tokens_in, tokens_out = tokens_out + excluded.tokens_out");
-    if (!statement) return Result<void>(fail(std::move(statement.error())));
-    const std::string provider = provider_label(event.provider);
-    for (auto bound : {statement->bind_text(1, day), statement->bind_text(2, provider),
-                       statement->bind_text(3, event.kind), statement->bind_int(4, event.input_chars),
-                       statement->bind_int(5, event.output_chars),
-                       statement->bind_int(6, event.tokens_in),
-                       statement->bind_int(7, event.tokens_out)}) {
-      if (!bound) return bound;
-    }
-    return statement->run();
+        "tokens_in + excluded.tokens_in, tokens_out = tokens_out + excluded.tokens_out",
+        {day, provider, event.kind, event.input_chars, event.output_chars, event.tokens_in,
+         event.tokens_out});
   };
   co_return co_await call(std::move(work));
 }

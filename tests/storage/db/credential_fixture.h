@@ -26,13 +26,8 @@ class CredentialTest : public ConfigStoreTest {
 
   void insert(const domain::model::jobs::Source& source, const std::optional<std::string>& token_hash = std::nullopt) {
     auto connection = raw_connection(db_file());
-    auto statement =
-        storage::db::Statement::prepare(connection, "INSERT INTO sources(id,token_hash,data) VALUES(?1,?2,?3)");
-    ASSERT_TRUE(statement);
-    ASSERT_TRUE(statement->bind_text(1, source.id));
-    ASSERT_TRUE(statement->bind_optional_text(2, token_hash));
-    ASSERT_TRUE(statement->bind_text(3, source.to_text()));
-    ASSERT_TRUE(statement->run());
+    ASSERT_TRUE(storage::db::execute_bound(connection, "INSERT INTO sources(id,token_hash,data) VALUES(?1,?2,?3)",
+                                           {source.id, storage::db::nullable(token_hash), source.to_text()}));
   }
   // Sets a variable of .env through the store.
   void set_env(std::string_view name, std::string_view value) { ASSERT_TRUE(env_->set_value(name, value, false)); }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/db/rows.h"
 #include "storage/db/search.h"
 #include "storage/db/store_fixture.h"
 
@@ -46,13 +47,7 @@ class Search : public StoreTest {
       if (auto bound = statement->bind_texts({filter.value}); !bound) {
         return tovu::fail(std::move(bound.error()));
       }
-      Rows rows;
-      while (true) {
-        auto row = statement->step();
-        if (!row) return tovu::fail(std::move(row.error()));
-        if (!*row) return rows;
-        rows.push_back(*statement->text(0));
-      }
+      return db::text_rows(*statement);
     });
     return ids ? *ids : Rows{"<failed: " + ids.error().message + ">"};
   }

@@ -10,6 +10,7 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/tokens.h"
+#include "storage/db/store_fixture.h"
 #include "storage/db_fixture.h"
 
 namespace {
@@ -22,6 +23,7 @@ using tovu::testing::close_database;
 using tovu::testing::column_of;
 using tovu::testing::exec_file;
 using tovu::testing::open_database;
+using tovu::testing::quoted;
 using tovu::testing::scalar;
 using tovu::testing::TempDir;
 
@@ -31,15 +33,6 @@ using Rows = std::vector<std::string>;
 void reopen(const fs::path& file) {
   auto database = open_database(file);
   close_database(database);
-}
-
-std::string quoted(const std::string& text) {
-  std::string out = "'";
-  for (char c : text) {
-    if (c == '\'') out.push_back('\'');
-    out.push_back(c);
-  }
-  return out + "'";
 }
 
 Job job(const std::string& id, const std::string& text) {

@@ -96,15 +96,9 @@ class StoreTest : public ::testing::Test {
 
   void put_event(const domain::model::jobs::EventRecord& event) {
     auto written = on_thread([event](storage::db::Connection& c) {
-      auto statement = storage::db::Statement::prepare(
-          c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)");
-      if (!statement) return Result<void>(fail(std::move(statement.error())));
-      for (auto bound : {statement->bind_text(1, event.id), statement->bind_text(2, event.source_id),
-                         statement->bind_int(3, event.created_at),
-                         statement->bind_text(4, event.to_text())}) {
-        if (!bound) return bound;
-      }
-      return statement->run();
+      return storage::db::execute_bound(
+          c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+          {event.id, event.source_id, event.created_at, event.to_text()});
     });
     ASSERT_TRUE(written) << written.error().message;
   }

@@ -49,12 +49,11 @@ Result<void> refresh_source_bindings(Connection& connection, std::string_view va
     if (auto checked = revisions::source(connection, *source, hash.value_or(std::string()), std::nullopt); !checked) {
       return fail(std::move(checked.error()));
     }
-    auto statement = Statement::prepare(connection, "UPDATE sources SET data=?2,token_hash=?3 WHERE id=?1");
-    if (!statement) return fail(std::move(statement.error()));
-    if (auto bound = statement->bind_text(1, source->id); !bound) return fail(std::move(bound.error()));
-    if (auto bound = statement->bind_text(2, source->to_text()); !bound) return fail(std::move(bound.error()));
-    if (auto bound = statement->bind_optional_text(3, hash); !bound) return fail(std::move(bound.error()));
-    if (auto done = statement->run(); !done) return fail(std::move(done.error()));
+    if (auto done = execute_bound(connection, "UPDATE sources SET data=?2,token_hash=?3 WHERE id=?1",
+                                  {source->id, source->to_text(), nullable(hash)});
+        !done) {
+      return fail(std::move(done.error()));
+    }
   }
   return {};
 }
