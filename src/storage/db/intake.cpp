@@ -29,6 +29,7 @@
 #include "storage/db/operations.h"
 #include "storage/db/receipts.h"
 #include "storage/db/rows.h"
+#include "storage/db/sources.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::storage::db::jobs_store {
@@ -143,13 +144,10 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   const std::string& kind = request.kind;
 
   // The source as stored now, not as the caller saw it.
-  auto stored_data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1",
-                                         {request.source.id});
-  if (!stored_data) return fail(std::move(stored_data.error()));
-  if (!*stored_data) return fail(std::string(kSourceDeleted));
-  auto parsed_source = Source::from_text(**stored_data);
-  if (!parsed_source) return fail(std::move(parsed_source.error()));
-  const Source& source = *parsed_source;
+  auto stored_source = sources::stored(connection, request.source.id);
+  if (!stored_source) return fail(std::move(stored_source.error()));
+  if (!*stored_source) return fail(std::string(kSourceDeleted));
+  const Source& source = **stored_source;
   if (!source.enabled) return fail(std::string(kSourceDisabled));
   const bool is_mail = source.kind == source_kind::mail;
   const bool is_notification = source.kind == source_kind::notification;
