@@ -15,6 +15,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
 #include "storage/db/sources.h"
 #include "storage/db/tokens.h"
 
@@ -213,6 +214,9 @@ Result<Job> collect(Connection& connection, const Collect& request) {
   const std::string hash = content_hash(event);
 
   std::optional<OpenBatch> joined;
+  // Whether the joined batch holds the content already; a new batch holds
+  // nothing.
+  bool repeat = false;
   if (!request.filtered) {
     auto open = open_batch(connection, source.id);
     if (!open) return fail(std::move(open.error()));
@@ -247,6 +251,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
         }
       } else {
         joined = batch;
+        repeat = *holds;
       }
     }
   }
@@ -275,9 +280,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
     return fail(std::move(written.error()));
   }
 
-  auto repeat = holds_content(connection, batch_id, hash);
-  if (!repeat) return fail(std::move(repeat.error()));
-  if (*repeat) {
+  if (repeat) {
     if (auto counted = execute_bound(
             connection,
             "UPDATE external_batch_members SET repetitions=repetitions+1,expires_at=CASE WHEN "
@@ -510,7 +513,7 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
 }
 
 Result<bool> cancel(Connection& connection, std::string_view id) {
-  auto data = query_nullable_text(connection, "SELECT data FROM jobs WHERE id=?1", {id});
+  auto data = query_job(connection, id);
   if (!data) return fail(std::move(data.error()));
   if (*data) {
     auto job = parse_job(**data);
