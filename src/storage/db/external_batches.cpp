@@ -46,12 +46,6 @@ const json::Value* config_member(const Source& source, std::string_view key) {
   return source.config.is_object() ? source.config.find(key) : nullptr;
 }
 
-Result<std::string> random_id() {
-  auto id = uuid::generate_v4();
-  if (!id) return fail(std::move(id.error()));
-  return uuid::hyphenated(*id);
-}
-
 struct OpenBatch {
   std::string id;
   std::int64_t first_at = 0;
@@ -262,7 +256,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
     batch_id = joined->id;
     first_at = joined->first_at;
   } else {
-    auto id = random_id();
+    auto id = uuid::generate_v4_hyphenated();
     if (!id) return fail(std::move(id.error()));
     batch_id = std::move(*id);
   }
@@ -634,11 +628,11 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           }
           continue;
         }
-        auto token = uuid::generate_v4();
+        auto token = uuid::generate_v4_hyphenated();
         if (!token) return fail(std::move(token.error()));
         eb::Claimed claimed;
         claimed.batch_id = row.id;
-        claimed.claim = uuid::hyphenated(*token);
+        claimed.claim = std::move(*token);
         if (auto taken = execute(
                 connection, "UPDATE external_batches SET state='processing',claim=?2 WHERE id=?1",
                 {row.id, claimed.claim});

@@ -250,9 +250,9 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   const bool filtered = filter != Filter::none;
 
   EventRecord event;
-  auto event_id = uuid::generate_v4();
+  auto event_id = uuid::generate_v4_hyphenated();
   if (!event_id) return fail(std::move(event_id.error()));
-  event.id = uuid::hyphenated(*event_id);
+  event.id = std::move(*event_id);
   event.source_id = source.id;
   event.source = source.name;
   event.source_kind = source.kind;

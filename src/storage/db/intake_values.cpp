@@ -14,10 +14,10 @@ constexpr std::uint64_t kLongestTtlSeconds = 604'800;  // seven days
 }  // namespace
 
 Result<domain::model::jobs::Job> new_job(const NewJobValues& values) {
-  auto id = uuid::generate_v4();
+  auto id = uuid::generate_v4_hyphenated();
   if (!id) return fail(std::move(id.error()));
   domain::model::jobs::Job job;
-  job.id = uuid::hyphenated(*id);
+  job.id = std::move(*id);
   job.status = domain::model::jobs::job_status::queued;
   job.kind = values.has_notice_text ? "mail_notice" : values.kind;
   job.title = values.title;

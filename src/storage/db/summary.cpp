@@ -36,12 +36,6 @@ constexpr std::uint32_t kMaxAttempts = 3;
 
 constexpr std::string_view kReloadInterrupted = "上次原文重读已中断，请重试";
 
-Result<std::string> new_id() {
-  auto id = uuid::generate_v4();
-  if (!id) return fail(std::move(id.error()));
-  return uuid::hyphenated(*id);
-}
-
 bool status_is(const Job& job, std::initializer_list<std::string_view> statuses) {
   return std::find(statuses.begin(), statuses.end(), job.status) != statuses.end();
 }
@@ -292,7 +286,7 @@ Database::begin_summary_attempt(std::string job_id, std::vector<std::string> eve
       if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
       return none;
     }
-    auto attempt_id = summary::new_id();
+    auto attempt_id = uuid::generate_v4_hyphenated();
     if (!attempt_id) return fail(std::move(attempt_id.error()));
     retry.attempts += 1;
     retry.attempt_id = *attempt_id;
@@ -356,7 +350,7 @@ boost::asio::awaitable<Result<summary::MailReloadTicket>> Database::begin_mail_r
     auto event = summary::stored_event(connection, event_id);
     if (!event) return fail(std::move(event.error()));
     if (!event->mail_identity) return fail(std::string(summary::kNoServerLocation));
-    auto reload_id = summary::new_id();
+    auto reload_id = uuid::generate_v4_hyphenated();
     if (!reload_id) return fail(std::move(reload_id.error()));
     retry.mail_reload_id = *reload_id;
     retry.mail_reload_started_at = now;
