@@ -65,15 +65,9 @@ std::string words(std::mt19937& random, const std::vector<std::string>& vocabula
 }
 
 tovu::Result<void> insert_event(db::Connection& connection, const EventRecord& event) {
-  auto statement = db::Statement::prepare(
-      connection, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)");
-  if (!statement) return tovu::fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, event.id), statement->bind_text(2, event.source_id),
-                     statement->bind_int(3, event.created_at),
-                     statement->bind_text(4, event.to_text())}) {
-    if (!bound) return bound;
-  }
-  return statement->run();
+  return db::execute_bound(connection,
+                           "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+                           {event.id, event.source_id, event.created_at, event.to_text()});
 }
 
 // Seeds the history in one transaction: each job with its two events,

@@ -4,6 +4,8 @@
 
 #include <cerrno>
 #include <cstddef>
+#include <string>
+#include <utility>
 
 #include "base/digest.h"
 
@@ -51,6 +53,12 @@ Result<Uuid> generate_v4() {
   uuid.bytes[6] = static_cast<std::uint8_t>((uuid.bytes[6] & 0x0F) | 0x40);
   uuid.bytes[8] = static_cast<std::uint8_t>((uuid.bytes[8] & 0x3F) | 0x80);
   return uuid;
+}
+
+Result<std::string> generate_v4_hyphenated() {
+  auto uuid = generate_v4();
+  if (!uuid) return fail(std::move(uuid.error()));
+  return hyphenated(*uuid);
 }
 
 std::string simple(const Uuid& uuid) { return digest::hex_lower(uuid.bytes); }

@@ -28,6 +28,8 @@ struct Uuid {
 
 // A new random version-4 UUID; fails only when the entropy source does.
 Result<Uuid> generate_v4();
+// A new one in the hyphenated form: the text of a new record's id.
+Result<std::string> generate_v4_hyphenated();
 
 // "xxxxxxxx-xxxx-xxxx-xxxx-xxxxxxxxxxxx", lower-case hexadecimal.
 std::string hyphenated(const Uuid& uuid);

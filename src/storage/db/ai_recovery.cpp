@@ -41,9 +41,9 @@ std::string_view decision_state(const domain::mail_policy::Analysis& analysis,
   return "ordinary";
 }
 
-// Steps 5 to 8 of storing a classification: the analysis goes into the
-// ledger row while that row still waits for one, and then the visibility and
-// the live decision follow it. A row another path analysed already keeps its
+// The storing of a classification: the analysis goes into the ledger row
+// while that row still waits for one, and then the visibility and the live
+// decision follow it. A row another path analysed already keeps its
 // analysis and decision.
 Result<void> store_analysis(Connection& connection, const Classification& input,
                             const std::string& identity) {
@@ -69,15 +69,9 @@ Result<void> store_analysis(Connection& connection, const Classification& input,
       !remembered) {
     return remembered;
   }
-  auto statement =
-      Statement::prepare(connection, "UPDATE live_mail_decisions SET state=?2,updated_at=?3 WHERE key=?1");
-  if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, identity),
-                     statement->bind_text(2, decision_state(input.analysis, message)),
-                     statement->bind_int(3, domain::model::now_ms())}) {
-    if (!bound) return bound;
-  }
-  return statement->run();
+  return execute_bound(connection,
+                       "UPDATE live_mail_decisions SET state=?2,updated_at=?3 WHERE key=?1",
+                       {identity, decision_state(input.analysis, message), domain::model::now_ms()});
 }
 
 }  // namespace

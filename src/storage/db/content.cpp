@@ -35,27 +35,21 @@ using domain::model::jobs::Job;
 // together. Stored steps are measured as bytes, as the new text is: for
 // text, SQLite's length() counts characters.
 Result<std::int64_t> stored_bytes(Connection& connection, std::string_view job_id) {
-  auto statement = Statement::prepare(
+  auto bytes = query_nullable_integer(
       connection,
-      "SELECT COALESCE(SUM(length(CAST(data AS BLOB))),0) FROM content_steps WHERE job_id=?1");
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({job_id}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  return statement->integer(0);
+      "SELECT COALESCE(SUM(length(CAST(data AS BLOB))),0) FROM content_steps WHERE job_id=?1",
+      {job_id});
+  if (!bytes) return fail(std::move(bytes.error()));
+  return bytes->value_or(0);
 }
 
 // Recounts `content.completed_steps` for the input key.
 Result<void> recount(Connection& connection, Job& job, std::string_view input_key) {
-  auto statement = Statement::prepare(
-      connection, "SELECT COUNT(*) FROM content_steps WHERE job_id=?1 AND input_key=?2");
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({job.id, input_key}); !bound) return bound;
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  auto count = statement->integer(0);
+  auto count = query_nullable_integer(
+      connection, "SELECT COUNT(*) FROM content_steps WHERE job_id=?1 AND input_key=?2",
+      {job.id, input_key});
   if (!count) return fail(std::move(count.error()));
-  job.content.completed_steps = static_cast<std::uint64_t>(*count);
+  job.content.completed_steps = static_cast<std::uint64_t>(count->value_or(0));
   return {};
 }
 

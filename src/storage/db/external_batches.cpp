@@ -15,6 +15,8 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
+#include "storage/db/sources.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::storage::db::external_batches {
@@ -42,12 +44,6 @@ constexpr std::size_t kLongestSummary = 1200;
 
 const json::Value* config_member(const Source& source, std::string_view key) {
   return source.config.is_object() ? source.config.find(key) : nullptr;
-}
-
-Result<std::string> random_id() {
-  auto id = uuid::generate_v4();
-  if (!id) return fail(std::move(id.error()));
-  return uuid::hyphenated(*id);
 }
 
 struct OpenBatch {
@@ -212,6 +208,9 @@ Result<Job> collect(Connection& connection, const Collect& request) {
   const std::string hash = content_hash(event);
 
   std::optional<OpenBatch> joined;
+  // Whether the joined batch holds the content already; a new batch holds
+  // nothing.
+  bool repeat = false;
   if (!request.filtered) {
     auto open = open_batch(connection, source.id);
     if (!open) return fail(std::move(open.error()));
@@ -246,6 +245,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
         }
       } else {
         joined = batch;
+        repeat = *holds;
       }
     }
   }
@@ -256,7 +256,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
     batch_id = joined->id;
     first_at = joined->first_at;
   } else {
-    auto id = random_id();
+    auto id = uuid::generate_v4_hyphenated();
     if (!id) return fail(std::move(id.error()));
     batch_id = std::move(*id);
   }
@@ -274,9 +274,7 @@ Result<Job> collect(Connection& connection, const Collect& request) {
     return fail(std::move(written.error()));
   }
 
-  auto repeat = holds_content(connection, batch_id, hash);
-  if (!repeat) return fail(std::move(repeat.error()));
-  if (*repeat) {
+  if (repeat) {
     if (auto counted = execute_bound(
             connection,
             "UPDATE external_batch_members SET repetitions=repetitions+1,expires_at=CASE WHEN "
@@ -418,10 +416,9 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
   statement->reset();
   if (*state != "processing" || !*claim || **claim != request.claim) return Answer();
 
-  auto source_data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1",
-                                         {request.source_id});
-  if (!source_data) return fail(std::move(source_data.error()));
-  if (!*source_data) {
+  auto stored_source = sources::stored(connection, request.source_id);
+  if (!stored_source) return fail(std::move(stored_source.error()));
+  if (!*stored_source) {
     if (auto cancelled = set_state(
             connection, "UPDATE external_batches SET state='cancelled',claim=NULL WHERE id=?1",
             request.batch_id);
@@ -430,8 +427,7 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
     }
     return Answer();
   }
-  auto source = Source::from_text(**source_data);
-  if (!source) return fail(std::move(source.error()));
+  const Source& source = **stored_source;
 
   const std::int64_t now = domain::model::now_ms();
   auto expiry = expires_at(connection, request.batch_id);
@@ -452,7 +448,7 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
   const MergeSummary* used = nullptr;
   if (request.recovering) note = std::string(kRecoveringNote);
   if (request.summarize) {
-    if (source->enabled && source->summary_enabled) {
+    if (source.enabled && source.summary_enabled) {
       if (const auto* failed = std::get_if<MergeFailed>(&request.outcome)) {
         note = std::string(kFailedNote) + failed->message;
       } else if (std::holds_alternative<MergeNotRun>(request.outcome)) {
@@ -471,17 +467,17 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
 
   Job job;
   job.id = request.batch_id;
-  job.source_id = source->id;
-  job.source_name = source->name;
+  job.source_id = source.id;
+  job.source_name = source.name;
   job.kind = "webhook_batch";
-  job.title = source->name + " · " + (used ? "合并摘要" : "等待整理");
+  job.title = source.name + " · " + (used ? "合并摘要" : "等待整理");
   if (used) job.text = used->text;
   job.original_text = note ? *note + "\n\n" + held->merged_text : held->merged_text;
   for (const EventRecord& event : held->events) job.event_ids.push_back(event.id);
   job.status = used ? job_status::queued : job_status::pending_summary;
   job.summary_mode = used ? "ai" : "pending";
   if (used) job.output_language = used->output_language;
-  if (!source->enabled) job.wait_reason = std::string(kSourceDisabled);
+  if (!source.enabled) job.wait_reason = std::string(kSourceDisabled);
   job.error = note;
   job.priority = std::move(*priority);
   job.sensitivity = "normal";
@@ -497,7 +493,7 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
   payload["title"] = json::Value(job.title);
   payload["text"] = json::Value(job.original_text);
   if (auto published = automation::publish(connection, "message.received:batch:" + job.id,
-                                            "message.received", source->id, payload);
+                                            "message.received", source.id, payload);
       !published) {
     return fail(std::move(published.error()));
   }
@@ -511,7 +507,7 @@ Result<std::optional<Job>> settle(Connection& connection, const Settle& request)
 }
 
 Result<bool> cancel(Connection& connection, std::string_view id) {
-  auto data = query_nullable_text(connection, "SELECT data FROM jobs WHERE id=?1", {id});
+  auto data = query_job(connection, id);
   if (!data) return fail(std::move(data.error()));
   if (*data) {
     auto job = parse_job(**data);
@@ -596,10 +592,9 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         }
       }
       for (const Row& row : rows) {
-        auto data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1",
-                                        {row.source_id});
-        if (!data) return fail(std::move(data.error()));
-        if (!*data) {
+        auto current = sources::stored(connection, row.source_id);
+        if (!current) return fail(std::move(current.error()));
+        if (!*current) {
           if (auto cancelled = execute(
                   connection, "UPDATE external_batches SET state='cancelled' WHERE id=?1", {row.id});
               !cancelled) {
@@ -607,8 +602,6 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           }
           continue;
         }
-        auto current = domain::model::jobs::Source::from_text(**data);
-        if (!current) return fail(std::move(current.error()));
         auto expiry = eb::expires_at(connection, row.id);
         if (!expiry) return fail(std::move(expiry.error()));
         if (*expiry && **expiry <= now) {
@@ -623,7 +616,7 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         if (row.state == "collecting" && row.due_at > now) {
           auto stored = domain::model::jobs::Source::from_text(row.source_json);
           if (!stored) return fail(std::move(stored.error()));
-          if (eb::policy(*stored) == eb::policy(*current)) continue;
+          if (eb::policy(*stored) == eb::policy(**current)) continue;
         }
         auto held = eb::contents(connection, row.id, now);
         if (!held) return fail(std::move(held.error()));
@@ -635,11 +628,11 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           }
           continue;
         }
-        auto token = uuid::generate_v4();
+        auto token = uuid::generate_v4_hyphenated();
         if (!token) return fail(std::move(token.error()));
         eb::Claimed claimed;
         claimed.batch_id = row.id;
-        claimed.claim = uuid::hyphenated(*token);
+        claimed.claim = std::move(*token);
         if (auto taken = execute(
                 connection, "UPDATE external_batches SET state='processing',claim=?2 WHERE id=?1",
                 {row.id, claimed.claim});
@@ -647,8 +640,9 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
           return fail(std::move(taken.error()));
         }
         claimed.recovering = row.state == "recovering";
-        claimed.summarize = !claimed.recovering && current->enabled && current->summary_enabled;
-        claimed.source = std::move(*current);
+        claimed.summarize =
+            !claimed.recovering && (*current)->enabled && (*current)->summary_enabled;
+        claimed.source = std::move(**current);
         claimed.contents = std::move(*held);
         return Answer(std::move(claimed));
       }

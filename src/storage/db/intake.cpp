@@ -29,6 +29,7 @@
 #include "storage/db/operations.h"
 #include "storage/db/receipts.h"
 #include "storage/db/rows.h"
+#include "storage/db/sources.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::storage::db::jobs_store {
@@ -44,7 +45,6 @@ namespace job_status = domain::model::jobs::job_status;
 namespace source_kind = domain::model::jobs::source_kind;
 namespace notification = domain::notification_policy;
 
-constexpr std::uint64_t kLongestTtlSeconds = 604'800;
 constexpr std::size_t kLongestText = 10'000;           // characters
 constexpr std::size_t kLongestMailText = 0x220000;     // bytes
 constexpr std::size_t kLongestTitle = 300;             // characters
@@ -58,11 +58,6 @@ bool blank(std::string_view text) { return text::trim(text).empty(); }
 bool any_in(const std::vector<std::string>& entries, std::string_view text) {
   return std::any_of(entries.begin(), entries.end(),
                      [&](const std::string& entry) { return text.find(entry) != text.npos; });
-}
-
-std::optional<std::int64_t> expiry_of(const Incoming& item, std::int64_t now) {
-  if (!item.ttl_seconds) return std::nullopt;
-  return now + static_cast<std::int64_t>(std::min(*item.ttl_seconds, kLongestTtlSeconds)) * 1000;
 }
 
 // The earlier answer of a repeated request: its job, the placeholder of its
@@ -143,13 +138,10 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   const std::string& kind = request.kind;
 
   // The source as stored now, not as the caller saw it.
-  auto stored_data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1",
-                                         {request.source.id});
-  if (!stored_data) return fail(std::move(stored_data.error()));
-  if (!*stored_data) return fail(std::string(kSourceDeleted));
-  auto parsed_source = Source::from_text(**stored_data);
-  if (!parsed_source) return fail(std::move(parsed_source.error()));
-  const Source& source = *parsed_source;
+  auto stored_source = sources::stored(connection, request.source.id);
+  if (!stored_source) return fail(std::move(stored_source.error()));
+  if (!*stored_source) return fail(std::string(kSourceDeleted));
+  const Source& source = **stored_source;
   if (!source.enabled) return fail(std::string(kSourceDisabled));
   const bool is_mail = source.kind == source_kind::mail;
   const bool is_notification = source.kind == source_kind::notification;
@@ -208,11 +200,14 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   }
 
   const std::int64_t now = domain::model::now_ms();
+  // A webhook source's debounce switch, when it holds a boolean.
+  const json::Value* debounce =
+      is_webhook && source.config.is_object() ? source.config.find("debounce_enabled") : nullptr;
+  const std::optional<bool> debounce_enabled =
+      debounce ? debounce->as_bool() : std::optional<bool>();
   std::uint64_t window = request.merge_window_seconds;
-  if (is_webhook) {
-    const json::Value* debounce =
-        source.config.is_object() ? source.config.find("debounce_enabled") : nullptr;
-    if (debounce && debounce->is_bool() && !*debounce->as_bool()) window = 0;
+  if (debounce_enabled == false) {
+    window = 0;
   } else if (is_notification) {
     window = notification::debounce_seconds(source);
   }
@@ -221,10 +216,10 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
                                : !blank(item.body) ? item.body
                                : !blank(item.text) ? item.text
                                                    : item.title;
-  const bool too_long = is_mail ? content.size() > kLongestMailText
-                                : text::scalar_count(content) > kLongestText;
-  if (blank(content) || too_long) return fail(std::string(kInvalidText));
   const std::size_t content_characters = text::scalar_count(content);
+  const bool too_long =
+      is_mail ? content.size() > kLongestMailText : content_characters > kLongestText;
+  if (blank(content) || too_long) return fail(std::string(kInvalidText));
 
   const std::string title =
       !blank(item.title) ? (is_mail ? item.title
@@ -255,9 +250,9 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   const bool filtered = filter != Filter::none;
 
   EventRecord event;
-  auto event_id = uuid::generate_v4();
+  auto event_id = uuid::generate_v4_hyphenated();
   if (!event_id) return fail(std::move(event_id.error()));
-  event.id = uuid::hyphenated(*event_id);
+  event.id = std::move(*event_id);
   event.source_id = source.id;
   event.source = source.name;
   event.source_kind = source.kind;
@@ -271,10 +266,8 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   event.created_at = is_notification && item.occurred_at ? std::min(now, *item.occurred_at) : now;
 
   // Webhook messages of a debouncing source gather in a batch.
-  const json::Value* debounce =
-      source.config.is_object() ? source.config.find("debounce_enabled") : nullptr;
-  if (kind == "event" && is_webhook && debounce && debounce->as_bool() == std::optional(true)) {
-    external_batches::Collect batch{source, event, key, fingerprint, expiry_of(item, now), filtered,
+  if (kind == "event" && debounce_enabled == true) {
+    external_batches::Collect batch{source, event, key, fingerprint, expiry_after(item.ttl_seconds, now), filtered,
                                     now};
     auto placeholder = external_batches::collect(connection, batch);
     if (!placeholder) return fail(std::move(placeholder.error()));
@@ -304,7 +297,7 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   if (joined) {
     job = std::move(*target);
     if (is_webhook && item.ttl_seconds) {
-      const std::int64_t expiry = *expiry_of(item, now);
+      const std::int64_t expiry = *expiry_after(item.ttl_seconds, now);
       job.expires_at = job.expires_at ? std::min(*job.expires_at, expiry) : expiry;
     } else if (is_notification) {
       job.ready_at = ready_at;

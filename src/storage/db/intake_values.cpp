@@ -14,10 +14,10 @@ constexpr std::uint64_t kLongestTtlSeconds = 604'800;  // seven days
 }  // namespace
 
 Result<domain::model::jobs::Job> new_job(const NewJobValues& values) {
-  auto id = uuid::generate_v4();
+  auto id = uuid::generate_v4_hyphenated();
   if (!id) return fail(std::move(id.error()));
   domain::model::jobs::Job job;
-  job.id = uuid::hyphenated(*id);
+  job.id = std::move(*id);
   job.status = domain::model::jobs::job_status::queued;
   job.kind = values.has_notice_text ? "mail_notice" : values.kind;
   job.title = values.title;
@@ -30,11 +30,14 @@ Result<domain::model::jobs::Job> new_job(const NewJobValues& values) {
   job.updated_at = values.created_at;
   job.ready_at = values.ready_at;
   job.merge_until = values.ready_at;
-  if (values.ttl_seconds) {
-    const auto seconds = static_cast<std::int64_t>(std::min(*values.ttl_seconds, kLongestTtlSeconds));
-    job.expires_at = values.created_at + seconds * 1000;
-  }
+  job.expires_at = expiry_after(values.ttl_seconds, values.created_at);
   return job;
+}
+
+std::optional<std::int64_t> expiry_after(std::optional<std::uint64_t> ttl_seconds,
+                                         std::int64_t from) {
+  if (!ttl_seconds) return std::nullopt;
+  return from + static_cast<std::int64_t>(std::min(*ttl_seconds, kLongestTtlSeconds)) * 1000;
 }
 
 std::vector<std::string> string_list(const json::Value& value, std::string_view key) {

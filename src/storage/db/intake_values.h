@@ -1,5 +1,5 @@
 // The small value builders of the job intake: a new job with its fixed
-// defaults, the keyword and sender lists of a source's rules, and the first
+// defaults, the expiry of a time to live, the keyword and sender lists of a source's rules, and the first
 // line of a text.
 #ifndef TOVU_STORAGE_DB_INTAKE_VALUES_H_
 #define TOVU_STORAGE_DB_INTAKE_VALUES_H_
@@ -33,10 +33,15 @@ struct NewJobValues {
 
 // A job with a new random id, status "queued", the kind "mail_notice" for an
 // item with a prepared notice text (else the given kind), `updated_at` the
-// created time, `merge_until` the ready time and, with a time to live,
-// `expires_at` the created time plus at most seven days. Texts, lists and
+// created time, `merge_until` the ready time and `expires_at` the expiry
+// after the created time (expiry_after). Texts, lists and
 // flags start empty. Fails only when no random id can be drawn.
 Result<domain::model::jobs::Job> new_job(const NewJobValues& values);
+
+// The expiry of an item with a time to live of `ttl_seconds`: `from` plus
+// at most seven days; none without a time to live.
+std::optional<std::int64_t> expiry_after(std::optional<std::uint64_t> ttl_seconds,
+                                         std::int64_t from);
 
 // The string elements of the array under `key` of an object, each trimmed
 // of white space and lower-cased, the empty ones dropped; anything else

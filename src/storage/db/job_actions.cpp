@@ -1,6 +1,5 @@
 #include "storage/db/job_actions.h"
 
-#include <limits>
 #include <utility>
 
 #include "domain/model/clock.h"
@@ -12,6 +11,7 @@
 #include "storage/db/database.h"
 #include "storage/db/external_batches.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/summary.h"
 
 namespace tovu::storage::db::job_actions {
 
@@ -148,12 +148,7 @@ namespace job_status = domain::model::jobs::job_status;
 constexpr std::string_view kHandledStop = "已处理，停止自动播报；音频未完整播放";
 constexpr std::string_view kExpired = "此播报已过期，不能重试";
 constexpr std::string_view kUseReplay = "已处理或结束的记录不能重试，请使用重播";
-constexpr std::string_view kRereading = "正在重新读取原文，请稍候";
-constexpr std::string_view kSummarising = "AI 正在整理，请等待本次请求结束";
 constexpr std::string_view kCannotRetry = "当前状态不能重试";
-
-// A summary attempt younger than this blocks a retry.
-constexpr std::int64_t kAttemptBlocksMs = 89'999;
 
 Result<void> set_event_handled(Connection& connection, std::string_view event_id, bool handled) {
   auto data = query_text(connection, "SELECT data FROM events WHERE id=?1", {event_id});
@@ -185,15 +180,6 @@ Result<void> set_handled_in(Connection& connection, std::string_view job_id, boo
                  {job_id});
 }
 
-std::int64_t saturating_sub(std::int64_t a, std::int64_t b) {
-  std::int64_t difference = 0;
-  if (__builtin_sub_overflow(a, b, &difference)) {
-    return b < 0 ? std::numeric_limits<std::int64_t>::max()
-                 : std::numeric_limits<std::int64_t>::min();
-  }
-  return difference;
-}
-
 // Why the job cannot go back in line at `now`, or nothing. A pending
 // summary with nothing to retry sets `nothing_to_do` instead.
 std::optional<std::string_view> retry_refusal(const Job& job, std::int64_t now,
@@ -201,10 +187,11 @@ std::optional<std::string_view> retry_refusal(const Job& job, std::int64_t now,
   if (job.expires_at && *job.expires_at <= now) return kExpired;
   if (job.handled || is_final_state(job.status) || job.deleted) return kUseReplay;
   const auto& retry = job.summary_retry;
-  if (retry.mail_reload_id) return kRereading;
+  if (retry.mail_reload_id) return summary::kReloadRunning;
+  // A summary attempt still held blocks a retry.
   if (retry.attempt_id && retry.started_at &&
-      saturating_sub(now, *retry.started_at) <= kAttemptBlocksMs) {
-    return kSummarising;
+      !summary::elapsed_beyond(*retry.started_at, now, summary::kAttemptHeldMs)) {
+    return summary::kSummaryRunning;
   }
   if (job.status == job_status::failed) return std::nullopt;
   if (job.status == job_status::interrupted) {

@@ -23,7 +23,7 @@ namespace tovu::storage::db::job_actions {
 
 using jobs_store::JobEdit;
 
-inline constexpr std::string_view kManualPause = "手动暂停";
+inline constexpr std::string_view kManualPause = jobs_store::kPausedByHand;
 inline constexpr std::string_view kOnlyOpenReminders = "仅可延后未完成的提醒";
 inline constexpr std::string_view kHandledUseReplay = "事项已处理，请使用重播";
 inline constexpr std::string_view kRecheck = "来源规则已改变，等待重新核验";

@@ -139,27 +139,15 @@ Result<std::int64_t> count(Connection& connection, std::string_view filter) {
   return total->value_or(0);
 }
 
-// The non-null `data` texts of one page of the filter's rows, decoded.
+// The `data` texts of one page of the filter's rows, decoded.
 template <class Decode>
 auto page_rows(Connection& connection, const std::string& sql, std::uint32_t limit,
-               std::uint32_t offset, Decode decode)
-    -> Result<std::vector<typename std::invoke_result_t<Decode&, std::string_view>::value_type>> {
-  using R = typename std::invoke_result_t<Decode&, std::string_view>::value_type;
+               std::uint32_t offset, Decode decode) {
+  using Rows = decltype(decoded_rows(std::declval<Statement&>(), decode));
   auto statement = prepare_bound(connection, sql,
                                  {static_cast<std::int64_t>(limit), static_cast<std::int64_t>(offset)});
-  if (!statement) return fail(std::move(statement.error()));
-  std::vector<R> records;
-  for (;;) {
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return records;
-    auto data = statement->optional_text(0);
-    if (!data) return fail(std::move(data.error()));
-    if (!*data) continue;
-    auto record = decode(std::string_view(**data));
-    if (!record) return fail(std::move(record.error()));
-    records.push_back(std::move(*record));
-  }
+  if (!statement) return Rows(fail(std::move(statement.error())));
+  return decoded_rows(*statement, std::move(decode));
 }
 
 Result<ReminderPage> reminder_page(Connection& connection, std::uint32_t limit,

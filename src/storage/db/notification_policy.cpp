@@ -71,18 +71,15 @@ Result<bool> has_orphaned_events(Connection& connection, const Job& job) {
 }
 
 Result<std::vector<Source>> sender_only_sources(Connection& connection, const Job& job) {
-  auto statement = Statement::prepare(
+  const std::string ids = event_ids_json(job);
+  auto statement = prepare_bound(
       connection,
       "SELECT DISTINCT s.data FROM sources s WHERE (s.id=?2 OR s.id IN (SELECT source_id FROM "
       "events WHERE id IN (SELECT value FROM json_each(?1))) OR s.id IN (SELECT source_id FROM jobs "
       "WHERE id=?3)) AND json_extract(s.data,'$.kind')='notification' AND "
-      "json_extract(s.data,'$.config.sender_only')=1");
+      "json_extract(s.data,'$.config.sender_only')=1",
+      {ids, job.source_id, nullable(job.replay_of)});
   if (!statement) return fail(std::move(statement.error()));
-  for (auto bound : {statement->bind_text(1, event_ids_json(job)),
-                     statement->bind_text(2, job.source_id),
-                     statement->bind_optional_text(3, job.replay_of)}) {
-    if (!bound) return fail(std::move(bound.error()));
-  }
   return decoded_rows(*statement, [](std::string_view data) { return Source::from_text(data); });
 }
 

@@ -245,12 +245,6 @@ namespace job_status = domain::model::jobs::job_status;
 constexpr std::string_view kNotReplayable = "原记录不可重播";
 constexpr std::string_view kSenderOnlyReplay = "此应用仅播报发件人，旧正文播报不可重播";
 
-Result<std::string> new_id() {
-  auto id = uuid::generate_v4();
-  if (!id) return fail(std::move(id.error()));
-  return uuid::hyphenated(*id);
-}
-
 // Brings a live replay that still says what its job says back into line.
 Result<Job> reuse_replay(Connection& connection, Job replay, std::int64_t now,
                          const std::optional<std::string>& operation) {
@@ -290,9 +284,9 @@ Result<Job> reuse_replay(Connection& connection, Job replay, std::int64_t now,
 // A new replay of `original` with its first run.
 Result<Job> make_replay(Connection& connection, const Job& original, std::int64_t now,
                         const std::optional<std::string>& operation) {
-  auto id = new_id();
+  auto id = uuid::generate_v4_hyphenated();
   if (!id) return fail(std::move(id.error()));
-  auto run_id = new_id();
+  auto run_id = uuid::generate_v4_hyphenated();
   if (!run_id) return fail(std::move(run_id.error()));
   Job replay = original;
   replay.delivery_mode.reset();

@@ -18,6 +18,7 @@
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/playback.h"
+#include "storage/db/sources.h"
 
 namespace tovu::storage::db::return_timeline {
 
@@ -50,15 +51,6 @@ std::string local_time(std::int64_t ms, const char* format) {
   char text[64];
   const std::size_t length = strftime(text, sizeof text, format, &local);
   return std::string(text, length);
-}
-
-Result<std::optional<Source>> job_source(Connection& connection, const Job& job) {
-  auto data = query_nullable_text(connection, "SELECT data FROM sources WHERE id=?1", {job.source_id});
-  if (!data) return fail(std::move(data.error()));
-  if (!*data) return std::optional<Source>();
-  auto source = Source::from_text(**data);
-  if (!source) return fail(std::move(source.error()));
-  return std::optional<Source>(std::move(*source));
 }
 
 bool allows_timeline(const Source& source) {
@@ -113,7 +105,7 @@ Result<MemberPass> bring_members(Connection& connection, std::vector<Job>& membe
                                  std::string_view language) {
   MemberPass pass;
   for (Job& member : members) {
-    auto source = job_source(connection, member);
+    auto source = sources::stored(connection, member.source_id);
     if (!source) return fail(std::move(source.error()));
     if (!*source) return fail(std::string(kMemberSourceMissing));
     if (notification::sender_only(**source)) {
@@ -257,7 +249,7 @@ Result<bool> eligible(Connection& connection, const Job& job) {
   if (job.status != job_status::queued && job.status != job_status::pending_summary) return false;
   if (job.expires_at && *job.expires_at <= domain::model::now_ms()) return false;
   if (job.speech.next != 0) return false;
-  auto source = job_source(connection, job);
+  auto source = sources::stored(connection, job.source_id);
   if (!source) return fail(std::move(source.error()));
   if (!*source || !allows_timeline(**source)) return false;
   auto played = playback::has_completed_run(connection, job.id);
@@ -273,7 +265,7 @@ Result<bool> needed(Connection& connection, std::span<const Job> jobs) {
     if (!fits) return fail(std::move(fits.error()));
     if (!*fits) continue;
     ++count;
-    auto source = job_source(connection, job);
+    auto source = sources::stored(connection, job.source_id);
     if (!source) return fail(std::move(source.error()));
     if ((*source && (*source)->kind == domain::model::jobs::source_kind::notification) ||
         job.status == job_status::queued || job.summary_retry.attempts != 0) {
@@ -296,7 +288,7 @@ Result<std::optional<std::string>> compose_text(Connection& connection,
   std::vector<Entry> entries;
   entries.reserve(members.size());
   for (const Job& member : members) {
-    auto source = job_source(connection, member);
+    auto source = sources::stored(connection, member.source_id);
     if (!source) return fail(std::move(source.error()));
     if (!*source || !(*source)->enabled || member.archived || member.deleted) return Answer();
     const Source& from = **source;

@@ -95,8 +95,6 @@ Result<void> store(Connection& connection, std::string_view job_id, std::string_
     total = cached_total(connection);
     if (!total) return fail(std::move(total.error()));
   }
-  total = cached_total(connection);
-  if (!total) return fail(std::move(total.error()));
 
   if (over(*total)) {
     // Parts of the job itself that its current plan no longer speaks.

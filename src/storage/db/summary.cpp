@@ -36,12 +36,6 @@ constexpr std::uint32_t kMaxAttempts = 3;
 
 constexpr std::string_view kReloadInterrupted = "上次原文重读已中断，请重试";
 
-Result<std::string> new_id() {
-  auto id = uuid::generate_v4();
-  if (!id) return fail(std::move(id.error()));
-  return uuid::hyphenated(*id);
-}
-
 bool status_is(const Job& job, std::initializer_list<std::string_view> statuses) {
   return std::find(statuses.begin(), statuses.end(), job.status) != statuses.end();
 }
@@ -159,18 +153,11 @@ Result<MailInputs> apply_rereads(Connection& connection, std::string_view job_id
       continue;
     }
     if (event.mail_date || !event.mail_identity) continue;
-    auto statement = Statement::prepare(
+    auto date = query_nullable_text(
         connection,
         "SELECT json_extract(COALESCE(header_json,message_json),'$.date') FROM mail_ledger WHERE "
-        "key=?1");
-    if (!statement) return fail(std::move(statement.error()));
-    if (auto bound = statement->bind_texts({*event.mail_identity}); !bound) {
-      return fail(std::move(bound.error()));
-    }
-    auto row = statement->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) continue;
-    auto date = statement->optional_text(0);
+        "key=?1",
+        {*event.mail_identity});
     if (!date) return fail(std::move(date.error()));
     event.mail_date = std::move(*date);
   }
@@ -299,7 +286,7 @@ Database::begin_summary_attempt(std::string job_id, std::vector<std::string> eve
       if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
       return none;
     }
-    auto attempt_id = summary::new_id();
+    auto attempt_id = uuid::generate_v4_hyphenated();
     if (!attempt_id) return fail(std::move(attempt_id.error()));
     retry.attempts += 1;
     retry.attempt_id = *attempt_id;
@@ -363,7 +350,7 @@ boost::asio::awaitable<Result<summary::MailReloadTicket>> Database::begin_mail_r
     auto event = summary::stored_event(connection, event_id);
     if (!event) return fail(std::move(event.error()));
     if (!event->mail_identity) return fail(std::string(summary::kNoServerLocation));
-    auto reload_id = summary::new_id();
+    auto reload_id = uuid::generate_v4_hyphenated();
     if (!reload_id) return fail(std::move(reload_id.error()));
     retry.mail_reload_id = *reload_id;
     retry.mail_reload_started_at = now;
@@ -399,17 +386,15 @@ boost::asio::awaitable<Result<bool>> Database::finish_mail_reload(
       }
       const std::string message_json =
           domain::record::to_text(message, domain::mail_policy::mail_message_table());
-      auto statement = Statement::prepare(
-          connection,
-          "INSERT INTO mail_summary_inputs(job_id,event_id,message_json,refreshed_at) "
-          "VALUES(?1,?2,?3,?4) ON CONFLICT(job_id,event_id) DO UPDATE SET "
-          "message_json=excluded.message_json,refreshed_at=excluded.refreshed_at");
-      if (!statement) return fail(std::move(statement.error()));
-      for (auto bound : {statement->bind_text(1, ticket.job_id), statement->bind_text(2, ticket.event_id),
-                         statement->bind_text(3, message_json), statement->bind_int(4, now)}) {
-        if (!bound) return fail(std::move(bound.error()));
+      if (auto stored = execute_bound(
+              connection,
+              "INSERT INTO mail_summary_inputs(job_id,event_id,message_json,refreshed_at) "
+              "VALUES(?1,?2,?3,?4) ON CONFLICT(job_id,event_id) DO UPDATE SET "
+              "message_json=excluded.message_json,refreshed_at=excluded.refreshed_at",
+              {ticket.job_id, ticket.event_id, message_json, now});
+          !stored) {
+        return fail(std::move(stored.error()));
       }
-      if (auto stored = statement->run(); !stored) return fail(std::move(stored.error()));
       summary::reset_for_summary(*job, now);
       if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
       return true;
