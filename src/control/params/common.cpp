@@ -15,4 +15,14 @@ const record::Table<IdParams>& id_params_table() {
   return table;
 }
 
+std::unexpected<Error> refuse(std::string_view text, std::string_view detail,
+                              std::string* diagnostic) {
+  if (diagnostic != nullptr) {
+    diagnostic->assign(text);
+    diagnostic->append("; detail=");
+    diagnostic->append(detail);
+  }
+  return fail(std::string(text));
+}
+
 }  // namespace tovu::control::params

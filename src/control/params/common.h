@@ -4,13 +4,19 @@
 // Every parameter record is closed: a key it does not know fails the read
 // ("unknown field `x`, expected `id`"; for the record without keys "unknown
 // field `x`, there are no fields"). Records are read from the `params` value
-// of a request, as an object or as a positional array.
+// of a request, as an object or as a positional array. A failed read
+// answers only its method's fixed text; `refuse` builds that answer and the
+// diagnostic for the service log.
 #ifndef TOVU_CONTROL_PARAMS_COMMON_H_
 #define TOVU_CONTROL_PARAMS_COMMON_H_
 
 #include <cstdint>
+#include <expected>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include "base/error.h"
 
 namespace tovu::domain::record {
 template <class R>
@@ -40,6 +46,11 @@ struct IdParams {
 
 const record::Table<NoParams>& no_params_table();
 const record::Table<IdParams>& id_params_table();
+
+// Fails with `text` alone; when `diagnostic` is given it receives
+// "<text>; detail=<detail>".
+std::unexpected<Error> refuse(std::string_view text, std::string_view detail,
+                              std::string* diagnostic);
 
 }  // namespace tovu::control::params
 

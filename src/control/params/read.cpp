@@ -163,13 +163,9 @@ Result<Params> read_params(Method method, const json::Value& params, std::string
   static const json::Value empty = json::Value::object();
   auto read = reading.read(params.is_null() ? empty : params);
   if (read) return read;
-  if (diagnostic != nullptr) {
-    diagnostic->assign(reading.failure);
-    diagnostic->append("; detail=");
-    diagnostic->append(reading.secret ? std::string_view("redacted")
-                                      : std::string_view(read.error().message));
-  }
-  return fail(std::string(reading.failure));
+  return refuse(reading.failure,
+                reading.secret ? std::string_view("redacted") : read.error().message,
+                diagnostic);
 }
 
 }  // namespace tovu::control::params

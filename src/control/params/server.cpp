@@ -13,16 +13,6 @@ namespace {
 constexpr std::size_t kMaxQueryLimit = 100;
 constexpr std::size_t kMaxBeforeIdBytes = 128;
 
-std::unexpected<Error> refuse(std::string_view text, std::string_view detail,
-                              std::string* diagnostic) {
-  if (diagnostic != nullptr) {
-    diagnostic->assign(text);
-    diagnostic->append("; detail=");
-    diagnostic->append(detail);
-  }
-  return fail(std::string(text));
-}
-
 // Reads a record of the server from an object `params`.
 template <class Kind>
 Result<typename Kind::value_type> read_object(const json::Value& params, const Kind& kind,

@@ -22,11 +22,6 @@ std::size_t escape_count(std::string_view text) {
   return count;
 }
 
-bool looks_encoded(std::string_view text) {
-  const std::size_t count = escape_count(text);
-  return count >= 8 && text.size() / 2 < 3 * count;
-}
-
 }  // namespace
 
 bool body_usable(std::string_view body) {
@@ -42,15 +37,14 @@ bool body_usable(std::string_view body) {
     at = found + kTruncatedNote.size();
   }
   if (text::trim(without_note).empty()) return false;
-  if (body.size() > 22 && body.starts_with("[No readable text body.")) return false;
-  if (body.size() >= 32 && body.starts_with("[Text body could not be decoded.")) return false;
-  if (body.size() < 3) return true;
-  return !looks_encoded(body);
+  if (body.starts_with("[No readable text body.")) return false;
+  if (body.starts_with("[Text body could not be decoded.")) return false;
+  return !suspect_encoded_body(body);
 }
 
 bool suspect_encoded_body(std::string_view body) {
-  if (body.size() < 3) return false;
-  return looks_encoded(body);
+  const std::size_t count = escape_count(body);
+  return count >= 8 && body.size() / 2 < 3 * count;
 }
 
 }  // namespace tovu::integrations::mail::body

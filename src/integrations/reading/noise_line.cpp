@@ -33,11 +33,11 @@ bool is_noise_line(std::string_view line) {
   const std::string_view t = text::trim_if(text::trim(line), [](char32_t c) {
     return c == U'.' || c == U')' || c == U'>' || c == U'·' || c == U' ';
   });
-  if ((t.size() >= 7 && t.starts_with("http://")) || t.starts_with("https://")) {
+  if (t.starts_with("http://") || t.starts_with("https://")) {
     if (!has_white_space(t)) return true;
     return is_tracking_fragment(t);
   }
-  if ((t.size() >= 10 && t.starts_with("[Privacy](")) || (t.size() >= 8 && t.starts_with("[Terms]("))) {
+  if (t.starts_with("[Privacy](") || t.starts_with("[Terms](")) {
     const std::size_t link_end = t.find(">)");
     if (link_end == std::string_view::npos) return true;
     const std::string_view rest = text::trim_if(
