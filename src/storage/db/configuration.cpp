@@ -22,6 +22,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/jobs_store.h"
 #include "storage/db/mail_credentials.h"
 #include "storage/db/mail_drafts.h"
 #include "storage/db/notification_policy.h"
@@ -311,15 +312,13 @@ Result<void> remove_source(Connection& connection, std::string_view id) {
     return dispatches;
   }
   if (auto row = execute(connection, "DELETE FROM sources WHERE id=?1", {key}); !row) return row;
-  auto open = open_job_texts(connection, key);
+  auto open = jobs_store::active_jobs_of_source(connection, key);
   if (!open) return fail(std::move(open.error()));
-  for (const std::string& text : *open) {
-    auto job = parse_job(text);
-    if (!job) return fail(std::move(job.error()));
-    job->status = "cancelled";
-    job->wait_reason = std::string(kSourceDeleted);
-    job->updated_at = domain::model::now_ms();
-    if (auto written = write_job(connection, *job); !written) return written;
+  for (domain::model::jobs::Job& job : *open) {
+    job.status = "cancelled";
+    job.wait_reason = std::string(kSourceDeleted);
+    job.updated_at = domain::model::now_ms();
+    if (auto written = write_job(connection, job); !written) return written;
   }
   return briefings::invalidate_source(connection, key);
 }

@@ -8,11 +8,7 @@
 namespace tovu::domain::model::jobs {
 namespace {
 
-bool equals_ascii_case(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && text::ascii_lower(a) == text::ascii_lower(b);
-}
-
-bool is_xoauth2(std::string_view auth_mode) { return equals_ascii_case(auth_mode, "xoauth2"); }
+bool is_xoauth2(std::string_view auth_mode) { return text::equals_ignoring_ascii_case(auth_mode, "xoauth2"); }
 
 }  // namespace
 
@@ -58,11 +54,11 @@ MailConfig MailConfig::for_mailbox(std::string_view name) const {
 bool MailConfig::same_mailbox(std::string_view a, std::string_view b) {
   const std::string_view left = text::trim(a);
   const std::string_view right = text::trim(b);
-  return left == right || (equals_ascii_case(left, "inbox") && equals_ascii_case(right, "inbox"));
+  return left == right || (text::equals_ignoring_ascii_case(left, "inbox") && text::equals_ignoring_ascii_case(right, "inbox"));
 }
 
 bool MailConfig::contains_folder_config(const MailConfig& other) const {
-  if (!equals_ascii_case(host, other.host) || port != other.port || username != other.username) return false;
+  if (!text::equals_ignoring_ascii_case(host, other.host) || port != other.port || username != other.username) return false;
   if (is_xoauth2(auth_mode) != is_xoauth2(other.auth_mode)) return false;
   const std::vector<std::string> names = mailboxes();
   return std::any_of(names.begin(), names.end(),
