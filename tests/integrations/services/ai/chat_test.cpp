@@ -11,6 +11,7 @@
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
 #include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services {
@@ -23,36 +24,9 @@ using testing::fakes::ChatFake;
 using testing::fakes::Gate;
 using testing::fakes::Reply;
 
-struct Recorded {
-  std::mutex mutex;
-  std::vector<UsageReport> usage;
-  std::vector<std::string> lines;
-};
-Recorded& recorded() {
-  static Recorded instance;
-  return instance;
-}
-void capture_line(log::Level, std::string_view line) noexcept {
-  std::lock_guard lock(recorded().mutex);
-  recorded().lines.emplace_back(line);
-}
-
 class Chat : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    set_usage_hook([](UsageReport report) {
-      std::lock_guard lock(recorded().mutex);
-      recorded().usage.push_back(std::move(report));
-    });
-    std::lock_guard lock(recorded().mutex);
-    recorded().usage.clear();
-    recorded().lines.clear();
-  }
-  void TearDown() override {
-    set_usage_hook(nullptr);
-    log::set_sink(nullptr);
-  }
+  void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
     SummaryTargets t;
@@ -76,11 +50,9 @@ class Chat : public ::testing::Test {
                                                     services));
   }
 
-  std::vector<UsageReport> usage() {
-    std::lock_guard lock(recorded().mutex);
-    return recorded().usage;
-  }
+  std::vector<UsageReport> usage() { return usage_.reports(); }
 
+  testing::UsageCapture usage_;
   ChatFake primary_;
   ChatFake fallback_;
   Admission admission_;
@@ -307,17 +279,16 @@ TEST_F(Chat, AClosedAdmissionAnswersBusy) {
 }
 
 TEST_F(Chat, RunContentRequestLabelsItsStage) {
-  log::set_sink(capture_line);
+  std::optional<testing::LogCapture> capture(std::in_place);
   primary_.answer(ChatFake::completion("{}"));
   RequestLabels labels{"attempt-7", "merging"};
   ChatServices services{nullptr, &admission_};
   auto reply = runtime::block_on(
       run_content_request("reminder_draft", "S", json::Value::object(), targets(), labels, services));
-  log::set_sink(nullptr);
+  const auto lines = capture->lines();
+  capture.reset();
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(labels.content_stage, "merging");
-  std::lock_guard lock(recorded().mutex);
-  const auto& lines = recorded().lines;
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("CONTENT_ADMITTED stage=reminder_draft queue_ms=")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(" attempt=attempt-7"));

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
@@ -10,6 +9,7 @@
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
 #include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services::classification {
@@ -46,27 +46,9 @@ std::string answer(std::initializer_list<std::pair<std::string_view, json::Value
   return json::write_compact(value);
 }
 
-struct Usage {
-  std::mutex mutex;
-  std::vector<UsageReport> reports;
-};
-Usage& usage() {
-  static Usage instance;
-  return instance;
-}
-
 class MailClassification : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    std::lock_guard lock(usage().mutex);
-    usage().reports.clear();
-    set_usage_hook([](UsageReport report) {
-      std::lock_guard lock(usage().mutex);
-      usage().reports.push_back(std::move(report));
-    });
-  }
-  void TearDown() override { set_usage_hook(nullptr); }
+  void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
     SummaryTargets t;
@@ -87,11 +69,9 @@ class MailClassification : public ::testing::Test {
     return runtime::block_on(classify_mail(targets(with_fallback), std::move(language), mail, header_only));
   }
   MailReview review(const MailMessage& mail) { return runtime::block_on(review_live_mail(targets(), "zh", mail)); }
-  std::vector<UsageReport> reports() {
-    std::lock_guard lock(usage().mutex);
-    return usage().reports;
-  }
+  std::vector<UsageReport> reports() { return usage_.reports(); }
 
+  testing::UsageCapture usage_;
   ChatFake primary_;
   ChatFake fallback_;
 };

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
-#include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services::classification {
@@ -57,11 +55,9 @@ TEST_F(SmsClassification, SendsThePromptAndTheMessageValue) {
                                std::string(prompts::kTopicExclusionRules) + " " +
                                std::string(services::prompts::kChineseOutput);
   EXPECT_EQ(sms_system_prompt("zh"), expected);
-  std::atomic<int> reported{0};
-  set_usage_hook([&](UsageReport) { ++reported; });
+  testing::UsageCapture usage;
   chat_.answer(ChatFake::completion(classification(R"(,"exclusion":{"exclude":false,"topic":null,"evidence":null})")));
   auto verdict = review(kAccount, {"理财推广"});
-  set_usage_hook(nullptr);
   ASSERT_TRUE(verdict.has_value()) << verdict.error().user_message;
   EXPECT_FALSE(verdict->excluded);
   EXPECT_EQ(verdict->analysis.category, "important");
@@ -72,7 +68,7 @@ TEST_F(SmsClassification, SendsThePromptAndTheMessageValue) {
             R"({"body":"您的账户支出 200 元","ignored_topics":["理财推广"],"received_at":1700000000000,)"
             R"("sender_unverified":"95555","service":"SMS"})");
   EXPECT_NE(sent.http.body.find("\"max_tokens\":2048"), std::string::npos);
-  EXPECT_EQ(reported.load(), 0) << "text-message classification reports no usage";
+  EXPECT_TRUE(usage.reports().empty()) << "text-message classification reports no usage";
 }
 
 TEST_F(SmsClassification, AnIgnoredTopicExcludesTheMessage) {

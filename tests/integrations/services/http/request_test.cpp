@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -11,6 +10,7 @@
 #include "base/runtime/timer.h"
 #include "integrations/services/http/client.h"
 #include "integrations/services/http/endpoint.h"
+#include "support/capture.h"
 #include "support/fakes/http_server.h"
 
 namespace tovu::integrations::services::http {
@@ -20,24 +20,11 @@ using namespace std::chrono_literals;
 using testing::fakes::HttpServer;
 using testing::fakes::Reply;
 
-struct Captured {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-Captured& captured() {
-  static Captured instance;
-  return instance;
-}
-void capture(log::Level, std::string_view line) noexcept {
-  std::lock_guard lock(captured().mutex);
-  captured().lines.emplace_back(line);
-}
-
 class Request : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::fakes::clear_proxy_environment();
-    client_ = build_client({.timing = {.connect = 2000ms, .total = 2000ms}}).value();
+    client_ = build_client({.timing = {.connect = 2000ms, .total = 2000ms}, .ca_pem = {}}).value();
   }
 
   std::expected<json::Value, SummaryFailure> call(std::size_t limit = kChatResponseLimit, std::string key = "key-1",
@@ -171,7 +158,7 @@ TEST_F(Request, ClassifiesTimeOutsAndConnectionFailures) {
   Reply stall;
   stall.stall = true;
   server_.push(stall);
-  client_ = build_client({.timing = {.connect = 2000ms, .total = 150ms}}).value();
+  client_ = build_client({.timing = {.connect = 2000ms, .total = 150ms}, .ca_pem = {}}).value();
   auto timed_out = call();
   ASSERT_FALSE(timed_out.has_value());
   EXPECT_EQ(timed_out.error(), SummaryFailure::timeout());
@@ -209,18 +196,14 @@ TEST_F(Request, ADroppedCallEndsItsTransferBeforeItReturns) {
 }
 
 TEST_F(Request, LogsItsFixedLinesWithTheLabelsOrTheirDefaults) {
-  log::set_sink(capture);
+  std::optional<testing::LogCapture> capture(std::in_place);
   server_.push(Reply::json("{}"));
   server_.push(Reply::json("{}", 429));
   const auto first = request_number.load();
   ASSERT_TRUE(call().has_value());
   ASSERT_FALSE(call(kChatResponseLimit, "k", RequestLabels{"a-1", "merging"}).has_value());
-  log::set_sink(nullptr);
-  std::vector<std::string> lines;
-  {
-    std::lock_guard lock(captured().mutex);
-    lines.swap(captured().lines);
-  }
+  const std::vector<std::string> lines = capture->lines();
+  capture.reset();
   const auto n = std::to_string(first);
   const auto m = std::to_string(first + 1);
   ASSERT_EQ(lines.size(), 8u);
