@@ -29,19 +29,7 @@ class Chat : public ::testing::Test {
   void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
-    SummaryTargets t;
-    t.settings.base_url = primary_.base_url();
-    t.settings.model = " gpt-4o ";
-    t.settings.context_tokens = 4096;
-    t.output_language = "zh";
-    t.api_key = "main-key";
-    if (with_fallback) {
-      ChatTarget fallback{t.settings, "fallback-key"};
-      fallback.settings.base_url = fallback_.base_url();
-      fallback.settings.model = "backup-model";
-      t.fallback = fallback;
-    }
-    return t;
+    return testing::fakes::chat_targets(primary_, with_fallback ? &fallback_ : nullptr);
   }
 
   ChatResult request(json::Value input, bool with_fallback = false) {

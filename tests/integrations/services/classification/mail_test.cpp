@@ -51,18 +51,7 @@ class MailClassification : public ::testing::Test {
   void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
-    SummaryTargets t;
-    t.settings.base_url = primary_.base_url();
-    t.settings.model = " gpt-4o ";
-    t.settings.context_tokens = 3000;
-    t.api_key = "main-key";
-    if (with_fallback) {
-      ChatTarget fallback{t.settings, "fallback-key"};
-      fallback.settings.base_url = fallback_.base_url();
-      fallback.settings.model = "backup";
-      t.fallback = fallback;
-    }
-    return t;
+    return testing::fakes::chat_targets(primary_, with_fallback ? &fallback_ : nullptr, 3000);
   }
   MailReview classify(const MailMessage& mail, std::string language = "zh", bool header_only = false,
                       bool with_fallback = false) {
@@ -158,7 +147,7 @@ TEST_F(MailClassification, FallsBackOnlyAfterTransientProviderFailures) {
   ASSERT_TRUE(rescued.has_value());
   ASSERT_EQ(reports().size(), 1u);
   EXPECT_EQ(reports()[0].kind, "summary_fallback");
-  EXPECT_EQ(reports()[0].provider, "backup");
+  EXPECT_EQ(reports()[0].provider, "backup-model");
   EXPECT_EQ(fallback_.requests().at(0).http.header("authorization"), "Bearer fallback-key");
 
   primary_.answer(Reply::json("{}", 401));

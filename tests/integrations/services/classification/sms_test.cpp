@@ -29,17 +29,7 @@ class SmsClassification : public ::testing::Test {
  protected:
   void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
-  SummaryTargets targets() {
-    SummaryTargets t;
-    t.settings.base_url = chat_.base_url();
-    t.settings.model = "gpt-4o";
-    t.settings.context_tokens = 10000;
-    t.api_key = "k";
-    ChatTarget fallback{t.settings, "fallback-key"};
-    fallback.settings.base_url = fallback_.base_url();
-    t.fallback = fallback;
-    return t;
-  }
+  SummaryTargets targets() { return testing::fakes::chat_targets(chat_, &fallback_, 10000); }
   SmsReview review(const SmsMessage& message, std::vector<std::string> topics, std::string language = "zh") {
     return runtime::block_on(review_sms(targets(), std::move(language), message, std::move(topics)));
   }
