@@ -10,6 +10,7 @@
 #include "base/log.h"
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
+#include "integrations/services/http/request.h"
 #include "integrations/services/usage_hook.h"
 #include "support/capture.h"
 #include "support/fakes/chat_fake.h"
@@ -153,29 +154,39 @@ TEST_F(Chat, CountsTokensOnlyWhenTheyAreNonNegativeIntegers) {
 TEST_F(Chat, FallsBackOnlyAfterTransientKinds) {
   struct Case {
     Reply primary;
+    SummaryFailureKind kind;  // of the primary failure
     bool falls_back;
   };
-  Reply cut = ChatFake::completion("{}", "length");
+  Reply stall;
+  stall.stall = true;
+  Reply drop;
+  drop.drop = true;
   const std::vector<Case> cases = {
-      {Reply::json("{}", 401), false},
-      {Reply::json("{}", 404), false},
-      {ChatFake::completion("{}", "content_filter"), false},
-      {Reply::json("{}", 429), true},
-      {Reply::json("{}", 503), true},
-      {cut, true},
+      {Reply::json("{}", 401), SummaryFailureKind::authentication, false},
+      {Reply::json("{}", 404), SummaryFailureKind::configuration, false},
+      {ChatFake::completion("{}", "content_filter"), SummaryFailureKind::rejected, false},
+      {Reply::json("{}", 429), SummaryFailureKind::rate_limited, true},
+      {Reply::json("{}", 503), SummaryFailureKind::unavailable, true},
+      {ChatFake::completion("{}", "length"), SummaryFailureKind::invalid_response, true},
+      {stall, SummaryFailureKind::timeout, true},
+      {drop, SummaryFailureKind::connection, true},
   };
+  using namespace std::chrono_literals;
+  ChatServices services{http::build_client({.timing = {.total = 300ms}, .ca_pem = {}}).value(), &admission_};
   fallback_.answer_when("", "", Reply::json("{}", 502), /*repeat=*/true);
   for (const auto& c : cases) {
     primary_.answer(c.primary);
     const auto before = fallback_.requests().size();
-    auto reply = request(json::Value::object(), true);
+    auto reply = runtime::block_on(content_json_with_auth("S", json::Value::object(), targets(true), {}, services));
     ASSERT_FALSE(reply.has_value());
     const bool used = fallback_.requests().size() > before;
-    EXPECT_EQ(used, c.falls_back) << c.primary.status;
+    EXPECT_EQ(used, c.falls_back) << http::category_label(c.kind);
     if (used) {
       EXPECT_EQ(reply.error().message, "Provider returned HTTP 502") << "the fallback's failure is final";
       EXPECT_EQ(fallback_.requests().back().http.header("authorization"), "Bearer fallback-key");
       EXPECT_EQ(fallback_.requests().back().model, "backup-model");
+    } else {
+      EXPECT_EQ(reply.error().kind, c.kind);
     }
   }
   EXPECT_EQ(primary_.requests().size(), cases.size());

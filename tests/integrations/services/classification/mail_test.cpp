@@ -8,6 +8,7 @@
 #include "base/text/utf8.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
+#include "integrations/services/http/client.h"
 #include "integrations/services/usage_hook.h"
 #include "support/capture.h"
 #include "support/fakes/chat_fake.h"
@@ -141,25 +142,41 @@ TEST_F(MailClassification, ChecksEachAnswerWithItsText) {
 }
 
 TEST_F(MailClassification, FallsBackOnlyAfterTransientProviderFailures) {
-  primary_.answer(Reply::json("{}", 429));
-  fallback_.answer(ChatFake::completion(answer()));
-  auto rescued = classify(kContract, "zh", false, true);
-  ASSERT_TRUE(rescued.has_value());
-  ASSERT_EQ(reports().size(), 1u);
-  EXPECT_EQ(reports()[0].kind, "summary_fallback");
-  EXPECT_EQ(reports()[0].provider, "backup-model");
-  EXPECT_EQ(fallback_.requests().at(0).http.header("authorization"), "Bearer fallback-key");
-
-  primary_.answer(Reply::json("{}", 401));
-  auto refused = classify(kContract, "zh", false, true);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().user_message, "AI服务认证失败，请检查密钥或权限");
-  EXPECT_EQ(refused.error().failure.kind, SummaryFailureKind::authentication);
-  primary_.answer(Reply::json("not json"));
-  auto garbled = classify(kContract, "zh", false, true);
-  ASSERT_FALSE(garbled.has_value());
-  EXPECT_EQ(garbled.error().user_message, "Provider returned invalid JSON");
-  EXPECT_EQ(fallback_.requests().size(), 1u);
+  struct Case {
+    Reply primary;
+    bool falls_back;
+    const char* user_message;  // of the failure when there is no fallback
+  };
+  Reply stall;
+  stall.stall = true;
+  const std::vector<Case> cases = {
+      {Reply::json("{}", 429), true, ""},
+      {Reply::json("{}", 500), true, ""},
+      {stall, true, ""},
+      {Reply::json("{}", 401), false, "AI服务认证失败，请检查密钥或权限"},
+      {Reply::json("{}", 404), false, "Provider returned HTTP 404"},
+      {Reply::json("not json"), false, "Provider returned invalid JSON"},
+  };
+  using namespace std::chrono_literals;
+  ChatServices services{http::build_client({.timing = {.total = 300ms}, .ca_pem = {}}).value(), nullptr};
+  fallback_.answer_when("", "", ChatFake::completion(answer()), /*repeat=*/true);
+  for (const auto& c : cases) {
+    primary_.answer(c.primary);
+    const auto before = fallback_.requests().size();
+    auto analysis = runtime::block_on(classify_mail(targets(true), "zh", kContract, false, {}, services));
+    const bool used = fallback_.requests().size() > before;
+    EXPECT_EQ(used, c.falls_back) << c.primary.status;
+    if (used) {
+      ASSERT_TRUE(analysis.has_value());
+      EXPECT_EQ(reports().back().kind, "summary_fallback");
+      EXPECT_EQ(reports().back().provider, "backup-model");
+      EXPECT_EQ(fallback_.requests().back().http.header("authorization"), "Bearer fallback-key");
+    } else {
+      ASSERT_FALSE(analysis.has_value());
+      EXPECT_EQ(analysis.error().user_message, c.user_message);
+      EXPECT_FALSE(analysis.error().invalid);
+    }
+  }
 }
 
 TEST_F(MailClassification, AVerificationMailKeepsItsOwnHeadersAndEnglishTexts) {
