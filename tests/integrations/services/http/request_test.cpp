@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
 #include <vector>
 
@@ -217,6 +218,32 @@ TEST_F(Request, LogsItsFixedLinesWithTheLabelsOrTheirDefaults) {
   EXPECT_EQ(lines[5], "PROVIDER_REQUEST_STARTED attempt=a-1 request=" + m + " stage=merging request_bytes=2");
   EXPECT_TRUE(lines[7].starts_with("PROVIDER_REQUEST_FAILED attempt=a-1 phase=http_status category=rate_limited status=429 elapsed_ms="));
   EXPECT_TRUE(lines[7].ends_with("request_bytes=2"));
+}
+
+TEST_F(Request, TheClientRunsPlainTransfersWithTheirCallbacks) {
+  server_.push(Reply::text(200, "audio-bytes"));
+  TransferSpec spec;
+  spec.url = server_.base_url() + "/v1/get_voice";
+  spec.get = true;
+  spec.headers = {"Authorization: Bearer k"};
+  long status = 0;
+  std::string body;
+  spec.on_headers_done = [&](long code, std::int64_t) {
+    status = code;
+    return true;
+  };
+  spec.on_body = [&](std::string_view chunk) {
+    body.append(chunk);
+    return true;
+  };
+  std::promise<TransferEnd> ended;
+  client_->start(std::move(spec), [&](TransferEnd end) { ended.set_value(end); });
+  const TransferEnd end = ended.get_future().get();
+  EXPECT_EQ(end.curl_code, 0);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body, "audio-bytes");
+  EXPECT_EQ(server_.requests().at(0).method, "GET");
+  EXPECT_EQ(server_.requests().at(0).target, "/v1/get_voice");
 }
 
 TEST(SharedClient, IsBuiltOnceAndSharedByEveryCall) {
