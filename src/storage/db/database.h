@@ -142,6 +142,12 @@ struct WorkerExit {
 // owner; keep execution stopped" after `limit`.
 Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit);
 
+// Stops the process, naming `wait`, when a blocking storage wait would run
+// on a runtime worker or on the database thread itself (which would wait
+// for its own reply). `open`, `call_blocking` and `await_worker_exit` are
+// plain threads' calls.
+void refuse_blocking_storage_wait(std::string_view wait) noexcept;
+
 class Database {
  public:
   // tovu.sqlite in the data directory, with the system's language probe.
@@ -157,7 +163,8 @@ class Database {
   // Sends the work (a callable Result<T>(Connection&)) and awaits its reply.
   template <class F>
   auto call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
-  // The same, blocking the calling plain thread.
+  // The same, blocking the calling plain thread (never a runtime worker,
+  // nor the database thread).
   template <class F>
   auto call_blocking(F work) const -> std::invoke_result_t<F&, Connection&>;
 
@@ -638,15 +645,7 @@ Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
   return [cells = cells_, call = app::context::current_call(), work = std::move(work),
           reply = std::move(reply)](Connection& connection) mutable {
     const app::context::Scope scope(call);
-    if (auto refused = enter_frame(cells)) {
-      reply.send(std::unexpected(std::move(*refused)));
-      return;
-    }
-    R outcome = work(connection);
-    if (auto replaced = leave_frame(cells, connection)) {
-      reply.send(std::unexpected(std::move(*replaced)));
-      return;
-    }
+    R outcome = run_in_frame<R>(cells, connection, work);
     reply.send(std::move(outcome));
   };
 }
@@ -678,6 +677,7 @@ auto Database::call_unframed(F work) const
 
 template <class F>
 auto Database::call_blocking(F work) const -> std::invoke_result_t<F&, Connection&> {
+  refuse_blocking_storage_wait("call_blocking");
   using R = std::invoke_result_t<F&, Connection&>;
   auto shot = runtime::make_oneshot<R>();
   if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {
