@@ -176,7 +176,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
     if (files && key == kHistoryPasswordHashKey) return files->history_hash();
     return meta_row(connection, key);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
@@ -197,7 +197,7 @@ boost::asio::awaitable<Result<domain::model::settings::Settings>> Database::load
   if (const auto& files = cells_.config) {
     // The document lives in config.toml; no SQL.
     auto work = [files](Connection&) -> Result<Settings> { return files->settings(); };
-    co_return co_await call(std::move(work));
+    co_return co_await read(std::move(work));
   }
   auto stored = co_await meta_value("settings");
   if (!stored) co_return fail(std::move(stored.error()));

@@ -163,8 +163,14 @@ class Database {
   // Sends the work (a callable Result<T>(Connection&)) and awaits its reply.
   template <class F>
   auto call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
-  // The same, blocking the calling plain thread (never a runtime worker,
-  // nor the database thread).
+  // A call whose work only reads: skipped, unanswered, when its caller has
+  // stopped waiting (cancelled, or its bounded wait timed out) before the
+  // work starts. A write always runs; its caller, once it stopped waiting,
+  // cannot know whether it did.
+  template <class F>
+  auto read(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
+  // The same as `call`, blocking the calling plain thread (never a runtime
+  // worker, nor the database thread).
   template <class F>
   auto call_blocking(F work) const -> std::invoke_result_t<F&, Connection&>;
 
@@ -621,8 +627,14 @@ class Database {
 
   bool send(Request request) const;
 
+  enum class Access { write, read };
+
   template <class R, class F>
-  Request make_request(F work, runtime::OneShotSender<R> reply) const;
+  Request make_request(F work, runtime::OneShotSender<R> reply, Access access = Access::write) const;
+
+  template <class F>
+  auto send_and_await(F work, Access access) const
+      -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
 
   // A call whose work runs without the frame (the start-up fence call, which
   // has a frame of its own).
@@ -639,11 +651,12 @@ class Database {
 };
 
 template <class R, class F>
-Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
+Request Database::make_request(F work, runtime::OneShotSender<R> reply, Access access) const {
   // The caller's request context goes with the work, so that what the work
   // reads of the request on this thread is the caller's.
   return [cells = cells_, call = app::context::current_call(), work = std::move(work),
-          reply = std::move(reply)](Connection& connection) mutable {
+          reply = std::move(reply), access](Connection& connection) mutable {
+    if (access == Access::read && !reply.is_open()) return;
     const app::context::Scope scope(call);
     R outcome = run_in_frame<R>(cells, connection, work);
     reply.send(std::move(outcome));
@@ -652,9 +665,20 @@ Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
 
 template <class F>
 auto Database::call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  return send_and_await(std::move(work), Access::write);
+}
+
+template <class F>
+auto Database::read(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  return send_and_await(std::move(work), Access::read);
+}
+
+template <class F>
+auto Database::send_and_await(F work, Access access) const
+    -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
   using R = std::invoke_result_t<F&, Connection&>;
   auto shot = runtime::make_oneshot<R>();
-  if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {
+  if (!send(make_request<R>(std::move(work), std::move(shot.sender), access))) {
     co_return R(std::unexpect, std::string(kDatabaseStopped));
   }
   auto answer = co_await shot.receiver.receive();

@@ -10,12 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/json/write.h"
+#include "base/runtime/timer.h"
 #include "domain/model/settings/settings.h"
 #include "storage/db_fixture.h"
 
@@ -161,6 +163,44 @@ TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
   EXPECT_EQ(tovu::testing::await_in_request<Result<std::optional<std::string>>>(call, operation),
             Result<std::optional<std::string>>("op-7"));
   EXPECT_EQ(await(operation()), Result<std::optional<std::string>>(std::nullopt));
+  close_database(database);
+}
+
+TEST(DatabaseThread, AReadWhoseCallerStoppedWaitingIsSkippedAndAWriteStillRuns) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto runtime = tovu::runtime::Runtime::create().value();
+  std::binary_semaphore held(0);
+  std::binary_semaphore release(0);
+  // The first request holds the thread until both callers have given up.
+  std::thread holder([&] {
+    (void)database.call_blocking([&](db::Connection&) -> Result<void> {
+      held.release();
+      release.acquire();
+      return {};
+    });
+  });
+  held.acquire();
+  std::atomic<bool> read_ran{false};
+  std::atomic<bool> write_ran{false};
+  auto give_up = [&]() -> boost::asio::awaitable<void> {
+    auto read = database.read([&](db::Connection&) -> Result<void> {
+      read_ran = true;
+      return {};
+    });
+    EXPECT_FALSE(co_await tovu::runtime::with_timeout(std::move(read), std::chrono::milliseconds(5)));
+    auto write = database.call([&](db::Connection&) -> Result<void> {
+      write_ran = true;
+      return {};
+    });
+    EXPECT_FALSE(co_await tovu::runtime::with_timeout(std::move(write), std::chrono::milliseconds(5)));
+  };
+  tovu::runtime::block_on(*runtime, give_up());
+  release.release();
+  holder.join();
+  EXPECT_EQ(outcome(database.call_blocking([](db::Connection&) -> Result<void> { return {}; })), "ok");
+  EXPECT_FALSE(read_ran.load());
+  EXPECT_TRUE(write_ran.load());
   close_database(database);
 }
 
