@@ -115,9 +115,15 @@ bool key_is_unsafe(std::string_view api_key) {
 boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_detailed(
     ClientHandle client, url::Url url, json::Value body, std::string api_key, std::size_t response_limit,
     RequestLabels labels) {
+  co_return co_await request_json_text(std::move(client), std::move(url), json::write_compact(body),
+                                       std::move(api_key), response_limit, std::move(labels));
+}
+
+boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_text(
+    ClientHandle client, url::Url url, std::string bytes, std::string api_key, std::size_t response_limit,
+    RequestLabels labels) {
   CallLog call;
   call.start = Clock::now();
-  std::string bytes = json::write_compact(body);
   if (key_is_unsafe(api_key)) {
     co_return std::unexpected(
         SummaryFailure{std::nullopt, std::string(kKeyHasControl), SummaryFailureKind::configuration});

@@ -31,6 +31,8 @@ using Settings = domain::model::settings::Settings;
 using Audio = std::vector<std::uint8_t>;
 
 inline constexpr std::size_t kMaxAudioBytes = 20 * 1024 * 1024;  // 20,971,520
+// The network providers speak 1 to 10,000 characters after trimming.
+inline constexpr std::size_t kMaxTextChars = 10'000;
 
 enum class SpeechErrorKind : std::uint8_t {
   Quota = 0,      // the account has no balance or quota left
