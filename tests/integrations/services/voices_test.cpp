@@ -92,5 +92,25 @@ TEST(ParseVoices, NamesAreCutToCharacters) {
   EXPECT_EQ(voices->at(0).name.size(), 120u * 3);
 }
 
+TEST(VoiceEndpoint, NextToTheSynthesisEndpoint) {
+  struct Case {
+    std::string base;
+    std::string result;
+  };
+  const Case cases[] = {
+      {"https://api.minimaxi.com/v1/t2a_v2", "https://api.minimaxi.com/v1/get_voice"},
+      {" https://api.minimax.io/v1 ", "https://api.minimax.io/v1/get_voice"},
+      {"http://127.0.0.1:9", "http://127.0.0.1:9/v1/get_voice"},
+      {"https://gw.example/mm/v1/t2a_v2?g=1", "https://gw.example/mm/v1/get_voice?g=1"},
+      {"https://api.minimaxi.com/v1/t2a_v2/", "音色服务地址无效"},
+      {"http://api.minimaxi.com/v1", "Provider URL requires HTTPS, except for a local development server"},
+      {"nonsense", "Provider URL is invalid"},
+  };
+  for (const Case& c : cases) {
+    auto url = voice_endpoint(c.base);
+    EXPECT_EQ(url ? *url : url.error().message, c.result) << c.base;
+  }
+}
+
 }  // namespace
 }  // namespace tovu::integrations::services::voices
