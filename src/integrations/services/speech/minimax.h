@@ -53,9 +53,6 @@ class MiniMaxProvider final : public provider::TtsProvider {
                                                                         std::string_view secret,
                                                                         std::string_view language,
                                                                         std::string_view text) const override;
-  boost::asio::awaitable<Result<std::string>> connection_test(const provider::Settings& settings,
-                                                              std::string_view secret,
-                                                              std::string_view language) const override;
 
  private:
   http::ClientHandle client_;

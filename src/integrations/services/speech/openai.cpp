@@ -198,11 +198,4 @@ boost::asio::awaitable<SpeechResult> OpenAiCompatibleProvider::synthesize_with_s
   co_return co_await send(settings, secret, language, text, options_);
 }
 
-boost::asio::awaitable<Result<std::string>> OpenAiCompatibleProvider::connection_test(
-    const provider::Settings& settings, std::string_view secret, std::string_view language) const {
-  const SpeechResult outcome = co_await synthesize_with_secret(settings, secret, language,
-                                                               provider::kConnectionTestPhrase);
-  co_return provider::connection_test_answer(*this, outcome);
-}
-
 }  // namespace tovu::integrations::services::speech::openai

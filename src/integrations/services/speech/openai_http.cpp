@@ -1,10 +1,8 @@
 #include "integrations/services/speech/openai_http.h"
 
-#include <exception>
 #include <memory>
-#include <optional>
 
-#include "base/runtime/oneshot.h"
+#include "integrations/services/http/transfer.h"
 #include "integrations/services/speech/mp3_probe.h"
 #include "integrations/services/speech/openai.h"
 
@@ -61,21 +59,7 @@ boost::asio::awaitable<SpeechResult> post_speech(http::ClientHandle client, std:
     return true;
   };
 
-  auto [sender, receiver] = runtime::make_oneshot<http::TransferEnd>();
-  auto reply = std::make_shared<runtime::OneShotSender<http::TransferEnd>>(std::move(sender));
-  const std::uint64_t transfer = client->start(std::move(spec), [reply](http::TransferEnd end) { reply->send(end); });
-  std::optional<http::TransferEnd> ended;
-  std::exception_ptr dropped;
-  try {
-    ended = co_await receiver.receive();
-  } catch (...) {
-    dropped = std::current_exception();
-  }
-  if (dropped) {
-    client->abort(transfer);  // the request and the partly read body go before the caller unwinds
-    std::rethrow_exception(dropped);
-  }
-  const http::TransferEnd end = ended.value_or(http::TransferEnd{.aborted = true});
+  const http::TransferEnd end = co_await http::run_transfer(client, std::move(spec));
 
   if (!progress->headers_arrived) {
     co_return std::unexpected(SpeechError::transient(

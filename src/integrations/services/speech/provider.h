@@ -74,15 +74,13 @@ class TtsProvider {
                                                                       std::string_view secret,
                                                                       std::string_view language,
                                                                       std::string_view text) const = 0;
-  // Speaks the test phrase: "{display name} returned valid MP3 audio ({n}
+  // Speaks the test phrase through synthesize_with_secret (the system voice
+  // ignores the secret there): "{display name} returned valid MP3 audio ({n}
   // bytes)" (MP3 whatever the audio is), or the failure's message.
   virtual boost::asio::awaitable<Result<std::string>> connection_test(const Settings& settings,
                                                                       std::string_view secret,
-                                                                      std::string_view language) const = 0;
+                                                                      std::string_view language) const;
 };
-
-// The connection-test answer for a synthesis outcome of `provider`.
-Result<std::string> connection_test_answer(const TtsProvider& provider, const SpeechResult& outcome);
 
 }  // namespace tovu::integrations::services::speech::provider
 

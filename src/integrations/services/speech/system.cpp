@@ -59,11 +59,4 @@ boost::asio::awaitable<SpeechResult> SystemVoice::synthesize_with_secret(const p
   co_return co_await synthesize(settings, language, text);
 }
 
-boost::asio::awaitable<Result<std::string>> SystemVoice::connection_test(const provider::Settings& settings,
-                                                                         std::string_view,
-                                                                         std::string_view language) const {
-  const SpeechResult outcome = co_await synthesize(settings, language, provider::kConnectionTestPhrase);
-  co_return provider::connection_test_answer(*this, outcome);
-}
-
 }  // namespace tovu::integrations::services::speech::system
