@@ -8,7 +8,7 @@
 #include "integrations/services/http/endpoint.h"
 #include "integrations/services/http/request.h"
 #include "integrations/services/speech/mp3_probe.h"
-#include "integrations/services/usage_hook.h"
+#include "integrations/services/speech/network.h"
 #include "storage/secrets/minimax.h"
 #include "storage/secrets/secrets.h"
 
@@ -115,10 +115,8 @@ boost::asio::awaitable<SpeechResult> send(const provider::Settings& settings, st
                                           std::string_view language, std::string_view text,
                                           http::ClientHandle client) {
   const std::string_view trimmed = text::trim(text);
-  const std::size_t characters = text::scalar_count(trimmed);
-  if (characters == 0 || characters > provider::kMaxTextChars) {
-    co_return std::unexpected(SpeechError::permanent("Speech text must contain between 1 and 10,000 characters"));
-  }
+  const auto characters = spoken_characters(trimmed);
+  if (!characters) co_return std::unexpected(characters.error());
   const auto& speech = settings.speech;
   if (text::trim(speech.model).empty() || text::trim(speech.voice_id).empty()) {
     co_return std::unexpected(SpeechError::permanent("MiniMax model and voice ID are required"));
@@ -129,12 +127,9 @@ boost::asio::awaitable<SpeechResult> send(const provider::Settings& settings, st
   }
   auto url = http::endpoint(speech.base_url, "t2a_v2");
   if (!url) co_return std::unexpected(SpeechError::permanent(url.error().message));
-  if (!client) {
-    auto shared = http::client();
-    if (!shared) co_return std::unexpected(SpeechError::transient(shared.error().message));
-    client = std::move(*shared);
-  }
-  auto answer = co_await http::request_json_text(std::move(client), std::move(*url),
+  auto shared = client_or_shared(std::move(client));
+  if (!shared) co_return std::unexpected(shared.error());
+  auto answer = co_await http::request_json_text(std::move(*shared), std::move(*url),
                                                  speech_payload(speech, language, trimmed), std::string(key),
                                                  kResponseLimit);
   if (!answer) {
@@ -149,12 +144,7 @@ boost::asio::awaitable<SpeechResult> send(const provider::Settings& settings, st
                                         : SpeechError::permanent(failure.message));
   }
   auto audio = decode_minimax_response(*answer);
-  if (!audio) co_return audio;
-  UsageReport usage;
-  usage.provider = "minimax";
-  usage.kind = "tts";
-  usage.input_chars = static_cast<std::int64_t>(characters);
-  emit_usage(std::move(usage));
+  if (audio) report_speech_usage("minimax", *characters);
   co_return audio;
 }
 

@@ -13,8 +13,8 @@
 #include "base/text/unicode.h"
 #include "base/url.h"
 #include "integrations/services/http/request.h"
+#include "integrations/services/speech/network.h"
 #include "integrations/services/speech/openai_http.h"
-#include "integrations/services/usage_hook.h"
 #include "storage/secrets/secrets.h"
 
 namespace tovu::integrations::services::speech::openai {
@@ -133,10 +133,8 @@ boost::asio::awaitable<SpeechResult> send(const provider::Settings& settings, st
                                           std::string_view language, std::string_view text,
                                           const SendOptions& options) {
   const std::string_view trimmed = text::trim(text);
-  const std::size_t characters = text::scalar_count(trimmed);
-  if (characters == 0 || characters > provider::kMaxTextChars) {
-    co_return std::unexpected(SpeechError::permanent("Speech text must contain between 1 and 10,000 characters"));
-  }
+  const auto characters = spoken_characters(trimmed);
+  if (!characters) co_return std::unexpected(characters.error());
   const auto& openai = settings.speech.openai;
   const auto profile = openai.profile_for(language);
   if (text::trim(openai.model).empty() || text::trim(profile.voice_id).empty()) {
@@ -159,22 +157,12 @@ boost::asio::awaitable<SpeechResult> send(const provider::Settings& settings, st
     audio = std::move(std::get<0>(raced));
   } else {
     if (http::key_is_unsafe(key)) co_return std::unexpected(SpeechError::permanent("Invalid OpenAI credential"));
-    http::ClientHandle client = options.client;
-    if (!client) {
-      auto shared = http::client();
-      if (!shared) co_return std::unexpected(SpeechError::transient(shared.error().message));
-      client = std::move(*shared);
-    }
-    audio = co_await post_speech(std::move(client), target->url, std::string(key),
+    auto client = client_or_shared(options.client);
+    if (!client) co_return std::unexpected(client.error());
+    audio = co_await post_speech(std::move(*client), target->url, std::string(key),
                                  openai_speech_payload(settings, language, trimmed));
   }
-  if (!audio) co_return audio;
-
-  UsageReport usage;
-  usage.provider = "openai";
-  usage.kind = "tts";
-  usage.input_chars = static_cast<std::int64_t>(characters);
-  emit_usage(std::move(usage));
+  if (audio) report_speech_usage("openai", *characters);
   co_return audio;
 }
 
