@@ -12,6 +12,7 @@
 #include "base/json/write.h"
 #include "base/text/unicode.h"
 #include "base/url.h"
+#include "integrations/services/http/endpoint.h"
 #include "integrations/services/http/request.h"
 #include "integrations/services/speech/network.h"
 #include "integrations/services/speech/openai_http.h"
@@ -27,10 +28,6 @@ namespace {
 
 constexpr std::string_view kSummaryKeyMissing = "AI 摘要 API Key 尚未配置，无法复用给 OpenAI TTS";
 constexpr std::string_view kSpeechKeyMissing = "OpenAI TTS API Key 尚未配置";
-
-bool is_local_host(std::string_view host) {
-  return host == "localhost" || host == "127.0.0.1" || host == "::1" || host == "[::1]";
-}
 
 // Two decimals, halves away from zero, after widening to 64 bits.
 double two_decimals(float value) { return std::round(static_cast<double>(value) * 100) / 100; }
@@ -56,7 +53,7 @@ std::expected<OpenAiTarget, SpeechError> resolve_openai_target(const provider::S
   auto parsed = url::parse(text::trim(base_url));
   if (!parsed) return std::unexpected(SpeechError::permanent("OpenAI TTS URL is invalid"));
   url::Url target = std::move(*parsed);
-  const bool local = target.host && is_local_host(*target.host);
+  const bool local = http::is_local_host(target.host);
   if (!(target.scheme == "https" || (target.scheme == "http" && local))) {
     return std::unexpected(SpeechError::permanent("OpenAI TTS URL requires HTTPS, except for a local server"));
   }

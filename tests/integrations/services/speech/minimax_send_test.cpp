@@ -8,7 +8,7 @@
 #include "integrations/services/http/client.h"
 #include "integrations/services/speech/minimax.h"
 #include "integrations/services/speech/registry.h"
-#include "integrations/services/speech/speech_capture.h"
+#include "support/capture.h"
 #include "support/audio_fixtures.h"
 #include "support/fakes/http_server.h"
 
@@ -49,7 +49,7 @@ class MiniMaxSend : public ::testing::Test {
 };
 
 TEST_F(MiniMaxSend, PostsTheBodyAndDecodesTheAudio) {
-  UsageCapture usage;
+  testing::UsageCapture usage;
   server_.push(Reply::json(success_answer()));
   auto audio = speak();
   ASSERT_TRUE(audio) << audio.error().message;

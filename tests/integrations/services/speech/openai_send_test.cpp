@@ -7,7 +7,7 @@
 #include "base/runtime/runtime.h"
 #include "integrations/services/http/client.h"
 #include "integrations/services/speech/openai.h"
-#include "integrations/services/speech/speech_capture.h"
+#include "support/capture.h"
 #include "support/audio_fixtures.h"
 #include "support/fakes/http_server.h"
 
@@ -48,7 +48,7 @@ class OpenAiSend : public ::testing::Test {
 };
 
 TEST_F(OpenAiSend, PostsTheBodyAndReturnsTheMp3) {
-  UsageCapture usage;
+  testing::UsageCapture usage;
   server_.push(Reply::text(200, body_of(mp3_)));
   auto audio = speak();
   ASSERT_TRUE(audio) << audio.error().message;

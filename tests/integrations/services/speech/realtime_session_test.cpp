@@ -9,7 +9,7 @@
 #include "base/runtime/runtime.h"
 #include "integrations/services/speech/openai.h"
 #include "integrations/services/speech/realtime.h"
-#include "integrations/services/speech/speech_capture.h"
+#include "support/capture.h"
 #include "support/fakes/test_ca.h"
 #include "support/fakes/websocket_server.h"
 
@@ -64,7 +64,7 @@ class RealtimeSession : public ::testing::Test {
 };
 
 TEST_F(RealtimeSession, SpeaksThroughTheSessionAndReturnsWav) {
-  UsageCapture usage;
+  testing::UsageCapture usage;
   WebSocketServer server([](WebSocketSession& session) {
     // Audio before session.updated, binary frames and pings are ignored.
     session.send_text(delta("AAAA"));
@@ -113,7 +113,7 @@ TEST_F(RealtimeSession, OverTlsWithTheTestCaByNameAndByAddress) {
 }
 
 TEST_F(RealtimeSession, PeerMustBeTrustedAndNamed) {
-  UsageCapture usage;
+  testing::UsageCapture usage;
   const TestCa other = TestCa::create("DNS:other.example");
   WebSocketServer wrong_name(script({delta("AQI="), std::string(kDone)}), ServerOptions{.tls = other});
   for (std::string host : {"localhost", "127.0.0.1"}) {
@@ -196,7 +196,7 @@ TEST_F(RealtimeSession, KeyThatCannotBeAHeaderIsRefusedBeforeConnecting) {
 }
 
 TEST_F(RealtimeSession, BoundedInTime) {
-  UsageCapture usage;
+  testing::UsageCapture usage;
   options_.realtime_bound = std::chrono::milliseconds(200);
   WebSocketServer server([](WebSocketSession& session) {
     session.read_text();
