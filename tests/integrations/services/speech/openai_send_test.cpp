@@ -182,6 +182,23 @@ TEST_F(OpenAiSend, TransportFailures) {
   EXPECT_EQ(audio.error().message, "Could not read OpenAI TTS audio stream");
 }
 
+TEST_F(OpenAiSend, AbandoningTheRequestDropsIt) {
+  Reply stalled = Reply::text(200);
+  stalled.stall = true;
+  server_.push(stalled);
+  auto runtime = runtime::Runtime::create().value();
+  auto task = runtime->spawn(
+      [](provider::Settings settings, SendOptions options) -> boost::asio::awaitable<void> {
+        auto audio = co_await send(settings, "sk", "zh", "x", options);
+        ADD_FAILURE() << "the request ended by itself";
+      }(settings_, options_),
+      "speak");
+  ASSERT_TRUE(server_.wait_for_in_flight(1));
+  task.abort();
+  EXPECT_EQ(task.join_blocking(), runtime::TaskEnd::cancelled);
+  EXPECT_TRUE(server_.wait_for_in_flight(0)) << "the connection is closed";
+}
+
 TEST_F(OpenAiSend, ConnectionTestNamesMp3) {
   server_.push(Reply::text(200, body_of(mp3_)));
   OpenAiCompatibleProvider provider(options_);
