@@ -44,7 +44,8 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
   X509_EXTENSION_free(extension);
 }
 
-Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer, EVP_PKEY* issuer_key) {
+Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer, EVP_PKEY* issuer_key,
+               const char* alt_names = nullptr) {
   Cert cert(X509_new());
   check(cert != nullptr, "certificate");
   X509_set_version(cert.get(), 2);
@@ -65,7 +66,7 @@ Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer
     add_extension(cert.get(), signer, NID_basic_constraints, "critical,CA:FALSE");
     add_extension(cert.get(), signer, NID_key_usage, "critical,digitalSignature,keyEncipherment");
     add_extension(cert.get(), signer, NID_ext_key_usage, "serverAuth");
-    add_extension(cert.get(), signer, NID_subject_alt_name, "DNS:localhost,IP:127.0.0.1,IP:::1");
+    add_extension(cert.get(), signer, NID_subject_alt_name, alt_names);
     add_extension(cert.get(), signer, NID_authority_key_identifier, "keyid:always");
   }
   check(X509_sign(cert.get(), issuer_key, EVP_sha256()) > 0, "signing");
@@ -90,11 +91,11 @@ std::string pem_of(EVP_PKEY* key) {
 
 }  // namespace
 
-TestCa TestCa::create() {
+TestCa TestCa::create(const std::string& alt_names) {
   Key ca_key = make_key();
   Cert ca = make_cert(ca_key.get(), "TOVU test CA", 1, nullptr, ca_key.get());
   Key server_key = make_key();
-  Cert server = make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get());
+  Cert server = make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get(), alt_names.c_str());
   return TestCa{pem_of(ca.get()), pem_of(server.get()), pem_of(server_key.get())};
 }
 

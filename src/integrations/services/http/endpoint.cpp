@@ -6,13 +6,9 @@
 
 namespace tovu::integrations::services::http {
 
-namespace {
-
 bool is_local_host(const std::optional<std::string>& host) {
   return host && (*host == "localhost" || *host == "127.0.0.1" || *host == "::1" || *host == "[::1]");
 }
-
-}  // namespace
 
 Result<url::Url> endpoint(std::string_view base_url, std::string_view suffix) {
   auto parsed = url::parse(text::trim(base_url));

@@ -10,6 +10,8 @@
 #ifndef TOVU_INTEGRATIONS_SERVICES_HTTP_ENDPOINT_H_
 #define TOVU_INTEGRATIONS_SERVICES_HTTP_ENDPOINT_H_
 
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -23,6 +25,10 @@ inline constexpr std::string_view kUrlNeedsHttps =
 inline constexpr std::string_view kUrlCredentials = "Provider URL cannot contain credentials or a fragment";
 
 Result<url::Url> endpoint(std::string_view base_url, std::string_view suffix);
+
+// A host to which plain http is allowed: exactly "localhost", "127.0.0.1",
+// "::1" or "[::1]".
+bool is_local_host(const std::optional<std::string>& host);
 
 }  // namespace tovu::integrations::services::http
 

@@ -3,7 +3,6 @@
 #include <fmt/format.h>
 
 #include <chrono>
-#include <exception>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -11,9 +10,9 @@
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/log.h"
-#include "base/runtime/oneshot.h"
 #include "base/text/number.h"
 #include "base/text/unicode.h"
+#include "integrations/services/http/transfer.h"
 
 namespace tovu::integrations::services::http {
 
@@ -115,9 +114,15 @@ bool key_is_unsafe(std::string_view api_key) {
 boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_detailed(
     ClientHandle client, url::Url url, json::Value body, std::string api_key, std::size_t response_limit,
     RequestLabels labels) {
+  co_return co_await request_json_text(std::move(client), std::move(url), json::write_compact(body),
+                                       std::move(api_key), response_limit, std::move(labels));
+}
+
+boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_text(
+    ClientHandle client, url::Url url, std::string bytes, std::string api_key, std::size_t response_limit,
+    RequestLabels labels) {
   CallLog call;
   call.start = Clock::now();
-  std::string bytes = json::write_compact(body);
   if (key_is_unsafe(api_key)) {
     co_return std::unexpected(
         SummaryFailure{std::nullopt, std::string(kKeyHasControl), SummaryFailureKind::configuration});
@@ -167,21 +172,7 @@ boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_
     return true;
   };
 
-  auto [sender, receiver] = runtime::make_oneshot<TransferEnd>();
-  auto reply = std::make_shared<runtime::OneShotSender<TransferEnd>>(std::move(sender));
-  const std::uint64_t transfer = client->start(std::move(spec), [reply](TransferEnd end) { reply->send(end); });
-  std::optional<TransferEnd> ended;
-  std::exception_ptr dropped;
-  try {
-    ended = co_await receiver.receive();
-  } catch (...) {
-    dropped = std::current_exception();
-  }
-  if (dropped) {
-    client->abort(transfer);  // the connection is closed before the caller unwinds
-    std::rethrow_exception(dropped);
-  }
-  const TransferEnd end = ended.value_or(TransferEnd{.aborted = true});
+  const TransferEnd end = co_await run_transfer(client, std::move(spec));
 
   if (progress->status_refused) {
     const auto kind = kind_of_status(progress->status);

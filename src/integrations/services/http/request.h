@@ -68,6 +68,12 @@ boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_
     ClientHandle client, url::Url url, json::Value body, std::string api_key, std::size_t response_limit,
     RequestLabels labels = {});
 
+// The same with the body already serialised (a body whose keys keep a
+// declared order rather than the sorted order of json::Value).
+boost::asio::awaitable<std::expected<json::Value, SummaryFailure>> request_json_text(
+    ClientHandle client, url::Url url, std::string body, std::string api_key, std::size_t response_limit,
+    RequestLabels labels = {});
+
 }  // namespace tovu::integrations::services::http
 
 #endif  // TOVU_INTEGRATIONS_SERVICES_HTTP_REQUEST_H_

@@ -1,0 +1,91 @@
+// espeak-ng in synchronous mode: espeak_Synth calls the synthesis callback
+// with each block of 16-bit samples and returns when the utterance is done.
+// The library keeps its voice and callback in global state, so one mutex
+// covers initialisation, voice choice and the whole synthesis.
+#include "TovuNative/speech.h"
+
+#include <espeak-ng/speak_lib.h>
+
+#include <chrono>
+#include <cstddef>
+#include <cstring>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "base/log.h"
+#include "base/text/utf8.h"
+#include "base/wav.h"
+
+namespace {
+
+constexpr std::size_t kHeaderBytes = tovu::wav::kHeaderBytes;
+constexpr auto kSynthesisBound = std::chrono::seconds(20);
+
+std::mutex synthesis_lock;
+int sample_rate = 0;  // guarded by synthesis_lock; 0 until initialised
+
+struct Collection {
+  std::vector<std::uint8_t> pcm;
+  std::size_t limit = 0;  // capacity of the caller's buffer, header included
+  std::chrono::steady_clock::time_point deadline;
+  bool failed = false;
+};
+
+// Returns 1 to stop the synthesis.
+int collect(short* samples, int count, espeak_EVENT* events) {
+  auto* collection = static_cast<Collection*>(events != nullptr ? events->user_data : nullptr);
+  if (collection == nullptr) return 1;
+  if (std::chrono::steady_clock::now() > collection->deadline) {
+    collection->failed = true;
+    return 1;
+  }
+  if (samples == nullptr || count <= 0) return 0;
+  const std::size_t bytes = static_cast<std::size_t>(count) * 2;
+  if (collection->pcm.size() + bytes + kHeaderBytes > collection->limit) {
+    collection->failed = true;
+    return 1;
+  }
+  for (int i = 0; i < count; ++i) {
+    const auto sample = static_cast<std::uint16_t>(samples[i]);
+    collection->pcm.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+    collection->pcm.push_back(static_cast<std::uint8_t>(sample >> 8));
+  }
+  return 0;
+}
+
+// Under synthesis_lock.
+bool ensure_initialised() {
+  if (sample_rate > 0) return true;
+  const int rate = espeak_Initialize(AUDIO_OUTPUT_SYNCHRONOUS, 0, nullptr, espeakINITIALIZE_DONT_EXIT);
+  if (rate <= 0) {
+    tovu::log::warn("SYSTEM_SPEECH_UNAVAILABLE; detail=redacted");
+    return false;
+  }
+  sample_rate = rate;
+  espeak_SetSynthCallback(collect);
+  return true;
+}
+
+}  // namespace
+
+extern "C" int32_t tovu_system_speech(const char* text, int32_t language, uint8_t* out, int32_t capacity) {
+  if (text == nullptr || out == nullptr || capacity < static_cast<int32_t>(kHeaderBytes)) return 0;
+  const std::string utterance = tovu::text::to_valid_utf8(std::string(text));
+
+  std::lock_guard<std::mutex> held(synthesis_lock);
+  if (!ensure_initialised()) return 0;
+  if (espeak_SetVoiceByName(language == 1 ? "en-us" : "cmn") != EE_OK) return 0;
+
+  Collection collection;
+  collection.limit = static_cast<std::size_t>(capacity);
+  collection.deadline = std::chrono::steady_clock::now() + kSynthesisBound;
+  const espeak_ERROR status = espeak_Synth(utterance.c_str(), utterance.size() + 1, 0, POS_CHARACTER, 0,
+                                           espeakCHARS_UTF8, nullptr, &collection);
+  if (status != EE_OK || collection.failed || collection.pcm.empty()) return 0;
+
+  const auto pcm_bytes = static_cast<std::uint32_t>(collection.pcm.size());
+  tovu::wav::write_mono16_header(out, static_cast<std::uint32_t>(sample_rate), pcm_bytes);
+  std::memcpy(out + kHeaderBytes, collection.pcm.data(), pcm_bytes);
+  return static_cast<int32_t>(kHeaderBytes + pcm_bytes);
+}

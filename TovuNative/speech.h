@@ -1,0 +1,27 @@
+/* System speech: the system's own voice, synthesised into memory.
+ *
+ * tovu_system_speech speaks `text` (NUL-terminated UTF-8; ill-formed bytes
+ * are read as U+FFFD) with espeak-ng's "en-us" voice when `language` is 1
+ * and its Mandarin "cmn" voice otherwise, and writes one WAV file (44-byte
+ * header, 16-bit PCM, mono, the synthesiser's own rate) into `out`, which
+ * holds `capacity` bytes. Returns the length written, or 0 when nothing was
+ * produced: no such voice, no audio, audio that would not fit, or no end of
+ * synthesis within 20 seconds. `out` is written only when the answer is
+ * positive. Blocks the calling thread; calls run one at a time, since the
+ * synthesiser keeps global state. */
+#ifndef TOVU_NATIVE_SPEECH_H_
+#define TOVU_NATIVE_SPEECH_H_
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+int32_t tovu_system_speech(const char* text, int32_t language, uint8_t* out, int32_t capacity);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TOVU_NATIVE_SPEECH_H_ */
