@@ -10,10 +10,8 @@
 // projected) and on a hit (one change-count read, one pragma, one lock),
 // next to an empty storage call for the cost of the round trip itself.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -28,10 +26,10 @@
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/list.h"
+#include "seeded_database.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace db = tovu::storage::db;
 using tovu::domain::model::jobs::EventRecord;
 using tovu::domain::model::jobs::Job;
@@ -96,30 +94,14 @@ tovu::Result<void> seed(db::Connection& connection) {
 }
 
 struct History {
-  fs::path dir;
-  std::unique_ptr<tovu::runtime::Runtime> runtime;
-  std::unique_ptr<db::Database> database;
+  std::unique_ptr<tovu::runtime::Runtime> runtime = make_runtime();
+  tovu::bench::SeededDatabase seeded{seed};
+  db::Database* database = seeded.database.get();
 
-  History() {
-    std::string pattern = (fs::temp_directory_path() / "tovu-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    dir = pattern;
+  static std::unique_ptr<tovu::runtime::Runtime> make_runtime() {
     auto created = tovu::runtime::Runtime::create();
     if (!created) throw std::runtime_error(created.error().message);
-    runtime = std::move(*created);
-    auto opened = db::Database::open(dir / "tovu.sqlite");
-    if (!opened) throw std::runtime_error(opened.error().message);
-    database = std::make_unique<db::Database>(std::move(*opened));
-    auto seeded = database->call_blocking(seed);
-    if (!seeded) throw std::runtime_error(seeded.error().message);
-  }
-  ~History() {
-    auto exit = database->worker_exit();
-    database.reset();
-    (void)db::await_worker_exit(*exit, std::chrono::seconds(10));
-    runtime->shutdown(std::chrono::seconds(5));
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
+    return std::move(*created);
   }
 
   template <class T>

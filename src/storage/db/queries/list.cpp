@@ -8,6 +8,7 @@
 #include "domain/model/jobs/event_record.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/keyset_page.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/playback.h"
 #include "storage/db/queries/visibility.h"
@@ -271,14 +272,7 @@ json::Value MessageSummary::to_json() const {
   return out;
 }
 
-json::Value MessagePage::to_json() const {
-  json::Value out = json::Value::object();
-  json::Value list = json::Value::array();
-  for (const auto& item : items) list.push_back(item.to_json());
-  out["items"] = std::move(list);
-  out["next"] = next ? json::Value::array({next->first, next->second}) : json::Value();
-  return out;
-}
+json::Value MessagePage::to_json() const { return keyset_page_json(items, next); }
 
 std::string excerpt(std::string_view text, std::string_view term) {
   std::size_t hit = 0;
