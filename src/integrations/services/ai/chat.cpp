@@ -40,19 +40,6 @@ std::int64_t token_count(const json::Value* usage, std::string_view name) {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, std::numeric_limits<std::int64_t>::max()));
 }
 
-const json::Value* first_choice(const json::Value& reply) {
-  const json::Value* choices = reply.find("choices");
-  if (!choices || !choices->as_array() || choices->as_array()->empty()) return nullptr;
-  return &choices->as_array()->front();
-}
-
-const std::string* text_at(const json::Value& value, std::string_view outer, std::string_view inner) {
-  const json::Value* first = value.find(outer);
-  if (!first) return nullptr;
-  const json::Value* second = first->find(inner);
-  return second ? second->as_string() : nullptr;
-}
-
 bool falls_back_after(SummaryFailureKind kind) {
   switch (kind) {
     case SummaryFailureKind::timeout:
@@ -73,6 +60,24 @@ std::uint64_t ms_since(std::chrono::steady_clock::time_point start) {
 }
 
 }  // namespace
+
+const json::Value* first_choice(const json::Value& reply) {
+  const json::Value* choices = reply.find("choices");
+  if (!choices || !choices->as_array() || choices->as_array()->empty()) return nullptr;
+  return &choices->as_array()->front();
+}
+
+const std::string* finish_reason(const json::Value& choice) {
+  const json::Value* value = choice.find("finish_reason");
+  return value ? value->as_string() : nullptr;
+}
+
+const std::string* message_text(const json::Value& choice, std::string_view member) {
+  const json::Value* message = choice.find("message");
+  if (!message) return nullptr;
+  const json::Value* value = message->find(member);
+  return value ? value->as_string() : nullptr;
+}
 
 Admission& shared_admission() {
   static Admission slots;
@@ -150,16 +155,15 @@ boost::asio::awaitable<ChatResult> chat_completion(SummarySettings target, std::
 
   const json::Value* choice = first_choice(*reply);
   if (!choice) co_return std::unexpected(SummaryFailure::from(std::string(kIncompleteResult)));
-  const json::Value* finish = choice->find("finish_reason");
-  const std::string* finish_reason = finish ? finish->as_string() : nullptr;
-  const std::string* refusal = text_at(*choice, "message", "refusal");
-  if ((finish_reason && *finish_reason == "content_filter") || (refusal && !text::trim(*refusal).empty())) {
+  const std::string* finish = finish_reason(*choice);
+  const std::string* refusal = message_text(*choice, "refusal");
+  if ((finish && *finish == "content_filter") || (refusal && !text::trim(*refusal).empty())) {
     co_return std::unexpected(SummaryFailure{std::nullopt, std::string(kRefused), SummaryFailureKind::rejected});
   }
-  if (finish_reason && (*finish_reason == "length" || *finish_reason == "tool_calls")) {
+  if (finish && (*finish == "length" || *finish == "tool_calls")) {
     co_return std::unexpected(SummaryFailure::from(std::string(kCutShort)));
   }
-  const std::string* content = text_at(*choice, "message", "content");
+  const std::string* content = message_text(*choice, "content");
   if (!content) co_return std::unexpected(SummaryFailure::from(std::string(kNoText)));
   auto parsed = invalid_steps_error(json::parse(domain::content::model_json_text(*content)));
   if (!parsed) co_return parsed;

@@ -65,6 +65,13 @@ struct ChatServices {
   Admission* admission = nullptr;  // null: shared_admission()
 };
 
+// Readers of a chat reply: its first choice (/choices/0), the choice's
+// finish reason and a text member of its message (/message/<member>);
+// nothing when absent or not of that type.
+const json::Value* first_choice(const json::Value& reply);
+const std::string* finish_reason(const json::Value& choice);
+const std::string* message_text(const json::Value& choice, std::string_view member);
+
 // "max_completion_tokens" or "max_tokens" for the model identifier.
 std::string_view token_limit_key(std::string_view model);
 
