@@ -1,11 +1,18 @@
 #include "integrations/content/validators.h"
 
+#include <set>
 #include <utility>
 
 #include "base/json/write.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/content/constraints.h"
 #include "domain/content/source_quote.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/mail_message.h"
+#include "domain/model/speech/language.h"
+#include "integrations/content/body_parts.h"
+#include "integrations/services/ai/link_tokens.h"
 
 namespace tovu::integrations::content {
 
@@ -44,6 +51,40 @@ Result<void> validate_extract(json::Value& value, std::string_view source) {
       return fail(std::string(kFactUntraceable));
     }
     fact["quote"] = json::Value(*passage);
+  }
+  return {};
+}
+
+Result<void> validate_speech(std::string_view summary, std::string_view language,
+                             std::span<const domain::model::jobs::EventRecord> events) {
+  if (!domain::content::prose_language(summary, domain::model::speech::normalize_language(language))) {
+    return fail(std::string(kWrongLanguage));
+  }
+  const auto spoken = services::link_tokens(summary);
+  if (!spoken.empty()) {
+    std::set<std::string, std::less<>> known;
+    for (const auto& event : events) {
+      for (auto& token : services::link_tokens(event.title + "\n" + event.body)) {
+        known.insert(std::string(token));
+      }
+    }
+    for (const auto& token : spoken) {
+      if (!known.contains(std::string_view(token))) return fail(std::string(kSpeechLinkMismatch));
+    }
+  }
+  for (const auto& event : events) {
+    if (event.source_kind != "sms" && event.source_kind != "mail") continue;
+    domain::mail_policy::MailMessage message;
+    message.subject = event.title;
+    if (event.source_kind == "mail") {
+      const BodyParts parts = body_parts(event);
+      message.from = std::string(parts.header);
+      message.body = std::string(parts.body);
+    } else {
+      message.from = event.source;
+      message.body = event.body;
+    }
+    if (auto codes = domain::mail_policy::reject_spoken_codes(message, summary); !codes) return codes;
   }
   return {};
 }

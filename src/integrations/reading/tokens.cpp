@@ -9,6 +9,7 @@
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "integrations/services/ai/link_tokens.h"
 
 namespace tovu::integrations::reading {
 
@@ -207,6 +208,25 @@ bool has_condition(std::string_view text) {
                                           "如有", "只有", "未经", "需经", "需先", "仅在",
                                           "才能", "才可"};
   return kTerms.contains_any(text::to_lower(text));
+}
+
+std::string replace_all(std::string_view text, std::string_view needle, std::string_view with) {
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = text::find(text, needle); !needle.empty() && at != std::string_view::npos;
+       at = text::find(text, needle, from)) {
+    out.append(text.substr(from, at - from));
+    out.append(with);
+    from = at + needle.size();
+  }
+  out.append(text.substr(from));
+  return out;
+}
+
+std::string without_links(std::string_view text) {
+  std::string out(text);
+  for (const auto& token : services::link_tokens(text)) out = replace_all(out, token, " ");
+  return out;
 }
 
 }  // namespace tovu::integrations::reading

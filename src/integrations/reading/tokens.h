@@ -9,7 +9,9 @@
 // them. `number_tokens` answers the runs of digits without leading zeros,
 // "," ignored. `has_negation` and `has_condition` look for a negation
 // ("not", "never", "不得", ...) or a condition ("unless", " if ", "除非",
-// ...) in the lower-cased text.
+// ...) in the lower-cased text. `without_links` replaces every occurrence
+// of each link token of a text (services::link_tokens, in ascending order)
+// by one space.
 #ifndef TOVU_INTEGRATIONS_READING_TOKENS_H_
 #define TOVU_INTEGRATIONS_READING_TOKENS_H_
 
@@ -28,6 +30,9 @@ DateTokens date_tokens(std::string_view text);
 std::set<std::string, std::less<>> number_tokens(std::string_view text);
 bool has_negation(std::string_view text);
 bool has_condition(std::string_view text);
+std::string without_links(std::string_view text);
+// `text` with every occurrence of `needle` replaced, left to right.
+std::string replace_all(std::string_view text, std::string_view needle, std::string_view with);
 
 }  // namespace tovu::integrations::reading
 
