@@ -97,6 +97,18 @@ asio::awaitable<std::expected<std::string, SummaryFailure>> translate_unit(const
   co_return *text;
 }
 
+// The progress report; false when the job no longer belongs to the claim.
+asio::awaitable<std::expected<bool, SummaryFailure>> report_progress(
+    const storage::db::Database& db, const TranslationContext& context,
+    std::vector<MailPresentation> presentations, std::optional<std::string> error, bool may_retry,
+    std::uint64_t done, std::uint64_t total) {
+  auto written = co_await db.write_content_state(context.job.id, context.job.content.input_key, context.claim,
+                                                 std::move(presentations), std::move(error), may_retry, done,
+                                                 total);
+  if (!written) co_return std::unexpected(SummaryFailure::from(std::move(written.error().message)));
+  co_return *written;
+}
+
 }  // namespace
 
 std::string translation_prompt(std::string_view language) {
@@ -137,14 +149,14 @@ asio::awaitable<std::expected<void, SummaryFailure>> translate(TranslationContex
   if (!scoped) co_return std::unexpected(SummaryFailure::from(std::move(scoped.error().message)));
   if (!*scoped) co_return std::expected<void, SummaryFailure>();
 
-  const auto report = [&](std::uint64_t done, const SummaryFailure* failure)
-      -> asio::awaitable<std::expected<bool, SummaryFailure>> {
-    auto written = co_await db.write_content_state(
-        context.job.id, content.input_key, context.claim, presentations,
-        failure ? std::optional<std::string>(failure->message) : std::nullopt,
-        failure && retryable(failure->kind), done, total);
-    if (!written) co_return std::unexpected(SummaryFailure::from(std::move(written.error().message)));
-    co_return *written;
+  const auto report = [&](std::uint64_t done, const SummaryFailure* failure) {
+    std::optional<std::string> error;
+    bool may_retry = false;
+    if (failure) {
+      error = failure->message;
+      may_retry = retryable(failure->kind);
+    }
+    return report_progress(db, context, presentations, std::move(error), may_retry, done, total);
   };
   if (total == 0) {
     auto reported = co_await report(0, nullptr);
