@@ -15,8 +15,11 @@
 #include "integrations/content/extraction.h"
 #include "integrations/content/merging.h"
 #include "integrations/content/prompts.h"
+#include "integrations/content/validators.h"
 #include "integrations/content/summary_fixture.h"
+#include "integrations/services/ai/chat.h"
 #include "storage/db/content.h"
+#include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::content {
 namespace {
@@ -403,6 +406,55 @@ TEST_F(SummaryTest, FactsBeyond512KeepTheHeadAndTail) {
     EXPECT_FALSE(coverage.complete);
     EXPECT_EQ(coverage.notes.back(), kNoteFactBudget);
   }
+}
+
+}  // namespace
+}  // namespace tovu::integrations::content
+
+namespace tovu::integrations::content {
+namespace {
+
+using testing::fakes::ChatFake;
+
+// The scheduler's request step as far as the AI service goes: every call of
+// the run is a content request to the chat fake.
+SummaryRequestStep chat_step(const ChatFake& chat, services::Admission& admission) {
+  return [base_url = chat.base_url(), &admission](std::string, std::string, std::string system, json::Value input,
+                                                   services::RequestLabels labels)
+             -> boost::asio::awaitable<SummaryReply> {
+    services::SummaryTargets targets;
+    targets.settings.base_url = base_url;
+    targets.settings.model = "m";
+    targets.api_key = "key";
+    co_return co_await services::content_json_with_auth(std::move(system), std::move(input), std::move(targets),
+                                                        std::move(labels), services::ChatServices{nullptr, &admission});
+  };
+}
+
+TEST_F(SummaryTest, RunsAgainstTheChatServiceWithOneCorrection) {
+  testing::fakes::clear_proxy_environment();
+  ChatFake chat;
+  services::Admission admission;
+  chat.answer_when("Target language: Chinese. Extract", "failed validation",
+                   ChatFake::completion("```json\n{\"summary\":\"银行提醒周五前付款。\",\"title\":\"通知\",\"sender\":\"银行\","
+                                        "\"facts\":[{\"quote\":\"周五前\\n付款\",\"text\":\"截止时间\"}]}\n```"));
+  chat.answer_when("Target language: Chinese. Extract", "",
+                   ChatFake::completion(R"({"summary":"银行提醒付款。","facts":[{"quote":"下周付款","text":"x"}]})"));
+  ScriptedSteps unused([](const StepCall&, std::size_t) -> SummaryReply { return std::unexpected(SummaryFailure::timeout()); });
+  auto in = input({event("e1", "sms", "请在周五前 付款。")}, unused);
+  in.request = chat_step(chat, admission);
+  auto summary = run(std::move(in));
+  ASSERT_TRUE(summary) << summary.error().message;
+  EXPECT_EQ(summary->summary, "银行提醒周五前付款。");
+  ASSERT_EQ(summary->content.facts.size(), 1u);
+  EXPECT_EQ(summary->content.facts[0].quote, "周五前 付款");  // the source's own text
+  EXPECT_EQ(summary->content.facts[0].start, std::string("请在").size());
+  const auto requests = chat.requests();
+  ASSERT_EQ(requests.size(), 2u);
+  EXPECT_EQ(requests[0].system_prompt, prompts::extraction_system("zh", "standard"));
+  EXPECT_EQ(requests[1].system_prompt,
+            prompts::correction_system("extracting", requests[0].system_prompt, kFactUntraceable));
+  EXPECT_EQ(requests[1].user_content, requests[0].user_content);
 }
 
 }  // namespace
