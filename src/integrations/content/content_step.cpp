@@ -36,7 +36,7 @@ boost::asio::awaitable<std::expected<void, SummaryFailure>> mark_stage(const Sum
   co_return std::expected<void, SummaryFailure>();
 }
 
-boost::asio::awaitable<std::expected<SummaryReply, SummaryFailure>> refreshed_request(
+boost::asio::awaitable<std::expected<SummaryReply, SummaryFailure>> summary_request(
     const SummaryRun& run, std::string stage, std::string system, json::Value input) {
   // The call keeps its own copies: it may outlive this step when dropped.
   services::RequestLabels labels;
@@ -92,7 +92,7 @@ boost::asio::awaitable<SummaryReply> run_step(SummaryRun& run, std::string step_
     }
     log::info(fmt::format("CONTENT_STEP_STARTED attempt={} stage={} correction={}", in.attempt_id,
                           stage, correction.has_value()));
-    auto sent = co_await refreshed_request(run, stage, std::move(system_text), input);
+    auto sent = co_await summary_request(run, stage, std::move(system_text), input);
     if (!sent) co_return std::unexpected(std::move(sent.error()));
     if (!*sent) co_return std::unexpected(std::move(sent->error()));
     json::Value value = std::move(**sent);

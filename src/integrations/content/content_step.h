@@ -43,11 +43,12 @@ boost::asio::awaitable<SummaryReply> run_step(SummaryRun& run, std::string step_
 boost::asio::awaitable<std::expected<void, SummaryFailure>> mark_stage(const SummaryRun& run,
                                                                        std::string stage);
 
-// Sends one AI call of the run under `stage`, marking the stage again every
-// `stage_refresh` while it is outstanding. The reply of the call, or the
-// refusal of a mark (which dropped the call).
-boost::asio::awaitable<std::expected<SummaryReply, SummaryFailure>> refreshed_request(const SummaryRun& run, std::string stage,
-                                                       std::string system, json::Value input);
+// The request operation: one AI call of the run through its request step,
+// with the run's attempt and `stage` as the request's labels, marking the
+// stage again every `stage_refresh` while it is outstanding. The reply of
+// the call, or the refusal of a mark (which dropped the call).
+boost::asio::awaitable<std::expected<SummaryReply, SummaryFailure>> summary_request(
+    const SummaryRun& run, std::string stage, std::string system, json::Value input);
 
 }  // namespace tovu::integrations::content
 

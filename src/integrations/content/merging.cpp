@@ -90,7 +90,7 @@ asio::awaitable<std::expected<std::string, SummaryFailure>> compress(SummaryRun&
   }
   json::Value input = json::Value::object();
   input["draft"] = draft;
-  auto sent = co_await refreshed_request(run, "compressing",
+  auto sent = co_await summary_request(run, "compressing",
                                          prompts::compression_system(in.language, in.style), std::move(input));
   if (!sent) co_return std::unexpected(std::move(sent.error()));
   std::string final_text = draft;

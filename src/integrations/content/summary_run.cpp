@@ -24,14 +24,4 @@ std::expected<void, SummaryFailure> take_call(SummaryRun& run, std::string_view 
   return {};
 }
 
-boost::asio::awaitable<SummaryReply> summary_request(const SummaryRun& run, std::string stage,
-                                                     std::string system, json::Value input) {
-  services::RequestLabels labels;
-  labels.summary_attempt = run.input.attempt_id;
-  labels.content_stage = std::move(stage);
-  auto request = run.input.request;
-  co_return co_await request(run.input.job_id, run.input.attempt_id, std::move(system),
-                             std::move(input), std::move(labels));
-}
-
 }  // namespace tovu::integrations::content

@@ -89,13 +89,11 @@ struct SummaryRun {
   std::size_t chunk_limit() const;
 };
 
+// Every AI call of the run leaves through summary_request (content_step.h).
+
 // Takes one call from the budget; the refusal is `spent` once 96 calls
 // were made, kBudgetUnavailable when the lock is poisoned.
 std::expected<void, SummaryFailure> take_call(SummaryRun& run, std::string_view spent);
-
-// One AI call of the run under the stage word.
-boost::asio::awaitable<SummaryReply> summary_request(const SummaryRun& run, std::string stage,
-                                                     std::string system, json::Value input);
 
 }  // namespace tovu::integrations::content
 
