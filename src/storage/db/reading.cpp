@@ -12,6 +12,7 @@
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/reading.h"
 #include "storage/db/connection.h"
+#include "storage/db/content.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
@@ -123,11 +124,7 @@ boost::asio::awaitable<Result<std::optional<json::Value>>> Database::reading_ste
     auto data = query_nullable_text(
         connection, "SELECT data FROM reading_steps WHERE job_id=?1 AND derived_key=?2 AND step=?3",
         {job_id, key, static_cast<std::int64_t>(step)});
-    if (!data) return fail(std::move(data.error()));
-    if (!*data) return std::optional<json::Value>();
-    auto value = json::parse(**data);
-    if (!value) return fail(std::move(value.error()));
-    return std::optional<json::Value>(std::move(*value));
+    return content::parsed_step(std::move(data));
   };
   co_return co_await call(std::move(work));
 }

@@ -36,6 +36,17 @@ std::string lines(std::size_t count, std::string_view extra = {}) {
   return body;
 }
 
+Job job_of(std::string id, std::string status) {
+  Job job;
+  job.id = std::move(id);
+  job.source_id = "src";
+  job.kind = "event";
+  job.status = std::move(status);
+  job.priority = "normal";
+  job.sensitivity = "normal";
+  return job;
+}
+
 class Translation : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -45,13 +56,7 @@ class Translation : public ::testing::Test {
   void TearDown() override { testing::close_database(*handle_); }
 
   void put(std::string claim = "claim") {
-    Job job;
-    job.id = "job";
-    job.source_id = "src";
-    job.kind = "event";
-    job.status = "completed";
-    job.priority = "normal";
-    job.sensitivity = "normal";
+    Job job = job_of("job", "completed");
     job.content.input_key = "in";
     job.content.translation_key = "tk";
     job.content.translation_claim = claim;
@@ -175,13 +180,7 @@ TEST_F(Translation, KeepsTheHeadAndTailOfALongMailWithAGapNotice) {
 
 TEST_F(Translation, WaitsForSummaryAttemptsAndStopsWhenThePolicyRefuses) {
   put();
-  Job other;
-  other.id = "other";
-  other.source_id = "src";
-  other.kind = "event";
-  other.status = "pending_summary";
-  other.priority = "normal";
-  other.sensitivity = "normal";
+  Job other = job_of("other", "pending_summary");
   other.summary_retry.attempt_id = "a";
   ASSERT_TRUE(handle_->call_blocking([other](storage::db::Connection& c) { return storage::db::write_job(c, other); }));
   int asked = 0;
