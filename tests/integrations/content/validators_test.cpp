@@ -120,5 +120,35 @@ TEST(ValidateExtract, ChecksFactsAndTakesTheSourcesOwnQuote) {
   EXPECT_EQ(validate_extract(big, source).error().message, kExtractOverBudget);
 }
 
+TEST(ValidateSpeech, LanguageLinksAndCodes) {
+  EventRecord mail = event("mail", "发件人：银行 <bank@example.com>\n请访问 https://bank.example/a 查看。验证码 482913，请勿泄露。");
+  const std::vector<EventRecord> events = {mail};
+  struct Case {
+    std::string_view summary;
+    std::string_view language;
+    std::string_view message;
+  };
+  const Case cases[] = {
+      {"银行请您访问 https://bank.example/a 查看。", "zh", ""},
+      {"银行请您联系 bank@example.com。", "zh", ""},
+      {"银行请您访问 https://bank.example/b 查看。", "zh", kSpeechLinkMismatch},
+      {"The bank asks you to log in.", "zh", kWrongLanguage},
+      {"银行通知", "en", kWrongLanguage},
+      {"The bank sent a notice.", "en", ""},
+      // Any tag other than "en" is checked as Chinese.
+      {"银行通知", "zh-CN", ""},
+      {"The bank sent a notice.", "ja", kWrongLanguage},
+      {"银行验证码是482913。", "zh", "摘要包含验证码，未播报；请重试整理"},
+  };
+  for (const Case& c : cases) {
+    auto checked = validate_speech(c.summary, c.language, events);
+    EXPECT_EQ(checked ? std::string_view() : std::string_view(checked.error().message), c.message) << c.summary;
+  }
+  // Events of other kinds are not searched for codes.
+  EventRecord notice = mail;
+  notice.source_kind = "notification";
+  EXPECT_TRUE(validate_speech("银行验证码是482913。", "zh", {&notice, 1}));
+}
+
 }  // namespace
 }  // namespace tovu::integrations::content
