@@ -123,4 +123,21 @@ Reply ChatFake::completion(const std::string& content, const std::string& finish
   return Reply::json(completion_body(content, finish_reason, std::move(refusal), prompt_tokens, completion_tokens));
 }
 
+integrations::services::SummaryTargets chat_targets(const ChatFake& primary, const ChatFake* fallback,
+                                                    std::uint32_t context_tokens) {
+  integrations::services::SummaryTargets targets;
+  targets.settings.base_url = primary.base_url();
+  targets.settings.model = " gpt-4o ";
+  targets.settings.context_tokens = context_tokens;
+  targets.output_language = "zh";
+  targets.api_key = "main-key";
+  if (fallback) {
+    integrations::services::ChatTarget backup{targets.settings, "fallback-key"};
+    backup.settings.base_url = fallback->base_url();
+    backup.settings.model = "backup-model";
+    targets.fallback = std::move(backup);
+  }
+  return targets;
+}
+
 }  // namespace tovu::testing::fakes

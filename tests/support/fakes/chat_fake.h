@@ -17,12 +17,14 @@
 #define TOVU_TESTS_SUPPORT_FAKES_CHAT_FAKE_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "http_server.h"
+#include "integrations/services/ai/targets.h"
 
 namespace tovu::testing::fakes {
 
@@ -65,6 +67,12 @@ class ChatFake {
 };
 
 ChatRequest parse_chat_request(const RecordedRequest& request);
+
+// Targets that call `primary` (model " gpt-4o ", key "main-key", output
+// language "zh") and, when given, the fallback `fallback` (model
+// "backup-model", key "fallback-key").
+integrations::services::SummaryTargets chat_targets(const ChatFake& primary, const ChatFake* fallback = nullptr,
+                                                    std::uint32_t context_tokens = 4096);
 
 }  // namespace tovu::testing::fakes
 

@@ -64,8 +64,7 @@ Reply Reply::text(unsigned status, std::string body) {
 }
 
 struct HttpServer::Impl {
-  std::shared_ptr<detail::asio::ssl::context> tls;
-  bool secure = false;
+  detail::Serving serving;
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
@@ -91,8 +90,6 @@ struct HttpServer::Impl {
       return true;
     });
   }
-
-  std::unique_ptr<detail::Listener> listener;
 
   Reply next_reply(const RecordedRequest& request, const std::shared_ptr<Pending>& token) {
     Handler use;
@@ -130,7 +127,7 @@ struct HttpServer::Impl {
   bool wait_for(const std::optional<Gate>& gate, int fd) {
     for (;;) {
       if (gate && gate->is_open()) return true;
-      if (listener->stopping() || detail::peer_gone(fd)) return false;
+      if (serving.listener->stopping() || detail::peer_gone(fd)) return false;
       if (gate) {
         std::unique_lock lock(gate->state->mutex);
         gate->state->changed.wait_for(lock, std::chrono::milliseconds(5), [&] { return gate->state->open; });
@@ -151,14 +148,7 @@ struct HttpServer::Impl {
       http::read(stream, buffer, parser, ec);
       if (ec) return;
       const auto& message = parser.get();
-      RecordedRequest request;
-      request.method = std::string(message.method_string());
-      request.target = std::string(message.target());
-      for (const auto& field : message) {
-        request.headers.emplace_back(text::ascii_lower(field.name_string()), std::string(field.value()));
-      }
-      request.body = message.body();
-      request.arrived = Clock::now();
+      const RecordedRequest request = detail::recorded(message);
       const bool keep_alive = message.keep_alive();
       auto token = std::make_shared<Pending>(Pending{fd});
       Reply reply = next_reply(request, token);
@@ -192,37 +182,20 @@ struct HttpServer::Impl {
     }
   }
 
-  void serve_connection(tcp::socket socket) {
-    const int fd = socket.native_handle();
-    if (!secure) {
-      serve(socket, fd);
-      boost::system::error_code ec;
-      socket.shutdown(tcp::socket::shutdown_send, ec);
-      return;
-    }
-    detail::asio::ssl::stream<tcp::socket&> stream(socket, *tls);
-    boost::system::error_code ec;
-    stream.handshake(detail::asio::ssl::stream_base::server, ec);
-    if (ec) return;
-    serve(stream, fd);
-  }
 };
 
 HttpServer::HttpServer(ServerOptions options) : impl_(std::make_unique<Impl>()) {
-  if (options.tls) {
-    impl_->tls = detail::server_tls_context(*options.tls);
-    impl_->secure = true;
-  }
-  impl_->listener = std::make_unique<detail::Listener>(
-      [impl = impl_.get()](tcp::socket socket) { impl->serve_connection(std::move(socket)); });
+  impl_->serving.start(options, [impl = impl_.get()](auto& stream, tcp::socket& socket) {
+    impl->serve(stream, socket.native_handle());
+  });
 }
 
-HttpServer::~HttpServer() { impl_->listener->stop(); }
+HttpServer::~HttpServer() { impl_->serving.listener->stop(); }
 
-std::uint16_t HttpServer::port() const { return impl_->listener->port(); }
+std::uint16_t HttpServer::port() const { return impl_->serving.listener->port(); }
 
 std::string HttpServer::base_url() const {
-  return std::string(impl_->secure ? "https" : "http") + "://127.0.0.1:" + std::to_string(port());
+  return impl_->serving.scheme("http", "https") + "://127.0.0.1:" + std::to_string(port());
 }
 
 void HttpServer::push(Reply reply) {
@@ -256,7 +229,7 @@ std::size_t HttpServer::max_in_flight() const {
   return impl_->max_in_flight;
 }
 
-std::size_t HttpServer::connections_accepted() const { return impl_->listener->accepted(); }
+std::size_t HttpServer::connections_accepted() const { return impl_->serving.listener->accepted(); }
 
 bool HttpServer::wait_for_requests(std::size_t count, std::chrono::milliseconds limit) const {
   std::unique_lock lock(impl_->mutex);

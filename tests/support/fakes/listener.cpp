@@ -5,6 +5,8 @@
 
 #include <boost/asio/io_context.hpp>
 
+#include "base/text/unicode.h"
+
 namespace tovu::testing::fakes::detail {
 
 Listener::Listener(Serve serve)
@@ -54,6 +56,18 @@ std::shared_ptr<asio::ssl::context> server_tls_context(const TestCa& ca) {
   context->use_certificate_chain(asio::buffer(ca.server_cert_pem));
   context->use_private_key(asio::buffer(ca.server_key_pem), asio::ssl::context::pem);
   return context;
+}
+
+RecordedRequest recorded(const boost::beast::http::request<boost::beast::http::string_body>& request) {
+  RecordedRequest out;
+  out.method = std::string(request.method_string());
+  out.target = std::string(request.target());
+  for (const auto& field : request) {
+    out.headers.emplace_back(text::ascii_lower(field.name_string()), std::string(field.value()));
+  }
+  out.body = request.body();
+  out.arrived = std::chrono::steady_clock::now();
+  return out;
 }
 
 bool peer_gone(int fd) {

@@ -6,6 +6,9 @@
 
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl/context.hpp>
+#include <boost/asio/ssl/stream.hpp>
+#include <boost/beast/http/message.hpp>
+#include <boost/beast/http/string_body.hpp>
 
 #include <atomic>
 #include <cstdint>
@@ -15,6 +18,7 @@
 #include <mutex>
 #include <thread>
 
+#include "http_server.h"
 #include "test_ca.h"
 
 namespace tovu::testing::fakes::detail {
@@ -53,6 +57,33 @@ std::shared_ptr<asio::ssl::context> server_tls_context(const TestCa& ca);
 
 // True once the peer closed its side (or the socket failed).
 bool peer_gone(int fd);
+
+// The request as the fakes record it (header names in lower case).
+RecordedRequest recorded(const boost::beast::http::request<boost::beast::http::string_body>& request);
+
+// What both servers keep to accept connections, with or without TLS.
+struct Serving {
+  std::shared_ptr<asio::ssl::context> tls;  // null: plain
+  std::unique_ptr<Listener> listener;
+
+  // Starts listening; each connection goes to `serve` with the plain
+  // socket or, after the TLS handshake, the TLS stream over it.
+  template <class Serve>
+  void start(const ServerOptions& options, Serve serve) {
+    if (options.tls) tls = server_tls_context(*options.tls);
+    listener = std::make_unique<Listener>([this, serve](tcp::socket socket) mutable {
+      if (!tls) {
+        serve(socket, socket);
+        return;
+      }
+      asio::ssl::stream<tcp::socket&> stream(socket, *tls);
+      boost::system::error_code ec;
+      stream.handshake(asio::ssl::stream_base::server, ec);
+      if (!ec) serve(stream, socket);
+    });
+  }
+  std::string scheme(const char* plain, const char* secure) const { return tls ? secure : plain; }
+};
 
 }  // namespace tovu::testing::fakes::detail
 

@@ -28,8 +28,7 @@ std::optional<std::string> WebSocketSession::read_text() {
 
 struct WebSocketServer::Impl {
   WebSocketScript script;
-  std::shared_ptr<detail::asio::ssl::context> tls;
-  bool secure = false;
+  detail::Serving serving;
 
   mutable std::mutex mutex;
   mutable std::condition_variable changed;
@@ -37,8 +36,6 @@ struct WebSocketServer::Impl {
   std::vector<RecordedRequest> upgrades;  // GUARDED_BY(mutex)
   std::vector<Frame> frames;              // GUARDED_BY(mutex)
   std::size_t ended = 0;                  // GUARDED_BY(mutex)
-
-  std::unique_ptr<detail::Listener> listener;
 
   void record(Frame frame) {
     std::lock_guard lock(mutex);
@@ -95,17 +92,10 @@ struct WebSocketServer::Impl {
     boost::system::error_code ec;
     http::read(stream, buffer, request, ec);
     if (ec) return false;
-    RecordedRequest recorded;
-    recorded.method = std::string(request.method_string());
-    recorded.target = std::string(request.target());
-    for (const auto& field : request) {
-      recorded.headers.emplace_back(text::ascii_lower(field.name_string()), std::string(field.value()));
-    }
-    recorded.arrived = std::chrono::steady_clock::now();
     std::optional<Reply> refused;
     {
       std::lock_guard lock(mutex);
-      upgrades.push_back(std::move(recorded));
+      upgrades.push_back(detail::recorded(request));
       refused = refusal;
       changed.notify_all();
     }
@@ -136,35 +126,21 @@ struct WebSocketServer::Impl {
     changed.notify_all();
   }
 
-  void serve_connection(tcp::socket socket) {
-    if (!secure) {
-      run_script<tcp::socket&>(socket, socket);
-      return;
-    }
-    detail::asio::ssl::stream<tcp::socket&> stream(socket, *tls);
-    boost::system::error_code ec;
-    stream.handshake(detail::asio::ssl::stream_base::server, ec);
-    if (ec) return;
-    run_script<detail::asio::ssl::stream<tcp::socket&>&>(stream, socket);
-  }
 };
 
 WebSocketServer::WebSocketServer(WebSocketScript script, ServerOptions options) : impl_(std::make_unique<Impl>()) {
   impl_->script = std::move(script);
-  if (options.tls) {
-    impl_->tls = detail::server_tls_context(*options.tls);
-    impl_->secure = true;
-  }
-  impl_->listener = std::make_unique<detail::Listener>(
-      [impl = impl_.get()](tcp::socket socket) { impl->serve_connection(std::move(socket)); });
+  impl_->serving.start(options, [impl = impl_.get()](auto& stream, tcp::socket& socket) {
+    impl->run_script<std::remove_reference_t<decltype(stream)>&>(stream, socket);
+  });
 }
 
-WebSocketServer::~WebSocketServer() { impl_->listener->stop(); }
+WebSocketServer::~WebSocketServer() { impl_->serving.listener->stop(); }
 
-std::uint16_t WebSocketServer::port() const { return impl_->listener->port(); }
+std::uint16_t WebSocketServer::port() const { return impl_->serving.listener->port(); }
 
 std::string WebSocketServer::url(const std::string& target) const {
-  return std::string(impl_->secure ? "wss" : "ws") + "://127.0.0.1:" + std::to_string(port()) + target;
+  return impl_->serving.scheme("ws", "wss") + "://127.0.0.1:" + std::to_string(port()) + target;
 }
 
 void WebSocketServer::refuse_with(std::optional<Reply> reply) {

@@ -85,9 +85,9 @@ TEST_F(Fakes, HttpsNeedsTheTestCaAsTrustStore) {
   const TestCa ca = TestCa::create();
   HttpServer server(ServerOptions{.tls = ca});
   server.set_handler([](const RecordedRequest&) { return Reply::json("{\"ok\":true}"); });
-  auto trusting = http::build_client({.ca_pem = ca.ca_pem}).value();
+  auto trusting = http::build_client({.timing = {}, .ca_pem = ca.ca_pem}).value();
   EXPECT_TRUE(post(trusting, server.base_url()).has_value());
-  auto unaware = http::build_client({.ca_pem = TestCa::create().ca_pem}).value();
+  auto unaware = http::build_client({.timing = {}, .ca_pem = TestCa::create().ca_pem}).value();
   auto refused = post(unaware, server.base_url());
   ASSERT_FALSE(refused.has_value());
   EXPECT_EQ(refused.error().kind, http::SummaryFailureKind::connection);

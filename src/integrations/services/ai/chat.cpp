@@ -31,28 +31,6 @@ std::uint32_t clamp_limit(std::uint32_t value, std::uint32_t low, std::uint32_t 
 
 bool has_member(const json::Value& input, std::string_view name) { return input.find(name) != nullptr; }
 
-std::int64_t token_count(const json::Value* usage, std::string_view name) {
-  if (!usage) return 0;
-  const json::Value* count = usage->find(name);
-  if (!count) return 0;
-  const auto value = count->as_u64();
-  if (!value) return 0;
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, std::numeric_limits<std::int64_t>::max()));
-}
-
-bool falls_back_after(SummaryFailureKind kind) {
-  switch (kind) {
-    case SummaryFailureKind::timeout:
-    case SummaryFailureKind::connection:
-    case SummaryFailureKind::rate_limited:
-    case SummaryFailureKind::unavailable:
-    case SummaryFailureKind::invalid_response:
-      return true;
-    default:
-      return false;
-  }
-}
-
 std::uint64_t ms_since(std::chrono::steady_clock::time_point start) {
   const auto elapsed = std::chrono::steady_clock::now() - start;
   return static_cast<std::uint64_t>(
@@ -77,6 +55,14 @@ const std::string* message_text(const json::Value& choice, std::string_view memb
   if (!message) return nullptr;
   const json::Value* value = message->find(member);
   return value ? value->as_string() : nullptr;
+}
+
+std::int64_t reported_tokens(const json::Value& reply, std::string_view name) {
+  const json::Value* usage = reply.find("usage");
+  const json::Value* count = usage ? usage->find(name) : nullptr;
+  const auto value = count ? count->as_u64() : std::nullopt;
+  if (!value) return 0;
+  return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, std::numeric_limits<std::int64_t>::max()));
 }
 
 Admission& shared_admission() {
@@ -168,14 +154,13 @@ boost::asio::awaitable<ChatResult> chat_completion(SummarySettings target, std::
   auto parsed = invalid_steps_error(json::parse(domain::content::model_json_text(*content)));
   if (!parsed) co_return parsed;
 
-  const json::Value* usage = reply->find("usage");
   UsageReport report;
   report.provider = std::string(text::trim(target.model));
   report.kind = std::move(usage_kind);
   report.input_chars = input_chars;
   report.output_chars = static_cast<std::int64_t>(text::scalar_count(*content));
-  report.tokens_in = token_count(usage, "prompt_tokens");
-  report.tokens_out = token_count(usage, "completion_tokens");
+  report.tokens_in = reported_tokens(*reply, "prompt_tokens");
+  report.tokens_out = reported_tokens(*reply, "completion_tokens");
   emit_usage(std::move(report));
   co_return parsed;
 }
@@ -206,7 +191,7 @@ boost::asio::awaitable<ChatResult> content_json_with_auth(std::string system_pro
   const std::uint32_t limit = content_token_limit(targets.settings.context_tokens, input);
   auto primary = co_await chat_completion(targets.settings, targets.api_key, "summary", input, system_prompt, limit,
                                           labels, services);
-  if (primary || !targets.fallback || !falls_back_after(primary.error().kind)) co_return primary;
+  if (primary || !targets.fallback || !domain::summary_retry::worth_retrying(primary.error().kind)) co_return primary;
   log::warn(fmt::format("CONTENT_FALLBACK_TRIGGERED primary_kind={}", http::variant_name(primary.error().kind)));
   co_return co_await chat_completion(targets.fallback->settings, targets.fallback->api_key, "summary_fallback",
                                      std::move(input), std::move(system_prompt), limit, std::move(labels),

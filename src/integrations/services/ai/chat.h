@@ -71,6 +71,8 @@ struct ChatServices {
 const json::Value* first_choice(const json::Value& reply);
 const std::string* finish_reason(const json::Value& choice);
 const std::string* message_text(const json::Value& choice, std::string_view member);
+// /usage/<name> of a reply when it is a non-negative integer, else 0.
+std::int64_t reported_tokens(const json::Value& reply, std::string_view name);
 
 // "max_completion_tokens" or "max_tokens" for the model identifier.
 std::string_view token_limit_key(std::string_view model);

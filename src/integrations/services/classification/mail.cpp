@@ -18,14 +18,6 @@ namespace tovu::integrations::services::classification {
 
 namespace {
 
-std::int64_t token_count(const json::Value& reply, std::string_view name) {
-  const json::Value* usage = reply.find("usage");
-  const json::Value* count = usage ? usage->find(name) : nullptr;
-  const auto value = count ? count->as_u64() : std::nullopt;
-  if (!value) return 0;
-  return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, INT64_MAX));
-}
-
 bool is_verification(const Analysis& analysis) {
   return analysis.purpose && analysis.purpose->kind == "verification_code";
 }
@@ -117,8 +109,8 @@ boost::asio::awaitable<MailReview> classify_mail(SummaryTargets targets, std::st
   report.kind = answered->by_fallback ? "summary_fallback" : "summary";
   report.input_chars = input_chars;
   report.output_chars = static_cast<std::int64_t>(text::scalar_count(*content));
-  report.tokens_in = token_count(answered->reply, "prompt_tokens");
-  report.tokens_out = token_count(answered->reply, "completion_tokens");
+  report.tokens_in = reported_tokens(answered->reply, "prompt_tokens");
+  report.tokens_out = reported_tokens(answered->reply, "completion_tokens");
   emit_usage(std::move(report));
 
   if (header_only) {

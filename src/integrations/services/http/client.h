@@ -44,7 +44,8 @@ struct ClientOptions {
 // transfer thread.
 struct TransferSpec {
   std::string url;
-  std::string body;  // POSTed as is
+  bool get = false;  // GET without a body; otherwise `body` is POSTed as is
+  std::string body;
   std::vector<std::string> headers;  // "Name: value" lines
   // Each header line of the final response (without CR LF); false stops it.
   std::function<bool(std::string_view line)> on_header;

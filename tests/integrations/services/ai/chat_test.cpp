@@ -10,7 +10,9 @@
 #include "base/log.h"
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
+#include "integrations/services/http/request.h"
 #include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services {
@@ -23,51 +25,12 @@ using testing::fakes::ChatFake;
 using testing::fakes::Gate;
 using testing::fakes::Reply;
 
-struct Recorded {
-  std::mutex mutex;
-  std::vector<UsageReport> usage;
-  std::vector<std::string> lines;
-};
-Recorded& recorded() {
-  static Recorded instance;
-  return instance;
-}
-void capture_line(log::Level, std::string_view line) noexcept {
-  std::lock_guard lock(recorded().mutex);
-  recorded().lines.emplace_back(line);
-}
-
 class Chat : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    set_usage_hook([](UsageReport report) {
-      std::lock_guard lock(recorded().mutex);
-      recorded().usage.push_back(std::move(report));
-    });
-    std::lock_guard lock(recorded().mutex);
-    recorded().usage.clear();
-    recorded().lines.clear();
-  }
-  void TearDown() override {
-    set_usage_hook(nullptr);
-    log::set_sink(nullptr);
-  }
+  void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
-    SummaryTargets t;
-    t.settings.base_url = primary_.base_url();
-    t.settings.model = " gpt-4o ";
-    t.settings.context_tokens = 4096;
-    t.output_language = "zh";
-    t.api_key = "main-key";
-    if (with_fallback) {
-      ChatTarget fallback{t.settings, "fallback-key"};
-      fallback.settings.base_url = fallback_.base_url();
-      fallback.settings.model = "backup-model";
-      t.fallback = fallback;
-    }
-    return t;
+    return testing::fakes::chat_targets(primary_, with_fallback ? &fallback_ : nullptr);
   }
 
   ChatResult request(json::Value input, bool with_fallback = false) {
@@ -76,11 +39,9 @@ class Chat : public ::testing::Test {
                                                     services));
   }
 
-  std::vector<UsageReport> usage() {
-    std::lock_guard lock(recorded().mutex);
-    return recorded().usage;
-  }
+  std::vector<UsageReport> usage() { return usage_.reports(); }
 
+  testing::UsageCapture usage_;
   ChatFake primary_;
   ChatFake fallback_;
   Admission admission_;
@@ -193,29 +154,39 @@ TEST_F(Chat, CountsTokensOnlyWhenTheyAreNonNegativeIntegers) {
 TEST_F(Chat, FallsBackOnlyAfterTransientKinds) {
   struct Case {
     Reply primary;
+    SummaryFailureKind kind;  // of the primary failure
     bool falls_back;
   };
-  Reply cut = ChatFake::completion("{}", "length");
+  Reply stall;
+  stall.stall = true;
+  Reply drop;
+  drop.drop = true;
   const std::vector<Case> cases = {
-      {Reply::json("{}", 401), false},
-      {Reply::json("{}", 404), false},
-      {ChatFake::completion("{}", "content_filter"), false},
-      {Reply::json("{}", 429), true},
-      {Reply::json("{}", 503), true},
-      {cut, true},
+      {Reply::json("{}", 401), SummaryFailureKind::authentication, false},
+      {Reply::json("{}", 404), SummaryFailureKind::configuration, false},
+      {ChatFake::completion("{}", "content_filter"), SummaryFailureKind::rejected, false},
+      {Reply::json("{}", 429), SummaryFailureKind::rate_limited, true},
+      {Reply::json("{}", 503), SummaryFailureKind::unavailable, true},
+      {ChatFake::completion("{}", "length"), SummaryFailureKind::invalid_response, true},
+      {stall, SummaryFailureKind::timeout, true},
+      {drop, SummaryFailureKind::connection, true},
   };
+  using namespace std::chrono_literals;
+  ChatServices services{http::build_client({.timing = {.total = 300ms}, .ca_pem = {}}).value(), &admission_};
   fallback_.answer_when("", "", Reply::json("{}", 502), /*repeat=*/true);
   for (const auto& c : cases) {
     primary_.answer(c.primary);
     const auto before = fallback_.requests().size();
-    auto reply = request(json::Value::object(), true);
+    auto reply = runtime::block_on(content_json_with_auth("S", json::Value::object(), targets(true), {}, services));
     ASSERT_FALSE(reply.has_value());
     const bool used = fallback_.requests().size() > before;
-    EXPECT_EQ(used, c.falls_back) << c.primary.status;
+    EXPECT_EQ(used, c.falls_back) << http::category_label(c.kind);
     if (used) {
       EXPECT_EQ(reply.error().message, "Provider returned HTTP 502") << "the fallback's failure is final";
       EXPECT_EQ(fallback_.requests().back().http.header("authorization"), "Bearer fallback-key");
       EXPECT_EQ(fallback_.requests().back().model, "backup-model");
+    } else {
+      EXPECT_EQ(reply.error().kind, c.kind);
     }
   }
   EXPECT_EQ(primary_.requests().size(), cases.size());
@@ -307,17 +278,16 @@ TEST_F(Chat, AClosedAdmissionAnswersBusy) {
 }
 
 TEST_F(Chat, RunContentRequestLabelsItsStage) {
-  log::set_sink(capture_line);
+  std::optional<testing::LogCapture> capture(std::in_place);
   primary_.answer(ChatFake::completion("{}"));
   RequestLabels labels{"attempt-7", "merging"};
   ChatServices services{nullptr, &admission_};
   auto reply = runtime::block_on(
       run_content_request("reminder_draft", "S", json::Value::object(), targets(), labels, services));
-  log::set_sink(nullptr);
+  const auto lines = capture->lines();
+  capture.reset();
   ASSERT_TRUE(reply.has_value());
   EXPECT_EQ(labels.content_stage, "merging");
-  std::lock_guard lock(recorded().mutex);
-  const auto& lines = recorded().lines;
   ASSERT_GE(lines.size(), 2u);
   EXPECT_TRUE(lines[0].starts_with("CONTENT_ADMITTED stage=reminder_draft queue_ms=")) << lines[0];
   EXPECT_TRUE(lines[0].ends_with(" attempt=attempt-7"));

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "base/text/utf8.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
+#include "integrations/services/http/client.h"
 #include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services::classification {
@@ -46,52 +47,21 @@ std::string answer(std::initializer_list<std::pair<std::string_view, json::Value
   return json::write_compact(value);
 }
 
-struct Usage {
-  std::mutex mutex;
-  std::vector<UsageReport> reports;
-};
-Usage& usage() {
-  static Usage instance;
-  return instance;
-}
-
 class MailClassification : public ::testing::Test {
  protected:
-  void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    std::lock_guard lock(usage().mutex);
-    usage().reports.clear();
-    set_usage_hook([](UsageReport report) {
-      std::lock_guard lock(usage().mutex);
-      usage().reports.push_back(std::move(report));
-    });
-  }
-  void TearDown() override { set_usage_hook(nullptr); }
+  void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
   SummaryTargets targets(bool with_fallback = false) {
-    SummaryTargets t;
-    t.settings.base_url = primary_.base_url();
-    t.settings.model = " gpt-4o ";
-    t.settings.context_tokens = 3000;
-    t.api_key = "main-key";
-    if (with_fallback) {
-      ChatTarget fallback{t.settings, "fallback-key"};
-      fallback.settings.base_url = fallback_.base_url();
-      fallback.settings.model = "backup";
-      t.fallback = fallback;
-    }
-    return t;
+    return testing::fakes::chat_targets(primary_, with_fallback ? &fallback_ : nullptr, 3000);
   }
   MailReview classify(const MailMessage& mail, std::string language = "zh", bool header_only = false,
                       bool with_fallback = false) {
     return runtime::block_on(classify_mail(targets(with_fallback), std::move(language), mail, header_only));
   }
   MailReview review(const MailMessage& mail) { return runtime::block_on(review_live_mail(targets(), "zh", mail)); }
-  std::vector<UsageReport> reports() {
-    std::lock_guard lock(usage().mutex);
-    return usage().reports;
-  }
+  std::vector<UsageReport> reports() { return usage_.reports(); }
 
+  testing::UsageCapture usage_;
   ChatFake primary_;
   ChatFake fallback_;
 };
@@ -172,25 +142,41 @@ TEST_F(MailClassification, ChecksEachAnswerWithItsText) {
 }
 
 TEST_F(MailClassification, FallsBackOnlyAfterTransientProviderFailures) {
-  primary_.answer(Reply::json("{}", 429));
-  fallback_.answer(ChatFake::completion(answer()));
-  auto rescued = classify(kContract, "zh", false, true);
-  ASSERT_TRUE(rescued.has_value());
-  ASSERT_EQ(reports().size(), 1u);
-  EXPECT_EQ(reports()[0].kind, "summary_fallback");
-  EXPECT_EQ(reports()[0].provider, "backup");
-  EXPECT_EQ(fallback_.requests().at(0).http.header("authorization"), "Bearer fallback-key");
-
-  primary_.answer(Reply::json("{}", 401));
-  auto refused = classify(kContract, "zh", false, true);
-  ASSERT_FALSE(refused.has_value());
-  EXPECT_EQ(refused.error().user_message, "AI服务认证失败，请检查密钥或权限");
-  EXPECT_EQ(refused.error().failure.kind, SummaryFailureKind::authentication);
-  primary_.answer(Reply::json("not json"));
-  auto garbled = classify(kContract, "zh", false, true);
-  ASSERT_FALSE(garbled.has_value());
-  EXPECT_EQ(garbled.error().user_message, "Provider returned invalid JSON");
-  EXPECT_EQ(fallback_.requests().size(), 1u);
+  struct Case {
+    Reply primary;
+    bool falls_back;
+    const char* user_message;  // of the failure when there is no fallback
+  };
+  Reply stall;
+  stall.stall = true;
+  const std::vector<Case> cases = {
+      {Reply::json("{}", 429), true, ""},
+      {Reply::json("{}", 500), true, ""},
+      {stall, true, ""},
+      {Reply::json("{}", 401), false, "AI服务认证失败，请检查密钥或权限"},
+      {Reply::json("{}", 404), false, "Provider returned HTTP 404"},
+      {Reply::json("not json"), false, "Provider returned invalid JSON"},
+  };
+  using namespace std::chrono_literals;
+  ChatServices services{http::build_client({.timing = {.total = 300ms}, .ca_pem = {}}).value(), nullptr};
+  fallback_.answer_when("", "", ChatFake::completion(answer()), /*repeat=*/true);
+  for (const auto& c : cases) {
+    primary_.answer(c.primary);
+    const auto before = fallback_.requests().size();
+    auto analysis = runtime::block_on(classify_mail(targets(true), "zh", kContract, false, {}, services));
+    const bool used = fallback_.requests().size() > before;
+    EXPECT_EQ(used, c.falls_back) << c.primary.status;
+    if (used) {
+      ASSERT_TRUE(analysis.has_value());
+      EXPECT_EQ(reports().back().kind, "summary_fallback");
+      EXPECT_EQ(reports().back().provider, "backup-model");
+      EXPECT_EQ(fallback_.requests().back().http.header("authorization"), "Bearer fallback-key");
+    } else {
+      ASSERT_FALSE(analysis.has_value());
+      EXPECT_EQ(analysis.error().user_message, c.user_message);
+      EXPECT_FALSE(analysis.error().invalid);
+    }
+  }
 }
 
 TEST_F(MailClassification, AVerificationMailKeepsItsOwnHeadersAndEnglishTexts) {

@@ -2,13 +2,11 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
-
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
-#include "integrations/services/usage_hook.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services::classification {
@@ -31,17 +29,7 @@ class SmsClassification : public ::testing::Test {
  protected:
   void SetUp() override { testing::fakes::clear_proxy_environment(); }
 
-  SummaryTargets targets() {
-    SummaryTargets t;
-    t.settings.base_url = chat_.base_url();
-    t.settings.model = "gpt-4o";
-    t.settings.context_tokens = 10000;
-    t.api_key = "k";
-    ChatTarget fallback{t.settings, "fallback-key"};
-    fallback.settings.base_url = fallback_.base_url();
-    t.fallback = fallback;
-    return t;
-  }
+  SummaryTargets targets() { return testing::fakes::chat_targets(chat_, &fallback_, 10000); }
   SmsReview review(const SmsMessage& message, std::vector<std::string> topics, std::string language = "zh") {
     return runtime::block_on(review_sms(targets(), std::move(language), message, std::move(topics)));
   }
@@ -57,11 +45,9 @@ TEST_F(SmsClassification, SendsThePromptAndTheMessageValue) {
                                std::string(prompts::kTopicExclusionRules) + " " +
                                std::string(services::prompts::kChineseOutput);
   EXPECT_EQ(sms_system_prompt("zh"), expected);
-  std::atomic<int> reported{0};
-  set_usage_hook([&](UsageReport) { ++reported; });
+  testing::UsageCapture usage;
   chat_.answer(ChatFake::completion(classification(R"(,"exclusion":{"exclude":false,"topic":null,"evidence":null})")));
   auto verdict = review(kAccount, {"理财推广"});
-  set_usage_hook(nullptr);
   ASSERT_TRUE(verdict.has_value()) << verdict.error().user_message;
   EXPECT_FALSE(verdict->excluded);
   EXPECT_EQ(verdict->analysis.category, "important");
@@ -72,7 +58,7 @@ TEST_F(SmsClassification, SendsThePromptAndTheMessageValue) {
             R"({"body":"您的账户支出 200 元","ignored_topics":["理财推广"],"received_at":1700000000000,)"
             R"("sender_unverified":"95555","service":"SMS"})");
   EXPECT_NE(sent.http.body.find("\"max_tokens\":2048"), std::string::npos);
-  EXPECT_EQ(reported.load(), 0) << "text-message classification reports no usage";
+  EXPECT_TRUE(usage.reports().empty()) << "text-message classification reports no usage";
 }
 
 TEST_F(SmsClassification, AnIgnoredTopicExcludesTheMessage) {

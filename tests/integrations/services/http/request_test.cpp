@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <mutex>
+#include <future>
 #include <string>
 #include <vector>
 
@@ -11,6 +11,7 @@
 #include "base/runtime/timer.h"
 #include "integrations/services/http/client.h"
 #include "integrations/services/http/endpoint.h"
+#include "support/capture.h"
 #include "support/fakes/http_server.h"
 
 namespace tovu::integrations::services::http {
@@ -20,24 +21,11 @@ using namespace std::chrono_literals;
 using testing::fakes::HttpServer;
 using testing::fakes::Reply;
 
-struct Captured {
-  std::mutex mutex;
-  std::vector<std::string> lines;
-};
-Captured& captured() {
-  static Captured instance;
-  return instance;
-}
-void capture(log::Level, std::string_view line) noexcept {
-  std::lock_guard lock(captured().mutex);
-  captured().lines.emplace_back(line);
-}
-
 class Request : public ::testing::Test {
  protected:
   void SetUp() override {
     testing::fakes::clear_proxy_environment();
-    client_ = build_client({.timing = {.connect = 2000ms, .total = 2000ms}}).value();
+    client_ = build_client({.timing = {.connect = 2000ms, .total = 2000ms}, .ca_pem = {}}).value();
   }
 
   std::expected<json::Value, SummaryFailure> call(std::size_t limit = kChatResponseLimit, std::string key = "key-1",
@@ -171,7 +159,7 @@ TEST_F(Request, ClassifiesTimeOutsAndConnectionFailures) {
   Reply stall;
   stall.stall = true;
   server_.push(stall);
-  client_ = build_client({.timing = {.connect = 2000ms, .total = 150ms}}).value();
+  client_ = build_client({.timing = {.connect = 2000ms, .total = 150ms}, .ca_pem = {}}).value();
   auto timed_out = call();
   ASSERT_FALSE(timed_out.has_value());
   EXPECT_EQ(timed_out.error(), SummaryFailure::timeout());
@@ -209,18 +197,14 @@ TEST_F(Request, ADroppedCallEndsItsTransferBeforeItReturns) {
 }
 
 TEST_F(Request, LogsItsFixedLinesWithTheLabelsOrTheirDefaults) {
-  log::set_sink(capture);
+  std::optional<testing::LogCapture> capture(std::in_place);
   server_.push(Reply::json("{}"));
   server_.push(Reply::json("{}", 429));
   const auto first = request_number.load();
   ASSERT_TRUE(call().has_value());
   ASSERT_FALSE(call(kChatResponseLimit, "k", RequestLabels{"a-1", "merging"}).has_value());
-  log::set_sink(nullptr);
-  std::vector<std::string> lines;
-  {
-    std::lock_guard lock(captured().mutex);
-    lines.swap(captured().lines);
-  }
+  const std::vector<std::string> lines = capture->lines();
+  capture.reset();
   const auto n = std::to_string(first);
   const auto m = std::to_string(first + 1);
   ASSERT_EQ(lines.size(), 8u);
@@ -234,6 +218,32 @@ TEST_F(Request, LogsItsFixedLinesWithTheLabelsOrTheirDefaults) {
   EXPECT_EQ(lines[5], "PROVIDER_REQUEST_STARTED attempt=a-1 request=" + m + " stage=merging request_bytes=2");
   EXPECT_TRUE(lines[7].starts_with("PROVIDER_REQUEST_FAILED attempt=a-1 phase=http_status category=rate_limited status=429 elapsed_ms="));
   EXPECT_TRUE(lines[7].ends_with("request_bytes=2"));
+}
+
+TEST_F(Request, TheClientRunsPlainTransfersWithTheirCallbacks) {
+  server_.push(Reply::text(200, "audio-bytes"));
+  TransferSpec spec;
+  spec.url = server_.base_url() + "/v1/get_voice";
+  spec.get = true;
+  spec.headers = {"Authorization: Bearer k"};
+  long status = 0;
+  std::string body;
+  spec.on_headers_done = [&](long code, std::int64_t) {
+    status = code;
+    return true;
+  };
+  spec.on_body = [&](std::string_view chunk) {
+    body.append(chunk);
+    return true;
+  };
+  std::promise<TransferEnd> ended;
+  client_->start(std::move(spec), [&](TransferEnd end) { ended.set_value(end); });
+  const TransferEnd end = ended.get_future().get();
+  EXPECT_EQ(end.curl_code, 0);
+  EXPECT_EQ(status, 200);
+  EXPECT_EQ(body, "audio-bytes");
+  EXPECT_EQ(server_.requests().at(0).method, "GET");
+  EXPECT_EQ(server_.requests().at(0).target, "/v1/get_voice");
 }
 
 TEST(SharedClient, IsBuiltOnceAndSharedByEveryCall) {

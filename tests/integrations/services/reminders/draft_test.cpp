@@ -36,11 +36,7 @@ TEST(DraftRequest, GoesThroughTheContentRequestWithItsStage) {
   testing::fakes::clear_proxy_environment();
   ChatFake chat;
   chat.answer(ChatFake::completion(R"({"questions":["早饭几点？"]})"));
-  SummaryTargets targets;
-  targets.settings.base_url = chat.base_url();
-  targets.settings.model = "gpt-4o";
-  targets.settings.context_tokens = 4096;
-  targets.api_key = "k";
+  const SummaryTargets targets = testing::fakes::chat_targets(chat);
   DraftRequest request{"每天早饭后吃药", "", "2026-11-14T08:00:00+08:00", "Asia/Shanghai", "zh"};
   Admission admission;
   auto answer = runtime::block_on(request_draft(request, targets, {}, ChatServices{nullptr, &admission}));

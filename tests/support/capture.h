@@ -1,0 +1,63 @@
+// Test helpers that catch what the code under test reports: log lines (the
+// log sink) and usage reports (the usage hook). Each installs itself for its
+// lifetime and puts the default back when destroyed; one of a kind at a time.
+#ifndef TOVU_TESTS_SUPPORT_CAPTURE_H_
+#define TOVU_TESTS_SUPPORT_CAPTURE_H_
+
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/log.h"
+#include "integrations/services/usage_hook.h"
+
+namespace tovu::testing {
+
+class LogCapture {
+ public:
+  LogCapture() {
+    {
+      std::lock_guard lock(mutex_);
+      lines_.clear();
+    }
+    log::set_sink(&LogCapture::sink);
+  }
+  ~LogCapture() { log::set_sink(nullptr); }
+  std::vector<std::string> lines() const {
+    std::lock_guard lock(mutex_);
+    return lines_;
+  }
+
+ private:
+  static void sink(log::Level, std::string_view line) noexcept {
+    std::lock_guard lock(mutex_);
+    lines_.emplace_back(line);
+  }
+  static inline std::mutex mutex_;
+  static inline std::vector<std::string> lines_;
+};
+
+class UsageCapture {
+ public:
+  using Report = integrations::services::UsageReport;
+  UsageCapture() {
+    integrations::services::set_usage_hook([this](Report report) {
+      std::lock_guard lock(mutex_);
+      reports_.push_back(std::move(report));
+    });
+  }
+  ~UsageCapture() { integrations::services::set_usage_hook(nullptr); }
+  std::vector<Report> reports() const {
+    std::lock_guard lock(mutex_);
+    return reports_;
+  }
+
+ private:
+  mutable std::mutex mutex_;
+  std::vector<Report> reports_;
+};
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_SUPPORT_CAPTURE_H_
