@@ -25,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <variant>
@@ -65,7 +66,7 @@ boost::asio::awaitable<std::expected<T, std::string>> while_beating(
     auto answer = co_await with_timeout(receiver.receive(), interval);
     if (answer) {
       abandon.armed = false;
-      if (!*answer) std::rethrow_exception(std::make_exception_ptr(std::runtime_error("work ended without an answer")));
+      if (!*answer) throw std::runtime_error("work ended without an answer");
       if ((*answer)->index() == 1) std::rethrow_exception(std::get<1>(**answer));
       co_return std::move(std::get<0>(**answer));
     }

@@ -95,7 +95,7 @@ Result<std::vector<ReadingPoint>> validate(const json::Value& answer, std::span<
   const std::string_view tag = domain::model::speech::normalize_language(language);
   const json::Array* elements = nullptr;
   json::Array single;
-  if (const json::Object* object = answer.as_object()) {
+  if (answer.is_object()) {
     const json::Value* member = answer.find("points");
     if (!member) member = answer.find("reading_points");
     if (member && member->is_array()) {
@@ -109,7 +109,6 @@ Result<std::vector<ReadingPoint>> validate(const json::Value& answer, std::span<
       single.push_back(answer);
       elements = &single;
     }
-    (void)object;
   } else if (answer.is_array()) {
     elements = answer.as_array();
   } else {
