@@ -165,6 +165,32 @@ TEST_F(SummaryTest, MergeBatchesFollowTheByteBudgetLevelByLevel) {
   EXPECT_EQ(calls[4].input.find("facts")->as_array()->size(), 1u);
 }
 
+TEST_F(SummaryTest, AStoredMergeThatFailsItsCheckIsRedoneWithEveryMergeAfterIt) {
+  std::vector<domain::model::jobs::EventRecord> events;
+  for (const char* id : {"e1", "e2", "e3"}) events.push_back(event(id, "sms", "今天天气很好，我们出去走走吧"));
+  ScriptedSteps steps([](const StepCall& call, std::size_t index) -> SummaryReply {
+    if (starts(call, "Target language: Chinese. Extract")) return extraction_reply(repeat("好", 1000));
+    if (index == 3) return parse_json(R"({"summary":"An English merge."})");  // corrected once
+    return parse_json(R"({"summary":"合并后的摘要。"})");
+  });
+  ASSERT_TRUE(run(input(events, steps)));
+  auto calls = steps.calls();
+  ASSERT_EQ(calls.size(), 7u);
+  EXPECT_EQ(calls[4].system, prompts::correction_system("merging", calls[3].system, kWrongLanguage));
+  EXPECT_TRUE(calls[4].system.ends_with("Do not invent missing details or drop distinct messages."));
+
+  auto changed = handle_->call_blocking([](storage::db::Connection& c) {
+    return storage::db::execute(c, "UPDATE content_steps SET data='{\"summary\":\"\"}' WHERE step='merging:0:1'");
+  });
+  ASSERT_TRUE(changed);
+  ASSERT_TRUE(run(input(events, steps)));
+  calls = steps.calls();
+  // merging:0:0 is still good; 0:1 fails its check, which drops 1:0 too.
+  ASSERT_EQ(calls.size(), 9u);
+  EXPECT_EQ(calls[7].labels.content_stage, "merging");
+  EXPECT_EQ(calls[8].input.find("facts")->as_array()->size(), 2u);
+}
+
 TEST_F(SummaryTest, AStepInputOverItsBudgetFailsBeforeAnyCall) {
   // Two gists of 3,903 bytes make one batch, but their control characters
   // take six bytes each as JSON text: the merge input is over 24,000 bytes.
