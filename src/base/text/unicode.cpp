@@ -1,6 +1,7 @@
 #include "base/text/unicode.h"
 
 #include <unicode/locid.h>
+#include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/unistr.h>
 
@@ -23,6 +24,17 @@ bool is_white_space(char32_t scalar) {
 }
 
 bool is_control(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
+
+bool is_alphanumeric(char32_t scalar) {
+  if (scalar < 0x80) {
+    return (scalar >= '0' && scalar <= '9') || (scalar >= 'a' && scalar <= 'z') ||
+           (scalar >= 'A' && scalar <= 'Z');
+  }
+  const auto c = static_cast<UChar32>(scalar);
+  if (u_hasBinaryProperty(c, UCHAR_ALPHABETIC)) return true;
+  const auto mask = U_GET_GC_MASK(c);
+  return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
+}
 
 std::string_view trim(std::string_view text) { return trim_if(text, is_white_space); }
 std::string_view trim_start(std::string_view text) { return trim_start_if(text, is_white_space); }

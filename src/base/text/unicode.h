@@ -19,6 +19,9 @@ namespace tovu::text {
 
 bool is_white_space(char32_t scalar);
 bool is_control(char32_t scalar);
+// Alphabetic, or a number of any kind (Nd, Nl, No): a letter or digit of
+// any script.
+bool is_alphanumeric(char32_t scalar);
 
 // Without leading and/or trailing white space.
 std::string_view trim(std::string_view text);

@@ -2,6 +2,8 @@
 
 #include <string_view>
 
+#include "base/text/unicode.h"
+#include "domain/content/footer.h"
 #include "integrations/reading/noise_line.h"
 
 namespace tovu::integrations::reading {
@@ -35,6 +37,49 @@ bool keeps_point(const EvidenceMap& evidence, const ProposedPoint& point) {
     if (range_start <= start && start < range_end) start = range_end;
   }
   return start < point.end;
+}
+
+std::vector<IndexedFact> relevant(const domain::model::jobs::Job& job,
+                                  std::span<const domain::model::jobs::EventRecord> events) {
+  EvidenceMap evidence;
+  for (const auto& event : events) {
+    const std::string_view body = event.body;
+    const auto footer = domain::content::generic_footer_lines(body);
+    Evidence entry{event.body, {}};
+    if (!footer.empty()) {
+      for (std::size_t start = 0; start < body.size();) {
+        const std::size_t newline = body.find('\n', start);
+        const std::size_t end = newline == std::string_view::npos ? body.size() : newline + 1;
+        const std::string_view line =
+            body.substr(start, (newline == std::string_view::npos ? body.size() : newline) - start);
+        if (footer.contains(text::trim(line))) entry.covered.emplace_back(start, end);
+        start = end;
+      }
+    }
+    evidence.insert_or_assign(event.id, std::move(entry));
+  }
+  std::vector<IndexedFact> out;
+  const auto& facts = job.content.facts;
+  for (std::size_t index = 0; index < facts.size(); ++index) {
+    const auto& fact = facts[index];
+    const ProposedPoint point{fact.quote, fact.text, fact.event_id, fact.start, fact.end};
+    if (keeps_point(evidence, point)) out.push_back({index, fact});
+  }
+  return out;
+}
+
+std::vector<json::Value> fact_objects(std::span<const IndexedFact> facts) {
+  std::vector<json::Value> out;
+  out.reserve(facts.size());
+  for (const auto& item : facts) {
+    json::Value object = json::Value::object();
+    object["existing_fact"] = item.fact.text;
+    object["index"] = item.index;
+    object["kind"] = item.fact.kind;
+    object["source_quote"] = item.fact.quote;
+    out.push_back(std::move(object));
+  }
+  return out;
 }
 
 }  // namespace tovu::integrations::reading

@@ -8,14 +8,23 @@
 // points already covered take up the whole quote. Everything else is kept:
 // without evidence, for an unknown evidence id, and for a quote that does
 // not match its evidence exactly. Pure; touches no database.
+//
+// `relevant` applies the test to the facts of a job, and `fact_objects`
+// writes the kept facts for the AI service.
 #ifndef TOVU_INTEGRATIONS_READING_RELEVANCE_H_
 #define TOVU_INTEGRATIONS_READING_RELEVANCE_H_
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>
+
+#include "base/json/value.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
+#include "integrations/reading/indexed_fact.h"
 
 namespace tovu::integrations::reading {
 
@@ -39,6 +48,17 @@ struct ProposedPoint {
 };
 
 bool keeps_point(const EvidenceMap& evidence, const ProposedPoint& point);
+
+// The facts of the job's content state that reading points must cover,
+// numbered from 0 in list order: keeps_point of each, with each event's
+// body as its evidence and the lines of its body's footer
+// (generic_footer_lines, each line with its line feed) as covered.
+std::vector<IndexedFact> relevant(const domain::model::jobs::Job& job,
+                                  std::span<const domain::model::jobs::EventRecord> events);
+
+// {"existing_fact": text, "index": index, "kind": kind, "source_quote": quote}
+// for each fact, the form the AI service reads them in.
+std::vector<json::Value> fact_objects(std::span<const IndexedFact> facts);
 
 }  // namespace tovu::integrations::reading
 

@@ -65,6 +65,14 @@ bool takes_step(const Job& job, std::string_view input_key,
 
 }  // namespace
 
+Result<std::optional<json::Value>> parsed_step(Result<std::optional<std::string>> data) {
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return std::optional<json::Value>();
+  auto value = json::parse(**data);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<json::Value>(std::move(*value));
+}
+
 }  // namespace tovu::storage::db::content
 
 namespace tovu::storage::db {
@@ -80,11 +88,7 @@ boost::asio::awaitable<Result<std::optional<json::Value>>> Database::step(std::s
     auto data = query_text(
         connection, "SELECT data FROM content_steps WHERE job_id=?1 AND input_key=?2 AND step=?3",
         {job_id, input_key, name});
-    if (!data) return fail(std::move(data.error()));
-    if (!*data) return std::optional<json::Value>();
-    auto value = json::parse(**data);
-    if (!value) return fail(std::move(value.error()));
-    return std::optional<json::Value>(std::move(*value));
+    return content::parsed_step(std::move(data));
   };
   co_return co_await call(std::move(work));
 }

@@ -14,9 +14,12 @@
 #define TOVU_STORAGE_DB_CONTENT_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
+#include "base/json/value.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -30,6 +33,10 @@ inline constexpr std::string_view kStepsStopped = "整理任务已更新，旧�
 
 // Schema step: creates content_steps and speech_audio when missing.
 Result<void> migrate(Connection& connection);
+
+// A stored step's `data` read back (a content or a reading step): nothing
+// without a row, else its JSON value; a read or parse failure as its text.
+Result<std::optional<json::Value>> parsed_step(Result<std::optional<std::string>> data);
 
 }  // namespace tovu::storage::db::content
 

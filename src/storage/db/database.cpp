@@ -1,5 +1,6 @@
 #include "storage/db/database.h"
 
+#include <openssl/crypto.h>
 #include <pthread.h>
 #include <sys/stat.h>
 
@@ -56,6 +57,12 @@ struct Startup {
 void worker_main(Startup startup) {
   WorkerExitGuard guard(startup.exit);
   on_database_thread = true;
+  // Digests run on this thread: its OpenSSL state is freed before the exit
+  // is reported, so an owner that saw the thread gone finds nothing of it
+  // left (a process that exits right then leaks nothing).
+  struct OpenSslThreadStop {
+    ~OpenSslThreadStop() { OPENSSL_thread_stop(); }
+  } openssl_stop;
   pthread_setname_np(pthread_self(), "tovu-database");
   Connection connection;
   try {

@@ -598,6 +598,20 @@ class Database {
                                                                            std::string key,
                                                                            std::string language,
                                                                            bool retry) const;
+  // The running task's heartbeat: true (and `started_at` now) while the
+  // task with `key` and `token` holds the job, false otherwise. Autocommit.
+  boost::asio::awaitable<Result<bool>> save_points(std::string job_id, std::string key,
+                                                   std::string token) const;
+  // The stored step (job, key, number), or no value. Read.
+  boost::asio::awaitable<Result<std::optional<json::Value>>> reading_step(std::string job_id,
+                                                                          std::string key,
+                                                                          std::uint64_t step) const;
+  // Stores a step of the task that holds the job (a step stored before
+  // stays) within the job's budget; false when the task no longer holds
+  // the job. Autocommit.
+  boost::asio::awaitable<Result<bool>> save_reading_step(std::string job_id, std::string key,
+                                                         std::string token, std::uint64_t step,
+                                                         json::Value value) const;
 
   // ---- return_timeline.cpp: timeline briefings ----
   // Whether the job is a member of a timeline briefing.

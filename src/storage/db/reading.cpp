@@ -4,11 +4,15 @@
 #include <string>
 #include <utility>
 
+#include "base/json/parse.h"
+#include "base/json/value.h"
+#include "base/json/write.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/reading.h"
 #include "storage/db/connection.h"
+#include "storage/db/content.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
@@ -61,6 +65,31 @@ Result<std::optional<std::string>> begin(Connection& connection, const std::stri
   return std::move(reading.token);
 }
 
+// The job when the task with `key` and `token` holds it, else none.
+Result<std::optional<domain::model::jobs::Job>> held_job(Connection& connection,
+                                                         const std::string& job_id,
+                                                         const std::string& key,
+                                                         const std::string& token) {
+  auto exists = query_nullable_integer(connection, "SELECT COUNT(*) FROM jobs WHERE id=?1", {job_id});
+  if (!exists) return fail(std::move(exists.error()));
+  if (exists->value_or(0) == 0) return std::optional<domain::model::jobs::Job>();
+  auto job = job_from(connection, job_id);
+  if (!job) return fail(std::move(job.error()));
+  if (job->deleted || job->content.reading.key != key || job->content.reading.token != token) {
+    return std::optional<domain::model::jobs::Job>();
+  }
+  auto sender_only = notification_policy::has_private(connection, *job);
+  if (!sender_only) return fail(std::move(sender_only.error()));
+  if (*sender_only) return std::optional<domain::model::jobs::Job>();
+  return std::optional<domain::model::jobs::Job>(std::move(*job));
+}
+
+Result<bool> touch(Connection& connection, domain::model::jobs::Job& job) {
+  job.content.reading.started_at = domain::model::now_ms();
+  if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
+  return true;
+}
+
 }  // namespace
 
 }  // namespace tovu::storage::db::reading
@@ -72,6 +101,59 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::begin_point
   auto work = [job_id = std::move(job_id), key = std::move(key), language = std::move(language),
                retry](Connection& connection) {
     return reading::begin(connection, job_id, key, language, retry);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::save_points(std::string job_id, std::string key,
+                                                           std::string token) const {
+  auto work = [job_id = std::move(job_id), key = std::move(key),
+               token = std::move(token)](Connection& connection) -> Result<bool> {
+    auto job = reading::held_job(connection, job_id, key, token);
+    if (!job) return fail(std::move(job.error()));
+    if (!*job) return false;
+    return reading::touch(connection, **job);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::optional<json::Value>>> Database::reading_step(
+    std::string job_id, std::string key, std::uint64_t step) const {
+  auto work = [job_id = std::move(job_id), key = std::move(key),
+               step](Connection& connection) -> Result<std::optional<json::Value>> {
+    auto data = query_nullable_text(
+        connection, "SELECT data FROM reading_steps WHERE job_id=?1 AND derived_key=?2 AND step=?3",
+        {job_id, key, static_cast<std::int64_t>(step)});
+    return content::parsed_step(std::move(data));
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::save_reading_step(std::string job_id,
+                                                                 std::string key,
+                                                                 std::string token,
+                                                                 std::uint64_t step,
+                                                                 json::Value value) const {
+  auto work = [job_id = std::move(job_id), key = std::move(key), token = std::move(token), step,
+               value = std::move(value)](Connection& connection) -> Result<bool> {
+    auto job = reading::held_job(connection, job_id, key, token);
+    if (!job) return fail(std::move(job.error()));
+    if (!*job) return false;
+    const std::string text = json::write_compact(value);
+    auto stored = query_nullable_integer(
+        connection,
+        "SELECT COALESCE(SUM(length(CAST(data AS BLOB))),0) FROM reading_steps WHERE job_id=?1",
+        {job_id});
+    if (!stored) return fail(std::move(stored.error()));
+    if (stored->value_or(0) + static_cast<std::int64_t>(text.size()) > reading::kStepBudget) {
+      return fail(std::string(reading::kStepBudgetReached));
+    }
+    if (auto inserted = execute_bound(connection, "INSERT OR IGNORE INTO reading_steps VALUES(?1,?2,?3,?4)",
+                                {job_id, key, static_cast<std::int64_t>(step), text});
+        !inserted) {
+      return fail(std::move(inserted.error()));
+    }
+    return reading::touch(connection, **job);
   };
   co_return co_await call(std::move(work));
 }

@@ -190,4 +190,59 @@ TEST_F(BeginPoints, RefusesJobsWhoseBodyMayNotReachTheService) {
   EXPECT_EQ(outcome(await(handle_->begin_points("own", "k", "zh", false))).substr(0, 14), "missing field ");
 }
 
+TEST_F(BeginPoints, TheHeartbeatAndStepsNeedTheTaskThatHoldsTheJob) {
+  store(source("src", "webhook", false));
+  store(source("quiet", "notification", true));
+  Job j = job("job");
+  j.content.reading = reading("k", "pending", 5);
+  store(j);
+  Job quiet = job("quiet-job");
+  quiet.source_id = "quiet";
+  quiet.content.reading = reading("k", "pending", 5);
+  Job deleted = job("deleted");
+  deleted.deleted = true;
+  deleted.content.reading = reading("k", "pending", 5);
+  store(quiet);
+  store(deleted);
+  struct Case {
+    const char* id;
+    const char* key;
+    const char* token;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"job", "k", "old-token", true},   {"job", "other", "old-token", false},
+      {"job", "k", "other", false},      {"missing", "k", "old-token", false},
+      {"quiet-job", "k", "old-token", false}, {"deleted", "k", "old-token", false},
+  };
+  for (const Case& c : cases) {
+    auto beat = await(handle_->save_points(c.id, c.key, c.token));
+    ASSERT_EQ(outcome(beat), "ok") << c.id;
+    EXPECT_EQ(*beat, c.holds) << c.id << " " << c.key << " " << c.token;
+    auto saved = await(handle_->save_reading_step(c.id, c.key, c.token, 0, tovu::json::Value::object()));
+    ASSERT_EQ(outcome(saved), "ok") << c.id;
+    EXPECT_EQ(*saved, c.holds) << c.id << " " << c.key << " " << c.token;
+  }
+  EXPECT_GT(*stored_reading("job").started_at, 5);
+
+  tovu::json::Value points = tovu::json::Value::object();
+  points["points"] = tovu::json::Value::array({"first"});
+  ASSERT_TRUE(*await(handle_->save_reading_step("job", "k", "old-token", 3, points)));
+  tovu::json::Value other = tovu::json::Value::object();
+  other["points"] = tovu::json::Value::array();
+  ASSERT_TRUE(*await(handle_->save_reading_step("job", "k", "old-token", 3, other)));  // the first stays
+  EXPECT_EQ(*await(handle_->reading_step("job", "k", 3)), std::optional<tovu::json::Value>(points));
+  EXPECT_FALSE(*await(handle_->reading_step("job", "other", 3)));
+  EXPECT_FALSE(*await(handle_->reading_step("job", "k", 4)));
+
+  // The job's steps hold at most 2 MiB of JSON text: 22 bytes are stored,
+  // and {"points":"..."} adds 13 bytes to its text.
+  tovu::json::Value big = tovu::json::Value::object();
+  big["points"] = std::string(2'097'152 - 22 - 13 + 1, 'x');
+  EXPECT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 5, big))),
+            "要点缓存达到预算，原文证据保留");
+  big["points"] = std::string(2'097'152 - 22 - 13, 'x');
+  EXPECT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 5, big))), "ok");
+}
+
 }  // namespace

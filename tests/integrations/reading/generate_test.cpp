@@ -1,0 +1,226 @@
+// The generation of reading points against a real store and a scripted
+// request operation: groups, merge steps, reuse of stored steps, the
+// heartbeat and the slot.
+#include "integrations/reading/generate.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "base/runtime/runtime.h"
+#include "base/runtime/timer.h"
+#include "domain/model/jobs/event_record.h"
+#include "storage/db/job_rows.h"
+#include "storage/db_fixture.h"
+
+namespace tovu::integrations::reading {
+namespace {
+
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Fact;
+using domain::model::jobs::Job;
+using testing::TempDir;
+
+struct Call {
+  std::string system;
+  json::Value input;
+};
+
+// Answers every step by citing each supplied index in one point per fact.
+struct Steps {
+  std::mutex mutex;
+  std::vector<Call> calls;
+  std::function<boost::asio::awaitable<void>()> before;
+
+  ReadingRequest request(std::shared_ptr<Steps> self) {
+    return [self](std::string system, json::Value input)
+               -> boost::asio::awaitable<std::expected<json::Value, std::string>> {
+      {
+        std::lock_guard lock(self->mutex);
+        self->calls.push_back({system, input});
+      }
+      if (self->before) co_await self->before();
+      json::Value points = json::Value::array();
+      for (const json::Value& item : *input.find("reading_points")->as_array()) {
+        json::Value point = json::Value::object();
+        point["topic"] = "账单提醒";
+        if (const json::Value* index = item.find("index")) {
+          point["summary"] = "账单事项说明" + *item.find("existing_fact")->as_string();
+          point["evidence"] = json::Value::array({*index});
+        } else {
+          point["summary"] = *item.find("summary")->as_string();
+          point["evidence"] = *item.find("evidence");
+        }
+        points.push_back(std::move(point));
+      }
+      json::Value answer = json::Value::object();
+      answer["points"] = std::move(points);
+      co_return answer;
+    };
+  }
+};
+
+class Generate : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    handle_.emplace(testing::open_database(dir_ / "tovu.sqlite"));
+    steps_ = std::make_shared<Steps>();
+  }
+  void TearDown() override { testing::close_database(*handle_); }
+
+  // A mail job whose content state holds `count` facts of `size` bytes each.
+  void put(std::size_t count, std::size_t size = 20, std::uint64_t chunk_bytes = 4000) {
+    EventRecord mail;
+    mail.id = "e1";
+    mail.source_id = "src";
+    mail.source = "银行";
+    mail.source_kind = "mail";
+    mail.title = "账单";
+    mail.priority = "normal";
+    mail.sensitivity = "normal";
+    mail.created_at = 1;
+    job_ = Job{};
+    job_.id = "job";
+    job_.source_id = "src";
+    job_.kind = "event";
+    job_.status = "completed";
+    job_.priority = "normal";
+    job_.sensitivity = "normal";
+    job_.event_ids = {"e1"};
+    job_.content.chunk_bytes = chunk_bytes;
+    for (std::size_t i = 0; i < count; ++i) {
+      Fact fact;
+      fact.event_id = "e1";
+      fact.quote = "项目" + std::string(1, static_cast<char>('a' + i % 26));
+      for (std::size_t n = 0; n < size / 3; ++n) fact.quote += "款";
+      fact.start = mail.body.size();
+      fact.end = fact.start + fact.quote.size();
+      fact.text = fact.quote;
+      fact.kind = "fact";
+      mail.body += fact.quote + "\n";
+      job_.content.facts.push_back(fact);
+    }
+    job_.content.reading.key = "rk";
+    job_.content.reading.token = "tok";
+    job_.content.reading.state = "pending";
+    auto written = handle_->call_blocking([job = job_, mail](storage::db::Connection& c) -> Result<void> {
+      if (auto put = storage::db::write_job(c, job); !put) return put;
+      return storage::db::execute_bound(c, "INSERT OR REPLACE INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+                                        {mail.id, mail.source_id, mail.created_at, mail.to_text()});
+    });
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  GenerationContext context(std::string language = "zh") {
+    GenerationContext c;
+    c.database = &*handle_;
+    c.job_id = "job";
+    c.key = "rk";
+    c.token = "tok";
+    c.job = job_;
+    c.language = std::move(language);
+    c.request = steps_->request(steps_);
+    c.heartbeat = std::chrono::milliseconds(20);
+    c.slots = &slots_;
+    return c;
+  }
+
+  PointsResult run(const GenerationContext& c) { return runtime::block_on(generate(c)); }
+  std::vector<Call> calls() {
+    std::lock_guard lock(steps_->mutex);
+    return steps_->calls;
+  }
+
+  TempDir dir_;
+  std::optional<storage::db::Database> handle_;
+  std::shared_ptr<Steps> steps_;
+  runtime::Semaphore slots_{1};
+  Job job_;
+};
+
+TEST_F(Generate, NoFactsMakeNoRequest) {
+  put(0);
+  auto points = run(context());
+  ASSERT_TRUE(points) << points.error();
+  EXPECT_TRUE(points->empty());
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Generate, OneGroupIsOneStepAndIsReused) {
+  put(3);
+  auto points = run(context("en"));
+  ASSERT_FALSE(points);  // the scripted answer is Chinese
+  EXPECT_EQ(points.error(), "要点未使用目标语言归纳，证据已保留");
+  ASSERT_EQ(calls().size(), 1u);
+  EXPECT_EQ(calls()[0].system, step_prompt("en"));
+  EXPECT_TRUE(calls()[0].system.starts_with("Target language: English. Compose"));
+  EXPECT_TRUE(step_prompt("fr").starts_with("Target language: Chinese. Compose"));
+  EXPECT_TRUE(json::write_compact(calls()[0].input)
+                  .starts_with(R"({"reading_points":[{"existing_fact":"项目a款款款款款款","index":0,"kind":"fact",)"));
+
+  auto chinese = run(context("zh"));
+  ASSERT_TRUE(chinese) << chinese.error();
+  EXPECT_EQ(chinese->size(), 3u);
+  EXPECT_EQ(chinese->at(1).evidence, (std::vector<std::uint64_t>{1}));
+  EXPECT_EQ(calls().size(), 2u);
+  // The stored step serves the next run without a request.
+  auto again = run(context("zh"));
+  ASSERT_TRUE(again);
+  EXPECT_EQ(*again, *chinese);
+  EXPECT_EQ(calls().size(), 2u);
+}
+
+TEST_F(Generate, TwoGroupsAreMergedInStep32) {
+  // chunk_bytes 100: a budget of 1,024 bytes; each fact costs 2 x 307 + 128.
+  put(2, 300, 100);
+  auto points = run(context());
+  ASSERT_TRUE(points) << points.error();
+  const auto all = calls();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all[2].input.find("reading_points")->as_array()->size(), 2u);
+  EXPECT_EQ(points->size(), 2u);
+  const auto stored = testing::column_of(dir_ / "tovu.sqlite", "SELECT step FROM reading_steps ORDER BY step");
+  EXPECT_EQ(stored, (std::vector<std::string>{"0", "1", "32"}));
+}
+
+TEST_F(Generate, RefusesWhatDoesNotFit) {
+  put(1, 1000, 100);  // one fact over the budget
+  EXPECT_EQ(run(context()).error(), kFactTooLarge);
+  put(33, 300, 100);  // 33 groups
+  EXPECT_EQ(run(context()).error(), kTooManyGroups);
+  put(1);
+  job_.content.facts[0].event_id = "gone";
+  EXPECT_EQ(run(context()).error(), kSourcesHidden);
+  EXPECT_TRUE(calls().empty());
+}
+
+TEST_F(Generate, StopsWhenTheRunNoLongerHoldsTheJob) {
+  put(1);
+  steps_->before = [this]() -> boost::asio::awaitable<void> {
+    auto moved = job_;
+    moved.content.reading.token = "other";
+    handle_->call_blocking([moved](storage::db::Connection& c) { return storage::db::write_job(c, moved); });
+    co_await runtime::sleep_for(std::chrono::hours(1));
+  };
+  EXPECT_EQ(run(context()).error(), kAnswerSuperseded);
+
+  // Waiting for the slot: the heartbeat stops the wait, and a closed slot
+  // answers that the service is unavailable.
+  auto held = slots_.try_acquire();
+  ASSERT_TRUE(held);
+  EXPECT_EQ(run(context()).error(), kRunSuperseded);
+  runtime::Semaphore closed(1);
+  closed.close();
+  auto c = context();
+  c.slots = &closed;
+  EXPECT_EQ(run(c).error(), kServiceUnavailable);
+}
+
+}  // namespace
+}  // namespace tovu::integrations::reading
