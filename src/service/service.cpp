@@ -192,7 +192,13 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   } catch (...) {
   }
   if (!core) return fail(core.error());
-  // The start-up sweep of control operations comes with the operations store.
+  // Every control operation a previous run left running ends outcome_unknown.
+  Result<void> swept = fail("Start-up sweep did not finish");
+  try {
+    swept = runtime::block_on(*runtime, (*core)->db().abandon_running());
+  } catch (...) {
+  }
+  if (!swept) return fail(swept.error());
 
   host->attach_core(*core);
   app::tasks::BackgroundTasks request_tasks(*runtime);

@@ -26,6 +26,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log.h"
 #include "base/runtime/change_signal.h"
 
 namespace tovu::runtime {
@@ -155,7 +156,7 @@ class BlockingPool {
       // The job stays queued for the threads already running.
       std::lock_guard relock(queue_->mutex);
       --queue_->threads;
-      fmt::print(stderr, "RUNTIME_BLOCKING_THREAD_UNAVAILABLE error={}\n", error.code().value());
+      log::error(fmt::format("RUNTIME_BLOCKING_THREAD_UNAVAILABLE error={}", error.code().value()));
     }
   }
 
@@ -198,10 +199,10 @@ class BlockingPool {
       try {
         job();
       } catch (const std::exception& error) {
-        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error={}; detail=redacted\n",
-                   type_name(typeid(error)));
+        log::error(fmt::format("RUNTIME_BLOCKING_WORK_FAILED error={}; detail=redacted",
+                   type_name(typeid(error))));
       } catch (...) {
-        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error=unknown; detail=redacted\n");
+        log::error("RUNTIME_BLOCKING_WORK_FAILED error=unknown; detail=redacted");
       }
       job = nullptr;
       lock.lock();
@@ -363,13 +364,13 @@ class TaskCompletion {
       std::rethrow_exception(error);
     } catch (const boost::system::system_error& failure) {
       if (failure.code() == asio::error::operation_aborted) return TaskEnd::cancelled;
-      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
-                 type_name(typeid(failure)));
+      log::error(fmt::format("TASK_FAILED task={} error={}; detail=redacted", name_,
+                 type_name(typeid(failure))));
     } catch (const std::exception& failure) {
-      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
-                 type_name(typeid(failure)));
+      log::error(fmt::format("TASK_FAILED task={} error={}; detail=redacted", name_,
+                 type_name(typeid(failure))));
     } catch (...) {
-      fmt::print(stderr, "TASK_FAILED task={} error=unknown; detail=redacted\n", name_);
+      log::error(fmt::format("TASK_FAILED task={} error=unknown; detail=redacted", name_));
     }
     return TaskEnd::failed;
   }
@@ -439,8 +440,8 @@ Result<std::unique_ptr<Runtime>> Runtime::create(RuntimeOptions options) {
                                 io->run();
                                 return;
                               } catch (const std::exception& error) {
-                                fmt::print(stderr, "RUNTIME_HANDLER_FAILED error={}; detail=redacted\n",
-                                           type_name(typeid(error)));
+                                log::error(fmt::format("RUNTIME_HANDLER_FAILED error={}; detail=redacted",
+                                           type_name(typeid(error))));
                               }
                             }
                           });
@@ -549,7 +550,7 @@ namespace detail {
 
 void refuse_blocking_on_worker(const Runtime& runtime) {
   if (this_thread_role.runtime == &runtime && this_thread_role.worker) {
-    fmt::print(stderr, "RUNTIME_BLOCK_ON_WORKER: block_on called on a worker of its own runtime\n");
+    log::error("RUNTIME_BLOCK_ON_WORKER: block_on called on a worker of its own runtime");
     std::abort();
   }
 }
