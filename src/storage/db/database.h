@@ -59,6 +59,7 @@ struct ReviewRun;
 }  // namespace tovu::domain::mail_review
 namespace tovu::domain::model::jobs {
 struct AutomationRule;
+struct AutomationRun;
 struct EventRecord;
 struct Job;
 struct MailPresentation;
@@ -78,6 +79,9 @@ struct SummaryFailure;
 namespace tovu::json {
 class Value;
 }  // namespace tovu::json
+namespace tovu::control::params {
+struct Query;
+}  // namespace tovu::control::params
 
 namespace tovu::storage::db {
 
@@ -104,6 +108,11 @@ struct EventPage;
 namespace mail_review {
 struct ReviewCounts;
 }  // namespace mail_review
+namespace operations {
+struct BeginOutcome;
+struct OperationPage;
+struct OperationRecord;
+}  // namespace operations
 namespace queries {
 struct CountsCache;
 }  // namespace queries
@@ -223,6 +232,12 @@ class Database {
   boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> save_rule(
       domain::model::jobs::AutomationRule rule, std::optional<std::uint64_t> expected_revision,
       std::optional<std::string> operation_id) const;
+  // The runner stopped the script on request (one transaction): when the
+  // run's operation is still running it becomes "outcome_unknown", the run
+  // is closed as failed with automation::kStoppedOnRequest and its dispatch
+  // loses its rule and payload; an operation that already ended leaves
+  // everything as it is.
+  boost::asio::awaitable<Result<void>> record_stopped(domain::model::jobs::AutomationRun run) const;
 
   // ---- briefings.cpp: briefings ----
   // Marks a return briefing as due (backlog_pending, and a backlog_episode
@@ -420,10 +435,58 @@ class Database {
   boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
 
   // ---- operations.cpp: control operations ----
+  // Registers the request under (principal, request key), in one
+  // transaction: a new "accepted" operation with a fresh UUID, the stored one
+  // whatever its state when method and fingerprint are the same, a conflict
+  // (nothing written) when either differs.
+  boost::asio::awaitable<Result<operations::BeginOutcome>> begin(std::string principal,
+                                                                 std::string request_key,
+                                                                 std::string method,
+                                                                 std::string fingerprint) const;
+  // Compare-and-set of the state: true when the operation was in `from` and
+  // now is in `to`; a pair outside the allowed transitions fails with
+  // "Invalid operation transition" before any storage work.
+  boost::asio::awaitable<Result<bool>> transition(std::string id, std::string from,
+                                                  std::string to) const;
   // Links a resource to the operation (no transaction); nothing without one.
+  // (The operations store's link_resources.)
   boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
                                                       std::string kind, std::string resource_id,
                                                       std::string relation) const;
+  // The operation of principal "owner" or "automation" with its resources
+  // and cancellation flag; none for an unknown id.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> owner_operation(
+      std::string id) const;
+  // The same for exactly that principal.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> operation(
+      std::string id, std::string principal) const;
+  // Asks to cancel the operation (one transaction): an accepted one becomes
+  // "cancelled" at once (an automation dispatch with its run), a running one
+  // keeps running with cancel_requested set (the first request's time is
+  // kept), a terminal one is answered unchanged. None for an unknown id.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> request_cancel(
+      std::string id) const;
+  // A page of owner and automation operations, newest first (created_at,
+  // then id, descending), after `before`; "Invalid operation query" for a
+  // query outside its bounds, before any storage work.
+  boost::asio::awaitable<Result<operations::OperationPage>> list(
+      control::params::Query query) const;
+  // Records "outcome_unknown" for the operation when it is still running,
+  // without waiting: the request goes to the database thread outside the
+  // storage call frame (the engine's refusals do not stop it) and answers
+  // nothing. Any thread, never blocks; failures are only logged
+  // (OPERATION_ABANDON_QUEUE_CLOSED, _RECORD_FAILED, _FENCE_FAILED).
+  void abandon_operation(std::string id) const;
+  // The start-up sweep: every running operation of every principal becomes
+  // "outcome_unknown", in one statement.
+  boost::asio::awaitable<Result<void>> abandon_running() const;
+  // One poll of the cancellation watch: whether a cancellation was requested
+  // for the operation.
+  boost::asio::awaitable<Result<bool>> cancel_requested(std::string id) const;
+  // Completes once a cancellation request exists for the operation, testing
+  // 200 ms after the start and 200 ms after each test; failures are
+  // swallowed and polled again. Runs until it completes or is dropped.
+  boost::asio::awaitable<void> wait_cancel_requested(std::string id) const;
 
   // ---- playback.cpp: playback runs and history ----
   // The live replay of the job, reused, or a new one with its first run
