@@ -224,6 +224,62 @@ void keep_until_exit(std::shared_ptr<asio::io_context> io) {
   kept->push_back(std::move(io));
 }
 
+// The executor of a task with a resume hook: the task's strand, with the
+// hook run around every function it executes. Every property is forwarded
+// to the strand, and the adapter survives `require` and `prefer`, so timers,
+// signals and inner tasks that take the task's executor resume through the
+// hook too.
+template <class Inner>
+class HookedExecutor {
+ public:
+  HookedExecutor(Inner inner, std::shared_ptr<const ResumeHook> hook) noexcept
+      : inner_(std::move(inner)), hook_(std::move(hook)) {}
+
+  template <class Property>
+    requires asio::can_query<const Inner&, Property>::value
+  decltype(auto) query(const Property& property) const
+      noexcept(asio::is_nothrow_query<const Inner&, Property>::value) {
+    return asio::query(inner_, property);
+  }
+
+  template <class Property>
+    requires asio::can_require<const Inner&, Property>::value
+  auto require(const Property& property) const {
+    using Required = std::decay_t<typename asio::require_result<const Inner&, Property>::type>;
+    return HookedExecutor<Required>(asio::require(inner_, property), hook_);
+  }
+
+  template <class Property>
+    requires asio::can_prefer<const Inner&, Property>::value
+  auto prefer(const Property& property) const {
+    using Preferred = std::decay_t<typename asio::prefer_result<const Inner&, Property>::type>;
+    return HookedExecutor<Preferred>(asio::prefer(inner_, property), hook_);
+  }
+
+  template <class Function>
+  void execute(Function&& function) const {
+    inner_.execute([hook = hook_, function = std::forward<Function>(function)]() mutable {
+      (*hook)(Resumption(function));
+    });
+  }
+
+  friend bool operator==(const HookedExecutor& a, const HookedExecutor& b) noexcept {
+    return a.inner_ == b.inner_ && a.hook_ == b.hook_;
+  }
+  friend bool operator!=(const HookedExecutor& a, const HookedExecutor& b) noexcept {
+    return !(a == b);
+  }
+
+ private:
+  template <class>
+  friend class HookedExecutor;
+
+  Inner inner_;
+  std::shared_ptr<const ResumeHook> hook_;
+};
+
+using Strand = asio::strand<asio::io_context::executor_type>;
+
 }  // namespace
 
 namespace detail {
@@ -407,10 +463,11 @@ Runtime::~Runtime() {
 
 asio::any_io_executor Runtime::executor() const { return impl_->io->get_executor(); }
 
-TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name) {
+TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name, ResumeHook hook) {
   auto state = std::make_shared<detail::TaskState>();
   state->io = impl_->io;
-  state->strand = asio::make_strand(*impl_->io);
+  Strand strand = asio::make_strand(*impl_->io);
+  state->strand = strand;
   std::uint64_t id = 0;
   {
     std::lock_guard lock(impl_->tasks_mutex);
@@ -421,11 +478,16 @@ TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name) {
     id = ++impl_->last_task_id;
     impl_->tasks.emplace(id, state);
   }
+  TaskCompletion completion(impl_, state, id, std::string(name));
   // Queued only: the coroutine starts on its strand, never inside this call.
-  asio::co_spawn(state->strand, std::move(task),
-                 asio::bind_cancellation_slot(
-                     state->cancel.slot(),
-                     TaskCompletion(impl_, state, id, std::string(name))));
+  if (hook) {
+    HookedExecutor<Strand> hooked(strand, std::make_shared<const ResumeHook>(std::move(hook)));
+    asio::co_spawn(hooked, std::move(task),
+                   asio::bind_cancellation_slot(state->cancel.slot(), std::move(completion)));
+  } else {
+    asio::co_spawn(strand, std::move(task),
+                   asio::bind_cancellation_slot(state->cancel.slot(), std::move(completion)));
+  }
   TaskHandle handle(state);
   // A shutdown that began while the task was being queued may have missed it.
   std::unique_lock lock(impl_->tasks_mutex);

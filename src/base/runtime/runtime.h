@@ -19,6 +19,13 @@
 // commands and tests); the form without a runtime makes a one-thread runtime
 // for the call.
 //
+// A task may carry a resume hook, which runs around every resumption of the
+// task on whichever worker resumes it (its first start, timers, signals,
+// replies, the inner task of `with_timeout`), and only there. The control
+// server binds a request's context this way:
+//   auto call = std::make_shared<const app::context::Call>(...);
+//   runtime.spawn(serve_request(...), "request", app::context::resume_hook(call));
+//
 // With g++ 12, give a capturing lambda or a braced aggregate a name before
 // the co_await that consumes it: as a temporary of the co_await expression
 // the compiler destroys it twice.
@@ -55,6 +62,24 @@ namespace detail {
 struct TaskState;
 }  // namespace detail
 
+// One resumption of a task, handed to the task's resume hook.
+class Resumption {
+ public:
+  template <class F>
+  explicit Resumption(F& work) : work_(&work), run_([](void* w) { (*static_cast<F*>(w))(); }) {}
+  void operator()() const { run_(work_); }
+
+ private:
+  void* work_;
+  void (*run_)(void*);
+};
+
+// Runs around each resumption of a task, on the thread that resumes it: it
+// sets up what the task's code reads of its thread, calls the resumption
+// exactly once, and undoes the setup before it returns. Must not throw. It
+// may be called again, nested, from inside the resumption it runs.
+using ResumeHook = std::function<void(Resumption)>;
+
 // A handle of one spawned task; copies refer to the same task.
 class TaskHandle {
  public:
@@ -90,8 +115,10 @@ class Runtime {
   // The executor behind every task (for sockets and timers).
   boost::asio::any_io_executor executor() const;
 
-  // Starts `task` detached. The name appears in the log line of a failure.
-  TaskHandle spawn(boost::asio::awaitable<void> task, std::string_view name = "task");
+  // Starts `task` detached. The name appears in the log line of a failure;
+  // `hook`, when given, runs around every resumption of the task.
+  TaskHandle spawn(boost::asio::awaitable<void> task, std::string_view name = "task",
+                   ResumeHook hook = {});
 
   // Runs `work` on the blocking pool and resumes the caller on its own task
   // when it returns. An exception of `work` is rethrown in the caller. If the
@@ -155,12 +182,13 @@ boost::asio::awaitable<std::invoke_result_t<F&>> Runtime::spawn_blocking(F work)
 
 // Runs `task` on `runtime` and blocks the calling plain thread until it ends;
 // answers its value or rethrows what it threw (operation_aborted when the
-// runtime cancelled it). Must not be called on a worker of `runtime`.
+// runtime cancelled it); `hook` as for `spawn`. Must not be called on a
+// worker of `runtime`.
 template <class T>
-T block_on(Runtime& runtime, boost::asio::awaitable<T> task) {
+T block_on(Runtime& runtime, boost::asio::awaitable<T> task, ResumeHook hook = {}) {
   detail::refuse_blocking_on_worker(runtime);
   std::optional<detail::Outcome<T>> outcome;
-  runtime.spawn(detail::run_into(std::move(task), outcome), "block_on").join_blocking();
+  runtime.spawn(detail::run_into(std::move(task), outcome), "block_on", std::move(hook)).join_blocking();
   if (!outcome) detail::throw_aborted();
   return detail::unwrap<T>(std::move(*outcome));
 }

@@ -696,8 +696,11 @@ class Database {
 
 template <class R, class F>
 Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
-  return [cells = cells_, work = std::move(work), reply = std::move(reply)](
-             Connection& connection) mutable {
+  // The caller's request context goes with the work, so that what the work
+  // reads of the request on this thread is the caller's.
+  return [cells = cells_, call = app::context::current_call(), work = std::move(work),
+          reply = std::move(reply)](Connection& connection) mutable {
+    const app::context::Scope scope(call);
     if (auto refused = enter_frame(cells)) {
       reply.send(std::unexpected(std::move(*refused)));
       return;

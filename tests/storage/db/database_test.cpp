@@ -147,6 +147,23 @@ TEST(DatabaseThread, RunsEveryQueuedRequestBeforeItEnds) {
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key GLOB 'k*'"), "19");
 }
 
+TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto operation = [&] {
+    auto work = [](db::Connection&) -> Result<std::optional<std::string>> {
+      return tovu::app::context::operation_id();
+    };
+    return database.call(work);
+  };
+  tovu::app::context::Call call;
+  call.operation_id = "op-7";
+  EXPECT_EQ(tovu::testing::await_in_request<Result<std::optional<std::string>>>(call, operation),
+            Result<std::optional<std::string>>("op-7"));
+  EXPECT_EQ(await(operation()), Result<std::optional<std::string>>(std::nullopt));
+  close_database(database);
+}
+
 TEST(DatabaseThread, ACallAfterTheThreadEndedAnswersStopped) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");
