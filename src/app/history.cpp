@@ -1,6 +1,7 @@
 #include "app/history.h"
 
 #include "app/context.h"
+#include "app/core/core.h"
 
 namespace tovu::app::history {
 
@@ -54,6 +55,13 @@ json::Value HistoryLock::status() const {
   status.emplace("enabled", enabled());
   status.emplace("locked", is_locked());
   return json::Value(std::move(status));
+}
+
+Result<void> require_unlocked(core::Core& core) {
+  if (!context::request_active()) return fail(std::string(kLockedText));
+  auto runtime = core.runtime().lock_anyway();
+  if (runtime->history.is_locked()) return fail(std::string(kLockedText));
+  return {};
 }
 
 }  // namespace tovu::app::history

@@ -20,8 +20,13 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "base/uuid.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
 
 namespace tovu::app::history {
 
@@ -69,6 +74,10 @@ class HistoryLock {
   std::uint32_t failed_attempts_ = 0;
   std::optional<uuid::Uuid> local_shortcut_grant_;
 };
+
+// The guard of history-bearing work: fails with kLockedText when the
+// requesting connection has gone or history is locked for it.
+Result<void> require_unlocked(core::Core& core);
 
 }  // namespace tovu::app::history
 

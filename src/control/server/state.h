@@ -7,18 +7,18 @@
 #define TOVU_CONTROL_SERVER_STATE_H_
 
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "base/runtime/async_lock.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/limit.h"
+#include "app/tasks.h"
+#include "service/shutdown.h"
 
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
-namespace tovu::app::tasks {
-class BackgroundTasks;
-}  // namespace tovu::app::tasks
 namespace tovu::control::events {
 class Events;
 }  // namespace tovu::control::events
@@ -38,14 +38,14 @@ struct ServerState {
   std::shared_ptr<events::Events> events;
   // The sending side of the shutdown signal: raised once the reply to
   // "service.stop" was written (or could not be); the run task watches it.
-  std::shared_ptr<runtime::ChangeSignal> shutdown;
+  std::optional<service::ShutdownSender> shutdown;
   std::shared_ptr<leases::Leases> leases;
   runtime::Limit ordinary{kOrdinaryPermits};
   runtime::Limit priority{kPriorityPermits};
   runtime::Limit preview{kPreviewPermits};
   // Every request task is spawned into it, so that the shutdown can stop
   // and drain them.
-  std::shared_ptr<app::tasks::BackgroundTasks> request_tasks;
+  std::optional<app::tasks::BackgroundTasks> request_tasks;
   // Serializes the three camera preview actions of all connections.
   runtime::AsyncMutex preview_lock;
   bool workers_enabled = true;
