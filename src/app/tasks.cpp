@@ -61,7 +61,8 @@ boost::asio::awaitable<void> tracked(boost::asio::awaitable<void> work, Completi
 BackgroundTasks::BackgroundTasks(runtime::Runtime& runtime)
     : state_(std::make_shared<State>(runtime)) {}
 
-runtime::TaskHandle BackgroundTasks::spawn(boost::asio::awaitable<void> work, std::string_view name) {
+runtime::TaskHandle BackgroundTasks::spawn(boost::asio::awaitable<void> work, std::string_view name,
+                                           runtime::ResumeHook hook) {
   std::uint64_t id = 0;
   {
     std::lock_guard lock(state_->mutex);
@@ -72,7 +73,7 @@ runtime::TaskHandle BackgroundTasks::spawn(boost::asio::awaitable<void> work, st
   // Started outside the lock: a task that ends (or is dropped) at once
   // removes its own entry.
   runtime::TaskHandle handle =
-      state_->runtime.spawn(tracked(std::move(work), Completion(state_, id)), name);
+      state_->runtime.spawn(tracked(std::move(work), Completion(state_, id)), name, std::move(hook));
   bool abort_now = false;
   {
     std::lock_guard lock(state_->mutex);

@@ -33,7 +33,9 @@ class BackgroundTasks {
   // Starts `work` on the runtime and tracks it. Once the set is stopping the
   // work is dropped without running and the handle is of a task that has
   // already ended.
-  runtime::TaskHandle spawn(boost::asio::awaitable<void> work, std::string_view name = "task");
+  // `hook` runs around each resumption of the task (Runtime::spawn).
+  runtime::TaskHandle spawn(boost::asio::awaitable<void> work, std::string_view name = "task",
+                            runtime::ResumeHook hook = {});
 
   // Refuses later spawns and asks every tracked task to stop; the entries
   // leave the set as their tasks end. A second call cancels again.

@@ -14,6 +14,8 @@
 #include "TovuNative/session.h"
 #include "app/core/core.h"
 #include "app/host/session_host.h"
+#include "control/leases.h"
+#include "platform/camera/preview.h"
 #include "base/log.h"
 #include "platform/launch/launch.h"
 #include "storage/config_file.h"
@@ -67,7 +69,18 @@ asio::awaitable<void> minute_tick(const app::core::Core& core) {
 
 void second_tick(RunTask& task) {
   storage::service_log::log_files(*task.log);
-  // Lease expiry and the preview revocation come with the control server.
+  if (!task.leases) return;
+  auto expired = task.leases->expire(control::leases::Clock::now());
+  bool revoked = false;
+  {
+    auto runtime = task.core->runtime().lock_anyway();
+    for (const auto& session : expired.sessions) revoked |= runtime->history.revoke_connection(session);
+    if (runtime->presence.locked && !runtime->stopping) {
+      if (auto preview = task.leases->revoke_preview()) expired.preview = preview;
+    }
+  }
+  if (revoked) task.core->changed();
+  if (expired.preview) platform::camera::stop_preview(*expired.preview);
 }
 
 }  // namespace

@@ -25,6 +25,9 @@ class Core;
 namespace tovu::app::host {
 class SessionHost;
 }  // namespace tovu::app::host
+namespace tovu::control::leases {
+class Leases;
+}  // namespace tovu::control::leases
 namespace tovu::storage::service_log {
 class ServiceLog;
 }  // namespace tovu::storage::service_log
@@ -48,6 +51,7 @@ struct RunTask {
   std::vector<runtime::TaskHandle> workers;
   app::tasks::BackgroundTasks request_tasks;  // the control server's request tasks
   ConnectionHandler handler;
+  std::shared_ptr<control::leases::Leases> leases;  // expired every second
   std::chrono::milliseconds drain_deadline = std::chrono::seconds(3);
 };
 

@@ -20,6 +20,10 @@
 #include "service/entry.h"
 #include "storage/config/environment.h"
 #include "storage/db/tokens.h"
+#include "control/events.h"
+#include "control/leases.h"
+#include "control/server/connection.h"
+#include "control/server/state.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
@@ -192,18 +196,26 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   } catch (...) {
   }
   if (!core) return fail(core.error());
-  // Every control operation a previous run left running ends outcome_unknown.
-  Result<void> swept = fail("Start-up sweep did not finish");
-  try {
-    swept = runtime::block_on(*runtime, (*core)->db().abandon_running());
-  } catch (...) {
-  }
-  if (!swept) return fail(swept.error());
+
+  if (auto swept = runtime::block_on(*runtime, (*core)->db().abandon_running()); !swept)
+    return fail(swept.error());
 
   host->attach_core(*core);
+  auto events = std::make_shared<control::events::Events>(128);
+  host->attach_events(events);
   app::tasks::BackgroundTasks request_tasks(*runtime);
-  // The control server state (token, core, shutdown sender, leases, the
-  // 64/16/1 request limits, the request task set) comes with the server.
+  auto server_state = std::make_shared<control::server::ServerState>();
+  server_state->owner_token = *token;
+  server_state->core = *core;
+  server_state->events = events;
+  server_state->shutdown = shutdown_sender;
+  server_state->leases = std::make_shared<control::leases::Leases>();
+  server_state->request_tasks = request_tasks;
+  server_state->workers_enabled = options.workers;
+  ConnectionHandler serve_connection = [server_state](Socket socket, runtime::Limit::Permit permit)
+      -> boost::asio::awaitable<void> {
+    (void)co_await control::server::connection::run(std::move(socket), server_state, std::move(permit));
+  };
   host->start(*runtime);
 
   std::vector<runtime::TaskHandle> workers;
@@ -219,7 +231,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
                        .host = host,
                        .workers = std::move(workers),
                        .request_tasks = std::move(request_tasks),
-                       .handler = tools.handler ? tools.handler : ConnectionHandler(&hold_connection)}),
+                       .handler = tools.handler ? tools.handler : serve_connection,
+                       .leases = server_state->leases}),
       "run");
   tovu_session_run();
 

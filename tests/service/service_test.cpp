@@ -5,6 +5,9 @@
 #include <string>
 #include <vector>
 
+#include "base/json/write.h"
+#include "base/runtime/runtime.h"
+#include "control/client.h"
 #include "service/entry.h"
 #include "support/program.h"
 #include "support/service_process.h"
@@ -131,6 +134,19 @@ TEST_F(Service, SigintStopsInOrderAndTheTokenIsKeptAcrossStarts) {
   EXPECT_EQ(read_file(data() / "control/owner.token"), token);
   second->signal(SIGTERM);
   expect_orderly_stop(*second);
+}
+
+TEST_F(Service, ServiceStopAnswersAndStopsInOrder) {
+  auto service = start();
+  auto stop = [](std::filesystem::path data_dir) -> boost::asio::awaitable<Result<json::Value>> {
+    auto client = co_await control::client::connect(data_dir);
+    if (!client) co_return fail(client.error());
+    co_return co_await control::client::call(*client, "service.stop", json::Value::object(), "stop-1");
+  };
+  auto answer = runtime::block_on(stop(data()));
+  ASSERT_TRUE(answer.has_value()) << answer.error().message;
+  EXPECT_EQ(json::write_compact(*answer), R"({"state":"stopping"})");
+  expect_orderly_stop(*service);
 }
 
 TEST_F(Service, ASecondStartIsRefusedWhileTheFirstRuns) {

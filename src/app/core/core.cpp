@@ -84,6 +84,9 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   std::shared_ptr<Core> core(new Core(std::move(database), *runtime_handle, std::move(*settings),
                                       std::move(options)));
   core->runtime_.lock_anyway()->muted = muted;
+  auto history_hash = co_await core->db_.meta_value(std::string(db::kHistoryPasswordHashKey));
+  if (!history_hash) co_return fail(history_hash.error());
+  core->runtime_.lock_anyway()->history = history::HistoryLock(std::move(*history_hash));
   co_return core;
 }
 
@@ -99,10 +102,19 @@ boost::asio::awaitable<void> Core::stop() {
     state->presence.reason = "后台正在停止";
     state->presence.identity_valid = false;
     state->presence.identity_expires_at.reset();
+    state->history.lock();
     ++state->revision;
   }
   if (host_) host_->changed();
   co_return;
+}
+
+void Core::changed() const {
+  if (host_) host_->changed();
+}
+
+void Core::runtime_changed() const {
+  if (host_) host_->runtime_changed();
 }
 
 }  // namespace tovu::app::core

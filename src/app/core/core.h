@@ -19,6 +19,7 @@
 #include "app/core/runtime_state.h"
 #include "app/host/core_options.h"
 #include "app/tasks.h"
+#include "base/runtime/async_lock.h"
 #include "base/error.h"
 #include "base/sync/guarded.h"
 #include "domain/model/settings/settings.h"
@@ -43,6 +44,11 @@ class Core {
   // host. A second call changes nothing more.
   boost::asio::awaitable<void> stop();
 
+  // Stored data or settings changed: clients reload the workspace.
+  void changed() const;
+  // The runtime state changed: clients reload it.
+  void runtime_changed() const;
+
   const storage::db::Database& db() const { return db_; }
   ::tovu::runtime::Runtime& runtime_handle() const { return *runtime_handle_; }
   const tasks::BackgroundTasks& tasks() const { return tasks_; }
@@ -56,6 +62,8 @@ class Core {
   // The runtime state; held only for in-memory steps, never across a wait.
   sync::Guarded<runtime::Runtime>& runtime() { return runtime_; }
   sync::Guarded<domain::model::settings::Settings>& settings() { return settings_; }
+  // Held across reading the settings revision and the settings together.
+  const ::tovu::runtime::AsyncMutex& configuration_lock() const { return configuration_lock_; }
 
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
@@ -72,6 +80,7 @@ class Core {
   std::filesystem::path resources_dir_;
   std::optional<std::filesystem::path> env_path_;
   std::atomic<bool> shutting_down_{false};
+  ::tovu::runtime::AsyncMutex configuration_lock_;
 };
 
 }  // namespace tovu::app::core

@@ -1,5 +1,7 @@
 #include "app/host/session_host.h"
 
+#include "control/events.h"
+
 #include <utility>
 
 #include "TovuNative/session.h"
@@ -91,6 +93,29 @@ void SessionHost::shutdown_native_ui() {
         host_slot = nullptr;
       },
       nullptr);
+}
+
+void SessionHost::attach_events(std::shared_ptr<control::events::Events> events) {
+  std::lock_guard lock(core_mutex_);
+  events_ = std::move(events);
+}
+
+void SessionHost::changed() {
+  std::shared_ptr<control::events::Events> events;
+  {
+    std::lock_guard lock(core_mutex_);
+    events = events_;
+  }
+  if (events) events->invalidate("workspace");
+}
+
+void SessionHost::runtime_changed() {
+  std::shared_ptr<control::events::Events> events;
+  {
+    std::lock_guard lock(core_mutex_);
+    events = events_;
+  }
+  if (events) events->invalidate("runtime");
 }
 
 }  // namespace tovu::app::host

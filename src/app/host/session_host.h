@@ -25,6 +25,9 @@
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
+namespace tovu::control::events {
+class Events;
+}  // namespace tovu::control::events
 
 namespace tovu::app::host {
 
@@ -50,9 +53,12 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   // installed.
   json::Value status() const;
 
-  // The core changed; the control event stream is told once it exists.
-  void changed() {}
-  void runtime_changed() {}
+  // Gives the host the control event stream it announces changes on.
+  void attach_events(std::shared_ptr<control::events::Events> events);
+  // The core changed: "workspace" (stored data, settings) or "runtime" is
+  // published on the event stream.
+  void changed();
+  void runtime_changed();
 
   // Called on the main thread with the native session's action code.
   void on_session_action(int code);
@@ -72,6 +78,7 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   runtime::Runtime* runtime_ = nullptr;  // set by start
   std::mutex core_mutex_;
   std::weak_ptr<core::Core> core_;  // guarded by core_mutex_
+  std::shared_ptr<control::events::Events> events_;  // guarded by core_mutex_
   std::atomic<bool> session_ready_{false};
   std::atomic<bool> quitting_{false};
   runtime::ChangeSignal ready_signal_;

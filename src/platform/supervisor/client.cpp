@@ -61,9 +61,10 @@ bool start_supervisor(const std::filesystem::path& program) {
   return true;
 }
 
-}  // namespace
-
-Result<Reply> request(const std::vector<std::string>& argv, const std::filesystem::path& supervisor) {
+// One request; none when the supervisor closed the connection without an
+// answer (it was ending and did not take the request).
+Result<std::optional<Reply>> request_once(const std::vector<std::string>& argv,
+                                          const std::filesystem::path& supervisor) {
   auto dir = state_dir();
   if (!dir) return fail(dir.error());
   int fd = connect_to(socket_path(*dir));
@@ -95,8 +96,25 @@ Result<Reply> request(const std::vector<std::string>& argv, const std::filesyste
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (answer.empty()) return std::optional<Reply>{};
   if (const std::size_t end = answer.find('\n'); end != std::string::npos) answer.resize(end);
-  return decode_reply(answer);
+  auto reply = decode_reply(answer);
+  if (!reply) return fail(reply.error());
+  return std::optional<Reply>(std::move(*reply));
+}
+
+}  // namespace
+
+Result<Reply> request(const std::vector<std::string>& argv, const std::filesystem::path& supervisor) {
+  // A supervisor that ends after its last job drops requests it did not
+  // read; they go to the next supervisor.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto reply = request_once(argv, supervisor);
+    if (!reply) return fail(reply.error());
+    if (*reply) return std::move(**reply);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return fail("Supervisor unavailable");
 }
 
 }  // namespace tovu::platform::supervisor
