@@ -9,6 +9,7 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "service/entry.h"
+#include "support/package_fixture.h"
 #include "support/program.h"
 #include "support/service_process.h"
 
@@ -202,6 +203,19 @@ TEST_F(Service, ASymbolicLinkToTheDataDirectoryIsUsedResolved) {
   wait_serving();
   EXPECT_NE(read_file(data() / "control/launch.json").find("\"data_dir\": \"" + data().string() + "\""),
             std::string::npos);
+  service.signal(SIGTERM);
+  expect_orderly_stop(service);
+}
+
+TEST_F(Service, WithoutBackgroundItOpensTheGuiWithItsDataDirectory) {
+  const auto app = dir_.path() / "TOVU.app";
+  const auto record = dir_.path() / "gui-env";
+  testing::make_bundle(app, std::nullopt, record);
+  ServiceProcess service({"--data-dir", data().string(), "--resources", resources().string(), "--gui-app",
+                          (app / "Contents/Helpers/TOVUClient.app").string(), "--no-workers"});
+  wait_serving();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record); }));
+  EXPECT_NE(read_file(record).find("TOVU_SERVICE_DATA_DIR=" + data().string() + "\n"), std::string::npos);
   service.signal(SIGTERM);
   expect_orderly_stop(service);
 }
