@@ -284,7 +284,7 @@ TEST_F(SummaryTest, TheRunStopsAtItsCallBudgetAndARerunGoesOn) {
 TEST_F(SummaryTest, AJobHandledWhileACallIsOutstandingStopsTheStep) {
   ScriptedSteps steps([](const StepCall&, std::size_t) -> SummaryReply { return extraction_reply("不会用到。"); },
                       [this](const StepCall&) -> boost::asio::awaitable<void> {
-                        put_job(true);
+                        co_await put_job_from_task(true);
                         co_await runtime::sleep_for(std::chrono::hours(1));
                       });
   auto summary = run(input({event("e1", "sms", "消息")}, steps));

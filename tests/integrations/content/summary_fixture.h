@@ -119,6 +119,20 @@ class SummaryTest : public ::testing::Test {
   void TearDown() override { close_database(*handle_); }
 
   void put_job(bool handled = false) {
+    const domain::model::jobs::Job job = job_record(handled);
+    auto written = handle_->call_blocking([job](storage::db::Connection& c) { return storage::db::write_job(c, job); });
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  // The same write from inside a task on a runtime worker, where blocking
+  // storage waits are refused.
+  boost::asio::awaitable<void> put_job_from_task(bool handled) {
+    auto work = [job = job_record(handled)](storage::db::Connection& c) { return storage::db::write_job(c, job); };
+    auto written = co_await handle_->call(std::move(work));
+    EXPECT_TRUE(written) << written.error().message;
+  }
+
+  static domain::model::jobs::Job job_record(bool handled) {
     domain::model::jobs::Job job;
     job.id = "job";
     job.source_id = "src";
@@ -129,8 +143,7 @@ class SummaryTest : public ::testing::Test {
     job.title = "通知";
     job.handled = handled;
     job.summary_retry.attempt_id = "attempt-1";
-    auto written = handle_->call_blocking([job](storage::db::Connection& c) { return storage::db::write_job(c, job); });
-    ASSERT_TRUE(written) << written.error().message;
+    return job;
   }
 
   domain::model::jobs::Job stored_job() {

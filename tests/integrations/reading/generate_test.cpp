@@ -205,7 +205,8 @@ TEST_F(Generate, StopsWhenTheRunNoLongerHoldsTheJob) {
   steps_->before = [this]() -> boost::asio::awaitable<void> {
     auto moved = job_;
     moved.content.reading.token = "other";
-    handle_->call_blocking([moved](storage::db::Connection& c) { return storage::db::write_job(c, moved); });
+    auto work = [moved](storage::db::Connection& c) { return storage::db::write_job(c, moved); };
+    EXPECT_TRUE(co_await handle_->call(std::move(work)));
     co_await runtime::sleep_for(std::chrono::hours(1));
   };
   EXPECT_EQ(run(context()).error(), kAnswerSuperseded);
