@@ -149,6 +149,18 @@ Result<void> record_stopped_in(Connection& connection, domain::model::jobs::Auto
 
 }  // namespace
 
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>>
+Database::recent_automation_runs() const {
+  // The output, which can be long, stays in the database.
+  auto work = [](Connection& connection) {
+    return json_rows(connection,
+                     "SELECT json_set(data,'$.output','') FROM automation_runs ORDER BY created_at "
+                     "DESC,id DESC LIMIT 1",
+                     &domain::model::jobs::AutomationRun::from_json);
+  };
+  co_return co_await call(std::move(work));
+}
+
 boost::asio::awaitable<Result<void>> Database::record_stopped(
     domain::model::jobs::AutomationRun run) const {
   auto work = [run = std::move(run)](Connection& connection) mutable {

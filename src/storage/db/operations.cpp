@@ -12,6 +12,7 @@
 #include "storage/db/automation.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/keyset_page.h"
 #include "storage/replay_fence/fence.h"
 
 namespace tovu::storage::db::operations {
@@ -42,14 +43,7 @@ json::Value OperationRecord::to_json() const {
   return out;
 }
 
-json::Value OperationPage::to_json() const {
-  json::Value out = json::Value::object();
-  json::Value list = json::Value::array();
-  for (const auto& item : items) list.push_back(item.to_json());
-  out["items"] = std::move(list);
-  out["next"] = next ? json::Value::array({next->first, next->second}) : json::Value();
-  return out;
-}
+json::Value OperationPage::to_json() const { return keyset_page_json(items, next); }
 
 bool allowed_transition(std::string_view from, std::string_view to) {
   if (from == "accepted") return to == "running" || to == "cancelled";

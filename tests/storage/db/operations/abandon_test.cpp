@@ -62,9 +62,7 @@ class Abandon : public tovu::testing::OperationsTest {
   std::string drain() {
     return outcome(on_thread([](db::Connection&) -> tovu::Result<void> { return {}; }));
   }
-  // An automation operation with its run and dispatch.
-  void add_dispatch(const std::string& id, const std::string& state) {
-    add_operation(id, state, 100, "automation");
+  static AutomationRun run_named(const std::string& id, const std::string& state) {
     AutomationRun run;
     run.id = id;
     run.operation_id = id;
@@ -73,6 +71,12 @@ class Abandon : public tovu::testing::OperationsTest {
     run.rule_name = "Rule";
     run.event = "message.received";
     run.started_at = 5;
+    return run;
+  }
+  // An automation operation with its run and dispatch.
+  void add_dispatch(const std::string& id, const std::string& state) {
+    add_operation(id, state, 100, "automation");
+    const AutomationRun run = run_named(id, state);
     sql("INSERT INTO automation_runs VALUES(" + quoted(id) + ",1," + quoted(run.write_json()) +
         ");INSERT INTO automation_dispatches VALUES(" + quoted(id) + ",'e'," + quoted(id) +
         ",'v','{}','{}')");
@@ -120,12 +124,7 @@ TEST_F(Abandon, EveryPathMovesOnlyARunningOperation) {
         ASSERT_EQ(outcome(await(db().abandon_running())), "ok");
         break;
       case Path::record_stopped: {
-        AutomationRun run;
-        run.id = id;
-        run.state = "running";
-        run.rule_id = "rule";
-        run.rule_name = "Rule";
-        run.event = "message.received";
+        AutomationRun run = run_named(id, "running");
         run.output = "partial";
         run.error = "earlier";
         ASSERT_EQ(outcome(await(db().record_stopped(run))), "ok");
