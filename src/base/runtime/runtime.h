@@ -9,8 +9,9 @@
 //   runtime.shutdown(std::chrono::seconds(5));
 //
 // Every spawned task runs on a strand of its own, so one task never runs on
-// two threads at once. A task that throws is logged to standard error and
-// ends; it never ends the process. `shutdown` refuses new tasks, cancels the
+// two threads at once. `spawn` only queues the task, also from inside a
+// task: the new task never runs inside the call. A task that throws is
+// logged (base/log) and ends; it never ends the process. `shutdown` refuses new tasks, cancels the
 // running ones (each ends at its next suspension point), drops blocking work
 // that has not started, and waits for the threads up to a bound; threads
 // still busy after that are left behind, so shutdown itself never hangs.
@@ -48,6 +49,7 @@
 #include "base/error.h"
 #include "base/runtime/oneshot.h"
 #include "base/runtime/outcome.h"
+#include "base/runtime/thread_role.h"
 
 namespace tovu::runtime {
 
@@ -92,6 +94,7 @@ class TaskHandle {
 
   bool is_finished() const;
   boost::asio::awaitable<TaskEnd> join() const;
+  // Blocks a plain thread (never a runtime worker) until the task ends.
   TaskEnd join_blocking() const;
 
  private:
@@ -151,7 +154,7 @@ class Runtime {
 namespace detail {
 
 // Stops the process with a message when called on a worker of `runtime`,
-// where blocking would wait for itself.
+// where shutting down would wait for itself.
 void refuse_blocking_on_worker(const Runtime& runtime);
 
 // A one-worker runtime for one `block_on` call.
@@ -182,21 +185,24 @@ boost::asio::awaitable<std::invoke_result_t<F&>> Runtime::spawn_blocking(F work)
 
 // Runs `task` on `runtime` and blocks the calling plain thread until it ends;
 // answers its value or rethrows what it threw (operation_aborted when the
-// runtime cancelled it); `hook` as for `spawn`. Must not be called on a
-// worker of `runtime`.
+// runtime cancelled it); `hook` as for `spawn`. Never called on a worker of
+// any runtime. The outcome lives in state the task shares, since a task
+// abandoned at shutdown may still end after this call has returned.
 template <class T>
 T block_on(Runtime& runtime, boost::asio::awaitable<T> task, ResumeHook hook = {}) {
-  detail::refuse_blocking_on_worker(runtime);
-  std::optional<detail::Outcome<T>> outcome;
-  runtime.spawn(detail::run_into(std::move(task), outcome), "block_on", std::move(hook)).join_blocking();
-  if (!outcome) detail::throw_aborted();
-  return detail::unwrap<T>(std::move(*outcome));
+  detail::refuse_blocking_wait("block_on");
+  auto outcome = std::make_shared<std::optional<detail::Outcome<T>>>();
+  runtime.spawn(detail::run_into_shared(std::move(task), outcome), "block_on", std::move(hook))
+      .join_blocking();
+  if (!*outcome) detail::throw_aborted();
+  return detail::unwrap<T>(std::move(**outcome));
 }
 
 // The same on a runtime of one worker thread made for this call (throws
 // std::system_error when its thread cannot be started).
 template <class T>
 T block_on(boost::asio::awaitable<T> task) {
+  detail::refuse_blocking_wait("block_on");
   auto runtime = detail::make_call_runtime();
   return block_on(*runtime, std::move(task));
 }

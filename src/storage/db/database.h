@@ -163,6 +163,12 @@ struct WorkerExit {
 // owner; keep execution stopped" after `limit`.
 Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit);
 
+// Stops the process, naming `wait`, when a blocking storage wait would run
+// on a runtime worker or on the database thread itself (which would wait
+// for its own reply). `open`, `call_blocking` and `await_worker_exit` are
+// plain threads' calls.
+void refuse_blocking_storage_wait(std::string_view wait) noexcept;
+
 class Database {
  public:
   // tovu.sqlite in the data directory, with the system's language probe.
@@ -178,7 +184,14 @@ class Database {
   // Sends the work (a callable Result<T>(Connection&)) and awaits its reply.
   template <class F>
   auto call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
-  // The same, blocking the calling plain thread.
+  // A call whose work only reads: skipped, unanswered, when its caller has
+  // stopped waiting (cancelled, or its bounded wait timed out) before the
+  // work starts. A write always runs; its caller, once it stopped waiting,
+  // cannot know whether it did.
+  template <class F>
+  auto read(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
+  // The same as `call`, blocking the calling plain thread (never a runtime
+  // worker, nor the database thread).
   template <class F>
   auto call_blocking(F work) const -> std::invoke_result_t<F&, Connection&>;
 
@@ -739,8 +752,14 @@ class Database {
 
   bool send(Request request) const;
 
+  enum class Access { write, read };
+
   template <class R, class F>
-  Request make_request(F work, runtime::OneShotSender<R> reply) const;
+  Request make_request(F work, runtime::OneShotSender<R> reply, Access access = Access::write) const;
+
+  template <class F>
+  auto send_and_await(F work, Access access) const
+      -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>>;
 
   // A call whose work runs without the frame (the start-up fence call, which
   // has a frame of its own).
@@ -757,30 +776,34 @@ class Database {
 };
 
 template <class R, class F>
-Request Database::make_request(F work, runtime::OneShotSender<R> reply) const {
+Request Database::make_request(F work, runtime::OneShotSender<R> reply, Access access) const {
   // The caller's request context goes with the work, so that what the work
   // reads of the request on this thread is the caller's.
   return [cells = cells_, call = app::context::current_call(), work = std::move(work),
-          reply = std::move(reply)](Connection& connection) mutable {
+          reply = std::move(reply), access](Connection& connection) mutable {
+    if (access == Access::read && !reply.is_open()) return;
     const app::context::Scope scope(call);
-    if (auto refused = enter_frame(cells)) {
-      reply.send(std::unexpected(std::move(*refused)));
-      return;
-    }
-    R outcome = work(connection);
-    if (auto replaced = leave_frame(cells, connection)) {
-      reply.send(std::unexpected(std::move(*replaced)));
-      return;
-    }
+    R outcome = run_in_frame<R>(cells, connection, work);
     reply.send(std::move(outcome));
   };
 }
 
 template <class F>
 auto Database::call(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  return send_and_await(std::move(work), Access::write);
+}
+
+template <class F>
+auto Database::read(F work) const -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
+  return send_and_await(std::move(work), Access::read);
+}
+
+template <class F>
+auto Database::send_and_await(F work, Access access) const
+    -> boost::asio::awaitable<std::invoke_result_t<F&, Connection&>> {
   using R = std::invoke_result_t<F&, Connection&>;
   auto shot = runtime::make_oneshot<R>();
-  if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {
+  if (!send(make_request<R>(std::move(work), std::move(shot.sender), access))) {
     co_return R(std::unexpect, std::string(kDatabaseStopped));
   }
   auto answer = co_await shot.receiver.receive();
@@ -803,6 +826,7 @@ auto Database::call_unframed(F work) const
 
 template <class F>
 auto Database::call_blocking(F work) const -> std::invoke_result_t<F&, Connection&> {
+  refuse_blocking_storage_wait("call_blocking");
   using R = std::invoke_result_t<F&, Connection&>;
   auto shot = runtime::make_oneshot<R>();
   if (!send(make_request<R>(std::move(work), std::move(shot.sender)))) {

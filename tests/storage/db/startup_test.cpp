@@ -150,15 +150,15 @@ TEST_F(StartupCalls, OneUnreadableRunChangesNoRun) {
 }
 
 TEST_F(StartupCalls, AStoppedDatabaseAnswersStopped) {
-  // A fault that unwinds ends the thread; the handle stays.
-  (void)handle_->call_blocking([](db::Connection&) -> tovu::Result<void> {
-    throw std::runtime_error("fault");
-  });
-  ASSERT_EQ(outcome(db::await_worker_exit(*handle_->worker_exit(), std::chrono::seconds(10))), "ok");
+  // A handle whose thread has ended: its thread went with the handle it
+  // was moved to.
+  db::Database moved = std::move(*handle_);
+  close_database(moved);
   EXPECT_EQ(outcome(await(handle_->source_token_hashes())), "数据库已停止");
   EXPECT_EQ(outcome(await(handle_->recover_automation_runs())), "数据库已停止");
   EXPECT_EQ(outcome(await(handle_->message_counts())), "数据库已停止");
   EXPECT_EQ(outcome(await(handle_->abandon_running())), "数据库已停止");
+  handle_.reset();
 }
 
 TEST_F(StartupCalls, TheCountsOfTheStartFillTheCache) {
