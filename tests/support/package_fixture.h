@@ -45,7 +45,7 @@ inline platform::package::Manifest fixture_manifest() {
                            .supported_database_schemas = {1, 6}};
 }
 
-// Lays out the bundle at `app`; the service executable is a copy of
+// Lays out the bundle at `app`; the service executable is a hard link to
 // `service` (or a small text file) and the GUI a shell script that records
 // its environment in `gui_record`.
 inline void make_bundle(const std::filesystem::path& app, const std::optional<std::filesystem::path>& service = {},
@@ -54,7 +54,7 @@ inline void make_bundle(const std::filesystem::path& app, const std::optional<st
   namespace package = platform::package;
   write_file(app / "Contents/Info.plist", info_plist(package::kIdentifier, "tovu-service"));
   std::filesystem::create_directories(app / "Contents/MacOS");
-  if (service) std::filesystem::copy_file(*service, app / package::kServicePath);
+  if (service) std::filesystem::create_hard_link(*service, app / package::kServicePath);
   else write_file(app / package::kServicePath, "service");
   write_file(app / package::kCliPath, "cli");
   write_file(app / package::kManifestPath, fixture_manifest().write_json());
@@ -71,7 +71,7 @@ inline void make_bundle(const std::filesystem::path& app, const std::optional<st
   EXPECT_TRUE(package::write_seal(app, package::kIdentifier, team).has_value());
 }
 
-inline void write_private(const std::filesystem::path& path, std::string_view bytes) {
+inline void write_private(const std::filesystem::path& path, const std::string& bytes) {
   write_file(path, bytes);
   ::chmod(path.c_str(), 0600);
 }

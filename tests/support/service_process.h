@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/process/process.h"
+#include "storage/db_fixture.h"
 
 namespace tovu::testing {
 
@@ -42,18 +43,6 @@ class ShortTempDir {
  private:
   std::filesystem::path path_;
 };
-
-inline std::string read_file(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-inline void write_file(const std::filesystem::path& path, std::string_view bytes) {
-  std::filesystem::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
 
 // Polls `condition` every 10 ms until it holds or `limit` passes.
 inline bool eventually(const std::function<bool()>& condition,

@@ -1,5 +1,6 @@
 #include "platform/supervisor/client.h"
 
+#include <fcntl.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <sys/wait.h>
@@ -42,6 +43,13 @@ bool start_supervisor(const std::filesystem::path& program) {
   if (middle == 0) {
     ::setsid();
     if (::fork() == 0) {
+      // A daemon keeps none of its starter's streams open.
+      const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
       ::execve(argv[0], argv, environ);
       ::_exit(127);
     }

@@ -337,7 +337,7 @@ class Supervisor {
         const bool success = WIFEXITED(status) && WEXITSTATUS(status) == 0;
         const bool restart = job.definition.keep_alive_always ||
                              (job.definition.keep_alive_successful_exit &&
-                              success != *job.definition.keep_alive_successful_exit);
+                              success == *job.definition.keep_alive_successful_exit);
         if (restart) schedule_restart(job);
         break;
       }

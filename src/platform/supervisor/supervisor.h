@@ -2,9 +2,9 @@
 //
 // A job is loaded from an agent property list (bootstrap) and keyed by its
 // Label; it honours ProgramArguments, RunAtLoad, KeepAlive (true, or
-// {SuccessfulExit: B}: restart only after an exit whose success differs
-// from B), ThrottleInterval (the least time between two starts, default
-// 10 s), ExitTimeOut (SIGTERM, then SIGKILL after it, default 20 s),
+// {SuccessfulExit: B}: restart only after an exit whose success is B),
+// ThrottleInterval (the least time between two starts, default 10 s),
+// ExitTimeOut (SIGTERM, then SIGKILL after it, default 20 s),
 // StandardOutPath and StandardErrorPath (appended to). A job's process is a
 // direct child of the supervisor. The supervisor ends when its last job was
 // booted out, or after a minute without any job.
@@ -27,7 +27,7 @@ struct JobDefinition {
   std::vector<std::string> program_arguments;
   bool run_at_load = false;
   // Restart after an exit: always (true), never (none), or only when the
-  // exit's success differs from this value.
+  // exit's success equals this value.
   std::optional<bool> keep_alive_successful_exit;
   bool keep_alive_always = false;
   std::chrono::seconds throttle_interval{10};
