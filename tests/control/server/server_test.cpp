@@ -347,7 +347,9 @@ TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
       fake.answer_size = size;
       auto big = co_await client::call(*connected, "get_snapshot", json::Value::object());
       EXPECT_TRUE(big.has_value()) << (big ? "" : big.error().message);
-      if (big) EXPECT_EQ(big->as_string()->size(), size);
+      if (big) {
+        EXPECT_EQ(big->as_string()->size(), size);
+      }
     }
     fake.answer_size = kMaxContent;
     auto over = co_await client::call(*connected, "get_snapshot", json::Value::object());
