@@ -196,9 +196,13 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   } catch (...) {
   }
   if (!core) return fail(core.error());
-
-  if (auto swept = runtime::block_on(*runtime, (*core)->db().abandon_running()); !swept)
-    return fail(swept.error());
+  // Every control operation a previous run left running ends outcome_unknown.
+  Result<void> swept = fail("Start-up sweep did not finish");
+  try {
+    swept = runtime::block_on(*runtime, (*core)->db().abandon_running());
+  } catch (...) {
+  }
+  if (!swept) return fail(swept.error());
 
   host->attach_core(*core);
   auto events = std::make_shared<control::events::Events>(128);

@@ -67,6 +67,13 @@ class ControlServer {
   ControlServer() {
     char pattern[] = "/tmp/tovu-ctl-XXXXXX";
     dir_ = ::mkdtemp(pattern);
+    // The server lives to the end of the program; its directory goes then.
+    static std::filesystem::path made;
+    made = dir_;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     EXPECT_TRUE(storage::paths::set_service_data_dir(dir_).has_value());
     auto env = storage::env_file::EnvStore::open(dir_, storage::env_file::Variables{},
@@ -78,7 +85,10 @@ class ControlServer {
     token_ = std::string(40, 't') + "-owner-token";
     EXPECT_TRUE(storage::private_files::write(dir_ / "control/owner.token", token_, std::nullopt).has_value());
     runtime_ = std::move(*runtime::Runtime::create());
-    app::host::CoreOptions options{.data_dir = dir_, .resources_dir = dir_, .log_dir = dir_ / "logs"};
+    app::host::CoreOptions options;
+    options.data_dir = dir_;
+    options.resources_dir = dir_;
+    options.log_dir = dir_ / "logs";
     auto core = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core.has_value()) << (core ? "" : core.error().message);
     auto [sender, receiver] = service::make_shutdown();

@@ -16,6 +16,7 @@
 #include "control/dispatch.h"
 #include "control/protocol.h"
 #include "support/control_server.h"
+#include "support/service_process.h"
 
 namespace tovu::control {
 namespace {
@@ -337,6 +338,34 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
   }
 }
 
+TEST(Admission, SixtyFourOrdinaryRequestsFillTheServiceWhilePriorityStillRuns) {
+  auto& fake = dispatcher();
+  fake.hold = true;
+  std::vector<Stream> streams;
+  for (int c = 0; c < 8; ++c) {
+    streams.push_back(authenticated_raw());
+    for (int i = 0; i < 8; ++i) send_raw(streams.back(), request(100 + i, "get_reminders"));
+  }
+  // Every connection has its own eight in flight; the service is full.
+  Stream ninth = authenticated_raw("gui");
+  auto admitted_all = testing::eventually([&] { return ControlServer::get().state().ordinary.available() == 0; });
+  ASSERT_TRUE(admitted_all);
+  send_raw(ninth, request(7, "get_reminders"));
+  auto refused = read_raw(ninth);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(error_code(*refused), "too_many_requests");
+  EXPECT_EQ(*refused->find("id"), json::Value(7));
+  send_raw(ninth, request(8, "gui.heartbeat", R"({"visible":true,"focused":false,"minimized":false})"));
+  auto heartbeat = read_raw(ninth);
+  ASSERT_TRUE(heartbeat);
+  EXPECT_EQ(json::write_compact(*heartbeat), R"({"id":8,"jsonrpc":"2.0","result":{"expires_in_seconds":15}})");
+  fake.hold = false;
+  fake.release.notify();
+  for (auto& stream : streams) {
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(read_raw(stream));
+  }
+}
+
 TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
   auto& fake = dispatcher();
   auto& server = ControlServer::get();
@@ -347,13 +376,37 @@ TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
       fake.answer_size = size;
       auto big = co_await client::call(*connected, "get_snapshot", json::Value::object());
       EXPECT_TRUE(big.has_value()) << (big ? "" : big.error().message);
-      if (big) EXPECT_EQ(big->as_string()->size(), size);
+      if (big) {
+        EXPECT_EQ(big->as_string()->size(), size);
+      }
     }
     fake.answer_size = kMaxContent;
     auto over = co_await client::call(*connected, "get_snapshot", json::Value::object());
     EXPECT_EQ(over.error().message, "response_too_large: Requested content exceeds the response limit");
     fake.answer_size = 0;
   }());
+}
+
+TEST(Chunking, HistoryLockedDuringAChunkedAnswerStopsTheTransfer) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  app::core::Core& core = *server.state().core;
+  core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("$argon2id$stored"));
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    // "get_snapshot" is public: only the transfer itself checks history,
+    // and only for an answer that goes out in chunks.
+    const std::size_t whole = kMaxFrame - std::string(R"({"id":2,"jsonrpc":"2.0","result":""})").size();
+    fake.answer_size = whole;
+    auto one_frame = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_TRUE(one_frame.has_value()) << (one_frame ? "" : one_frame.error().message);
+    fake.answer_size = whole + 1;
+    auto chunked = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_EQ(chunked.error().message, "history_locked: Authorization changed during content transfer");
+    fake.answer_size = 0;
+  }());
+  core.runtime().lock_anyway()->history = app::history::HistoryLock();
 }
 
 TEST(Client, RefusesUnsafeDirectoriesAndTokens) {
