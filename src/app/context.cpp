@@ -1,17 +1,44 @@
 #include "app/context.h"
 
+#include <cstdlib>
 #include <utility>
+
+#include "base/log.h"
 
 namespace tovu::app::context {
 namespace {
 
+thread_local const Scope* innermost = nullptr;
 thread_local const Call* current = nullptr;
 
 }  // namespace
 
-Scope::Scope(Call call) : call_(std::move(call)), outer_(current) { current = &call_; }
+Scope::Scope(std::shared_ptr<const Call> call)
+    : call_(std::move(call)), outer_(innermost), thread_(std::this_thread::get_id()) {
+  innermost = this;
+  current = call_.get();
+}
 
-Scope::~Scope() { current = outer_; }
+Scope::Scope(Call call) : Scope(std::make_shared<const Call>(std::move(call))) {}
+
+Scope::~Scope() {
+  if (innermost != this || thread_ != std::this_thread::get_id()) {
+    log::error("REQUEST_SCOPE_MISPLACED; detail=a request scope ended on another thread or before "
+               "a scope inside it");
+    std::abort();
+  }
+  innermost = outer_;
+  current = outer_ ? outer_->call_.get() : nullptr;
+}
+
+runtime::ResumeHook resume_hook(std::shared_ptr<const Call> call) {
+  return [call = std::move(call)](runtime::Resumption resume) {
+    Scope scope(call);
+    resume();
+  };
+}
+
+std::shared_ptr<const Call> current_call() { return innermost ? innermost->call_ : nullptr; }
 
 std::optional<std::string> operation_id() {
   if (!current) return std::nullopt;

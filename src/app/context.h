@@ -12,10 +12,14 @@
 // answers: no operation, no expected revision or item, no session,
 // `request_active` true and `active_session_is_gui` false.
 //
-// The binding is per thread. Asynchronous request tasks resume on worker
-// threads, so the control server binds the task's Call around each
-// resumption of the task (and only there); readers never hold the slot
-// across a suspension point.
+// The binding is per thread, so a Scope never lives across a suspension
+// point: a task resumes on any worker, and other tasks run on its thread
+// meanwhile. A request task gets its Call bound around each of its
+// resumptions by its resume hook instead:
+//   auto call = std::make_shared<const Call>(std::move(request_call));
+//   runtime.spawn(handle(request), "request", context::resume_hook(call));
+// A Scope that ends on another thread than the one it began on, or before
+// a scope it encloses, stops the process.
 #ifndef TOVU_APP_CONTEXT_H_
 #define TOVU_APP_CONTEXT_H_
 
@@ -25,7 +29,9 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 
+#include "base/runtime/runtime.h"
 #include "base/uuid.h"
 
 namespace tovu::app::context {
@@ -57,18 +63,30 @@ struct Call {
   Session session;
 };
 
-// Binds `call` to the calling thread for the scope's lifetime.
+// Binds `call` to the calling thread for the scope's lifetime; a null call
+// binds "no request".
 class Scope {
  public:
+  explicit Scope(std::shared_ptr<const Call> call);
   explicit Scope(Call call);
   ~Scope();
   Scope(const Scope&) = delete;
   Scope& operator=(const Scope&) = delete;
 
  private:
-  Call call_;
-  const Call* outer_;
+  friend std::shared_ptr<const Call> current_call();
+
+  std::shared_ptr<const Call> call_;
+  const Scope* outer_;
+  std::thread::id thread_;
 };
+
+// The hook that binds `call` around each resumption of a task.
+runtime::ResumeHook resume_hook(std::shared_ptr<const Call> call);
+
+// The Call bound to the calling thread, to bind it elsewhere; null outside
+// a request.
+std::shared_ptr<const Call> current_call();
 
 std::optional<std::string> operation_id();
 std::optional<std::uint64_t> expected_revision();

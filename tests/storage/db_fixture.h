@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -16,6 +17,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/context.h"
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
@@ -130,6 +132,23 @@ inline void close_database(storage::db::Database& database) {
 template <class T>
 T await(boost::asio::awaitable<T> call) {
   return runtime::block_on(std::move(call));
+}
+
+// The awaitable that `make` answers, made and run to its end as a control
+// request's task on a runtime of two workers: `call` is bound around each
+// of its resumptions, as the control server binds it. The awaitable is
+// made inside the task, so what it reads of the request when it is made
+// (default arguments) comes from `call`.
+template <class T>
+T await_in_request(app::context::Call call, std::function<boost::asio::awaitable<T>()> make) {
+  auto task = [](std::function<boost::asio::awaitable<T>()> make) -> boost::asio::awaitable<T> {
+    auto pending = make();
+    co_return co_await std::move(pending);
+  };
+  auto runtime = runtime::Runtime::create(runtime::RuntimeOptions{.worker_threads = 2}).value();
+  return runtime::block_on(*runtime, task(std::move(make)),
+                           app::context::resume_hook(
+                               std::make_shared<const app::context::Call>(std::move(call))));
 }
 
 }  // namespace tovu::testing

@@ -14,6 +14,8 @@
 #include <mutex>
 #include <utility>
 
+#include "base/runtime/thread_role.h"
+
 namespace tovu::runtime {
 
 namespace asio = boost::asio;
@@ -140,6 +142,7 @@ asio::awaitable<std::uint64_t> ChangeSignal::wait_changed(std::uint64_t seen) co
 }
 
 std::uint64_t ChangeSignal::wait_changed_blocking(std::uint64_t seen) const {
+  detail::refuse_blocking_wait("wait_changed_blocking");
   std::unique_lock lock(state_->mutex);
   state_->threads.wait(lock, [&] { return state_->version != seen; });
   return state_->version;
@@ -147,6 +150,7 @@ std::uint64_t ChangeSignal::wait_changed_blocking(std::uint64_t seen) const {
 
 std::optional<std::uint64_t> ChangeSignal::wait_changed_blocking_until(
     std::uint64_t seen, std::chrono::steady_clock::time_point deadline) const {
+  detail::refuse_blocking_wait("wait_changed_blocking_until");
   std::unique_lock lock(state_->mutex);
   if (!state_->threads.wait_until(lock, deadline, [&] { return state_->version != seen; })) {
     return std::nullopt;

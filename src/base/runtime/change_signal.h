@@ -38,7 +38,8 @@ class ChangeSignal {
   // already does). Cancellation ends the wait with operation_aborted.
   boost::asio::awaitable<std::uint64_t> wait_changed(std::uint64_t seen) const;
 
-  // The same for a plain thread (never a runtime worker: it blocks).
+  // The same for a plain thread (never a runtime worker: it stops the
+  // process there).
   std::uint64_t wait_changed_blocking(std::uint64_t seen) const;
   // Gives up at `deadline` and answers nothing then.
   std::optional<std::uint64_t> wait_changed_blocking_until(

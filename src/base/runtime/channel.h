@@ -24,6 +24,7 @@
 #include <utility>
 
 #include "base/runtime/change_signal.h"
+#include "base/runtime/thread_role.h"
 
 namespace tovu::runtime {
 
@@ -143,8 +144,9 @@ class ChannelReceiver {
     }
   }
 
-  // The same, blocking a plain thread.
+  // The same, blocking a plain thread (never a runtime worker).
   std::optional<T> receive_blocking() {
+    detail::refuse_blocking_wait("receive_blocking");
     if (!state_) return std::nullopt;
     for (;;) {
       auto look = state_->look();

@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "base/runtime/change_signal.h"
+#include "base/runtime/thread_role.h"
 
 namespace tovu::runtime {
 
@@ -138,8 +139,9 @@ class OneShotReceiver {
     }
   }
 
-  // The same, blocking a plain thread.
+  // The same, blocking a plain thread (never a runtime worker).
   std::optional<T> receive_blocking() {
+    detail::refuse_blocking_wait("receive_blocking");
     if (!state_) return std::nullopt;
     for (;;) {
       auto look = state_->look();

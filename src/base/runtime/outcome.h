@@ -7,6 +7,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <exception>
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <utility>
@@ -33,6 +34,14 @@ boost::asio::awaitable<void> run_into(boost::asio::awaitable<T> task, std::optio
   } catch (...) {
     out.emplace(std::in_place_index<1>, std::current_exception());
   }
+}
+
+// The same into shared state that the task keeps alive, for a waiter that
+// may be gone by the time the task ends.
+template <class T>
+boost::asio::awaitable<void> run_into_shared(boost::asio::awaitable<T> task,
+                                             std::shared_ptr<std::optional<Outcome<T>>> out) {
+  co_await run_into(std::move(task), *out);
 }
 
 // The value, or the stored exception rethrown.

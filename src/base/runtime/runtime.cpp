@@ -15,7 +15,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <cstdio>
 #include <cstdlib>
 #include <deque>
 #include <mutex>
@@ -26,7 +25,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/log.h"
 #include "base/runtime/change_signal.h"
+#include "base/runtime/thread_role.h"
 
 namespace tovu::runtime {
 
@@ -35,12 +36,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Which runtime, if any, the calling thread works for.
-struct ThreadRole {
-  Runtime* runtime = nullptr;
-  bool worker = false;  // runs tasks (as opposed to blocking work)
-};
-thread_local ThreadRole this_thread_role;
+using detail::ThreadRole;
 
 void name_this_thread(const std::string& name) {
   pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
@@ -52,6 +48,17 @@ std::string type_name(const std::type_info& type) {
   std::string name = status == 0 && demangled ? demangled : type.name();
   std::free(demangled);
   return name;
+}
+
+// Every log line of the runtime goes through here: it never throws, so a
+// line about a failure (written from a completion handler or a catch)
+// cannot become a failure of its own. A line that cannot be made is dropped.
+template <class MakeLine>
+void log_line(log::Level level, MakeLine make_line) noexcept {
+  try {
+    log::write(level, make_line());
+  } catch (...) {
+  }
 }
 
 // Threads that can be waited for with a bound: those that end in time are
@@ -139,23 +146,31 @@ class BlockingPool {
       return;
     }
     queue_->jobs.push_back(std::move(job));
-    if (queue_->idle > 0) {
+    // A woken thread counts as idle until it takes a job, so only while the
+    // idle threads outnumber the queued jobs is one of them free for this
+    // job; otherwise a new thread starts, up to the maximum.
+    if (queue_->idle >= static_cast<int>(queue_->jobs.size())) {
       queue_->work_ready.notify_one();
       return;
     }
-    if (queue_->threads >= queue_->max_threads) return;
+    if (queue_->threads >= queue_->max_threads) {
+      if (queue_->idle > 0) queue_->work_ready.notify_one();
+      return;
+    }
     ++queue_->threads;
     lock.unlock();
     try {
       threads_.start("tovu-blocking", [queue = queue_, io = io_, runtime = runtime_] {
-        this_thread_role = ThreadRole{runtime, false};
+        detail::set_thread_role(ThreadRole{runtime, false});
         serve(*queue);
       });
     } catch (const std::system_error& error) {
       // The job stays queued for the threads already running.
       std::lock_guard relock(queue_->mutex);
       --queue_->threads;
-      fmt::print(stderr, "RUNTIME_BLOCKING_THREAD_UNAVAILABLE error={}\n", error.code().value());
+      const int code = error.code().value();
+      log_line(log::Level::warn,
+               [code] { return fmt::format("RUNTIME_BLOCKING_THREAD_UNAVAILABLE error={}", code); });
     }
   }
 
@@ -198,10 +213,13 @@ class BlockingPool {
       try {
         job();
       } catch (const std::exception& error) {
-        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error={}; detail=redacted\n",
-                   type_name(typeid(error)));
+        log_line(log::Level::error, [&] {
+          return fmt::format("RUNTIME_BLOCKING_WORK_FAILED error={}; detail=redacted",
+                             type_name(typeid(error)));
+        });
       } catch (...) {
-        fmt::print(stderr, "RUNTIME_BLOCKING_WORK_FAILED error=unknown; detail=redacted\n");
+        log_line(log::Level::error,
+                 [] { return std::string("RUNTIME_BLOCKING_WORK_FAILED error=unknown; detail=redacted"); });
       }
       job = nullptr;
       lock.lock();
@@ -224,13 +242,74 @@ void keep_until_exit(std::shared_ptr<asio::io_context> io) {
   kept->push_back(std::move(io));
 }
 
+// The executor of a task with a resume hook: the task's strand, with the
+// hook run around every function it executes. Every property is forwarded
+// to the strand, and the adapter survives `require` and `prefer`, so timers,
+// signals and inner tasks that take the task's executor resume through the
+// hook too.
+template <class Inner>
+class HookedExecutor {
+ public:
+  HookedExecutor(Inner inner, std::shared_ptr<const ResumeHook> hook) noexcept
+      : inner_(std::move(inner)), hook_(std::move(hook)) {}
+
+  template <class Property>
+    requires asio::can_query<const Inner&, Property>::value
+  decltype(auto) query(const Property& property) const
+      noexcept(asio::is_nothrow_query<const Inner&, Property>::value) {
+    return asio::query(inner_, property);
+  }
+
+  template <class Property>
+    requires asio::can_require<const Inner&, Property>::value
+  auto require(const Property& property) const {
+    using Required = std::decay_t<typename asio::require_result<const Inner&, Property>::type>;
+    return HookedExecutor<Required>(asio::require(inner_, property), hook_);
+  }
+
+  template <class Property>
+    requires asio::can_prefer<const Inner&, Property>::value
+  auto prefer(const Property& property) const {
+    using Preferred = std::decay_t<typename asio::prefer_result<const Inner&, Property>::type>;
+    return HookedExecutor<Preferred>(asio::prefer(inner_, property), hook_);
+  }
+
+  template <class Function>
+  void execute(Function&& function) const {
+    inner_.execute([hook = hook_, function = std::forward<Function>(function)]() mutable {
+      (*hook)(Resumption(function));
+    });
+  }
+
+  friend bool operator==(const HookedExecutor& a, const HookedExecutor& b) noexcept {
+    return a.inner_ == b.inner_ && a.hook_ == b.hook_;
+  }
+  friend bool operator!=(const HookedExecutor& a, const HookedExecutor& b) noexcept {
+    return !(a == b);
+  }
+
+ private:
+  template <class>
+  friend class HookedExecutor;
+
+  Inner inner_;
+  std::shared_ptr<const ResumeHook> hook_;
+};
+
+using Strand = asio::strand<asio::io_context::executor_type>;
+
 }  // namespace
 
 namespace detail {
 
 struct TaskState {
-  std::weak_ptr<asio::io_context> io;
-  asio::any_io_executor strand;
+  TaskState(std::shared_ptr<asio::io_context> context)
+      : io(std::move(context)), strand(asio::make_strand(*io)) {}
+
+  // Held for as long as the strand, whose end reaches into the context:
+  // declared first, it is destroyed last.
+  std::shared_ptr<asio::io_context> io;
+  Strand strand;
   asio::cancellation_signal cancel;  // touched only on the strand
 
   std::mutex mutex;
@@ -307,15 +386,21 @@ class TaskCompletion {
       std::rethrow_exception(error);
     } catch (const boost::system::system_error& failure) {
       if (failure.code() == asio::error::operation_aborted) return TaskEnd::cancelled;
-      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
-                 type_name(typeid(failure)));
+      log_failure(typeid(failure));
     } catch (const std::exception& failure) {
-      fmt::print(stderr, "TASK_FAILED task={} error={}; detail=redacted\n", name_,
-                 type_name(typeid(failure)));
+      log_failure(typeid(failure));
     } catch (...) {
-      fmt::print(stderr, "TASK_FAILED task={} error=unknown; detail=redacted\n", name_);
+      log_line(log::Level::error, [&] {
+        return fmt::format("TASK_FAILED task={} error=unknown; detail=redacted", name_);
+      });
     }
     return TaskEnd::failed;
+  }
+
+  void log_failure(const std::type_info& type) const noexcept {
+    log_line(log::Level::error, [&] {
+      return fmt::format("TASK_FAILED task={} error={}; detail=redacted", name_, type_name(type));
+    });
   }
 
   void end(TaskEnd how) {
@@ -331,6 +416,22 @@ class TaskCompletion {
   std::string name_;
 };
 
+// Queues the start of `task` on its strand. Boost's co_spawn starts with a
+// dispatch, which on an idle strand runs the coroutine at once inside the
+// caller (a task that spawns, with its locks and its resume hook); posted,
+// the coroutine and its cancellation slot begin on the strand, ahead of any
+// abort posted there later. Destroyed unrun, the start ends the task as
+// cancelled through its completion.
+template <class Executor>
+void start_task(const Executor& executor, asio::awaitable<void> task,
+                std::shared_ptr<detail::TaskState> state, TaskCompletion completion) {
+  asio::post(executor, [executor, task = std::move(task), state = std::move(state),
+                        completion = std::move(completion)]() mutable {
+    asio::co_spawn(executor, std::move(task),
+                   asio::bind_cancellation_slot(state->cancel.slot(), std::move(completion)));
+  });
+}
+
 asio::awaitable<TaskEnd> join_task(std::shared_ptr<detail::TaskState> state) {
   if (!state) co_return TaskEnd::cancelled;
   for (;;) {
@@ -345,11 +446,14 @@ asio::awaitable<TaskEnd> join_task(std::shared_ptr<detail::TaskState> state) {
 TaskHandle::TaskHandle(std::shared_ptr<detail::TaskState> state) : state_(std::move(state)) {}
 
 void TaskHandle::abort() const {
-  if (!state_) return;
-  auto io = state_->io.lock();
-  if (!io) return;
-  asio::post(state_->strand, [state = state_] {
-    if (!state->finished()) state->cancel.emit(asio::cancellation_type::terminal);
+  if (!state_ || state_->finished()) return;
+  // A stopped context runs nothing more; the task has ended or was abandoned.
+  if (state_->io->stopped()) return;
+  // Weak: a request left queued in a context that never runs again must not
+  // keep the task (and with it the context) alive.
+  asio::post(state_->strand, [weak = std::weak_ptr<detail::TaskState>(state_)] {
+    auto state = weak.lock();
+    if (state && !state->finished()) state->cancel.emit(asio::cancellation_type::terminal);
   });
 }
 
@@ -358,6 +462,7 @@ bool TaskHandle::is_finished() const { return !state_ || state_->finished(); }
 asio::awaitable<TaskEnd> TaskHandle::join() const { return join_task(state_); }
 
 TaskEnd TaskHandle::join_blocking() const {
+  detail::refuse_blocking_wait("join_blocking");
   if (!state_) return TaskEnd::cancelled;
   for (;;) {
     std::uint64_t seen = 0;
@@ -377,14 +482,20 @@ Result<std::unique_ptr<Runtime>> Runtime::create(RuntimeOptions options) {
     for (int index = 0; index < options.worker_threads; ++index) {
       impl->workers.start(fmt::format("tovu-worker-{}", index),
                           [io = impl->io, self = runtime.get()] {
-                            this_thread_role = ThreadRole{self, true};
+                            detail::set_thread_role(ThreadRole{self, true});
                             for (;;) {
                               try {
                                 io->run();
                                 return;
                               } catch (const std::exception& error) {
-                                fmt::print(stderr, "RUNTIME_HANDLER_FAILED error={}; detail=redacted\n",
-                                           type_name(typeid(error)));
+                                log_line(log::Level::error, [&] {
+                                  return fmt::format("RUNTIME_HANDLER_FAILED error={}; detail=redacted",
+                                                     type_name(typeid(error)));
+                                });
+                              } catch (...) {
+                                log_line(log::Level::error, [] {
+                                  return std::string("RUNTIME_HANDLER_FAILED error=unknown; detail=redacted");
+                                });
                               }
                             }
                           });
@@ -407,10 +518,8 @@ Runtime::~Runtime() {
 
 asio::any_io_executor Runtime::executor() const { return impl_->io->get_executor(); }
 
-TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name) {
-  auto state = std::make_shared<detail::TaskState>();
-  state->io = impl_->io;
-  state->strand = asio::make_strand(*impl_->io);
+TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name, ResumeHook hook) {
+  auto state = std::make_shared<detail::TaskState>(impl_->io);
   std::uint64_t id = 0;
   {
     std::lock_guard lock(impl_->tasks_mutex);
@@ -421,11 +530,13 @@ TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name) {
     id = ++impl_->last_task_id;
     impl_->tasks.emplace(id, state);
   }
-  // Queued only: the coroutine starts on its strand, never inside this call.
-  asio::co_spawn(state->strand, std::move(task),
-                 asio::bind_cancellation_slot(
-                     state->cancel.slot(),
-                     TaskCompletion(impl_, state, id, std::string(name))));
+  TaskCompletion completion(impl_, state, id, std::string(name));
+  if (hook) {
+    start_task(HookedExecutor<Strand>(state->strand, std::make_shared<const ResumeHook>(std::move(hook))),
+               std::move(task), state, std::move(completion));
+  } else {
+    start_task(state->strand, std::move(task), state, std::move(completion));
+  }
   TaskHandle handle(state);
   // A shutdown that began while the task was being queued may have missed it.
   std::unique_lock lock(impl_->tasks_mutex);
@@ -481,13 +592,14 @@ bool Runtime::shutdown(Clock::duration bound) {
   return clean;
 }
 
-Runtime* Runtime::current() { return this_thread_role.runtime; }
+Runtime* Runtime::current() { return detail::thread_role().runtime; }
 
 namespace detail {
 
 void refuse_blocking_on_worker(const Runtime& runtime) {
-  if (this_thread_role.runtime == &runtime && this_thread_role.worker) {
-    fmt::print(stderr, "RUNTIME_BLOCK_ON_WORKER: block_on called on a worker of its own runtime\n");
+  const ThreadRole role = thread_role();
+  if (role.runtime == &runtime && role.worker) {
+    log::error("RUNTIME_BLOCK_ON_WORKER; detail=a blocking call on a worker of its own runtime");
     std::abort();
   }
 }

@@ -9,8 +9,9 @@
 //   runtime.shutdown(std::chrono::seconds(5));
 //
 // Every spawned task runs on a strand of its own, so one task never runs on
-// two threads at once. A task that throws is logged to standard error and
-// ends; it never ends the process. `shutdown` refuses new tasks, cancels the
+// two threads at once. `spawn` only queues the task, also from inside a
+// task: the new task never runs inside the call. A task that throws is
+// logged (base/log) and ends; it never ends the process. `shutdown` refuses new tasks, cancels the
 // running ones (each ends at its next suspension point), drops blocking work
 // that has not started, and waits for the threads up to a bound; threads
 // still busy after that are left behind, so shutdown itself never hangs.
@@ -18,6 +19,13 @@
 // `block_on` runs a coroutine to completion from a plain thread (offline
 // commands and tests); the form without a runtime makes a one-thread runtime
 // for the call.
+//
+// A task may carry a resume hook, which runs around every resumption of the
+// task on whichever worker resumes it (its first start, timers, signals,
+// replies, the inner task of `with_timeout`), and only there. The control
+// server binds a request's context this way:
+//   auto call = std::make_shared<const app::context::Call>(...);
+//   runtime.spawn(serve_request(...), "request", app::context::resume_hook(call));
 //
 // With g++ 12, give a capturing lambda or a braced aggregate a name before
 // the co_await that consumes it: as a temporary of the co_await expression
@@ -41,6 +49,7 @@
 #include "base/error.h"
 #include "base/runtime/oneshot.h"
 #include "base/runtime/outcome.h"
+#include "base/runtime/thread_role.h"
 
 namespace tovu::runtime {
 
@@ -55,6 +64,24 @@ namespace detail {
 struct TaskState;
 }  // namespace detail
 
+// One resumption of a task, handed to the task's resume hook.
+class Resumption {
+ public:
+  template <class F>
+  explicit Resumption(F& work) : work_(&work), run_([](void* w) { (*static_cast<F*>(w))(); }) {}
+  void operator()() const { run_(work_); }
+
+ private:
+  void* work_;
+  void (*run_)(void*);
+};
+
+// Runs around each resumption of a task, on the thread that resumes it: it
+// sets up what the task's code reads of its thread, calls the resumption
+// exactly once, and undoes the setup before it returns. Must not throw. It
+// may be called again, nested, from inside the resumption it runs.
+using ResumeHook = std::function<void(Resumption)>;
+
 // A handle of one spawned task; copies refer to the same task.
 class TaskHandle {
  public:
@@ -67,6 +94,7 @@ class TaskHandle {
 
   bool is_finished() const;
   boost::asio::awaitable<TaskEnd> join() const;
+  // Blocks a plain thread (never a runtime worker) until the task ends.
   TaskEnd join_blocking() const;
 
  private:
@@ -90,8 +118,10 @@ class Runtime {
   // The executor behind every task (for sockets and timers).
   boost::asio::any_io_executor executor() const;
 
-  // Starts `task` detached. The name appears in the log line of a failure.
-  TaskHandle spawn(boost::asio::awaitable<void> task, std::string_view name = "task");
+  // Starts `task` detached. The name appears in the log line of a failure;
+  // `hook`, when given, runs around every resumption of the task.
+  TaskHandle spawn(boost::asio::awaitable<void> task, std::string_view name = "task",
+                   ResumeHook hook = {});
 
   // Runs `work` on the blocking pool and resumes the caller on its own task
   // when it returns. An exception of `work` is rethrown in the caller. If the
@@ -124,7 +154,7 @@ class Runtime {
 namespace detail {
 
 // Stops the process with a message when called on a worker of `runtime`,
-// where blocking would wait for itself.
+// where shutting down would wait for itself.
 void refuse_blocking_on_worker(const Runtime& runtime);
 
 // A one-worker runtime for one `block_on` call.
@@ -155,20 +185,24 @@ boost::asio::awaitable<std::invoke_result_t<F&>> Runtime::spawn_blocking(F work)
 
 // Runs `task` on `runtime` and blocks the calling plain thread until it ends;
 // answers its value or rethrows what it threw (operation_aborted when the
-// runtime cancelled it). Must not be called on a worker of `runtime`.
+// runtime cancelled it); `hook` as for `spawn`. Never called on a worker of
+// any runtime. The outcome lives in state the task shares, since a task
+// abandoned at shutdown may still end after this call has returned.
 template <class T>
-T block_on(Runtime& runtime, boost::asio::awaitable<T> task) {
-  detail::refuse_blocking_on_worker(runtime);
-  std::optional<detail::Outcome<T>> outcome;
-  runtime.spawn(detail::run_into(std::move(task), outcome), "block_on").join_blocking();
-  if (!outcome) detail::throw_aborted();
-  return detail::unwrap<T>(std::move(*outcome));
+T block_on(Runtime& runtime, boost::asio::awaitable<T> task, ResumeHook hook = {}) {
+  detail::refuse_blocking_wait("block_on");
+  auto outcome = std::make_shared<std::optional<detail::Outcome<T>>>();
+  runtime.spawn(detail::run_into_shared(std::move(task), outcome), "block_on", std::move(hook))
+      .join_blocking();
+  if (!*outcome) detail::throw_aborted();
+  return detail::unwrap<T>(std::move(**outcome));
 }
 
 // The same on a runtime of one worker thread made for this call (throws
 // std::system_error when its thread cannot be started).
 template <class T>
 T block_on(boost::asio::awaitable<T> task) {
+  detail::refuse_blocking_wait("block_on");
   auto runtime = detail::make_call_runtime();
   return block_on(*runtime, std::move(task));
 }

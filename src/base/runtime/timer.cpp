@@ -22,7 +22,7 @@ asio::awaitable<void> sleep_for(Clock::duration duration) {
 
 namespace detail {
 
-asio::awaitable<bool> finish_before(asio::awaitable<void> task, Clock::time_point deadline) {
+asio::awaitable<Finish> finish_before(asio::awaitable<void> task, Clock::time_point deadline) {
   auto executor = co_await asio::this_coro::executor;
   asio::steady_timer timer(executor, deadline);
   // The group cancels whichever of the two is still running once the other
@@ -33,10 +33,9 @@ asio::awaitable<bool> finish_before(asio::awaitable<void> task, Clock::time_poin
       co_await group.async_wait(asio::experimental::wait_for_one(), asio::use_awaitable);
   if (order[0] == 0) {
     if (task_error) std::rethrow_exception(task_error);
-    co_return true;
+    co_return Finish::in_time;
   }
-  if (timer_error) throw_aborted();  // the bounded wait itself was cancelled
-  co_return false;
+  co_return timer_error ? Finish::cancelled : Finish::late;
 }
 
 }  // namespace detail

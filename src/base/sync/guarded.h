@@ -10,18 +10,27 @@
 // because it left the value half changed. From then on `lock()` fails with
 // the caller's message (or a fixed one); callers that may use the value
 // anyway take `lock_anyway()`. The poison stays for the life of the value.
+//
+// A guard is never held across a suspension point (a co_await): the task
+// may resume on another thread, which must not release the mutex, and other
+// tasks of the first thread would block on it meanwhile. Debug builds check
+// this: a guard that ends on another thread than the one that took it stops
+// the process.
 #ifndef TOVU_BASE_SYNC_GUARDED_H_
 #define TOVU_BASE_SYNC_GUARDED_H_
 
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <exception>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <utility>
 
 #include "base/error.h"
+#include "base/log.h"
 
 namespace tovu::sync {
 
@@ -34,10 +43,18 @@ class Guarded {
     Guard(Guard&& other) noexcept
         : owner_(std::exchange(other.owner_, nullptr)),
           lock_(std::move(other.lock_)),
-          exceptions_(other.exceptions_) {}
+          exceptions_(other.exceptions_),
+          thread_(other.thread_) {}
     Guard& operator=(Guard&&) = delete;
     ~Guard() {
-      if (owner_ && std::uncaught_exceptions() > exceptions_) owner_->poison_now();
+      if (!owner_) return;
+#ifndef NDEBUG
+      if (thread_ != std::this_thread::get_id()) {
+        log::error("SYNC_GUARD_CROSSED_THREADS; detail=a guard ended on another thread than its own");
+        std::abort();
+      }
+#endif
+      if (std::uncaught_exceptions() > exceptions_) owner_->poison_now();
     }
 
     T& operator*() const { return owner_->value_; }
@@ -59,11 +76,15 @@ class Guarded {
    private:
     friend class Guarded;
     explicit Guard(Guarded& owner)
-        : owner_(&owner), lock_(owner.mutex_), exceptions_(std::uncaught_exceptions()) {}
+        : owner_(&owner),
+          lock_(owner.mutex_),
+          exceptions_(std::uncaught_exceptions()),
+          thread_(std::this_thread::get_id()) {}
 
     Guarded* owner_;
     std::unique_lock<std::mutex> lock_;
     int exceptions_;
+    std::thread::id thread_;  // checked in debug builds
   };
 
   Guarded() = default;

@@ -4,9 +4,12 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <system_error>
 #include <thread>
 
+#include "base/log.h"
+#include "base/runtime/thread_role.h"
 #include "domain/model/settings/settings.h"
 #include "platform/native/language.h"
 #include "storage/config_file.h"
@@ -19,6 +22,8 @@
 namespace tovu::storage::db {
 
 namespace {
+
+thread_local bool on_database_thread = false;
 
 // Held by the database thread from its first step to its very end: its
 // release marks the file closed and wakes the waiters, unless the exit lock
@@ -50,6 +55,7 @@ struct Startup {
 
 void worker_main(Startup startup) {
   WorkerExitGuard guard(startup.exit);
+  on_database_thread = true;
   pthread_setname_np(pthread_self(), "tovu-database");
   Connection connection;
   try {
@@ -68,11 +74,19 @@ void worker_main(Startup startup) {
       return;
     }
     startup.opened.send({});
-    while (auto request = startup.requests.receive_blocking()) (*request)(connection);
+    while (auto request = startup.requests.receive_blocking()) {
+      try {
+        (*request)(connection);
+      } catch (...) {
+        // The frame answers the faults of the work and of its checkpoint;
+        // what still unwinds drops this request (its caller hears
+        // kChannelClosed), and the thread serves the next one.
+        if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
+        log::error("STORAGE_REQUEST_FAILED; detail=unanswered");
+      }
+    }
   } catch (...) {
-    // A fault that unwinds ends the thread: the requests still queued go
-    // unanswered (their callers hear kChannelClosed) and later calls find
-    // the thread gone.
+    // A fault of the start-up ends the thread: later calls find it gone.
   }
   startup.requests = {};
   connection.close();
@@ -80,7 +94,16 @@ void worker_main(Startup startup) {
 
 }  // namespace
 
+void refuse_blocking_storage_wait(std::string_view wait) noexcept {
+  runtime::detail::refuse_blocking_wait(wait);
+  if (!on_database_thread) return;
+  log::error("STORAGE_BLOCKING_WAIT_ON_DATABASE_THREAD; detail=a blocking storage wait on the "
+             "database thread");
+  std::abort();
+}
+
 Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit) {
+  refuse_blocking_storage_wait("await_worker_exit");
   const auto deadline = std::chrono::steady_clock::now() + limit;
   auto held = exit.exited.lock("Database shutdown state unavailable");
   if (!held) return fail(std::move(held.error()));
@@ -104,6 +127,7 @@ Result<Database> Database::open_profile(const std::filesystem::path& data_dir) {
 }
 
 Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe probe) {
+  refuse_blocking_storage_wait("Database::open");
   const std::filesystem::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code error;
@@ -152,7 +176,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
     if (files && key == kHistoryPasswordHashKey) return files->history_hash();
     return meta_row(connection, key);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::set_meta_value(std::string key,
@@ -173,7 +197,7 @@ boost::asio::awaitable<Result<domain::model::settings::Settings>> Database::load
   if (const auto& files = cells_.config) {
     // The document lives in config.toml; no SQL.
     auto work = [files](Connection&) -> Result<Settings> { return files->settings(); };
-    co_return co_await call(std::move(work));
+    co_return co_await read(std::move(work));
   }
   auto stored = co_await meta_value("settings");
   if (!stored) co_return fail(std::move(stored.error()));

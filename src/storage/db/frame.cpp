@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/log.h"
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/replay_fence/fence.h"
@@ -20,14 +21,35 @@ std::optional<Error> enter_frame(const FrameCells& cells) {
   return std::nullopt;
 }
 
+std::optional<Error> settle_work(Connection& connection, bool threw) {
+  const bool left_open = !connection.is_autocommit();
+  if (left_open) (void)connection.execute_batch("ROLLBACK");
+  if (threw) {
+    log::error("STORAGE_CALL_FAILED; detail=the work threw");
+    return Error(std::string(kWorkFailed));
+  }
+  if (left_open) {
+    log::error("STORAGE_TRANSACTION_LEFT_OPEN; detail=rolled back");
+    return Error(std::string(kTransactionLeftOpen));
+  }
+  return std::nullopt;
+}
+
 std::optional<Error> leave_frame(const FrameCells& cells, Connection& connection) {
   if (!cells.fence) return std::nullopt;
   auto held = cells.fence->lock();
   if (!held) return Error(std::string(replay_fence::kStateUnavailable));
   const auto& fence = **held;
   if (!fence) return std::nullopt;
-  if (auto checkpoint = fence->checkpoint(connection); !checkpoint) {
-    return std::move(checkpoint.error());
+  try {
+    if (auto checkpoint = fence->checkpoint(connection); !checkpoint) {
+      return std::move(checkpoint.error());
+    }
+  } catch (...) {
+    // Whether the fence file moved is unknown: nothing may run on it again.
+    held->poison();
+    log::error("REPLAY_CHECKPOINT_FAILED; detail=the checkpoint threw");
+    return Error(std::string(replay_fence::kCheckpointUnavailable));
   }
   return std::nullopt;
 }

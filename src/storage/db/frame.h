@@ -12,11 +12,19 @@
 // committed: the change stays in the database, the caller hears the
 // checkpoint's message, and the Fence's failed latch refuses every later
 // call until the service starts again.
+//
+// A work that throws, or that returns with its transaction still open, has
+// the transaction rolled back and answers one error (kWorkFailed,
+// kTransactionLeftOpen); a checkpoint that throws answers
+// kCheckpointUnavailable and breaks the replay-fence lock, which refuses
+// every later call. The database thread goes on serving either way.
 #ifndef TOVU_STORAGE_DB_FRAME_H_
 #define TOVU_STORAGE_DB_FRAME_H_
 
 #include <memory>
 #include <optional>
+#include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "base/sync/guarded.h"
@@ -29,6 +37,10 @@ class Fence;
 namespace tovu::storage::db {
 
 class Connection;
+
+inline constexpr std::string_view kWorkFailed = "Storage call failed";
+inline constexpr std::string_view kTransactionLeftOpen =
+    "Storage call left its transaction open; it was rolled back";
 
 // The handle's replay-fence state: a lock around the Fence of this run,
 // empty until the start-up fence call stores one.
@@ -43,8 +55,30 @@ struct FrameCells {
 // Steps 1 to 4: the refusal, or nothing when the work may run.
 std::optional<Error> enter_frame(const FrameCells& cells);
 
+// After step 5: rolls back a transaction the work left open (`threw`: the
+// work ended by an exception) and answers the error that replaces its
+// outcome then, or nothing when no transaction is open and the work did
+// not throw.
+std::optional<Error> settle_work(Connection& connection, bool threw);
+
 // Steps 6 and 7: the message that replaces the work's outcome, or nothing.
 std::optional<Error> leave_frame(const FrameCells& cells, Connection& connection);
+
+// Steps 1 to 8 around `work`, answering what the caller hears.
+template <class R, class F>
+R run_in_frame(const FrameCells& cells, Connection& connection, F& work) {
+  if (auto refused = enter_frame(cells)) return R(std::unexpect, std::move(*refused));
+  std::optional<R> outcome;
+  bool threw = false;
+  try {
+    outcome.emplace(work(connection));
+  } catch (...) {
+    threw = true;
+  }
+  if (auto settled = settle_work(connection, threw)) outcome.emplace(std::unexpect, std::move(*settled));
+  if (auto replaced = leave_frame(cells, connection)) return R(std::unexpect, std::move(*replaced));
+  return std::move(*outcome);
+}
 
 }  // namespace tovu::storage::db
 

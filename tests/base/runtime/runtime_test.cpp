@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <semaphore>
 #include <stdexcept>
 #include <thread>
 
@@ -209,6 +215,115 @@ TEST(Runtime, ShutdownAbandonsATaskThatIgnoresCancellation) {
   EXPECT_EQ(stubborn.join_blocking(), TaskEnd::cancelled) << "its joiners are released";
   runtime.reset();
   signal.notify();  // reaches a stopped runtime: nothing runs, nothing breaks
+}
+
+TEST(Runtime, AHandleOutlivesItsRuntime) {
+  struct Case {
+    const char* name;
+    void (*use)(TaskHandle&);
+  };
+  const Case cases[] = {
+      {"drop", [](TaskHandle& handle) { handle = {}; }},
+      {"abort", [](TaskHandle& handle) { handle.abort(); }},
+      {"is_finished", [](TaskHandle& handle) { EXPECT_TRUE(handle.is_finished()); }},
+      {"join_blocking",
+       [](TaskHandle& handle) { EXPECT_NE(handle.join_blocking(), TaskEnd::failed); }},
+      {"join", [](TaskHandle& handle) { EXPECT_NE(block_on(handle.join()), TaskEnd::failed); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto runtime = Runtime::create().value();
+    TaskHandle ended = runtime->spawn(sleep_for(0ms));
+    ASSERT_EQ(ended.join_blocking(), TaskEnd::completed);
+    TaskHandle cancelled = runtime->spawn(sleep_long());
+    runtime.reset();
+    c.use(ended);
+    c.use(cancelled);
+    ended = {};
+    cancelled = {};
+  }
+}
+
+// The parent holds `mutex` while it spawns a child that takes it: a child
+// run inside `spawn` would deadlock, so it only notes that it was there.
+struct SpawnProbe {
+  std::mutex mutex;
+  std::atomic<bool> spawned{false};
+  std::atomic<bool> inside_spawn{false};
+  std::atomic<bool> inside_parent_hook{false};
+  std::atomic<bool> took_mutex{false};
+  TaskHandle child;
+};
+thread_local bool in_parent_hook = false;
+
+awaitable<void> child_task(SpawnProbe& probe) {
+  if (in_parent_hook) probe.inside_parent_hook = true;
+  if (!probe.spawned.load()) {
+    probe.inside_spawn = true;
+    co_return;
+  }
+  std::lock_guard lock(probe.mutex);
+  probe.took_mutex = true;
+}
+
+awaitable<void> parent_task(Runtime& runtime, SpawnProbe& probe) {
+  std::lock_guard lock(probe.mutex);
+  probe.child = runtime.spawn(child_task(probe), "child");
+  probe.spawned = true;
+  co_return;
+}
+
+TEST(Runtime, SpawnFromATaskOnlyQueuesTheChild) {
+  auto runtime = Runtime::create(RuntimeOptions{.worker_threads = 1}).value();
+  SpawnProbe probe;
+  auto hook = [](Resumption resume) {
+    in_parent_hook = true;
+    resume();
+    in_parent_hook = false;
+  };
+  EXPECT_EQ(runtime->spawn(parent_task(*runtime, probe), "parent", hook).join_blocking(),
+            TaskEnd::completed);
+  EXPECT_EQ(probe.child.join_blocking(), TaskEnd::completed);
+  EXPECT_FALSE(probe.inside_spawn.load());
+  EXPECT_FALSE(probe.inside_parent_hook.load()) << "the child runs outside its parent's hook";
+  EXPECT_TRUE(probe.took_mutex.load());
+}
+
+TEST(Runtime, BlockingWorkStartsAThreadRatherThanWaitBehindABusyOne) {
+  for (int round = 0; round < 3; ++round) {
+    auto runtime = Runtime::create().value();
+    auto warmed = std::make_shared<std::binary_semaphore>(0);
+    runtime->post_blocking([warmed] { warmed->release(); });
+    warmed->acquire();
+    // Only lets the pool's one thread go back to waiting; the test passes
+    // either way once the pool is right.
+    std::this_thread::sleep_for(5ms);
+    // Job A waits for job B, posted right after it.
+    auto b_ran = std::make_shared<std::binary_semaphore>(0);
+    auto a_done = std::make_shared<std::binary_semaphore>(0);
+    auto a_saw_b = std::make_shared<std::atomic<bool>>(false);
+    runtime->post_blocking([=] {
+      *a_saw_b = b_ran->try_acquire_for(2s);
+      a_done->release();
+    });
+    runtime->post_blocking([b_ran] { b_ran->release(); });
+    a_done->acquire();
+    EXPECT_TRUE(a_saw_b->load()) << "round " << round;
+  }
+}
+
+TEST(RuntimeDeathTest, AFailingTaskWithStandardErrorClosedEndsFailedAndTheProcessLives) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        ::close(STDERR_FILENO);
+        auto runtime = Runtime::create().value();
+        const bool failed = runtime->spawn(fail_now(), "failing").join_blocking() == TaskEnd::failed;
+        const bool serves = block_on(*runtime, answer_after(1ms, 5)) == 5;
+        runtime.reset();
+        std::_Exit(failed && serves ? 0 : 1);
+      },
+      ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

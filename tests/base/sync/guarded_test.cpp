@@ -5,6 +5,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <map>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -97,6 +98,20 @@ TEST(Guarded, WaitsOnAConditionWithTheLockReleased) {
   while (!*guard && std::chrono::steady_clock::now() < deadline) guard.wait_until(changed, deadline);
   EXPECT_TRUE(*guard);
   worker.join();
+}
+
+TEST(GuardedDeathTest, AGuardEndedOnAnotherThreadStopsADebugBuild) {
+#ifdef NDEBUG
+  GTEST_SKIP() << "checked in debug builds";
+#endif
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_DEATH(
+      {
+        Guarded<int> value;
+        std::optional<Guarded<int>::Guard> held(value.lock_anyway());
+        std::thread([&] { held.reset(); }).join();
+      },
+      "SYNC_GUARD_CROSSED_THREADS");
 }
 
 }  // namespace

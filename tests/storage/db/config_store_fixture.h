@@ -34,13 +34,13 @@ struct Request {
   std::optional<app::context::ExpectedConfiguration> expected;
 };
 
+// Runs the storage call that `make` starts as a task of `request`.
 template <class T>
-boost::asio::awaitable<T> within(app::context::Call call,
-                                 std::function<boost::asio::awaitable<T>()> make) {
-  // The call reads the request context when it starts, on this thread.
-  app::context::Scope scope(std::move(call));
-  auto pending = make();
-  co_return co_await std::move(pending);
+T within(const Request& request, std::function<boost::asio::awaitable<T>()> make) {
+  app::context::Call call;
+  call.operation_id = request.operation_id;
+  call.expected_configuration = request.expected;
+  return await_in_request<T>(std::move(call), std::move(make));
 }
 
 // Makes the next commit of the database thread's connection fail, after
@@ -111,10 +111,7 @@ class ConfigStoreTest : public ::testing::Test {
 
   template <class T>
   T in_request(const Request& request, std::function<boost::asio::awaitable<T>()> make) {
-    app::context::Call call;
-    call.operation_id = request.operation_id;
-    call.expected_configuration = request.expected;
-    return await(within<T>(std::move(call), std::move(make)));
+    return within<T>(request, std::move(make));
   }
 
   std::string sql(const std::string& query) { return scalar(db_file(), query); }

@@ -37,12 +37,12 @@ std::string origin_variable(std::string_view url) {
 }
 
 // The rebinding as a control request under `operation_id` sends it: the
-// request context is bound on the thread that runs the request.
-boost::asio::awaitable<Result<bool>> rebind_for_operation(Database* database, std::string operation_id) {
+// request context is bound around each resumption of the request's task.
+Result<bool> rebind_for_operation(Database* database, std::string operation_id) {
   app::context::Call call;
   call.operation_id = std::move(operation_id);
-  app::context::Scope scope(std::move(call));
-  co_return co_await database->refresh_source_bindings();
+  return testing::await_in_request<Result<bool>>(std::move(call),
+                                                 [database] { return database->refresh_source_bindings(); });
 }
 
 class Credentials : public testing::CredentialTest {
@@ -147,7 +147,7 @@ TEST_F(Credentials, WebhookSourcesFollowTheirTokenVariable) {
   set_env("TOVU_HOOK_B", "");
   testing::exec_file(db_file(),
                      "INSERT INTO control_operations VALUES('op-1','owner','key','save','fp','running',1,1)");
-  ASSERT_EQ(await(rebind_for_operation(&database(), "op-1")), Result<bool>(false));
+  ASSERT_EQ(rebind_for_operation(&database(), "op-1"), Result<bool>(false));
   EXPECT_EQ(token_of("a"), "NULL NULL") << "a blank value clears";
   EXPECT_EQ(token_of("b"), "NULL NULL") << "a present variable binds every mode";
   EXPECT_EQ(revision_of("source", "a"), "2");

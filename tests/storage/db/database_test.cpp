@@ -10,12 +10,14 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <semaphore>
 #include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "base/json/write.h"
+#include "base/runtime/timer.h"
 #include "domain/model/settings/settings.h"
 #include "storage/db_fixture.h"
 
@@ -147,6 +149,61 @@ TEST(DatabaseThread, RunsEveryQueuedRequestBeforeItEnds) {
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key GLOB 'k*'"), "19");
 }
 
+TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto operation = [&] {
+    auto work = [](db::Connection&) -> Result<std::optional<std::string>> {
+      return tovu::app::context::operation_id();
+    };
+    return database.call(work);
+  };
+  tovu::app::context::Call call;
+  call.operation_id = "op-7";
+  EXPECT_EQ(tovu::testing::await_in_request<Result<std::optional<std::string>>>(call, operation),
+            Result<std::optional<std::string>>("op-7"));
+  EXPECT_EQ(await(operation()), Result<std::optional<std::string>>(std::nullopt));
+  close_database(database);
+}
+
+TEST(DatabaseThread, AReadWhoseCallerStoppedWaitingIsSkippedAndAWriteStillRuns) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto runtime = tovu::runtime::Runtime::create().value();
+  std::binary_semaphore held(0);
+  std::binary_semaphore release(0);
+  // The first request holds the thread until both callers have given up.
+  std::thread holder([&] {
+    (void)database.call_blocking([&](db::Connection&) -> Result<void> {
+      held.release();
+      release.acquire();
+      return {};
+    });
+  });
+  held.acquire();
+  std::atomic<bool> read_ran{false};
+  std::atomic<bool> write_ran{false};
+  auto give_up = [&]() -> boost::asio::awaitable<void> {
+    auto read = database.read([&](db::Connection&) -> Result<void> {
+      read_ran = true;
+      return {};
+    });
+    EXPECT_FALSE(co_await tovu::runtime::with_timeout(std::move(read), std::chrono::milliseconds(5)));
+    auto write = database.call([&](db::Connection&) -> Result<void> {
+      write_ran = true;
+      return {};
+    });
+    EXPECT_FALSE(co_await tovu::runtime::with_timeout(std::move(write), std::chrono::milliseconds(5)));
+  };
+  tovu::runtime::block_on(*runtime, give_up());
+  release.release();
+  holder.join();
+  EXPECT_EQ(outcome(database.call_blocking([](db::Connection&) -> Result<void> { return {}; })), "ok");
+  EXPECT_FALSE(read_ran.load());
+  EXPECT_TRUE(write_ran.load());
+  close_database(database);
+}
+
 TEST(DatabaseThread, ACallAfterTheThreadEndedAnswersStopped) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");
@@ -155,7 +212,7 @@ TEST(DatabaseThread, ACallAfterTheThreadEndedAnswersStopped) {
   close_database(moved);
 }
 
-TEST(DatabaseThread, AFaultThatUnwindsEndsTheThreadAndDropsTheQueue) {
+TEST(DatabaseThread, AFaultOfTheWorkIsAnsweredAndTheThreadServesTheQueueOn) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");
   std::atomic<bool> throw_now{false};
@@ -172,10 +229,55 @@ TEST(DatabaseThread, AFaultThatUnwindsEndsTheThreadAndDropsTheQueue) {
   throw_now = true;
   first.join();
   second.join();
-  EXPECT_EQ(faulted, db::kChannelClosed);
-  EXPECT_EQ(queued, db::kChannelClosed);
-  EXPECT_EQ(outcome(db::await_worker_exit(*database.worker_exit(), std::chrono::seconds(10))), "ok");
-  EXPECT_EQ(outcome(await(database.meta_value("x"))), db::kDatabaseStopped);
+  EXPECT_EQ(faulted, db::kWorkFailed);
+  EXPECT_EQ(queued, "ok");
+  EXPECT_EQ(outcome(await(database.meta_value("x"))), "ok");
+  close_database(database);
+}
+
+TEST(DatabaseDeathTest, BlockingStorageWaitsStopTheProcessOnAWorkerOrTheDatabaseThread) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  close_database(*std::make_unique<db::Database>(open_database(file)));
+  // Each wait runs inside a task, with a database opened beforehand.
+  using Wait = void (*)(const fs::path&, db::Database&);
+  struct Case {
+    const char* name;
+    Wait wait;
+  };
+  const Case cases[] = {
+      {"open", [](const fs::path& file, db::Database&) { (void)db::Database::open(file); }},
+      {"call_blocking",
+       [](const fs::path&, db::Database& database) {
+         (void)database.call_blocking([](db::Connection&) -> Result<void> { return {}; });
+       }},
+      {"await_worker_exit",
+       [](const fs::path&, db::Database& database) {
+         (void)db::await_worker_exit(*database.worker_exit(), std::chrono::milliseconds(1));
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_DEATH(
+        {
+          auto database = open_database(file);
+          auto task = [](Wait wait, const fs::path& file, db::Database& database) -> boost::asio::awaitable<void> {
+            wait(file, database);
+            co_return;
+          };
+          tovu::runtime::block_on(task(c.wait, file, database));
+        },
+        "RUNTIME_BLOCKING_WAIT_ON_WORKER");
+  }
+  EXPECT_DEATH(
+      {
+        auto database = open_database(file);
+        (void)database.call_blocking([&](db::Connection&) {
+          return database.call_blocking([](db::Connection&) -> Result<void> { return {}; });
+        });
+      },
+      "STORAGE_BLOCKING_WAIT_ON_DATABASE_THREAD");
 }
 
 TEST(DatabaseThread, WaitingForTheExitOfALiveHandleTimesOut) {

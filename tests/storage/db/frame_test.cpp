@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <thread>
 
@@ -128,6 +130,36 @@ TEST_F(Frame, AFailedWorkLeavesNoTransactionBehind) {
   EXPECT_EQ(outcome(deferred), "FOREIGN KEY constraint failed");
   EXPECT_TRUE(*database().call_blocking(
       [](db::Connection& c) -> Result<bool> { return c.is_autocommit(); }));
+}
+
+TEST_F(Frame, AFaultyWorkIsRolledBackAndAnswersOneErrorAndTheNextCallRuns) {
+  struct Case {
+    const char* name;
+    std::function<Result<void>(db::Connection&)> work;
+    std::string_view answer;
+  };
+  const Case cases[] = {
+      {"throws inside its transaction",
+       [](db::Connection& c) -> Result<void> {
+         (void)c.execute_batch("BEGIN DEFERRED; INSERT INTO meta VALUES('k1','v');");
+         throw std::runtime_error("fault");
+       },
+       db::kWorkFailed},
+      {"throws outside a transaction",
+       [](db::Connection&) -> Result<void> { throw std::runtime_error("fault"); }, db::kWorkFailed},
+      {"leaves its transaction open",
+       [](db::Connection& c) { return c.execute_batch("BEGIN DEFERRED; INSERT INTO meta VALUES('k1','v');"); },
+       db::kTransactionLeftOpen},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(outcome(database().call_blocking(c.work)), c.answer);
+    EXPECT_EQ(insert("k2"), "ok");
+    EXPECT_EQ(scalar(dir_ / "tovu.sqlite", "SELECT group_concat(key) FROM meta WHERE key GLOB 'k*'"), "k2");
+    EXPECT_EQ(outcome(database().call_blocking(
+                  [](db::Connection& c) { return c.execute_batch("DELETE FROM meta WHERE key='k2'"); })),
+              "ok");
+  }
 }
 
 }  // namespace

@@ -39,14 +39,10 @@ class Playback : public tovu::testing::StoreTest {
   // A replay made the way the control server makes it: inside a request
   // that runs under an operation.
   Result<Job> replay_under(const std::string& operation, const std::string& id) {
-    auto task = [](db::Database& database, std::string op,
-                   std::string job_id) -> boost::asio::awaitable<Result<Job>> {
-      tovu::app::context::Call request;
-      request.operation_id = op;
-      tovu::app::context::Scope scope(std::move(request));
-      co_return co_await database.replay_job(std::move(job_id));
-    };
-    return await(task(db(), operation, id));
+    tovu::app::context::Call request;
+    request.operation_id = operation;
+    return tovu::testing::await_in_request<Result<Job>>(std::move(request),
+                                                        [&] { return db().replay_job(id); });
   }
   void add_operation(const std::string& id) {
     sql("INSERT INTO control_operations VALUES(" + sql_literal(id) + ",'gui','key-" + id +
