@@ -137,6 +137,31 @@ asio::awaitable<void> request_task(Request request, runtime::Limit::Permit conne
   }
 }
 
+// When the connection last delivered a frame, and whether it went idle.
+struct Idle {
+  runtime::Clock::time_point last_frame = runtime::Clock::now();
+  bool expired = false;
+};
+
+asio::awaitable<void> watchdog(Stream& stream, std::shared_ptr<FramedWriter> writer, std::shared_ptr<Idle> idle) {
+  for (;;) {
+    const std::uint64_t seen = writer->closed().version();
+    if (writer->is_closed()) break;
+    const auto deadline = idle->last_frame + kIdleLimit;
+    if (runtime::Clock::now() >= deadline) {
+      idle->expired = true;
+      break;
+    }
+    if (co_await runtime::with_deadline(writer->closed().wait_changed(seen), deadline)) break;
+  }
+  boost::system::error_code ignored;
+  stream.cancel(ignored);
+}
+
+asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerState> state,
+                                        std::shared_ptr<Shared> shared, app::context::Session session,
+                                        std::shared_ptr<Idle> idle);
+
 asio::awaitable<Result<void>> serve(Stream& stream, std::shared_ptr<ServerState> state,
                                     app::context::Session session) {
   // Authentication: one valid request within 3 s.
@@ -177,24 +202,30 @@ asio::awaitable<Result<void>> serve(Stream& stream, std::shared_ptr<ServerState>
   shared->session = session;
   shared->writer = std::make_shared<FramedWriter>(std::move(write_half));
   shared->slot = std::make_shared<requests::SubscriptionSlot>();
+  // A watchdog on the connection's own strand ends the read when the
+  // writer closes or no frame came for 1800 s, so that each frame costs
+  // one read only.
+  auto idle = std::make_shared<Idle>();
+  using namespace asio::experimental::awaitable_operators;
+  co_return co_await (read_loop(stream, state, shared, session, idle) && watchdog(stream, shared->writer, idle));
+}
+
+asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerState> state,
+                                        std::shared_ptr<Shared> shared, app::context::Session session,
+                                        std::shared_ptr<Idle> idle) {
+  // However the loop ends, the watchdog ends with it.
   struct CloseWriter {
     FramedWriter* writer;
     ~CloseWriter() { writer->close(); }
   } close_writer{shared->writer.get()};
-
-  using namespace asio::experimental::awaitable_operators;
   for (;;) {
-    const std::uint64_t seen = shared->writer->closed().version();
+    auto frame = co_await read_frame(stream);
+    if (idle->expired) co_return fail("Connection expired");
     if (shared->writer->is_closed()) co_return Result<void>{};
-    auto reading = runtime::with_timeout(read_frame(stream), kIdleLimit);
-    auto closing = shared->writer->closed().wait_changed(seen);
-    auto next = co_await (std::move(reading) || std::move(closing));
-    if (next.index() == 1) co_return Result<void>{};
-    auto& bounded = std::get<0>(next);
-    if (!bounded) co_return fail("Connection expired");
-    if (!*bounded) co_return fail(std::move(bounded->error()));
-    if (!bounded->value()) co_return Result<void>{};
-    auto parsed = Request::from_frame(*bounded->value());
+    if (!frame) co_return fail(std::move(frame.error()));
+    if (!*frame) co_return Result<void>{};
+    idle->last_frame = runtime::Clock::now();
+    auto parsed = Request::from_frame(**frame);
     if (!parsed || parsed->validate()) {
       auto refused = co_await shared->writer->send(error(json::Value(), kInvalidRequest));
       (void)refused;

@@ -21,7 +21,10 @@
 #include "domain/model/settings/settings.h"
 #include "platform/camera/preview.h"
 #include "platform/launch/launch.h"
+#include "domain/model/jobs/job.h"
 #include "storage/db/operations.h"
+#include "storage/db/queries/list.h"
+#include "storage/db/queries/messages.h"
 
 namespace tovu::control::server::requests {
 
@@ -216,23 +219,51 @@ asio::awaitable<Outcome> operations_list(ServerState& state, const Request& requ
   co_return page->to_json();
 }
 
-// The message reads: the id (and for events and text the revision) first.
+// The message reads: the id (and for events and text the revision) first;
+// the history re-check comes before the mapping of a failed read.
 asio::awaitable<Outcome> messages(ServerState& state, const Request& request) {
+  const storage::db::Database& db = state.core->db();
   if (!history_unlocked(state)) co_return refuse(errors::kLockedBefore);
   const std::string_view method = request.method;
   if (method == "messages.list") {
-    if (!params::read_message_query(request.params)) co_return refuse(errors::kMessageQueryParams);
-    co_return refuse(errors::kMessageQuery);
+    auto query = params::read_message_query(request.params);
+    if (!query) co_return refuse(errors::kMessageQueryParams);
+    auto page = co_await db.list_messages(std::move(*query));
+    if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
+    if (!page) co_return refuse(errors::kMessageQuery);
+    co_return page->to_json();
   }
-  if (!string_member(request.params, "id")) co_return refuse(errors::kMessageId);
-  if (method == "messages.events" || method == "messages.text") {
-    const json::Value* revision = request.params.find("revision");
-    if (!revision || !revision->as_i64()) co_return refuse(errors::kContentRevision);
+  const std::string* id = string_member(request.params, "id");
+  if (!id) co_return refuse(errors::kMessageId);
+  if (method == "messages.get") {
+    auto job = co_await db.job(*id);
+    if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
+    if (!job) co_return refuse(errors::kMessageQuery);
+    co_return job->to_value();
   }
-  // The message read models answer once the query store is attached.
+  if (method == "messages.detail") {
+    auto detail = co_await db.message_detail(*id);
+    if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
+    if (!detail) co_return refuse(errors::message_content(detail.error().message));
+    co_return std::move(*detail);
+  }
+  // The offset counts only as a non-negative integer, passed on whole.
+  const json::Value* offset_value = request.params.find("offset");
+  const std::uint64_t offset = offset_value ? offset_value->as_u64().value_or(0) : 0;
+  const json::Value* revision_value = request.params.find("revision");
+  const std::optional<std::int64_t> revision = revision_value ? revision_value->as_i64() : std::nullopt;
+  if (!revision) co_return refuse(errors::kContentRevision);
+  Result<json::Value> content = fail("unread");
+  if (method == "messages.events") {
+    auto page = co_await db.message_events(*id, offset, *revision);
+    content = page ? Result<json::Value>(page->to_json()) : fail(std::move(page.error()));
+  } else {
+    auto window = co_await db.message_text(*id, offset, *revision);
+    content = window ? Result<json::Value>(window->to_json()) : fail(std::move(window.error()));
+  }
   if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
-  if (method == "messages.get") co_return refuse(errors::kMessageQuery);
-  co_return refuse(errors::kMessageContent);
+  if (!content) co_return refuse(errors::message_content(content.error().message));
+  co_return std::move(*content);
 }
 
 asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, const Request& request,
