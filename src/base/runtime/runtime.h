@@ -11,10 +11,11 @@
 // Every spawned task runs on a strand of its own, so one task never runs on
 // two threads at once. `spawn` only queues the task, also from inside a
 // task: the new task never runs inside the call. A task that throws is
-// logged (base/log) and ends; it never ends the process. `shutdown` refuses new tasks, cancels the
-// running ones (each ends at its next suspension point), drops blocking work
-// that has not started, and waits for the threads up to a bound; threads
-// still busy after that are left behind, so shutdown itself never hangs.
+// logged (base/log) and ends; it never ends the process. `shutdown` refuses
+// new tasks, cancels the running ones (each ends at its next suspension
+// point), drops blocking work that has not started, and waits for the
+// threads up to a bound; threads still busy after that are left behind, so
+// shutdown itself never hangs. A handle may outlive its runtime.
 //
 // `block_on` runs a coroutine to completion from a plain thread (offline
 // commands and tests); the form without a runtime makes a one-thread runtime
@@ -192,9 +193,12 @@ template <class T>
 T block_on(Runtime& runtime, boost::asio::awaitable<T> task, ResumeHook hook = {}) {
   detail::refuse_blocking_wait("block_on");
   auto outcome = std::make_shared<std::optional<detail::Outcome<T>>>();
-  runtime.spawn(detail::run_into_shared(std::move(task), outcome), "block_on", std::move(hook))
-      .join_blocking();
-  if (!*outcome) detail::throw_aborted();
+  const TaskEnd end =
+      runtime.spawn(detail::run_into_shared(std::move(task), outcome), "block_on", std::move(hook))
+          .join_blocking();
+  // Only a task that completed is done with the outcome; one abandoned at
+  // shutdown may still be writing it.
+  if (end != TaskEnd::completed || !*outcome) detail::throw_aborted();
   return detail::unwrap<T>(std::move(**outcome));
 }
 
