@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <set>
 
+#include "base/text/unicode.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 
@@ -17,9 +18,7 @@ const std::string* text_member(const json::Value& value, std::string_view key) {
   return member ? member->as_string() : nullptr;
 }
 
-bool blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+bool blank(std::string_view value) { return text::trim(value).empty(); }
 
 }  // namespace
 

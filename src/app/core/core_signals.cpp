@@ -5,6 +5,7 @@
 #include <cctype>
 
 #include "app/core/core.h"
+#include "base/text/unicode.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/secrets/minimax.h"
@@ -15,9 +16,7 @@ namespace tovu::app::core {
 
 namespace {
 
-bool blank(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isspace(c) != 0; });
-}
+bool blank(std::string_view value) { return text::trim(value).empty(); }
 
 }  // namespace
 

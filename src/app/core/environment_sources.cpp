@@ -4,6 +4,7 @@
 
 #include "app/core/core.h"
 #include "base/log.h"
+#include "base/text/unicode.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
 #include "storage/env_file/store.h"
@@ -16,12 +17,7 @@ namespace {
 using domain::model::jobs::Source;
 using domain::model::speech::OpenAiSpeechSettings;
 
-std::string_view trim(std::string_view text) {
-  const auto first = text.find_first_not_of(" \t\r\n\f\v");
-  if (first == std::string_view::npos) return {};
-  const auto last = text.find_last_not_of(" \t\r\n\f\v");
-  return text.substr(first, last - first + 1);
-}
+using text::trim;
 
 std::optional<std::string> env_get(std::string_view name) {
   auto env = storage::env_file::global();
