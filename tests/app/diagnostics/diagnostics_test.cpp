@@ -1,6 +1,13 @@
 #include "app/diagnostics.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 
 #include "../../support/capture.h"
 
@@ -30,6 +37,28 @@ TEST(Diagnostics, ThePanicLineNamesTheFileAndLineAndNeverThePayload) {
   testing::LogCapture logs;
   panic_hook("a/b.cpp", 7);
   EXPECT_EQ(logs.lines(), std::vector<std::string>{"PANIC file=b.cpp line=7 payload=redacted"});
+}
+
+TEST(Diagnostics, AFatalSignalWritesTheFixedLineAndEndsTheProcessByThatSignal) {
+  char pattern[] = "/tmp/tovu-panic-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  const std::filesystem::path log_file = dir / "tovu-service.log";
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (!install_panic_hook(log_file)) ::_exit(3);
+    ::raise(SIGSEGV);
+    ::_exit(4);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFSIGNALED(status));
+  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  std::ifstream in(log_file);
+  std::stringstream text;
+  text << in.rdbuf();
+  EXPECT_EQ(text.str(), "[FATAL] PANIC signal payload=redacted\n");
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
