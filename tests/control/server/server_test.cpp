@@ -347,13 +347,37 @@ TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
       fake.answer_size = size;
       auto big = co_await client::call(*connected, "get_snapshot", json::Value::object());
       EXPECT_TRUE(big.has_value()) << (big ? "" : big.error().message);
-      if (big) EXPECT_EQ(big->as_string()->size(), size);
+      if (big) {
+        EXPECT_EQ(big->as_string()->size(), size);
+      }
     }
     fake.answer_size = kMaxContent;
     auto over = co_await client::call(*connected, "get_snapshot", json::Value::object());
     EXPECT_EQ(over.error().message, "response_too_large: Requested content exceeds the response limit");
     fake.answer_size = 0;
   }());
+}
+
+TEST(Chunking, HistoryLockedDuringAChunkedAnswerStopsTheTransfer) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  app::core::Core& core = *server.state().core;
+  core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("$argon2id$stored"));
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    // "get_snapshot" is public: only the transfer itself checks history,
+    // and only for an answer that goes out in chunks.
+    const std::size_t whole = kMaxFrame - std::string(R"({"id":2,"jsonrpc":"2.0","result":""})").size();
+    fake.answer_size = whole;
+    auto one_frame = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_TRUE(one_frame.has_value()) << (one_frame ? "" : one_frame.error().message);
+    fake.answer_size = whole + 1;
+    auto chunked = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_EQ(chunked.error().message, "history_locked: Authorization changed during content transfer");
+    fake.answer_size = 0;
+  }());
+  core.runtime().lock_anyway()->history = app::history::HistoryLock();
 }
 
 TEST(Client, RefusesUnsafeDirectoriesAndTokens) {
