@@ -7,10 +7,8 @@
 // snapshot's event list (every event of a job that is not deleted) is
 // measured on the same history.
 #include <benchmark/benchmark.h>
-#include <stdlib.h>
 
 #include <cstdint>
-#include <filesystem>
 #include <memory>
 #include <random>
 #include <stdexcept>
@@ -24,10 +22,10 @@
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/search.h"
+#include "seeded_database.h"
 
 namespace {
 
-namespace fs = std::filesystem;
 namespace db = tovu::storage::db;
 using tovu::domain::model::jobs::EventRecord;
 using tovu::domain::model::jobs::Job;
@@ -113,26 +111,8 @@ tovu::Result<void> seed(db::Connection& connection) {
 }
 
 struct History {
-  fs::path dir;
-  std::unique_ptr<db::Database> database;
-
-  History() {
-    std::string pattern = (fs::temp_directory_path() / "tovu-bench-XXXXXX").native();
-    if (!::mkdtemp(pattern.data())) throw std::runtime_error("mkdtemp");
-    dir = pattern;
-    auto opened = db::Database::open(dir / "tovu.sqlite");
-    if (!opened) throw std::runtime_error(opened.error().message);
-    database = std::make_unique<db::Database>(std::move(*opened));
-    auto seeded = database->call_blocking(seed);
-    if (!seeded) throw std::runtime_error(seeded.error().message);
-  }
-  ~History() {
-    auto exit = database->worker_exit();
-    database.reset();
-    (void)db::await_worker_exit(*exit, std::chrono::seconds(10));
-    std::error_code ignored;
-    fs::remove_all(dir, ignored);
-  }
+  tovu::bench::SeededDatabase seeded{seed};
+  db::Database* database = seeded.database.get();
 
   // The first page of matches and their number.
   std::int64_t search(const std::string& text) {

@@ -32,9 +32,3 @@ int entry(std::span<const std::string> args) {
 }
 
 }  // namespace tovu::main
-
-namespace tovu::service {
-
-Result<void> run(std::span<const std::string>) { return fail(std::string(kUsage)); }
-
-}  // namespace tovu::service

@@ -32,8 +32,8 @@ inline constexpr std::string_view kUsage =
     "Usage: tovu-service --data-dir ABSOLUTE --resources ABSOLUTE [--gui-app ABSOLUTE] "
     "[--background] [--no-workers] [--platform-ui]";
 
-// The service mode and the launcher mode. Neither exists yet: every command
-// line is answered with the usage text.
+// The launcher mode (no arguments) and the service mode (service.cpp):
+// nothing on success, the text to print otherwise.
 Result<void> run(std::span<const std::string> args);
 
 }  // namespace tovu::service

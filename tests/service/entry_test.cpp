@@ -23,11 +23,9 @@ TEST(ServiceEntry, RuntimeRolePrintsTheIdentityLine) {
 
 TEST(ServiceEntry, EveryOtherCommandLineIsAUsageError) {
   const std::vector<std::vector<std::string>> lines = {
-      {},
       {"--runtime-role", "--data-dir", "/x"},
       {"--data-dir", "/x", "--runtime-role"},
       {"--runtime-role", "--runtime-role"},
-      {"--data-dir", "/tmp/x", "--resources", "/tmp/r"},
   };
   for (const auto& args : lines) {
     const auto outcome = testing::run_program("tovu-service", args);
@@ -35,6 +33,13 @@ TEST(ServiceEntry, EveryOtherCommandLineIsAUsageError) {
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "TOVU service: " + std::string(service::kUsage) + "\n");
   }
+}
+
+TEST(ServiceEntry, TheLauncherOutsideAPackageGivesTheBindingError) {
+  const auto outcome = testing::run_program("tovu-service", {});
+  EXPECT_EQ(outcome.exit.code, 1);
+  EXPECT_EQ(outcome.output, "");
+  EXPECT_EQ(outcome.error, "TOVU service: Executable is not in a Service package\n");
 }
 
 TEST(ServiceEntry, RuntimeRoleOnlyAsTheSingleArgument) {

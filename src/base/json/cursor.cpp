@@ -119,7 +119,7 @@ Error Cursor::peek_error(std::string_view message) const {
 }
 
 Result<void> Cursor::enter() noexcept {
-  if (depth_ == kMaxDepth) return fail(peek_error("recursion limit exceeded"));
+  if (depth_ >= max_depth_) return fail(peek_error("recursion limit exceeded"));
   closing_[depth_++] = text_[index_] == '[' ? ']' : '}';
   ++index_;
   return {};
@@ -534,7 +534,10 @@ Result<Value> Cursor::parse_value() {
         if (auto sep = colon(); !sep) return fail(std::move(sep.error()));
         auto item = parse_value();
         if (!item) return item;
-        // A key given twice keeps its last value.
+        // A key given twice keeps its last value, unless the reader refuses it.
+        if (refuse_duplicate_keys_ && entries.contains(key)) {
+          return fail(error("duplicate key"));
+        }
         entries.insert_or_assign(entries.end(), std::move(key), std::move(*item));
         key = std::string();
       }

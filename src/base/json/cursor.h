@@ -5,7 +5,8 @@
 // Messages end in " at line L column C". L counts lines from 1. C is the
 // column of the next, unread byte (counted from 1) for a fault found by
 // looking ahead, and the number of bytes consumed on the line for a fault in
-// what was just consumed. Containers nest at most 128 deep.
+// what was just consumed. Containers nest at most 128 deep unless a smaller
+// limit is given; a reader may also refuse an object key given twice.
 #ifndef TOVU_BASE_JSON_CURSOR_H_
 #define TOVU_BASE_JSON_CURSOR_H_
 
@@ -29,6 +30,12 @@ struct Position {
 class Cursor {
  public:
   explicit Cursor(std::string_view text) noexcept : text_(text) {}
+  // `max_depth` open containers at most (1 to kMaxDepth); with
+  // `refuse_duplicate_keys` parse_value fails on an object key given twice.
+  Cursor(std::string_view text, int max_depth, bool refuse_duplicate_keys) noexcept
+      : text_(text),
+        max_depth_(max_depth < 1 ? 1 : (max_depth > kMaxDepth ? kMaxDepth : max_depth)),
+        refuse_duplicate_keys_(refuse_duplicate_keys) {}
 
   std::string_view text() const noexcept { return text_; }
   std::size_t index() const noexcept { return index_; }
@@ -47,7 +54,7 @@ class Cursor {
   Error error(std::string_view message) const;       // positioned after the consumed bytes
   Error peek_error(std::string_view message) const;  // positioned at the next byte
 
-  // Nesting. enter() stands on `[` or `{`, refuses the 129th open container
+  // Nesting. enter() stands on `[` or `{`, refuses the open container past the limit
   // and consumes the bracket; the closing steps below pop it again.
   Result<void> enter() noexcept;
   int depth() const noexcept { return depth_; }
@@ -94,6 +101,8 @@ class Cursor {
   std::string_view text_;
   std::size_t index_ = 0;
   int depth_ = 0;
+  int max_depth_ = kMaxDepth;
+  bool refuse_duplicate_keys_ = false;
   std::array<char, kMaxDepth> closing_{};
 };
 

@@ -4,8 +4,10 @@
 
 namespace tovu::json {
 
-Result<Value> parse(std::string_view text) {
-  Cursor cursor(text);
+Result<Value> parse(std::string_view text) { return parse(text, ParseOptions{}); }
+
+Result<Value> parse(std::string_view text, ParseOptions options) {
+  Cursor cursor(text, options.max_depth, options.refuse_duplicate_keys);
   auto value = cursor.parse_value();
   if (!value) return value;
   if (auto rest = cursor.finish(); !rest) return fail(std::move(rest.error()));

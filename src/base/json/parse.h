@@ -2,7 +2,8 @@
 //
 // The whole text must be one JSON value with only whitespace (space, tab,
 // line feed, carriage return) around it. A key given twice keeps its last
-// value. Integers without fraction or exponent are u64 when non-negative and
+// value, unless the options refuse it. Containers nest at most
+// `max_depth` deep (128 by default; the control protocol reads with 127). Integers without fraction or exponent are u64 when non-negative and
 // i64 when negative, while they fit; other numbers (and -0) are correctly
 // rounded f64, and one too large for f64 fails. Strings must be valid UTF-8.
 // Failures carry the reader's message and its position (see cursor.h).
@@ -16,7 +17,13 @@
 
 namespace tovu::json {
 
+struct ParseOptions {
+  int max_depth = 128;                 // open containers allowed, 1 to 128
+  bool refuse_duplicate_keys = false;  // an object key given twice fails
+};
+
 Result<Value> parse(std::string_view text);
+Result<Value> parse(std::string_view text, ParseOptions options);
 
 }  // namespace tovu::json
 

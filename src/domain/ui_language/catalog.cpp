@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "base/log.h"
 #include "base/json/parse.h"
 
 namespace tovu::domain::ui_language {
@@ -43,7 +44,7 @@ constexpr std::string_view kCatalogText = R"catalog({
 using Catalog = std::map<std::string, std::string, std::less<>>;
 
 [[noreturn]] void invalid_catalog() {
-  std::fputs("validated application language catalog\n", stderr);
+  log::error("UI_LANGUAGE_CATALOG_INVALID; effect=unknown");
   std::abort();
 }
 

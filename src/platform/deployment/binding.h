@@ -20,6 +20,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "platform/launch/launch_spec.h"
 
 namespace tovu::domain::record {
 template <class R>
@@ -58,6 +59,10 @@ struct Binding {
   static Result<Binding> decode(std::string_view bytes);
   // Fails with kCannotEncodeBinding when a path or text is not valid UTF-8.
   Result<std::string> encode() const;
+
+  // The launch description of the installed package: its resources,
+  // service executable and GUI application, installed (deployment.cpp).
+  launch::LaunchSpec spec() const;
 
   bool operator==(const Binding&) const = default;
 };

@@ -8,7 +8,8 @@
 // null; the positional form must give all five values. Every failure is
 // kInvalidLaunchMetadata. encode writes the indented text (two spaces,
 // declaration order, gui_app null when none, no final newline).
-// (LaunchSpec::validate, command and read_spec build on this record.)
+// (LaunchSpec::validate and command, and read_spec and open_gui, are in
+// launch.h.)
 #ifndef TOVU_PLATFORM_LAUNCH_LAUNCH_SPEC_H_
 #define TOVU_PLATFORM_LAUNCH_LAUNCH_SPEC_H_
 
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "base/error.h"
+#include "base/process/process.h"
 
 namespace tovu::domain::record {
 template <class R>
@@ -45,6 +47,13 @@ struct LaunchSpec {
   static Result<LaunchSpec> decode(std::string_view bytes);
   // Fails with kCannotEncodeLaunchMetadata when a path is not valid UTF-8.
   Result<std::string> encode() const;
+
+  // Data, resources and service paths absolute; a GUI application, when
+  // named, an absolute path to a bundle whose name ends in ".app".
+  Result<void> validate() const;
+  // The service program with `arguments`, the reduced environment and a
+  // process group of its own (defined in launch.cpp).
+  Result<process::Command> command() const;
 
   bool operator==(const LaunchSpec&) const = default;
 };

@@ -121,3 +121,52 @@ boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> Database::sa
 }
 
 }  // namespace tovu::storage::db
+
+namespace tovu::storage::db {
+
+namespace {
+
+Result<void> record_stopped_in(Connection& connection, domain::model::jobs::AutomationRun& run) {
+  const std::int64_t now = domain::model::now_ms();
+  if (auto updated = execute_bound(connection,
+                                   "UPDATE control_operations SET state='outcome_unknown',"
+                                   "updated_at=?2 WHERE id=?1 AND state='running'",
+                                   {run.id, now});
+      !updated) {
+    return updated;
+  }
+  // An operation that already ended keeps its outcome, and its run too.
+  if (connection.changes() != 1) return {};
+  run.state = "outcome_unknown";
+  run.finished_at = now;
+  run.success = false;
+  run.error = std::string(automation::kStoppedOnRequest);
+  if (auto saved = automation::save_run(connection, run); !saved) return saved;
+  return execute(connection,
+                 "UPDATE automation_dispatches SET rule_json=NULL,payload_json=NULL WHERE id=?1",
+                 {run.id});
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>>
+Database::recent_automation_runs() const {
+  // The output, which can be long, stays in the database.
+  auto work = [](Connection& connection) {
+    return json_rows(connection,
+                     "SELECT json_set(data,'$.output','') FROM automation_runs ORDER BY created_at "
+                     "DESC,id DESC LIMIT 1",
+                     &domain::model::jobs::AutomationRun::from_json);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::record_stopped(
+    domain::model::jobs::AutomationRun run) const {
+  auto work = [run = std::move(run)](Connection& connection) mutable {
+    return transaction(connection, [&] { return record_stopped_in(connection, run); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

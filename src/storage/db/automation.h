@@ -9,7 +9,8 @@
 // cancels the dispatches that were accepted and have not started (their
 // operation becomes "cancelled", their rule and payload are dropped, their
 // run is closed with kCancelledBeforeExecution); `save_run` rewrites a
-// run's stored form. The rule save is Database::save_rule (database.h).
+// run's stored form. The storage calls are Database::save_rule,
+// record_stopped and recent_automation_runs (database.h).
 #ifndef TOVU_STORAGE_DB_AUTOMATION_H_
 #define TOVU_STORAGE_DB_AUTOMATION_H_
 
@@ -45,6 +46,11 @@ Result<void> cancel_unstarted_id(Connection& connection, std::string_view dispat
 // Rewrites the run's row with its stored form; a run without a row writes
 // nothing and succeeds.
 Result<void> save_run(Connection& connection, const domain::model::jobs::AutomationRun& run);
+
+// The error of a run stopped on request (Database::record_stopped).
+inline constexpr std::string_view kStoppedOnRequest =
+    "Execution stopped on request; external effects may already have occurred. This script will "
+    "not be repeated automatically.";
 
 // Hands the event to the automation rules that listen to the trigger,
 // keyed by the event key so that one event is dispatched once; the payload

@@ -426,23 +426,28 @@ Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
                                 std::initializer_list<Param> params) {
   auto statement = Statement::prepare(connection, sql);
   if (!statement) return statement;
-  if (auto count = statement->expect_parameters(static_cast<int>(params.size())); !count) {
-    return fail(std::move(count.error()));
+  if (auto bound = bind_params(*statement, params); !bound) return fail(std::move(bound.error()));
+  return statement;
+}
+
+Result<void> bind_params(Statement& statement, std::initializer_list<Param> params) {
+  if (auto count = statement.expect_parameters(static_cast<int>(params.size())); !count) {
+    return count;
   }
   int index = 1;
   for (const Param& param : params) {
     Result<void> bound;
     if (const auto* number = std::get_if<std::int64_t>(&param)) {
-      bound = statement->bind_int(index, *number);
+      bound = statement.bind_int(index, *number);
     } else if (const auto* text = std::get_if<std::string_view>(&param)) {
-      bound = statement->bind_text(index, *text);
+      bound = statement.bind_text(index, *text);
     } else {
-      bound = statement->bind_null(index);
+      bound = statement.bind_null(index);
     }
-    if (!bound) return fail(std::move(bound.error()));
+    if (!bound) return bound;
     ++index;
   }
-  return statement;
+  return {};
 }
 
 Result<void> execute_bound(Connection& connection, std::string_view sql,

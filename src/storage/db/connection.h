@@ -170,6 +170,9 @@ inline Param nullable(const std::optional<std::string>& value) {
 // message.
 Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
                                 std::initializer_list<Param> params);
+// Binds the parameters in order (a reset statement, or a fresh one), with
+// the wrong-number message for a count that differs.
+Result<void> bind_params(Statement& statement, std::initializer_list<Param> params);
 // Runs one statement with parameters of any type to its end.
 Result<void> execute_bound(Connection& connection, std::string_view sql,
                            std::initializer_list<Param> params);

@@ -59,6 +59,7 @@ struct ReviewRun;
 }  // namespace tovu::domain::mail_review
 namespace tovu::domain::model::jobs {
 struct AutomationRule;
+struct AutomationRun;
 struct EventRecord;
 struct Job;
 struct MailPresentation;
@@ -78,9 +79,19 @@ struct SummaryFailure;
 namespace tovu::json {
 class Value;
 }  // namespace tovu::json
+namespace tovu::timefmt {
+struct CivilDate;
+}  // namespace tovu::timefmt
+namespace tovu::control::params {
+struct MessageQuery;
+struct Query;
+}  // namespace tovu::control::params
 
 namespace tovu::storage::db {
 
+namespace agents {
+struct ActivityLists;
+}  // namespace agents
 namespace ai_recovery {
 struct Classification;
 }  // namespace ai_recovery
@@ -100,10 +111,19 @@ using JobEdit = std::function<Result<void>(domain::model::jobs::Job&)>;
 }  // namespace jobs_store
 namespace queries {
 struct EventPage;
+struct MessageCounts;
+struct MessagePage;
+struct MessageSummary;
+struct TextWindow;
 }  // namespace queries
 namespace mail_review {
 struct ReviewCounts;
 }  // namespace mail_review
+namespace operations {
+struct BeginOutcome;
+struct OperationPage;
+struct OperationRecord;
+}  // namespace operations
 namespace queries {
 struct CountsCache;
 }  // namespace queries
@@ -117,6 +137,7 @@ struct SummaryClaim;
 }  // namespace summary
 namespace usage {
 struct UsageEvent;
+struct UsageStats;
 }  // namespace usage
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
@@ -211,6 +232,11 @@ class Database {
   // time) is left as it is, with its operation and dispatch.
   boost::asio::awaitable<Result<void>> recover_automation_runs() const;
 
+  // ---- agents.cpp: coding-agent activity ----
+  // The status snapshot's recent list and check list of agent activities.
+  // Read. (The agent store's overview.)
+  boost::asio::awaitable<Result<agents::ActivityLists>> agent_activity_lists() const;
+
   // ---- ai_recovery.cpp: mails whose AI classification is outstanding ----
   // Whether the mail (its ledger key; none answers false) still waits for
   // its classification: a live decision "processing" or "uncertain" and a
@@ -236,6 +262,16 @@ class Database {
   boost::asio::awaitable<Result<domain::model::jobs::AutomationRule>> save_rule(
       domain::model::jobs::AutomationRule rule, std::optional<std::uint64_t> expected_revision,
       std::optional<std::string> operation_id) const;
+  // The runner stopped the script on request (one transaction): when the
+  // run's operation is still running it becomes "outcome_unknown", the run
+  // is closed as failed with automation::kStoppedOnRequest and its dispatch
+  // loses its rule and payload; an operation that already ended leaves
+  // everything as it is.
+  boost::asio::awaitable<Result<void>> record_stopped(domain::model::jobs::AutomationRun run) const;
+  // The newest automation run (created_at, then id, descending) with its
+  // output emptied, or none: a list of at most one. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>>
+  recent_automation_runs() const;
 
   // ---- briefings.cpp: briefings ----
   // Marks a return briefing as due (backlog_pending, and a backlog_episode
@@ -433,10 +469,58 @@ class Database {
   boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
 
   // ---- operations.cpp: control operations ----
+  // Registers the request under (principal, request key), in one
+  // transaction: a new "accepted" operation with a fresh UUID, the stored one
+  // whatever its state when method and fingerprint are the same, a conflict
+  // (nothing written) when either differs.
+  boost::asio::awaitable<Result<operations::BeginOutcome>> begin(std::string principal,
+                                                                 std::string request_key,
+                                                                 std::string method,
+                                                                 std::string fingerprint) const;
+  // Compare-and-set of the state: true when the operation was in `from` and
+  // now is in `to`; a pair outside the allowed transitions fails with
+  // "Invalid operation transition" before any storage work.
+  boost::asio::awaitable<Result<bool>> transition(std::string id, std::string from,
+                                                  std::string to) const;
   // Links a resource to the operation (no transaction); nothing without one.
+  // (The operations store's link_resources.)
   boost::asio::awaitable<Result<void>> link_operation(std::optional<std::string> operation_id,
                                                       std::string kind, std::string resource_id,
                                                       std::string relation) const;
+  // The operation of principal "owner" or "automation" with its resources
+  // and cancellation flag; none for an unknown id.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> owner_operation(
+      std::string id) const;
+  // The same for exactly that principal.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> operation(
+      std::string id, std::string principal) const;
+  // Asks to cancel the operation (one transaction): an accepted one becomes
+  // "cancelled" at once (an automation dispatch with its run), a running one
+  // keeps running with cancel_requested set (the first request's time is
+  // kept), a terminal one is answered unchanged. None for an unknown id.
+  boost::asio::awaitable<Result<std::optional<operations::OperationRecord>>> request_cancel(
+      std::string id) const;
+  // A page of owner and automation operations, newest first (created_at,
+  // then id, descending), after `before`; "Invalid operation query" for a
+  // query outside its bounds, before any storage work.
+  boost::asio::awaitable<Result<operations::OperationPage>> list(
+      control::params::Query query) const;
+  // Records "outcome_unknown" for the operation when it is still running,
+  // without waiting: the request goes to the database thread outside the
+  // storage call frame (the engine's refusals do not stop it) and answers
+  // nothing. Any thread, never blocks; failures are only logged
+  // (OPERATION_ABANDON_QUEUE_CLOSED, _RECORD_FAILED, _FENCE_FAILED).
+  void abandon_operation(std::string id) const;
+  // The start-up sweep: every running operation of every principal becomes
+  // "outcome_unknown", in one statement.
+  boost::asio::awaitable<Result<void>> abandon_running() const;
+  // One poll of the cancellation watch: whether a cancellation was requested
+  // for the operation.
+  boost::asio::awaitable<Result<bool>> cancel_requested(std::string id) const;
+  // Completes once a cancellation request exists for the operation, testing
+  // 200 ms after the start and 200 ms after each test; failures are
+  // swallowed and polled again. Runs until it completes or is dropped.
+  boost::asio::awaitable<void> wait_cancel_requested(std::string id) const;
 
   // ---- playback.cpp: playback runs and history ----
   // The live replay of the job, reused, or a new one with its first run
@@ -459,7 +543,38 @@ class Database {
   boost::asio::awaitable<Result<std::optional<std::string>>> current_playback_job(
       std::string job_id) const;
 
+  // ---- queries/counts.cpp: the message counters ----
+  // The counters of the messages and of the pending agent activities, from
+  // the handle's cache while nothing changed. Read. (Step 18 of the core
+  // start.)
+  boost::asio::awaitable<Result<queries::MessageCounts>> message_counts() const;
+
+  // ---- queries/list.cpp: the message list ----
+  // One page of the messages, newest first, after `before`, filtered and
+  // searched; "Invalid message query bounds" (before any storage work) for
+  // a page outside 1 to 100, a search over 256 characters or an unknown
+  // view. Read.
+  boost::asio::awaitable<Result<queries::MessagePage>> list_messages(
+      control::params::MessageQuery query) const;
+  // The list items of the jobs, in the order of the ids; missing,
+  // unreadable, deleted and hidden jobs are left out. Read.
+  boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> message_summaries(
+      std::vector<std::string> ids) const;
+  // Every message, newest first, with its playback history (the status
+  // snapshot's job list). Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> visible_jobs() const;
+  // The id of the most recently updated completed job that is no replay,
+  // not deleted and has a text to speak; none without one. Read. (Also
+  // named latest_replayable_job.)
+  boost::asio::awaitable<Result<std::optional<std::string>>> last_completed_job_id() const;
+
   // ---- queries/messages.cpp: the message view's reads ----
+  // The detail of one message: the projected job (original text cut to one
+  // window, with original_available, presentation_count and
+  // detail_loaded), the first event page (events, events_next), where the
+  // original text goes on (original_next) and the job's updated_at as the
+  // revision of the follow-ups. Read.
+  boost::asio::awaitable<Result<json::Value>> message_detail(std::string job_id) const;
   // One page of a job's events from `cursor` (a position of its event ids):
   // the job's detail error as it is, "CONTENT_CHANGED" when the job's
   // updated_at is no longer `revision`, "Invalid source cursor" past the
@@ -467,6 +582,13 @@ class Database {
   boost::asio::awaitable<Result<queries::EventPage>> message_events(std::string job_id,
                                                                      std::uint64_t cursor,
                                                                      std::int64_t revision) const;
+  // One window of the job's original text from the character `offset`:
+  // the job's detail error as it is, "CONTENT_CHANGED" for another
+  // revision; an offset at or past the end (or beyond what SQLite can
+  // address) answers an empty window without `next`. Read.
+  boost::asio::awaitable<Result<queries::TextWindow>> message_text(std::string job_id,
+                                                                   std::uint64_t offset,
+                                                                   std::int64_t revision) const;
 
   // ---- reading.cpp: reading points ----
   // Starts a reading-points request for `key` on the job and answers its new
@@ -621,6 +743,9 @@ class Database {
   // Adds the use to the row of its local day (at `now_ms`), provider and kind.
   boost::asio::awaitable<Result<void>> record_usage(usage::UsageEvent event,
                                                     std::int64_t now_ms) const;
+  // The summary of the seven days that end with `today` (the caller's local
+  // date; rows dated later are added too). Read.
+  boost::asio::awaitable<Result<usage::UsageStats>> usage_stats(timefmt::CivilDate today) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

@@ -1,6 +1,9 @@
 // The storage calls of the core start that belong to the engine itself: the
 // start-up fence call, the source token hashes and the recovery of the
-// automation runs a stop interrupted.
+// automation runs a stop interrupted. The other calls of the sequence are
+// their stores' (step 18, the message counts that fill the handle's cache,
+// is Database::message_counts of the query store; the service start's
+// sweep of running operations is Database::abandon_running).
 #include <string>
 #include <utility>
 #include <vector>

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <utility>
 
+#include "base/log.h"
 #include "storage/env_file/store.h"
 #include "storage/private_files.h"
 
@@ -166,7 +167,7 @@ Staged::~Staged() {
   } catch (...) {
     restored = false;
   }
-  if (!restored) std::fputs("STAGED_ENV_ROLLBACK_FAILED; detail=redacted\n", stderr);
+  if (!restored) log::error("STAGED_ENV_ROLLBACK_FAILED; detail=redacted");
   hold_.release();
   store_.reset();
 }

@@ -5,6 +5,7 @@
 #include <memory>
 #include <set>
 
+#include "base/log.h"
 #include "base/json/parse.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -47,7 +48,7 @@ Result<Run> begin_run() {
   return Run{std::move(*data_dir), std::move(*store), std::move(*record)};
 }
 
-void log_paused() { std::fputs("LEGACY_MIGRATION_PAUSED; remaining items require explicit retry\n", stderr); }
+void log_paused() { log::warn("LEGACY_MIGRATION_PAUSED; remaining items require explicit retry"); }
 
 // Copies the hook token of codex-hook.json into its variable unless the
 // variable is set already; the failure of the step, if any.

@@ -4,6 +4,7 @@
 #include <optional>
 #include <string>
 
+#include "base/log.h"
 #include "storage/legacy_credentials/record_file.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
@@ -55,7 +56,7 @@ bool pending(std::string_view item) {
 
 void mark_migrated(std::string_view item) {
   if (!record_file_present(item)) {
-    std::fputs("LEGACY_MIGRATION_MARK_FAILED; file value remains authoritative\n", stderr);
+    log::warn("LEGACY_MIGRATION_MARK_FAILED; file value remains authoritative");
   }
 }
 

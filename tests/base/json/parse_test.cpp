@@ -162,5 +162,22 @@ TEST(Parse, AcceptsNestingOf128AndRefuses129) {
   EXPECT_EQ(failure(objects), "recursion limit exceeded at line 1 column 641");
 }
 
+TEST(Parse, OptionsLowerTheNestingLimitAndRefuseDuplicateKeys) {
+  const ParseOptions control{.max_depth = 127, .refuse_duplicate_keys = true};
+  EXPECT_TRUE(parse(std::string(127, '[') + std::string(127, ']'), control).has_value());
+  auto deeper = parse(std::string(128, '[') + std::string(128, ']'), control);
+  ASSERT_FALSE(deeper.has_value());
+  EXPECT_EQ(deeper.error().message, "recursion limit exceeded at line 1 column 128");
+
+  // A key given twice is refused at any depth; the default keeps the last.
+  for (std::string_view text : {R"({"a":1,"a":2})", R"({"x":[{"b":1,"c":2,"b":3}]})"}) {
+    EXPECT_FALSE(parse(text, control).has_value()) << text;
+    EXPECT_TRUE(parse(text).has_value()) << text;
+  }
+  EXPECT_EQ(*parsed(R"({"a":1,"a":2})").find("a"), Value(2));
+  // The same key in sibling objects is no duplicate.
+  EXPECT_TRUE(parse(R"([{"a":1},{"a":2}])", control).has_value());
+}
+
 }  // namespace
 }  // namespace tovu::json

@@ -11,6 +11,7 @@
 #include "domain/model/jobs/automation.h"
 #include "integrations/services/usage_hook.h"
 #include "storage/db/database.h"
+#include "storage/db/queries/counts_cache.h"
 #include "storage/db/usage.h"
 #include "storage/db_fixture.h"
 
@@ -155,7 +156,21 @@ TEST_F(StartupCalls, AStoppedDatabaseAnswersStopped) {
   close_database(moved);
   EXPECT_EQ(outcome(await(handle_->source_token_hashes())), "数据库已停止");
   EXPECT_EQ(outcome(await(handle_->recover_automation_runs())), "数据库已停止");
+  EXPECT_EQ(outcome(await(handle_->message_counts())), "数据库已停止");
+  EXPECT_EQ(outcome(await(handle_->abandon_running())), "数据库已停止");
   handle_.reset();
+}
+
+TEST_F(StartupCalls, TheCountsOfTheStartFillTheCache) {
+  // After the recovery of step 12, step 18 counts the messages once; the
+  // counts of the status menu then come from the cache.
+  ASSERT_EQ(outcome(await(handle_->recover_automation_runs())), "ok");
+  auto counts = await(handle_->message_counts());
+  ASSERT_TRUE(counts);
+  EXPECT_EQ(counts->pending, 0u);
+  auto held = handle_->counts_cache()->entry.lock();
+  ASSERT_TRUE(held && **held);
+  EXPECT_EQ((**held)->counts, *counts);
 }
 
 TEST_F(StartupCalls, TheUsageHookRecordsEachReportInATaskOfItsOwn) {

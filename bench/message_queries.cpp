@@ -1,0 +1,166 @@
+// The message list and the message counters over 10,000 jobs with one
+// event each, every job in the full-text index, through the storage calls
+// the control server makes (database thread, frame and reply included).
+//
+// list_messages answers the first page (50 items): without a search, with a
+// rare word (10 jobs, phrase index), a common fragment (most jobs, phrase
+// index, every candidate's text checked) and a two-character Chinese term
+// (the substring scan of the indexed texts). message_counts is measured on
+// a miss (the cache emptied before each call: every job parsed and
+// projected) and on a hit (one change-count read, one pragma, one lock),
+// next to an empty storage call for the cost of the round trip itself.
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "base/runtime/runtime.h"
+#include "control/params/server.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/queries/counts.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/queries/list.h"
+#include "seeded_database.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+using tovu::domain::model::jobs::EventRecord;
+using tovu::domain::model::jobs::Job;
+
+constexpr int kJobs = 10'000;
+constexpr std::int64_t kStart = 1'760'000'000'000;
+
+const char* const kWords[] = {"kamera", "lotus",  "minute", "nebel",  "rubin",  "salon",
+                              "tiger",  "vokal",  "zebra",  "palme",  "quelle", "berg",
+                              "dorf",   "fisch",  "garten", "hafen",  "kamin",  "kampf"};
+const char* const kChinese[] = {"会议", "明天", "发票", "快递", "提醒", "项目", "报告", "客户"};
+
+// A deterministic text of `count` words, a Chinese word every seventh.
+std::string text_of(int seed, int count) {
+  std::string out;
+  std::uint32_t state = static_cast<std::uint32_t>(seed) * 2654435761u + 1;
+  for (int i = 0; i < count; ++i) {
+    state = state * 1664525u + 1013904223u;
+    if (!out.empty()) out += ' ';
+    out += i % 7 == 6 ? kChinese[(state >> 8) % 8] : kWords[(state >> 8) % 18];
+  }
+  return out;
+}
+
+tovu::Result<void> seed(db::Connection& connection) {
+  static const char* kStatuses[] = {"completed", "completed", "completed", "queued",
+                                    "failed",    "interrupted", "pending_summary", "completed"};
+  return db::transaction(connection, [&]() -> tovu::Result<void> {
+    for (int i = 0; i < kJobs; ++i) {
+      EventRecord event;
+      event.id = "event-" + std::to_string(i);
+      event.source_id = "mail";
+      event.source = "Mail";
+      event.source_kind = "mail";
+      event.title = text_of(i * 3 + 1, 6);
+      event.body = text_of(i * 3 + 2, 60);
+      event.priority = event.sensitivity = "normal";
+      event.created_at = kStart + i * 60'000;
+      if (auto added = db::execute_bound(
+              connection, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+              {event.id, event.source_id, event.created_at, event.to_text()});
+          !added) {
+        return added;
+      }
+      Job job;
+      job.id = "job-" + std::to_string(i);
+      job.source_id = "mail";
+      job.source_name = "Mail";
+      job.kind = "event";
+      job.status = kStatuses[i % 8];
+      job.priority = job.sensitivity = "normal";
+      job.created_at = job.updated_at = job.ready_at = event.created_at;
+      job.title = text_of(i * 3, 5);
+      if (i % 1000 == 0) job.title += " Zeppelin";  // the rare word: 10 jobs
+      job.text = text_of(i * 3 + 3, 30);
+      job.original_text = event.body;
+      job.event_ids = {event.id};
+      if (auto written = db::write_job(connection, job); !written) return written;
+    }
+    return {};
+  });
+}
+
+struct History {
+  std::unique_ptr<tovu::runtime::Runtime> runtime = make_runtime();
+  tovu::bench::SeededDatabase seeded{seed};
+  db::Database* database = seeded.database.get();
+
+  static std::unique_ptr<tovu::runtime::Runtime> make_runtime() {
+    auto created = tovu::runtime::Runtime::create();
+    if (!created) throw std::runtime_error(created.error().message);
+    return std::move(*created);
+  }
+
+  template <class T>
+  T wait(boost::asio::awaitable<tovu::Result<T>> call) {
+    auto answer = tovu::runtime::block_on(*runtime, std::move(call));
+    if (!answer) throw std::runtime_error(answer.error().message);
+    return std::move(*answer);
+  }
+};
+
+History& history() {
+  static History shared;
+  return shared;
+}
+
+void BM_ListMessages(benchmark::State& state, const char* search) {
+  History& data = history();
+  tovu::control::params::MessageQuery query;
+  if (*search) query.search = search;
+  std::size_t items = 0;
+  for (auto _ : state) {
+    auto page = data.wait(data.database->list_messages(query));
+    items = page.items.size();
+    benchmark::DoNotOptimize(page);
+  }
+  state.counters["items"] = static_cast<double>(items);
+}
+
+void BM_MessageCountsMiss(benchmark::State& state) {
+  History& data = history();
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    **data.database->counts_cache()->entry.lock() = std::nullopt;
+    total = data.wait(data.database->message_counts()).total;
+  }
+  state.counters["total"] = static_cast<double>(total);
+}
+
+void BM_MessageCountsHit(benchmark::State& state) {
+  History& data = history();
+  (void)data.wait(data.database->message_counts());
+  std::uint64_t pending = 0;
+  for (auto _ : state) pending = data.wait(data.database->message_counts()).pending;
+  state.counters["pending"] = static_cast<double>(pending);
+}
+
+// The round trip of a storage call that does nothing.
+void BM_EmptyCall(benchmark::State& state) {
+  History& data = history();
+  auto nothing = [](db::Connection&) -> tovu::Result<int> { return 0; };
+  for (auto _ : state) benchmark::DoNotOptimize(data.wait(data.database->call(nothing)));
+}
+
+BENCHMARK_CAPTURE(BM_ListMessages, no_search, "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMessages, rare_word, "zeppelin")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMessages, common_fragment, "kam")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_ListMessages, cjk_two_characters, "会议")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageCountsMiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageCountsHit)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

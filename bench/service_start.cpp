@@ -1,0 +1,145 @@
+// The start of the real tovu-service (--background --no-workers) as a child
+// process: the time from process start to "SERVICE_CONTROL_READY" in its
+// log and to the control socket accepting, on an empty data directory and
+// on one holding 10,000 jobs, and the resident memory of the idle service
+// after start-up (counter rss_mib). Targets: 150 ms empty, 1 s with 10,000
+// jobs, 40 MiB resident.
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+
+#include "base/process/process.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/job_rows.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = tovu::storage::db;
+using Clock = std::chrono::steady_clock;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool accepts(const fs::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
+  ::close(fd);
+  return ok;
+}
+
+double rss_mib(pid_t pid) {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with("VmRSS:")) return std::stod(line.substr(6)) / 1024.0;
+  return 0;
+}
+
+struct DataDir {
+  fs::path root;
+  DataDir() {
+    char name[] = "/tmp/tv-bench-XXXXXX";
+    if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp");
+    root = name;
+    fs::create_directories(root / "r");
+  }
+  ~DataDir() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  fs::path data() const { return root / "d"; }
+};
+
+void seed_jobs(const fs::path& data_dir, int count) {
+  fs::create_directories(data_dir);
+  auto opened = db::Database::open_profile(data_dir);
+  if (!opened) throw std::runtime_error(opened.error().message);
+  auto database = std::make_unique<db::Database>(std::move(*opened));
+  auto done = database->call_blocking([count](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      const std::int64_t now = tovu::domain::model::now_ms();
+      for (int i = 0; i < count; ++i) {
+        tovu::domain::model::jobs::Job job;
+        job.id = "job-" + std::to_string(i);
+        job.source_id = "src";
+        job.kind = "event";
+        job.priority = "normal";
+        job.sensitivity = "normal";
+        job.status = "completed";
+        job.title = "Message " + std::to_string(i);
+        job.text = "Summary of message " + std::to_string(i);
+        job.created_at = job.updated_at = job.ready_at = now - i * 1000;
+        if (auto written = db::write_job(c, job); !written) return written;
+      }
+      return {};
+    });
+  });
+  if (!done) throw std::runtime_error(done.error().message);
+  auto exit = database->worker_exit();
+  database.reset();
+  (void)db::await_worker_exit(*exit, std::chrono::seconds(30));
+}
+
+void BM_ServiceStart(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  double ready_total = 0;
+  double rss = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    DataDir dir;
+    if (jobs > 0) seed_jobs(dir.data(), jobs);
+    tovu::process::Command command;
+    command.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
+    command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(),
+                         "--background", "--no-workers"};
+    command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
+    const fs::path log = dir.data() / "logs/tovu-service.log";
+    const fs::path socket = dir.data() / "control/owner.sock";
+    state.ResumeTiming();
+    const auto started = Clock::now();
+    auto child = tovu::process::spawn(command);
+    if (!child) throw std::runtime_error("spawn");
+    while (read_file(log).find("SERVICE_CONTROL_READY") == std::string::npos)
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto ready = Clock::now();
+    while (!accepts(socket)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    const auto serving = Clock::now();
+    state.SetIterationTime(std::chrono::duration<double>(serving - started).count());
+    state.PauseTiming();
+    ready_total += std::chrono::duration<double, std::milli>(ready - started).count();
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // idle after start-up
+    rss = std::max(rss, rss_mib(child->pid()));
+    ::kill(child->pid(), SIGTERM);
+    (void)child->wait(tovu::process::Clock::now() + std::chrono::seconds(10));
+    state.ResumeTiming();
+  }
+  state.counters["ready_ms"] = ready_total / static_cast<double>(state.iterations());
+  state.counters["rss_mib"] = rss;
+}
+BENCHMARK(BM_ServiceStart)->Arg(0)->Arg(10'000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

@@ -1,0 +1,120 @@
+#include "app/core/core.h"
+
+#include <string>
+#include <utility>
+
+#include "app/host/session_host.h"
+#include "storage/config_file.h"
+#include "storage/env_file/store.h"
+#include "storage/recovery/recovery.h"
+
+namespace tovu::app::core {
+
+namespace db = storage::db;
+
+Core::Core(db::Database db, ::tovu::runtime::Runtime& runtime_handle,
+           domain::model::settings::Settings settings, host::CoreOptions options)
+    : db_(std::move(db)),
+      runtime_handle_(&runtime_handle),
+      tasks_(runtime_handle),
+      settings_(std::move(settings)),
+      host_(std::move(options.host)),
+      data_dir_(std::move(options.data_dir)),
+      log_dir_(std::move(options.log_dir)),
+      resources_dir_(std::move(options.resources_dir)),
+      env_path_(std::move(options.env_path)) {}
+
+boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOptions options) {
+  if (auto valid = options.validate(); !valid) co_return fail(valid.error());
+  ::tovu::runtime::Runtime* runtime_handle = ::tovu::runtime::Runtime::current();
+  if (runtime_handle == nullptr) co_return fail("Core start requires the task runtime");
+  const std::filesystem::path data_dir = options.data_dir;
+
+  // The installation gate: a receipt, when there is one, must be complete
+  // and name this database.
+  auto receipt = storage::recovery::receipt(data_dir);
+  if (!receipt) co_return fail(receipt.error());
+  if (*receipt) {
+    auto validated = storage::recovery::validate(data_dir);
+    if (!validated) co_return fail(validated.error());
+  }
+
+  auto open = [data_dir] { return db::Database::open_profile(data_dir); };
+  Result<db::Database> opened = co_await runtime_handle->spawn_blocking(std::move(open));
+  if (!opened) co_return fail(opened.error());
+  db::Database database = std::move(*opened);
+
+  auto receipt_again = storage::recovery::receipt(data_dir);
+  if (!receipt_again) co_return fail(receipt_again.error());
+  if (*receipt_again) {
+    if (auto fenced = co_await database.start_fence(data_dir); !fenced) co_return fail(fenced.error());
+  }
+
+  auto env = storage::env_file::global();
+  if (!env) co_return fail(env.error());
+
+  storage::config_file::ConfigFiles::Seed seed;
+  {
+    auto settings = co_await database.load_settings();
+    if (!settings) co_return fail(settings.error());
+    seed.settings = std::move(*settings);
+    auto sources = co_await database.sources();
+    if (!sources) co_return fail(sources.error());
+    seed.sources = std::move(*sources);
+    auto hash = co_await database.meta_value(std::string(db::kHistoryPasswordHashKey));
+    if (!hash) co_return fail(hash.error());
+    seed.history_password_hash = std::move(*hash);
+    auto hashes = co_await database.source_token_hashes();
+    if (!hashes) co_return fail(hashes.error());
+    seed.source_token_hashes = std::move(*hashes);
+  }
+  auto files = storage::config_file::ConfigFiles::open(data_dir, std::move(seed), *env);
+  if (!files) co_return fail(files.error());
+  database.attach_config_files(std::move(*files));
+
+  // What the previous run left in the middle of work.
+  if (auto settled = co_await database.recover_interrupted_work(); !settled) co_return fail(settled.error());
+  if (auto settled = co_await database.recover_automation_runs(); !settled) co_return fail(settled.error());
+  if (auto settled = co_await database.recover_batches(); !settled) co_return fail(settled.error());
+
+  auto settings = co_await database.load_settings();
+  if (!settings) co_return fail(settings.error());
+  const bool muted = settings->muted;
+
+  std::shared_ptr<Core> core(new Core(std::move(database), *runtime_handle, std::move(*settings),
+                                      std::move(options)));
+  core->runtime_.lock_anyway()->muted = muted;
+  auto history_hash = co_await core->db_.meta_value(std::string(db::kHistoryPasswordHashKey));
+  if (!history_hash) co_return fail(history_hash.error());
+  core->runtime_.lock_anyway()->history = history::HistoryLock(std::move(*history_hash));
+  co_return core;
+}
+
+boost::asio::awaitable<void> Core::stop() {
+  shutting_down_.store(true, std::memory_order_release);
+  tasks_.stop();
+  {
+    auto state = runtime_.lock_anyway();
+    state->stopping = true;
+    state->muted = true;
+    state->presence.locked = true;
+    state->presence.state = "stopping";
+    state->presence.reason = "后台正在停止";
+    state->presence.identity_valid = false;
+    state->presence.identity_expires_at.reset();
+    state->history.lock();
+    ++state->revision;
+  }
+  if (host_) host_->changed();
+  co_return;
+}
+
+void Core::changed() const {
+  if (host_) host_->changed();
+}
+
+void Core::runtime_changed() const {
+  if (host_) host_->runtime_changed();
+}
+
+}  // namespace tovu::app::core

@@ -1,0 +1,121 @@
+#include "app/host/session_host.h"
+
+#include "control/events.h"
+
+#include <utility>
+
+#include "TovuNative/session.h"
+#include "app/core/core.h"
+#include "base/log.h"
+
+namespace tovu::app::host {
+namespace {
+
+// The process-wide host slot: a non-owning reference, read on the main
+// thread only.
+SessionHost* host_slot = nullptr;
+
+void on_action(std::int32_t code) {
+  if (host_slot != nullptr) host_slot->on_session_action(code);
+}
+
+struct Registration {
+  SessionHost* host;
+  std::shared_ptr<SessionHost> keep;  // the host outlives the queued job
+};
+
+}  // namespace
+
+SessionHost::SessionHost(platform::launch::LaunchSpec spec, service::ShutdownSender shutdown,
+                         bool native_shell_enabled)
+    : spec_(std::move(spec)), shutdown_(std::move(shutdown)), native_shell_enabled_(native_shell_enabled) {}
+
+void SessionHost::attach_core(std::weak_ptr<core::Core> core) {
+  std::lock_guard lock(core_mutex_);
+  core_ = std::move(core);
+}
+
+void SessionHost::start(runtime::Runtime& runtime) {
+  runtime_ = &runtime;
+  auto* job = new Registration{this, shared_from_this()};
+  tovu_session_dispatch(
+      [](void* context) {
+        std::unique_ptr<Registration> registration(static_cast<Registration*>(context));
+        host_slot = registration->host;
+        tovu_session_set_actions(&on_action);
+        registration->host->session_ready_.store(true, std::memory_order_release);
+        registration->host->ready_signal_.notify();
+      },
+      job);
+}
+
+boost::asio::awaitable<void> SessionHost::ready() const {
+  while (!session_ready()) co_await ready_signal_.wait_changed(ready_signal_.version());
+}
+
+json::Value SessionHost::status() const {
+  json::Value status = json::Value::object();
+  status["installed"] = spec_.installed;
+  status["native_shell_enabled"] = native_shell_enabled_;
+  status["session_ready"] = session_ready();
+  status["shortcuts_ready"] = false;
+  status["tray_ready"] = false;
+  return status;
+}
+
+void SessionHost::on_session_action(int code) {
+  // Reopening the application (code 1) would open the GUI; every other code
+  // asks the service to quit.
+  if (code == 1) return;
+  quit(kQuitTermination);
+}
+
+void SessionHost::quit(int code) {
+  (void)code;
+  if (quitting_.exchange(true) || runtime_ == nullptr) return;
+  std::shared_ptr<core::Core> core;
+  {
+    std::lock_guard lock(core_mutex_);
+    core = core_.lock();
+  }
+  auto quit_task = [](std::shared_ptr<core::Core> core,
+                      service::ShutdownSender shutdown) -> boost::asio::awaitable<void> {
+    if (core) co_await core->stop();
+    shutdown.raise();
+  };
+  runtime_->spawn(quit_task(std::move(core), shutdown_), "quit");
+}
+
+void SessionHost::shutdown_native_ui() {
+  tovu_session_dispatch(
+      [](void*) {
+        tovu_session_set_actions(nullptr);
+        host_slot = nullptr;
+      },
+      nullptr);
+}
+
+void SessionHost::attach_events(std::shared_ptr<control::events::Events> events) {
+  std::lock_guard lock(core_mutex_);
+  events_ = std::move(events);
+}
+
+void SessionHost::changed() {
+  std::shared_ptr<control::events::Events> events;
+  {
+    std::lock_guard lock(core_mutex_);
+    events = events_;
+  }
+  if (events) events->invalidate("workspace");
+}
+
+void SessionHost::runtime_changed() {
+  std::shared_ptr<control::events::Events> events;
+  {
+    std::lock_guard lock(core_mutex_);
+    events = events_;
+  }
+  if (events) events->invalidate("runtime");
+}
+
+}  // namespace tovu::app::host

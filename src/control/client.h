@@ -1,0 +1,49 @@
+// The client side of the control socket, as the GUI, the command-line tool
+// and the service's launcher use it.
+//
+//   auto client = co_await control::client::connect(data_dir, "gui");
+//   auto status = co_await control::client::call(*client, "service.status", json::Value::object());
+//
+// `connect` proves the caller owns the data directory (a private control
+// directory and token file of the effective user), connects to owner.sock
+// and authenticates within 3 s. `call` makes one JSON-RPC call at a time
+// (960 s at most) and answers its result; failures are the English
+// sentences of this module, an error reply as "code: message".
+#ifndef TOVU_CONTROL_CLIENT_H_
+#define TOVU_CONTROL_CLIENT_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "control/protocol.h"
+
+namespace tovu::control::client {
+
+struct Client {
+  Stream stream;
+  std::uint64_t last_id = 0;
+  std::chrono::steady_clock::duration call_limit = std::chrono::seconds(960);
+};
+
+boost::asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir,
+                                               std::optional<std::string> client_kind = std::nullopt);
+
+boost::asio::awaitable<Result<json::Value>> call(Client& client, std::string method, json::Value params,
+                                                 std::optional<std::string> request_key = std::nullopt,
+                                                 std::optional<std::uint64_t> expected_revision = std::nullopt);
+
+// Writes the request and reads frames until the whole response: its JSON
+// text, or nothing when the service closed the stream first.
+boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream,
+                                                                        const json::Value& request);
+
+}  // namespace tovu::control::client
+
+#endif  // TOVU_CONTROL_CLIENT_H_

@@ -1,0 +1,36 @@
+// The action dispatcher: runs one named action with its parameters and
+// answers its JSON value or its failure text.
+//
+// The handlers of the actions are not part of this build yet: every action
+// fails with "Action unavailable" (which clients see as "action_failed").
+// `install` replaces the dispatcher for the whole process (tests drive the
+// action gate with it).
+#ifndef TOVU_CONTROL_DISPATCH_H_
+#define TOVU_CONTROL_DISPATCH_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+
+namespace tovu::control::dispatch {
+
+using Answer = std::expected<json::Value, std::string>;
+using Dispatcher =
+    std::function<boost::asio::awaitable<Answer>(app::core::Core&, std::string, json::Value)>;
+
+boost::asio::awaitable<Answer> dispatch(app::core::Core& core, std::string action, json::Value params);
+
+void install(Dispatcher dispatcher);
+
+}  // namespace tovu::control::dispatch
+
+#endif  // TOVU_CONTROL_DISPATCH_H_

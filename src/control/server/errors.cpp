@@ -1,0 +1,71 @@
+#include "control/server/errors.h"
+
+#include <array>
+#include <string>
+
+namespace tovu::control::server {
+
+json::Value error(json::Value id, std::string_view code, std::string_view message) {
+  json::Object detail;
+  detail.emplace("code", std::string(code));
+  detail.emplace("message", std::string(message));
+  json::Object reply;
+  reply.emplace("error", json::Value(std::move(detail)));
+  reply.emplace("id", std::move(id));
+  reply.emplace("jsonrpc", "2.0");
+  return json::Value(std::move(reply));
+}
+
+namespace errors {
+
+namespace {
+
+constexpr std::array<std::string_view, 5> kShortcutConflicts = {
+    "shortcut_conflict_check_and_speak", "shortcut_conflict_toggle_mute",
+    "shortcut_conflict_toggle_pause", "shortcut_conflict_skip_current",
+    "shortcut_conflict_replay_last"};
+
+}  // namespace
+
+ControlError message_content(std::string_view failure) {
+  if (failure.starts_with("CONTENT_CHANGED")) return kContentChanged;
+  return kMessageContent;
+}
+
+ControlError action_failure(std::string_view action, std::string_view failure) {
+  if (action == "update_settings") {
+    for (std::string_view code : kShortcutConflicts) {
+      // The code is the failure text itself, which is one of these constants.
+      if (failure == code) return ControlError{code, "Global shortcut unavailable"};
+    }
+    if (failure == "全局热键不能使用同一个组合键" || failure == "Global shortcuts must be distinct") {
+      return ControlError{"shortcut_duplicate", "Global shortcuts must be distinct"};
+    }
+  }
+  if (action == "create_reminder") {
+    if (failure == "请选择未来一年内的提醒时间") {
+      return ControlError{"invalid_reminder_time", "Choose a time in the next year."};
+    }
+    if (failure == "请输入 1 到 1000 字的提醒内容") {
+      return ControlError{"invalid_reminder_text", "Provide 1 to 1000 characters for the reminder."};
+    }
+  }
+  if (action == "update_reminder_plan" && failure == "计划已更新，请关闭编辑后重新打开") {
+    return ControlError{"reminder_revision_conflict", "Plan changed. Reopen the editor before saving."};
+  }
+  if (failure.starts_with("CONFIGURATION_CONFLICT")) {
+    return ControlError{"configuration_conflict", "Settings changed; reload before saving"};
+  }
+  if (failure.starts_with("CONFIGURATION_FILE_CHANGED")) {
+    return ControlError{
+        "configuration_file_changed",
+        "Configuration file changed externally; restart the Service and reload before saving"};
+  }
+  if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
+    return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};
+  }
+  return ControlError{"action_failed", "Action failed; inspect redacted service diagnostics"};
+}
+
+}  // namespace errors
+}  // namespace tovu::control::server

@@ -1,0 +1,103 @@
+#include "platform/package/seal.h"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+#include "base/digest.h"
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "base/json/value.h"
+#include "storage/private_files.h"
+
+namespace tovu::platform::package {
+namespace {
+
+Result<std::string> file_bytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("Cannot read sealed file");
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (in.bad()) return fail("Cannot read sealed file");
+  return out.str();
+}
+
+// Every file below the bundle but its own seal, by relative path.
+Result<std::map<std::string, std::string>> hash_tree(const std::filesystem::path& bundle) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  std::filesystem::recursive_directory_iterator it(bundle, std::filesystem::directory_options::none, error);
+  if (error) return fail("Cannot read sealed bundle");
+  for (const auto end = std::filesystem::recursive_directory_iterator(); it != end; it.increment(error)) {
+    if (error) return fail("Cannot read sealed bundle");
+    const auto status = it->symlink_status(error);
+    if (error) return fail("Cannot read sealed bundle");
+    const std::string relative = std::filesystem::relative(it->path(), bundle).string();
+    if (std::filesystem::is_symlink(status)) return fail("Sealed bundles hold no symbolic links");
+    if (std::filesystem::is_directory(status)) continue;
+    if (!std::filesystem::is_regular_file(status)) return fail("Sealed bundles hold only files");
+    if (relative == kSealPath) continue;
+    auto bytes = file_bytes(it->path());
+    if (!bytes) return fail(bytes.error());
+    files[relative] = digest::sha256_hex(*bytes);
+  }
+  return files;
+}
+
+}  // namespace
+
+Result<void> write_seal(const std::filesystem::path& bundle, std::string_view identifier,
+                        const std::optional<std::string>& team_id) {
+  auto files = hash_tree(bundle);
+  if (!files) return fail(files.error());
+  json::Value seal = json::Value::object();
+  seal["identifier"] = std::string(identifier);
+  seal["team_id"] = team_id ? json::Value(*team_id) : json::Value(nullptr);
+  json::Value listed = json::Value::object();
+  for (const auto& [path, hash] : *files) listed[path] = hash;
+  seal["files"] = std::move(listed);
+  std::error_code error;
+  std::filesystem::create_directories(bundle / "Contents/_CodeSignature", error);
+  if (error) return fail("Cannot write package seal");
+  std::ofstream out(bundle / kSealPath, std::ios::binary | std::ios::trunc);
+  out << json::write_pretty(seal) << "\n";
+  if (!out.flush()) return fail("Cannot write package seal");
+  return {};
+}
+
+Result<Seal> read_seal(const std::filesystem::path& bundle) {
+  auto bytes = storage::private_files::read(bundle / kSealPath, kSealLimit);
+  if (!bytes || !*bytes) return fail("Package seal unavailable");
+  auto value = json::parse(**bytes);
+  if (!value || !value->is_object()) return fail("Invalid package seal");
+  Seal seal;
+  const json::Value* identifier = value->find("identifier");
+  const json::Value* team = value->find("team_id");
+  const json::Value* files = value->find("files");
+  if (identifier == nullptr || !identifier->is_string() || files == nullptr || !files->is_object() ||
+      (team != nullptr && !team->is_null() && !team->is_string()))
+    return fail("Invalid package seal");
+  seal.identifier = *identifier->as_string();
+  if (team != nullptr && team->is_string()) seal.team_id = *team->as_string();
+  for (const auto& [path, hash] : *files->as_object()) {
+    if (!hash.is_string()) return fail("Invalid package seal");
+    seal.files[path] = *hash.as_string();
+  }
+  seal.code_hash = digest::sha256_hex(**bytes);
+  return seal;
+}
+
+Result<void> check_seal(const std::filesystem::path& bundle, std::string_view identifier, bool require_team) {
+  auto seal = read_seal(bundle);
+  if (!seal) return fail(seal.error());
+  if (seal->identifier != identifier) return fail("Package seal names another identifier");
+  if (require_team && !seal->team_id) return fail("Package seal names no team");
+  auto files = hash_tree(bundle);
+  if (!files) return fail(files.error());
+  if (*files != seal->files) return fail("Package files differ from their seal");
+  return {};
+}
+
+}  // namespace tovu::platform::package

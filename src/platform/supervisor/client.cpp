@@ -1,0 +1,102 @@
+#include "platform/supervisor/client.h"
+
+#include <fcntl.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "platform/launch/launch.h"
+
+extern char** environ;
+
+namespace tovu::platform::supervisor {
+namespace {
+
+int connect_to(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+// Starts the supervisor detached from this process: a session of its own,
+// reparented once its starter ends.
+bool start_supervisor(const std::filesystem::path& program) {
+  std::string text = program.string();
+  char* argv[] = {text.data(), nullptr};
+  const pid_t middle = ::fork();
+  if (middle < 0) return false;
+  if (middle == 0) {
+    ::setsid();
+    if (::fork() == 0) {
+      // A daemon keeps none of its starter's streams open.
+      const int null = ::open("/dev/null", O_RDWR | O_CLOEXEC);
+      if (null >= 0) {
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+      }
+      ::execve(argv[0], argv, environ);
+      ::_exit(127);
+    }
+    ::_exit(0);
+  }
+  int status = 0;
+  while (::waitpid(middle, &status, 0) < 0 && errno == EINTR) {
+  }
+  return true;
+}
+
+}  // namespace
+
+Result<Reply> request(const std::vector<std::string>& argv, const std::filesystem::path& supervisor) {
+  auto dir = state_dir();
+  if (!dir) return fail(dir.error());
+  int fd = connect_to(socket_path(*dir));
+  if (fd < 0) {
+    if (!start_supervisor(supervisor)) return fail("Cannot start the supervisor");
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while ((fd = connect_to(socket_path(*dir))) < 0) {
+      if (std::chrono::steady_clock::now() > deadline) return fail("Supervisor unavailable");
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  const std::string line = encode_request(argv);
+  std::string_view rest = line;
+  while (!rest.empty()) {
+    const ssize_t n = ::send(fd, rest.data(), rest.size(), MSG_NOSIGNAL);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return fail("Supervisor request failed");
+    }
+    rest.remove_prefix(static_cast<std::size_t>(n));
+  }
+  std::string answer;
+  char buffer[4096];
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    answer.append(buffer, static_cast<std::size_t>(n));
+  }
+  ::close(fd);
+  if (const std::size_t end = answer.find('\n'); end != std::string::npos) answer.resize(end);
+  return decode_reply(answer);
+}
+
+}  // namespace tovu::platform::supervisor

@@ -1,0 +1,49 @@
+// The supervisor's jobs and its serving loop.
+//
+// A job is loaded from an agent property list (bootstrap) and keyed by its
+// Label; it honours ProgramArguments, RunAtLoad, KeepAlive (true, or
+// {SuccessfulExit: B}: restart only after an exit whose success is B),
+// ThrottleInterval (the least time between two starts, default 10 s),
+// ExitTimeOut (SIGTERM, then SIGKILL after it, default 20 s),
+// StandardOutPath and StandardErrorPath (appended to). A job's process is a
+// direct child of the supervisor. The supervisor ends when its last job was
+// booted out, or after a minute without any job.
+#ifndef TOVU_PLATFORM_SUPERVISOR_SUPERVISOR_H_
+#define TOVU_PLATFORM_SUPERVISOR_SUPERVISOR_H_
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+
+namespace tovu::platform::supervisor {
+
+struct JobDefinition {
+  std::string label;
+  std::vector<std::string> program_arguments;
+  bool run_at_load = false;
+  // Restart after an exit: always (true), never (none), or only when the
+  // exit's success equals this value.
+  std::optional<bool> keep_alive_successful_exit;
+  bool keep_alive_always = false;
+  std::chrono::seconds throttle_interval{10};
+  std::chrono::seconds exit_timeout{20};
+  std::optional<std::filesystem::path> standard_out;
+  std::optional<std::filesystem::path> standard_error;
+};
+
+// The job of an agent property list (a dictionary with a Label and a
+// non-empty ProgramArguments of texts).
+Result<JobDefinition> job_from_plist(const json::Value& plist);
+
+// Serves the state directory until the supervisor ends; answers the exit
+// status of the supervisor process.
+int serve(const std::filesystem::path& dir);
+
+}  // namespace tovu::platform::supervisor
+
+#endif  // TOVU_PLATFORM_SUPERVISOR_SUPERVISOR_H_

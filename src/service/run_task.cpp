@@ -1,0 +1,171 @@
+#include "service/run_task.h"
+
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include <variant>
+
+#include "TovuNative/session.h"
+#include "app/core/core.h"
+#include "app/host/session_host.h"
+#include "control/leases.h"
+#include "platform/camera/preview.h"
+#include "base/log.h"
+#include "platform/launch/launch.h"
+#include "storage/config_file.h"
+#include "storage/db/mail_drafts.h"
+#include "storage/service_log.h"
+
+namespace tovu::service {
+namespace {
+
+namespace asio = boost::asio;
+using namespace asio::experimental::awaitable_operators;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kAcceptPause = std::chrono::milliseconds(100);
+
+asio::awaitable<void> wait_until(Clock::time_point when) {
+  asio::steady_timer timer(co_await asio::this_coro::executor, when);
+  co_await timer.async_wait(asio::use_awaitable);
+}
+
+struct Accepted {
+  boost::system::error_code error;
+  Socket socket;
+};
+
+asio::awaitable<Accepted> accept_one(Listener& listener, Clock::time_point not_before) {
+  if (Clock::now() < not_before) co_await wait_until(not_before);
+  boost::system::error_code error;
+  Socket socket = co_await listener.async_accept(asio::redirect_error(asio::use_awaitable, error));
+  co_return Accepted{error, std::move(socket)};
+}
+
+bool peer_is_owner(Socket& socket) {
+  struct ucred credentials {};
+  socklen_t size = sizeof credentials;
+  if (::getsockopt(socket.native_handle(), SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return false;
+  return credentials.uid == ::geteuid();
+}
+
+// The owned mail credential clean-up, when the configuration files are
+// attached.
+asio::awaitable<void> minute_tick(const app::core::Core& core) {
+  storage::config_file::SharedConfigFiles files = core.db().config_files();
+  if (!files) co_return;
+  auto collect = [files](storage::db::Connection& connection) {
+    return storage::db::mail_drafts::collect(connection, *files);
+  };
+  auto collected = co_await core.db().call(std::move(collect));
+  if (!collected) log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
+}
+
+void second_tick(RunTask& task) {
+  storage::service_log::log_files(*task.log);
+  if (!task.leases) return;
+  auto expired = task.leases->expire(control::leases::Clock::now());
+  bool revoked = false;
+  {
+    auto runtime = task.core->runtime().lock_anyway();
+    for (const auto& session : expired.sessions) revoked |= runtime->history.revoke_connection(session);
+    if (runtime->presence.locked && !runtime->stopping) {
+      if (auto preview = task.leases->revoke_preview()) expired.preview = preview;
+    }
+  }
+  if (revoked) task.core->changed();
+  if (expired.preview) platform::camera::stop_preview(*expired.preview);
+}
+
+}  // namespace
+
+asio::awaitable<void> hold_connection(Socket socket, runtime::Limit::Permit permit) {
+  (void)permit;
+  char buffer[4096];
+  boost::system::error_code error;
+  while (!error) co_await socket.async_read_some(asio::buffer(buffer), asio::redirect_error(asio::use_awaitable, error));
+}
+
+asio::awaitable<void> run_task(RunTask task) {
+  // The socket listens once the session's termination handling is
+  // registered, so a SIGTERM right after the socket answers stops the
+  // service in order.
+  if (task.host) co_await task.host->ready();
+  boost::system::error_code listen_error;
+  task.listener.listen(Listener::max_listen_connections, listen_error);
+
+  runtime::Limit connection_limit(kConnectionLimit);
+  app::tasks::BackgroundTasks connections(task.core->runtime_handle());
+  Clock::time_point next_second = Clock::now();
+  Clock::time_point next_minute = next_second;
+  Clock::time_point accept_not_before = next_second;
+
+  for (;;) {
+    const Clock::time_point next_tick = std::min(next_second, next_minute);
+    auto event = co_await (task.shutdown.changed() || wait_until(next_tick) ||
+                           accept_one(task.listener, accept_not_before));
+    if (event.index() == 0) break;
+    if (event.index() == 1) {
+      const auto now = Clock::now();
+      if (now >= next_minute) {
+        co_await minute_tick(*task.core);
+        next_minute = now + std::chrono::minutes(1);
+      }
+      if (now >= next_second) {
+        second_tick(task);
+        next_second = now + std::chrono::seconds(1);
+      }
+      continue;
+    }
+    Accepted accepted = std::move(std::get<2>(event));
+    if (accepted.error) {
+      // Only the accept arm pauses (EMFILE would otherwise spin); the ticks
+      // and the shutdown go on being served.
+      accept_not_before = Clock::now() + kAcceptPause;
+      continue;
+    }
+    if (!peer_is_owner(accepted.socket)) continue;  // closed without a reply
+    auto permit = connection_limit.try_acquire();
+    if (!permit) continue;
+    connections.spawn(task.handler(std::move(accepted.socket), std::move(*permit)), "control-connection");
+  }
+
+  // The stop, in order.
+  co_await task.core->stop();
+  for (const auto& worker : task.workers) worker.abort();
+  connections.stop();
+  co_await connections.wait_until_empty();
+  task.request_tasks.stop();
+  if (!co_await app::tasks::join_with_deadline(task.request_tasks, Clock::now() + task.drain_deadline))
+    log::warn("CONTROL_DRAIN_DEADLINE; effect=unknown");
+  if (!co_await app::tasks::join_with_deadline(task.core->tasks(), Clock::now() + task.drain_deadline))
+    log::warn("WORKER_DRAIN_DEADLINE; effect=unknown");
+  // Every storage call queued before this one has finished once it answers.
+  auto last = [](storage::db::Connection&) -> Result<void> { return {}; };
+  (void)co_await task.core->db().call(std::move(last));
+  // The audio output and the camera preview come with their subsystems.
+  if (task.host) task.host->shutdown_native_ui();
+  tovu_session_stop();
+}
+
+asio::awaitable<void> launch_gui_task(std::shared_ptr<app::host::SessionHost> host) {
+  runtime::Runtime* runtime = runtime::Runtime::current();
+  if (runtime == nullptr || !host) co_return;
+  auto open = [spec = host->spec()] { return platform::launch::open_gui(spec); };
+  try {
+    (void)co_await runtime->spawn_blocking(std::move(open));
+  } catch (const boost::system::system_error& error) {
+    if (error.code() == asio::error::operation_aborted) throw;
+    log::warn("GUI_LAUNCH_FAILED; detail=redacted");
+  } catch (...) {
+    log::warn("GUI_LAUNCH_FAILED; detail=redacted");
+  }
+}
+
+}  // namespace tovu::service

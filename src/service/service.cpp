@@ -1,0 +1,261 @@
+#include "service/service.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "TovuNative/session.h"
+#include "app/core/core.h"
+#include "app/host/session_host.h"
+#include "base/log.h"
+#include "base/text/utf8.h"
+#include "instance.h"
+#include "platform/deployment/deployment.h"
+#include "platform/launch/launch.h"
+#include "platform/runtime_identity.h"
+#include "service/entry.h"
+#include "storage/config/environment.h"
+#include "storage/db/tokens.h"
+#include "control/events.h"
+#include "control/leases.h"
+#include "control/server/connection.h"
+#include "control/server/state.h"
+#include "storage/env_file/store.h"
+#include "storage/paths.h"
+#include "storage/private_files.h"
+#include "storage/recovery/recovery.h"
+#include "storage/service_log.h"
+
+namespace tovu::service {
+namespace {
+
+namespace launch = platform::launch;
+namespace deployment = platform::deployment;
+
+Result<std::filesystem::path> parent_executable() {
+  std::error_code error;
+  auto path = std::filesystem::read_symlink("/proc/" + std::to_string(::getppid()) + "/exe", error);
+  if (error) return fail("Parent executable unavailable");
+  return path;
+}
+
+// The installed binding's launch specification, once the command line and
+// the way the process was started match it.
+Result<launch::LaunchSpec> check_binding(const deployment::Binding& binding, const ServiceOptions& options,
+                                         const std::filesystem::path& executable, const ServiceTools& tools) {
+  const launch::LaunchSpec spec = binding.spec();
+  const bool gui_matches = spec.gui_app ? options.gui_app && launch::same_path(*options.gui_app, *spec.gui_app)
+                                        : !options.gui_app;
+  if (!launch::same_path(executable, spec.service_binary) || !launch::same_path(options.resources, spec.resources) ||
+      !gui_matches || options.workers != binding.workers || options.platform_ui)
+    return fail(std::string(kDiffersFromBinding));
+  if (binding.supervised) {
+    // The parent must be the bound supervisor itself; being an orphan of
+    // process 1 proves nothing.
+    auto parent = parent_executable();
+    std::error_code error;
+    if (!parent || !std::filesystem::equivalent(*parent, tools.supervisor, error) || error)
+      return fail(std::string(kStartThroughSupervisor));
+  }
+  return spec;
+}
+
+Result<std::string> owner_token(const std::filesystem::path& path) {
+  auto read = storage::private_files::read(path, kTokenFileLimit);
+  if (!read) return fail(read.error());
+  std::string token;
+  if (*read) {
+    token = std::move(**read);
+  } else {
+    auto made = storage::db::new_token();
+    if (!made) return fail(made.error());
+    token = std::move(*made);
+    if (auto written = storage::private_files::write(path, token, std::nullopt); !written)
+      return fail(written.error());
+  }
+  if (!valid_owner_token(token)) return fail(std::string(kInvalidCredential));
+  return token;
+}
+
+Result<void> remove_stale_socket(const std::filesystem::path& path) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0) return {};
+  if (!S_ISSOCK(info.st_mode)) return fail(std::string(kNonSocketControlPath));
+  if (::unlink(path.c_str()) != 0) return fail(std::string(kCannotRemoveStaleEndpoint));
+  return {};
+}
+
+}  // namespace
+
+bool valid_owner_token(std::string_view token) {
+  if (token.size() < 32 || token.size() > 256 || !text::is_valid_utf8(token)) return false;
+  for (text::Scalar scalar : text::scalars(token))
+    if (scalar.value < 32 || (scalar.value >= 127 && scalar.value <= 159)) return false;
+  return true;
+}
+
+Result<void> run_service(const ServiceOptions& options, const ServiceTools& tools) {
+  const std::filesystem::path& data_dir = options.data_dir;
+  ::umask(077);
+  if (auto made = storage::private_files::directory(data_dir); !made) return fail(made.error());
+  auto lock = instance::acquire_lock(data_dir);
+  if (!lock) return fail(std::string(kAnotherExecutor));
+  auto executable = launch::current_executable();
+  if (!executable) return fail(std::string(kExecutableUnavailable));
+
+  std::optional<launch::LaunchSpec> spec;
+  bool legacy_migration = false;
+  auto binding = deployment::read(data_dir);
+  if (!binding) return fail(binding.error());
+  if (!*binding) {
+    auto production = deployment::production_data(data_dir);
+    if (!production) return fail(production.error());
+    if (*production) return fail(std::string(kProductionNeedsBinding));
+  } else {
+    deployment::GateOptions gate;
+    gate.verifier = tools.verifier;
+    auto loaded = deployment::load(data_dir, gate);
+    if (!loaded) return fail(loaded.error());
+    auto checked = check_binding(*loaded, options, *executable, tools);
+    if (!checked) return fail(checked.error());
+    spec = std::move(*checked);
+    legacy_migration = loaded->phase == "ready" && !loaded->development && loaded->supervised && loaded->workers;
+  }
+
+  auto receipt = storage::recovery::receipt(data_dir);
+  if (!receipt) return fail(receipt.error());
+  std::optional<storage::recovery::LegacyLock> legacy_lock;
+  if (*receipt) {
+    auto held = storage::recovery::legacy_lock(data_dir);
+    if (!held) return fail(held.error());
+    legacy_lock = std::move(*held);
+  }
+
+  const std::filesystem::path logs_dir = data_dir / "logs";
+  auto service_log = storage::service_log::init(logs_dir);
+  if (!service_log) return fail(service_log.error());
+  log::info("SERVICE_STORAGE_START version=" + std::string(platform::kPackageVersion));
+
+  if (auto set = storage::paths::set_service_data_dir(data_dir); !set) return fail(set.error());
+  auto env = storage::env_file::EnvStore::open(data_dir, storage::config::capture_process_overrides(),
+                                               storage::env_file::launch_environment());
+  if (!env) return fail(env.error());
+  if (auto installed = storage::env_file::set_global(*env); !installed) return fail(installed.error());
+
+  if (auto made = storage::private_files::directory(data_dir / "control"); !made) return fail(made.error());
+  if (!spec) {
+    spec = launch::LaunchSpec{.data_dir = data_dir,
+                              .resources = options.resources,
+                              .service_binary = *executable,
+                              .gui_app = options.gui_app,
+                              .installed = false};
+  }
+  if (auto valid = spec->validate(); !valid) return fail(valid.error());
+  auto encoded = spec->encode();
+  if (!encoded) return fail(std::string(launch::kCannotEncodeLaunchMetadata));
+  if (auto written = storage::private_files::put(data_dir / launch::kLaunchPath, *encoded); !written)
+    return fail(written.error());
+
+  auto token = owner_token(data_dir / kTokenPath);
+  if (!token) return fail(token.error());
+  const std::filesystem::path socket_path = data_dir / kSocketPath;
+  if (auto removed = remove_stale_socket(socket_path); !removed) return fail(removed.error());
+
+  auto created = runtime::Runtime::create();
+  if (!created) return fail(std::string(kCannotCreateRuntime));
+  std::unique_ptr<runtime::Runtime> runtime = std::move(*created);
+
+  std::optional<Listener> listener;
+  try {
+    // Bound now, listening once the session's termination handling is in
+    // place (run_task).
+    listener.emplace(runtime->executor());
+    listener->open();
+    listener->bind(boost::asio::local::stream_protocol::endpoint(socket_path.string()));
+  } catch (const boost::system::system_error&) {
+    return fail(std::string(kCannotBindEndpoint));
+  }
+
+  auto [shutdown_sender, shutdown_receiver] = make_shutdown();
+  const bool native_shell_enabled = options.platform_ui || options.workers;
+  auto host = std::make_shared<app::host::SessionHost>(*spec, shutdown_sender, native_shell_enabled);
+
+  app::host::CoreOptions core_options{.data_dir = data_dir,
+                                      .resources_dir = options.resources,
+                                      .log_dir = logs_dir,
+                                      .env_path = data_dir / storage::env_file::kFileName,
+                                      .host = host,
+                                      .legacy_credential_migration = legacy_migration};
+  Result<std::shared_ptr<app::core::Core>> core = fail("Core start did not finish");
+  try {
+    core = runtime::block_on(*runtime, app::core::Core::start(std::move(core_options)));
+  } catch (...) {
+  }
+  if (!core) return fail(core.error());
+  // Every control operation a previous run left running ends outcome_unknown.
+  Result<void> swept = fail("Start-up sweep did not finish");
+  try {
+    swept = runtime::block_on(*runtime, (*core)->db().abandon_running());
+  } catch (...) {
+  }
+  if (!swept) return fail(swept.error());
+
+  host->attach_core(*core);
+  auto events = std::make_shared<control::events::Events>(128);
+  host->attach_events(events);
+  app::tasks::BackgroundTasks request_tasks(*runtime);
+  auto server_state = std::make_shared<control::server::ServerState>();
+  server_state->owner_token = *token;
+  server_state->core = *core;
+  server_state->events = events;
+  server_state->shutdown = shutdown_sender;
+  server_state->leases = std::make_shared<control::leases::Leases>();
+  server_state->request_tasks = request_tasks;
+  server_state->workers_enabled = options.workers;
+  ConnectionHandler serve_connection = [server_state](Socket socket, runtime::Limit::Permit permit)
+      -> boost::asio::awaitable<void> {
+    (void)co_await control::server::connection::run(std::move(socket), server_state, std::move(permit));
+  };
+  host->start(*runtime);
+
+  std::vector<runtime::TaskHandle> workers;
+  if (options.workers) tovu_native_initialize();  // the workers come with their subsystems
+  if (spec->gui_app && !options.background) runtime->spawn(launch_gui_task(host), "launch-gui");
+
+  log::info(std::string("SERVICE_CONTROL_READY workers=") + (options.workers ? "true" : "false"));
+  runtime::TaskHandle run = runtime->spawn(
+      run_task(RunTask{.listener = std::move(*listener),
+                       .shutdown = std::move(shutdown_receiver),
+                       .core = *core,
+                       .log = *service_log,
+                       .host = host,
+                       .workers = std::move(workers),
+                       .request_tasks = std::move(request_tasks),
+                       .handler = tools.handler ? tools.handler : serve_connection,
+                       .leases = server_state->leases}),
+      "run");
+  tovu_session_run();
+
+  run.join_blocking();
+  run = {};  // task handles hold the runtime's executors: dropped before it
+  runtime->shutdown(std::chrono::seconds(5));
+  ::unlink(socket_path.c_str());
+  core->reset();
+  host.reset();
+  runtime.reset();
+  log::info("SERVICE_STOP_COMPLETE");
+  return {};
+}
+
+Result<void> run(std::span<const std::string> args) {
+  if (args.empty()) return run_launcher();
+  auto options = parse_options(args);
+  if (!options) return fail(options.error());
+  return run_service(*options);
+}
+
+}  // namespace tovu::service

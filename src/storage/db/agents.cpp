@@ -1,0 +1,112 @@
+#include "storage/db/agents.h"
+
+#include <string>
+#include <utility>
+
+#include "base/text/utf8.h"
+#include "domain/agent/enums.h"
+#include "domain/agent/signal.h"
+#include "domain/model/clock.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+
+namespace tovu::storage::db::agents {
+
+namespace {
+
+constexpr std::int64_t kRecentWindow = 86'400'000;
+
+constexpr std::string_view kActivityQuery =
+    "SELECT a.id,a.data,a.pending,a.job_id,j.status,"
+    "json_extract(j.data,'$.delivery_mode'), json_extract(j.data,'$.wait_reason'),"
+    "json_extract(j.data,'$.error') IS NOT NULL "
+    "FROM agent_activity a LEFT JOIN jobs j ON j.id=a.job_id "
+    "WHERE COALESCE(json_extract(j.data,'$.deleted'),0)=0 ";
+
+json::Value nullable_text(Statement& row, int column) {
+  if (row.is_null(column)) return json::Value();
+  auto text = row.text(column);
+  return text ? json::Value(std::move(*text)) : json::Value();
+}
+
+// activity_json of every row the bound statement still gives.
+Result<void> collect(Statement& statement, std::vector<json::Value>& into) {
+  for (;;) {
+    auto row = statement.step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return {};
+    auto item = activity_json(statement);
+    if (!item) return fail(std::move(item.error()));
+    into.push_back(std::move(*item));
+  }
+}
+
+Result<ActivityLists> lists_in(Connection& connection) {
+  ActivityLists lists;
+  const std::int64_t now = domain::model::now_ms();
+  auto recent = prepare_bound(
+      connection,
+      std::string(kActivityQuery) +
+          "AND a.dismissed=0 AND (a.pending=1 OR (a.occurred_at>=?1 AND a.rowid=(SELECT b.rowid "
+          "FROM agent_activity b WHERE b.session=a.session ORDER BY b.occurred_at DESC,b.rowid "
+          "DESC LIMIT 1))) ORDER BY a.pending DESC,a.occurred_at DESC,a.rowid DESC LIMIT 100",
+      {now - kRecentWindow});
+  if (!recent) return fail(std::move(recent.error()));
+  if (auto read = collect(*recent, lists.recent); !read) return fail(std::move(read.error()));
+
+  auto checks = connection.cached(
+      std::string(kActivityQuery) +
+      "AND a.rowid=(SELECT rowid FROM agent_activity WHERE CASE WHEN json_extract(data,'$.kind') "
+      "IN ('test','report') THEN json_extract(data,'$.kind') ELSE json_extract(data,'$.client') "
+      "END = ?1 ORDER BY occurred_at DESC,rowid DESC LIMIT 1)");
+  if (!checks) return fail(std::move(checks.error()));
+  for (std::string_view key : kCheckKeys) {
+    (*checks)->reset();
+    if (auto bound = (*checks)->bind_text(1, key); !bound) return fail(std::move(bound.error()));
+    if (auto read = collect(**checks, lists.checks); !read) return fail(std::move(read.error()));
+  }
+  return lists;
+}
+
+}  // namespace
+
+Result<json::Value> activity_json(Statement& row) {
+  auto id = row.text(0);
+  if (!id) return fail(std::move(id.error()));
+  auto data = row.text(1);
+  if (!data) return fail(std::move(data.error()));
+  auto signal = domain::agent::Signal::from_json_text(*data);
+  if (!signal) return fail(std::move(signal.error()));
+  auto pending = row.boolean(2);
+  if (!pending) return fail(std::move(pending.error()));
+  auto error = row.boolean(7);
+  if (!error) return fail(std::move(error.error()));
+
+  json::Value out = json::Value::object();
+  out["id"] = std::move(*id);
+  out["client"] = domain::agent::name_of(signal->client);
+  out["project"] = signal->project;
+  out["project_id"] = signal->project_id;
+  out["session"] = std::string(text::truncate_scalars(signal->session, 8));
+  out["kind"] = domain::agent::name_of(signal->kind);
+  out["occurred_at"] = signal->occurred_at;
+  out["can_focus"] = signal->terminal.has_value();
+  out["pending"] = *pending;
+  out["job_id"] = nullable_text(row, 3);
+  out["status"] = nullable_text(row, 4);
+  out["delivery_mode"] = nullable_text(row, 5);
+  out["wait_reason"] = nullable_text(row, 6);
+  out["error"] = *error;
+  return out;
+}
+
+}  // namespace tovu::storage::db::agents
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<agents::ActivityLists>> Database::agent_activity_lists() const {
+  auto work = [](Connection& connection) { return agents::lists_in(connection); };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -1,0 +1,46 @@
+// The message counters: how many messages there are, how many are still to
+// be spoken, wait in the queue, failed or were interrupted, and how many
+// coding-agent activities wait for the user.
+//
+// The storage call is Database::message_counts (database.h, section
+// queries/counts.cpp). It reuses the handle's CountsCache (counts_cache.h)
+// while the connection's change count, the file's data version and the
+// clock (against the earliest expiry of the counted jobs) say nothing
+// changed: one change-count read, one pragma and one lock.
+#ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_H_
+#define TOVU_STORAGE_DB_QUERIES_COUNTS_H_
+
+#include <cstdint>
+#include <optional>
+
+#include "base/json/value.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
+
+namespace tovu::storage::db::queries {
+
+struct MessageCounts {
+  std::uint64_t agent_pending = 0;  // agent activities with pending=1
+  std::uint64_t unspoken = 0;       // counted jobs in an open status
+  std::uint64_t queued = 0;         // pending_summary, queued, synthesizing
+  std::uint64_t failed = 0;
+  std::uint64_t interrupted = 0;
+  std::uint64_t total = 0;    // every message, counted or not
+  std::uint64_t pending = 0;  // counted jobs (not serialized)
+  std::optional<std::int64_t> next_expiry;  // earliest expiry counted (not serialized)
+
+  // Counts one message: in `total`, then, unless it is handled, archived,
+  // finished (skipped, expired, completed, cancelled) or expired at `now`,
+  // in `pending` and by its status.
+  void record(const domain::model::jobs::Job& job, std::int64_t now = domain::model::now_ms());
+
+  // {"agent_pending", "failed", "interrupted", "queued", "total",
+  // "unspoken"}; agent_pending, failed and interrupted only when above 0.
+  json::Value to_json() const;
+
+  bool operator==(const MessageCounts&) const = default;
+};
+
+}  // namespace tovu::storage::db::queries
+
+#endif  // TOVU_STORAGE_DB_QUERIES_COUNTS_H_

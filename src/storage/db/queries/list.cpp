@@ -1,0 +1,368 @@
+#include "storage/db/queries/list.h"
+
+#include <utility>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/event_record.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/keyset_page.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/playback.h"
+#include "storage/db/queries/visibility.h"
+#include "storage/db/rows.h"
+#include "storage/db/search.h"
+
+namespace tovu::storage::db::queries {
+
+namespace {
+
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Job;
+
+constexpr std::uint64_t kDefaultPage = 50;
+constexpr std::uint64_t kLargestPage = 100;
+constexpr std::size_t kLargestSearch = 256;
+constexpr int kBatch = 128;
+constexpr std::size_t kBudget = 1024;
+constexpr std::size_t kSearchBudget = 4096;
+constexpr std::size_t kPreview = 240;
+constexpr std::size_t kTitle = 300;
+constexpr std::size_t kExcerptLead = 30;
+constexpr std::size_t kExcerptLength = 180;
+
+// The jobs that are messages before the projection.
+constexpr std::string_view kMessageRows =
+    "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL "
+    "AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
+
+// The list statement around its search line (which may use ?8).
+std::string list_sql(std::string_view search_line) {
+  std::string sql = "SELECT data FROM jobs WHERE ";
+  sql += kMessageRows;
+  sql += " AND ";
+  sql += search_line;
+  sql +=
+      " AND (?1 IS NULL OR source_id=?1 OR EXISTS(SELECT 1 FROM json_each(jobs.data,'$.event_ids') "
+      "ids JOIN events ev ON ev.id=ids.value WHERE ev.source_id=?1))"
+      " AND (?2 IS NULL OR status=?2)"
+      " AND (?3 IS NULL OR COALESCE(json_extract(data,'$.handled'),0)=?3)"
+      " AND (?4 IS NULL OR COALESCE(json_extract(data,'$.archived'),0)=?4)"
+      " AND (?5 IS NULL OR created_at<?5 OR (created_at=?5 AND id<?6))"
+      " AND (?7 IS NULL OR ?7='all'"
+      " OR (?7='unhandled' AND COALESCE(json_extract(data,'$.handled'),0)=0)"
+      " OR (?7='history' AND status IN "
+      "('completed','failed','interrupted','skipped','expired','cancelled'))"
+      " OR (?7='pending' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND status IN "
+      "('pending_summary','queued','synthesizing','playing','paused','failed','interrupted')))"
+      " ORDER BY created_at DESC,id DESC LIMIT 128";
+  return sql;
+}
+
+Param flag(const std::optional<bool>& value) {
+  return value ? Param(std::int64_t{*value ? 1 : 0}) : Param(nullptr);
+}
+
+std::string joined(std::string_view a, std::string_view b, std::string_view c) {
+  std::string out;
+  out.reserve(a.size() + b.size() + c.size() + 2);
+  out.append(a).append(" ").append(b).append(" ").append(c);
+  return out;
+}
+
+// The excerpt of the job's own text or of its first visible event that
+// holds the term, or none.
+Result<std::optional<std::string>> search_hit(Connection& connection, const Visibility& visible,
+                                              const Job& job, std::string_view term) {
+  std::string own = joined(job.title, job.text, job.source_name);
+  if (text::to_lower(own).find(term) != std::string::npos) {
+    return std::optional<std::string>(excerpt(own, term));
+  }
+  auto ids = visible.visible_event_ids(connection, job);
+  if (!ids) return fail(std::move(ids.error()));
+  if (ids->empty()) return std::optional<std::string>();
+  auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  for (const std::string& id : *ids) {
+    (*statement)->reset();
+    if (auto bound = (*statement)->bind_text(1, id); !bound) return fail(std::move(bound.error()));
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) continue;
+    auto data = (*statement)->text(0);
+    if (!data) return fail(std::move(data.error()));
+    auto event = EventRecord::from_text(*data);
+    if (!event) return fail(std::move(event.error()));
+    auto mixed = visible.mixed_unknown(connection, *event);
+    if (!mixed) return fail(std::move(mixed.error()));
+    if (*mixed) continue;
+    std::string theirs = joined(event->title, event->body, event->source);
+    if (text::to_lower(theirs).find(term) != std::string::npos) {
+      return std::optional<std::string>(excerpt(theirs, term));
+    }
+  }
+  return std::optional<std::string>();
+}
+
+Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
+                              std::int64_t now) {
+  const std::uint64_t limit = query.limit.value_or(kDefaultPage);
+  const std::string term = text::to_lower(text::trim(query.search.value_or("")));
+  auto filter = search::text_filter(term, 8);
+  auto statement = connection.cached(list_sql(filter ? filter->condition : "?8 IS NULL"));
+  if (!statement) return fail(std::move(statement.error()));
+  const auto visible = visibility();
+
+  const std::optional<std::string> status =
+      query.status && *query.status == "expired" ? std::nullopt : query.status;
+  std::optional<Cursor> cursor = query.before;
+  const std::size_t budget = term.empty() ? kBudget : kSearchBudget;
+  std::size_t read = 0;
+  std::vector<MessageSummary> collected;
+  bool full = false;
+  bool budget_end = false;
+  for (;;) {
+    if (read >= budget) {
+      budget_end = true;
+      break;
+    }
+    Statement& rows = **statement;
+    rows.reset();
+    if (auto bound = bind_params(
+            rows, {nullable(query.source_id), nullable(status), flag(query.handled),
+                   flag(query.archived), cursor ? Param(cursor->first) : Param(nullptr),
+                   cursor ? Param(std::string_view(cursor->second)) : Param(nullptr),
+                   nullable(query.view),
+                   filter ? Param(std::string_view(filter->value)) : Param(nullptr)});
+        !bound) {
+      return fail(std::move(bound.error()));
+    }
+    int batch = 0;
+    for (;;) {
+      auto row = rows.step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      ++batch;
+      ++read;
+      auto data = rows.text(0);
+      if (!data) return fail(std::move(data.error()));
+      auto job = Job::from_text(*data);
+      if (!job) return fail(std::move(job.error()));
+      cursor = Cursor(job->created_at, job->id);
+      auto projected = visible->project(connection, *job);
+      if (!projected) return fail(std::move(projected.error()));
+      if (!*projected) continue;
+      Job& shown = **projected;
+      if (query.status && shown.status != *query.status) continue;
+      if (query.view && *query.view == "pending" &&
+          (shown.status == "expired" || (shown.expires_at && *shown.expires_at <= now))) {
+        continue;
+      }
+      std::optional<std::string> hit;
+      if (!term.empty()) {
+        auto found = search_hit(connection, *visible, shown, term);
+        if (!found) return fail(std::move(found.error()));
+        if (!*found) continue;
+        hit = std::move(*found);
+      }
+      auto summary = MessageSummary::from_job(std::move(shown), std::move(hit));
+      if (!summary) return fail(std::move(summary.error()));
+      collected.push_back(std::move(*summary));
+      if (collected.size() > limit) {
+        full = true;
+        break;
+      }
+    }
+    rows.reset();
+    if (full || batch < kBatch) break;
+  }
+
+  MessagePage page;
+  if (full) {
+    collected.resize(limit);
+    page.next = Cursor(collected.back().created_at, collected.back().id);
+  } else if (budget_end) {
+    page.next = cursor;
+  }
+  page.items = std::move(collected);
+  return page;
+}
+
+Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection, std::string("SELECT data FROM jobs WHERE ") + std::string(kMessageRows) +
+                      " ORDER BY created_at DESC");
+  if (!statement) return fail(std::move(statement.error()));
+  auto jobs = decoded_rows(*statement, [](std::string_view data) { return Job::from_text(data); });
+  if (!jobs) return fail(std::move(jobs.error()));
+  const auto visible = visibility();
+  std::vector<Job> kept;
+  for (Job& job : *jobs) {
+    auto projected = visible->project(connection, job);
+    if (!projected) return fail(std::move(projected.error()));
+    if (!*projected) continue;
+    auto history = playback::history(connection, (*projected)->id);
+    if (!history) return fail(std::move(history.error()));
+    (*projected)->playback_history = std::move(*history);
+    kept.push_back(std::move(**projected));
+  }
+  return kept;
+}
+
+}  // namespace
+
+Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::string> found) {
+  MessageSummary summary;
+  summary.member_count = job.event_ids.size();
+  summary.preview = std::string(
+      text::truncate_scalars(job.text.empty() ? job.original_text : job.text, kPreview));
+  job.text = summary.preview;
+  job.original_text.clear();
+  job.title = std::string(text::truncate_scalars(job.title, kTitle));
+  if (job.mail_presentations.size() == 1) {
+    job.mail_presentations.front().body.clear();
+  } else {
+    job.mail_presentations.clear();
+  }
+  domain::model::jobs::ContentState content;
+  content.stage = std::move(job.content.stage);
+  content.stage_started_at = job.content.stage_started_at;
+  content.completed_steps = job.content.completed_steps;
+  job.content = std::move(content);
+  job.speech = {};
+  job.playback_history = {};
+  job.event_ids.clear();
+  job.summary_event_ids.clear();
+
+  json::Value value = job.to_value();
+  json::Object* members = value.as_object();
+  if (!members) return fail(std::string(kInvalidRow));
+  for (std::string_view key : {"id", "source_id", "title", "status", "created_at", "handled",
+                               "archived", "original_text", "event_ids", "summary_event_ids",
+                               "speech", "playback_history"}) {
+    if (auto at = members->find(key); at != members->end()) members->erase(at);
+  }
+  summary.id = std::move(job.id);
+  summary.source_id = std::move(job.source_id);
+  summary.title = std::move(job.title);
+  summary.status = std::move(job.status);
+  summary.created_at = job.created_at;
+  summary.handled = job.handled;
+  summary.archived = job.archived;
+  summary.search_excerpt = std::move(found);
+  summary.remainder = std::move(*members);
+  return summary;
+}
+
+json::Value MessageSummary::to_json() const {
+  json::Value out(remainder);
+  out["id"] = id;
+  out["source_id"] = source_id;
+  out["title"] = title;
+  out["status"] = status;
+  out["created_at"] = created_at;
+  out["handled"] = handled;
+  out["archived"] = archived;
+  out["preview"] = preview;
+  out["detail_loaded"] = detail_loaded;
+  out["member_count"] = member_count;
+  out["search_excerpt"] = search_excerpt ? json::Value(*search_excerpt) : json::Value();
+  return out;
+}
+
+json::Value MessagePage::to_json() const { return keyset_page_json(items, next); }
+
+std::string excerpt(std::string_view text, std::string_view term) {
+  std::size_t hit = 0;
+  if (!text.empty()) {
+    const std::size_t at = text::to_lower(text).find(term);
+    if (at != std::string::npos) {
+      // The characters of the text itself that reach the hit's byte position
+      // in the lowered text.
+      std::size_t bytes = 0;
+      for (const auto scalar : text::scalars(text)) {
+        if (bytes >= at) break;
+        bytes += scalar.length;
+        ++hit;
+      }
+    }
+  }
+  const std::size_t start = hit < kExcerptLead ? 0 : hit - kExcerptLead;
+  const std::string_view tail = text.substr(text::byte_offset_of_scalar(text, start));
+  return std::string(text::truncate_scalars(tail, kExcerptLength));
+}
+
+Result<void> check_query(const MessageQuery& query) {
+  const std::uint64_t limit = query.limit.value_or(kDefaultPage);
+  const bool view_known = !query.view || *query.view == "all" || *query.view == "unhandled" ||
+                          *query.view == "pending" || *query.view == "history";
+  if (limit < 1 || limit > kLargestPage ||
+      (query.search && text::scalar_count(*query.search) > kLargestSearch) || !view_known) {
+    return fail(std::string(kInvalidBounds));
+  }
+  return {};
+}
+
+Result<std::vector<MessageSummary>> summaries(Connection& connection,
+                                              const std::vector<std::string>& ids) {
+  const auto visible = visibility();
+  std::vector<MessageSummary> items;
+  for (const std::string& id : ids) {
+    auto job = job_from(connection, id);
+    if (!job || job->deleted) continue;
+    auto projected = visible->project(connection, *job);
+    if (!projected) return fail(std::move(projected.error()));
+    if (!*projected) continue;
+    auto summary = MessageSummary::from_job(std::move(**projected), std::nullopt);
+    if (!summary) return fail(std::move(summary.error()));
+    items.push_back(std::move(*summary));
+  }
+  return items;
+}
+
+}  // namespace tovu::storage::db::queries
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
+    control::params::MessageQuery query) const {
+  if (auto checked = queries::check_query(query); !checked) {
+    co_return fail(std::move(checked.error()));
+  }
+  auto work = [query = std::move(query)](Connection& connection) {
+    return queries::list_page(connection, query, domain::model::now_ms());
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> Database::message_summaries(
+    std::vector<std::string> ids) const {
+  auto work = [ids = std::move(ids)](Connection& connection) {
+    return queries::summaries(connection, ids);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> Database::visible_jobs()
+    const {
+  auto work = [](Connection& connection) { return queries::visible_jobs_in(connection); };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::optional<std::string>>> Database::last_completed_job_id()
+    const {
+  auto work = [](Connection& connection) {
+    return query_nullable_text(
+        connection,
+        "SELECT id FROM jobs WHERE status='completed' AND "
+        "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS "
+        "NULL AND length(trim(COALESCE(json_extract(data,'$.text'),'')))>0 ORDER BY "
+        "COALESCE(json_extract(data,'$.updated_at'),created_at) DESC, id DESC LIMIT 1",
+        {});
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

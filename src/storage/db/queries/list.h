@@ -1,0 +1,87 @@
+// The message list: the jobs the user may see (not deleted, no replay copy,
+// no briefing member, not hidden by the mail-visibility projection), newest
+// first (created_at, then id, descending) with keyset paging and search,
+// each reduced to a MessageSummary.
+//
+// The storage calls are members of Database (database.h, section
+// queries/list.cpp): list_messages, message_summaries, visible_jobs and
+// last_completed_job_id. A list call reads rows in batches of 128 and at
+// most 1024 rows (4096 when searching), so a page may hold fewer items than
+// asked, even none, and still carry a `next`.
+#ifndef TOVU_STORAGE_DB_QUERIES_LIST_H_
+#define TOVU_STORAGE_DB_QUERIES_LIST_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "base/json/value.h"
+#include "control/params/server.h"
+#include "domain/model/jobs/job.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::queries {
+
+inline constexpr std::string_view kInvalidBounds = "Invalid message query bounds";
+inline constexpr std::string_view kInvalidRow = "Invalid message row";
+
+// The parameters of messages.list; `before` and `next` are (created_at, id).
+using MessageQuery = control::params::MessageQuery;
+using Cursor = control::params::Cursor;
+
+// One list item: the job's own members, the preview and counts, and the
+// rest of the reduced job (`remainder`), all in one JSON object.
+struct MessageSummary {
+  std::string id;
+  std::string source_id;
+  std::string title;  // at most 300 characters
+  std::string status;
+  std::int64_t created_at = 0;
+  bool handled = false;
+  bool archived = false;
+  std::string preview;  // 240 characters of the text, or of the original
+  bool detail_loaded = false;
+  std::uint64_t member_count = 0;  // the job's event ids
+  std::optional<std::string> search_excerpt;
+  json::Object remainder;
+
+  // Reduces the job: text becomes the preview, no original text, one
+  // presentation without body (none when there are several), the content
+  // state's stage, start and steps only; kInvalidRow when the job does not
+  // serialize to an object.
+  static Result<MessageSummary> from_job(domain::model::jobs::Job job,
+                                         std::optional<std::string> excerpt);
+  json::Value to_json() const;
+};
+
+struct MessagePage {
+  std::vector<MessageSummary> items;
+  std::optional<Cursor> next;
+  // {"items": [...], "next": [created_at, "id"] or null}.
+  json::Value to_json() const;
+};
+
+// At most 180 characters of `text` from 30 characters before the first
+// occurrence of the lower-cased `term` in the lower-cased text (from the
+// start when there is none).
+std::string excerpt(std::string_view text, std::string_view term);
+
+// The bounds of list_messages: a page of 1 to 100 (50 when absent), a search
+// of at most 256 characters, a view among "all", "unhandled", "pending" and
+// "history"; else kInvalidBounds.
+Result<void> check_query(const MessageQuery& query);
+
+// The summaries of the jobs, in order; jobs that are missing, unreadable,
+// deleted or hidden are left out.
+Result<std::vector<MessageSummary>> summaries(Connection& connection,
+                                              const std::vector<std::string>& ids);
+
+}  // namespace tovu::storage::db::queries
+
+#endif  // TOVU_STORAGE_DB_QUERIES_LIST_H_

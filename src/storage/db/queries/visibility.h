@@ -1,0 +1,46 @@
+// The mail-visibility projection as the message queries reach it: one
+// process-wide set of the four functions of storage::db::mail_visibility
+// (project, keep_event, mixed_unknown, visible_event_ids). It holds those
+// functions unless a test installs a projection of its own, for example
+// one that hides chosen jobs.
+#ifndef TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
+#define TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "base/error.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::queries {
+
+struct Visibility {
+  using Job = domain::model::jobs::Job;
+  using EventRecord = domain::model::jobs::EventRecord;
+  // The job as the user may see it, or none when it is hidden.
+  std::function<Result<std::optional<Job>>(Connection&, const Job&)> project;
+  std::function<Result<bool>(Connection&, const EventRecord&)> keep_event;
+  std::function<Result<bool>(Connection&, const EventRecord&)> mixed_unknown;
+  std::function<Result<std::vector<std::string>>(Connection&, const Job&)> visible_event_ids;
+};
+
+// The mail_visibility functions.
+Visibility mail_visibility_functions();
+
+// The installed set; read once per storage call.
+std::shared_ptr<const Visibility> visibility();
+// Installs `set` for every later call; nullptr goes back to the
+// mail_visibility functions.
+void set_visibility(std::shared_ptr<const Visibility> set);
+
+}  // namespace tovu::storage::db::queries
+
+#endif  // TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_

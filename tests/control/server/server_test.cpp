@@ -1,0 +1,409 @@
+// The control server over a real socket, with the real client.
+#include <boost/asio/read.hpp>
+#include <boost/asio/write.hpp>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <set>
+#include <thread>
+
+#include "app/context.h"
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "base/runtime/change_signal.h"
+#include "base/runtime/timer.h"
+#include "control/dispatch.h"
+#include "control/protocol.h"
+#include "support/control_server.h"
+
+namespace tovu::control {
+namespace {
+
+namespace asio = boost::asio;
+using namespace std::chrono_literals;
+using testing::ControlServer;
+
+void send_raw(Stream& stream, std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                    static_cast<char>(n)};
+  frame += text;
+  asio::write(stream, asio::buffer(frame));
+}
+
+// The next frame's JSON, or null once the server closed the stream.
+std::optional<json::Value> read_raw(Stream& stream) {
+  unsigned char header[4];
+  boost::system::error_code error;
+  asio::read(stream, asio::buffer(header), error);
+  if (error) return std::nullopt;
+  const std::size_t n = std::size_t{header[0]} << 24 | std::size_t{header[1]} << 16 |
+                        std::size_t{header[2]} << 8 | header[3];
+  std::string payload(n, '\0');
+  asio::read(stream, asio::buffer(payload), error);
+  if (error) return std::nullopt;
+  return *json::parse(payload);
+}
+
+std::string request(int id, std::string_view method, std::string_view params = "{}") {
+  return R"({"jsonrpc":"2.0","id":)" + std::to_string(id) + R"(,"method":")" + std::string(method) +
+         R"(","params":)" + std::string(params) + "}";
+}
+
+Stream authenticated_raw(std::string_view client = "") {
+  auto& server = ControlServer::get();
+  Stream stream = server.raw();
+  std::string params = R"({"token":")" + server.token() + "\"";
+  if (!client.empty()) params += R"(,"client":")" + std::string(client) + "\"";
+  send_raw(stream, request(1, "session.authenticate", params + "}"));
+  auto reply = read_raw(stream);
+  EXPECT_TRUE(reply && reply->find("result")) << (reply ? json::write_compact(*reply) : "closed");
+  return stream;
+}
+
+std::string error_code(const json::Value& reply) {
+  const json::Value* code = reply.find("error") ? reply.find("error")->find("code") : nullptr;
+  return code && code->as_string() ? *code->as_string() : "";
+}
+
+TEST(Authentication, RefusesWrongTokensAndExtraKeysAndClosesTheConnection) {
+  auto& server = ControlServer::get();
+  const std::string prefix = server.token().substr(0, server.token().size() - 1);
+  for (std::string params : {R"({"token":")" + prefix + "\"}",
+                             R"({"token":")" + server.token() + R"(","client":"gui","extra":1})",
+                             std::string(R"({"client":"gui"})")}) {
+    Stream stream = server.raw();
+    send_raw(stream, request(7, "session.authenticate", params));
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply) << params;
+    EXPECT_EQ(json::write_compact(*reply),
+              R"({"error":{"code":"unauthenticated","message":"Local credentials required"},"id":7,"jsonrpc":"2.0"})");
+    EXPECT_FALSE(read_raw(stream)) << "the connection stays open";
+  }
+  // The client reports the refusal as code and message.
+  Stream stream = server.raw();
+  send_raw(stream, request(1, "session.authenticate", R"({"token":")" + server.token() + R"("})"));
+  auto accepted = read_raw(stream);
+  ASSERT_TRUE(accepted);
+  EXPECT_EQ(json::write_compact(*accepted),
+            R"({"id":1,"jsonrpc":"2.0","result":{"authenticated":true,"protocol":1}})");
+}
+
+TEST(Authentication, ClosesAConnectionThatSendsNothingWithinThreeSeconds) {
+  Stream stream = ControlServer::get().raw();
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(read_raw(stream));
+  const auto waited = std::chrono::steady_clock::now() - started;
+  EXPECT_GE(waited, 2900ms);
+  EXPECT_LT(waited, 10s);
+}
+
+TEST(Requests, AnInvalidLaterFrameIsAnsweredWithIdNullAndClosesTheConnection) {
+  for (std::string bad : {std::string(R"({"jsonrpc":"2.0","id":2,"method":"x","method":"y"})"),
+                          std::string(R"({"jsonrpc":"2.0","id":1.5,"method":"actions.list"})"),
+                          std::string("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"\xff\"}")}) {
+    Stream stream = authenticated_raw();
+    send_raw(stream, bad);
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    EXPECT_EQ(json::write_compact(*reply),
+              R"({"error":{"code":"invalid_request","message":"Invalid control request"},"id":null,"jsonrpc":"2.0"})");
+    EXPECT_FALSE(read_raw(stream));
+  }
+}
+
+TEST(Requests, ClientCallsServerMethods) {
+  auto& server = ControlServer::get();
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir(), "gui");
+    EXPECT_TRUE(connected.has_value());
+    if (!connected) co_return;
+    auto names = co_await client::call(*connected, "actions.list", json::Value::object());
+    EXPECT_TRUE(names.has_value());
+    if (names) {
+      EXPECT_EQ(names->as_array()->size(), 96u);
+      EXPECT_EQ((*names->as_array())[0], json::Value("set_muted"));
+      EXPECT_EQ(names->as_array()->back(), json::Value("automations.run"));
+    }
+    auto history = co_await client::call(*connected, "history.status", json::Value());
+    EXPECT_EQ(json::write_compact(*history), R"({"enabled":false,"locked":false})");
+    auto heartbeat = co_await client::call(*connected, "gui.heartbeat",
+                                           *json::parse(R"({"visible":true,"focused":true,"minimized":false})"));
+    EXPECT_EQ(json::write_compact(*heartbeat), R"({"expires_in_seconds":15})");
+    auto bad = co_await client::call(*connected, "gui.heartbeat", *json::parse(R"({"visible":true})"));
+    EXPECT_EQ(bad.error().message, "invalid_params: Invalid GUI heartbeat");
+    auto unknown = co_await client::call(*connected, "no.such", json::Value());
+    EXPECT_EQ(unknown.error().message, "method_not_found: Unknown control method");
+    auto settings = co_await client::call(*connected, "update_settings", json::Value::object(), "k1");
+    EXPECT_EQ(settings.error().message,
+              "revision_required: Read settings and supply expected_revision before saving");
+    auto missing = co_await client::call(*connected, "operations.get", *json::parse(R"({"id":"none"})"));
+    EXPECT_TRUE(missing.has_value() && missing->is_null());
+    auto status = co_await client::call(*connected, "service.status", json::Value::object());
+    EXPECT_TRUE(status.has_value()) << (status ? "" : status.error().message);
+    if (status) {
+      EXPECT_EQ(*status->find("protocol"), json::Value(1));
+      EXPECT_EQ(json::write_compact(*status->find("unavailable")), R"(["windows_host"])");
+    }
+    auto current = co_await client::call(*connected, "settings.get", json::Value::object());
+    EXPECT_TRUE(current.has_value() && current->find("revision")) << (current ? "" : current.error().message);
+  }());
+}
+
+TEST(Events, SubscribeFollowsTheWatermarkAndLagAsksForResync) {
+  auto& server = ControlServer::get();
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    auto early = co_await client::call(*connected, "events.next", json::Value());
+    EXPECT_EQ(early.error().message, "invalid_request: Subscribe before receiving events");
+    auto watermark = co_await client::call(*connected, "events.subscribe", json::Value());
+    EXPECT_TRUE(watermark.has_value());
+    if (!watermark) co_return;
+    const std::uint64_t seq = *watermark->find("seq")->as_u64();
+    server.state().events->invalidate("workspace");
+    auto next = co_await client::call(*connected, "events.next", json::Value());
+    EXPECT_EQ(*next->find("event")->find("seq"), json::Value(seq + 1));
+    EXPECT_EQ(*next->find("event")->find("boot_id"), *watermark->find("boot_id"));
+    EXPECT_EQ(*next->find("event")->find("resource"), json::Value("workspace"));
+    auto none = co_await client::call(*connected, "events.next", json::Value());
+    EXPECT_EQ(json::write_compact(*none), R"({"event":null})");
+    for (int i = 0; i < 129; ++i) server.state().events->invalidate("runtime");
+    auto lagged = co_await client::call(*connected, "events.next", json::Value());
+    EXPECT_EQ(json::write_compact(*lagged), R"({"resync_required":true})");
+    auto resumed = co_await client::call(*connected, "events.next", json::Value());
+    EXPECT_EQ(*resumed->find("event")->find("seq"), json::Value(seq + 3));
+  }());
+}
+
+// A dispatcher the tests steer: counts runs, can hold an action until
+// released, and answers what `answers` says.
+struct FakeDispatcher {
+  std::atomic<int> runs{0};
+  runtime::ChangeSignal release;
+  std::atomic<bool> hold{false};
+  std::atomic<std::size_t> answer_size{0};
+  std::atomic<bool> context_seen_everywhere{true};
+  std::set<std::thread::id> threads;
+  std::mutex threads_mutex;
+
+  void install() {
+    dispatch::install([this](app::core::Core&, std::string action, json::Value params)
+                          -> asio::awaitable<dispatch::Answer> {
+      ++runs;
+      if (action == "get_snapshot" && answer_size.load() > 0) {
+        co_return json::Value(std::string(answer_size.load(), 'x'));
+      }
+      if (action == "get_permissions") {
+        // Resumes repeatedly, on whichever worker; the context follows.
+        for (int i = 0; i < 40; ++i) {
+          {
+            std::lock_guard lock(threads_mutex);
+            threads.insert(std::this_thread::get_id());
+          }
+          if (!app::context::active_session_id()) context_seen_everywhere = false;
+          co_await runtime::sleep_for(1ms);
+        }
+        co_return json::Value(true);
+      }
+      if (hold.load()) {
+        const auto seen = release.version();
+        co_await release.wait_changed(seen);
+      }
+      if (params.find("fail")) co_return std::unexpected(std::string("内部错误"));
+      co_return params;
+    });
+  }
+};
+
+FakeDispatcher& dispatcher() {
+  static FakeDispatcher* fake = [] {
+    auto* made = new FakeDispatcher();
+    made->install();
+    return made;
+  }();
+  return *fake;
+}
+
+TEST(Actions, AKeyedWriteRunsOnceAndItsKeyRefusesOtherParameters) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    auto unkeyed = co_await client::call(*connected, "set_muted", *json::parse(R"({"muted":true})"));
+    EXPECT_EQ(unkeyed.error().message, "request_key_required: Stable request key required for this action");
+    const int before = fake.runs.load();
+    auto first = co_await client::call(*connected, "set_muted", *json::parse(R"({"muted":true})"), "mute-1");
+    EXPECT_TRUE(first.has_value()) << (first ? "" : first.error().message);
+    if (!first) co_return;
+    EXPECT_EQ(*first->find("operation")->find("state"), json::Value("succeeded"));
+    EXPECT_EQ(json::write_compact(*first->find("value")), R"({"muted":true})");
+    auto again = co_await client::call(*connected, "set_muted", *json::parse(R"({"muted":true})"), "mute-1");
+    EXPECT_EQ(*again->find("result_available"), json::Value(false));
+    EXPECT_EQ(*again->find("operation")->find("id"), *first->find("operation")->find("id"));
+    EXPECT_EQ(fake.runs.load(), before + 1);
+    auto other = co_await client::call(*connected, "set_muted", *json::parse(R"({"muted":false})"), "mute-1");
+    EXPECT_EQ(other.error().message,
+              "request_key_conflict: Request key was already used with different parameters");
+    // A failing handler: the operation fails, the client sees the mapped pair.
+    auto failed = co_await client::call(*connected, "set_muted", *json::parse(R"({"fail":1})"), "mute-2");
+    EXPECT_EQ(failed.error().message, "action_failed: Action failed; inspect redacted service diagnostics");
+    auto record = co_await client::call(*connected, "operations.list", *json::parse(R"({"limit":1})"));
+    EXPECT_EQ(*(*record->find("items")->as_array())[0].find("state"), json::Value("failed"));
+    // An unkeyed read runs without an operation and answers its bare value.
+    auto read = co_await client::call(*connected, "get_snapshot", *json::parse(R"({"a":1})"), "ignored");
+    EXPECT_EQ(json::write_compact(*read), R"({"a":1})");
+  }());
+}
+
+TEST(Actions, TheDispatchSeesItsRequestOnEveryWorkerAndOtherTasksSeeNone) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    auto answer = co_await client::call(*connected, "get_permissions", json::Value::object());
+    EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
+  }());
+  EXPECT_TRUE(fake.context_seen_everywhere.load());
+  EXPECT_EQ(fake.threads.size(), 2u) << "the dispatch ran on both workers";
+  bool outside = true;
+  server.runtime()
+      .spawn([&]() -> asio::awaitable<void> {
+        outside = !app::context::active_session_id() && app::context::request_active();
+        co_return;
+      }())
+      .join_blocking();
+  EXPECT_TRUE(outside);
+}
+
+TEST(Admission, TheThirdPriorityRequestIsRefusedAndTheConnectionStaysOpen) {
+  auto& fake = dispatcher();
+  fake.hold = true;
+  Stream stream = authenticated_raw();
+  std::string batch;
+  for (int i = 0; i < 3; ++i) {
+    send_raw(stream, R"({"jsonrpc":"2.0","id":)" + std::to_string(10 + i) +
+                         R"(,"method":"set_muted","params":{"muted":true},"request_key":"hold-)" +
+                         std::to_string(i) + "\"}");
+  }
+  auto refused = read_raw(stream);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(json::write_compact(*refused),
+            R"({"error":{"code":"too_many_requests","message":"Control request capacity reached"},"id":12,"jsonrpc":"2.0"})");
+  send_raw(stream, request(13, "actions.list"));  // an ordinary request still runs
+  auto listed = read_raw(stream);
+  ASSERT_TRUE(listed);
+  EXPECT_EQ(*listed->find("id"), json::Value(13));
+  fake.hold = false;
+  fake.release.notify();
+  std::set<std::uint64_t> answered;
+  for (int i = 0; i < 2; ++i) {
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    answered.insert(*reply->find("id")->as_u64());
+  }
+  EXPECT_EQ(answered, (std::set<std::uint64_t>{10, 11}));
+}
+
+TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted) {
+  auto& server = ControlServer::get();
+  Stream stream = authenticated_raw("gui");
+  send_raw(stream, request(2, "events.subscribe"));
+  ASSERT_TRUE(read_raw(stream));
+  std::string batch;
+  for (int i = 0; i < 9; ++i) send_raw(stream, request(100 + i, "events.next"));
+  send_raw(stream, request(200, "gui.heartbeat", R"({"visible":true,"focused":false,"minimized":false})"));
+  int refused = 0, heartbeat = 0;
+  for (int i = 0; i < 2; ++i) {
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    if (error_code(*reply) == "too_many_requests") {
+      ++refused;
+      EXPECT_EQ(*reply->find("id"), json::Value(108));
+    } else if (*reply->find("id") == json::Value(200)) {
+      ++heartbeat;
+    }
+  }
+  EXPECT_EQ(refused, 1);
+  EXPECT_EQ(heartbeat, 1);
+  for (int i = 0; i < 8; ++i) server.state().events->invalidate("workspace");
+  for (int i = 0; i < 8; ++i) {
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    EXPECT_TRUE(reply->find("result"));
+  }
+}
+
+TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    for (std::size_t size : {kMaxFrame + 1, kMaxContent - 64}) {
+      fake.answer_size = size;
+      auto big = co_await client::call(*connected, "get_snapshot", json::Value::object());
+      EXPECT_TRUE(big.has_value()) << (big ? "" : big.error().message);
+      if (big) EXPECT_EQ(big->as_string()->size(), size);
+    }
+    fake.answer_size = kMaxContent;
+    auto over = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_EQ(over.error().message, "response_too_large: Requested content exceeds the response limit");
+    fake.answer_size = 0;
+  }());
+}
+
+TEST(Chunking, HistoryLockedDuringAChunkedAnswerStopsTheTransfer) {
+  auto& fake = dispatcher();
+  auto& server = ControlServer::get();
+  app::core::Core& core = *server.state().core;
+  core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("$argon2id$stored"));
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    // "get_snapshot" is public: only the transfer itself checks history,
+    // and only for an answer that goes out in chunks.
+    const std::size_t whole = kMaxFrame - std::string(R"({"id":2,"jsonrpc":"2.0","result":""})").size();
+    fake.answer_size = whole;
+    auto one_frame = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_TRUE(one_frame.has_value()) << (one_frame ? "" : one_frame.error().message);
+    fake.answer_size = whole + 1;
+    auto chunked = co_await client::call(*connected, "get_snapshot", json::Value::object());
+    EXPECT_EQ(chunked.error().message, "history_locked: Authorization changed during content transfer");
+    fake.answer_size = 0;
+  }());
+  core.runtime().lock_anyway()->history = app::history::HistoryLock();
+}
+
+TEST(Client, RefusesUnsafeDirectoriesAndTokens) {
+  auto& server = ControlServer::get();
+  char pattern[] = "/tmp/tovu-cli-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  auto connect = [&]() { return server.run(client::connect(dir)); };
+  EXPECT_EQ(connect().error().message, "Service connection directory unavailable; start the service explicitly");
+  std::filesystem::create_symlink(server.data_dir() / "control", dir / "control");
+  EXPECT_EQ(connect().error().message, "Unsafe service connection directory");
+  std::filesystem::remove(dir / "control");
+  std::filesystem::create_directory(dir / "control");
+  std::filesystem::permissions(dir / "control", std::filesystem::perms::owner_all | std::filesystem::perms::group_read |
+                                                   std::filesystem::perms::group_exec);
+  EXPECT_EQ(connect().error().message, "Unsafe service connection directory");
+  std::filesystem::permissions(dir / "control", std::filesystem::perms::owner_all);
+  EXPECT_EQ(connect().error().message, "Local connection credential unavailable");
+  std::filesystem::create_symlink(server.data_dir() / "control/owner.token", dir / "control/owner.token");
+  EXPECT_EQ(connect().error().message, "Local connection credential unavailable");
+  std::filesystem::remove(dir / "control/owner.token");
+  ASSERT_TRUE(storage::private_files::write(dir / "control/owner.token", std::string(31, 'a'), std::nullopt));
+  // Without a service the short token is not looked at.
+  EXPECT_EQ(connect().error().message, "Service is stopped or unavailable; no automatic start was attempted");
+  std::filesystem::permissions(dir / "control/owner.token",
+                               std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  EXPECT_EQ(connect().error().message, "Unsafe local connection credential");
+  std::filesystem::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace tovu::control

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include "platform/plist.h"
+#include "platform/supervisor/client.h"
+#include "platform/supervisor/supervisor.h"
+#include "platform/supervisor_managed.h"
+#include "support/package_fixture.h"
+
+namespace tovu::platform {
+namespace {
+
+using namespace std::chrono_literals;
+
+std::string job_plist(std::string_view label, std::string_view script, std::string_view out) {
+  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\">\n<dict>\n"
+         "\t<key>Label</key>\n\t<string>" + std::string(label) + "</string>\n"
+         "\t<key>ProgramArguments</key>\n\t<array>\n\t\t<string>/bin/sh</string>\n\t\t<string>-c</string>\n"
+         "\t\t<string>" + plist::escape(script) + "</string>\n\t</array>\n"
+         "\t<key>RunAtLoad</key>\n\t<true/>\n"
+         "\t<key>KeepAlive</key>\n\t<dict>\n\t\t<key>SuccessfulExit</key>\n\t\t<false/>\n\t</dict>\n"
+         "\t<key>ThrottleInterval</key>\n\t<integer>1</integer>\n"
+         "\t<key>ExitTimeOut</key>\n\t<integer>5</integer>\n"
+         "\t<key>StandardOutPath</key>\n\t<string>" + std::string(out) + "</string>\n"
+         "</dict>\n</plist>\n";
+}
+
+class Supervisor : public ::testing::Test {
+ protected:
+  Supervisor() { ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1); }
+  ~Supervisor() override {
+    // Whatever a failed test left loaded ends with its supervisor.
+    if (std::filesystem::exists(socket())) (void)supervisor::request({"bootout", domain() + "/" + label_});
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+  std::string domain() const { return "gui/" + std::to_string(::geteuid()); }
+  std::filesystem::path out() const { return dir_.path() / "job.out"; }
+  std::filesystem::path socket() const { return dir_.path() / "tovu-supervisor/supervisor.sock"; }
+  supervisor::Reply ask(std::vector<std::string> argv) {
+    auto reply = supervisor::request(argv);
+    EXPECT_TRUE(reply.has_value()) << (reply ? "" : reply.error().message);
+    return reply ? *reply : supervisor::Reply{-1, ""};
+  }
+  std::size_t runs() const {
+    const std::string text = testing::read_file(out());
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+  }
+  testing::ShortTempDir dir_;
+  std::string label_ = "com.vantorq.tovu.release.service.test";
+};
+
+TEST_F(Supervisor, StartsAJobRestartsItAfterACrashAndStopsIt) {
+  const auto marker = dir_.path() / "crashed";
+  // First run: crash; later runs: keep running.
+  const std::string script = "echo run; if [ ! -e '" + marker.string() + "' ]; then touch '" + marker.string() +
+                             "'; exit 3; fi; exec sleep 60";
+  const auto definition = dir_.path() / "agent.plist";
+  testing::write_file(definition, job_plist(label_, script, out().string()));
+
+  // Through the client program, which starts the supervisor.
+  supervisor_managed::System system(testing::program_path("tovu-launchctl"), 20s);
+  EXPECT_EQ(system.command({"bootstrap", domain(), definition.string()}), true);
+  EXPECT_EQ(system.command({"bootstrap", domain(), definition.string()}), false);  // loaded already
+  ASSERT_TRUE(testing::eventually([&] { return runs() >= 2; }));
+  EXPECT_TRUE(testing::eventually([&] {
+    return ask({"print", domain() + "/" + label_}).output.find("state = running") != std::string::npos;
+  }));
+  const std::string printed = ask({"print", domain() + "/" + label_}).output;
+  EXPECT_NE(printed.find("last exit code = 3"), std::string::npos) << printed;
+  EXPECT_EQ(system.command({"kickstart", domain() + "/" + label_}), true);
+
+  EXPECT_EQ(ask({"bootout", domain() + "/" + label_}).status, 0);
+  EXPECT_EQ(ask({"kickstart", domain() + "/" + label_}).status, supervisor::kStatusNoService);
+}
+
+TEST_F(Supervisor, UnknownJobsAndDomains) {
+  EXPECT_EQ(ask({"kickstart", domain() + "/nothing"}).status, supervisor::kStatusNoService);
+  EXPECT_EQ(ask({"print", "gui/0/x" + std::string(::geteuid() == 0 ? "y" : "")}).status,
+            supervisor::kStatusNoService);
+  EXPECT_EQ(ask({"frobnicate"}).status, supervisor::kStatusUsage);
+  // Nothing is loaded: the test's supervisor ends by itself at the latest
+  // after a minute; a bootout of a loaded job ends it at once.
+  const auto definition = dir_.path() / "agent.plist";
+  testing::write_file(definition, job_plist(label_, "exec sleep 60", out().string()));
+  EXPECT_EQ(ask({"bootstrap", domain(), definition.string()}).status, 0);
+  EXPECT_EQ(ask({"bootout", domain(), definition.string()}).status, 0);
+  EXPECT_TRUE(testing::eventually([&] { return !std::filesystem::exists(socket()); }));
+}
+
+TEST(SupervisorJob, ReadsTheAgentKeys) {
+  auto plist = plist::parse(job_plist("l", "x", "/o"));
+  ASSERT_TRUE(plist.has_value());
+  auto job = supervisor::job_from_plist(*plist);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_EQ(job->label, "l");
+  EXPECT_EQ(job->program_arguments, (std::vector<std::string>{"/bin/sh", "-c", "x"}));
+  EXPECT_TRUE(job->run_at_load);
+  EXPECT_EQ(job->keep_alive_successful_exit, false);
+  EXPECT_EQ(job->throttle_interval, 1s);
+  EXPECT_EQ(job->exit_timeout, 5s);
+  EXPECT_EQ(job->standard_out, "/o");
+  EXPECT_FALSE(supervisor::job_from_plist(*plist::parse("<plist><dict/></plist>")).has_value());
+}
+
+TEST(SupervisorManaged, TheAgentDefinition) {
+  launch::LaunchSpec spec{.data_dir = "/d", .resources = "/a/R", .service_binary = "/a/s",
+                          .gui_app = "/a/G.app", .installed = true};
+  auto bytes = supervisor_managed::agent_plist(spec, "com.vantorq.tovu.release.service.id", false);
+  ASSERT_TRUE(bytes.has_value());
+  auto value = plist::parse(*bytes);
+  ASSERT_TRUE(value.has_value());
+  auto job = supervisor::job_from_plist(*value);
+  ASSERT_TRUE(job.has_value());
+  EXPECT_EQ(job->program_arguments,
+            (std::vector<std::string>{"/a/s", "--data-dir", "/d", "--resources", "/a/R", "--background", "--gui-app",
+                                      "/a/G.app", "--no-workers"}));
+  EXPECT_EQ(job->throttle_interval, 10s);
+  EXPECT_EQ(job->exit_timeout, 20s);
+  EXPECT_EQ(job->standard_error, "/d/logs/service-stderr.log");
+  EXPECT_NE(bytes->find("\n\t<key>ProcessType</key>\n\t<string>Interactive</string>\n"), std::string::npos);
+  EXPECT_TRUE(bytes->starts_with("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist PUBLIC"));
+}
+
+TEST(SupervisorManaged, AControllerThatHangsIsKilled) {
+  testing::ShortTempDir dir;
+  const auto hang = dir.path() / "hang";
+  testing::write_file(hang, "#!/bin/sh\nexec sleep 30\n");
+  ::chmod(hang.c_str(), 0755);
+  supervisor_managed::System system(hang, 100ms);
+  EXPECT_EQ(system.command({"kickstart"}).error().message,
+            "Supervisor request timed out; inspect lifecycle before repeating");
+  supervisor_managed::System missing(dir.path() / "missing", 100ms);
+  EXPECT_EQ(missing.command({}).error().message, "Cannot start the per-user supervisor controller");
+}
+
+TEST(SupervisorManaged, TheStoredDefinitionIsFixed) {
+  testing::ShortTempDir dir;
+  const auto app = dir.path() / "TOVU.app";
+  testing::make_bundle(app);
+  const auto binding = testing::bind(dir.path(), dir.path() / "d", app, true, true);
+  ASSERT_TRUE(supervisor_managed::check_definition(binding));
+  ASSERT_TRUE(supervisor_managed::check_definition(binding));
+  testing::write_private(dir.path() / "d" / supervisor_managed::kAgentPath, "edited");
+  EXPECT_EQ(supervisor_managed::check_definition(binding).error().message,
+            "Supervisor definition changed; use offline installation reconciliation");
+}
+
+}  // namespace
+}  // namespace tovu::platform

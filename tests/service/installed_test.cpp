@@ -1,0 +1,107 @@
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include "platform/deployment/deployment.h"
+#include "platform/launch/launch.h"
+#include "platform/supervisor/client.h"
+#include "platform/supervisor_managed.h"
+#include "storage/db/database.h"
+#include "storage/db_fixture.h"
+#include "storage/replay_fence/fence.h"
+#include "support/package_fixture.h"
+#include "support/program.h"
+
+namespace tovu {
+namespace {
+
+namespace fence = storage::replay_fence;
+
+// A development installation of the build's service: a package whose
+// service is the built program, and a data directory prepared for it.
+class Installed : public ::testing::Test {
+ protected:
+  Installed() {
+    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
+    testing::make_bundle(app(), testing::program_path("tovu-service"));
+    binding_ = testing::bind(dir_.path(), data(), app(), true, false);
+    // The database with its fence, and the receipt and binding naming it.
+    auto database = testing::open_database(data() / "tovu.sqlite");
+    auto state = database.call_blocking([](storage::db::Connection& c) -> Result<fence::FenceRecord> {
+      if (auto installed = fence::install(c); !installed) return fail(installed.error());
+      return fence::state(c);
+    });
+    testing::close_database(database);
+    EXPECT_TRUE(state.has_value());
+    testing::write_private(data() / "control/replay-fence.json", *state->encode());
+    storage::recovery::Receipt receipt;
+    receipt.phase = "ready";
+    receipt.database_id = state->database_id;
+    receipt.backup = dir_.path() / "backup.sqlite";
+    testing::write_private(data() / storage::recovery::kReceiptPath, *receipt.encode());
+    binding_.database_id = state->database_id;
+    testing::write_private(data() / platform::deployment::kBindingPath, *binding_.encode());
+  }
+  ~Installed() override {
+    const auto socket = dir_.path() / "tovu-supervisor/supervisor.sock";
+    if (std::filesystem::exists(socket))
+      (void)platform::supervisor::request({"bootout", platform::supervisor_managed::target(binding_)});
+    ::unsetenv("XDG_RUNTIME_DIR");
+  }
+
+  std::filesystem::path app() const { return dir_.path() / "TOVU.app"; }
+  std::filesystem::path data() const { return dir_.path() / "d"; }
+  std::vector<std::string> bound_args() const {
+    auto args = platform::launch::arguments(binding_.spec());
+    args.push_back("--no-workers");
+    return args;
+  }
+
+  testing::ShortTempDir dir_;
+  platform::deployment::Binding binding_;
+};
+
+TEST_F(Installed, TheServiceStartsOnlyAsBoundAndThroughItsSupervisor) {
+  ASSERT_TRUE(platform::deployment::load(data())) << platform::deployment::load(data()).error().message;
+
+  // The build's own program is not the bound executable.
+  auto outcome = testing::run_program("tovu-service", bound_args());
+  EXPECT_EQ(outcome.error, "TOVU service: Service arguments or executable differ from the installed binding\n");
+
+  // The bound executable with other arguments.
+  process::Command command;
+  command.program = app() / "Contents/MacOS/tovu-service";
+  command.environment = process::copy_environment({"PATH", "HOME"});
+  command.error = process::Capture{};
+  command.arguments = bound_args();
+  command.arguments.pop_back();  // workers on, the binding says off
+  EXPECT_EQ(process::run(command, std::chrono::seconds(60))->error,
+            "TOVU service: Service arguments or executable differ from the installed binding\n");
+
+  // The bound command line from a shell: not under the supervisor.
+  command.arguments = bound_args();
+  EXPECT_EQ(process::run(command, std::chrono::seconds(60))->error,
+            "TOVU service: Start the installed Service through its bound supervisor\n");
+
+  // Through the supervisor it starts, serves and stops in order.
+  ASSERT_TRUE(platform::supervisor_managed::start(binding_.spec()));
+  const auto socket = data() / "control/owner.sock";
+  const auto log = data() / "logs/tovu-service.log";
+  ASSERT_TRUE(testing::eventually([&] {
+    if (testing::read_file(log).find("SERVICE_CONTROL_READY workers=false") == std::string::npos) return false;
+    const int fd = testing::connect_unix(socket);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }, std::chrono::seconds(60)));
+  EXPECT_EQ(testing::read_file(data() / platform::supervisor_managed::kAgentPath),
+            *platform::supervisor_managed::bytes(binding_));
+  EXPECT_NE(testing::read_file(data() / "control/launch.json").find("\"installed\": true"), std::string::npos);
+
+  auto stopped = platform::supervisor::request({"bootout", platform::supervisor_managed::target(binding_)});
+  ASSERT_TRUE(stopped.has_value());
+  EXPECT_EQ(stopped->status, 0);
+  EXPECT_TRUE(testing::read_file(log).ends_with("[INFO] SERVICE_STOP_COMPLETE\n")) << testing::read_file(log);
+  EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)));
+}
+
+}  // namespace
+}  // namespace tovu

@@ -1,0 +1,224 @@
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "service/entry.h"
+#include "support/program.h"
+#include "support/service_process.h"
+
+namespace tovu {
+namespace {
+
+using testing::eventually;
+using testing::read_file;
+using testing::ServiceProcess;
+using testing::ShortTempDir;
+
+constexpr std::string_view kReady = "SERVICE_CONTROL_READY workers=false";
+
+class Service : public ::testing::Test {
+ protected:
+  Service() { std::filesystem::create_directories(resources()); }
+
+  std::filesystem::path data() const { return dir_.path() / "d"; }
+  std::filesystem::path resources() const { return dir_.path() / "r"; }
+  std::filesystem::path log_path() const { return data() / "logs/tovu-service.log"; }
+  std::filesystem::path socket() const { return data() / "control/owner.sock"; }
+  std::vector<std::string> args() const {
+    return {"--data-dir", data().string(), "--resources", resources().string(), "--background", "--no-workers"};
+  }
+  std::string log() const { return read_file(log_path()); }
+  bool ready() const { return log().find(kReady) != std::string::npos; }
+
+  // Waits until the control socket accepts.
+  void wait_serving() const {
+    EXPECT_TRUE(eventually([&] {
+      if (!ready()) return false;
+      const int fd = testing::connect_unix(socket());
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
+    }));
+  }
+
+  std::unique_ptr<ServiceProcess> start() {
+    auto service = std::make_unique<ServiceProcess>(args());
+    wait_serving();
+    return service;
+  }
+
+  // The service ended in order: status 0, socket gone, the stop line last.
+  void expect_orderly_stop(ServiceProcess& service) {
+    const auto outcome = service.wait();
+    EXPECT_EQ(outcome.exit.code, 0) << outcome.error;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+    const std::string text = log();
+    EXPECT_TRUE(text.ends_with("[INFO] SERVICE_STOP_COMPLETE\n")) << text;
+  }
+
+  ShortTempDir dir_;
+};
+
+mode_t mode_of(const std::filesystem::path& path) {
+  struct stat info {};
+  ::lstat(path.c_str(), &info);
+  return info.st_mode & 07777;
+}
+
+TEST_F(Service, CommandLineErrorsHaveTheirTexts) {
+  const std::string d = data().string();
+  const std::string r = resources().string();
+  const std::string usage(service::kUsage);
+  struct Case {
+    std::vector<std::string> args;
+    std::string message;
+  };
+  const std::vector<Case> cases = {
+      {{"--data-dir", d, "--resources", r, "--verbose"}, usage},
+      {{"--runtime-role", "--data-dir", d}, usage},
+      {{"--data-dir", d, "--runtime-role"}, usage},
+      {{"--resources", r}, "Explicit data directory required"},
+      {{"--resources", r, "--data-dir"}, "Explicit data directory required"},
+      {{"--data-dir", d}, "Explicit resources directory required"},
+      {{"--data-dir", "relative/dir", "--resources", r}, "Service paths must be absolute"},
+      {{"--data-dir", "", "--resources", r}, "Service paths must be absolute"},
+      {{"--data-dir", d, "--resources", "res"}, "Service paths must be absolute"},
+      {{"--data-dir", d, "--resources", r, "--gui-app", "gui.app", "--background", "--no-workers"},
+       "GUI must be an explicitly configured platform client"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = testing::run_program("tovu-service", c.args);
+    EXPECT_EQ(outcome.exit.code, 1) << c.message;
+    EXPECT_EQ(outcome.output, "");
+    EXPECT_EQ(outcome.error, "TOVU service: " + c.message + "\n");
+  }
+}
+
+TEST_F(Service, StartsWithPrivateFilesAndStopsInOrderOnSigterm) {
+  auto service = start();
+  EXPECT_EQ(mode_of(data()), 0700u);
+  EXPECT_EQ(mode_of(data() / "control"), 0700u);
+  EXPECT_EQ(mode_of(data() / "logs"), 0700u);
+  for (const char* file : {"instance.lock", "control/launch.json", "control/owner.token", "logs/tovu-service.log"})
+    EXPECT_EQ(mode_of(data() / file), 0600u) << file;
+  EXPECT_EQ(std::filesystem::symlink_status(socket()).type(), std::filesystem::file_type::socket);
+  EXPECT_EQ(mode_of(socket()) & 077, 0u);
+
+  EXPECT_TRUE(std::regex_match(read_file(data() / "control/owner.token"), std::regex("tovu_[0-9a-f]{64}")));
+  EXPECT_EQ(read_file(data() / "control/launch.json"),
+            "{\n  \"data_dir\": \"" + data().string() + "\",\n  \"resources\": \"" + resources().string() +
+                "\",\n  \"service_binary\": \"" + testing::program_path("tovu-service") +
+                "\",\n  \"gui_app\": null,\n  \"installed\": false\n}");
+  const std::regex line(R"(\[\d{4}-\d\d-\d\dT\d\d:\d\d:\d\dZ\]\[INFO\] (.*))");
+  std::smatch match;
+  const std::string first = log().substr(0, log().find('\n'));
+  ASSERT_TRUE(std::regex_match(first, match, line)) << first;
+  EXPECT_EQ(match[1], "SERVICE_STORAGE_START version=0.1.0-beta.4");
+
+  service->signal(SIGTERM);
+  expect_orderly_stop(*service);
+}
+
+TEST_F(Service, SigintStopsInOrderAndTheTokenIsKeptAcrossStarts) {
+  auto first = start();
+  const std::string token = read_file(data() / "control/owner.token");
+  first->signal(SIGINT);
+  expect_orderly_stop(*first);
+  auto second = start();
+  EXPECT_EQ(read_file(data() / "control/owner.token"), token);
+  second->signal(SIGTERM);
+  expect_orderly_stop(*second);
+}
+
+TEST_F(Service, ASecondStartIsRefusedWhileTheFirstRuns) {
+  auto first = start();
+  const auto outcome = testing::run_program("tovu-service", args());
+  EXPECT_EQ(outcome.exit.code, 1);
+  EXPECT_EQ(outcome.error, "TOVU service: Another executor owns this data directory\n");
+  EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+  first->signal(SIGTERM);
+  expect_orderly_stop(*first);
+}
+
+TEST_F(Service, ASocketLeftByAKilledServiceIsReplaced) {
+  auto first = start();
+  first->signal(SIGKILL);
+  first->wait();
+  ASSERT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(socket())));
+  auto second = start();
+  second->signal(SIGTERM);
+  expect_orderly_stop(*second);
+}
+
+TEST_F(Service, RefusesWhatIsNotASocketAtTheSocketPath) {
+  std::filesystem::create_directories(data() / "control");
+  for (bool directory : {false, true}) {
+    std::filesystem::remove_all(socket());
+    if (directory) std::filesystem::create_directory(socket());
+    else testing::write_file(socket(), "x");
+    const auto outcome = testing::run_program("tovu-service", args());
+    EXPECT_EQ(outcome.exit.code, 1);
+    EXPECT_EQ(outcome.error, "TOVU service: Refusing to replace a non-socket control path\n");
+  }
+}
+
+TEST_F(Service, AnInvalidOwnerTokenStopsTheStartAndIsKept) {
+  for (const std::string& token :
+       {std::string(31, 'a'), std::string(257, 'a'), std::string(40, 'a') + "\n", std::string(40, 'a') + "\xff"}) {
+    testing::write_file(data() / "control/owner.token", token);
+    ::chmod((data() / "control/owner.token").c_str(), 0600);
+    const auto outcome = testing::run_program("tovu-service", args());
+    EXPECT_EQ(outcome.error, "TOVU service: Invalid local credential\n");
+    EXPECT_EQ(read_file(data() / "control/owner.token"), token);
+  }
+}
+
+TEST_F(Service, ASymbolicLinkToTheDataDirectoryIsUsedResolved) {
+  std::filesystem::create_directories(data());
+  const auto link = dir_.path() / "l";
+  std::filesystem::create_directory_symlink(data(), link);
+  std::vector<std::string> through_link = args();
+  through_link[1] = link.string();
+  ServiceProcess service(through_link);
+  wait_serving();
+  EXPECT_NE(read_file(data() / "control/launch.json").find("\"data_dir\": \"" + data().string() + "\""),
+            std::string::npos);
+  service.signal(SIGTERM);
+  expect_orderly_stop(service);
+}
+
+TEST_F(Service, ProcessLogsAboveTheBoundAreEmptiedAtOnce) {
+  constexpr std::size_t kBound = 2 * 1024 * 1024;
+  testing::write_file(data() / "logs/service-stdout.log", std::string(kBound + 1, 'o'));
+  testing::write_file(data() / "logs/service-stderr.log", std::string(kBound, 'e'));
+  auto service = start();
+  EXPECT_TRUE(eventually([&] { return std::filesystem::file_size(data() / "logs/service-stdout.log") == 0; }));
+  EXPECT_EQ(std::filesystem::file_size(data() / "logs/service-stderr.log"), kBound);
+  service->signal(SIGTERM);
+  expect_orderly_stop(*service);
+}
+
+TEST_F(Service, TheSeventeenthConnectionIsClosedAtOnce) {
+  auto service = start();
+  std::vector<int> held;
+  for (int i = 0; i < 16; ++i) {
+    held.push_back(testing::connect_unix(socket()));
+    ASSERT_GE(held.back(), 0);
+  }
+  // The service took the sixteen once a probe connection beyond them is
+  // closed; the probe then gets end of file without a byte.
+  const int extra = testing::connect_unix(socket());
+  ASSERT_GE(extra, 0);
+  char byte;
+  EXPECT_EQ(::read(extra, &byte, 1), 0);
+  ::close(extra);
+  for (int fd : held) ::close(fd);
+  service->signal(SIGTERM);
+  expect_orderly_stop(*service);
+}
+
+}  // namespace
+}  // namespace tovu

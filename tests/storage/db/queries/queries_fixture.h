@@ -1,0 +1,79 @@
+// The fixture of the message query tests: a database of its own per test,
+// jobs written in one transaction, and a mail-visibility projection that
+// hides chosen job ids and marks chosen events as mixed (put back after
+// each test).
+#ifndef TOVU_TESTS_STORAGE_DB_QUERIES_QUERIES_FIXTURE_H_
+#define TOVU_TESTS_STORAGE_DB_QUERIES_QUERIES_FIXTURE_H_
+
+#include <atomic>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/json/write.h"
+#include "storage/db/queries/visibility.h"
+#include "storage/db/store_fixture.h"
+
+namespace tovu::testing {
+
+class QueriesTest : public StoreTest {
+ protected:
+  void TearDown() override {
+    storage::db::queries::set_visibility(nullptr);
+    StoreTest::TearDown();
+  }
+
+  // A job of source "src" made at `created_at` (ms).
+  static domain::model::jobs::Job message(const std::string& id, std::int64_t created_at,
+                                          const std::string& text = "") {
+    auto job = pending_job(id);
+    job.created_at = created_at;
+    job.updated_at = created_at;
+    job.text = text;
+    return job;
+  }
+
+  void put_all(const std::vector<domain::model::jobs::Job>& jobs) {
+    auto written = on_thread([jobs](storage::db::Connection& c) {
+      return storage::db::transaction(c, [&]() -> Result<void> {
+        for (const auto& job : jobs) {
+          if (auto one = storage::db::write_job(c, job); !one) return one;
+        }
+        return {};
+      });
+    });
+    ASSERT_TRUE(written) << written.error().message;
+  }
+
+  // The projection of the store, except that the jobs named in `hidden`
+  // are hidden and the events named in `mixed` are mixed; every projection
+  // is counted in `projected`.
+  void install_visibility(std::set<std::string> hidden, std::set<std::string> mixed = {}) {
+    auto set = std::make_shared<storage::db::queries::Visibility>(
+        storage::db::queries::mail_visibility_functions());
+    auto projected = projected_;
+    auto store_project = set->project;
+    set->project = [hidden, projected, store_project](storage::db::Connection& c,
+                                                      const domain::model::jobs::Job& job)
+        -> Result<std::optional<domain::model::jobs::Job>> {
+      ++*projected;
+      if (hidden.count(job.id)) return std::optional<domain::model::jobs::Job>();
+      return store_project(c, job);
+    };
+    set->mixed_unknown = [mixed](storage::db::Connection&,
+                                 const domain::model::jobs::EventRecord& event) -> Result<bool> {
+      return mixed.count(event.id) > 0;
+    };
+    storage::db::queries::set_visibility(std::move(set));
+  }
+  int projections() const { return projected_->load(); }
+
+  std::shared_ptr<std::atomic<int>> projected_ = std::make_shared<std::atomic<int>>(0);
+};
+
+inline std::string compact(const json::Value& value) { return json::write_compact(value); }
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_STORAGE_DB_QUERIES_QUERIES_FIXTURE_H_

@@ -1,0 +1,109 @@
+// The real tovu-service as a child process on a short temporary data
+// directory (Unix socket paths must stay within 107 bytes), watched from
+// outside: its log, its files and its control socket.
+#ifndef TOVU_TESTS_SUPPORT_SERVICE_PROCESS_H_
+#define TOVU_TESTS_SUPPORT_SERVICE_PROCESS_H_
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/process/process.h"
+#include "storage/db_fixture.h"
+
+namespace tovu::testing {
+
+// A fresh directory under /tmp, removed with everything in it.
+class ShortTempDir {
+ public:
+  ShortTempDir() {
+    char name[] = "/tmp/tv-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~ShortTempDir() {
+    std::error_code error;
+    std::filesystem::remove_all(path_, error);
+  }
+  const std::filesystem::path& path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+};
+
+// Polls `condition` every 10 ms until it holds or `limit` passes.
+inline bool eventually(const std::function<bool()>& condition,
+                       std::chrono::milliseconds limit = std::chrono::seconds(20)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return true;
+}
+
+// A connected Unix stream socket, or -1.
+inline int connect_unix(const std::filesystem::path& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  const std::string text = path.string();
+  if (text.size() >= sizeof address.sun_path) return -1;
+  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
+  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+inline std::string program_path(const std::string& name) { return std::string(TOVU_TEST_BINARY_DIR) + "/" + name; }
+
+class ServiceProcess {
+ public:
+  // Starts tovu-service with the arguments; standard streams captured.
+  explicit ServiceProcess(std::vector<std::string> args,
+                          process::Environment environment = process::copy_environment({"PATH", "LANG", "HOME"})) {
+    process::Command command;
+    command.program = program_path("tovu-service");
+    command.arguments = std::move(args);
+    command.environment = std::move(environment);
+    command.output = process::Capture{};
+    command.error = process::Capture{};
+    auto child = process::spawn(command);
+    EXPECT_TRUE(child.has_value());
+    if (child) child_.emplace(std::move(*child));
+  }
+
+  pid_t pid() const { return child_ ? child_->pid() : -1; }
+  void signal(int number) const {
+    if (child_) ::kill(child_->pid(), number);
+  }
+  process::Outcome wait(std::chrono::seconds limit = std::chrono::seconds(30)) {
+    if (!child_) return {};
+    auto outcome = child_->wait(process::Clock::now() + limit);
+    child_.reset();
+    return outcome ? *outcome : process::Outcome{};
+  }
+
+ private:
+  std::optional<process::Child> child_;
+};
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_SUPPORT_SERVICE_PROCESS_H_
