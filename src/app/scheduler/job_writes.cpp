@@ -14,15 +14,15 @@ namespace {
 namespace db = storage::db;
 using domain::model::jobs::Job;
 
-Result<void> write_back(db::Connection& connection, Job& job, std::int64_t now) {
+std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
+
+}  // namespace
+
+Result<void> write_edited_job(db::Connection& connection, Job& job, std::int64_t now) {
   job.updated_at = now;
   if (auto written = db::write_job(connection, job); !written) return written;
   return db::briefings::after_job_edit(connection, job);
 }
-
-std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
-
-}  // namespace
 
 Result<bool> set_wait_reason_in(db::Connection& connection, std::string_view job_id,
                                 const std::optional<std::string>& wait_reason, std::int64_t now) {
@@ -31,7 +31,7 @@ Result<bool> set_wait_reason_in(db::Connection& connection, std::string_view job
   if (job->status != "pending_summary" && job->status != "queued" && job->status != "paused") return false;
   if (job->wait_reason == wait_reason) return false;
   job->wait_reason = wait_reason;
-  if (auto written = write_back(connection, *job, now); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = write_edited_job(connection, *job, now); !written) return std::unexpected(std::move(written.error()));
   return true;
 }
 
@@ -44,7 +44,7 @@ Result<void> fail_job_in(db::Connection& connection, std::string_view job_id, st
     job->error = std::string(error);
     job->wait_reason.reset();
   }
-  return write_back(connection, *job, now);
+  return write_edited_job(connection, *job, now);
 }
 
 Result<void> interrupt_job_in(db::Connection& connection, std::string_view job_id, bool requeue,
@@ -62,7 +62,7 @@ Result<void> interrupt_job_in(db::Connection& connection, std::string_view job_i
       job->wait_reason.reset();
     }
   }
-  return write_back(connection, *job, now);
+  return write_edited_job(connection, *job, now);
 }
 
 bool interruption_requeues(bool runtime_muted, bool presence_locked, bool mute_requested,

@@ -20,6 +20,9 @@
 #include "base/error.h"
 #include "base/json/value.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}
 namespace tovu::storage::db {
 class Connection;
 }
@@ -30,6 +33,10 @@ class Core;
 namespace tovu::app::scheduler {
 
 inline constexpr std::string_view kInterruptedWaitReason = "播放已中断，等待恢复";
+
+// The end of every job edit: `updated_at` = now, the row written, briefings
+// kept in step.
+Result<void> write_edited_job(storage::db::Connection& connection, domain::model::jobs::Job& job, std::int64_t now);
 
 // Whether it wrote: only pending_summary, queued and paused jobs whose wait
 // reason differs are written.

@@ -1,9 +1,9 @@
 #include "app/scheduler/delivery/storage_steps.h"
 
+#include "app/scheduler/job_writes.h"
 #include "base/uuid.h"
 #include "domain/model/jobs/job.h"
 #include "domain/spoken/job_state.h"
-#include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/operations.h"
@@ -15,11 +15,7 @@ namespace {
 namespace db = storage::db;
 using domain::model::jobs::Job;
 
-Result<void> write_back(db::Connection& connection, Job& job, std::int64_t now) {
-  job.updated_at = now;
-  if (auto written = db::write_job(connection, job); !written) return written;
-  return db::briefings::after_job_edit(connection, job);
-}
+using scheduler::write_edited_job;
 
 }  // namespace
 
@@ -34,7 +30,7 @@ Result<bool> claim_in(db::Connection& connection, std::string_view job_id, std::
     job->error.reset();
     job->wait_reason.reset();
   }
-  if (auto written = write_back(connection, *job, now); !written) return std::unexpected(std::move(written.error()));
+  if (auto written = write_edited_job(connection, *job, now); !written) return std::unexpected(std::move(written.error()));
   return claimed;
 }
 
@@ -47,7 +43,7 @@ Result<void> requeue_summary_in(db::Connection& connection, std::string_view job
   job->status = "pending_summary";
   job->text.clear();
   job->summary_mode.reset();
-  return write_back(connection, *job, now);
+  return write_edited_job(connection, *job, now);
 }
 
 Result<void> playback_run_in(db::Connection& connection, std::string_view job_id, std::int64_t now) {
@@ -83,7 +79,7 @@ Result<void> cancel_replay_in(db::Connection& connection, std::string_view job_i
   if (!job) return std::unexpected(std::move(job.error()));
   job->status = "cancelled";
   job->deleted = true;
-  return write_back(connection, *job, now);
+  return write_edited_job(connection, *job, now);
 }
 
 }  // namespace tovu::app::scheduler::delivery
