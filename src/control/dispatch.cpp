@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/snapshot/snapshot.h"
 #include "control/actions/actions.h"
 #include "control/dispatch/table.h"
 #include "control/params/read.h"
@@ -81,8 +82,11 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await interim(core);
     case Method::get_permissions:
       co_return co_await actions::get_permissions(core);
-    case Method::get_snapshot:
-      co_return actions::unavailable();
+    case Method::get_snapshot: {
+      auto snapshot = co_await app::snapshot::build(core, true);
+      if (!snapshot) co_return failure(snapshot.error());
+      co_return std::move(*snapshot);
+    }
     // Secrets and credentials.
     case Method::save_secret:
     case Method::remove_secret:
@@ -161,6 +165,7 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::stop_camera_preview(core, take<params::CameraSessionParams>(read));
     // Automations.
     case Method::save_automation:
+      co_return co_await actions::save_automation(core, take<params::SaveAutomationParams>(read));
     case Method::delete_automation:
     case Method::get_automation_runs:
       co_return co_await interim(core);

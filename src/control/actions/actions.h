@@ -76,6 +76,9 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
 
+// ---- automations.cpp: automation rules ----
+Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);
+
 }  // namespace tovu::control::actions
 
 #endif  // TOVU_CONTROL_ACTIONS_ACTIONS_H_

@@ -52,7 +52,7 @@ const Row kRows[] = {
     {"unlock_history", R"({"password":"secret"})", kU},
     {"lock_history", "", "ok null"},
     {"unlock_history_face", "", "err 未完成本人识别，请重试或使用密码"},
-    {"get_snapshot", "", kU},
+    {"get_snapshot", "", ""},  // the snapshot tests
     {"get_permissions", "", ""},  // checked on its own
     {"update_settings", R"({"patch":{}})", kU},
     {"save_secret", R"({"name":"summary","value":"k"})", kU},
