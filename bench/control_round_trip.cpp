@@ -65,7 +65,10 @@ struct Server {
     const std::string token(48, 'k');
     check(storage::private_files::write(dir / "control/owner.token", token, std::nullopt).has_value(), "token");
     runtime = std::move(*runtime::Runtime::create());
-    app::host::CoreOptions options{.data_dir = dir, .resources_dir = dir, .log_dir = dir / "logs"};
+    app::host::CoreOptions options;
+    options.data_dir = dir;
+    options.resources_dir = dir;
+    options.log_dir = dir / "logs";
     auto core = runtime::block_on(*runtime, app::core::Core::start(std::move(options)));
     check(core.has_value(), "core");
     auto [sender, receiver] = service::make_shutdown();

@@ -1,6 +1,7 @@
 // The start of the real tovu-service (--background --no-workers) as a child
 // process: the time from process start to "SERVICE_CONTROL_READY" in its
-// log and to the control socket accepting, on an empty data directory and
+// log and to the first answered session.authenticate on the control
+// socket (counter ready_ms: to the log line), on an empty data directory and
 // on one holding 10,000 jobs, and the resident memory of the idle service
 // after start-up (counter rss_mib). Targets: 150 ms empty, 1 s with 10,000
 // jobs, 40 MiB resident.
@@ -22,6 +23,9 @@
 #include <thread>
 
 #include "base/process/process.h"
+#include "base/runtime/runtime.h"
+#include "control/client.h"
+#include "base/unix_socket.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
@@ -42,13 +46,9 @@ std::string read_file(const fs::path& path) {
 }
 
 bool accepts(const fs::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  std::strncpy(address.sun_path, path.c_str(), sizeof address.sun_path - 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  const bool ok = ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0;
-  ::close(fd);
-  return ok;
+  const int fd = tovu::unix_socket::connect(path);
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
 }
 
 double rss_mib(pid_t pid) {
@@ -127,6 +127,8 @@ void BM_ServiceStart(benchmark::State& state) {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     const auto ready = Clock::now();
     while (!accepts(socket)) std::this_thread::sleep_for(std::chrono::microseconds(200));
+    auto client = tovu::runtime::block_on(tovu::control::client::connect(dir.data()));
+    if (!client) throw std::runtime_error(client.error().message);
     const auto serving = Clock::now();
     state.SetIterationTime(std::chrono::duration<double>(serving - started).count());
     state.PauseTiming();

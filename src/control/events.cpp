@@ -3,7 +3,9 @@
 #include <deque>
 #include <mutex>
 
+#include "app/core/core.h"
 #include "base/runtime/change_signal.h"
+#include "service/shutdown.h"
 #include "base/runtime/timer.h"
 
 namespace tovu::control::events {
@@ -81,6 +83,16 @@ boost::asio::awaitable<Next> Subscription::next(std::chrono::steady_clock::durat
     auto waited = co_await runtime::with_deadline(state_->published.wait_changed(seen), deadline);
     if (!waited) co_return TimedOut{};
   }
+}
+
+boost::asio::awaitable<void> quit_task(std::shared_ptr<Events> events, std::shared_ptr<app::core::Core> core,
+                                       service::ShutdownSender shutdown, int code) {
+  if (code == 9 && events) {
+    events->invalidate("app.quit");
+    co_await runtime::sleep_for(std::chrono::seconds(2));
+  }
+  if (core) co_await core->stop();
+  shutdown.raise();
 }
 
 }  // namespace tovu::control::events

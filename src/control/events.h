@@ -27,6 +27,13 @@
 #include "base/json/value.h"
 #include "base/uuid.h"
 
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+namespace tovu::service {
+class ShutdownSender;
+}  // namespace tovu::service
+
 namespace tovu::control::events {
 
 // An event, and the form of a position in the stream.
@@ -79,6 +86,13 @@ class Events {
  private:
   std::shared_ptr<State> state_;
 };
+
+// A quit of the session with native action `code`: the status-menu quit
+// (9) first publishes "app.quit" and gives clients 2 s to read it; then the
+// core stops and the shutdown signal is raised. A termination request (10)
+// publishes nothing.
+boost::asio::awaitable<void> quit_task(std::shared_ptr<Events> events, std::shared_ptr<app::core::Core> core,
+                                       service::ShutdownSender shutdown, int code);
 
 }  // namespace tovu::control::events
 

@@ -5,7 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "base/json/write.h"
+#include "base/runtime/runtime.h"
+#include "control/client.h"
 #include "service/entry.h"
+#include "support/package_fixture.h"
 #include "support/program.h"
 #include "support/service_process.h"
 
@@ -133,6 +137,19 @@ TEST_F(Service, SigintStopsInOrderAndTheTokenIsKeptAcrossStarts) {
   expect_orderly_stop(*second);
 }
 
+TEST_F(Service, ServiceStopAnswersAndStopsInOrder) {
+  auto service = start();
+  auto stop = [](std::filesystem::path data_dir) -> boost::asio::awaitable<Result<json::Value>> {
+    auto client = co_await control::client::connect(data_dir);
+    if (!client) co_return fail(client.error());
+    co_return co_await control::client::call(*client, "service.stop", json::Value::object(), "stop-1");
+  };
+  auto answer = runtime::block_on(stop(data()));
+  ASSERT_TRUE(answer.has_value()) << answer.error().message;
+  EXPECT_EQ(json::write_compact(*answer), R"({"state":"stopping"})");
+  expect_orderly_stop(*service);
+}
+
 TEST_F(Service, ASecondStartIsRefusedWhileTheFirstRuns) {
   auto first = start();
   const auto outcome = testing::run_program("tovu-service", args());
@@ -186,6 +203,19 @@ TEST_F(Service, ASymbolicLinkToTheDataDirectoryIsUsedResolved) {
   wait_serving();
   EXPECT_NE(read_file(data() / "control/launch.json").find("\"data_dir\": \"" + data().string() + "\""),
             std::string::npos);
+  service.signal(SIGTERM);
+  expect_orderly_stop(service);
+}
+
+TEST_F(Service, WithoutBackgroundItOpensTheGuiWithItsDataDirectory) {
+  const auto app = dir_.path() / "TOVU.app";
+  const auto record = dir_.path() / "gui-env";
+  testing::make_bundle(app, std::nullopt, record);
+  ServiceProcess service({"--data-dir", data().string(), "--resources", resources().string(), "--gui-app",
+                          (app / "Contents/Helpers/TOVUClient.app").string(), "--no-workers"});
+  wait_serving();
+  ASSERT_TRUE(eventually([&] { return std::filesystem::exists(record); }));
+  EXPECT_NE(read_file(record).find("TOVU_SERVICE_DATA_DIR=" + data().string() + "\n"), std::string::npos);
   service.signal(SIGTERM);
   expect_orderly_stop(service);
 }

@@ -78,7 +78,10 @@ class ControlServer {
     token_ = std::string(40, 't') + "-owner-token";
     EXPECT_TRUE(storage::private_files::write(dir_ / "control/owner.token", token_, std::nullopt).has_value());
     runtime_ = std::move(*runtime::Runtime::create());
-    app::host::CoreOptions options{.data_dir = dir_, .resources_dir = dir_, .log_dir = dir_ / "logs"};
+    app::host::CoreOptions options;
+    options.data_dir = dir_;
+    options.resources_dir = dir_;
+    options.log_dir = dir_ / "logs";
     auto core = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core.has_value()) << (core ? "" : core.error().message);
     auto [sender, receiver] = service::make_shutdown();

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "base/process/process.h"
+#include "base/unix_socket.h"
 #include "storage/db_fixture.h"
 
 namespace tovu::testing {
@@ -56,20 +57,7 @@ inline bool eventually(const std::function<bool()>& condition,
 }
 
 // A connected Unix stream socket, or -1.
-inline int connect_unix(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
+inline int connect_unix(const std::filesystem::path& path) { return unix_socket::connect(path); }
 
 inline std::string program_path(const std::string& name) { return std::string(TOVU_TEST_BINARY_DIR) + "/" + name; }
 

@@ -67,23 +67,19 @@ void SessionHost::on_session_action(int code) {
   // Reopening the application (code 1) would open the GUI; every other code
   // asks the service to quit.
   if (code == 1) return;
-  quit(kQuitTermination);
+  quit(code >= 9 ? code : kQuitTermination);
 }
 
 void SessionHost::quit(int code) {
-  (void)code;
   if (quitting_.exchange(true) || runtime_ == nullptr) return;
   std::shared_ptr<core::Core> core;
+  std::shared_ptr<control::events::Events> events;
   {
     std::lock_guard lock(core_mutex_);
     core = core_.lock();
+    events = events_;
   }
-  auto quit_task = [](std::shared_ptr<core::Core> core,
-                      service::ShutdownSender shutdown) -> boost::asio::awaitable<void> {
-    if (core) co_await core->stop();
-    shutdown.raise();
-  };
-  runtime_->spawn(quit_task(std::move(core), shutdown_), "quit");
+  runtime_->spawn(control::events::quit_task(std::move(events), std::move(core), shutdown_, code), "quit");
 }
 
 void SessionHost::shutdown_native_ui() {

@@ -9,29 +9,17 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <optional>
+#include <string>
 #include <thread>
+#include <vector>
 
-#include "platform/launch/launch.h"
+#include "base/unix_socket.h"
 
 extern char** environ;
 
 namespace tovu::platform::supervisor {
 namespace {
-
-int connect_to(const std::filesystem::path& path) {
-  sockaddr_un address{};
-  address.sun_family = AF_UNIX;
-  const std::string text = path.string();
-  if (text.size() >= sizeof address.sun_path) return -1;
-  std::memcpy(address.sun_path, text.c_str(), text.size() + 1);
-  const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  if (fd < 0) return -1;
-  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
-    ::close(fd);
-    return -1;
-  }
-  return fd;
-}
 
 // Starts the supervisor detached from this process: a session of its own,
 // reparented once its starter ends.
@@ -61,16 +49,17 @@ bool start_supervisor(const std::filesystem::path& program) {
   return true;
 }
 
-}  // namespace
-
-Result<Reply> request(const std::vector<std::string>& argv, const std::filesystem::path& supervisor) {
+// One request; none when the supervisor closed the connection without an
+// answer (it was ending and did not take the request).
+Result<std::optional<Reply>> request_once(const std::vector<std::string>& argv,
+                                          const std::filesystem::path& supervisor) {
   auto dir = state_dir();
   if (!dir) return fail(dir.error());
-  int fd = connect_to(socket_path(*dir));
+  int fd = unix_socket::connect(socket_path(*dir));
   if (fd < 0) {
     if (!start_supervisor(supervisor)) return fail("Cannot start the supervisor");
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while ((fd = connect_to(socket_path(*dir))) < 0) {
+    while ((fd = unix_socket::connect(socket_path(*dir))) < 0) {
       if (std::chrono::steady_clock::now() > deadline) return fail("Supervisor unavailable");
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -95,8 +84,25 @@ Result<Reply> request(const std::vector<std::string>& argv, const std::filesyste
     answer.append(buffer, static_cast<std::size_t>(n));
   }
   ::close(fd);
+  if (answer.empty()) return std::optional<Reply>{};
   if (const std::size_t end = answer.find('\n'); end != std::string::npos) answer.resize(end);
-  return decode_reply(answer);
+  auto reply = decode_reply(answer);
+  if (!reply) return fail(reply.error());
+  return std::optional<Reply>(std::move(*reply));
+}
+
+}  // namespace
+
+Result<Reply> request(const std::vector<std::string>& argv, const std::filesystem::path& supervisor) {
+  // A supervisor that ends after its last job drops requests it did not
+  // read; they go to the next supervisor.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    auto reply = request_once(argv, supervisor);
+    if (!reply) return fail(reply.error());
+    if (*reply) return std::move(**reply);
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  return fail("Supervisor unavailable");
 }
 
 }  // namespace tovu::platform::supervisor

@@ -106,7 +106,7 @@ int open_output(const std::optional<std::filesystem::path>& path) {
 
 class Supervisor {
  public:
-  explicit Supervisor(int listener) : listener_(listener) {}
+  Supervisor(int listener, std::string socket) : listener_(listener), socket_(std::move(socket)) {}
 
   int run() {
     idle_since_ = Clock::now();
@@ -132,6 +132,9 @@ class Supervisor {
       }
       timers();
       if (jobs_.empty() && clients_.empty() && Clock::now() - idle_since_ > std::chrono::minutes(1)) return 0;
+      // Its state directory was removed: nobody can reach it any more.
+      struct stat info {};
+      if (::lstat(socket_.c_str(), &info) != 0) return 0;
     }
   }
 
@@ -361,6 +364,7 @@ class Supervisor {
   }
 
   int listener_;
+  std::string socket_;
   std::map<std::string, Job> jobs_;
   std::vector<Client> clients_;
   Clock::time_point idle_since_;
@@ -392,7 +396,7 @@ int serve(const std::filesystem::path& dir) {
   action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
   ::sigaction(SIGCHLD, &action, nullptr);
   ::signal(SIGPIPE, SIG_IGN);
-  Supervisor supervisor(listener);
+  Supervisor supervisor(listener, socket);
   const int status = supervisor.run();
   ::unlink(socket.c_str());
   return status;

@@ -7,7 +7,8 @@
 // ExitTimeOut (SIGTERM, then SIGKILL after it, default 20 s),
 // StandardOutPath and StandardErrorPath (appended to). A job's process is a
 // direct child of the supervisor. The supervisor ends when its last job was
-// booted out, or after a minute without any job.
+// booted out, after a minute without any job, or once its socket was
+// removed.
 #ifndef TOVU_PLATFORM_SUPERVISOR_SUPERVISOR_H_
 #define TOVU_PLATFORM_SUPERVISOR_SUPERVISOR_H_
 

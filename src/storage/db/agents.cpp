@@ -106,7 +106,7 @@ namespace tovu::storage::db {
 
 boost::asio::awaitable<Result<agents::ActivityLists>> Database::agent_activity_lists() const {
   auto work = [](Connection& connection) { return agents::lists_in(connection); };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

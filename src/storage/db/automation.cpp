@@ -158,7 +158,7 @@ Database::recent_automation_runs() const {
                      "DESC,id DESC LIMIT 1",
                      &domain::model::jobs::AutomationRun::from_json);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::record_stopped(

@@ -349,7 +349,7 @@ boost::asio::awaitable<Result<std::optional<OperationRecord>>> Database::owner_o
   auto work = [id = std::move(id)](Connection& connection) {
     return operations::owner_operation(connection, id);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::optional<OperationRecord>>> Database::operation(
@@ -357,7 +357,7 @@ boost::asio::awaitable<Result<std::optional<OperationRecord>>> Database::operati
   auto work = [id = std::move(id), principal = std::move(principal)](Connection& connection) {
     return operations::principal_operation(connection, id, principal);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::optional<OperationRecord>>> Database::request_cancel(
@@ -375,7 +375,7 @@ boost::asio::awaitable<Result<OperationPage>> Database::list(control::params::Qu
   auto work = [query = std::move(query)](Connection& connection) {
     return operations::list_in(connection, query);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 void Database::abandon_operation(std::string id) const {
@@ -417,7 +417,7 @@ boost::asio::awaitable<Result<bool>> Database::cancel_requested(std::string id) 
     if (!requested) return fail(std::move(requested.error()));
     return requested->value_or(false);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<void> Database::wait_cancel_requested(std::string id) const {

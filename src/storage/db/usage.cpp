@@ -186,7 +186,7 @@ boost::asio::awaitable<Result<void>> Database::record_usage(usage::UsageEvent ev
 boost::asio::awaitable<Result<usage::UsageStats>> Database::usage_stats(
     timefmt::CivilDate today) const {
   auto work = [today](Connection& connection) { return usage::stats_in(connection, today); };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

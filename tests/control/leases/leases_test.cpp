@@ -4,6 +4,7 @@
 
 #include "control/events.h"
 #include "base/runtime/runtime.h"
+#include "service/shutdown.h"
 
 namespace tovu::control::leases {
 namespace {
@@ -120,6 +121,35 @@ TEST(Events, WatermarkSequenceLagAndClose) {
   }());
   events::Events next_run;
   EXPECT_NE(next_run.boot_id(), boot);  // a new run has a new boot id
+}
+
+TEST(Events, AStatusMenuQuitAnnouncesItselfAndATerminationDoesNot) {
+  auto runtime = std::move(*runtime::Runtime::create());
+  auto events = std::make_shared<events::Events>(128);
+  for (int code : {9, 10}) {
+    auto [subscription, watermark] = events->subscribe();
+    auto [sender, receiver] = service::make_shutdown();
+    const auto started = std::chrono::steady_clock::now();
+    runtime::block_on(*runtime, events::quit_task(events, nullptr, sender, code));
+    EXPECT_TRUE(receiver.raised());
+    const auto took = std::chrono::steady_clock::now() - started;
+    runtime::block_on(*runtime, [&]() -> boost::asio::awaitable<void> {
+      auto next = co_await subscription.next(10ms);
+      if (code == 9) {
+        EXPECT_TRUE(std::holds_alternative<events::Position>(next));
+        if (auto* event = std::get_if<events::Position>(&next)) {
+          EXPECT_EQ(event->resource, "app.quit");
+        }
+      } else {
+        EXPECT_TRUE(std::holds_alternative<events::TimedOut>(next));
+      }
+    }());
+    if (code == 9) {
+      EXPECT_GE(took, 2s);
+    } else {
+      EXPECT_LT(took, 2s);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/store_fixture.h"
 #include "support/control_server.h"
 
 namespace tovu::control {
@@ -17,15 +18,7 @@ namespace asio = boost::asio;
 using testing::ControlServer;
 
 void put_job() {
-  domain::model::jobs::Job job;
-  job.id = "m1";
-  job.source_id = "src";
-  job.source_name = "Source";
-  job.kind = "event";
-  job.status = "pending_summary";
-  job.priority = "normal";
-  job.sensitivity = "normal";
-  job.title = "title";
+  domain::model::jobs::Job job = testing::pending_job("m1");
   job.original_text = std::string(10, 'o');
   job.created_at = 1000;
   job.updated_at = 500;
@@ -56,10 +49,14 @@ TEST(Messages, TextWindowsPassTheOffsetWholeAndCheckTheRevision) {
     for (std::uint64_t offset : {std::uint64_t{1} << 63, std::numeric_limits<std::uint64_t>::max()}) {
       auto past = co_await client::call(*connected, "messages.text", text_params(offset, 500));
       EXPECT_TRUE(past.has_value()) << offset << (past ? "" : past.error().message);
-      if (past && start) EXPECT_NE(json::write_compact(*past), json::write_compact(*start));
+      if (past && start) {
+        EXPECT_NE(json::write_compact(*past), json::write_compact(*start));
+      }
     }
     auto negative = co_await client::call(*connected, "messages.text", text_params(-5, 500));
-    if (negative && start) EXPECT_EQ(json::write_compact(*negative), json::write_compact(*start));
+    if (negative && start) {
+      EXPECT_EQ(json::write_compact(*negative), json::write_compact(*start));
+    }
     auto changed = co_await client::call(*connected, "messages.text", text_params(0, 499));
     EXPECT_EQ(changed.error().message, "content_changed: Content changed; reopen the record before continuing");
     for (std::string revision : {"1.5", "\"1\"", "9223372036854775808"}) {

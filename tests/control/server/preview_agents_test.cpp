@@ -74,7 +74,9 @@ TEST(Preview, StartFramesAndEndWithTheHiddenWindow) {
     const json::Value frame_request(std::move(frame_params));
     auto frame = co_await client::call(*gui, "preview.frame", frame_request);
     EXPECT_TRUE(frame.has_value()) << (frame ? "" : frame.error().message);
-    if (frame) EXPECT_EQ(*frame->find("id"), json::Value("cam-1"));
+    if (frame) {
+      EXPECT_EQ(*frame->find("id"), json::Value("cam-1"));
+    }
     // The stream belongs to the first caller: the other connection is
     // refused and the preview goes on.
     auto stolen = co_await client::call(*other, "preview.frame", frame_request);
@@ -133,9 +135,13 @@ TEST(Agents, ReceiveRecordsOnceAndRefusesAConflictingIdentity) {
     if (!cli) co_return;
     auto first = co_await client::call(*cli, "agent.receive", signal("started", 'c', 'd'));
     EXPECT_TRUE(first.has_value()) << (first ? "" : first.error().message);
-    if (first) EXPECT_EQ(json::write_compact(*first), R"({"accepted":true,"job_id":null})");
+    if (first) {
+      EXPECT_EQ(json::write_compact(*first), R"({"accepted":true,"job_id":null})");
+    }
     auto again = co_await client::call(*cli, "agent.receive", signal("started", 'c', 'd'));
-    if (again) EXPECT_EQ(json::write_compact(*again), R"({"accepted":true,"duplicate":true,"job_id":null})");
+    if (again) {
+      EXPECT_EQ(json::write_compact(*again), R"({"accepted":true,"duplicate":true,"job_id":null})");
+    }
     auto conflict = co_await client::call(*cli, "agent.receive", signal("started", 'c', 'e'));
     EXPECT_EQ(conflict.error().message,
               "delivery_failed: Invalid, expired or conflicting agent notification");

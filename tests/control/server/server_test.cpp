@@ -16,6 +16,7 @@
 #include "control/dispatch.h"
 #include "control/protocol.h"
 #include "support/control_server.h"
+#include "support/service_process.h"
 
 namespace tovu::control {
 namespace {
@@ -337,6 +338,34 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
   }
 }
 
+TEST(Admission, SixtyFourOrdinaryRequestsFillTheServiceWhilePriorityStillRuns) {
+  auto& fake = dispatcher();
+  fake.hold = true;
+  std::vector<Stream> streams;
+  for (int c = 0; c < 8; ++c) {
+    streams.push_back(authenticated_raw());
+    for (int i = 0; i < 8; ++i) send_raw(streams.back(), request(100 + i, "get_reminders"));
+  }
+  // Every connection has its own eight in flight; the service is full.
+  Stream ninth = authenticated_raw("gui");
+  auto admitted_all = testing::eventually([&] { return ControlServer::get().state().ordinary.available() == 0; });
+  ASSERT_TRUE(admitted_all);
+  send_raw(ninth, request(7, "get_reminders"));
+  auto refused = read_raw(ninth);
+  ASSERT_TRUE(refused);
+  EXPECT_EQ(error_code(*refused), "too_many_requests");
+  EXPECT_EQ(*refused->find("id"), json::Value(7));
+  send_raw(ninth, request(8, "gui.heartbeat", R"({"visible":true,"focused":false,"minimized":false})"));
+  auto heartbeat = read_raw(ninth);
+  ASSERT_TRUE(heartbeat);
+  EXPECT_EQ(json::write_compact(*heartbeat), R"({"id":8,"jsonrpc":"2.0","result":{"expires_in_seconds":15}})");
+  fake.hold = false;
+  fake.release.notify();
+  for (auto& stream : streams) {
+    for (int i = 0; i < 8; ++i) ASSERT_TRUE(read_raw(stream));
+  }
+}
+
 TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
   auto& fake = dispatcher();
   auto& server = ControlServer::get();
@@ -347,7 +376,9 @@ TEST(Chunking, LargeAnswersArriveInChunksAndTooLargeOnesAreRefused) {
       fake.answer_size = size;
       auto big = co_await client::call(*connected, "get_snapshot", json::Value::object());
       EXPECT_TRUE(big.has_value()) << (big ? "" : big.error().message);
-      if (big) EXPECT_EQ(big->as_string()->size(), size);
+      if (big) {
+        EXPECT_EQ(big->as_string()->size(), size);
+      }
     }
     fake.answer_size = kMaxContent;
     auto over = co_await client::call(*connected, "get_snapshot", json::Value::object());

@@ -149,3 +149,53 @@ TEST(SupervisorManaged, TheStoredDefinitionIsFixed) {
 
 }  // namespace
 }  // namespace tovu::platform
+
+namespace tovu::platform {
+namespace {
+
+class LoginItem : public ::testing::Test {
+ protected:
+  LoginItem() { std::filesystem::create_directories(home()); }
+  std::filesystem::path home() const { return dir_.path() / "home"; }
+  std::filesystem::path item() const { return home() / "Library/LaunchAgents" / supervisor_managed::kLoginItemName; }
+  std::string definition(std::string_view label) const {
+    return *supervisor_managed::agent_plist(
+        launch::LaunchSpec{.data_dir = "/d", .resources = "/r", .service_binary = "/s"}, label, true);
+  }
+  std::string publish(bool enable, std::string_view label = "L") const {
+    auto published = supervisor_managed::publish_login_item(home(), enable, label, definition(label));
+    return published ? "ok" : published.error().message;
+  }
+  testing::ShortTempDir dir_;
+};
+
+TEST_F(LoginItem, IsWrittenReplacedAndRemovedOnlyWhenItIsOurs) {
+  EXPECT_EQ(publish(false), "ok");  // nothing there: nothing to do
+  EXPECT_FALSE(std::filesystem::exists(home() / "Library/LaunchAgents"));
+  EXPECT_EQ(publish(true), "ok");
+  EXPECT_EQ(testing::read_file(item()), definition("L"));
+  EXPECT_EQ(std::filesystem::status(home() / "Library/LaunchAgents").permissions(), std::filesystem::perms::owner_all);
+  EXPECT_EQ(publish(true), "ok");
+  EXPECT_EQ(publish(true, "Other"), "Existing login item differs; use the installer migration plan");
+  EXPECT_EQ(publish(false, "Other"), "Existing login item differs; use the installer migration plan");
+  EXPECT_TRUE(std::filesystem::exists(item()));
+  EXPECT_EQ(publish(false), "ok");
+  EXPECT_FALSE(std::filesystem::exists(item()));
+  for (const auto& entry : std::filesystem::directory_iterator(home() / "Library/LaunchAgents"))
+    ADD_FAILURE() << "left behind: " << entry.path();
+}
+
+TEST_F(LoginItem, RefusesUnsafeDirectoriesAndForeignFiles) {
+  std::filesystem::create_directories(home() / "Library/LaunchAgents");
+  ::chmod((home() / "Library/LaunchAgents").c_str(), 0775);
+  EXPECT_EQ(publish(true), "Unsafe login-item directory");
+  ::chmod((home() / "Library/LaunchAgents").c_str(), 0700);
+  testing::write_file(item(), "not a property list");
+  EXPECT_EQ(publish(true), "Existing login item is not a managed TOVU definition");
+  EXPECT_EQ(testing::read_file(item()), "not a property list");
+  EXPECT_EQ(supervisor_managed::publish_login_item(dir_.path() / "missing", true, "L", definition("L")).error().message,
+            "Login home directory is unavailable");
+}
+
+}  // namespace
+}  // namespace tovu::platform

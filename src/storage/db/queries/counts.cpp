@@ -115,7 +115,7 @@ boost::asio::awaitable<Result<queries::MessageCounts>> Database::message_counts(
   auto work = [cache = counts_cache_](Connection& connection) {
     return queries::counts_in(connection, *cache);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

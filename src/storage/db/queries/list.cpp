@@ -334,7 +334,7 @@ boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
   auto work = [query = std::move(query)](Connection& connection) {
     return queries::list_page(connection, query, domain::model::now_ms());
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> Database::message_summaries(
@@ -342,13 +342,13 @@ boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> Database::m
   auto work = [ids = std::move(ids)](Connection& connection) {
     return queries::summaries(connection, ids);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> Database::visible_jobs()
     const {
   auto work = [](Connection& connection) { return queries::visible_jobs_in(connection); };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::last_completed_job_id()
@@ -362,7 +362,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::last_comple
         "COALESCE(json_extract(data,'$.updated_at'),created_at) DESC, id DESC LIMIT 1",
         {});
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

@@ -257,7 +257,7 @@ boost::asio::awaitable<Result<json::Value>> Database::message_detail(std::string
   auto work = [job_id = std::move(job_id)](Connection& connection) {
     return queries::detail_in(connection, job_id);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<queries::EventPage>> Database::message_events(
@@ -274,7 +274,7 @@ boost::asio::awaitable<Result<queries::EventPage>> Database::message_events(
     }
     return queries::event_page(connection, detail->job, cursor);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<queries::TextWindow>> Database::message_text(
@@ -282,7 +282,7 @@ boost::asio::awaitable<Result<queries::TextWindow>> Database::message_text(
   auto work = [job_id = std::move(job_id), offset, revision](Connection& connection) {
     return queries::text_in(connection, job_id, offset, revision);
   };
-  co_return co_await call(std::move(work));
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

@@ -6,7 +6,6 @@
 
 #include <chrono>
 #include <mutex>
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -219,15 +218,14 @@ TEST_F(Abandon, FailuresAreOnlyLogged) {
   EXPECT_EQ(state_of("r"), "outcome_unknown");
   EXPECT_EQ(logged().back(), "OPERATION_ABANDON_FENCE_FAILED; detail=redacted");
 
-  // The database thread has ended: the call returns at once.
-  auto ended = on_thread([](db::Connection&) -> tovu::Result<void> {
-    throw std::runtime_error("fault on the database thread");
-  });
-  EXPECT_EQ(outcome(ended), "channel closed");
-  ASSERT_EQ(outcome(db::await_worker_exit(*db().worker_exit(), 10s)), "ok");
+  // The database thread has ended (it went with the handle it was moved
+  // to): the call returns at once.
+  db::Database moved = std::move(db());
+  tovu::testing::close_database(moved);
   db().abandon_operation("r");
   EXPECT_EQ(logged().back(), "OPERATION_ABANDON_QUEUE_CLOSED; detail=redacted");
   EXPECT_EQ(logged().size(), 3u);
+  handle_.emplace(tovu::testing::open_database(file()));
 }
 
 TEST_F(Abandon, TheWatchFirstLooksAfter200Milliseconds) {
