@@ -1,5 +1,7 @@
 #include "TovuNative/session.h"
 
+#include "base/signal_pipe.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <pthread.h>
@@ -49,32 +51,13 @@ MainQueue& main_queue() {
 tovu_session_action_fn action_callback = nullptr;
 bool signals_installed = false;
 
-// Written by the signal handler, read by the loop.
-int signal_pipe[2] = {-1, -1};
-
-void on_signal(int number) {
-  const int saved = errno;
-  const char byte = static_cast<char>(number);
-  (void)!::write(signal_pipe[1], &byte, 1);
-  errno = saved;
-}
+// The reading end of the signal pipe once the signals are watched.
+int signal_fd = -1;
 
 void install_signals() {
   if (signals_installed) return;
   signals_installed = true;
-  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART;
-  ::sigaction(SIGTERM, &action, nullptr);
-  ::sigaction(SIGINT, &action, nullptr);
-}
-
-void drain(int fd) {
-  char buffer[64];
-  while (::read(fd, buffer, sizeof buffer) > 0) {
-  }
+  signal_fd = tovu::signal_pipe::watch({SIGTERM, SIGINT});
 }
 
 void register_actions(void* context) {
@@ -115,12 +98,12 @@ void tovu_session_run(void) {
       }
       job.fn(job.context);
     }
-    struct pollfd fds[2] = {{queue.wake[0], POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
-    const int ready_count = ::poll(fds, signal_pipe[0] >= 0 ? 2 : 1, -1);
+    struct pollfd fds[2] = {{queue.wake[0], POLLIN, 0}, {signal_fd, POLLIN, 0}};
+    const int ready_count = ::poll(fds, signal_fd >= 0 ? 2 : 1, -1);
     if (ready_count < 0) continue;  // interrupted by a signal
-    if (fds[0].revents & POLLIN) drain(queue.wake[0]);
-    if (signal_pipe[0] >= 0 && (fds[1].revents & POLLIN)) {
-      drain(signal_pipe[0]);
+    if (fds[0].revents & POLLIN) tovu::signal_pipe::drain(queue.wake[0]);
+    if (signal_fd >= 0 && (fds[1].revents & POLLIN)) {
+      tovu::signal_pipe::drain(signal_fd);
       if (action_callback != nullptr) action_callback(4);
     }
   }

@@ -5,6 +5,8 @@
 #include "platform/launch/launch.h"
 #include "platform/supervisor/client.h"
 #include "platform/supervisor_managed.h"
+#include "base/runtime/runtime.h"
+#include "control/client.h"
 #include "storage/db/database.h"
 #include "storage/db_fixture.h"
 #include "storage/replay_fence/fence.h"
@@ -16,30 +18,54 @@ namespace {
 
 namespace fence = storage::replay_fence;
 
-// A development installation of the build's service: a package whose
-// service is the built program, and a data directory prepared for it.
+// A development installation of the build's service at `data_dir`: a
+// package whose service is the built program, and the data directory
+// prepared for it (database with its fence, receipt and binding naming it).
+platform::deployment::Binding install(const std::filesystem::path& root, const std::filesystem::path& data_dir,
+                                      bool supervised, const std::filesystem::path& gui_record = "/dev/null") {
+  const auto app = root / "TOVU.app";
+  testing::make_bundle(app, testing::program_path("tovu-service"), gui_record);
+  auto binding = testing::bind(root, data_dir, app, supervised, false);
+  auto database = testing::open_database(data_dir / "tovu.sqlite");
+  auto state = database.call_blocking([](storage::db::Connection& c) -> Result<fence::FenceRecord> {
+    if (auto installed = fence::install(c); !installed) return fail(installed.error());
+    return fence::state(c);
+  });
+  testing::close_database(database);
+  EXPECT_TRUE(state.has_value());
+  testing::write_private(data_dir / "control/replay-fence.json", *state->encode());
+  storage::recovery::Receipt receipt;
+  receipt.phase = "ready";
+  receipt.database_id = state->database_id;
+  receipt.backup = root / "backup.sqlite";
+  testing::write_private(data_dir / storage::recovery::kReceiptPath, *receipt.encode());
+  binding.database_id = state->database_id;
+  testing::write_private(data_dir / platform::deployment::kBindingPath, *binding.encode());
+  return binding;
+}
+
+bool serving(const std::filesystem::path& data_dir) {
+  if (testing::read_file(data_dir / "logs/tovu-service.log").find("SERVICE_CONTROL_READY") == std::string::npos)
+    return false;
+  const int fd = testing::connect_unix(data_dir / "control/owner.sock");
+  if (fd >= 0) ::close(fd);
+  return fd >= 0;
+}
+
+Result<json::Value> stop_service(const std::filesystem::path& data_dir) {
+  auto stop = [](std::filesystem::path dir) -> boost::asio::awaitable<Result<json::Value>> {
+    auto client = co_await control::client::connect(dir);
+    if (!client) co_return fail(client.error());
+    co_return co_await control::client::call(*client, "service.stop", json::Value::object(), "stop-1");
+  };
+  return runtime::block_on(stop(data_dir));
+}
+
 class Installed : public ::testing::Test {
  protected:
   Installed() {
     ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-    testing::make_bundle(app(), testing::program_path("tovu-service"));
-    binding_ = testing::bind(dir_.path(), data(), app(), true, false);
-    // The database with its fence, and the receipt and binding naming it.
-    auto database = testing::open_database(data() / "tovu.sqlite");
-    auto state = database.call_blocking([](storage::db::Connection& c) -> Result<fence::FenceRecord> {
-      if (auto installed = fence::install(c); !installed) return fail(installed.error());
-      return fence::state(c);
-    });
-    testing::close_database(database);
-    EXPECT_TRUE(state.has_value());
-    testing::write_private(data() / "control/replay-fence.json", *state->encode());
-    storage::recovery::Receipt receipt;
-    receipt.phase = "ready";
-    receipt.database_id = state->database_id;
-    receipt.backup = dir_.path() / "backup.sqlite";
-    testing::write_private(data() / storage::recovery::kReceiptPath, *receipt.encode());
-    binding_.database_id = state->database_id;
-    testing::write_private(data() / platform::deployment::kBindingPath, *binding_.encode());
+    binding_ = install(dir_.path(), data(), true);
   }
   ~Installed() override {
     const auto socket = dir_.path() / "tovu-supervisor/supervisor.sock";
@@ -86,12 +112,7 @@ TEST_F(Installed, TheServiceStartsOnlyAsBoundAndThroughItsSupervisor) {
   ASSERT_TRUE(platform::supervisor_managed::start(binding_.spec()));
   const auto socket = data() / "control/owner.sock";
   const auto log = data() / "logs/tovu-service.log";
-  ASSERT_TRUE(testing::eventually([&] {
-    if (testing::read_file(log).find("SERVICE_CONTROL_READY workers=false") == std::string::npos) return false;
-    const int fd = testing::connect_unix(socket);
-    if (fd >= 0) ::close(fd);
-    return fd >= 0;
-  }, std::chrono::seconds(60)));
+  ASSERT_TRUE(testing::eventually([&] { return serving(data()); }, std::chrono::seconds(60)));
   EXPECT_EQ(testing::read_file(data() / platform::supervisor_managed::kAgentPath),
             *platform::supervisor_managed::bytes(binding_));
   EXPECT_NE(testing::read_file(data() / "control/launch.json").find("\"installed\": true"), std::string::npos);
@@ -101,6 +122,29 @@ TEST_F(Installed, TheServiceStartsOnlyAsBoundAndThroughItsSupervisor) {
   EXPECT_EQ(stopped->status, 0);
   EXPECT_TRUE(testing::read_file(log).ends_with("[INFO] SERVICE_STOP_COMPLETE\n")) << testing::read_file(log);
   EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(socket)));
+}
+
+TEST(Launcher, StartsTheInstalledServiceOfHomeAndOpensItsGui) {
+  testing::ShortTempDir dir;
+  const auto data_dir = dir.path() / ".tovu";
+  const auto record = dir.path() / "gui-env";
+  const auto binding = install(dir.path(), data_dir, false, record);
+  // The launch metadata the installer records for its service.
+  testing::write_private(data_dir / platform::launch::kLaunchPath, *binding.spec().encode());
+  process::Command launcher;
+  launcher.program = dir.path() / "TOVU.app/Contents/MacOS/tovu-service";
+  launcher.environment = {{"HOME", dir.path().string()}, {"PATH", "/usr/bin:/bin"}};
+  launcher.error = process::Capture{};
+  auto outcome = process::run(launcher, std::chrono::seconds(120));
+  ASSERT_TRUE(outcome.has_value());
+  EXPECT_EQ(outcome->exit.code, 0) << outcome->error;
+  EXPECT_TRUE(serving(data_dir));
+  ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }));
+  EXPECT_NE(testing::read_file(record).find("TOVU_SERVICE_DATA_DIR=" + data_dir.string() + "\n"), std::string::npos);
+  ASSERT_TRUE(stop_service(data_dir).has_value());
+  EXPECT_TRUE(testing::eventually([&] {
+    return testing::read_file(data_dir / "logs/tovu-service.log").ends_with("SERVICE_STOP_COMPLETE\n");
+  }));
 }
 
 }  // namespace

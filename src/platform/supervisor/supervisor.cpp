@@ -17,6 +17,7 @@
 #include <map>
 #include <sstream>
 
+#include "base/signal_pipe.h"
 #include "platform/plist.h"
 #include "platform/supervisor/protocol.h"
 
@@ -59,14 +60,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-int signal_pipe[2] = {-1, -1};
-
-void on_signal(int number) {
-  const int saved = errno;
-  const char byte = static_cast<char>(number);
-  (void)!::write(signal_pipe[1], &byte, 1);
-  errno = saved;
-}
+int signal_fd = -1;
 
 struct Job {
   JobDefinition definition;
@@ -112,16 +106,14 @@ class Supervisor {
     idle_since_ = Clock::now();
     for (;;) {
       if (done_) return 0;
-      std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {signal_pipe[0], POLLIN, 0}};
+      std::vector<pollfd> fds = {{listener_, POLLIN, 0}, {signal_fd, POLLIN, 0}};
       for (const auto& client : clients_) fds.push_back({client.fd, POLLIN, 0});
       const int timeout = next_timeout_ms();
       const int ready = ::poll(fds.data(), fds.size(), timeout);
       if (ready < 0 && errno != EINTR) return 1;
       if (ready > 0) {
         if (fds[1].revents & POLLIN) {
-          char buffer[64];
-          while (::read(signal_pipe[0], buffer, sizeof buffer) > 0) {
-          }
+          signal_pipe::drain(signal_fd);
           reap();
         }
         for (std::size_t i = 2; i < fds.size(); ++i)
@@ -389,12 +381,8 @@ int serve(const std::filesystem::path& dir) {
   if (listener < 0 || ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
       ::listen(listener, 16) != 0)
     return 3;
-  if (::pipe2(signal_pipe, O_CLOEXEC | O_NONBLOCK) != 0) return 4;
-  struct sigaction action {};
-  action.sa_handler = on_signal;
-  sigemptyset(&action.sa_mask);
-  action.sa_flags = SA_RESTART | SA_NOCLDSTOP;
-  ::sigaction(SIGCHLD, &action, nullptr);
+  signal_fd = signal_pipe::watch({SIGCHLD}, SA_NOCLDSTOP);
+  if (signal_fd < 0) return 4;
   ::signal(SIGPIPE, SIG_IGN);
   Supervisor supervisor(listener, socket);
   const int status = supervisor.run();

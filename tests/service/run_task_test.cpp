@@ -1,0 +1,71 @@
+#include "service/run_task.h"
+
+#include <gtest/gtest.h>
+
+#include <thread>
+
+#include "app/core/core.h"
+#include "base/runtime/change_signal.h"
+#include "storage/env_file/store.h"
+#include "storage/service_log.h"
+#include "support/service_process.h"
+
+namespace tovu::service {
+namespace {
+
+using namespace std::chrono_literals;
+namespace asio = boost::asio;
+
+// A request task that outlives its cancellation by half a second.
+asio::awaitable<void> stubborn() {
+  runtime::ChangeSignal never;
+  try {
+    co_await never.wait_changed(never.version());
+  } catch (...) {
+  }
+  std::this_thread::sleep_for(500ms);
+}
+
+TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
+  testing::ShortTempDir dir;
+  const auto data = dir.path() / "d";
+  auto log = storage::service_log::init(data / "logs");
+  ASSERT_TRUE(log.has_value());
+  auto env = storage::env_file::EnvStore::open(data, {}, {});
+  ASSERT_TRUE(env.has_value());
+  ASSERT_TRUE(storage::env_file::set_global(*env));
+  auto runtime = std::move(*runtime::Runtime::create());
+  auto core = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
+                                                                  .resources_dir = dir.path(),
+                                                                  .log_dir = data / "logs",
+                                                                  .env_path = data / ".env"}));
+  ASSERT_TRUE(core.has_value()) << core.error().message;
+
+  Listener listener(runtime->executor());
+  listener.open();
+  listener.bind(asio::local::stream_protocol::endpoint((dir.path() / "s.sock").string()));
+  auto [sender, receiver] = make_shutdown();
+  app::tasks::BackgroundTasks requests(*runtime);
+  requests.spawn(stubborn(), "request");
+  auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
+                                             .shutdown = std::move(receiver),
+                                             .core = *core,
+                                             .log = *log,
+                                             .request_tasks = requests,
+                                             .handler = &hold_connection,
+                                             .drain_deadline = 200ms}),
+                            "run");
+  sender.raise();
+  EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
+  log::set_sink(nullptr);
+  const std::string text = testing::read_file(data / "logs/tovu-service.log");
+  EXPECT_NE(text.find("[WARN] CONTROL_DRAIN_DEADLINE; effect=unknown\n"), std::string::npos) << text;
+  EXPECT_EQ(text.find("WORKER_DRAIN_DEADLINE"), std::string::npos);
+  EXPECT_TRUE((*core)->shutting_down());
+  run = {};
+  core->reset();
+  runtime->shutdown(5s);
+}
+
+}  // namespace
+}  // namespace tovu::service
