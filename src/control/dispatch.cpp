@@ -108,9 +108,12 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::clear_history(core);
     // Sources.
     case Method::create_source:
-    case Method::save_source:
+      co_return co_await actions::create_source(core, take<params::CreateSourceParams>(read));
     case Method::rotate_source_token:
+      co_return co_await actions::rotate_source_token(core, take<params::IdParams>(read));
     case Method::get_source_token:
+      co_return co_await actions::get_source_token(core, take<params::IdParams>(read));
+    case Method::save_source:
     case Method::delete_source:
     case Method::test_connection:
     case Method::save_sms_topics:

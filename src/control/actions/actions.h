@@ -76,6 +76,11 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
 
+// ---- sources.cpp: sources and their access tokens ----
+Task<Answer> create_source(Core& core, params::CreateSourceParams params);
+Task<Answer> rotate_source_token(Core& core, params::IdParams params);
+Task<Answer> get_source_token(Core& core, params::IdParams params);
+
 // ---- automations.cpp: automation rules ----
 Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);
 

@@ -59,10 +59,10 @@ const Row kRows[] = {
     {"remove_secret", R"({"name":"summary"})", kU},
     {"secrets.set", R"({"name":"summary","value":"k"})", kU},
     {"secrets.remove", R"({"name":"summary"})", kU},
-    {"create_source", R"({"name":"n","kind":"webhook"})", kU},
+    {"create_source", R"({"name":" ","kind":"webhook"})", "err 请选择来源类型并填写名称"},
     {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", kU},
-    {"rotate_source_token", R"({"id":"x"})", kU},
-    {"get_source_token", R"({"id":"x"})", kU},
+    {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
+    {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
     {"delete_source", R"({"id":"x"})", kU},
     {"submit_speech", R"({"text":"hi"})", kU},
     {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
@@ -204,6 +204,25 @@ TEST(Dispatch, JobActionChecksTheReminderFirst) {
             "err Query returned no rows");
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
+}
+
+TEST(SourceActions, TokensOfAnApiSource) {
+  auto made = *json::parse(answer("create_source", R"({"name":"hook","kind":"webhook"})").substr(3));
+  const std::string token = *made.find("token")->as_string();
+  const std::string id = *made.find("source")->find("id")->as_string();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(*made.find("source")->find("token_hint")->as_string(), token.substr(token.size() - 4));
+  EXPECT_EQ(json::write_compact(*made.find("source")->find("enabled")), "false");
+  const std::string params = R"({"id":")" + id + R"("})";
+  auto rotated = *json::parse(answer("rotate_source_token", params).substr(3));
+  const std::string second = *rotated.find("token")->as_string();
+  EXPECT_NE(second, token);
+  EXPECT_EQ(answer("get_source_token", params), R"(ok {"token":")" + second + R"("})");
+  auto sms = answer("create_source", R"({"name":"sms","kind":"sms"})");
+  EXPECT_TRUE(sms.starts_with(R"(ok {"source":{)")) << sms;
+  EXPECT_EQ(answer("create_source", R"({"name":"sms","kind":"sms"})"), "err 短信来源已添加，请编辑现有来源");
+  EXPECT_EQ(answer("get_source_token", R"({"id":"local-sms"})"), "err 此来源不使用访问令牌");
+  EXPECT_EQ(answer("rotate_source_token", R"({"id":"local-sms"})"), "err 只有接口来源使用令牌");
 }
 
 }  // namespace
