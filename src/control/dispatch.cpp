@@ -170,8 +170,9 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::save_automation:
       co_return co_await actions::save_automation(core, take<params::SaveAutomationParams>(read));
     case Method::delete_automation:
+      co_return co_await actions::delete_automation(core, take<params::IdParams>(read));
     case Method::get_automation_runs:
-      co_return co_await interim(core);
+      co_return co_await actions::get_automation_runs(core, take<params::AutomationRunsParams>(read));
     // Mail.
     case Method::mail_drafts_discard:
       co_return co_await actions::discard_mail_draft(core, take<params::IdParams>(read));

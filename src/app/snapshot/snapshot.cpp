@@ -29,8 +29,6 @@ namespace {
 namespace asio = boost::asio;
 using domain::model::settings::Settings;
 
-constexpr std::size_t kRecentRuns = 100;
-
 json::Value text_or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value(nullptr);
 }
@@ -171,12 +169,14 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   }
 
   // 6. Automation runs: the newest one in the light flavour.
-  auto runs = co_await db.recent_automation_runs();
+  auto runs = full_lists ? co_await db.recent_runs() : co_await db.recent_automation_runs();
   if (!runs) co_return std::unexpected(runs.error().message);
   json::Array run_values;
-  for (std::size_t i = 0; i < runs->size() && i < kRecentRuns; ++i) {
-    run_values.push_back((*runs)[i].to_json_value());
-  }
+  for (const auto& run : *runs) run_values.push_back(run.to_json_value());
+  auto rules = co_await db.rules();
+  if (!rules) co_return std::unexpected(rules.error().message);
+  json::Array rule_values;
+  for (const auto& rule : *rules) rule_values.push_back(rule.to_json_value());
 
   // 7. The object so far.
   snapshot["summary_readiness"] = json::Object{};
@@ -188,7 +188,7 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   snapshot["playback"] = std::move(playback);
   snapshot["diagnostics"] = json::Value(std::move(diagnostics));
   snapshot["sources"] = std::move(source_values);
-  snapshot["automations"] = json::Array{};
+  snapshot["automations"] = std::move(rule_values);
   snapshot["automation_runs"] = std::move(run_values);
 
   // 8. Usage, configuration, counters and agents.

@@ -83,6 +83,8 @@ Task<Answer> get_source_token(Core& core, params::IdParams params);
 
 // ---- automations.cpp: automation rules ----
 Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);
+Task<Answer> delete_automation(Core& core, params::IdParams params);
+Task<Answer> get_automation_runs(Core& core, params::AutomationRunsParams params);
 
 }  // namespace tovu::control::actions
 
