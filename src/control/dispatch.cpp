@@ -77,9 +77,12 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     // Settings.
     case Method::set_muted:
     case Method::update_settings:
-    case Method::clear_environment_override:
-    case Method::adopt_legacy_theme:
       co_return co_await interim(core);
+    case Method::clear_environment_override:
+      co_return co_await actions::clear_environment_override(
+          core, take<params::ClearEnvironmentOverrideParams>(read));
+    case Method::adopt_legacy_theme:
+      co_return co_await actions::adopt_legacy_theme(core, take<params::AdoptLegacyThemeParams>(read));
     case Method::get_permissions:
       co_return co_await actions::get_permissions(core);
     case Method::get_snapshot: {

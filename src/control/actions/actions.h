@@ -35,6 +35,10 @@ Answer failed(std::string_view text);
 // The history guard, as an answer: the guard's text on refusal, else none.
 std::optional<Answer> guard(Core& core);
 
+// ---- settings.cpp: settings and environment overrides ----
+Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);
+Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOverrideParams params);
+
 // ---- history.cpp: the history lock ----
 Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params);
 Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params);
