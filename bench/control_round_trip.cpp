@@ -57,6 +57,12 @@ struct Server {
     std::string pattern = "/tmp/tovu-bench-XXXXXX";
     check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
     dir = pattern;
+    static fs::path made;
+    made = dir;
+    std::atexit([] {
+      std::error_code ignored;
+      fs::remove_all(made, ignored);
+    });
     check(storage::paths::set_service_data_dir(dir).has_value(), "data dir");
     auto env = storage::env_file::EnvStore::open(dir, {}, {});
     check(env && storage::env_file::set_global(*env).has_value(), "environment");

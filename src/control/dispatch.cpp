@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/snapshot/snapshot.h"
 #include "control/actions/actions.h"
 #include "control/dispatch/table.h"
 #include "control/params/read.h"
@@ -76,13 +77,19 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     // Settings.
     case Method::set_muted:
     case Method::update_settings:
-    case Method::clear_environment_override:
-    case Method::adopt_legacy_theme:
       co_return co_await interim(core);
+    case Method::clear_environment_override:
+      co_return co_await actions::clear_environment_override(
+          core, take<params::ClearEnvironmentOverrideParams>(read));
+    case Method::adopt_legacy_theme:
+      co_return co_await actions::adopt_legacy_theme(core, take<params::AdoptLegacyThemeParams>(read));
     case Method::get_permissions:
       co_return co_await actions::get_permissions(core);
-    case Method::get_snapshot:
-      co_return actions::unavailable();
+    case Method::get_snapshot: {
+      auto snapshot = co_await app::snapshot::build(core, true);
+      if (!snapshot) co_return failure(snapshot.error());
+      co_return std::move(*snapshot);
+    }
     // Secrets and credentials.
     case Method::save_secret:
     case Method::remove_secret:
@@ -104,9 +111,12 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::clear_history(core);
     // Sources.
     case Method::create_source:
-    case Method::save_source:
+      co_return co_await actions::create_source(core, take<params::CreateSourceParams>(read));
     case Method::rotate_source_token:
+      co_return co_await actions::rotate_source_token(core, take<params::IdParams>(read));
     case Method::get_source_token:
+      co_return co_await actions::get_source_token(core, take<params::IdParams>(read));
+    case Method::save_source:
     case Method::delete_source:
     case Method::test_connection:
     case Method::save_sms_topics:
@@ -161,9 +171,11 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::stop_camera_preview(core, take<params::CameraSessionParams>(read));
     // Automations.
     case Method::save_automation:
+      co_return co_await actions::save_automation(core, take<params::SaveAutomationParams>(read));
     case Method::delete_automation:
+      co_return co_await actions::delete_automation(core, take<params::IdParams>(read));
     case Method::get_automation_runs:
-      co_return co_await interim(core);
+      co_return co_await actions::get_automation_runs(core, take<params::AutomationRunsParams>(read));
     // Mail.
     case Method::mail_drafts_discard:
       co_return co_await actions::discard_mail_draft(core, take<params::IdParams>(read));

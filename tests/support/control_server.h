@@ -67,6 +67,13 @@ class ControlServer {
   ControlServer() {
     char pattern[] = "/tmp/tovu-ctl-XXXXXX";
     dir_ = ::mkdtemp(pattern);
+    // The server lives to the end of the program; its directory goes then.
+    static std::filesystem::path made;
+    made = dir_;
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(made, ignored);
+    });
     std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
     EXPECT_TRUE(storage::paths::set_service_data_dir(dir_).has_value());
     auto env = storage::env_file::EnvStore::open(dir_, storage::env_file::Variables{},

@@ -35,6 +35,10 @@ Answer failed(std::string_view text);
 // The history guard, as an answer: the guard's text on refusal, else none.
 std::optional<Answer> guard(Core& core);
 
+// ---- settings.cpp: settings and environment overrides ----
+Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);
+Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOverrideParams params);
+
 // ---- history.cpp: the history lock ----
 Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params);
 Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params);
@@ -75,6 +79,16 @@ Task<Answer> get_mail_reviews(Core& core);
 Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params);
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
+
+// ---- sources.cpp: sources and their access tokens ----
+Task<Answer> create_source(Core& core, params::CreateSourceParams params);
+Task<Answer> rotate_source_token(Core& core, params::IdParams params);
+Task<Answer> get_source_token(Core& core, params::IdParams params);
+
+// ---- automations.cpp: automation rules ----
+Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);
+Task<Answer> delete_automation(Core& core, params::IdParams params);
+Task<Answer> get_automation_runs(Core& core, params::AutomationRunsParams params);
 
 }  // namespace tovu::control::actions
 

@@ -52,17 +52,17 @@ const Row kRows[] = {
     {"unlock_history", R"({"password":"secret"})", kU},
     {"lock_history", "", "ok null"},
     {"unlock_history_face", "", "err 未完成本人识别，请重试或使用密码"},
-    {"get_snapshot", "", kU},
+    {"get_snapshot", "", ""},  // the snapshot tests
     {"get_permissions", "", ""},  // checked on its own
     {"update_settings", R"({"patch":{}})", kU},
     {"save_secret", R"({"name":"summary","value":"k"})", kU},
     {"remove_secret", R"({"name":"summary"})", kU},
     {"secrets.set", R"({"name":"summary","value":"k"})", kU},
     {"secrets.remove", R"({"name":"summary"})", kU},
-    {"create_source", R"({"name":"n","kind":"webhook"})", kU},
+    {"create_source", R"({"name":" ","kind":"webhook"})", "err 请选择来源类型并填写名称"},
     {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", kU},
-    {"rotate_source_token", R"({"id":"x"})", kU},
-    {"get_source_token", R"({"id":"x"})", kU},
+    {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
+    {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
     {"delete_source", R"({"id":"x"})", kU},
     {"submit_speech", R"({"text":"hi"})", kU},
     {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
@@ -79,7 +79,7 @@ const Row kRows[] = {
     {"presence_action", R"({"action":"verify"})", kU},
     {"test_connection", R"({"kind":"summary"})", kU},
     {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
-    {"delete_automation", R"({"id":"r"})", kU},
+    {"delete_automation", R"({"id":"r"})", "ok null"},
     {"clear_history", "", "ok null"},
     {"get_output_devices", "", "ok []"},
     {"get_available_voices", "", kU},
@@ -91,12 +91,14 @@ const Row kRows[] = {
     {"get_notification_apps", "", "ok []"},
     {"submit_sample", R"({"text":"hi"})", kU},
     {"authorize_secret", R"({"name":"summary"})", kU},
-    {"clear_environment_override", R"({"variable":"TOVU_API_PORT"})", kU},
-    {"adopt_legacy_theme", R"({"theme":"dark"})", kU},
+    {"clear_environment_override", R"({"variable":"TOVU_API_PORT"})",
+     "err CONFIGURATION_CONFLICT: Read settings before changing an override"},
+    {"adopt_legacy_theme", R"({"theme":"dark"})",
+     "err CONFIGURATION_CONFLICT: Read settings before adopting a legacy theme"},
     {"migrate_legacy_credentials", "", kU},
     {"save_notification_apps", R"({"bundle_ids":["a.b"]})", "err 所选应用已不在系统列表中，请重新读取列表"},
     {"recheck_notifications", "", "ok null"},
-    {"get_automation_runs", "", kU},
+    {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
     {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", kU},
     {"mail.drafts.discard", R"({"id":"not-a-uuid"})", "err Invalid mail setup identity"},
     {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})", kU},
@@ -204,6 +206,25 @@ TEST(Dispatch, JobActionChecksTheReminderFirst) {
             "err Query returned no rows");
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
+}
+
+TEST(SourceActions, TokensOfAnApiSource) {
+  auto made = *json::parse(answer("create_source", R"({"name":"hook","kind":"webhook"})").substr(3));
+  const std::string token = *made.find("token")->as_string();
+  const std::string id = *made.find("source")->find("id")->as_string();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(*made.find("source")->find("token_hint")->as_string(), token.substr(token.size() - 4));
+  EXPECT_EQ(json::write_compact(*made.find("source")->find("enabled")), "false");
+  const std::string params = R"({"id":")" + id + R"("})";
+  auto rotated = *json::parse(answer("rotate_source_token", params).substr(3));
+  const std::string second = *rotated.find("token")->as_string();
+  EXPECT_NE(second, token);
+  EXPECT_EQ(answer("get_source_token", params), R"(ok {"token":")" + second + R"("})");
+  auto sms = answer("create_source", R"({"name":"sms","kind":"sms"})");
+  EXPECT_TRUE(sms.starts_with(R"(ok {"source":{)")) << sms;
+  EXPECT_EQ(answer("create_source", R"({"name":"sms","kind":"sms"})"), "err 短信来源已添加，请编辑现有来源");
+  EXPECT_EQ(answer("get_source_token", R"({"id":"local-sms"})"), "err 此来源不使用访问令牌");
+  EXPECT_EQ(answer("rotate_source_token", R"({"id":"local-sms"})"), "err 只有接口来源使用令牌");
 }
 
 }  // namespace
