@@ -33,6 +33,8 @@
 #include "storage/paths.h"
 #include "storage/private_files.h"
 
+#include "control_server.h"
+
 namespace {
 
 namespace asio = boost::asio;
@@ -40,79 +42,16 @@ namespace fs = std::filesystem;
 using namespace tovu;
 using Clock = std::chrono::steady_clock;
 
-void check(bool ok, const char* what) {
-  if (!ok) throw std::runtime_error(what);
-}
+using tovu::bench::Server;
 
-// One service core and control server for the whole program (the
-// environment store is process-wide).
-struct Server {
-  fs::path dir;
-  std::unique_ptr<runtime::Runtime> runtime;
-  std::shared_ptr<control::server::ServerState> state;
-  std::optional<asio::local::stream_protocol::acceptor> listener;
-  std::optional<service::ShutdownReceiver> shutdown;
-
-  Server() {
-    std::string pattern = "/tmp/tovu-bench-XXXXXX";
-    check(::mkdtemp(pattern.data()) != nullptr, "mkdtemp");
-    dir = pattern;
-    static fs::path made;
-    made = dir;
-    std::atexit([] {
-      std::error_code ignored;
-      fs::remove_all(made, ignored);
-    });
-    check(storage::paths::set_service_data_dir(dir).has_value(), "data dir");
-    auto env = storage::env_file::EnvStore::open(dir, {}, {});
-    check(env && storage::env_file::set_global(*env).has_value(), "environment");
-    check(storage::private_files::directory(dir / "control").has_value(), "control dir");
-    check(storage::private_files::directory(dir / "logs").has_value(), "logs dir");
-    const std::string token(48, 'k');
-    check(storage::private_files::write(dir / "control/owner.token", token, std::nullopt).has_value(), "token");
-    runtime = std::move(*runtime::Runtime::create());
-    app::host::CoreOptions options;
-    options.data_dir = dir;
-    options.resources_dir = dir;
-    options.log_dir = dir / "logs";
-    auto core = runtime::block_on(*runtime, app::core::Core::start(std::move(options)));
-    check(core.has_value(), "core");
-    auto [sender, receiver] = service::make_shutdown();
-    shutdown.emplace(std::move(receiver));
-    state = std::make_shared<control::server::ServerState>();
-    state->owner_token = token;
-    state->core = *core;
-    state->events = std::make_shared<control::events::Events>(128);
-    state->shutdown = sender;
-    state->leases = std::make_shared<control::leases::Leases>();
-    state->request_tasks.emplace(*runtime);
-    listener.emplace(runtime->executor(), asio::local::stream_protocol::endpoint((dir / "control/owner.sock").string()));
-    runtime->spawn(accept(*listener, state), "accept");
+Server& server() {
+  static Server* made = [] {
+    auto* made = new Server();
     control::dispatch::install([](app::core::Core&, std::string, json::Value) -> asio::awaitable<control::dispatch::Answer> {
       co_return json::Value(std::string(control::kMaxContent - 64, 'x'));
     });
-  }
-
-  static asio::awaitable<void> accept(asio::local::stream_protocol::acceptor& listener,
-                                      std::shared_ptr<control::server::ServerState> state) {
-    for (;;) {
-      auto socket = co_await listener.async_accept(asio::use_awaitable);
-      state->request_tasks->spawn(serve(std::move(socket), state), "connection");
-    }
-  }
-  static asio::awaitable<void> serve(control::Stream socket, std::shared_ptr<control::server::ServerState> state) {
-    (void)co_await control::server::connection::run(std::move(socket), state, std::nullopt);
-  }
-
-  control::client::Client client() {
-    auto connected = runtime::block_on(*runtime, control::client::connect(dir));
-    check(connected.has_value(), "connect");
-    return std::move(*connected);
-  }
-};
-
-Server& server() {
-  static Server* made = new Server();
+    return made;
+  }();
   return *made;
 }
 

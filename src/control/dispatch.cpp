@@ -1,14 +1,217 @@
+// The dispatcher: the action table's rows, each reading its parameter
+// record and running its handler (control/actions/actions.h). The paged
+// form of get_reminders and the reminder check of job_action are carried
+// out here.
 #include "control/dispatch.h"
 
+#include <cstdint>
 #include <memory>
 #include <mutex>
+#include <utility>
+
+#include "app/core/core.h"
+#include "app/snapshot/snapshot.h"
+#include "control/actions/actions.h"
+#include "control/dispatch/table.h"
+#include "control/params/read.h"
+#include "domain/reminders/page.h"
+#include "storage/db/jobs_store.h"
 
 namespace tovu::control::dispatch {
 
 namespace {
 
+namespace asio = boost::asio;
+namespace actions = control::actions;
+using params::Method;
+
 std::mutex dispatcher_mutex;
 std::shared_ptr<const Dispatcher> installed;
+
+constexpr std::uint32_t kDefaultReminderPage = 50;
+constexpr std::uint32_t kMaxReminderPage = 100;
+
+Answer failure(std::string_view text) { return std::unexpected(std::string(text)); }
+
+// A row whose subsystem is missing: its history guard, then the fixed text.
+asio::awaitable<Answer> interim(app::core::Core& core) {
+  if (auto refused = actions::guard(core)) co_return *refused;
+  co_return actions::unavailable();
+}
+
+asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery query) {
+  if (!query.offset && !query.limit && !query.include_plans) co_return co_await actions::get_reminders(core);
+  if (auto refused = actions::guard(core)) co_return *refused;
+  const std::uint32_t limit = query.limit.value_or(kDefaultReminderPage);
+  if (limit < 1 || limit > kMaxReminderPage) co_return failure("Invalid reminder page size");
+  auto stored = co_await core.db().reminder_page(limit, query.offset.value_or(0), query.include_plans);
+  if (!stored) co_return failure(stored.error().message);
+  domain::reminders::ReminderPage page{
+      .items = std::move(stored->items),
+      .total = static_cast<std::uint64_t>(stored->total),
+      .plans = std::move(stored->plans),
+      .plan_total = static_cast<std::uint64_t>(stored->plan_total),
+      .next = stored->next,
+  };
+  co_return domain::reminders::to_value(page);
+}
+
+asio::awaitable<Answer> job_action(app::core::Core& core, params::JobActionParams params) {
+  if (params.reminder_only.value_or(false)) {
+    auto job = co_await core.db().job(params.id);
+    if (!job) co_return failure(job.error().message);
+    if (job->kind != "reminder") co_return failure("Expected a reminder");
+  }
+  // confirm_private is read and has no effect of its own. The job actions
+  // belong to spoken delivery, which this build lacks.
+  co_return co_await interim(core);
+}
+
+template <class P>
+P take(params::Params& read) {
+  return std::get<P>(std::move(read));
+}
+
+asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params read) {
+  switch (method) {
+    // Settings.
+    case Method::set_muted:
+    case Method::update_settings:
+      co_return co_await interim(core);
+    case Method::clear_environment_override:
+      co_return co_await actions::clear_environment_override(
+          core, take<params::ClearEnvironmentOverrideParams>(read));
+    case Method::adopt_legacy_theme:
+      co_return co_await actions::adopt_legacy_theme(core, take<params::AdoptLegacyThemeParams>(read));
+    case Method::get_permissions:
+      co_return co_await actions::get_permissions(core);
+    case Method::get_snapshot: {
+      auto snapshot = co_await app::snapshot::build(core, true);
+      if (!snapshot) co_return failure(snapshot.error());
+      co_return std::move(*snapshot);
+    }
+    // Secrets and credentials.
+    case Method::save_secret:
+    case Method::remove_secret:
+    case Method::secrets_set:
+    case Method::secrets_remove:
+    case Method::authorize_secret:
+    case Method::migrate_legacy_credentials:
+      co_return co_await interim(core);
+    // History.
+    case Method::configure_history_password:
+      co_return co_await actions::configure_history_password(core, take<params::HistoryPasswordParams>(read));
+    case Method::unlock_history:
+      co_return co_await actions::unlock_history(core, take<params::HistoryPasswordParams>(read));
+    case Method::lock_history:
+      co_return co_await actions::lock_history(core);
+    case Method::unlock_history_face:
+      co_return co_await actions::unlock_history_face(core);
+    case Method::clear_history:
+      co_return co_await actions::clear_history(core);
+    // Sources.
+    case Method::create_source:
+      co_return co_await actions::create_source(core, take<params::CreateSourceParams>(read));
+    case Method::rotate_source_token:
+      co_return co_await actions::rotate_source_token(core, take<params::IdParams>(read));
+    case Method::get_source_token:
+      co_return co_await actions::get_source_token(core, take<params::IdParams>(read));
+    case Method::save_source:
+    case Method::delete_source:
+    case Method::test_connection:
+    case Method::save_sms_topics:
+      co_return co_await interim(core);
+    case Method::save_notification_apps:
+      co_return co_await actions::save_notification_apps(core, take<params::SaveNotificationAppsParams>(read));
+    case Method::get_notification_apps:
+      co_return co_await actions::get_notification_apps(core);
+    case Method::recheck_notifications:
+      co_return co_await actions::recheck_notifications(core);
+    case Method::recheck_sms:
+      co_return co_await actions::recheck_sms(core);
+    // Reminders.
+    case Method::create_reminder:
+      co_return co_await actions::create_reminder(core, take<params::CreateReminderParams>(read));
+    case Method::get_reminders:
+      co_return co_await reminders(core, take<params::RemindersQuery>(read));
+    case Method::get_reminder_plans:
+      co_return co_await actions::get_reminder_plans(core);
+    case Method::preview_reminder_batch:
+      co_return co_await actions::preview_reminder_batch(core, take<params::ReminderBatchParams>(read));
+    case Method::create_reminder_batch:
+      co_return co_await actions::create_reminder_batch(core, take<params::ReminderBatchParams>(read));
+    case Method::preview_reminders_from_text:
+      co_return co_await actions::preview_reminders_from_text(core, take<params::RemindersFromTextParams>(read));
+    case Method::reminder_plan_action:
+      co_return co_await actions::reminder_plan_action(core, take<params::ReminderPlanActionParams>(read));
+    case Method::update_reminder_plan:
+      co_return co_await actions::update_reminder_plan(core, take<params::UpdateReminderPlanParams>(read));
+    // Jobs, speech, player, presence, camera and devices.
+    case Method::job_action:
+      co_return co_await job_action(core, take<params::JobActionParams>(read));
+    case Method::player_action:
+      co_return co_await actions::player_action(core, take<params::ActionParams>(read));
+    case Method::presence_action:
+      co_return co_await actions::presence_action(core, take<params::ActionParams>(read));
+    case Method::check_and_speak:
+      co_return actions::unavailable();
+    case Method::submit_speech:
+    case Method::submit_sample:
+    case Method::get_available_voices:
+      co_return co_await interim(core);
+    case Method::get_output_devices:
+      co_return co_await actions::get_output_devices(core);
+    case Method::get_camera_devices:
+      co_return co_await actions::get_camera_devices(core);
+    case Method::start_camera_preview:
+      co_return co_await actions::start_camera_preview(core);
+    case Method::get_camera_frame:
+      co_return co_await actions::get_camera_frame(core, take<params::CameraSessionParams>(read));
+    case Method::stop_camera_preview:
+      co_return co_await actions::stop_camera_preview(core, take<params::CameraSessionParams>(read));
+    // Automations.
+    case Method::save_automation:
+      co_return co_await actions::save_automation(core, take<params::SaveAutomationParams>(read));
+    case Method::delete_automation:
+      co_return co_await actions::delete_automation(core, take<params::IdParams>(read));
+    case Method::get_automation_runs:
+      co_return co_await actions::get_automation_runs(core, take<params::AutomationRunsParams>(read));
+    // Mail.
+    case Method::mail_drafts_discard:
+      co_return co_await actions::discard_mail_draft(core, take<params::IdParams>(read));
+    case Method::get_mail_reviews:
+      co_return co_await actions::get_mail_reviews(core);
+    case Method::get_mail_review_items:
+      co_return co_await actions::get_mail_review_items(core, take<params::MailReviewItemsParams>(read));
+    case Method::retry_full_translation:
+      co_return co_await actions::retry_full_translation(core, take<params::IdParams>(read));
+    case Method::get_summary_evidence:
+      co_return co_await actions::get_summary_evidence(core, take<params::SummaryEvidenceParams>(read));
+    case Method::mail_setup:
+    case Method::plan_mail_review:
+    case Method::start_mail_review:
+    case Method::cancel_mail_review:
+    case Method::get_mail_review_body:
+    case Method::enqueue_mail_review_summary:
+    case Method::replay_mail_review_summary:
+    case Method::reuse_mail_review_results:
+    case Method::get_mail_original:
+    case Method::recover_mail_summary:
+    case Method::prepare_reading_points:
+      co_return co_await interim(core);
+  }
+  co_return failure("Unknown action");
+}
+
+asio::awaitable<Answer> table_dispatch(app::core::Core& core, std::string_view action, json::Value params) {
+  if (params.is_null()) params = json::Value::object();
+  if (!action_row(action)) co_return failure("Unknown action");
+  auto method = params::find_method(action);
+  if (!method) co_return failure("Unknown action");
+  auto read = params::read_params(*method, params);
+  if (!read) co_return failure(params::failure_text(*method));
+  co_return co_await run(core, *method, std::move(*read));
+}
 
 }  // namespace
 
@@ -24,8 +227,8 @@ boost::asio::awaitable<Answer> dispatch(app::core::Core& core, std::string actio
     std::lock_guard lock(dispatcher_mutex);
     current = installed;
   }
-  if (!current) co_return std::unexpected(std::string("Action unavailable"));
-  co_return co_await (*current)(core, std::move(action), std::move(params));
+  if (current) co_return co_await (*current)(core, std::move(action), std::move(params));
+  co_return co_await table_dispatch(core, action, std::move(params));
 }
 
 }  // namespace tovu::control::dispatch

@@ -1,10 +1,12 @@
-// The action dispatcher: runs one named action with its parameters and
-// answers its JSON value or its failure text.
+// The action dispatcher: runs one of the 67 actions of the action table
+// (control/dispatch/table.h) with its parameters and answers its JSON value
+// or its failure text, which the server turns into a control error.
 //
-// The handlers of the actions are not part of this build yet: every action
-// fails with "Action unavailable" (which clients see as "action_failed").
-// `install` replaces the dispatcher for the whole process (tests drive the
-// action gate with it).
+// Absent or null parameters read as {}; an unknown name answers "Unknown
+// action"; parameters that do not read as the action's record answer the
+// action's fixed decoding text and run nothing. `install` replaces the
+// dispatcher for the whole process (tests drive the action gate with it;
+// an empty one restores the table).
 #ifndef TOVU_CONTROL_DISPATCH_H_
 #define TOVU_CONTROL_DISPATCH_H_
 

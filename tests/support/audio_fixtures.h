@@ -11,6 +11,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/wav.h"
+
 namespace tovu::testing {
 
 namespace detail {
@@ -61,6 +63,19 @@ inline std::vector<std::uint8_t> mp3_tone(int milliseconds = 200, int sample_rat
   sf_write_short(out, samples.data(), static_cast<sf_count_t>(samples.size()));
   sf_close(out);
   return file.bytes;
+}
+
+// A mono 16-bit WAV of silence (or a tone), `milliseconds` long.
+inline std::vector<std::uint8_t> wav_tone(int milliseconds = 1000, int sample_rate = 16000) {
+  const auto frames = static_cast<std::uint32_t>(sample_rate) * static_cast<std::uint32_t>(milliseconds) / 1000;
+  std::vector<std::uint8_t> bytes(wav::kHeaderBytes + frames * 2);
+  wav::write_mono16_header(bytes.data(), static_cast<std::uint32_t>(sample_rate), frames * 2);
+  for (std::uint32_t i = 0; i < frames; ++i) {
+    const auto sample = static_cast<std::int16_t>(4000 * std::sin(0.05 * i));
+    bytes[wav::kHeaderBytes + 2 * i] = static_cast<std::uint8_t>(sample & 0xff);
+    bytes[wav::kHeaderBytes + 2 * i + 1] = static_cast<std::uint8_t>((sample >> 8) & 0xff);
+  }
+  return bytes;
 }
 
 }  // namespace tovu::testing

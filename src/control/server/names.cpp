@@ -2,26 +2,11 @@
 
 #include <algorithm>
 
+#include "control/dispatch/table.h"
+
 namespace tovu::control::server {
 
-const std::array<std::string_view, 67> kActions = {
-    "set_muted", "check_and_speak", "configure_history_password", "unlock_history", "lock_history",
-    "unlock_history_face", "get_snapshot", "get_permissions", "update_settings", "save_secret",
-    "remove_secret", "secrets.set", "secrets.remove", "create_source", "save_source",
-    "rotate_source_token", "get_source_token", "delete_source", "submit_speech", "create_reminder",
-    "get_reminders", "get_reminder_plans", "preview_reminder_batch", "preview_reminders_from_text",
-    "create_reminder_batch", "reminder_plan_action", "update_reminder_plan", "job_action",
-    "player_action", "presence_action", "test_connection", "save_automation", "delete_automation",
-    "clear_history", "get_output_devices", "get_available_voices", "get_camera_devices",
-    "start_camera_preview", "get_camera_frame", "stop_camera_preview", "get_notification_apps",
-    "submit_sample", "authorize_secret", "clear_environment_override", "adopt_legacy_theme",
-    "migrate_legacy_credentials", "save_notification_apps", "recheck_notifications",
-    "get_automation_runs", "mail_setup", "mail.drafts.discard", "plan_mail_review",
-    "start_mail_review", "get_mail_reviews", "get_mail_review_items", "cancel_mail_review",
-    "get_mail_review_body", "enqueue_mail_review_summary", "replay_mail_review_summary",
-    "reuse_mail_review_results", "recheck_sms", "save_sms_topics", "get_mail_original",
-    "recover_mail_summary", "retry_full_translation", "get_summary_evidence",
-    "prepare_reading_points"};
+const std::array<std::string_view, 67> kActions = dispatch::kActionNames;
 
 const std::array<std::string_view, 29> kListedMethods = {
     "agent.receive", "agent.permissions", "agent.dismiss", "agent.focus", "mail.drafts.list",

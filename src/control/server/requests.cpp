@@ -10,6 +10,7 @@
 #include "app/health.h"
 #include "app/history.h"
 #include "app/host/session_host.h"
+#include "app/snapshot/snapshot.h"
 #include "base/log.h"
 #include "control/leases.h"
 #include "control/params/server.h"
@@ -300,8 +301,9 @@ asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, cons
   if (method == "events.subscribe") co_return co_await events_subscribe(state, slot);
   if (method == "events.next") co_return co_await events_next(slot);
   if (method == "workspace.get") {
-    // The status snapshot is not assembled in this build.
-    co_return refuse(errors::kWorkspace);
+    auto snapshot = co_await app::snapshot::workspace(core);
+    if (!snapshot) co_return refuse(errors::kWorkspace);
+    co_return std::move(*snapshot);
   }
   if (method == "history.status") {
     auto runtime = core.runtime().lock_anyway();

@@ -170,3 +170,75 @@ boost::asio::awaitable<Result<void>> Database::record_stopped(
 }
 
 }  // namespace tovu::storage::db
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<void>> Database::delete_rule(std::string id,
+                                                           std::optional<std::uint64_t> expected_revision,
+                                                           std::optional<std::string> operation_id) const {
+  auto work = [id = std::move(id), expected_revision, operation_id = std::move(operation_id)](
+                  Connection& connection) {
+    return transaction(connection, [&]() -> Result<void> {
+      if (auto revised = revisions::deleted(connection, "automation_rule", id, expected_revision); !revised) {
+        return revised;
+      }
+      if (auto cancelled = automation::cancel_pending(connection, id, std::nullopt); !cancelled) return cancelled;
+      if (auto removed = execute(connection, "DELETE FROM automations WHERE id=?1", {id}); !removed) {
+        return removed;
+      }
+      return operations::link(connection, operation_id, "automation_rule", id, "result");
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>> Database::rules() const {
+  auto work = [](Connection& connection) {
+    return json_rows(connection, "SELECT data FROM automations ORDER BY id",
+                     &domain::model::jobs::AutomationRule::from_json);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>> Database::recent_runs() const {
+  auto work = [](Connection& connection) {
+    return json_rows(connection, "SELECT data FROM automation_runs ORDER BY created_at DESC,id DESC LIMIT 100",
+                     &domain::model::jobs::AutomationRun::from_json);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<automation::PagedRun>>> Database::runs_page(
+    std::optional<std::pair<std::int64_t, std::string>> cursor, std::uint32_t limit) const {
+  auto work = [cursor = std::move(cursor), limit](Connection& connection) -> Result<std::vector<automation::PagedRun>> {
+    std::optional<std::int64_t> time;
+    std::optional<std::string> id;
+    if (cursor) {
+      time = cursor->first;
+      id = cursor->second;
+    }
+    auto statement = prepare_bound(connection,
+                                   "SELECT created_at,data FROM automation_runs WHERE ?1 IS NULL OR "
+                                   "created_at<?1 OR (created_at=?1 AND id<?2) ORDER BY created_at DESC,"
+                                   "id DESC LIMIT ?3",
+                                   {nullable(time), nullable(id), static_cast<std::int64_t>(limit)});
+    if (!statement) return fail(std::move(statement.error()));
+    std::vector<automation::PagedRun> runs;
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      auto created_at = statement->integer(0);
+      if (!created_at) return fail(std::move(created_at.error()));
+      auto data = statement->text(1);
+      if (!data) return fail(std::move(data.error()));
+      auto run = domain::model::jobs::AutomationRun::from_json(*data);
+      if (!run) return fail(std::move(run.error()));
+      runs.push_back({*created_at, std::move(*run)});
+    }
+    return runs;
+  };
+  co_return co_await read(std::move(work));
+}
+
+}  // namespace tovu::storage::db

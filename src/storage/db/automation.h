@@ -21,15 +21,20 @@
 #include "base/error.h"
 #include "base/json/value.h"
 
-namespace tovu::domain::model::jobs {
-struct AutomationRun;
-}  // namespace tovu::domain::model::jobs
+#include "domain/model/jobs/automation.h"
 
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
 
 namespace tovu::storage::db::automation {
+
+// One run of a page of runs, with the creation time of its row, which
+// orders the pages (Database::runs_page).
+struct PagedRun {
+  std::int64_t created_at = 0;
+  domain::model::jobs::AutomationRun run;
+};
 
 // Schema step: creates automation_dispatches when missing.
 Result<void> migrate(Connection& connection);

@@ -103,6 +103,9 @@ namespace external_batches {
 struct Claimed;
 struct Settle;
 }  // namespace external_batches
+namespace automation {
+struct PagedRun;
+}  // namespace automation
 namespace jobs_store {
 struct Ingest;
 struct IngestResult;
@@ -272,6 +275,23 @@ class Database {
   // output emptied, or none: a list of at most one. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>>
   recent_automation_runs() const;
+  // Removes the rule under its configuration revision, in one transaction:
+  // a stale expected revision is refused with the conflict message; the
+  // revision of the id advances, its accepted dispatches that have not
+  // started are cancelled and the operation, when given, is linked. An id
+  // without a rule is no error.
+  boost::asio::awaitable<Result<void>> delete_rule(std::string id,
+                                                   std::optional<std::uint64_t> expected_revision,
+                                                   std::optional<std::string> operation_id) const;
+  // Every rule, by id. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>> rules() const;
+  // The 100 newest runs (created_at, then id, descending). Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>> recent_runs() const;
+  // At most `limit` runs before the cursor [created_at, id] (all runs
+  // without one), created_at then id descending, each with its row's
+  // created_at. Read.
+  boost::asio::awaitable<Result<std::vector<automation::PagedRun>>> runs_page(
+      std::optional<std::pair<std::int64_t, std::string>> cursor, std::uint32_t limit) const;
 
   // ---- briefings.cpp: briefings ----
   // Marks a return briefing as due (backlog_pending, and a backlog_episode

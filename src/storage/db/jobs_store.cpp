@@ -98,9 +98,11 @@ Result<std::optional<std::int64_t>> next_ready_at(Connection& connection) {
 Result<std::optional<std::int64_t>> next_reminder_at(Connection& connection) {
   return query_nullable_integer(
       connection,
-      "SELECT MIN(CAST(json_extract(data,'$.next_at') AS INTEGER)) FROM reminder_plans WHERE "
-      "json_extract(data,'$.next_at') IS NOT NULL AND COALESCE(json_extract(data,'$.paused'),0)=0 "
-      "AND COALESCE(json_extract(data,'$.cancelled'),0)=0",
+      "SELECT MIN(CAST(json_extract(r.data,'$.next_at') AS INTEGER)) FROM reminder_plans r JOIN "
+      "sources s ON s.id=json_extract(r.data,'$.source_id') WHERE json_valid(s.data) AND "
+      "json_extract(s.data,'$.enabled')=1 AND json_extract(r.data,'$.next_at') IS NOT NULL AND "
+      "COALESCE(json_extract(r.data,'$.paused'),0)=0 AND "
+      "COALESCE(json_extract(r.data,'$.cancelled'),0)=0",
       {});
 }
 

@@ -80,7 +80,8 @@ Result<domain::model::jobs::Job> visible_job(Connection& connection, std::string
 // handled; none without one (the delivery wake-up).
 Result<std::optional<std::int64_t>> next_ready_at(Connection& connection);
 // The earliest next time of a reminder plan that is neither paused nor
-// cancelled; none without one (the delivery wake-up).
+// cancelled and whose source exists and is enabled (the plans the reminder
+// step takes); none without one (the delivery wake-up).
 Result<std::optional<std::int64_t>> next_reminder_at(Connection& connection);
 // The source's jobs that are not final (the source removal cancels them).
 Result<std::vector<domain::model::jobs::Job>> active_jobs_of_source(Connection& connection,

@@ -224,6 +224,10 @@ TEST_F(JobsStoreTest, WakeUpStatements) {
   auto woken = ok(times());
   EXPECT_EQ(woken.first, 500);
   EXPECT_EQ(woken.second, 40);
+
+  // A plan whose source is disabled is never due, so it wakes nothing.
+  sql("UPDATE sources SET data=json_set(data,'$.enabled',json('false')) WHERE id='src'");
+  EXPECT_FALSE(ok(times()).second);
 }
 
 TEST_F(JobsStoreTest, ActiveJobsOfASource) {

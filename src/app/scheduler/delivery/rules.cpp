@@ -1,0 +1,59 @@
+#include "app/scheduler/delivery/rules.h"
+
+#include <algorithm>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+
+namespace tovu::app::scheduler::delivery {
+
+std::string welcome_greeting(const domain::model::settings::Settings& settings) {
+  const std::string name(text::trim(settings.salutation));
+  if (settings.output_language == "en") return name.empty() ? "Welcome back." : "Welcome back, " + name + ".";
+  return name.empty() ? "欢迎回来。" : "欢迎回来，" + name + "。";
+}
+
+std::string speech_with_welcome(const domain::model::settings::Settings& settings, bool welcome,
+                                std::string_view text) {
+  if (!welcome) return std::string(text);
+  return welcome_greeting(settings) + "\n" + std::string(text);
+}
+
+bool source_allows_speech(const domain::model::jobs::Source& source, std::string_view job_kind) {
+  if (!source.enabled) return false;
+  if (job_kind != "event" && job_kind != "webhook_batch") return true;
+  if (source.summary_enabled) return true;
+  if (source.kind != "notification") return false;
+  if (!source.config.is_object()) return false;
+  const json::Value* sender_only = source.config.find("sender_only");
+  return sender_only != nullptr && sender_only->as_bool() == std::optional<bool>(true);
+}
+
+bool speech_cache_scope_matches(const domain::model::settings::Settings& prepared,
+                                std::string_view prepared_fingerprint,
+                                const integrations::services::speech::provider::ResolvedSpeech& current) {
+  if (current.fingerprint != prepared_fingerprint) return false;
+  if (current.settings.caption_mode == "only") return false;
+  if (current.settings.output_language != prepared.output_language) return false;
+  std::string now_text;
+  std::string then_text;
+  current.settings.speech.to_json_text(now_text);
+  prepared.speech.to_json_text(then_text);
+  return now_text == then_text;
+}
+
+std::string quota_notice(const std::optional<std::string>& recorded) {
+  return recorded ? *recorded : std::string(kQuotaCaptionNotice);
+}
+
+}  // namespace tovu::app::scheduler::delivery
+
+namespace tovu::app::scheduler::delivery::subtitle {
+
+std::uint64_t subtitle_duration_ms(std::string_view language, std::string_view caption) {
+  const std::uint64_t per_char = language == "en" ? 75 : 180;
+  const std::uint64_t raw = 3000 + static_cast<std::uint64_t>(text::scalar_count(caption)) * per_char;
+  return std::clamp<std::uint64_t>(raw, 4500, 12000);
+}
+
+}  // namespace tovu::app::scheduler::delivery::subtitle

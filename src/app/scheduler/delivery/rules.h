@@ -1,0 +1,47 @@
+// The small rules every delivery applies: the greeting put in front of the
+// speech after the user's return, which jobs a source lets speak, whether
+// audio made earlier may still be played, how long a caption stays, and
+// the notice shown when the speech account has run out.
+#ifndef TOVU_APP_SCHEDULER_DELIVERY_RULES_H_
+#define TOVU_APP_SCHEDULER_DELIVERY_RULES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "domain/model/jobs/source.h"
+#include "domain/model/settings/settings.h"
+#include "integrations/services/speech/provider.h"
+
+namespace tovu::app::scheduler::delivery {
+
+inline constexpr std::string_view kQuotaCaptionNotice = "语音余额或额度不足，已切换为纯字幕显示";
+
+// The greeting, a line feed and `text` when `welcome`; else `text`.
+std::string speech_with_welcome(const domain::model::settings::Settings& settings, bool welcome,
+                                std::string_view text);
+// The greeting alone.
+std::string welcome_greeting(const domain::model::settings::Settings& settings);
+
+bool source_allows_speech(const domain::model::jobs::Source& source, std::string_view job_kind);
+
+// Whether audio prepared under `prepared` and `prepared_fingerprint` may be
+// played under `current`.
+bool speech_cache_scope_matches(const domain::model::settings::Settings& prepared,
+                                std::string_view prepared_fingerprint,
+                                const integrations::services::speech::provider::ResolvedSpeech& current);
+
+// The recorded message, or the standard notice.
+std::string quota_notice(const std::optional<std::string>& recorded);
+
+}  // namespace tovu::app::scheduler::delivery
+
+namespace tovu::app::scheduler::delivery::subtitle {
+
+// 3000 ms plus 75 ms ("en") or 180 ms per character, within 4500..12000.
+std::uint64_t subtitle_duration_ms(std::string_view language, std::string_view text);
+
+}  // namespace tovu::app::scheduler::delivery::subtitle
+
+#endif  // TOVU_APP_SCHEDULER_DELIVERY_RULES_H_

@@ -1,0 +1,95 @@
+// The handlers of the control actions, one per action, grouped by what they
+// act on. Each runs inside the request's context scope, answers a JSON value
+// (null for "no value") or one failure text, and never retries. The
+// dispatcher (control/dispatch.h) decodes the parameters and calls them.
+//
+// Rows whose subsystem this build lacks answer dispatch::kUnavailable after
+// their history guard and before any write, so nothing is stored.
+#ifndef TOVU_CONTROL_ACTIONS_ACTIONS_H_
+#define TOVU_CONTROL_ACTIONS_ACTIONS_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <expected>
+#include <string>
+#include <string_view>
+
+#include "base/json/value.h"
+#include "control/params/read.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+
+namespace tovu::control::actions {
+
+using Answer = std::expected<json::Value, std::string>;
+using Core = app::core::Core;
+template <class T>
+using Task = boost::asio::awaitable<T>;
+
+// The answer of a row whose subsystem is missing.
+Answer unavailable();
+// A failure with the text of `error` unchanged.
+Answer failed(std::string_view text);
+// The history guard, as an answer: the guard's text on refusal, else none.
+std::optional<Answer> guard(Core& core);
+
+// ---- settings.cpp: settings and environment overrides ----
+Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);
+Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOverrideParams params);
+
+// ---- history.cpp: the history lock ----
+Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params);
+Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params);
+Task<Answer> lock_history(Core& core);
+Task<Answer> unlock_history_face(Core& core);
+Task<Answer> clear_history(Core& core);
+
+// ---- reminders.cpp: reminder jobs and plans ----
+Task<Answer> create_reminder(Core& core, params::CreateReminderParams params);
+// The list form of get_reminders (the dispatcher serves the paged form).
+Task<Answer> get_reminders(Core& core);
+Task<Answer> get_reminder_plans(Core& core);
+Task<Answer> preview_reminder_batch(Core& core, params::ReminderBatchParams params);
+Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextParams params);
+Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params);
+Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams params);
+Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params);
+
+// ---- devices.cpp: permissions, player, presence, camera, output devices ----
+Task<Answer> get_permissions(Core& core);
+Task<Answer> player_action(Core& core, params::ActionParams params);
+Task<Answer> presence_action(Core& core, params::ActionParams params);
+Task<Answer> get_output_devices(Core& core);
+Task<Answer> get_camera_devices(Core& core);
+Task<Answer> start_camera_preview(Core& core);
+Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params);
+Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params);
+
+// ---- notifications.cpp: notification applications and SMS ----
+Task<Answer> get_notification_apps(Core& core);
+Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsParams params);
+Task<Answer> recheck_notifications(Core& core);
+Task<Answer> recheck_sms(Core& core);
+
+// ---- mail.cpp: mail drafts, review and content ----
+Task<Answer> discard_mail_draft(Core& core, params::IdParams params);
+Task<Answer> get_mail_reviews(Core& core);
+Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params);
+Task<Answer> retry_full_translation(Core& core, params::IdParams params);
+Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
+
+// ---- sources.cpp: sources and their access tokens ----
+Task<Answer> create_source(Core& core, params::CreateSourceParams params);
+Task<Answer> rotate_source_token(Core& core, params::IdParams params);
+Task<Answer> get_source_token(Core& core, params::IdParams params);
+
+// ---- automations.cpp: automation rules ----
+Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);
+Task<Answer> delete_automation(Core& core, params::IdParams params);
+Task<Answer> get_automation_runs(Core& core, params::AutomationRunsParams params);
+
+}  // namespace tovu::control::actions
+
+#endif  // TOVU_CONTROL_ACTIONS_ACTIONS_H_

@@ -1,0 +1,98 @@
+// Permissions, the player, presence and identity, the camera preview and
+// the output devices. This build has no player, presence worker, camera or
+// audio device list: the rows answer what the service answers without them.
+#include <array>
+#include <string_view>
+
+#include "app/core/core.h"
+#include "control/actions/actions.h"
+#include "platform/native/permissions.h"
+
+namespace tovu::control::actions {
+
+namespace {
+
+constexpr std::array<std::string_view, 4> kPlayerActions = {"pause", "resume", "skip", "stop"};
+
+constexpr std::array<std::string_view, 16> kPresenceActions = {
+    "enroll",
+    "enroll_add",
+    "verify",
+    "forget",
+    "unlock_identity",
+    "request_camera",
+    "request_calendar",
+    "request_accessibility",
+    "request_input_monitoring",
+    "request_notifications",
+    "open_camera_settings",
+    "open_calendar_settings",
+    "open_full_disk_settings",
+    "open_notifications_settings",
+    "open_accessibility_settings",
+    "open_input_monitoring_settings"};
+
+template <std::size_t N>
+bool among(const std::array<std::string_view, N>& names, std::string_view name) {
+  for (std::string_view known : names) {
+    if (known == name) return true;
+  }
+  return false;
+}
+
+// The frame of a preview that is not running.
+json::Value stopped_frame() {
+  json::Object frame;
+  frame["active"] = false;
+  frame["image"] = nullptr;
+  frame["sequence"] = 0;
+  frame["error"] = "摄像头预览已停止";
+  return json::Value(std::move(frame));
+}
+
+}  // namespace
+
+Task<Answer> get_permissions(Core& core) {
+  co_return co_await core.runtime_handle().spawn_blocking([] { return platform::native::permissions(); });
+}
+
+// Until the player exists the four player words succeed without effect.
+Task<Answer> player_action(Core&, params::ActionParams params) {
+  if (!among(kPlayerActions, params.action)) co_return failed("未知播放操作");
+  co_return json::Value(nullptr);
+}
+
+Task<Answer> presence_action(Core& core, params::ActionParams params) {
+  if (!among(kPresenceActions, params.action)) co_return failed("未知身份操作");
+  if (params.action == "forget") {
+    if (auto refused = guard(core)) co_return *refused;
+  }
+  co_return unavailable();
+}
+
+Task<Answer> get_output_devices(Core& core) {
+  if (auto refused = guard(core)) co_return *refused;
+  co_return json::Value(json::Array{});
+}
+
+Task<Answer> get_camera_devices(Core& core) {
+  if (auto refused = guard(core)) co_return *refused;
+  co_return json::Value(json::Array{});
+}
+
+Task<Answer> start_camera_preview(Core& core) {
+  if (auto refused = guard(core)) co_return *refused;
+  co_return failed("未发现可用摄像头，请连接设备后刷新列表");
+}
+
+Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams) {
+  if (auto refused = guard(core)) co_return *refused;
+  co_return stopped_frame();
+}
+
+Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams) {
+  if (auto refused = guard(core)) co_return *refused;
+  co_return json::Value(nullptr);
+}
+
+}  // namespace tovu::control::actions

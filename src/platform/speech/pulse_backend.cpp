@@ -1,0 +1,259 @@
+#include "platform/speech/pulse_backend.h"
+
+#include <pulse/pulseaudio.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <vector>
+
+namespace tovu::platform::speech {
+
+// The threaded main loop and its context; every call into libpulse holds the
+// loop's lock.
+struct PulseBackend::Connection {
+  pa_threaded_mainloop* loop = nullptr;
+  pa_context* context = nullptr;
+
+  ~Connection() {
+    if (loop != nullptr) pa_threaded_mainloop_stop(loop);
+    if (context != nullptr) {
+      pa_context_disconnect(context);
+      pa_context_unref(context);
+    }
+    if (loop != nullptr) pa_threaded_mainloop_free(loop);
+  }
+};
+
+namespace {
+
+class LoopLock {
+ public:
+  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
+  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
+
+ private:
+  pa_threaded_mainloop* loop_;
+};
+
+std::string context_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
+
+// Waits, under the loop lock, until the operation is done.
+bool finish(pa_threaded_mainloop* loop, pa_operation* operation) {
+  if (operation == nullptr) return false;
+  while (pa_operation_get_state(operation) == PA_OPERATION_RUNNING) pa_threaded_mainloop_wait(loop);
+  const bool done = pa_operation_get_state(operation) == PA_OPERATION_DONE;
+  pa_operation_unref(operation);
+  return done;
+}
+
+struct SinkList {
+  pa_threaded_mainloop* loop;
+  std::vector<DeviceEntry> entries;
+};
+
+struct ServerDefault {
+  pa_threaded_mainloop* loop;
+  std::optional<std::string> name;
+};
+
+// One sound on one playback stream, fed from the loop's thread.
+class PulseOutput final : public AudioOutput {
+ public:
+  PulseOutput(std::shared_ptr<PulseBackend::Connection> connection, Sound sound, float volume)
+      : connection_(std::move(connection)), sound_(std::move(sound)), volume_(volume) {}
+
+  ~PulseOutput() override {
+    LoopLock lock(connection_->loop);
+    if (stream_ != nullptr) {
+      pa_stream_set_write_callback(stream_, nullptr, nullptr);
+      pa_stream_set_state_callback(stream_, nullptr, nullptr);
+      pa_stream_disconnect(stream_);
+      pa_stream_unref(stream_);
+    }
+  }
+
+  Result<void> connect(const std::string& device) {
+    LoopLock lock(connection_->loop);
+    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sound_.sample_rate()),
+                        static_cast<std::uint8_t>(sound_.channels())};
+    if (!pa_sample_spec_valid(&spec)) return fail("Could not open audio output: unsupported sample format");
+    stream_ = pa_stream_new(connection_->context, "speech", &spec, nullptr);
+    if (stream_ == nullptr) return fail("Could not create audio player: " + context_error(connection_->context));
+    pa_stream_set_state_callback(stream_, &PulseOutput::on_state, this);
+    pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    if (pa_stream_connect_playback(stream_, device.c_str(), nullptr, flags, nullptr, nullptr) < 0) {
+      return fail("Could not open audio output: " + context_error(connection_->context));
+    }
+    for (;;) {
+      const pa_stream_state_t state = pa_stream_get_state(stream_);
+      if (state == PA_STREAM_READY) return {};
+      if (!PA_STREAM_IS_GOOD(state)) return fail("Could not open audio output: " + context_error(connection_->context));
+      pa_threaded_mainloop_wait(connection_->loop);
+    }
+  }
+
+  void set_paused(bool paused) override {
+    LoopLock lock(connection_->loop);
+    if (stopped_) return;
+    paused_ = paused;
+    if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
+  }
+
+  void set_volume(float volume) override { volume_.store(volume); }
+
+  bool paused() override {
+    LoopLock lock(connection_->loop);
+    return paused_;
+  }
+
+  void stop() override {
+    LoopLock lock(connection_->loop);
+    if (stopped_) return;
+    stopped_ = true;
+    if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
+    if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(op);
+  }
+
+  std::size_t queued() override {
+    LoopLock lock(connection_->loop);
+    return stopped_ || drained_ ? 0 : 1;
+  }
+
+  std::uint64_t position_ms() override {
+    LoopLock lock(connection_->loop);
+    pa_usec_t played = 0;
+    if (pa_stream_get_time(stream_, &played) < 0) return last_position_ms_;
+    last_position_ms_ = std::max<std::uint64_t>(last_position_ms_, played / 1000);
+    return last_position_ms_;
+  }
+
+ private:
+  static void on_state(pa_stream*, void* self) {
+    pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->connection_->loop, 0);
+  }
+
+  static void on_drained(pa_stream*, int success, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (success) output->drained_ = true;
+  }
+
+  // On the loop's thread, under its lock.
+  static void on_write(pa_stream* stream, std::size_t bytes, void* self) {
+    auto* output = static_cast<PulseOutput*>(self);
+    if (output->exhausted_ || output->stopped_) return;
+    const auto frame_bytes = sizeof(float) * static_cast<std::size_t>(output->sound_.channels());
+    const std::size_t frames = bytes / frame_bytes;
+    if (frames == 0) return;
+    void* buffer = nullptr;
+    std::size_t granted = frames * frame_bytes;
+    if (pa_stream_begin_write(stream, &buffer, &granted) < 0 || buffer == nullptr) return;
+    auto* samples = static_cast<float*>(buffer);
+    const std::size_t got = output->sound_.read(samples, granted / frame_bytes);
+    const float volume = output->volume_.load();
+    const std::size_t count = got * static_cast<std::size_t>(output->sound_.channels());
+    if (volume != 1.0f) std::for_each(samples, samples + count, [&](float& sample) { sample *= volume; });
+    if (got == 0) {
+      pa_stream_cancel_write(stream);
+    } else {
+      pa_stream_write(stream, buffer, got * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE);
+    }
+    if (got < granted / frame_bytes) {
+      output->exhausted_ = true;
+      if (pa_operation* op = pa_stream_drain(stream, &PulseOutput::on_drained, output)) pa_operation_unref(op);
+    }
+  }
+
+  std::shared_ptr<PulseBackend::Connection> connection_;
+  Sound sound_;
+  std::atomic<float> volume_;
+  pa_stream* stream_ = nullptr;
+  // Under the loop's lock.
+  bool paused_ = true;
+  bool stopped_ = false;
+  bool exhausted_ = false;
+  bool drained_ = false;
+  std::uint64_t last_position_ms_ = 0;
+};
+
+}  // namespace
+
+Result<std::shared_ptr<PulseBackend>> PulseBackend::connect() {
+  auto connection = std::make_shared<Connection>();
+  connection->loop = pa_threaded_mainloop_new();
+  if (connection->loop == nullptr) return fail("no PulseAudio main loop");
+  connection->context = pa_context_new(pa_threaded_mainloop_get_api(connection->loop), "tovu");
+  if (connection->context == nullptr) return fail("no PulseAudio context");
+  pa_context_set_state_callback(
+      connection->context, [](pa_context*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); },
+      connection->loop);
+  if (pa_threaded_mainloop_start(connection->loop) < 0) return fail("PulseAudio main loop did not start");
+  {
+    LoopLock lock(connection->loop);
+    if (pa_context_connect(connection->context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) < 0) {
+      return fail(context_error(connection->context));
+    }
+    for (;;) {
+      const pa_context_state_t state = pa_context_get_state(connection->context);
+      if (state == PA_CONTEXT_READY) break;
+      if (!PA_CONTEXT_IS_GOOD(state)) return fail(context_error(connection->context));
+      pa_threaded_mainloop_wait(connection->loop);
+    }
+  }
+  auto backend = std::shared_ptr<PulseBackend>(new PulseBackend(std::move(connection)));
+  auto sinks = backend->output_devices();
+  if (!sinks || sinks->empty()) return fail("PulseAudio offers no sink");
+  return backend;
+}
+
+PulseBackend::~PulseBackend() = default;
+
+Result<DeviceEntry> PulseBackend::default_output() {
+  LoopLock lock(connection_->loop);
+  ServerDefault found{connection_->loop, std::nullopt};
+  pa_operation* op = pa_context_get_server_info(
+      connection_->context,
+      [](pa_context*, const pa_server_info* info, void* data) {
+        auto* found = static_cast<ServerDefault*>(data);
+        if (info != nullptr && info->default_sink_name != nullptr && info->default_sink_name[0] != '\0') {
+          found->name = info->default_sink_name;
+        }
+        pa_threaded_mainloop_signal(found->loop, 0);
+      },
+      &found);
+  if (!finish(connection_->loop, op) || !found.name) return fail("no default sink");
+  return DeviceEntry{found.name};
+}
+
+Result<std::vector<DeviceEntry>> PulseBackend::output_devices() {
+  LoopLock lock(connection_->loop);
+  SinkList list{connection_->loop, {}};
+  pa_operation* op = pa_context_get_sink_info_list(
+      connection_->context,
+      [](pa_context*, const pa_sink_info* info, int eol, void* data) {
+        auto* list = static_cast<SinkList*>(data);
+        if (eol == 0 && info != nullptr) {
+          list->entries.push_back(info->name != nullptr ? DeviceEntry{std::string(info->name)} : DeviceEntry{});
+        }
+        if (eol != 0) pa_threaded_mainloop_signal(list->loop, 0);
+      },
+      &list);
+  if (!finish(connection_->loop, op)) return fail(context_error(connection_->context));
+  return std::move(list.entries);
+}
+
+Result<std::unique_ptr<AudioOutput>> PulseBackend::open(const std::string& device, Sound sound, float volume) {
+  auto output = std::make_unique<PulseOutput>(connection_, std::move(sound), volume);
+  if (auto connected = output->connect(device); !connected) return std::unexpected(connected.error());
+  return std::unique_ptr<AudioOutput>(std::move(output));
+}
+
+// Other applications are not lowered on Linux: nothing is ducked.
+std::uint32_t PulseBackend::duck(const std::string&) { return 0; }
+void PulseBackend::unduck(std::uint32_t) {}
+
+std::chrono::milliseconds PulseBackend::uptime() { return monotonic_uptime(); }
+
+}  // namespace tovu::platform::speech

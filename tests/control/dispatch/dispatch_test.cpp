@@ -1,0 +1,231 @@
+// The dispatcher against the real core of a fresh data directory: every
+// action name reaches its row, with the answers of this build.
+#include "control/dispatch.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+#include "app/core/core.h"
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "control/dispatch/table.h"
+#include "control/server/names.h"
+#include "support/control_server.h"
+
+namespace tovu::control::dispatch {
+namespace {
+
+using testing::ControlServer;
+
+app::core::Core& core() { return *ControlServer::get().state().core; }
+
+// "ok <compact JSON>" or "err <text>".
+std::string answer(std::string_view method, std::string_view params_text) {
+  auto params = params_text.empty() ? json::Value(nullptr) : *json::parse(params_text);
+  auto answered = ControlServer::get().run(dispatch(core(), std::string(method), std::move(params)));
+  if (!answered) return "err " + answered.error();
+  return "ok " + json::write_compact(*answered);
+}
+
+// Locks history for every caller without a session (the dispatcher called
+// directly) while it lives.
+struct HistoryLocked {
+  HistoryLocked() { core().runtime().lock_anyway()->history = app::history::HistoryLock(std::string("hash")); }
+  ~HistoryLocked() { core().runtime().lock_anyway()->history = app::history::HistoryLock(); }
+};
+
+constexpr std::string_view kU = "err Action unavailable in this build";
+
+struct Row {
+  std::string_view method;
+  std::string_view params;
+  std::string_view answer;
+};
+
+// One row per action, in table order.
+const Row kRows[] = {
+    {"set_muted", R"({"muted":true})", kU},
+    {"check_and_speak", "", kU},
+    {"configure_history_password", R"({"password":"secret"})", kU},
+    {"unlock_history", R"({"password":"secret"})", kU},
+    {"lock_history", "", "ok null"},
+    {"unlock_history_face", "", "err 未完成本人识别，请重试或使用密码"},
+    {"get_snapshot", "", ""},  // the snapshot tests
+    {"get_permissions", "", ""},  // checked on its own
+    {"update_settings", R"({"patch":{}})", kU},
+    {"save_secret", R"({"name":"summary","value":"k"})", kU},
+    {"remove_secret", R"({"name":"summary"})", kU},
+    {"secrets.set", R"({"name":"summary","value":"k"})", kU},
+    {"secrets.remove", R"({"name":"summary"})", kU},
+    {"create_source", R"({"name":" ","kind":"webhook"})", "err 请选择来源类型并填写名称"},
+    {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", kU},
+    {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
+    {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
+    {"delete_source", R"({"id":"x"})", kU},
+    {"submit_speech", R"({"text":"hi"})", kU},
+    {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
+    {"get_reminders", "", "ok []"},
+    {"get_reminder_plans", R"("anything")", "ok []"},
+    {"preview_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
+    {"preview_reminders_from_text", R"({"text":"t","timezone":"Asia/Shanghai","batch_id":"b"})",
+     "err AI 暂时无法整理提醒，尚未创建任何计划，请稍后重试"},
+    {"create_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
+    {"reminder_plan_action", R"({"id":"p","action":"pause"})", "err Query returned no rows"},
+    {"update_reminder_plan", R"({"id":"p","plan":{}})", "err Invalid reminder edit"},
+    {"job_action", R"({"id":"j","action":"replay"})", kU},
+    {"player_action", R"({"action":"pause"})", "ok null"},
+    {"presence_action", R"({"action":"verify"})", kU},
+    {"test_connection", R"({"kind":"summary"})", kU},
+    {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
+    {"delete_automation", R"({"id":"r"})", "ok null"},
+    {"clear_history", "", "ok null"},
+    {"get_output_devices", "", "ok []"},
+    {"get_available_voices", "", kU},
+    {"get_camera_devices", "", "ok []"},
+    {"start_camera_preview", "", "err 未发现可用摄像头，请连接设备后刷新列表"},
+    {"get_camera_frame", R"({"session_id":"s"})",
+     R"(ok {"active":false,"error":"摄像头预览已停止","image":null,"sequence":0})"},
+    {"stop_camera_preview", R"({"session_id":"s"})", "ok null"},
+    {"get_notification_apps", "", "ok []"},
+    {"submit_sample", R"({"text":"hi"})", kU},
+    {"authorize_secret", R"({"name":"summary"})", kU},
+    {"clear_environment_override", R"({"variable":"TOVU_API_PORT"})",
+     "err CONFIGURATION_CONFLICT: Read settings before changing an override"},
+    {"adopt_legacy_theme", R"({"theme":"dark"})",
+     "err CONFIGURATION_CONFLICT: Read settings before adopting a legacy theme"},
+    {"migrate_legacy_credentials", "", kU},
+    {"save_notification_apps", R"({"bundle_ids":["a.b"]})", "err 所选应用已不在系统列表中，请重新读取列表"},
+    {"recheck_notifications", "", "ok null"},
+    {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
+    {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", kU},
+    {"mail.drafts.discard", R"({"id":"not-a-uuid"})", "err Invalid mail setup identity"},
+    {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})", kU},
+    {"start_mail_review", R"({"id":"r"})", kU},
+    {"get_mail_reviews", "", "ok []"},
+    {"get_mail_review_items", R"({"id":"r"})", R"(ok {"items":[],"next":null})"},
+    {"cancel_mail_review", R"({"id":"r"})", kU},
+    {"get_mail_review_body", R"({"id":"r","uid":4294967295})", kU},
+    {"enqueue_mail_review_summary", R"({"id":"r"})", kU},
+    {"replay_mail_review_summary", R"({"id":"r","request_id":"q"})", kU},
+    {"reuse_mail_review_results", R"({"id":"r"})", kU},
+    {"recheck_sms", "", "ok null"},
+    {"save_sms_topics", R"({"source_id":"local-sms","topics":[]})", kU},
+    {"get_mail_original", R"({"job_id":"j","event_id":"e"})", kU},
+    {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", kU},
+    {"retry_full_translation", R"({"id":"missing"})", "err 任务不存在"},
+    {"get_summary_evidence", R"({"id":"missing","event_id":"e"})", "err Query returned no rows"},
+    {"prepare_reading_points", R"({"id":"j","retry":false})", kU},
+};
+
+TEST(ActionTable, ListsTheSixtySevenNamesOnceInTableOrder) {
+  ASSERT_EQ(std::size(kRows), kActionNames.size());
+  std::set<std::string_view> seen;
+  for (std::size_t row = 0; row < kActionNames.size(); ++row) {
+    EXPECT_EQ(kActionNames[row], kRows[row].method);
+    EXPECT_EQ(action_row(kActionNames[row]), row);
+    EXPECT_TRUE(seen.insert(kActionNames[row]).second) << kActionNames[row];
+    EXPECT_EQ(server::kActions[row], kActionNames[row]);
+  }
+  for (std::string_view name : {"Set_muted", "set_muted ", "secrets_set", "", "actions.list"}) {
+    EXPECT_FALSE(action_row(name)) << name;
+    EXPECT_EQ(answer(name, ""), "err Unknown action");
+  }
+}
+
+TEST(ActionTable, EveryNameReachesItsRow) {
+  for (const Row& row : kRows) {
+    if (row.answer.empty()) continue;
+    EXPECT_EQ(answer(row.method, row.params), row.answer) << row.method;
+  }
+}
+
+TEST(ActionTable, PermissionsAnswerTheBridgeFailure) {
+  auto report = *json::parse(answer("get_permissions", "").substr(3));
+  EXPECT_EQ(*report.find("camera")->as_string(), "unknown");
+  EXPECT_EQ(json::write_compact(*report.find("accessibility")), "false");
+  EXPECT_EQ(json::write_compact(*report.find("input_monitoring")), "false");
+  EXPECT_TRUE(report.find("full_disk_detail")->as_string()->ends_with(
+      " 原生权限检查失败：Native bridge returned no data"));
+}
+
+TEST(Dispatch, ReadsParametersStrictly) {
+  const Row cases[] = {
+      {"set_muted", "{}", "err Invalid action parameters"},
+      {"set_muted", R"({"muted":true,"x":1})", "err Invalid action parameters"},
+      {"set_muted", R"({"muted":"true"})", "err Invalid action parameters"},
+      {"set_muted", "[true]", kU},
+      {"lock_history", "[]", "ok null"},
+      {"lock_history", "{}", "ok null"},
+      {"check_and_speak", "[1]", "err Invalid action parameters"},
+      {"check_and_speak", R"({"x":1})", "err Invalid action parameters"},
+      {"check_and_speak", R"("x")", "err Invalid action parameters"},
+      {"get_reminder_plans", R"({"x":1})", "ok []"},
+      {"save_secret", R"({"name":"summary","value":null})", "err Invalid action parameters"},
+      {"create_reminder", R"({"text":"t","at":1.5})", "err Invalid action parameters"},
+      {"player_action", R"({"action":"rewind"})", "err 未知播放操作"},
+      {"presence_action", R"({"action":"dance"})", "err 未知身份操作"},
+      {"mail.drafts.discard", "{}", "err Invalid mail draft identity"},
+      {"mail.drafts.discard", R"({"id":"0b6f3a43-5a3e-4c55-9e68-7f0b3c2d1e0f"})", "ok null"},
+  };
+  for (const Row& c : cases) EXPECT_EQ(answer(c.method, c.params), c.answer) << c.method << " " << c.params;
+}
+
+TEST(Dispatch, GetRemindersListAndPagedForms) {
+  const Row cases[] = {
+      {"get_reminders", "{}", "ok []"},
+      {"get_reminders", R"({"include_plans":false})", "ok []"},
+      {"get_reminders", "[null,null]", "ok []"},
+      {"get_reminders", "[null]", "err Invalid reminder query"},
+      {"get_reminders", R"({"offset":0})", R"(ok {"items":[],"next":null,"plan_total":0,"plans":[],"total":0})"},
+      {"get_reminders", R"({"limit":100,"include_plans":true})",
+       R"(ok {"items":[],"next":null,"plan_total":0,"plans":[],"total":0})"},
+      {"get_reminders", R"({"limit":0})", "err Invalid reminder page size"},
+      {"get_reminders", R"({"limit":101})", "err Invalid reminder page size"},
+      {"get_reminders", R"({"limit":1.5})", "err Invalid reminder query"},
+      {"get_reminders", R"({"offset":-1})", "err Invalid reminder query"},
+      {"get_reminders", R"({"include_plans":null})", "err Invalid reminder query"},
+  };
+  for (const Row& c : cases) EXPECT_EQ(answer(c.method, c.params), c.answer) << c.params;
+}
+
+TEST(Dispatch, HistoryGuardComesFirst) {
+  HistoryLocked locked;
+  EXPECT_EQ(answer("get_reminders", R"({"limit":0})"), "err 请先解锁历史消息");
+  EXPECT_EQ(answer("get_reminders", ""), "err 请先解锁历史消息");
+  EXPECT_EQ(answer("job_action", R"({"id":"j","action":"replay"})"), "err 请先解锁历史消息");
+  EXPECT_EQ(answer("save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})"),
+            "err 请先解锁历史消息");
+  EXPECT_EQ(answer("player_action", R"({"action":"stop"})"), "ok null");
+  EXPECT_EQ(answer("presence_action", R"({"action":"forget"})"), "err 请先解锁历史消息");
+}
+
+TEST(Dispatch, JobActionChecksTheReminderFirst) {
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"),
+            "err Query returned no rows");
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
+}
+
+TEST(SourceActions, TokensOfAnApiSource) {
+  auto made = *json::parse(answer("create_source", R"({"name":"hook","kind":"webhook"})").substr(3));
+  const std::string token = *made.find("token")->as_string();
+  const std::string id = *made.find("source")->find("id")->as_string();
+  EXPECT_EQ(id.size(), 36u);
+  EXPECT_EQ(*made.find("source")->find("token_hint")->as_string(), token.substr(token.size() - 4));
+  EXPECT_EQ(json::write_compact(*made.find("source")->find("enabled")), "false");
+  const std::string params = R"({"id":")" + id + R"("})";
+  auto rotated = *json::parse(answer("rotate_source_token", params).substr(3));
+  const std::string second = *rotated.find("token")->as_string();
+  EXPECT_NE(second, token);
+  EXPECT_EQ(answer("get_source_token", params), R"(ok {"token":")" + second + R"("})");
+  auto sms = answer("create_source", R"({"name":"sms","kind":"sms"})");
+  EXPECT_TRUE(sms.starts_with(R"(ok {"source":{)")) << sms;
+  EXPECT_EQ(answer("create_source", R"({"name":"sms","kind":"sms"})"), "err 短信来源已添加，请编辑现有来源");
+  EXPECT_EQ(answer("get_source_token", R"({"id":"local-sms"})"), "err 此来源不使用访问令牌");
+  EXPECT_EQ(answer("rotate_source_token", R"({"id":"local-sms"})"), "err 只有接口来源使用令牌");
+}
+
+}  // namespace
+}  // namespace tovu::control::dispatch
