@@ -57,6 +57,23 @@ json::Value HistoryLock::status() const {
   return json::Value(std::move(status));
 }
 
+void HistoryLock::record_wrong_password() {
+  if (++failed_attempts_ > 4) {
+    retry_after_ = now_() + std::chrono::seconds(30);
+    failed_attempts_ = 0;
+  }
+}
+
+void HistoryLock::lock_session() {
+  const auto session = context::active_session_id();
+  if (!session) {
+    lock();
+    return;
+  }
+  grants_.erase(*session);
+  if (local_shortcut_grant_ == session || context::active_session_is_gui()) local_shortcut_grant_.reset();
+}
+
 Result<void> require_unlocked(core::Core& core) {
   if (!context::request_active()) return fail(std::string(kLockedText));
   auto runtime = core.runtime().lock_anyway();

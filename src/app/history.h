@@ -12,6 +12,8 @@
 #ifndef TOVU_APP_HISTORY_H_
 #define TOVU_APP_HISTORY_H_
 
+#include <boost/asio/awaitable.hpp>
+
 #include <chrono>
 #include <cstdint>
 #include <functional>
@@ -63,6 +65,18 @@ class HistoryLock {
   // {"enabled": ..., "locked": ...} for the requesting session.
   json::Value status() const;
 
+  // The password-attempt throttle: refused until retry_after.
+  bool throttled() const { return retry_after_ && now_() < *retry_after_; }
+  // A wrong password: the fifth in a row starts a 30-second pause.
+  void record_wrong_password();
+  void record_right_password() {
+    failed_attempts_ = 0;
+    retry_after_.reset();
+  }
+  // The requesting session's grant ends; a GUI session also closes the
+  // local shortcuts.
+  void lock_session();
+
  private:
   bool grant_valid(const uuid::Uuid& session) const;
 
@@ -76,8 +90,23 @@ class HistoryLock {
 };
 
 // The guard of history-bearing work: fails with kLockedText when the
-// requesting connection has gone or history is locked for it.
+// requesting connection has gone or history is locked for it. Takes the
+// runtime lock: never call it while holding that lock.
 Result<void> require_unlocked(core::Core& core);
+
+// ---- the history actions (history_actions.cpp) ----
+// Argon2id (v19, m=19456 KiB, t=2, p=1, 16-byte salt, 32-byte tag) in the
+// PHC string form; verification reads the variant from the hash's prefix
+// and an unparsable hash never verifies. Blocking: run on the pool.
+Result<std::string> hash_password(std::string_view password);
+bool verify_password(std::string_view hash, std::string_view password);
+
+// Unlocks history for the requesting session with the password.
+boost::asio::awaitable<Result<void>> unlock_with_password(core::Core& core, std::string password);
+// Sets (or, empty, removes) the password; the session that set it stays unlocked.
+boost::asio::awaitable<Result<void>> configure_password(core::Core& core, std::string password);
+// Locks history for the requesting session, for everyone without one.
+void lock_history(core::Core& core);
 
 }  // namespace tovu::app::history
 

@@ -1,11 +1,22 @@
 #include "base/digest.h"
 
+#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
 
 #include <limits>
 
 namespace tovu::digest {
+
+namespace {
+
+// OpenSSL sets itself up on its first use and leaves part of that state with
+// the thread that did it; setting it up at program start keeps that on the
+// main thread, which lives to the end (a worker thread's copy is lost when
+// the thread ends).
+[[maybe_unused]] const bool kCryptoReady = OPENSSL_init_crypto(OPENSSL_INIT_LOAD_CONFIG, nullptr) == 1;
+
+}  // namespace
 
 Sha256 sha256(std::string_view bytes) {
   Sha256 digest{};

@@ -17,6 +17,7 @@
 #include "control/leases.h"
 #include "platform/camera/preview.h"
 #include "base/log.h"
+#include "base/runtime/timer.h"
 #include "platform/launch/launch.h"
 #include "storage/config_file.h"
 #include "storage/db/mail_drafts.h"
@@ -149,7 +150,11 @@ asio::awaitable<void> run_task(RunTask task) {
   // Every storage call queued before this one has finished once it answers.
   auto last = [](storage::db::Connection&) -> Result<void> { return {}; };
   (void)co_await task.core->db().call(std::move(last));
-  // The audio output and the camera preview come with their subsystems.
+  // The audio output comes with its subsystem. Any camera preview stops, on
+  // the blocking pool, within 2 s.
+  auto stop_camera = [] { platform::camera::stop_preview(std::string()); };
+  (void)co_await runtime::with_timeout(task.core->runtime_handle().spawn_blocking(std::move(stop_camera)),
+                                       std::chrono::seconds(2));
   if (task.host) task.host->shutdown_native_ui();
   tovu_session_stop();
 }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "TovuNative/session.h"
+#include "app/diagnostics.h"
 #include "app/core/core.h"
 #include "app/host/session_host.h"
 #include "base/log.h"
@@ -139,6 +140,9 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   auto service_log = storage::service_log::init(logs_dir);
   if (!service_log) return fail(service_log.error());
   log::info("SERVICE_STORAGE_START version=" + std::string(platform::kPackageVersion));
+  if (auto hooked = app::diagnostics::install_panic_hook(logs_dir / "tovu-service.log"); !hooked) {
+    log::warn("PANIC_HOOK_UNAVAILABLE; detail=redacted");
+  }
 
   if (auto set = storage::paths::set_service_data_dir(data_dir); !set) return fail(set.error());
   auto env = storage::env_file::EnvStore::open(data_dir, storage::config::capture_process_overrides(),

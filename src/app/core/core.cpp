@@ -1,16 +1,26 @@
 #include "app/core/core.h"
 
+#include <sys/socket.h>
+
 #include <string>
 #include <utility>
 
 #include "app/host/session_host.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
+#include "storage/config/environment.h"
 #include "storage/recovery/recovery.h"
 
 namespace tovu::app::core {
 
 namespace db = storage::db;
+
+// The steps of the start that other files hold (startup.cpp).
+boost::asio::awaitable<Result<void>> migrate_legacy_credentials(const db::Database& database);
+boost::asio::awaitable<Result<void>> recover_rest(const db::Database& database);
+boost::asio::awaitable<Result<void>> prepare_settings(const db::Database& database,
+                                                      domain::model::settings::Settings& settings);
+boost::asio::awaitable<Result<void>> finish_start(std::shared_ptr<Core> core);
 
 Core::Core(db::Database db, ::tovu::runtime::Runtime& runtime_handle,
            domain::model::settings::Settings settings, host::CoreOptions options)
@@ -72,26 +82,46 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   if (!files) co_return fail(files.error());
   database.attach_config_files(std::move(*files));
 
+  if (options.legacy_credential_migration) {
+    if (auto migrated = co_await migrate_legacy_credentials(database); !migrated) co_return fail(migrated.error());
+  }
+  if (auto refreshed = co_await database.refresh(); !refreshed) co_return fail(refreshed.error());
+
   // What the previous run left in the middle of work.
   if (auto settled = co_await database.recover_interrupted_work(); !settled) co_return fail(settled.error());
   if (auto settled = co_await database.recover_automation_runs(); !settled) co_return fail(settled.error());
-  if (auto settled = co_await database.recover_batches(); !settled) co_return fail(settled.error());
+  if (auto settled = co_await recover_rest(database); !settled) co_return fail(settled.error());
 
   auto settings = co_await database.load_settings();
   if (!settings) co_return fail(settings.error());
+  if (auto checked = storage::config::validate_environment(); !checked) co_return fail(checked.error());
+  if (auto prepared = co_await prepare_settings(database, *settings); !prepared) co_return fail(prepared.error());
+  {
+    auto reloaded = co_await database.load_settings();
+    if (!reloaded) co_return fail(reloaded.error());
+    if (auto reconciled = co_await database.refresh_settings_fingerprint(std::move(*reloaded)); !reconciled) {
+      co_return fail(reconciled.error());
+    }
+  }
+  if (auto refreshed = co_await database.refresh(); !refreshed) co_return fail(refreshed.error());
   const bool muted = settings->muted;
 
   std::shared_ptr<Core> core(new Core(std::move(database), *runtime_handle, std::move(*settings),
                                       std::move(options)));
   core->runtime_.lock_anyway()->muted = muted;
+  *core->mute_request_.lock_anyway() = muted;
+  if (muted) core->audio_->set_muted(true);
   auto history_hash = co_await core->db_.meta_value(std::string(db::kHistoryPasswordHashKey));
   if (!history_hash) co_return fail(history_hash.error());
   core->runtime_.lock_anyway()->history = history::HistoryLock(std::move(*history_hash));
+  if (auto finished = co_await finish_start(core); !finished) co_return fail(finished.error());
   co_return core;
 }
 
 boost::asio::awaitable<void> Core::stop() {
   shutting_down_.store(true, std::memory_order_release);
+  audio_->set_muted(true);
+  audio_->stop_now();
   tasks_.stop();
   {
     auto state = runtime_.lock_anyway();
@@ -104,16 +134,30 @@ boost::asio::awaitable<void> Core::stop() {
     state->presence.identity_expires_at.reset();
     state->history.lock();
     ++state->revision;
+    runtime::invalidate(*state, "stopping", "后台正在停止");
+    if (auto flag = std::exchange(state->camera_cancel, nullptr)) flag->store(false, std::memory_order_release);
+    ++state->camera_generation;
+    state->camera_wanted = false;
   }
+  {
+    auto registry = imap_refresh_registry_.lock_anyway();
+    for (const auto& [key, descriptor] : *registry) ::shutdown(descriptor, SHUT_RDWR);
+  }
+  session_wake_.notify();
+  delivery_wake_.notify();
   if (host_) host_->changed();
   co_return;
 }
 
 void Core::changed() const {
+  session_wake_.notify();
+  delivery_wake_.notify();
   if (host_) host_->changed();
 }
 
 void Core::runtime_changed() const {
+  session_wake_.notify();
+  delivery_wake_.notify();
   if (host_) host_->runtime_changed();
 }
 

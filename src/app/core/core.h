@@ -12,18 +12,28 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <atomic>
+#include <cstdint>
+#include <map>
+#include <string>
+#include <string_view>
 #include <filesystem>
 #include <memory>
 #include <optional>
 
+#include "app/core/audio_output.h"
 #include "app/core/runtime_state.h"
+#include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
 #include "app/tasks.h"
+#include "base/json/value.h"
 #include "base/runtime/async_lock.h"
+#include "base/runtime/change_signal.h"
+#include "base/runtime/limit.h"
 #include "base/error.h"
 #include "base/sync/guarded.h"
 #include "domain/model/settings/settings.h"
 #include "storage/db/database.h"
+#include "storage/db/intake.h"
 
 namespace tovu::app::core {
 
@@ -65,6 +75,70 @@ class Core {
   // Held across reading the settings revision and the settings together.
   const ::tovu::runtime::AsyncMutex& configuration_lock() const { return configuration_lock_; }
 
+  // ---- change signals and credentials (core.cpp, core_signals.cpp) ----
+  // Wakes the source workers after credentials changed; with `revoke` the
+  // check generation moves on and open IMAP sockets are shut down first.
+  void credentials_changed(bool revoke);
+  const ::tovu::runtime::ChangeSignal& session_wake() const { return session_wake_; }
+  const ::tovu::runtime::ChangeSignal& delivery_wake() const { return delivery_wake_; }
+  const ::tovu::runtime::ChangeSignal& credentials_revoked() const { return credentials_revoked_; }
+  ::tovu::runtime::ChangeSignal& activity() { return activity_; }
+  std::uint64_t check_generation() const { return check_generation_.load(std::memory_order_acquire); }
+  std::uint64_t raise_check_generation() { return check_generation_.fetch_add(1, std::memory_order_acq_rel) + 1; }
+  // Connection key -> duplicated socket descriptor of an open IMAP connection.
+  sync::Guarded<std::map<std::string, int>>& imap_refresh_registry() { return imap_refresh_registry_; }
+  const ::tovu::runtime::Limit& automation_limit() const { return automation_limit_; }
+  const ::tovu::runtime::Limit& mail_read_limit() const { return mail_read_limit_; }
+  const ::tovu::runtime::Limit& summary_limit() const { return summary_limit_; }
+  const ::tovu::runtime::Limit& fourth_limit() const { return fourth_limit_; }
+  const ::tovu::runtime::AsyncMutex& history_action_lock() const { return history_action_lock_; }
+  const ::tovu::runtime::AsyncMutex& source_change_lock() const { return source_change_lock_; }
+  AudioOutput& audio() const { return *audio_; }
+  // Gives the core the audio output of spoken delivery (at start-up, before
+  // the core is shared).
+  void set_audio(std::shared_ptr<AudioOutput> audio);
+
+  // The slot's secret: the launch environment first, .env second; blank is none.
+  Result<std::optional<std::string>> read_managed_secret(std::string_view slot) const;
+  // The same for speech; MiniMax reads the key bound to its base URL's origin.
+  Result<std::optional<std::string>> read_speech_secret(const domain::model::settings::Settings& settings,
+                                                        std::string_view slot) const;
+  // The origin a provider key of that kind is entered for, from the settings in force.
+  std::optional<std::string> credential_origin(std::string_view kind);
+
+  // ---- mute (core_mute.cpp) ----
+  // Records a mute request; true mutes the audio output at once.
+  void request_mute(bool muted);
+  // Brings a pending mute request into the runtime and signals a change.
+  void sync_mute_state();
+  bool mute_requested() { return *mute_request_.lock_anyway(); }
+
+  // ---- intake (intake.cpp) ----
+  boost::asio::awaitable<Result<storage::db::jobs_store::IngestResult>> ingest(
+      domain::model::jobs::Source source, domain::model::jobs::Incoming item, std::string kind,
+      std::optional<std::string> idempotency_key);
+  boost::asio::awaitable<Result<storage::db::jobs_store::IngestResult>> submit_speech(std::string text);
+  // The end of one source's check in a check-and-speak run.
+  void finish_activity(std::string message, std::string source_id, std::uint64_t generation, bool failed);
+  boost::asio::awaitable<void> record_automation_intent(std::optional<std::string> source_id,
+                                                        json::Value payload, std::string event_name);
+
+  // ---- settings (settings_update.cpp, settings_apply.cpp) ----
+  // A client's settings change, checked against the stored revision when
+  // the control request in progress carries an expected revision; answers
+  // the settings now in force.
+  boost::asio::awaitable<Result<domain::model::settings::Settings>> update_settings(json::Value patch);
+  // Mutes for `minutes` (at least one) through a settings save.
+  boost::asio::awaitable<Result<domain::model::settings::Settings>> mute_for_minutes(std::int64_t minutes);
+  // Filters, merges, validates and saves the patch, then applies its
+  // effects. The caller holds configuration_lock.
+  boost::asio::awaitable<Result<domain::model::settings::Settings>> apply_settings(
+      json::Value patch, std::optional<std::uint64_t> expected_revision);
+  // The effects of a save outside the core (set before the core is shared).
+  void set_settings_hooks(SettingsHooks hooks) { settings_hooks_ = std::move(hooks); }
+  // Wakes the calendar worker after its settings changed.
+  const ::tovu::runtime::ChangeSignal& calendar_wake() const { return calendar_wake_; }
+
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
        domain::model::settings::Settings settings, host::CoreOptions options);
@@ -81,7 +155,38 @@ class Core {
   std::optional<std::filesystem::path> env_path_;
   std::atomic<bool> shutting_down_{false};
   ::tovu::runtime::AsyncMutex configuration_lock_;
+
+  // Lock order, outermost first:
+  //   configuration_lock_ -> settings_ -> runtime_ -> mute_request_
+  // history_action_lock_, source_change_lock_ and the voice-preview lock are
+  // taken on their own and never while runtime_ is held. settings_,
+  // runtime_, mute_request_ and imap_refresh_registry_ are blocking locks
+  // (sync::Guarded) held for in-memory steps only, never across a co_await,
+  // so an asynchronous lock can never be awaited inside them. The history
+  // guard (history::require_unlocked) takes runtime_ itself: code that
+  // needs both the guard and the runtime (cancel_source_jobs and its
+  // callers) runs the guard first, and a function that is given a held
+  // runtime guard takes no guard of its own.
+  ::tovu::runtime::AsyncMutex history_action_lock_;
+  ::tovu::runtime::AsyncMutex source_change_lock_;
+  sync::Guarded<bool> mute_request_{false};
+  sync::Guarded<std::map<std::string, int>> imap_refresh_registry_;
+  std::shared_ptr<AudioOutput> audio_ = std::make_shared<SilentOutput>();
+  std::atomic<std::uint64_t> check_generation_{0};
+  mutable ::tovu::runtime::ChangeSignal session_wake_;     // one merged wake-up for the session task
+  mutable ::tovu::runtime::ChangeSignal delivery_wake_;    // one merged wake-up for the delivery worker
+  mutable ::tovu::runtime::ChangeSignal credentials_revoked_;  // wakes the source workers waiting now
+  mutable ::tovu::runtime::ChangeSignal activity_;         // input activity, for the presence worker
+  ::tovu::runtime::Limit automation_limit_{2};
+  ::tovu::runtime::Limit mail_read_limit_{1};
+  ::tovu::runtime::Limit summary_limit_{2};
+  ::tovu::runtime::Limit fourth_limit_{1};
+  mutable ::tovu::runtime::ChangeSignal calendar_wake_;
+  SettingsHooks settings_hooks_;
 };
+
+// Which MiniMax slot the configured MiniMax service belongs to.
+std::string_view minimax_credential_slot(const domain::model::speech::SpeechSettings& speech);
 
 }  // namespace tovu::app::core
 

@@ -6,6 +6,7 @@
 
 #include "app/context.h"
 #include "app/core/core.h"
+#include "app/core/sources.h"
 #include "app/health.h"
 #include "app/history.h"
 #include "app/host/session_host.h"
@@ -184,6 +185,11 @@ asio::awaitable<Outcome> diagnostics_get(ServerState& state) {
 asio::awaitable<Outcome> sources_list(ServerState& state) {
   app::core::Core& core = *state.core;
   return with_history(state, [&core]() -> asio::awaitable<Outcome> {
+    // The credential states are worked out first (a changed mail binding
+    // wakes the source workers); the answer is the sources themselves.
+    if (auto states = co_await app::core::sources::list_sources(core); !states) {
+      co_return refuse(errors::kCredentialMetadata);
+    }
     auto sources = co_await core.db().sources();
     if (!sources) co_return refuse(errors::kSourceQuery);
     json::Array items;
@@ -307,9 +313,11 @@ asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, cons
   if (method == "settings.get") co_return co_await settings_get(state);
   if (method == "sources.list") co_return co_await sources_list(state);
   if (method == "secrets.status") {
-    // The credential states of the sources are not computed in this build.
-    co_return co_await with_history(state, []() -> asio::awaitable<Outcome> {
-      co_return refuse(errors::kCredentialStatus);
+    app::core::Core& core = *state.core;
+    co_return co_await with_history(state, [&core]() -> asio::awaitable<Outcome> {
+      auto states = co_await app::core::sources::list_sources(core);
+      if (!states) co_return refuse(errors::kCredentialStatus);
+      co_return std::move(*states);
     });
   }
   if (method == "mail.drafts.list" || method == "automations.list") {

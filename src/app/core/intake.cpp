@@ -1,0 +1,73 @@
+// Item intake: the last check before an item becomes a job, the end of one
+// source's check in a check-and-speak run, and queued automation events.
+#include "app/core/core.h"
+#include "base/log.h"
+#include "base/uuid.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/incoming.h"
+#include "storage/db/automation.h"
+#include "storage/db/connection.h"
+
+namespace tovu::app::core {
+
+namespace db = storage::db;
+
+inline constexpr std::string_view kServiceStopping = "Service is stopping";
+inline constexpr std::string_view kSourceDisabled = "来源已停用";
+
+boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::ingest(
+    domain::model::jobs::Source source, domain::model::jobs::Incoming item, std::string kind,
+    std::optional<std::string> idempotency_key) {
+  if (shutting_down()) co_return fail(std::string(kServiceStopping));
+  if (!source.enabled) co_return fail(std::string(kSourceDisabled));
+  const std::uint64_t merge_window = settings_.lock_anyway()->merge_window_seconds;
+  db::jobs_store::Ingest request{std::move(item), std::move(source), std::move(kind),
+                                 std::move(idempotency_key), merge_window};
+  auto stored = co_await db_.ingest(std::move(request));
+  if (!stored) co_return fail(stored.error());
+  if (stored->created) changed();
+  co_return stored;
+}
+
+boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::submit_speech(std::string text) {
+  auto source = co_await db_.source("local-ui");
+  if (!source) co_return fail(source.error());
+  if (!*source) co_return fail("来源不存在");
+  domain::model::jobs::Incoming item;
+  item.text = std::move(text);
+  co_return co_await ingest(std::move(**source), std::move(item), "speak", std::nullopt);
+}
+
+void Core::finish_activity(std::string message, std::string source_id, std::uint64_t generation,
+                           bool failed) {
+  {
+    auto state = runtime_.lock_anyway();
+    if (check_generation() != generation) return;
+    if (state->refresh.pending.erase(source_id) == 0) return;
+    if (failed) state->refresh.errors.insert(source_id);
+    state->refresh.results[std::move(source_id)] = std::move(message);
+    state->refresh.running = !state->refresh.pending.empty();
+    if (!state->refresh.running) state->refresh.completed_at = domain::model::now_ms();
+  }
+  changed();
+}
+
+boost::asio::awaitable<void> Core::record_automation_intent(std::optional<std::string> source_id,
+                                                            json::Value payload, std::string event_name) {
+  auto event_id = uuid::generate_v4_hyphenated();
+  if (!event_id) {
+    log::error("AUTOMATION_INTENT_FAILED; detail=redacted");
+    co_return;
+  }
+  auto publish = [event_id = std::move(*event_id), event_name = std::move(event_name),
+                  source_id = std::move(source_id),
+                  payload = std::move(payload)](db::Connection& connection) -> Result<void> {
+    return db::transaction(connection, [&]() -> Result<void> {
+      return db::automation::publish(connection, event_id, event_name, source_id, payload);
+    });
+  };
+  auto published = co_await db_.call(std::move(publish));
+  if (!published) log::error("AUTOMATION_INTENT_FAILED; detail=redacted");
+}
+
+}  // namespace tovu::app::core

@@ -1,0 +1,157 @@
+#include "app/core/voice_preview.h"
+
+#include <chrono>
+#include <optional>
+
+#include "app/core/core.h"
+#include "app/core/sources.h"
+#include "app/history.h"
+#include "base/runtime/timer.h"
+#include "base/sync/guarded.h"
+#include "storage/secrets/signatures.h"
+
+namespace tovu::app::core::voice_preview {
+
+namespace {
+
+using domain::model::settings::Settings;
+
+struct Entry {
+  uuid::Uuid id;
+  std::shared_ptr<PreviewPlayer> player;
+};
+
+// The preview slot. There is one core per service process, so the slot is
+// the process's; it is only ever held for a few instructions.
+sync::Guarded<std::optional<Entry>>& slot() {
+  static sync::Guarded<std::optional<Entry>> preview;
+  return preview;
+}
+
+bool holds(const uuid::Uuid& id) {
+  auto entry = slot().lock_anyway();
+  return *entry && (*entry)->id == id;
+}
+
+// Ends the preview: the slot entry goes when it is still this preview's.
+struct Registration {
+  uuid::Uuid id;
+  ~Registration() {
+    auto entry = slot().lock_anyway();
+    if (*entry && (*entry)->id == id) entry->reset();
+  }
+};
+
+bool caption_only(Core& core) { return core.settings().lock_anyway()->caption_mode == "only"; }
+bool runtime_muted(Core& core) { return core.runtime().lock_anyway()->muted; }
+
+}  // namespace
+
+Result<std::pair<Settings, std::string>> apply_target(Settings settings, std::string_view target) {
+  std::string language = settings.output_language;
+  if (target == "lang_zh" || target == "lang_en") {
+    language = std::string(target.substr(5));
+    settings.speech = settings.speech.for_language(language);
+  } else if (target.starts_with("lang_")) {
+    return fail(std::string(kUnsupportedLanguage));
+  } else if (target != "active") {
+    const std::string provider = settings.speech.provider;
+    auto site = settings.speech.for_site(target);
+    if (!site) return fail(site.error());
+    settings.speech = std::move(*site);
+    settings.speech.provider = provider;
+  }
+  return std::pair{std::move(settings), std::move(language)};
+}
+
+std::string_view phrase_for(std::string_view language) {
+  return language == "en" ? "Hello, this is TOVU." : "你好，我是 TOVU。";
+}
+
+std::string stop(Core&, const uuid::Uuid& id) {
+  std::shared_ptr<PreviewPlayer> player;
+  {
+    auto entry = slot().lock_anyway();
+    if (*entry && (*entry)->id == id) {
+      player = std::move((*entry)->player);
+      entry->reset();
+    }
+  }
+  if (player) player->stop_now();
+  return std::string(kStopped);
+}
+
+boost::asio::awaitable<Result<std::string>> play(Core& core, const PreviewSpeech& speech, uuid::Uuid id,
+                                                 std::string target) {
+  std::optional<PreviewSpeech::Credentials> credentials;
+  std::string language;
+  Settings settings;
+  {
+    auto held = co_await core.configuration_lock().lock();
+    auto applied = apply_target(*core.settings().lock_anyway(), target);
+    if (!applied) co_return fail(applied.error());
+    settings = std::move(applied->first);
+    language = std::move(applied->second);
+    if (settings.caption_mode == "only") co_return fail(std::string(kCaptionOnly));
+    if (settings.muted || !(settings.speech.volume > 0.0f)) co_return fail(std::string(kMutedOrSilent));
+    auto resolved = speech.resolve_credentials(settings);
+    if (!resolved) co_return fail(resolved.error());
+    credentials = std::move(*resolved);
+  }
+
+  auto created = speech.new_player();
+  if (!created) co_return fail(created.error());
+  std::shared_ptr<PreviewPlayer> player = std::move(*created);
+  std::shared_ptr<PreviewPlayer> replaced;
+  {
+    auto entry = slot().lock_anyway();
+    if (*entry) replaced = std::move((*entry)->player);
+    *entry = Entry{id, player};
+  }
+  if (replaced) replaced->stop_now();
+  Registration registration{id};
+
+  const std::string signature = storage::secrets::voice_test_signature(credentials->speech, credentials->secret);
+  auto audio = speech.synthesize(*credentials, language, phrase_for(language));
+  if (!audio) co_return fail(audio.error());
+  auto load = [player, audio = std::move(*audio), device = settings.output_device,
+               volume = settings.speech.volume]() mutable {
+    return player->prepare(std::move(audio), std::move(device), volume);
+  };
+  auto loaded = co_await core.runtime_handle().spawn_blocking(std::move(load));
+  if (!loaded) co_return fail(loaded.error());
+
+  if (auto open = history::require_unlocked(core); !open) co_return fail(open.error());
+  if (core.shutting_down() || caption_only(core) || runtime_muted(core) || !speech.screen_locked ||
+      speech.screen_locked()) {
+    co_return fail(std::string(kCannotPlay));
+  }
+  {
+    auto entry = slot().lock_anyway();
+    if (!*entry || (*entry)->id != id) co_return fail(std::string(kPreviewStopped));
+    if (auto started = player->resume(settings.duck_other_audio); !started) co_return fail(started.error());
+  }
+  for (;;) {
+    co_await ::tovu::runtime::sleep_for(std::chrono::milliseconds(100));
+    if (core.shutting_down() || caption_only(core) || runtime_muted(core) || !holds(id)) {
+      player->stop_now();
+      co_return fail(std::string(kPreviewStopped));
+    }
+    auto finished = player->finished();
+    if (!finished) co_return fail(finished.error());
+    if (*finished) break;
+  }
+
+  Settings tested = settings;
+  tested.speech = credentials->speech;
+  auto key = sources::voice_proof_key(tested);
+  if (!key) co_return fail(key.error());
+  if (auto written = co_await core.db().set_meta_value(*key, signature); !written) co_return fail(written.error());
+  if (auto written = co_await core.db().set_meta_value("sample_completed", "true"); !written) {
+    co_return fail(written.error());
+  }
+  core.changed();
+  co_return std::string(kCompleted);
+}
+
+}  // namespace tovu::app::core::voice_preview
