@@ -5,8 +5,11 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <string_view>
 
+#include "app/snapshot/snapshot.h"
 #include "base/json/write.h"
 #include "control/protocol.h"
 #include "domain/model/jobs/event_record.h"
@@ -72,22 +75,30 @@ bench::Server& server() {
   return *made;
 }
 
-void snapshot(benchmark::State& state, const char* method) {
+constexpr std::string_view kFull = "get_snapshot";
+
+void snapshot(benchmark::State& state, std::string_view method) {
   auto& s = server();
   auto client = s.client();
   std::size_t bytes = 0;
+  std::optional<std::string> refused;
   for (auto _ : state) {
-    auto answer = runtime::block_on(*s.runtime, control::client::call(client, method, json::Value::object()));
-    if (!answer) {
-      state.SkipWithError(answer.error().message.c_str());
-      return;
-    }
+    auto answer = runtime::block_on(*s.runtime, control::client::call(client, std::string(method), json::Value::object()));
     state.PauseTiming();
-    bytes = json::write_compact(*answer).size();
+    if (answer) {
+      bytes = json::write_compact(*answer).size();
+    } else if (!refused) {
+      // Refused over the socket (an answer above the limit): the size is the
+      // one the builder produced.
+      refused = answer.error().message;
+      auto built = runtime::block_on(*s.runtime, app::snapshot::build(*s.state->core, method == kFull));
+      if (built) bytes = json::write_compact(*built).size();
+    }
     state.ResumeTiming();
   }
   state.counters["answer_bytes"] = static_cast<double>(bytes);
-  state.counters["fits_limit"] = bytes <= control::kMaxContent ? 1 : 0;
+  state.counters["fits_limit"] = !refused && bytes <= control::kMaxContent ? 1 : 0;
+  if (refused) state.SetLabel(*refused);
 }
 
 void BM_GetSnapshot(benchmark::State& state) { snapshot(state, "get_snapshot"); }
