@@ -10,6 +10,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::agents {
 
@@ -104,16 +105,9 @@ Result<std::vector<std::string>> retire_previous(Connection& connection, const d
                                {session_key, signal.occurred_at, any_turn, nullable(signal.turn), keep_failed,
                                 other_turns});
   if (!pending) return fail(std::move(pending.error()));
-  std::vector<std::string> ids;
-  for (;;) {
-    auto row = pending->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto id = pending->text(0);
-    if (!id) return fail(std::move(id.error()));
-    ids.push_back(std::move(*id));
-  }
-  for (const std::string& id : ids) {
+  auto ids = text_rows(*pending);
+  if (!ids) return fail(std::move(ids.error()));
+  for (const std::string& id : *ids) {
     auto job = retire(connection, id, false);
     if (!job) return fail(std::move(job.error()));
     if (*job) cancelled.push_back(std::move(**job));
