@@ -1,6 +1,8 @@
 // The coding-agent methods of the control server: "agent.receive" records
-// an agent's event once, "agent.permissions" tells the MCP server which tool
-// families are allowed, "agent.dismiss" and "agent.focus" serve the GUI.
+// an agent's event once and takes its announcement in as a job of the local
+// UI source, "agent.permissions" tells the MCP server which tool families
+// are allowed, "agent.dismiss" (which cancels the announcement) and
+// "agent.focus" serve the GUI.
 #ifndef TOVU_CONTROL_SERVER_AGENTS_H_
 #define TOVU_CONTROL_SERVER_AGENTS_H_
 

@@ -9,6 +9,8 @@
 #include "domain/model/clock.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::agents {
 
@@ -68,7 +70,77 @@ Result<ActivityLists> lists_in(Connection& connection) {
   return lists;
 }
 
+bool is_final(std::string_view status) {
+  namespace status_of = domain::model::jobs::job_status;
+  return status == status_of::completed || status == status_of::cancelled || status == status_of::skipped ||
+         status == status_of::expired;
+}
+
 }  // namespace
+
+Result<std::vector<std::string>> retire_previous(Connection& connection, const domain::agent::Signal& signal,
+                                                 std::string_view session_key) {
+  using domain::agent::Kind;
+  const Kind kind = signal.kind;
+  std::vector<std::string> cancelled;
+  if (kind == Kind::started || kind == Kind::ended) {
+    auto closed = execute_bound(
+        connection,
+        "UPDATE agent_activity SET closed=1 WHERE session=?1 AND closed=0 "
+        "AND occurred_at<=?2 AND turn IS NOT NULL AND (?3 OR turn IS NOT ?4)",
+        {session_key, signal.occurred_at, std::int64_t{kind == Kind::ended ? 1 : 0}, nullable(signal.turn)});
+    if (!closed) return fail(std::move(closed.error()));
+  }
+  const bool retires = kind == Kind::started || kind == Kind::ended || kind == Kind::answered ||
+                       kind == Kind::finished || kind == Kind::cancelled || kind == Kind::failed;
+  if (!retires) return cancelled;
+  const std::int64_t any_turn = kind == Kind::started || kind == Kind::ended ? 1 : 0;
+  const std::int64_t keep_failed = kind == Kind::ended ? 1 : 0;
+  const std::int64_t other_turns = kind == Kind::started ? 1 : 0;
+  auto pending = prepare_bound(connection,
+                               "SELECT id FROM agent_activity WHERE session=?1 AND pending=1 "
+                               "AND occurred_at<=?2 AND (?3 OR ?4 IS NULL OR turn IS NULL OR turn=?4) "
+                               "AND (NOT ?5 OR json_extract(data,'$.kind')!='failed') "
+                               "AND (NOT ?6 OR ?4 IS NULL OR turn IS NOT ?4)",
+                               {session_key, signal.occurred_at, any_turn, nullable(signal.turn), keep_failed,
+                                other_turns});
+  if (!pending) return fail(std::move(pending.error()));
+  auto ids = text_rows(*pending);
+  if (!ids) return fail(std::move(ids.error()));
+  for (const std::string& id : *ids) {
+    auto job = retire(connection, id, false);
+    if (!job) return fail(std::move(job.error()));
+    if (*job) cancelled.push_back(std::move(**job));
+  }
+  return cancelled;
+}
+
+Result<std::optional<std::string>> retire(Connection& connection, std::string_view id, bool dismissed) {
+  auto job_id = query_nullable_text(connection, "SELECT job_id FROM agent_activity WHERE id=?1 AND pending=1", {id});
+  if (!job_id) return fail(std::move(job_id.error()));
+  if (auto updated = execute_bound(connection,
+                                   "UPDATE agent_activity SET pending=0, dismissed=?2 WHERE id=?1 AND pending=1",
+                                   {id, std::int64_t{dismissed ? 1 : 0}});
+      !updated) {
+    return fail(std::move(updated.error()));
+  }
+  if (!*job_id) return std::optional<std::string>();
+  auto job = job_from(connection, **job_id);
+  if (!job) return fail(std::move(job.error()));
+  if (is_final(job->status)) return std::optional<std::string>();
+  job->status = std::string(domain::model::jobs::job_status::cancelled);
+  job->wait_reason.reset();
+  job->updated_at = domain::model::now_ms();
+  if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+  return std::optional<std::string>(std::move(job->id));
+}
+
+Result<std::string> local_ui_source(Connection& connection) {
+  auto data = query_text(connection, "SELECT data FROM sources WHERE id='local-ui'");
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return fail(std::string(kNoRows));
+  return std::move(**data);
+}
 
 Result<json::Value> activity_json(Statement& row) {
   auto id = row.text(0);
@@ -107,6 +179,13 @@ namespace tovu::storage::db {
 boost::asio::awaitable<Result<agents::ActivityLists>> Database::agent_activity_lists() const {
   auto work = [](Connection& connection) { return agents::lists_in(connection); };
   co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::optional<std::string>>> Database::agent_dismiss(std::string activity_id) const {
+  auto work = [activity_id = std::move(activity_id)](Connection& connection) {
+    return transaction(connection, [&] { return agents::retire(connection, activity_id, true); });
+  };
+  co_return co_await call(std::move(work));
 }
 
 }  // namespace tovu::storage::db

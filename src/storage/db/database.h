@@ -239,6 +239,10 @@ class Database {
   // The status snapshot's recent list and check list of agent activities.
   // Read. (The agent store's overview.)
   boost::asio::awaitable<Result<agents::ActivityLists>> agent_activity_lists() const;
+  // Retires the activity as dismissed (one transaction); the id of the job
+  // it cancelled, none for an unknown id or a row no longer pending. (The
+  // agent store's dismiss.)
+  boost::asio::awaitable<Result<std::optional<std::string>>> agent_dismiss(std::string activity_id) const;
 
   // ---- ai_recovery.cpp: mails whose AI classification is outstanding ----
   // Whether the mail (its ledger key; none answers false) still waits for

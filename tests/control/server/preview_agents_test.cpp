@@ -10,6 +10,10 @@
 #include "control/dispatch.h"
 #include "domain/model/clock.h"
 #include "platform/camera/preview.h"
+#include "domain/model/jobs/source.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/tokens.h"
 #include "support/control_server.h"
 
 namespace tovu::control {
@@ -112,7 +116,8 @@ TEST(Preview, StartFramesAndEndWithTheHiddenWindow) {
 
 std::string hex64(char c) { return std::string(64, c); }
 
-json::Value signal(std::string_view kind, char event, std::optional<char> turn = std::nullopt) {
+json::Value signal(std::string_view kind, char event, std::optional<char> turn = std::nullopt,
+                   char session = 'b') {
   json::Object s;
   s.emplace("client", "codex");
   s.emplace("event_id", hex64(event));
@@ -120,7 +125,7 @@ json::Value signal(std::string_view kind, char event, std::optional<char> turn =
   s.emplace("occurred_at", domain::model::now_ms());
   s.emplace("project", "demo");
   s.emplace("project_id", hex64('a'));
-  s.emplace("session", hex64('b'));
+  s.emplace("session", hex64(session));
   s.emplace("terminal", nullptr);
   s.emplace("turn", turn ? json::Value(hex64(*turn)) : json::Value());
   json::Object delivery;
@@ -157,6 +162,123 @@ TEST(Agents, ReceiveRecordsOnceAndRefusesAConflictingIdentity) {
     auto dismiss = co_await client::call(*cli, "agent.dismiss", json::Value::object());
     EXPECT_EQ(dismiss.error().message, "history_locked: Unlock TOVU to manage agent preferences");
   }());
+}
+
+// The activity id of a Codex event of a session.
+std::string activity_id(char session, char event) {
+  const std::string key = storage::db::token_hash("Codex::" + hex64(session));
+  return storage::db::token_hash(key + ":" + hex64(event));
+}
+
+// One text column of the first row, "" without a row or for NULL.
+std::string scalar(std::string sql, std::string param) {
+  auto& server = ControlServer::get();
+  auto work = [sql = std::move(sql), param = std::move(param)](storage::db::Connection& connection) {
+    return storage::db::query_nullable_text(connection, sql, {std::string_view(param)});
+  };
+  auto value = server.state().core->db().call_blocking(std::move(work));
+  EXPECT_TRUE(value.has_value()) << (value ? "" : value.error().message);
+  return value && *value ? **value : std::string();
+}
+
+// The built-in source of the local user interface, which the core's start
+// saves when it is missing.
+void save_local_ui() {
+  domain::model::jobs::Source source;
+  source.id = "local-ui";
+  source.name = "TOVU";
+  source.kind = std::string(domain::model::jobs::source_kind::local);
+  source.enabled = true;
+  source.sensitivity = "normal";
+  source.config = json::Value::object();
+  source.created_at = domain::model::now_ms();
+  auto work = [data = source.to_text()](storage::db::Connection& connection) {
+    return storage::db::execute(connection, "INSERT OR IGNORE INTO sources(id,data) VALUES('local-ui',?1)", {data});
+  };
+  auto saved = ControlServer::get().state().core->db().call_blocking(std::move(work));
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+}
+
+std::string job_of(const Result<json::Value>& outcome) {
+  if (!outcome) return {};
+  const json::Value* id = outcome->find("job_id");
+  return id && id->as_string() ? *id->as_string() : std::string();
+}
+
+TEST(Agents, ReceiveAnnouncesOnceAndRetiresTheEarlierRequest) {
+  auto& server = ControlServer::get();
+  const std::string jobs_of_session =
+      "SELECT CAST(count(*) AS TEXT) FROM jobs WHERE json_extract(data,'$.source_id')='local-ui' AND "
+      "id IN (SELECT job_id FROM agent_activity WHERE session=?1)";
+  const std::string session_key = storage::db::token_hash("Codex::" + hex64('1'));
+  std::string asked;
+  std::string answered_job;
+  std::string test_job;
+  save_local_ui();
+  server.run([&]() -> asio::awaitable<void> {
+    auto cli = co_await client::connect(server.data_dir());
+    if (!cli) co_return;
+    auto permission = co_await client::call(*cli, "agent.receive", signal("permission", '2', 'd', '1'));
+    EXPECT_TRUE(permission.has_value()) << (permission ? "" : permission.error().message);
+    asked = job_of(permission);
+    EXPECT_FALSE(asked.empty());
+    auto again = co_await client::call(*cli, "agent.receive", signal("permission", '2', 'd', '1'));
+    EXPECT_TRUE(again.has_value());
+    if (again) {
+      EXPECT_EQ(json::write_compact(*again), R"({"accepted":true,"duplicate":true,"job_id":")" + asked + R"("})");
+    }
+    auto answered = co_await client::call(*cli, "agent.receive", signal("answered", '3', 'd', '1'));
+    EXPECT_TRUE(answered.has_value()) << (answered ? "" : answered.error().message);
+    answered_job = job_of(answered);
+    auto check = co_await client::call(*cli, "agent.receive", signal("test", '6', std::nullopt, '7'));
+    EXPECT_TRUE(check.has_value()) << (check ? "" : check.error().message);
+    test_job = job_of(check);
+  }());
+  // A test signal is shown as a caption only.
+  EXPECT_EQ(scalar("SELECT json_extract(data,'$.kind')||json_extract(data,'$.caption_only') FROM jobs WHERE id=?1",
+                   test_job),
+            "caption_test1");
+  // One job for the request, none for its repetition; the answer retired
+  // the request and cancelled its announcement.
+  EXPECT_EQ(scalar("SELECT status FROM jobs WHERE id=?1", asked), "cancelled");
+  EXPECT_EQ(scalar("SELECT CAST(pending AS TEXT) FROM agent_activity WHERE id=?1", activity_id('1', '2')), "0");
+  EXPECT_EQ(scalar("SELECT CAST(dismissed AS TEXT) FROM agent_activity WHERE id=?1", activity_id('1', '2')), "0");
+  EXPECT_EQ(scalar(jobs_of_session, session_key), answered_job.empty() ? "1" : "2");
+  EXPECT_EQ(scalar("SELECT json_extract(data,'$.priority') FROM jobs WHERE id=?1", asked), "urgent");
+  EXPECT_EQ(scalar("SELECT json_extract(data,'$.kind') FROM jobs WHERE id=?1", asked), "speak");
+  EXPECT_EQ(scalar("SELECT json_extract(data,'$.title') FROM jobs WHERE id=?1", asked), "Codex \u00b7 demo");
+  // A permission request waits 1.5 seconds longer than other announcements.
+  EXPECT_EQ(scalar("SELECT CAST(ready_at-created_at AS TEXT) FROM jobs WHERE id=?1", asked), "1500");
+}
+
+TEST(Agents, DismissFinishesTheAnnouncement) {
+  auto& server = ControlServer::get();
+  std::string job;
+  save_local_ui();
+  server.run([&]() -> asio::awaitable<void> {
+    auto cli = co_await client::connect(server.data_dir());
+    auto gui = co_await client::connect(server.data_dir(), "gui");
+    if (!cli || !gui) co_return;
+    auto input = co_await client::call(*cli, "agent.receive", signal("input", '5', 'e', '4'));
+    EXPECT_TRUE(input.has_value()) << (input ? "" : input.error().message);
+    job = job_of(input);
+    EXPECT_FALSE(job.empty());
+    json::Object params;
+    params.emplace("id", activity_id('4', '5'));
+    const json::Value request(std::move(params));
+    auto refused = co_await client::call(*cli, "agent.dismiss", request);
+    EXPECT_EQ(refused.error().message, "history_locked: Unlock TOVU to manage agent preferences");
+    auto dismissed = co_await client::call(*gui, "agent.dismiss", request);
+    EXPECT_TRUE(dismissed.has_value()) << (dismissed ? "" : dismissed.error().message);
+    if (dismissed) {
+      EXPECT_EQ(json::write_compact(*dismissed), R"({"ok":true})");
+    }
+    // A row that is no longer pending is left alone.
+    auto twice = co_await client::call(*gui, "agent.dismiss", request);
+    EXPECT_TRUE(twice.has_value());
+  }());
+  EXPECT_EQ(scalar("SELECT status FROM jobs WHERE id=?1", job), "cancelled");
+  EXPECT_EQ(scalar("SELECT pending||dismissed FROM agent_activity WHERE id=?1", activity_id('4', '5')), "01");
 }
 
 }  // namespace
