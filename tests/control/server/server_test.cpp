@@ -314,7 +314,9 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
   Stream stream = authenticated_raw("gui");
   send_raw(stream, request(2, "events.subscribe"));
   ASSERT_TRUE(read_raw(stream));
-  std::string batch;
+  // The subscription's task gives its permits back just after its reply.
+  ASSERT_TRUE(testing::eventually(
+      [&] { return server.state().ordinary.available() == control::server::kOrdinaryPermits; }));
   for (int i = 0; i < 9; ++i) send_raw(stream, request(100 + i, "events.next"));
   send_raw(stream, request(200, "gui.heartbeat", R"({"visible":true,"focused":false,"minimized":false})"));
   int refused = 0, heartbeat = 0;
