@@ -36,6 +36,8 @@ using Clock = std::chrono::steady_clock;
 
 inline constexpr std::chrono::seconds kGrantLifetime{900};
 inline constexpr std::string_view kLockedText = "请先解锁历史消息";
+inline constexpr std::string_view kStateChanged = "系统状态已改变，请重新解锁";
+inline constexpr std::string_view kFaceNotRecognised = "未完成本人识别，请重试或使用密码";
 
 struct Grant {
   Clock::time_point expires;
@@ -103,6 +105,14 @@ bool verify_password(std::string_view hash, std::string_view password);
 
 // Unlocks history for the requesting session with the password.
 boost::asio::awaitable<Result<void>> unlock_with_password(core::Core& core, std::string password);
+// The presence action "verify": the face check's result object, which
+// names the owner with "outcome" "owner" and "applied" true.
+using FaceCheck = std::function<boost::asio::awaitable<json::Value>()>;
+// Without the face subsystem no check can name the owner.
+boost::asio::awaitable<json::Value> no_face_check();
+// Unlocks history for the requesting session when the face check names the
+// owner and nothing locked history in the meantime.
+boost::asio::awaitable<Result<void>> unlock_with_face(core::Core& core, FaceCheck check = no_face_check);
 // Sets (or, empty, removes) the password; the session that set it stays unlocked.
 boost::asio::awaitable<Result<void>> configure_password(core::Core& core, std::string password);
 // Locks history for the requesting session, for everyone without one.

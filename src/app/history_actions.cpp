@@ -13,6 +13,7 @@
 #include "app/context.h"
 #include "app/core/core.h"
 #include "app/history.h"
+#include "app/host/session_host.h"
 
 namespace tovu::app::history {
 
@@ -32,7 +33,11 @@ std::size_t characters(std::string_view text) {
   return count;
 }
 
-bool session_locked(const core::runtime::Runtime& runtime) { return runtime.presence.locked; }
+// The screen is locked (the runtime's presence) or the host reports the
+// desktop session locked.
+bool session_locked(const core::Core& core, const core::runtime::Runtime& runtime) {
+  return runtime.presence.locked || (core.host() && core.host()->session_locked());
+}
 
 }  // namespace
 
@@ -80,8 +85,8 @@ boost::asio::awaitable<Result<void>> unlock_with_password(core::Core& core, std:
   const bool right = co_await core.runtime_handle().spawn_blocking(std::move(verify));
   {
     auto runtime = core.runtime().lock_anyway();
-    if (!context::request_active() || runtime->history.revision() != revision || session_locked(*runtime)) {
-      co_return fail("系统状态已改变，请重新解锁");
+    if (!context::request_active() || runtime->history.revision() != revision || session_locked(core, *runtime)) {
+      co_return fail(std::string(kStateChanged));
     }
     if (!right) {
       runtime->history.record_wrong_password();
@@ -129,6 +134,34 @@ boost::asio::awaitable<Result<void>> configure_password(core::Core& core, std::s
     next.set_revision(runtime->history.revision() + 1);
     runtime->history = std::move(next);
     if (!overtaken) runtime->history.grant();
+  }
+  core.changed();
+  co_return Result<void>{};
+}
+
+boost::asio::awaitable<json::Value> no_face_check() {
+  json::Object answer;
+  answer.emplace("outcome", "unavailable");
+  answer.emplace("applied", false);
+  co_return json::Value(std::move(answer));
+}
+
+boost::asio::awaitable<Result<void>> unlock_with_face(core::Core& core, FaceCheck check) {
+  auto held = co_await core.history_action_lock().lock();
+  const std::uint64_t revision = core.runtime().lock_anyway()->history.revision();
+  if (!check) check = no_face_check;
+  const json::Value result = co_await check();
+  const json::Value* outcome = result.find("outcome");
+  const json::Value* applied = result.find("applied");
+  const bool owner = outcome && outcome->as_string() && *outcome->as_string() == "owner" && applied &&
+                     applied->as_bool() == std::optional<bool>(true);
+  {
+    auto runtime = core.runtime().lock_anyway();
+    if (!owner || !context::request_active() || runtime->history.revision() != revision ||
+        session_locked(core, *runtime)) {
+      co_return fail(std::string(kFaceNotRecognised));
+    }
+    runtime->history.grant();
   }
   core.changed();
   co_return Result<void>{};

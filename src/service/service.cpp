@@ -11,6 +11,7 @@
 #include "TovuNative/session.h"
 #include "app/diagnostics.h"
 #include "app/core/core.h"
+#include "app/core/workers.h"
 #include "app/host/session_host.h"
 #include "base/log.h"
 #include "base/text/utf8.h"
@@ -227,7 +228,11 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   host->start(*runtime);
 
   std::vector<runtime::TaskHandle> workers;
-  if (options.workers) tovu_native_initialize();  // the workers come with their subsystems
+  if (options.workers) {
+    tovu_native_initialize();
+    app::core::install_native_callbacks(*core);
+    workers = app::core::spawn_workers(*core);
+  }
   if (spec->gui_app && !options.background) runtime->spawn(launch_gui_task(host), "launch-gui");
 
   log::info(std::string("SERVICE_CONTROL_READY workers=") + (options.workers ? "true" : "false"));

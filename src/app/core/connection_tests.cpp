@@ -1,7 +1,18 @@
 #include "app/core/connection_tests.h"
 
+#include <vector>
+
 #include "app/core/core.h"
 #include "app/core/sources.h"
+#include "app/core/summary_guard.h"
+#include "base/log.h"
+#include "domain/spoken/length.h"
+#include "domain/spoken/speech_prompt.h"
+#include "integrations/mail/password.h"
+#include "integrations/services/ai/chat.h"
+#include "integrations/services/parse_summary.h"
+#include "integrations/services/speech/credentials.h"
+#include "integrations/services/speech/registry.h"
 #include "storage/config_file.h"
 #include "storage/secrets/signatures.h"
 
@@ -99,4 +110,167 @@ void clear_billing_block(Core& core, std::string_view account_fingerprint) {
   core.runtime_changed();
 }
 
+namespace {
+
+using domain::model::settings::Settings;
+using integrations::services::speech::provider::ResolvedSpeech;
+
+constexpr std::uint32_t kFallbackTokenLimit = 512;
+
+std::string summary_prompt(std::string_view source_kind, std::string_view output_language,
+                           std::string_view style) {
+  std::string prompt = domain::spoken::speech_prompt(domain::spoken::event_kinds({source_kind}), true);
+  prompt += language_rule(output_language);
+  prompt += style_rule(style);
+  return prompt;
+}
+
+const std::vector<std::string>& expected_ids() {
+  static const std::vector<std::string> ids{std::string(kTestEventId)};
+  return ids;
+}
+
+boost::asio::awaitable<Result<std::string>> summary_test(Core& core) {
+  auto targets = co_await checked_summary_target(core, std::nullopt);
+  if (!targets) co_return fail(std::move(targets.error().message));
+  std::string prompt = summary_prompt("", targets->output_language, targets->settings.style);
+  auto reply = co_await integrations::services::content_json_with_auth(std::move(prompt), test_content(),
+                                                                       std::move(*targets));
+  if (!reply) co_return fail(std::move(reply.error().message));
+  auto parsed = integrations::services::parse_summary(*reply, expected_ids(), true);
+  if (!parsed) co_return fail(std::move(parsed.error()));
+  if (auto fits = domain::spoken::validate_length(parsed->summary); !fits) co_return fail(std::move(fits.error()));
+  log::info("SUMMARY_TEST_OK valid_summary_with_source_id");
+  co_return std::string(kSummaryPassed);
+}
+
+boost::asio::awaitable<Result<std::string>> fallback_test(Core& core) {
+  Settings settings;
+  Result<integrations::services::ChatTarget> target = fail("");
+  {
+    auto held = co_await core.configuration_lock().lock();
+    settings = *core.settings().lock_anyway();
+    target = integrations::services::fallback_target(
+        settings.summary, [&core](std::string_view slot) { return core.read_managed_secret(slot); });
+  }
+  if (!target) co_return fail(std::move(target.error()));
+  std::string prompt = summary_prompt("webhook", settings.output_language, settings.summary.style);
+  auto reply = co_await integrations::services::chat_completion(
+      std::move(target->settings), std::move(target->api_key), "summary_fallback", test_content(),
+      std::move(prompt), kFallbackTokenLimit);
+  if (!reply) co_return fail(std::move(reply.error().message));
+  auto parsed = integrations::services::parse_summary(*reply, expected_ids(), true);
+  if (!parsed) co_return fail(std::move(parsed.error()));
+  co_return std::string(kFallbackPassed);
+}
+
+// The settings in force with the speech section the test is for, and the
+// credentials the speech providers resolve for them.
+boost::asio::awaitable<Result<ResolvedSpeech>> speech_snapshot(Core& core, const Route& route) {
+  auto held = co_await core.configuration_lock().lock();
+  Settings settings = *core.settings().lock_anyway();
+  if (route.kind == Kind::tts_openai) {
+    settings.speech.provider = "openai";
+  } else {
+    if (route.kind == Kind::minimax_site) {
+      auto site = settings.speech.for_site(route.target);
+      if (!site) co_return fail(std::move(site.error()));
+      settings.speech = std::move(*site);
+    }
+    settings.speech.provider = "minimax";
+  }
+  auto resolved = integrations::services::speech::resolve_credentials(settings, core.speech_reader());
+  if (!resolved) co_return fail(std::move(resolved.error().message));
+  co_return std::move(*resolved);
+}
+
+boost::asio::awaitable<Result<std::string>> openai_speech_test(Core& core, const Route& route) {
+  auto resolved = co_await speech_snapshot(core, route);
+  if (!resolved) co_return fail(std::move(resolved.error()));
+  Result<std::string> result = fail(std::string(kOpenAiNotRegistered));
+  if (auto provider = integrations::services::speech::process_registry().resolve("openai")) {
+    result = co_await provider->connection_test(resolved->settings, resolved->key, resolved->settings.output_language);
+  }
+  if (result) clear_billing_block(core, resolved->fingerprint);
+  core.changed();
+  co_return result;
+}
+
+boost::asio::awaitable<Result<std::string>> minimax_test(Core& core, const Route& route) {
+  const bool site_test = route.kind == Kind::minimax_site;
+  auto resolved = co_await speech_snapshot(core, route);
+  if (!resolved) co_return fail(std::move(resolved.error()));
+  auto result = co_await integrations::services::speech::minimax_provider(*resolved, resolved->settings.output_language);
+  if (!result && site_test) co_return result;
+  if (result) clear_billing_block(core, resolved->fingerprint);
+  if (auto recorded = co_await record_voice_proof(core, resolved->settings, resolved->key, result.has_value(),
+                                                  site_test);
+      !recorded) {
+    co_return fail(std::move(recorded.error()));
+  }
+  if (!site_test) core.changed();
+  co_return result;
+}
+
+boost::asio::awaitable<Result<std::string>> mail_test(Core& core, const Clients& clients,
+                                                      const std::optional<std::string>& source_id) {
+  if (!source_id) co_return fail(std::string(kMissingMailSource));
+  auto found = co_await core.db().source(*source_id);
+  if (!found) co_return fail(std::move(found.error()));
+  if (!*found) co_return fail(std::string(kSourceMissing));
+  const domain::model::jobs::Source& source = **found;
+  auto config = domain::model::jobs::MailConfig::from_value(source.config);
+  if (!config) co_return fail(std::move(config.error()));
+  if (!clients.mail_test) co_return fail(std::string(kMailClientUnavailable));
+  auto password = integrations::mail::password(*config);
+  Result<std::string> result = fail("");
+  if (password) {
+    result = co_await clients.mail_test(*config, *password);
+  } else {
+    result = fail(std::move(password.error()));
+  }
+  if (auto recorded = co_await record_mail_proof(core, source, password.value_or(std::string()), result.has_value());
+      !recorded) {
+    co_return fail(std::move(recorded.error()));
+  }
+  core.changed();
+  co_return result;
+}
+
+}  // namespace
+
 }  // namespace tovu::app::core::connection_tests
+
+namespace tovu::app::core {
+
+boost::asio::awaitable<Result<std::string>> Core::test_connection(std::string kind,
+                                                                  std::optional<std::string> source_id) {
+  using connection_tests::Kind;
+  const connection_tests::Route route = connection_tests::route(kind);
+  switch (route.kind) {
+    case Kind::voice_preview: {
+      if (!source_id) co_return fail(std::string(connection_tests::kInvalidPreviewId));
+      auto id = uuid::parse(*source_id);
+      if (!id) co_return fail(std::string(connection_tests::kInvalidPreviewId));
+      if (route.target == "stop") co_return voice_preview::stop(*this, *id);
+      if (!connection_clients_.preview) co_return fail(std::string(voice_preview::kCannotPlay));
+      co_return co_await voice_preview::play(*this, *connection_clients_.preview, *id, route.target);
+    }
+    case Kind::summary:
+      co_return co_await connection_tests::summary_test(*this);
+    case Kind::summary_fallback:
+      co_return co_await connection_tests::fallback_test(*this);
+    case Kind::tts_openai:
+      co_return co_await connection_tests::openai_speech_test(*this, route);
+    case Kind::minimax:
+    case Kind::minimax_site:
+      co_return co_await connection_tests::minimax_test(*this, route);
+    case Kind::mail:
+      co_return co_await connection_tests::mail_test(*this, connection_clients_, source_id);
+    case Kind::unknown:
+      break;
+  }
+  co_return fail(std::string(connection_tests::kUnknownKind));
+}
+
+}  // namespace tovu::app::core

@@ -8,11 +8,15 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "app/core/voice_preview.h"
+#include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/model/settings/settings.h"
 
@@ -24,6 +28,26 @@ namespace tovu::app::core::connection_tests {
 
 inline constexpr std::string_view kUnknownKind = "未知连接类型";
 inline constexpr std::string_view kTestEventId = "tovu-connection-test";
+inline constexpr std::string_view kInvalidPreviewId = "Invalid preview ID";
+inline constexpr std::string_view kMissingMailSource = "缺少邮箱来源";
+inline constexpr std::string_view kSourceMissing = "来源不存在";
+inline constexpr std::string_view kSummaryPassed = "Summary provider returned a valid summary with its source ID";
+inline constexpr std::string_view kFallbackPassed =
+    "Fallback summary provider returned a valid summary with its source ID";
+inline constexpr std::string_view kOpenAiNotRegistered = "OpenAI TTS provider is not registered";
+// Answered, before anything is recorded, while no mail client or preview
+// speech is given to the core.
+inline constexpr std::string_view kMailClientUnavailable = "Mail connection test unavailable in this build";
+
+// The clients a test reaches that the core does not own: the read-only IMAP
+// check of a mail source and the speech side of a voice preview. Set by the
+// service entry (and by tests) before the core is shared.
+struct Clients {
+  std::function<boost::asio::awaitable<Result<std::string>>(domain::model::jobs::MailConfig config,
+                                                            std::string password)>
+      mail_test;
+  std::optional<voice_preview::PreviewSpeech> preview;
+};
 
 enum class Kind {
   voice_preview,

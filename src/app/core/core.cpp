@@ -6,6 +6,8 @@
 #include <utility>
 
 #include "app/host/session_host.h"
+#include "platform/face/profile.h"
+#include "platform/native/language.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/config/environment.h"
@@ -105,10 +107,21 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   }
   if (auto refreshed = co_await database.refresh(); !refreshed) co_return fail(refreshed.error());
   const bool muted = settings->muted;
+  platform::native::set_ui_language(settings->output_language);
+  const auto profile = platform::face::identity_profile_status(data_dir);
 
   std::shared_ptr<Core> core(new Core(std::move(database), *runtime_handle, std::move(*settings),
                                       std::move(options)));
-  core->runtime_.lock_anyway()->muted = muted;
+  {
+    auto state = core->runtime_.lock_anyway();
+    state->muted = muted;
+    if (profile) {
+      state->presence.identity_samples = *profile;
+      state->presence.enrolled = *profile > 0;
+    } else {
+      state->presence.identity_storage_error = profile.error().message;
+    }
+  }
   *core->mute_request_.lock_anyway() = muted;
   if (muted) core->audio_->set_muted(true);
   auto history_hash = co_await core->db_.meta_value(std::string(db::kHistoryPasswordHashKey));

@@ -12,6 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <atomic>
+#include <expected>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -21,6 +22,7 @@
 #include <optional>
 
 #include "app/core/audio_output.h"
+#include "app/core/connection_tests.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
@@ -32,6 +34,7 @@
 #include "base/error.h"
 #include "base/sync/guarded.h"
 #include "domain/model/settings/settings.h"
+#include "integrations/services/speech/credentials.h"
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 
@@ -105,6 +108,15 @@ class Core {
                                                         std::string_view slot) const;
   // The origin a provider key of that kind is entered for, from the settings in force.
   std::optional<std::string> credential_origin(std::string_view kind);
+  // The key, settings and account fingerprint of the active speech
+  // provider, read under configuration_lock from the settings in force.
+  boost::asio::awaitable<std::expected<integrations::services::speech::provider::ResolvedSpeech,
+                                       integrations::services::speech::provider::SpeechError>>
+  speech_credentials();
+  // The fingerprint of the active speech account (also when incomplete).
+  boost::asio::awaitable<std::string> speech_account_fingerprint();
+  // read_speech_secret in the form the speech providers take.
+  integrations::services::speech::SpeechSecretReader speech_reader() const;
 
   // ---- mute (core_mute.cpp) ----
   // Records a mute request; true mutes the audio output at once.
@@ -136,6 +148,16 @@ class Core {
       json::Value patch, std::optional<std::uint64_t> expected_revision);
   // The effects of a save outside the core (set before the core is shared).
   void set_settings_hooks(SettingsHooks hooks) { settings_hooks_ = std::move(hooks); }
+  const SettingsHooks& settings_hooks() const { return settings_hooks_; }
+  // ---- connection tests (connection_tests.cpp) ----
+  // The test of `kind` ("summary", "summary_fallback", "tts_openai",
+  // "minimax", "minimax_cn", "minimax_global", "minimax_original", "mail"
+  // with the source's ID, or "voice_preview_<target>" with the preview's
+  // ID): the success text, or the failure text as the error.
+  boost::asio::awaitable<Result<std::string>> test_connection(std::string kind,
+                                                              std::optional<std::string> source_id);
+  void set_connection_clients(connection_tests::Clients clients) { connection_clients_ = std::move(clients); }
+
   // Wakes the calendar worker after its settings changed.
   const ::tovu::runtime::ChangeSignal& calendar_wake() const { return calendar_wake_; }
 
@@ -183,6 +205,7 @@ class Core {
   ::tovu::runtime::Limit fourth_limit_{1};
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;
+  connection_tests::Clients connection_clients_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -6,6 +6,7 @@
 
 #include "app/core/core.h"
 #include "base/text/unicode.h"
+#include "integrations/services/speech/credentials.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/secrets/minimax.h"
@@ -66,6 +67,28 @@ std::optional<std::string> Core::credential_origin(std::string_view kind) {
     return OpenAiSpeechSettings::origin_of_url(settings->summary.effective_fallback_base_url());
   }
   return std::nullopt;
+}
+
+// configuration_lock, then a copy of the settings (the settings lock is
+// released at once); the secrets are read without any lock of the core.
+boost::asio::awaitable<std::expected<integrations::services::speech::provider::ResolvedSpeech,
+                                     integrations::services::speech::provider::SpeechError>>
+Core::speech_credentials() {
+  auto held = co_await configuration_lock_.lock();
+  const domain::model::settings::Settings settings = *settings_.lock_anyway();
+  co_return integrations::services::speech::resolve_credentials(settings, speech_reader());
+}
+
+boost::asio::awaitable<std::string> Core::speech_account_fingerprint() {
+  auto held = co_await configuration_lock_.lock();
+  const domain::model::settings::Settings settings = *settings_.lock_anyway();
+  co_return integrations::services::speech::active_account_fingerprint(settings, speech_reader());
+}
+
+integrations::services::speech::SpeechSecretReader Core::speech_reader() const {
+  return [this](const domain::model::settings::Settings& settings, std::string_view slot) {
+    return read_speech_secret(settings, slot);
+  };
 }
 
 std::string_view minimax_credential_slot(const domain::model::speech::SpeechSettings& speech) {

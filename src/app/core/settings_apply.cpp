@@ -17,6 +17,10 @@
 #include "domain/model/clock.h"
 #include "domain/model/settings/merge.h"
 #include "integrations/calendar_ics/address.h"
+#include "integrations/calendar_ics/cache.h"
+#include "platform/native/language.h"
+#include "base/text/unicode.h"
+#include "app/core/legacy_calendar.h"
 #include "storage/config/overrides.h"
 #include "storage/config/patch.h"
 #include "storage/config/validate.h"
@@ -211,8 +215,12 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   if (!read) co_return fail(read.error());
   Settings next = std::move(*read);
 
-  // The calendar subscription URL is never set through a patch.
+  // The calendar subscription URL is never set through a patch; one that
+  // older versions kept here moves to .env (saved with the document below).
   next.calendar_ics_url = old.calendar_ics_url;
+  if (db_.config_files() && !text::trim(old.calendar_ics_url).empty()) {
+    co_await migrate_legacy_calendar(db_, next, false);
+  }
   keep_origins(old, next);
   if (flags.clear_timed_mute) next.muted_until.reset();
   if (flags.rules && !flags.tone) next.speech.pronunciation_dict.tone.clear();
@@ -222,6 +230,7 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
     auto normalized = integrations::calendar_ics::normalize_ics_url(next.calendar_ics_url);
     if (!normalized) co_return fail(normalized.error());
     next.calendar_ics_url = std::move(*normalized);
+    integrations::calendar_ics::clear_cache();
   }
   const bool calendar_changed = calendar_differs(old, next);
 
@@ -293,8 +302,12 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
     if (auto requeued = run_hook(settings_hooks_.requeue_translations); !requeued) {
       log_after_save("requeue_translations", requeued.error());
     }
-    if (old.output_language != applied.output_language && settings_hooks_.set_ui_language) {
-      settings_hooks_.set_ui_language(applied.output_language);
+    if (old.output_language != applied.output_language) {
+      if (settings_hooks_.set_ui_language) {
+        settings_hooks_.set_ui_language(applied.output_language);
+      } else {
+        platform::native::set_ui_language(applied.output_language);
+      }
     }
   }
   if (calendar_changed) calendar_wake_.notify();

@@ -3,6 +3,7 @@
 #include <array>
 
 #include "app/core/core.h"
+#include "integrations/mail/password.h"
 #include "base/digest.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
@@ -140,12 +141,10 @@ std::string legacy_mail_test_signature(const json::Value& config, std::string_vi
   return digest::sha256_hex(mail_config_text(config) + ":" + std::string(password));
 }
 
-std::string mail_password(const Core& core, const json::Value& config) {
+std::string mail_password(const Core&, const json::Value& config) {
   auto parsed = domain::model::jobs::MailConfig::from_value(config);
   const domain::model::jobs::MailConfig mail = parsed ? std::move(*parsed) : domain::model::jobs::MailConfig{};
-  const auto& files = core.db().config_files();
-  if (!files || mail.secret_env.empty()) return {};
-  return files->env()->get(mail.secret_env).value_or(std::string());
+  return integrations::mail::password(mail).value_or(std::string());
 }
 
 boost::asio::awaitable<Result<void>> upgrade_mail_test_signatures(Core& core) {

@@ -7,6 +7,7 @@
 // text unchanged.
 #include "app/core/core.h"
 #include "app/core/environment_sources.h"
+#include "app/core/legacy_calendar.h"
 #include "app/core/sources.h"
 #include "base/log.h"
 #include "base/uuid.h"
@@ -75,6 +76,13 @@ boost::asio::awaitable<Result<void>> recover_rest(const db::Database& database) 
   if (auto done = co_await db::mail_review::redeliver_pending_reviews(database); !done) co_return done;
   if (auto done = co_await db::mail_review::adopt_legacy_mail_drafts(database); !done) co_return done;
   if (auto done = co_await settle_setup_attempts(database); !done) co_return done;
+  if (auto files = database.config_files()) {
+    // Mail credentials nothing uses any more; the next start tries again.
+    auto collect = [files](db::Connection& connection) { return db::mail_drafts::collect(connection, *files); };
+    if (auto collected = co_await database.call(std::move(collect)); !collected) {
+      log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
+    }
+  }
   if (auto done = co_await db::notification_policy::consolidate_notifications(database); !done) co_return done;
   auto counts = co_await database.message_counts();
   if (!counts) co_return fail(counts.error());
@@ -91,6 +99,7 @@ boost::asio::awaitable<Result<void>> prepare_settings(const db::Database& databa
   if (sync_env_file_origins(settings, *files->env())) {
     (void)co_await database.save_settings(settings, std::nullopt, false, false);
   }
+  co_await migrate_legacy_calendar(database, settings, true);
   pin_legacy_origins_before_env_override(settings);
   storage::config::apply_environment(settings);
   if (auto valid = storage::config::validate(settings); !valid) co_return fail(valid.error());

@@ -53,6 +53,11 @@ boost::asio::awaitable<void> SessionHost::ready() const {
   while (!session_ready()) co_await ready_signal_.wait_changed(ready_signal_.version());
 }
 
+bool SessionHost::session_locked() const {
+  if (session_probe_) return session_probe_();
+  return tovu_user_session_blocked() != 0;
+}
+
 json::Value SessionHost::status() const {
   json::Value status = json::Value::object();
   status["installed"] = spec_.installed;

@@ -12,6 +12,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -71,6 +72,12 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
 
   const platform::launch::LaunchSpec& spec() const { return spec_; }
 
+  // Whether the desktop session is locked or otherwise not the user's
+  // active one (the native session's report; not locked without one).
+  bool session_locked() const;
+  // Replaces the native report (set before the host is shared; for tests).
+  void set_session_probe(std::function<bool()> probe) { session_probe_ = std::move(probe); }
+
  private:
   const platform::launch::LaunchSpec spec_;
   const service::ShutdownSender shutdown_;
@@ -82,6 +89,7 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   std::atomic<bool> session_ready_{false};
   std::atomic<bool> quitting_{false};
   runtime::ChangeSignal ready_signal_;
+  std::function<bool()> session_probe_;
 };
 
 }  // namespace tovu::app::host

@@ -13,6 +13,8 @@
 #define TOVU_PLATFORM_FACE_PROFILE_H_
 
 #include <array>
+#include <cstdint>
+#include <filesystem>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -38,6 +40,13 @@ Result<std::string> encode_profile(const std::vector<Embedding>& samples);
 
 // The direction of the element-wise sum of the embeddings, with norm 1.
 Result<Embedding> normalized_mean(const std::vector<Embedding>& embeddings);
+
+// The stored profile of the data directory, identity/owner.bin.
+std::filesystem::path profile_path(const std::filesystem::path& data_dir);
+inline constexpr std::size_t kProfileFileLimit = 8192;
+// The number of samples of the stored profile: 0 without a profile, or the
+// text of why it cannot be read.
+Result<std::uint64_t> identity_profile_status(const std::filesystem::path& data_dir);
 
 }  // namespace tovu::platform::face
 

@@ -1,6 +1,7 @@
 #include "platform/native/language.h"
 
 #include <cstdlib>
+#include <mutex>
 #include <string_view>
 
 namespace tovu::platform::native {
@@ -11,6 +12,32 @@ bool prefers_chinese() {
     if (value && *value) return std::string_view(value).starts_with("zh");
   }
   return false;
+}
+
+namespace {
+
+struct UiLanguage {
+  std::mutex mutex;
+  std::string language = "zh";
+};
+
+UiLanguage& ui_language_slot() {
+  static UiLanguage* slot = new UiLanguage();  // read by native callbacks up to the end
+  return *slot;
+}
+
+}  // namespace
+
+void set_ui_language(std::string_view language) {
+  auto& slot = ui_language_slot();
+  std::lock_guard lock(slot.mutex);
+  slot.language = language == "en" ? "en" : "zh";
+}
+
+std::string ui_language() {
+  auto& slot = ui_language_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.language;
 }
 
 }  // namespace tovu::platform::native

@@ -1,12 +1,14 @@
 #include "storage/legacy_credentials/record_file.h"
 
+#include "platform/face/profile.h"
+
 #include "storage/private_files.h"
 #include "storage/secrets/names.h"
 
 namespace tovu::storage::legacy_credentials {
 
 std::filesystem::path profile_path(const std::filesystem::path& data_dir) {
-  return data_dir / "identity" / "owner.bin";
+  return platform::face::profile_path(data_dir);
 }
 
 Result<State> read_record(const std::filesystem::path& data_dir) {

@@ -39,11 +39,15 @@ TEST(ConnectionTests, ProofsAndTheBillingBlock) {
   auto& core = h.core();
   auto mail = h.run(core.db().source("mail-env"));
   ASSERT_TRUE(mail && *mail);
-  ASSERT_TRUE(h.run(record_mail_proof(core, **mail, "pw", true)));
-  EXPECT_EQ(h.run(core.db().meta_value("mail_test:mail-env")).value_or(std::nullopt),
-            sources::mail_test_signature(core.db().config_files()->revision_key(), (*mail)->config, "pw"));
-  ASSERT_TRUE(h.run(record_mail_proof(core, **mail, "pw", false)));
-  EXPECT_EQ(h.run(core.db().meta_value("mail_test:mail-env")).value_or(std::nullopt), std::optional<std::string>(""));
+  // A copy under its own ID, so the environment mailbox's start-up proof stays for the start test.
+  domain::model::jobs::Source copy = **mail;
+  copy.id = "mail-proof-copy";
+  ASSERT_TRUE(h.run(record_mail_proof(core, copy, "pw", true)));
+  EXPECT_EQ(h.run(core.db().meta_value("mail_test:mail-proof-copy")).value_or(std::nullopt),
+            sources::mail_test_signature(core.db().config_files()->revision_key(), copy.config, "pw"));
+  ASSERT_TRUE(h.run(record_mail_proof(core, copy, "pw", false)));
+  EXPECT_EQ(h.run(core.db().meta_value("mail_test:mail-proof-copy")).value_or(std::nullopt),
+            std::optional<std::string>(""));
 
   core.runtime().lock_anyway()->tts_billing_blocked = std::pair<std::string, std::string>{"acct-a", "余额不足"};
   clear_billing_block(core, "acct-b");

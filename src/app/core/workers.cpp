@@ -1,0 +1,71 @@
+#include "app/core/workers.h"
+
+#include <mutex>
+
+#include "app/core/core.h"
+
+namespace tovu::app::core {
+
+namespace {
+
+struct CallbackSlot {
+  std::mutex mutex;
+  bool set = false;
+  std::weak_ptr<Core> core;
+};
+
+CallbackSlot& callback_slot() {
+  static CallbackSlot* slot = new CallbackSlot();  // lives to the end: callbacks may come late
+  return *slot;
+}
+
+std::shared_ptr<Core> callback_core() {
+  auto& slot = callback_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.core.lock();
+}
+
+}  // namespace
+
+std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> core) {
+  std::vector<::tovu::runtime::TaskHandle> handles;
+  // One line per worker, in start order; each task keeps its own reference.
+  // The workers of the other subsystems join this list as they come.
+  (void)core;
+  return handles;
+}
+
+boost::asio::awaitable<void> lock_screen_task(std::shared_ptr<Core> core) {
+  {
+    auto state = core->runtime().lock_anyway();
+    state->presence.locked = true;
+    runtime::invalidate(*state, "locked", "电脑已锁屏或休眠");
+    state->history.lock();
+    state->last_camera_check.reset();
+  }
+  if (const auto& interrupt = core->settings_hooks().interrupt_playback) (void)interrupt(kLockedInterruption);
+  (void)co_await core->db().set_backlog_pending();
+  core->runtime_changed();
+}
+
+void install_native_callbacks(const std::shared_ptr<Core>& core) {
+  auto& slot = callback_slot();
+  std::lock_guard lock(slot.mutex);
+  if (slot.set) return;
+  slot.set = true;
+  slot.core = core;
+}
+
+void on_screen_locked() {
+  auto core = callback_core();
+  if (!core) return;
+  core->audio().stop_now();
+  app::tasks::BackgroundTasks tasks = core->tasks();  // copies share the core's set
+  (void)tasks.spawn(lock_screen_task(core), "lock-screen");
+}
+
+void on_input_activity() {
+  if (auto core = callback_core()) core->activity().notify();
+}
+
+}  // namespace tovu::app::core
