@@ -3,7 +3,9 @@
 // the change signal, on the test core.
 #include <gtest/gtest.h>
 
+#include <future>
 #include <string>
+#include <thread>
 
 #include "app/core/connection_tests.h"
 #include "app/core/core.h"
@@ -197,6 +199,43 @@ TEST(CoreConnectionTest, TheOpenAiSpeechTestSignalsAndClearsOnlyItsOwnBillingBlo
   EXPECT_FALSE(test("tts_openai"));
   EXPECT_GT(change_count(), before);  // a failed test signals too
   configure([&](auto& settings) { settings = before_settings; });
+}
+
+TEST(CoreSpeechCredentials, TheActiveAccountIsReadUnderTheConfigurationLock) {
+  auto& h = CoreHarness::get();
+  auto& core = h.core();
+  const auto before = *core.settings().lock_anyway();
+  configure([](auto& settings) {
+    settings.speech.provider = "openai";
+    settings.speech.openai.reuse_summary_credentials = true;
+    settings.summary.credential_origin.reset();
+    settings.speech.openai.credential_origin.reset();
+  });
+  const auto reader = core.speech_reader();
+  auto expected_fingerprint =
+      integrations::services::speech::active_account_fingerprint(*core.settings().lock_anyway(), reader);
+
+  // A settings writer holds configuration_lock: the reads wait for it.
+  auto held = core.configuration_lock().try_lock();
+  ASSERT_TRUE(held);
+  std::promise<std::string> read;
+  auto future = read.get_future();
+  std::thread reader_thread([&] {
+    auto credentials = ::tovu::runtime::block_on(h.runtime(), core.speech_credentials());
+    read.set_value(credentials ? credentials->key : "error: " + credentials.error().message);
+  });
+  EXPECT_EQ(future.wait_for(std::chrono::milliseconds(200)), std::future_status::timeout);
+  held.reset();
+  EXPECT_EQ(future.get(), CoreHarness::launch().at("TOVU_SUMMARY_API_KEY"));
+  reader_thread.join();
+  EXPECT_EQ(h.run(core.speech_account_fingerprint()), expected_fingerprint);
+
+  // Without a key the fingerprint still answers, the credentials do not.
+  configure([](auto& settings) { settings.speech.openai.reuse_summary_credentials = false; });
+  auto missing = h.run(core.speech_credentials());
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(h.run(core.speech_account_fingerprint()).size(), 64u);
+  configure([&](auto& settings) { settings = before; });
 }
 
 TEST(CoreConnectionTest, MiniMaxTestsRecordTheirVoiceProof) {
