@@ -253,8 +253,9 @@ boost::asio::awaitable<Result<std::string>> Core::test_connection(std::string ki
       auto id = uuid::parse(*source_id);
       if (!id) co_return fail(std::string(connection_tests::kInvalidPreviewId));
       if (route.target == "stop") co_return voice_preview::stop(*this, *id);
-      if (!connection_clients_.preview) co_return fail(std::string(voice_preview::kCannotPlay));
-      co_return co_await voice_preview::play(*this, *connection_clients_.preview, *id, route.target);
+      const voice_preview::PreviewSpeech speech =
+          connection_clients_.preview ? *connection_clients_.preview : voice_preview::system_speech(*this);
+      co_return co_await voice_preview::play(*this, speech, *id, route.target);
     }
     case Kind::summary:
       co_return co_await connection_tests::summary_test(*this);

@@ -35,13 +35,14 @@ inline constexpr std::string_view kSummaryPassed = "Summary provider returned a 
 inline constexpr std::string_view kFallbackPassed =
     "Fallback summary provider returned a valid summary with its source ID";
 inline constexpr std::string_view kOpenAiNotRegistered = "OpenAI TTS provider is not registered";
-// Answered, before anything is recorded, while no mail client or preview
-// speech is given to the core.
+// Answered, before anything is recorded, while no mail client is given to
+// the core.
 inline constexpr std::string_view kMailClientUnavailable = "Mail connection test unavailable in this build";
 
 // The clients a test reaches that the core does not own: the read-only IMAP
-// check of a mail source and the speech side of a voice preview. Set by the
-// service entry (and by tests) before the core is shared.
+// check of a mail source and the speech side of a voice preview (none:
+// voice_preview::system_speech). Set by the service entry (and by tests)
+// before the core is shared.
 struct Clients {
   std::function<boost::asio::awaitable<Result<std::string>>(domain::model::jobs::MailConfig config,
                                                             std::string password)>

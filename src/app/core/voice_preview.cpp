@@ -3,12 +3,16 @@
 #include <chrono>
 #include <optional>
 
+#include "TovuNative/session.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
 #include "app/history.h"
 #include "base/runtime/timer.h"
 #include "base/sync/guarded.h"
 #include "storage/secrets/signatures.h"
+#include "integrations/services/speech/credentials.h"
+#include "integrations/services/speech/registry.h"
+#include "platform/speech/audio_player.h"
 
 namespace tovu::app::core::voice_preview {
 
@@ -112,7 +116,8 @@ boost::asio::awaitable<Result<std::string>> play(Core& core, const PreviewSpeech
   Registration registration{id};
 
   const std::string signature = storage::secrets::voice_test_signature(credentials->speech, credentials->secret);
-  auto audio = speech.synthesize(*credentials, language, phrase_for(language));
+  std::string phrase(phrase_for(language));
+  auto audio = co_await speech.synthesize(*credentials, language, std::move(phrase));
   if (!audio) co_return fail(audio.error());
   auto load = [player, audio = std::move(*audio), device = settings.output_device,
                volume = settings.speech.volume]() mutable {
@@ -129,7 +134,14 @@ boost::asio::awaitable<Result<std::string>> play(Core& core, const PreviewSpeech
   {
     auto entry = slot().lock_anyway();
     if (!*entry || (*entry)->id != id) co_return fail(std::string(kPreviewStopped));
-    if (auto started = player->resume(settings.duck_other_audio); !started) co_return fail(started.error());
+  }
+  auto resume = [player, duck = settings.duck_other_audio] { return player->resume(duck); };
+  if (auto started = co_await core.runtime_handle().spawn_blocking(std::move(resume)); !started) {
+    co_return fail(started.error());
+  }
+  if (!holds(id)) {
+    player->stop_now();
+    co_return fail(std::string(kPreviewStopped));
   }
   for (;;) {
     co_await ::tovu::runtime::sleep_for(std::chrono::milliseconds(100));
@@ -137,7 +149,10 @@ boost::asio::awaitable<Result<std::string>> play(Core& core, const PreviewSpeech
       player->stop_now();
       co_return fail(std::string(kPreviewStopped));
     }
-    auto finished = player->finished();
+    // Named, not a temporary inside the co_await (GCC 12 destroys such a
+    // temporary twice).
+    auto ask = [player] { return player->finished(); };
+    auto finished = co_await core.runtime_handle().spawn_blocking(std::move(ask));
     if (!finished) co_return fail(finished.error());
     if (*finished) break;
   }
@@ -152,6 +167,54 @@ boost::asio::awaitable<Result<std::string>> play(Core& core, const PreviewSpeech
   }
   core.changed();
   co_return std::string(kCompleted);
+}
+
+namespace {
+
+// A preview player on the system's audio output.
+class SystemPlayer final : public PreviewPlayer {
+ public:
+  explicit SystemPlayer(platform::speech::AudioPlayer player) : player_(std::move(player)) {}
+  Result<void> prepare(std::vector<std::uint8_t> audio, std::string output_device, float volume) override {
+    return player_.prepare(std::move(audio), std::move(output_device), volume);
+  }
+  Result<void> resume(bool duck_other_audio) override { return player_.resume(duck_other_audio); }
+  void stop_now() override { player_.stop_now(); }
+  Result<bool> finished() override {
+    auto status = player_.status();
+    if (!status) return fail(std::move(status.error()));
+    return status->finished;
+  }
+
+ private:
+  platform::speech::AudioPlayer player_;
+};
+
+}  // namespace
+
+PreviewSpeech system_speech(Core& core) {
+  PreviewSpeech speech;
+  speech.resolve_credentials = [&core](const Settings& settings) -> Result<PreviewSpeech::Credentials> {
+    auto resolved = integrations::services::speech::resolve_credentials(settings, core.speech_reader());
+    if (!resolved) return fail(std::move(resolved.error().message));
+    return PreviewSpeech::Credentials{resolved->settings.speech, std::move(resolved->key), resolved->settings};
+  };
+  speech.synthesize = [](PreviewSpeech::Credentials credentials, std::string language,
+                         std::string phrase) -> boost::asio::awaitable<Result<std::vector<std::uint8_t>>> {
+    const std::string& id = credentials.settings.speech.provider;
+    auto provider = integrations::services::speech::process_registry().resolve(id);
+    if (!provider) co_return fail("Unsupported TTS provider: " + id);
+    auto audio = co_await provider->synthesize_with_secret(credentials.settings, credentials.secret, language, phrase);
+    if (!audio) co_return fail(std::move(audio.error().message));
+    co_return std::move(*audio);
+  };
+  speech.new_player = []() -> Result<std::shared_ptr<PreviewPlayer>> {
+    auto player = platform::speech::AudioPlayer::create();
+    if (!player) return fail(std::move(player.error()));
+    return std::shared_ptr<PreviewPlayer>(std::make_shared<SystemPlayer>(std::move(*player)));
+  };
+  speech.screen_locked = [] { return tovu_user_session_blocked() != 0; };
+  return speech;
 }
 
 }  // namespace tovu::app::core::voice_preview

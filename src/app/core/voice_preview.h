@@ -8,7 +8,8 @@
 //   voice_preview::stop(core, id);   // from another request
 //
 // The speech providers and the audio player come from spoken delivery;
-// the core reaches them through PreviewSpeech.
+// the core reaches them through PreviewSpeech (system_speech in the
+// service). The player's blocking calls run on the runtime's pool.
 #ifndef TOVU_APP_CORE_VOICE_PREVIEW_H_
 #define TOVU_APP_CORE_VOICE_PREVIEW_H_
 
@@ -57,16 +58,22 @@ struct PreviewSpeech {
   struct Credentials {
     domain::model::speech::SpeechSettings speech;  // as resolved for the provider
     std::string secret;
+    domain::model::settings::Settings settings;  // the whole document the provider is given
   };
   std::function<Result<Credentials>(const domain::model::settings::Settings& settings)> resolve_credentials;
   // Fails with "Unsupported TTS provider: <id>" for a provider it does not know.
-  std::function<Result<std::vector<std::uint8_t>>(const Credentials& credentials, std::string_view language,
-                                                  std::string_view phrase)>
+  std::function<boost::asio::awaitable<Result<std::vector<std::uint8_t>>>(
+      Credentials credentials, std::string language, std::string phrase)>
       synthesize;
   std::function<Result<std::shared_ptr<PreviewPlayer>>()> new_player;
   // The native session reports the screen locked (true when it cannot tell).
   std::function<bool()> screen_locked;
 };
+
+// The service's own: the speech providers of the process registry with the
+// core's secrets, a new audio player on the system's output per preview,
+// and the desktop session's lock state.
+PreviewSpeech system_speech(Core& core);
 
 // The settings a target plays with and the language of its phrase.
 Result<std::pair<domain::model::settings::Settings, std::string>> apply_target(

@@ -88,6 +88,39 @@ TEST(CoreConnectionTest, KindsThatNameNoTestAndPreviewIdsAreRefusedFirst) {
   EXPECT_EQ(*stopped, "stopped");
 }
 
+class EndingPlayer final : public voice_preview::PreviewPlayer {
+ public:
+  Result<void> prepare(std::vector<std::uint8_t>, std::string, float) override { return {}; }
+  Result<void> resume(bool) override { return {}; }
+  void stop_now() override {}
+  Result<bool> finished() override { return true; }
+};
+
+TEST(CoreConnectionTest, AVoicePreviewKindGoesToThePreviewWithItsTargetAndId) {
+  auto& h = CoreHarness::get();
+  std::vector<std::string> phrases;
+  voice_preview::PreviewSpeech speech;
+  speech.resolve_credentials = [](const domain::model::settings::Settings& settings) {
+    return Result<voice_preview::PreviewSpeech::Credentials>(
+        voice_preview::PreviewSpeech::Credentials{settings.speech, "preview-secret", settings});
+  };
+  speech.synthesize = [&phrases](voice_preview::PreviewSpeech::Credentials, std::string language,
+                                 std::string phrase) -> boost::asio::awaitable<Result<std::vector<std::uint8_t>>> {
+    phrases.push_back(language + ":" + phrase);
+    co_return std::vector<std::uint8_t>(phrase.begin(), phrase.end());
+  };
+  speech.new_player = [] { return Result<std::shared_ptr<voice_preview::PreviewPlayer>>(std::make_shared<EndingPlayer>()); };
+  speech.screen_locked = [] { return false; };
+  connection_tests::Clients clients;
+  clients.preview = speech;
+  h.core().set_connection_clients(clients);
+  auto answer = test("voice_preview_lang_en", uuid::hyphenated(*uuid::generate_v4()));
+  h.core().set_connection_clients({});
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_EQ(*answer, "completed");
+  EXPECT_EQ(phrases, std::vector<std::string>{"en:Hello, this is TOVU."});
+}
+
 TEST(CoreConnectionTest, SummaryTestsSendTheFixedEventAndPromptAndCheckTheReply) {
   testing::fakes::clear_proxy_environment();
   ChatFake main;  // the fallback reuses the main key, so it lives at the same address

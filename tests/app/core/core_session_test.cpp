@@ -110,7 +110,9 @@ TEST(CoreSession, FaceUnlockGrantsOnlyTheOwnerWhileNothingLockedHistory) {
     auto answer = h.run_in(other, history::unlock_with_face(core, c.check));
     core.runtime().lock_anyway()->presence.locked = false;
     EXPECT_EQ(answer.has_value(), c.grants) << c.name;
-    if (!answer) EXPECT_EQ(answer.error().message, "未完成本人识别，请重试或使用密码") << c.name;
+    if (!answer) {
+      EXPECT_EQ(answer.error().message, "未完成本人识别，请重试或使用密码") << c.name;
+    }
     EXPECT_EQ(locked_for(core, other), !c.grants) << c.name;
   }
 

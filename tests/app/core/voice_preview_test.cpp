@@ -41,8 +41,9 @@ PreviewSpeech speech_with(std::shared_ptr<FakePlayer> player) {
   speech.resolve_credentials = [](const domain::model::settings::Settings& settings) {
     return Result<PreviewSpeech::Credentials>(PreviewSpeech::Credentials{settings.speech, "preview-secret"});
   };
-  speech.synthesize = [](const PreviewSpeech::Credentials&, std::string_view, std::string_view phrase) {
-    return Result<std::vector<std::uint8_t>>(std::vector<std::uint8_t>(phrase.begin(), phrase.end()));
+  speech.synthesize = [](PreviewSpeech::Credentials, std::string,
+                         std::string phrase) -> boost::asio::awaitable<Result<std::vector<std::uint8_t>>> {
+    co_return std::vector<std::uint8_t>(phrase.begin(), phrase.end());
   };
   speech.new_player = [player] { return Result<std::shared_ptr<PreviewPlayer>>(player); };
   speech.screen_locked = [] { return false; };
