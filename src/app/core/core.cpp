@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "app/host/session_host.h"
+#include "app/scheduler/delivery/task.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/config/environment.h"
@@ -32,10 +33,14 @@ Core::Core(db::Database db, ::tovu::runtime::Runtime& runtime_handle,
       data_dir_(std::move(options.data_dir)),
       log_dir_(std::move(options.log_dir)),
       resources_dir_(std::move(options.resources_dir)),
-      env_path_(std::move(options.env_path)) {}
+      env_path_(std::move(options.env_path)) {
+  if (options.audio) audio_ = std::move(options.audio);
+  if (options.native) native_ = std::move(options.native);
+}
 
 boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOptions options) {
   if (auto valid = options.validate(); !valid) co_return fail(valid.error());
+  const bool delivery_worker = options.delivery_worker;
   ::tovu::runtime::Runtime* runtime_handle = ::tovu::runtime::Runtime::current();
   if (runtime_handle == nullptr) co_return fail("Core start requires the task runtime");
   const std::filesystem::path data_dir = options.data_dir;
@@ -115,6 +120,7 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   if (!history_hash) co_return fail(history_hash.error());
   core->runtime_.lock_anyway()->history = history::HistoryLock(std::move(*history_hash));
   if (auto finished = co_await finish_start(core); !finished) co_return fail(finished.error());
+  if (delivery_worker) scheduler::delivery::start_task(core);
   co_return core;
 }
 

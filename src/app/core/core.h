@@ -21,6 +21,8 @@
 #include <optional>
 
 #include "app/core/audio_output.h"
+#include "app/core/prefetch_slot.h"
+#include "app/host/native_ui.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
@@ -94,6 +96,7 @@ class Core {
   const ::tovu::runtime::AsyncMutex& history_action_lock() const { return history_action_lock_; }
   const ::tovu::runtime::AsyncMutex& source_change_lock() const { return source_change_lock_; }
   AudioOutput& audio() const { return *audio_; }
+  std::shared_ptr<AudioOutput> audio_shared() const { return audio_; }
   // Gives the core the audio output of spoken delivery (at start-up, before
   // the core is shared).
   void set_audio(std::shared_ptr<AudioOutput> audio);
@@ -105,6 +108,13 @@ class Core {
                                                         std::string_view slot) const;
   // The origin a provider key of that kind is entered for, from the settings in force.
   std::optional<std::string> credential_origin(std::string_view kind);
+
+  // ---- spoken delivery ----
+  // The presence snapshot and the caption panel (given at start, headless
+  // without).
+  host::NativeUi& native() const { return *native_; }
+  // The next parts being synthesised ahead, by "{job id}:{part key}".
+  PrefetchTable& prefetches() { return prefetches_; }
 
   // ---- mute (core_mute.cpp) ----
   // Records a mute request; true mutes the audio output at once.
@@ -183,6 +193,9 @@ class Core {
   ::tovu::runtime::Limit fourth_limit_{1};
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;
+  // Spoken delivery.
+  std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
+  PrefetchTable prefetches_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.
