@@ -38,10 +38,10 @@ boost::asio::awaitable<Result<T>> off_worker(Core& core, F command) {
 
 boost::asio::awaitable<Result<void>> prepare(Core& core, std::vector<std::uint8_t> audio,
                                              std::optional<std::string> output_device, float volume) {
-  co_return co_await off_worker<void>(
-      core, [audio = std::move(audio), output_device = std::move(output_device), volume](AudioOutput& out) mutable {
-        return out.prepare(std::move(audio), std::move(output_device), volume);
-      });
+  auto command = [audio = std::move(audio), output_device = std::move(output_device), volume](AudioOutput& out) mutable {
+    return out.prepare(std::move(audio), std::move(output_device), volume);
+  };
+  co_return co_await off_worker<void>(core, std::move(command));
 }
 
 boost::asio::awaitable<Result<void>> resume(Core& core, bool duck_other_audio) {

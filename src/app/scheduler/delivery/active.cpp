@@ -15,6 +15,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
+#include "storage/db/notification_startup.h"
 
 namespace tovu::app::scheduler::delivery::active {
 namespace {
@@ -71,12 +72,13 @@ boost::asio::awaitable<Result<void>> follow_audio(core::Core& core, const std::s
   if (complete) {
     core.native().finish_caption(job_id);
     (void)co_await spoken_edit(core, job_id);
-    auto settled = co_await core.db().call([job_id](db::Connection& connection) {
+    auto settle = [job_id](db::Connection& connection) {
       return db::transaction(connection, [&] {
         return db::briefings::finish_briefing_playback(connection, job_id,
                                                        std::max<std::int64_t>(domain::model::now_ms(), 0));
       });
-    });
+    };
+    auto settled = co_await core.db().call(std::move(settle));
     if (!settled) outcome = std::unexpected(std::move(settled.error()));
   } else {
     outcome = co_await next_part_edit(core, job_id);
@@ -97,8 +99,7 @@ boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model
     co_return co_await stop_and_settle(core, job_id, why, language);
   }
   Job job = std::move(*read);
-  auto allowed = co_await core.db().call(
-      [job](db::Connection& connection) { return db::notification_policy::allowed(connection, job); });
+  auto allowed = co_await db::notification_policy::job_allowed(core.db(), job);
   if (!allowed) co_return std::unexpected(std::move(allowed.error()));
   if (!*allowed) co_return co_await stop_and_settle(core, job_id, Stopped::policy, language);
   auto origin = co_await core.db().load_playback_job(job);

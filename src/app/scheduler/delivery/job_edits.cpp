@@ -37,42 +37,47 @@ boost::asio::awaitable<Result<void>> edit(core::Core& core, std::string job_id, 
 }  // namespace
 
 boost::asio::awaitable<Result<void>> pause_edit(core::Core& core, std::string job_id) {
-  co_return co_await edit(core, std::move(job_id), [](Job& job) {
+  std::function<bool(Job&)> change = [](Job& job) {
     if (job.status == "paused") return false;
     if (!is_final_state(job.status)) job.status = "paused";
     return true;
-  });
+  };
+  co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
 boost::asio::awaitable<Result<void>> resume_edit(core::Core& core, std::string job_id) {
-  co_return co_await edit(core, std::move(job_id), [](Job& job) {
+  std::function<bool(Job&)> change = [](Job& job) {
     if (job.status == "paused") job.status = "playing";
     return true;
-  });
+  };
+  co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
 boost::asio::awaitable<Result<void>> next_part_edit(core::Core& core, std::string job_id) {
-  co_return co_await edit(core, std::move(job_id), [](Job& job) {
+  std::function<bool(Job&)> change = [](Job& job) {
     if (!is_final_state(job.status) && !job.handled) {
       job.status = "queued";
       job.wait_reason = std::string(kNextPartWait);
     }
     return true;
-  });
+  };
+  co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
 boost::asio::awaitable<Result<void>> spoken_edit(core::Core& core, std::string job_id) {
-  co_return co_await edit(core, std::move(job_id), [](Job& job) {
+  std::function<bool(Job&)> change = [](Job& job) {
     job.delivery_mode = "audio";
     return true;
-  });
+  };
+  co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
 boost::asio::awaitable<Result<void>> expire_edit(core::Core& core, std::string job_id) {
-  co_return co_await edit(core, std::move(job_id), [](Job& job) {
+  std::function<bool(Job&)> change = [](Job& job) {
     job.status = "expired";
     return true;
-  });
+  };
+  co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
 boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::string job_id, Stopped why,

@@ -20,6 +20,7 @@
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/connection.h"
 #include "storage/db/notification_policy.h"
+#include "storage/db/notification_startup.h"
 #include "storage/db/reminders.h"
 
 namespace tovu::app::scheduler::delivery {
@@ -35,9 +36,10 @@ std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(),
 
 template <class F>
 boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body) {
-  co_return co_await core.db().call([body = std::move(body)](db::Connection& connection) mutable {
+  auto work = [body = std::move(body)](db::Connection& connection) mutable {
     return db::transaction(connection, [&] { return body(connection); });
-  });
+  };
+  co_return co_await core.db().call(std::move(work));
 }
 
 bool output_muted_in(const json::Value& snapshot) {
@@ -103,8 +105,8 @@ struct Pass {
     auto playable = co_await core.db().load_playback_job(job);
     if (!playable) co_return std::unexpected(std::move(playable.error()));
     if (!*playable) {
-      auto cancelled = co_await in_transaction(
-          core, [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); });
+      auto cancel = [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); };
+      auto cancelled = co_await in_transaction(core, std::move(cancel));
       if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
       co_return Next{};
     }
@@ -134,16 +136,16 @@ struct Pass {
       if (job.kind == "mail_notice" || job.kind == "mail_review" || job.kind == "speak") {
         co_await set_wait_reason(core, job.id, std::string(kOtherLanguageHold));
       } else {
-        auto requeued = co_await in_transaction(core, [id = job.id, language = settings.output_language](db::Connection& c) {
+        auto requeue = [id = job.id, language = settings.output_language](db::Connection& c) {
           return requeue_summary_in(c, id, language, wall_now());
-        });
+        };
+        auto requeued = co_await in_transaction(core, std::move(requeue));
         if (!requeued) co_return std::unexpected(std::move(requeued.error()));
       }
       co_return Next{};
     }
     const std::string fingerprint = speech_account_fingerprint(core);
-    auto allowed = co_await core.db().call(
-        [copy = job](db::Connection& connection) { return db::notification_policy::allowed(connection, copy); });
+    auto allowed = co_await db::notification_policy::job_allowed(core.db(), job);
     if (!allowed) co_return std::unexpected(std::move(allowed.error()));
     if (!*allowed) {
       // Applying the source's current policy to the job comes with the
@@ -206,9 +208,10 @@ struct Pass {
 
   boost::asio::awaitable<Result<bool>> run() {
     const std::int64_t now = wall_now();
-    auto made = co_await core.db().call([now](db::Connection& connection) {
+    auto emit = [now](db::Connection& connection) {
       return db::transaction(connection, [&] { return db::reminders::emit_due_reminders(connection, now); });
-    });
+    };
+    auto made = co_await core.db().call(std::move(emit));
     if (!made) co_return std::unexpected(std::move(made.error()));
     if (*made > 0) {
       core.changed();

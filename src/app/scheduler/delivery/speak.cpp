@@ -23,6 +23,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/notification_policy.h"
+#include "storage/db/notification_startup.h"
 #include "storage/db/speech_audio.h"
 #include "storage/db/tokens.h"
 
@@ -109,22 +110,25 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
                                                   std::move(welcome_text));
   if (!progress) co_return std::unexpected(std::move(progress.error()));
   if (progress->next >= progress->parts.size()) {
-    auto settled = co_await core.db().call([id = job.id](db::Connection& connection) {
+    auto settle = [id = job.id](db::Connection& connection) {
       return db::transaction(connection, [&] { return db::briefings::finish_briefing_playback(connection, id, wall_now()); });
-    });
+    };
+    auto settled = co_await core.db().call(std::move(settle));
     if (!settled) co_return std::unexpected(std::move(settled.error()));
     core.changed();
     co_return PartOutcome::next_candidate;
   }
-  auto run = co_await core.db().call([id = job.id](db::Connection& connection) {
+  auto start_run = [id = job.id](db::Connection& connection) {
     return db::transaction(connection, [&] { return playback_run_in(connection, id, wall_now()); });
-  });
+  };
+  auto run = co_await core.db().call(std::move(start_run));
   if (!run) co_return std::unexpected(std::move(run.error()));
   const std::uint64_t index = progress->next;
   const SpeechPart part = progress->parts[index];
-  auto claimed = co_await core.db().call([id = job.id](db::Connection& connection) {
+  auto claim = [id = job.id](db::Connection& connection) {
     return db::transaction(connection, [&] { return claim_in(connection, id, wall_now()); });
-  });
+  };
+  auto claimed = co_await core.db().call(std::move(claim));
   if (!claimed) co_return std::unexpected(std::move(claimed.error()));
   if (!*claimed) co_return PartOutcome::next_candidate;
   bool taken_over = false;
@@ -238,8 +242,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   const Settings fresh = *core.settings().lock_anyway();
   auto reloaded = co_await core.db().job(job.id);
   if (!reloaded) co_return std::unexpected(std::move(reloaded.error()));
-  auto allowed = co_await core.db().call(
-      [copy = *reloaded](db::Connection& connection) { return db::notification_policy::allowed(connection, copy); });
+  auto allowed = co_await db::notification_policy::job_allowed(core.db(), *reloaded);
   if (!allowed) co_return std::unexpected(std::move(allowed.error()));
   if (!*allowed) {
     if (auto stopped = co_await stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
