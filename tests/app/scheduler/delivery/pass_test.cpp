@@ -163,5 +163,16 @@ TEST_F(PassTest, APendingCaptionEndsThePassUnworked) {
   EXPECT_EQ(stored("waiting").status, "queued");
 }
 
+// With nothing held back, the return briefing closes the backlog period.
+TEST_F(PassTest, AReachablePassClosesAnEmptyBacklog) {
+  ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+  ASSERT_TRUE(pass());
+  auto left = core.db().call_blocking([](storage::db::Connection& c) {
+    return storage::db::query_bool(c, "SELECT EXISTS(SELECT 1 FROM meta WHERE key IN ('backlog_pending','backlog_episode'))");
+  });
+  ASSERT_TRUE(left) << left.error().message;
+  EXPECT_EQ(*left, std::optional<bool>(false));
+}
+
 }  // namespace
 }  // namespace tovu::app::scheduler::delivery
