@@ -27,6 +27,7 @@
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
+#include "support/core_data_dir.h"
 #include "support/fakes/audio_backend.h"
 #include "support/fakes/native_ui.h"
 
@@ -89,22 +90,7 @@ class DeliveryHarness {
 
  private:
   DeliveryHarness() {
-    char pattern[] = "/tmp/tovu-delivery-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    static struct Cleanup {
-      std::filesystem::path dir;
-      ~Cleanup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-      }
-    } cleanup;
-    cleanup.dir = dir_;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(storage::paths::set_service_data_dir(dir_).has_value());
-    auto env = storage::env_file::EnvStore::open(dir_, {}, {});
-    EXPECT_TRUE(env.has_value());
-    EXPECT_TRUE(storage::env_file::set_global(*env).has_value());
-    EXPECT_TRUE(storage::private_files::directory(dir_ / "logs").has_value());
+    dir_ = core_data_dir("tovu-delivery", {});
     runtime_ = std::move(*runtime::Runtime::create());
     backend->add_device("Speakers");
     auto player = platform::speech::AudioPlayer::create(backend);

@@ -7,6 +7,9 @@
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/pass.h"
 #include "app/scheduler/delivery/prefetch.h"
+#include "app/scheduler/delivery/speak.h"
+#include "app/scheduler/delivery/speech_account.h"
+#include "storage/db/speech_audio.h"
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/job_writes.h"
@@ -234,6 +237,29 @@ TEST_F(PlaybackTest, InterruptionRequeuesWhileAwayAndFailsOtherwise) {
     }
     EXPECT_EQ(core.runtime().lock_anyway()->playback.job_id.has_value(), each.stale);
   }
+}
+
+TEST_F(PlaybackTest, CachedAudioThePlayerRejectsIsDroppedAndMadeAgain) {
+  put(job_of("bad-cache", "speak", "你好。"));
+  const auto settings = *core.settings().lock_anyway();
+  const std::string key = speech_key(settings, "你好。", speech_account_fingerprint(core));
+  const std::string part = storage::db::speech_audio::part_key(key, "你好。");
+  const std::vector<std::uint8_t> garbage(64, 0x55);
+  ASSERT_TRUE(harness.run(core.db().store_audio("bad-cache", part, garbage)));
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(stored("bad-cache").status, "playing");
+  auto audio = harness.run(core.db().cached_audio("bad-cache", part));
+  ASSERT_TRUE(audio && *audio);
+  EXPECT_NE(**audio, garbage);
+}
+
+TEST_F(PlaybackTest, AJobThatExpiresWhilePlayingStopsAsExpired) {
+  Job job = job_of("short-lived", "speak", "一段话。");
+  job.expires_at = 1;
+  playing(job);
+  ASSERT_TRUE(watch_playing());
+  EXPECT_EQ(stored("short-lived").status, "expired");
+  EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
 }
 
 TEST_F(PlaybackTest, TheWakeDelayFollowsTheDueTime) {
