@@ -12,6 +12,7 @@
 #include "app/diagnostics.h"
 #include "app/core/core.h"
 #include "app/core/workers.h"
+#include "app/core/player_output.h"
 #include "app/host/session_host.h"
 #include "base/log.h"
 #include "base/text/utf8.h"
@@ -195,6 +196,13 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
                                       .env_path = data_dir / storage::env_file::kFileName,
                                       .host = host,
                                       .legacy_credential_migration = legacy_migration};
+  // The audio thread of spoken delivery; without a sound server it plays
+  // into the null output.
+  if (auto player = platform::speech::AudioPlayer::create(); player) {
+    core_options.audio = std::make_shared<app::core::PlayerOutput>(std::move(*player));
+  } else {
+    log::warn("SERVICE_AUDIO_UNAVAILABLE category=" + std::string(app::diagnostics::category(player.error().message)));
+  }
   Result<std::shared_ptr<app::core::Core>> core = fail("Core start did not finish");
   try {
     core = runtime::block_on(*runtime, app::core::Core::start(std::move(core_options)));

@@ -34,7 +34,10 @@ Core::Core(db::Database db, ::tovu::runtime::Runtime& runtime_handle,
       data_dir_(std::move(options.data_dir)),
       log_dir_(std::move(options.log_dir)),
       resources_dir_(std::move(options.resources_dir)),
-      env_path_(std::move(options.env_path)) {}
+      env_path_(std::move(options.env_path)) {
+  if (options.audio) audio_ = std::move(options.audio);
+  if (options.native) native_ = std::move(options.native);
+}
 
 boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOptions options) {
   if (auto valid = options.validate(); !valid) co_return fail(valid.error());

@@ -23,6 +23,8 @@
 
 #include "app/core/audio_output.h"
 #include "app/core/connection_tests.h"
+#include "app/core/prefetch_slot.h"
+#include "app/host/native_ui.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
@@ -97,6 +99,7 @@ class Core {
   const ::tovu::runtime::AsyncMutex& history_action_lock() const { return history_action_lock_; }
   const ::tovu::runtime::AsyncMutex& source_change_lock() const { return source_change_lock_; }
   AudioOutput& audio() const { return *audio_; }
+  std::shared_ptr<AudioOutput> audio_shared() const { return audio_; }
   // Gives the core the audio output of spoken delivery (at start-up, before
   // the core is shared).
   void set_audio(std::shared_ptr<AudioOutput> audio);
@@ -117,6 +120,13 @@ class Core {
   boost::asio::awaitable<std::string> speech_account_fingerprint();
   // read_speech_secret in the form the speech providers take.
   integrations::services::speech::SpeechSecretReader speech_reader() const;
+
+  // ---- spoken delivery ----
+  // The presence snapshot and the caption panel (given at start, headless
+  // without).
+  host::NativeUi& native() const { return *native_; }
+  // The next parts being synthesised ahead, by "{job id}:{part key}".
+  PrefetchTable& prefetches() { return prefetches_; }
 
   // ---- mute (core_mute.cpp) ----
   // Records a mute request; true mutes the audio output at once.
@@ -206,6 +216,9 @@ class Core {
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;
   connection_tests::Clients connection_clients_;
+  // Spoken delivery.
+  std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
+  PrefetchTable prefetches_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/core/core.h"
+#include "app/scheduler/delivery/task.h"
 
 namespace tovu::app::core {
 
@@ -31,7 +32,8 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   std::vector<::tovu::runtime::TaskHandle> handles;
   // One line per worker, in start order; each task keeps its own reference.
   // The workers of the other subsystems join this list as they come.
-  (void)core;
+  // Delivery runs among the core's background tasks, which the core's stop ends.
+  scheduler::delivery::start_task(core);
   return handles;
 }
 

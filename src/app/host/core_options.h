@@ -12,6 +12,13 @@
 namespace tovu::app::host {
 
 class SessionHost;
+class NativeUi;
+}  // namespace tovu::app::host
+namespace tovu::app::core {
+class AudioOutput;
+}  // namespace tovu::app::core
+
+namespace tovu::app::host {
 
 inline constexpr std::string_view kRuntimePathsNotAbsolute = "Runtime paths must be absolute";
 inline constexpr std::string_view kEnvPathNotAbsolute = "Environment path must be absolute";
@@ -25,6 +32,11 @@ struct CoreOptions {
   // A ready, supervised production installation with workers: the start may
   // migrate a previous installation's credentials.
   bool legacy_credential_migration = false;
+
+  // Spoken delivery: the audio output and the native layer (a silent output
+  // and the headless layer when absent).
+  std::shared_ptr<core::AudioOutput> audio{};
+  std::shared_ptr<NativeUi> native{};
 
   // Data, resources and log directories absolute ("Runtime paths must be
   // absolute"), then an environment path, when given, absolute.

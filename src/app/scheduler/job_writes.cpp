@@ -73,6 +73,35 @@ bool interruption_requeues(bool runtime_muted, bool presence_locked, bool mute_r
   return *locked->as_bool();
 }
 
+boost::asio::awaitable<Result<void>> interrupt_active_job(core::Core& core, std::string failure,
+                                                          std::string job_id, std::uint64_t revision) {
+  bool requeue = false;
+  {
+    auto state = core.runtime().lock_anyway();
+    if (state->revision != revision || state->playback.job_id != job_id) co_return Result<void>{};
+    requeue = state->muted || state->presence.locked;
+    if (!requeue) requeue = core.mute_requested();
+    if (!requeue) requeue = interruption_requeues(false, false, false, core.native().snapshot());
+    core.audio().stop_now();
+    core.native().hide_caption();
+    state->revision += 1;
+    state->playback = domain::model::presence::Playback{};
+    core::runtime::clear_manual_grant_for(*state, job_id);
+  }
+  // The new revision keeps every older delivery step from touching the
+  // playback while the job is written.
+  auto work = [job_id, requeue, failure = std::move(failure)](db::Connection& connection) {
+    return db::transaction(connection,
+                           [&] { return interrupt_job_in(connection, job_id, requeue, failure, wall_now()); });
+  };
+  if (auto written = co_await core.db().call(std::move(work)); !written) co_return written;
+  if (requeue) {
+    if (auto marked = co_await core.db().set_backlog_pending(); !marked) co_return marked;
+  }
+  core.changed();
+  co_return Result<void>{};
+}
+
 boost::asio::awaitable<void> set_wait_reason(core::Core& core, std::string job_id,
                                              std::optional<std::string> wait_reason) {
   auto work = [job_id = std::move(job_id), wait_reason = std::move(wait_reason)](db::Connection& connection) {

@@ -58,6 +58,15 @@ Result<void> interrupt_job_in(storage::db::Connection& connection, std::string_v
 bool interruption_requeues(bool runtime_muted, bool presence_locked, bool mute_requested,
                            const json::Value& native_snapshot);
 
+// Ends the playback of `job_id` after it broke off, unless the runtime
+// moved past `revision` or plays another job (success, nothing done): the
+// audio stops, the caption goes, the playback record is reset under a new
+// revision; then the job goes back to the queue when the user is away
+// (and the return backlog is marked pending), else fails with `failure`.
+// The core's change signal on success only.
+boost::asio::awaitable<Result<void>> interrupt_active_job(core::Core& core, std::string failure,
+                                                          std::string job_id, std::uint64_t revision);
+
 // Every failure is discarded; no change signal.
 boost::asio::awaitable<void> set_wait_reason(core::Core& core, std::string job_id,
                                              std::optional<std::string> wait_reason);

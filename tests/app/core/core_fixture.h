@@ -22,6 +22,7 @@
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
+#include "support/core_data_dir.h"
 
 namespace tovu::testing {
 
@@ -64,23 +65,7 @@ class CoreHarness {
 
  private:
   CoreHarness() {
-    char pattern[] = "/tmp/tovu-core-XXXXXX";
-    dir_ = ::mkdtemp(pattern);
-    // The harness lives to the end of the program; its directory goes with it.
-    static struct Cleanup {
-      std::filesystem::path dir;
-      ~Cleanup() {
-        std::error_code ignored;
-        std::filesystem::remove_all(dir, ignored);
-      }
-    } cleanup;
-    cleanup.dir = dir_;
-    std::filesystem::permissions(dir_, std::filesystem::perms::owner_all);
-    EXPECT_TRUE(storage::paths::set_service_data_dir(dir_).has_value());
-    auto env = storage::env_file::EnvStore::open(dir_, launch(), launch());
-    EXPECT_TRUE(env.has_value());
-    EXPECT_TRUE(storage::env_file::set_global(*env).has_value());
-    EXPECT_TRUE(storage::private_files::directory(dir_ / "logs").has_value());
+    dir_ = core_data_dir("tovu-core", launch());
     runtime_ = std::move(*runtime::Runtime::create());
     seed();
     app::host::CoreOptions options{.data_dir = dir_, .resources_dir = dir_, .log_dir = dir_ / "logs"};

@@ -78,9 +78,6 @@ TEST(CoreSession, TheScreenLockLocksPresenceAndHistoryAndRequeuesThePlayback) {
   ASSERT_TRUE(backlog);
   EXPECT_EQ(*backlog, std::optional<std::string>("true"));
   core.set_settings_hooks({});
-
-  // The workers of this build: none of their own yet, one handle each.
-  EXPECT_TRUE(spawn_workers(h.shared()).empty());
 }
 
 TEST(CoreSession, FaceUnlockGrantsOnlyTheOwnerWhileNothingLockedHistory) {

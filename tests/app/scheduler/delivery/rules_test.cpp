@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <vector>
+
 #include "base/json/parse.h"
 
 namespace tovu::app::scheduler::delivery {
@@ -82,6 +85,40 @@ TEST(DeliveryRulesTest, CaptionDurationCountsCharactersWithinItsBounds) {
 TEST(DeliveryRulesTest, QuotaNoticeFallsBackToTheStandardText) {
   EXPECT_EQ(quota_notice(std::nullopt), "语音余额或额度不足，已切换为纯字幕显示");
   EXPECT_EQ(quota_notice("余额不足"), "余额不足");
+}
+
+TEST(DeliveryRulesTest, ReleasingACaptionForgetsTheJobAndKeepsAPausedOne) {
+  struct Case {
+    bool paused;
+    bool interrupted;
+    std::optional<std::string> paused_before;
+    std::optional<std::string> paused_after;
+  };
+  const std::vector<Case> cases = {
+      {true, false, std::nullopt, "j"},
+      {true, true, std::nullopt, std::nullopt},
+      {true, false, "other", "other"},
+      {false, false, std::nullopt, std::nullopt},
+  };
+  for (const Case& each : cases) {
+    core::runtime::Runtime runtime;
+    runtime.paused = each.paused;
+    runtime.caption_job = "j";
+    runtime.paused_caption_job = each.paused_before;
+    runtime.manual_grant = "j";
+    runtime.granted_jobs = {"j", "k"};
+    EXPECT_EQ(subtitle::release_subtitle_runtime(runtime, "j", each.interrupted), each.paused);
+    EXPECT_FALSE(runtime.caption_job);
+    EXPECT_EQ(runtime.paused_caption_job, each.paused_after);
+    EXPECT_FALSE(runtime.manual_grant);
+    EXPECT_EQ(runtime.granted_jobs, std::set<std::string>{"k"});
+  }
+  core::runtime::Runtime other;
+  other.caption_job = "x";
+  other.manual_grant = "x";
+  (void)subtitle::release_subtitle_runtime(other, "j", false);
+  EXPECT_EQ(other.caption_job, std::optional<std::string>("x"));
+  EXPECT_EQ(other.manual_grant, std::optional<std::string>("x"));
 }
 
 }  // namespace

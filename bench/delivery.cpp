@@ -1,0 +1,143 @@
+// From an item handed to Core::ingest (kind "speak", source "local-ui") on
+// a started core with its delivery worker to the first audio sample given
+// to the null output, with the system voice: the item-to-first-audio goal
+// is 300 ms. Counters split the time: `ingest_ms` (the intake's storage
+// call), `first_sample_ms` (the whole way). `system_voice` alone is the
+// synthesis of the same sentence.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "app/core/core.h"
+#include "app/core/player_output.h"
+#include "app/core/workers.h"
+#include "app/host/core_options.h"
+#include "app/scheduler/delivery/stops.h"
+#include "base/runtime/runtime.h"
+#include "domain/model/jobs/incoming.h"
+#include "platform/speech/audio_player.h"
+#include "platform/speech/null_backend.h"
+#include "storage/db/job_actions.h"
+#include "storage/env_file/store.h"
+#include "storage/paths.h"
+#include "storage/private_files.h"
+#include "TovuNative/speech.h"
+
+namespace {
+
+namespace app = tovu::app;
+using Clock = std::chrono::steady_clock;
+
+const std::string kSentence = "您好先生，您有一封来自项目组的新邮件，明天上午的评审会议改到下午三点。";
+
+struct FirstSample {
+  std::mutex mutex;
+  std::condition_variable arrived;
+  bool seen = false;
+  Clock::time_point at;
+  void mark() {
+    std::lock_guard lock(mutex);
+    seen = true;
+    at = Clock::now();
+    arrived.notify_all();
+  }
+  Clock::time_point await_and_reset() {
+    std::unique_lock lock(mutex);
+    arrived.wait(lock, [&] { return seen; });
+    seen = false;
+    return at;
+  }
+};
+
+double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+void ingest_to_first_sample(benchmark::State& state) {
+  char pattern[] = "/tmp/tovu-bench-delivery-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  (void)tovu::storage::paths::set_service_data_dir(dir);
+  auto env = tovu::storage::env_file::EnvStore::open(dir, {}, {});
+  (void)tovu::storage::env_file::set_global(*env);
+  (void)tovu::storage::private_files::directory(dir / "logs");
+  auto runtime = std::move(*tovu::runtime::Runtime::create());
+
+  auto backend = std::make_shared<tovu::platform::speech::NullBackend>();
+  FirstSample first;
+  backend->on_first_samples([&] { first.mark(); });
+  auto player = tovu::platform::speech::AudioPlayer::create(backend);
+  app::host::CoreOptions options;
+  options.data_dir = dir;
+  options.resources_dir = dir;
+  options.log_dir = dir / "logs";
+  options.audio = std::make_shared<app::core::PlayerOutput>(std::move(*player));
+  auto started = tovu::runtime::block_on(*runtime, app::core::Core::start(std::move(options)));
+  if (!started) {
+    state.SkipWithError(started.error().message.c_str());
+    return;
+  }
+  auto core = *started;
+  auto workers = app::core::spawn_workers(core);
+  {
+    // What the presence worker and the settings would give on a desktop.
+    auto settings = core->settings().lock_anyway();
+    settings->presence_enabled = true;
+    settings->quiet_schedule_enabled = false;
+    settings->caption_mode = "off";
+    settings->speech.provider = "system";
+    auto runtime_state = core->runtime().lock_anyway();
+    runtime_state->presence.state = "present";
+  }
+  auto source = tovu::runtime::block_on(*runtime, core->db().source("local-ui"));
+  if (!source || !*source) {
+    state.SkipWithError("no local source");
+    return;
+  }
+  double ingest_total = 0;
+  double first_total = 0;
+  int round = 0;
+  for (auto _ : state) {
+    tovu::domain::model::jobs::Incoming item;
+    item.text = kSentence;
+    const Clock::time_point begin = Clock::now();
+    auto stored = tovu::runtime::block_on(
+        *runtime, core->ingest(**source, item, "speak", std::string("bench-") + std::to_string(round++)));
+    const Clock::time_point ingested = Clock::now();
+    if (!stored) {
+      state.SkipWithError(stored.error().message.c_str());
+      break;
+    }
+    const Clock::time_point heard = first.await_and_reset();
+    state.SetIterationTime(std::chrono::duration<double>(heard - begin).count());
+    ingest_total += ms(ingested - begin);
+    first_total += ms(heard - begin);
+    // The next item must not wait behind this one's five seconds of speech.
+    const std::string id = stored->job.id;
+    (void)tovu::runtime::block_on(*runtime, core->db().update_job(id, tovu::storage::db::job_actions::mark_status("skipped")));
+    (void)tovu::runtime::block_on(*runtime, app::scheduler::delivery::stop_current(*core, id));
+  }
+  if (round > 0) {
+    state.counters["ingest_ms"] = ingest_total / round;
+    state.counters["first_sample_ms"] = first_total / round;
+  }
+  tovu::runtime::block_on(*runtime, core->stop());
+  std::error_code ignored;
+  std::filesystem::remove_all(dir, ignored);
+}
+
+void system_voice(benchmark::State& state) {
+  std::vector<std::uint8_t> out(20 * 1024 * 1024);
+  for (auto _ : state) {
+    const std::int32_t written =
+        tovu_system_speech(kSentence.c_str(), 0, out.data(), static_cast<std::int32_t>(out.size()));
+    benchmark::DoNotOptimize(written);
+  }
+}
+
+BENCHMARK(ingest_to_first_sample)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(system_voice)->Unit(benchmark::kMillisecond)->MinTime(1);
+
+}  // namespace

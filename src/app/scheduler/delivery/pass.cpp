@@ -1,0 +1,321 @@
+#include "app/scheduler/delivery/pass.h"
+
+#include <algorithm>
+#include <chrono>
+#include <optional>
+#include <set>
+#include <utility>
+#include <vector>
+
+#include "app/core/core.h"
+#include "app/core/gates.h"
+#include "app/scheduler/delivery/active.h"
+#include "app/scheduler/delivery/job_edits.h"
+#include "app/scheduler/delivery/rules.h"
+#include "app/scheduler/delivery/storage_steps.h"
+#include "app/scheduler/job_writes.h"
+#include "base/text/unicode.h"
+#include "domain/model/clock.h"
+#include "storage/db/briefing_delivery.h"
+#include "storage/db/connection.h"
+#include "storage/db/notification_policy.h"
+#include "storage/db/notification_startup.h"
+#include "storage/db/reminders.h"
+
+namespace tovu::app::scheduler::delivery {
+namespace {
+
+namespace db = storage::db;
+namespace gates = core::gates;
+using domain::model::jobs::Job;
+using domain::model::jobs::Source;
+using domain::model::settings::Settings;
+
+std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
+
+template <class F>
+boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body) {
+  auto work = [body = std::move(body)](db::Connection& connection) mutable {
+    return db::transaction(connection, [&] { return body(connection); });
+  };
+  co_return co_await core.db().call(std::move(work));
+}
+
+bool output_muted_in(const json::Value& snapshot) {
+  const json::Value* muted = snapshot.is_object() ? snapshot.find("output_muted") : nullptr;
+  return muted != nullptr && muted->as_bool() == std::optional<bool>(true);
+}
+
+// Speech or caption may start now (the job-independent part of the gates).
+bool deliverable_now(const Settings& settings, const core::runtime::Runtime& state) {
+  if (!gates::hold_reason(settings, state, false)) return true;
+  if (settings.caption_mode == "only" && gates::subtitle_fallback_notice(settings, state, false)) return true;
+  return state.grant_pending && !state.muted && !state.presence.locked && !state.presence.output_muted &&
+         settings.speech.volume > 0 && !state.paused;
+}
+
+void end_stale_refresh(core::runtime::Runtime& state, std::int64_t now) {
+  auto& refresh = state.refresh;
+  if (!refresh.running || !refresh.started_at) return;
+  if (std::chrono::steady_clock::now() - *refresh.started_at < std::chrono::seconds(60)) return;
+  for (const std::string& key : refresh.pending) refresh.results[key] = std::string(kRefreshTimedOut);
+  refresh.pending.clear();
+  refresh.completed_at = now;
+  refresh.running = false;
+}
+
+// Ready for speech in the settings' language (else held or summarised again).
+bool language_ready(const Job& job, const Source& source, const Settings& settings) {
+  if ((job.kind == "speak" || job.kind == "caption_test" || job.kind == "reminder") && job.output_language.empty()) {
+    return true;
+  }
+  if (job.output_language != settings.output_language) return false;
+  if (job.summary_mode == "original" || job.summary_mode == "fallback") return false;
+  return !(job.kind == "event" && source.kind == "mail" && job.mail_presentations.empty());
+}
+
+boost::asio::awaitable<Result<bool>> no_caption(core::Core&, Job, std::string) { co_return false; }
+
+struct Pass {
+  std::shared_ptr<core::Core> shared;
+  core::Core& core;
+  const PassHooks& hooks;
+  Settings settings;
+  bool changed = false;
+
+  boost::asio::awaitable<Result<bool>> show(Job job, std::string notice) {
+    if (hooks.show_caption) co_return co_await hooks.show_caption(core, std::move(job), std::move(notice));
+    co_return co_await no_caption(core, std::move(job), std::move(notice));
+  }
+
+  // A caption in place of speech; not delivered, the job waits with `hold`.
+  boost::asio::awaitable<Result<bool>> caption_or_hold(Job job, std::string notice, std::string hold) {
+    std::string id = job.id;
+    auto shown = co_await show(std::move(job), std::move(notice));
+    if (!shown) co_return std::unexpected(std::move(shown.error()));
+    if (*shown) co_return true;
+    co_await set_wait_reason(core, std::move(id), std::move(hold));
+    co_return false;
+  }
+
+  boost::asio::awaitable<Result<std::optional<bool>>> examine(Job job, bool backlog, bool timeline) {
+    using Next = std::optional<bool>;
+    const std::int64_t now = domain::model::now_ms();
+    auto playable = co_await core.db().load_playback_job(job);
+    if (!playable) co_return std::unexpected(std::move(playable.error()));
+    if (!*playable) {
+      auto cancel = [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); };
+      auto cancelled = co_await in_transaction(core, std::move(cancel));
+      if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
+      co_return Next{};
+    }
+    if (job.status != "queued" || job.handled || job.ready_at > now) co_return Next{};
+    if (job.kind == "briefing") {
+      auto valid = co_await core.db().validate_briefing(job.id);
+      if (!valid) co_return std::unexpected(std::move(valid.error()));
+      if (!*valid) co_return Next{};
+    }
+    if (job.expires_at && now >= *job.expires_at) {
+      if (auto expired = co_await expire_edit(core, job.id); !expired) co_return std::unexpected(std::move(expired.error()));
+      co_return Next{};
+    }
+    auto found = co_await core.db().source(job.source_id);
+    if (!found) co_return std::unexpected(std::move(found.error()));
+    if (!*found || !(*found)->enabled) co_return Next{};
+    const Source source = std::move(**found);
+    if (job.kind == "event" && (backlog || (timeline && job.priority != "urgent"))) {
+      auto state = core.runtime().lock_anyway();
+      if (!gates::job_bypasses_backlog(settings, *state, job, source, true)) co_return Next{};
+    }
+    if (!source_allows_speech(source, job.kind)) {
+      co_await set_wait_reason(core, job.id, std::string(kNoSummaryHold));
+      co_return Next{};
+    }
+    if (!language_ready(job, source, settings)) {
+      if (job.kind == "mail_notice" || job.kind == "mail_review" || job.kind == "speak") {
+        co_await set_wait_reason(core, job.id, std::string(kOtherLanguageHold));
+      } else {
+        auto requeue = [id = job.id, language = settings.output_language](db::Connection& c) {
+          return requeue_summary_in(c, id, language, wall_now());
+        };
+        auto requeued = co_await in_transaction(core, std::move(requeue));
+        if (!requeued) co_return std::unexpected(std::move(requeued.error()));
+      }
+      co_return Next{};
+    }
+    const std::string fingerprint = co_await core.speech_account_fingerprint();
+    auto allowed = co_await db::notification_policy::job_allowed(core.db(), job);
+    if (!allowed) co_return std::unexpected(std::move(allowed.error()));
+    if (!*allowed) {
+      // Applying the source's current policy to the job comes with the
+      // notification store; until then the job stays as it is and waits.
+      co_await set_wait_reason(core, job.id, std::string(kSenderOnlyHold));
+      co_return Next{};
+    }
+    if (settings.caption_mode == "only" || job.caption_only) {
+      std::optional<std::string> block;
+      {
+        auto state = core.runtime().lock_anyway();
+        block = gates::caption_block_reason(settings, *state, job);
+      }
+      if (block) {
+        co_await set_wait_reason(core, job.id, *block);
+        co_return Next{};
+      }
+      auto shown = co_await caption_or_hold(job, std::string(kCaptionOnlyNotice), std::string(kCaptionUnavailable));
+      if (!shown) co_return std::unexpected(std::move(shown.error()));
+      if (*shown) co_return Next{true};
+      co_return Next{};
+    }
+    std::optional<std::string> gate;
+    std::optional<std::string> notice;
+    std::optional<std::string> quota_message;
+    std::uint64_t revision = 0;
+    {
+      auto state = core.runtime().lock_anyway();
+      revision = state->revision;
+      const bool quota_blocked = state->tts_billing_blocked && state->tts_billing_blocked->first == fingerprint;
+      gate = gates::gate_for_source(settings, *state, job, source);
+      if (gate) {
+        notice = gates::subtitle_fallback_notice(settings, *state, quota_blocked);
+      } else if (quota_blocked) {
+        quota_message = state->tts_billing_blocked->second;
+        if (gates::subtitle_fallback_notice(settings, *state, true)) notice = quota_message;
+      }
+    }
+    if (gate || quota_message) {
+      const std::string hold = gate ? *gate : *quota_message;
+      if (!notice) {
+        co_await set_wait_reason(core, job.id, hold);
+        co_return Next{};
+      }
+      auto shown = co_await caption_or_hold(job, *notice, hold);
+      if (!shown) co_return std::unexpected(std::move(shown.error()));
+      if (*shown) co_return Next{true};
+      co_return Next{};
+    }
+    if (text::trim(job.text).empty()) {
+      co_await fail_job(core, job.id, std::string(kNothingToSay));
+      co_return Next{};
+    }
+    const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
+    auto started = co_await start_part(shared, settings, source, fingerprint, std::move(job), revision, caption);
+    if (!started) co_return std::unexpected(std::move(started.error()));
+    if (*started == PartOutcome::worked) co_return Next{true};
+    co_return Next{};
+  }
+
+  boost::asio::awaitable<Result<bool>> run() {
+    const std::int64_t now = wall_now();
+    auto emit = [now](db::Connection& connection) {
+      return db::transaction(connection, [&] { return db::reminders::emit_due_reminders(connection, now); });
+    };
+    auto made = co_await core.db().call(std::move(emit));
+    if (!made) co_return std::unexpected(std::move(made.error()));
+    if (*made > 0) {
+      core.changed();
+      changed = true;
+    }
+    const std::optional<std::int64_t> muted_until = core.settings().lock_anyway()->muted_until;
+    if (muted_until && now >= *muted_until) {
+      json::Value patch = json::Value::object();
+      patch["muted_until"] = json::Value();
+      (void)co_await core.update_settings(std::move(patch));
+      changed = true;
+    }
+    settings = *core.settings().lock_anyway();
+    const bool output_muted = output_muted_in(core.native().snapshot());
+
+    bool deliverable = false;
+    bool became_unreachable = false;
+    bool refresh_running = false;
+    bool manual = false;
+    bool play_now = false;
+    {
+      auto state = core.runtime().lock_anyway();
+      state->presence.output_muted = output_muted;
+      end_stale_refresh(*state, now);
+      deliverable = deliverable_now(settings, *state);
+      if (deliverable) {
+        state->deliverable = true;
+      } else if (state->deliverable) {
+        state->deliverable = false;
+        became_unreachable = true;
+      }
+      refresh_running = state->refresh.running;
+      manual = state->manual_grant.has_value();
+      play_now = state->grant_pending;
+    }
+    if (became_unreachable) {
+      if (auto marked = co_await core.db().set_backlog_pending(); !marked) co_return std::unexpected(std::move(marked.error()));
+    }
+    if (deliverable && !refresh_running && !manual) {
+      auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
+      if (!pending) co_return std::unexpected(std::move(pending.error()));
+      if (*pending) {
+        auto built = co_await in_transaction(core, [](db::Connection& c) { return db::briefings::build_return_briefing(c); });
+        if (!built) co_return std::unexpected(std::move(built.error()));
+      }
+    }
+    if (deliverable && play_now && !refresh_running) {
+      auto jobs = co_await core.db().pending_summary_jobs();
+      if (!jobs) co_return std::unexpected(std::move(jobs.error()));
+      std::set<std::string> granted;
+      for (const Job& job : *jobs) {
+        if (job.kind == "reminder" && job.ready_at > now) continue;
+        granted.insert(job.id);
+      }
+      auto state = core.runtime().lock_anyway();
+      state->granted_jobs = std::move(granted);
+      state->grant_pending = false;
+    }
+
+    std::optional<std::string> playing;
+    std::uint64_t revision = 0;
+    {
+      auto state = core.runtime().lock_anyway();
+      playing = state->playback.job_id;
+      revision = state->revision;
+    }
+    if (playing) {
+      auto watched = co_await active::watch(core, settings, *playing, revision);
+      if (!watched) co_return std::unexpected(std::move(watched.error()));
+      co_return true;
+    }
+    if (core.native().caption_pending()) co_return false;
+
+    auto candidates = co_await core.db().pending_summary_jobs();
+    if (!candidates) co_return std::unexpected(std::move(candidates.error()));
+    std::vector<Job> jobs = std::move(*candidates);
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
+      const bool urgent_a = a.priority == "urgent";
+      const bool urgent_b = b.priority == "urgent";
+      if (urgent_a != urgent_b) return urgent_a;
+      return a.created_at < b.created_at;
+    });
+    const std::optional<std::string> grant = core.runtime().lock_anyway()->manual_grant;
+    if (grant) {
+      auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.id == *grant; });
+      if (found != jobs.end()) std::rotate(jobs.begin(), found, found + 1);
+    }
+    auto backlog = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
+    if (!backlog) co_return std::unexpected(std::move(backlog.error()));
+    auto timeline = co_await core.db().timeline_pending();
+    if (!timeline) co_return std::unexpected(std::move(timeline.error()));
+    for (Job& job : jobs) {
+      auto outcome = co_await examine(std::move(job), *backlog, *timeline);
+      if (!outcome) co_return std::unexpected(std::move(outcome.error()));
+      if (*outcome) co_return **outcome;
+    }
+    co_return changed;
+  }
+};
+
+}  // namespace
+
+boost::asio::awaitable<Result<bool>> run(std::shared_ptr<core::Core> core, const PassHooks& hooks) {
+  Pass pass{.shared = core, .core = *core, .hooks = hooks, .settings = {}};
+  co_return co_await pass.run();
+}
+
+}  // namespace tovu::app::scheduler::delivery

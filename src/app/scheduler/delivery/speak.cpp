@@ -1,0 +1,308 @@
+#include "app/scheduler/delivery/speak.h"
+
+#include <algorithm>
+#include <optional>
+#include <utility>
+#include <vector>
+
+#include "app/core/core.h"
+#include "app/core/gates.h"
+#include "app/core/player_calls.h"
+#include "app/scheduler/delivery/job_edits.h"
+#include "app/scheduler/delivery/prefetch.h"
+#include "app/scheduler/delivery/rules.h"
+#include "app/scheduler/delivery/stops.h"
+#include "app/scheduler/delivery/storage_steps.h"
+#include "app/scheduler/job_writes.h"
+#include "base/json/write.h"
+#include "domain/content/chunks.h"
+#include "domain/model/clock.h"
+#include "integrations/services/speech/registry.h"
+#include "storage/db/briefing_delivery.h"
+#include "storage/db/connection.h"
+#include "storage/db/jobs_store.h"
+#include "storage/db/notification_policy.h"
+#include "storage/db/notification_startup.h"
+#include "storage/db/speech_audio.h"
+#include "storage/db/tokens.h"
+
+namespace tovu::app::scheduler::delivery {
+namespace {
+
+namespace db = storage::db;
+namespace speech = integrations::services::speech;
+using domain::model::jobs::Job;
+using domain::model::jobs::SpeechPart;
+using domain::model::settings::Settings;
+using Audio = std::vector<std::uint8_t>;
+
+std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
+
+std::string json_text(std::string_view text) { return json::write_compact(json::Value(text)); }
+
+// The runtime still plays this job under this revision.
+bool still_ours(core::Core& core, const std::string& job_id, std::uint64_t revision) {
+  auto state = core.runtime().lock_anyway();
+  return state->revision == revision && state->playback.job_id == job_id;
+}
+
+void reset_playback(core::runtime::Runtime& state) {
+  state.playback = domain::model::presence::Playback{};
+  state.current_part.reset();
+}
+
+boost::asio::awaitable<Result<PartOutcome>> handed_on(boost::asio::awaitable<Result<void>> step) {
+  auto done = co_await std::move(step);
+  if (!done) co_return std::unexpected(std::move(done.error()));
+  co_return PartOutcome::worked;
+}
+
+// A caption in place of the speech; a caption that is refused fails the job.
+boost::asio::awaitable<Result<PartOutcome>> caption_instead(core::Core& core, const ShowCaption& show_caption,
+                                                            Job job, std::string notice, std::string failure) {
+  std::string id = job.id;
+  auto shown = co_await show_caption(core, std::move(job), std::move(notice));
+  if (!shown) co_return std::unexpected(std::move(shown.error()));
+  if (!*shown) co_await fail_job(core, std::move(id), std::move(failure));
+  co_return PartOutcome::worked;
+}
+
+bool boolean_is(const json::Value& snapshot, std::string_view key, bool wanted) {
+  const json::Value* value = snapshot.is_object() ? snapshot.find(key) : nullptr;
+  return value != nullptr && value->as_bool() == std::optional<bool>(wanted);
+}
+
+}  // namespace
+
+std::string speech_key(const Settings& settings, std::string_view text, std::string_view fingerprint) {
+  const auto& voice = settings.speech;
+  std::string array = "[{\"provider\":" + json_text(voice.provider) + ",\"original_endpoint\":" +
+                      (voice.original_endpoint ? json_text(*voice.original_endpoint) : std::string("null")) +
+                      ",\"base_url\":" + json_text(voice.base_url) + ",\"model\":" + json_text(voice.model) +
+                      ",\"voice_id\":" + json_text(voice.voice_id) + ",\"speed\":" + json::format_f32(voice.speed) +
+                      ",\"volume\":" + json::format_f32(voice.volume) + "}," + json_text(text) + "," +
+                      json_text(settings.output_language) + "," + json_text(fingerprint) + "]";
+  return db::token_hash(array);
+}
+
+boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> shared, const Settings& settings,
+                                                       const domain::model::jobs::Source& source,
+                                                       std::string fingerprint, Job job, std::uint64_t revision,
+                                                       const ShowCaption& show_caption) {
+  core::Core& core = *shared;
+  (void)source;  // the pass checked it; the last checks read it again
+  const std::string key = speech_key(settings, job.text, fingerprint);
+  const std::size_t budget = settings.output_language == "en" ? 1200 : 400;
+  auto texts = domain::content::speech_parts(job.text, budget);
+  if (!texts) {
+    co_await fail_job(core, job.id, texts.error().message);
+    co_return PartOutcome::next_candidate;
+  }
+  std::vector<SpeechPart> parts;
+  for (const std::string& text : *texts) parts.push_back({text, db::speech_audio::part_key(key, text), false});
+
+  std::optional<std::int64_t> welcome_token;
+  if (!job.replay_of) welcome_token = core.runtime().lock_anyway()->welcome_token;
+  std::optional<std::string> welcome_text;
+  if (welcome_token) welcome_text = welcome_greeting(settings);
+  auto progress = co_await core.db().plan_speech(job.id, key, std::move(parts), welcome_token.value_or(0),
+                                                  std::move(welcome_text));
+  if (!progress) co_return std::unexpected(std::move(progress.error()));
+  if (progress->next >= progress->parts.size()) {
+    auto settle = [id = job.id](db::Connection& connection) {
+      return db::transaction(connection, [&] { return db::briefings::finish_briefing_playback(connection, id, wall_now()); });
+    };
+    auto settled = co_await core.db().call(std::move(settle));
+    if (!settled) co_return std::unexpected(std::move(settled.error()));
+    core.changed();
+    co_return PartOutcome::next_candidate;
+  }
+  auto start_run = [id = job.id](db::Connection& connection) {
+    return db::transaction(connection, [&] { return playback_run_in(connection, id, wall_now()); });
+  };
+  auto run = co_await core.db().call(std::move(start_run));
+  if (!run) co_return std::unexpected(std::move(run.error()));
+  const std::uint64_t index = progress->next;
+  const SpeechPart part = progress->parts[index];
+  auto claim = [id = job.id](db::Connection& connection) {
+    return db::transaction(connection, [&] { return claim_in(connection, id, wall_now()); });
+  };
+  auto claimed = co_await core.db().call(std::move(claim));
+  if (!claimed) co_return std::unexpected(std::move(claimed.error()));
+  if (!*claimed) co_return PartOutcome::next_candidate;
+  bool taken_over = false;
+  {
+    auto state = core.runtime().lock_anyway();
+    taken_over = state->revision != revision || state->playback.job_id.has_value();
+    if (!taken_over) {
+      state->playback = domain::model::presence::Playback{};
+      state->playback.job_id = job.id;
+      state->playback.status = "synthesizing";
+      state->current_part = std::pair(key, index);
+    }
+  }
+  // Another action took the player between the gates and the claim: the
+  // claimed job goes back to the queue instead of staying "synthesizing".
+  if (taken_over) co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, settings.output_language));
+  core.changed();
+
+  auto receiver = prefetch::take_inflight_receiver(core, job.id, part.key);
+  auto cached = co_await core.db().cached_audio(job.id, part.key);
+  if (!cached) co_return std::unexpected(std::move(cached.error()));
+  std::optional<Audio> audio = std::move(*cached);
+  if (!audio && receiver) {
+    audio = co_await prefetch::await_inflight(std::move(receiver));
+    if (audio) {
+      (void)co_await core.db().store_audio(job.id, part.key, *audio);
+    } else {
+      auto again = co_await core.db().cached_audio(job.id, part.key);
+      if (!again) co_return std::unexpected(std::move(again.error()));
+      audio = std::move(*again);
+    }
+  }
+  bool reused = audio.has_value();
+
+  for (;;) {
+    if (!audio) {
+      if (!still_ours(core, job.id, revision)) co_return PartOutcome::worked;
+      auto credentials = co_await core.speech_credentials();
+      if (!credentials) {
+        co_return co_await handed_on(interrupt_active_job(core, credentials.error().message, job.id, revision));
+      }
+      if (!speech_cache_scope_matches(settings, fingerprint, *credentials)) {
+        co_return co_await handed_on(interrupt_playback(core, std::string(kSpeechScopeChanged)));
+      }
+      auto made = co_await speech::provider_for(*credentials, settings.output_language, part.text);
+      if (made) {
+        if (auto stored = co_await core.db().store_audio(job.id, part.key, *made); !stored) {
+          co_return co_await handed_on(interrupt_active_job(core, stored.error().message, job.id, revision));
+        }
+        audio = std::move(*made);
+        reused = false;
+      } else {
+        const std::string failure = made.error().message;
+        if (credentials->settings.speech.provider == "system") {
+          bool fallback = false;
+          {
+            auto state = core.runtime().lock_anyway();
+            if (state->revision != revision || state->playback.job_id != job.id) co_return PartOutcome::worked;
+            if ((settings.caption_mode == "when_muted_or_unavailable" || settings.caption_mode == "always") &&
+                !core::gates::caption_block_reason(settings, *state, job)) {
+              reset_playback(*state);
+              fallback = true;
+            }
+          }
+          if (fallback) {
+            co_return co_await caption_instead(core, show_caption, job, std::string(kSystemVoiceCaption), failure);
+          }
+          co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
+        }
+        if (made.error().kind != speech::provider::SpeechErrorKind::Quota) {
+          co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
+        }
+        const std::string account = co_await core.speech_account_fingerprint();
+        bool caption = false;
+        {
+          auto state = core.runtime().lock_anyway();
+          if (state->revision != revision || state->playback.job_id != job.id) co_return PartOutcome::worked;
+          if (account == credentials->fingerprint) {
+            state->tts_billing_blocked = std::pair(account, failure);
+            if (core::gates::subtitle_fallback_notice(settings, *state, true)) {
+              reset_playback(*state);
+              caption = true;
+            }
+          }
+        }
+        if (account != credentials->fingerprint) {
+          co_return co_await handed_on(interrupt_playback(core, std::string(kSpeechAccountChanged)));
+        }
+        if (caption) co_return co_await caption_instead(core, show_caption, job, failure, failure);
+        co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
+      }
+    }
+    if (!still_ours(core, job.id, revision)) co_return PartOutcome::worked;
+    auto prepared = co_await core::player::prepare(core, *audio, settings.output_device, settings.speech.volume);
+    if (prepared) break;
+    if (reused && prepared.error().message.find("invalid MP3") != std::string::npos) {
+      if (auto dropped = co_await core.db().drop_audio_part(job.id, part.key); !dropped) {
+        co_return std::unexpected(std::move(dropped.error()));
+      }
+      audio.reset();
+      continue;
+    }
+    co_return co_await handed_on(interrupt_active_job(core, prepared.error().message, job.id, revision));
+  }
+
+  if (job.kind == "briefing") {
+    auto valid = co_await core.db().validate_briefing(job.id);
+    if (!valid) co_return std::unexpected(std::move(valid.error()));
+    if (!*valid) co_return co_await handed_on(stop_current(core, job.id));
+  }
+  const Settings fresh = *core.settings().lock_anyway();
+  auto reloaded = co_await core.db().job(job.id);
+  if (!reloaded) co_return std::unexpected(std::move(reloaded.error()));
+  auto allowed = co_await db::notification_policy::job_allowed(core.db(), *reloaded);
+  if (!allowed) co_return std::unexpected(std::move(allowed.error()));
+  if (!*allowed) {
+    if (auto stopped = co_await stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
+    co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, fresh.output_language));
+  }
+  auto found = co_await core.db().source(reloaded->source_id);
+  const bool speakable = found && *found && source_allows_speech(**found, reloaded->kind);
+  const json::Value snapshot = core.native().snapshot();
+  std::optional<std::string> reason;
+  bool may_start = false;
+  {
+    auto state = core.runtime().lock_anyway();
+    if (state->revision != revision || state->playback.job_id != job.id) {
+      if (!state->playback.job_id || state->playback.job_id == job.id) core.audio().stop_now();
+      co_return PartOutcome::worked;
+    }
+    if (reloaded->text != job.text || reloaded->output_language != job.output_language) {
+      reason = std::string(kContentChanged);
+    } else if (boolean_is(snapshot, "output_muted", true)) {
+      reason = std::string(kOutputMuted);
+    } else if (!boolean_is(snapshot, "locked", false)) {
+      reason = std::string(kScreenLocked);
+    } else if (found && *found) {
+      reason = core::gates::gate_for_source(fresh, *state, *reloaded, **found);
+    }
+    const std::int64_t now = domain::model::now_ms();
+    may_start = (reloaded->status == "paused" || reloaded->status == "synthesizing") && !reloaded->handled &&
+                reloaded->ready_at <= now && speakable && (!reloaded->expires_at || now < *reloaded->expires_at) &&
+                !reason;
+  }
+  if (!may_start) {
+    co_return co_await handed_on(interrupt_playback(core, reason.value_or(std::string(kPolicyRecheck))));
+  }
+  if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback); !marked) {
+    co_return std::unexpected(std::move(marked.error()));
+  }
+  if (auto resumed = co_await core::player::resume(core, fresh.duck_other_audio); !resumed) {
+    co_return co_await handed_on(interrupt_active_job(core, resumed.error().message, job.id, revision));
+  }
+  bool caption = false;
+  {
+    auto state = core.runtime().lock_anyway();
+    if (state->revision == revision && state->playback.job_id == job.id) state->playback.status = "playing";
+    caption = fresh.caption_mode == "always" && !state->presence.locked && state->presence.state == "present";
+    if (part.welcome && state->welcome_token == progress->welcome_token) state->welcome_token.reset();
+  }
+  if (part.welcome) {
+    auto advanced = co_await core.db().finish_playback_run(job.id, key, index, false);
+    if (!advanced) co_return std::unexpected(std::move(advanced.error()));
+  }
+  if (caption) {
+    core.native().show_caption(host::Caption{.id = job.id,
+                                             .source = job.source_name,
+                                             .text = part.text,
+                                             .is_reminder = job.kind == "reminder"});
+  }
+  if (index + 1 < progress->parts.size()) {
+    prefetch::spawn_next_part_prefetch(shared, settings, fingerprint, job.id, revision, progress->parts[index + 1]);
+  }
+  core.changed();
+  co_return PartOutcome::worked;
+}
+
+}  // namespace tovu::app::scheduler::delivery

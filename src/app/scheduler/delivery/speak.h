@@ -1,0 +1,62 @@
+// The start of one spoken part of a job the delivery pass chose: the job's
+// text split into parts under its speech key, its progress planned (a
+// welcome part first after the user's return), the job claimed, the part's
+// audio taken from the cache, from a prefetch in flight or synthesised,
+// then prepared and resumed on the player once the last checks pass, with
+// the next part fetched ahead. Speech that cannot be made falls back to a
+// caption, goes back to the queue with a reason, or fails the job.
+#ifndef TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
+#define TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "base/error.h"
+#include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
+#include "domain/model/settings/settings.h"
+
+namespace tovu::app::core {
+class Core;
+}
+
+namespace tovu::app::scheduler::delivery {
+
+inline constexpr std::string_view kSystemVoiceCaption = "系统语音不可用，已切换为字幕";
+inline constexpr std::string_view kSpeechScopeChanged = "语音设置或凭据已更新，等待重新准备";
+inline constexpr std::string_view kSpeechAccountChanged = "语音凭据已更新，等待重新合成";
+inline constexpr std::string_view kContentChanged = "播报内容已更新，等待重新准备";
+inline constexpr std::string_view kOutputMuted = "系统或播报音量已静音，等待恢复声音";
+inline constexpr std::string_view kScreenLocked = "电脑已锁屏或休眠";
+
+// Shows the job as a caption with the notice; true when it was delivered.
+using ShowCaption =
+    std::function<boost::asio::awaitable<Result<bool>>(core::Core&, domain::model::jobs::Job, std::string notice)>;
+
+// What the start of a part tells the pass.
+enum class PartOutcome {
+  worked,          // a part started, or the job was handed on (caption, failure, interruption)
+  next_candidate,  // nothing was started for this job
+};
+
+// The speech key: token_hash of the compact JSON array [the speech settings
+// (provider, original_endpoint, base_url, model, voice_id, speed, volume in
+// that order), the text, the output language, the account fingerprint].
+std::string speech_key(const domain::model::settings::Settings& settings, std::string_view text,
+                       std::string_view fingerprint);
+
+// `revision` is the runtime revision under which the pass's gates let the
+// job go; the part starts only while it holds.
+boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> core,
+                                                       const domain::model::settings::Settings& settings,
+                                                       const domain::model::jobs::Source& source,
+                                                       std::string fingerprint, domain::model::jobs::Job job,
+                                                       std::uint64_t revision, const ShowCaption& show_caption);
+
+}  // namespace tovu::app::scheduler::delivery
+
+#endif  // TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_

@@ -1,0 +1,178 @@
+#include "app/scheduler/delivery/pass.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+#include "app/scheduler/delivery/job_edits.h"
+#include "app/scheduler/delivery/storage_steps.h"
+#include "delivery_fixture.h"
+#include "storage/db/jobs/store_fixture.h"
+
+namespace tovu::app::scheduler::delivery {
+namespace {
+
+using testing::DeliveryTest;
+
+class PassTest : public DeliveryTest {
+ protected:
+  using Settings = domain::model::settings::Settings;
+  PassTest() {
+    auto saved = harness.run(core.db().save_source(testing::make_source("hooks", "webhook"), std::nullopt));
+    EXPECT_TRUE(saved) << saved.error().message;
+    hooks.show_caption = [this](core::Core&, Job job, std::string notice) -> boost::asio::awaitable<Result<bool>> {
+      shown.emplace_back(job.id, notice);
+      co_return accept_caption;
+    };
+  }
+
+  Job event_job(std::string id) {
+    Job job = job_of(std::move(id), "event", "一条事件。");
+    job.source_id = "hooks";
+    job.output_language = "zh";
+    job.summary_mode = "ai";
+    return job;
+  }
+
+  Result<bool> pass() { return harness.run(run(harness.shared(), hooks)); }
+
+  PassHooks hooks;
+  bool accept_caption = true;
+  std::vector<std::pair<std::string, std::string>> shown;  // (job, notice)
+};
+
+// One row per use of the gates: what the pass does with one ready job.
+TEST_F(PassTest, GatesDecideSpeechCaptionHoldOrBacklog) {
+  struct Case {
+    std::string name;
+    std::function<void(Settings&, core::runtime::Runtime&, Job&, bool& accept)> setup;
+    bool event = false;
+    bool backlog = false;
+    bool worked;
+    std::string status;
+    std::optional<std::string> wait_reason;
+    std::optional<std::string> notice;  // the caption asked for
+  };
+  using Runtime = core::runtime::Runtime;
+  const std::vector<Case> cases = {
+      {"deliverable: spoken", [](Settings&, Runtime&, Job&, bool&) {}, false, false, true, "playing", std::nullopt,
+       std::nullopt},
+      {"muted, captions off: held", [](Settings&, Runtime& r, Job&, bool&) { r.muted = true; }, false, false, false,
+       "queued", "已静音，消息继续积累", std::nullopt},
+      {"muted, caption fallback taken",
+       [](Settings& s, Runtime& r, Job&, bool&) {
+         r.muted = true;
+         s.caption_mode = "when_muted_or_unavailable";
+       },
+       false, false, true, "queued", std::nullopt, "当前静音或处于防打扰保护，已切换为纯字幕显示"},
+      {"muted, caption fallback refused: held with the gate",
+       [](Settings& s, Runtime& r, Job&, bool& accept) {
+         r.muted = true;
+         s.caption_mode = "when_muted_or_unavailable";
+         accept = false;
+       },
+       false, false, false, "queued", "已静音，消息继续积累", "当前静音或处于防打扰保护，已切换为纯字幕显示"},
+      {"caption-only mode", [](Settings& s, Runtime&, Job&, bool&) { s.caption_mode = "only"; }, false, false, true,
+       "queued", std::nullopt, "纯字幕模式"},
+      {"caption-only mode, caption refused",
+       [](Settings& s, Runtime&, Job&, bool& accept) {
+         s.caption_mode = "only";
+         accept = false;
+       },
+       false, false, false, "queued", "桌面字幕暂不可用，等待重试", "纯字幕模式"},
+      {"screen locked", [](Settings&, Runtime& r, Job&, bool&) { r.presence.locked = true; }, false, false, false,
+       "queued", "电脑已锁屏或休眠", std::nullopt},
+      {"backlog holds an event job", [](Settings&, Runtime& r, Job&, bool&) { r.manual_grant = "elsewhere"; }, true,
+       true, false, "queued", std::nullopt, std::nullopt},
+      {"backlog does not hold a speak job", [](Settings&, Runtime& r, Job&, bool&) { r.manual_grant = "elsewhere"; },
+       false, true, true, "playing", std::nullopt, std::nullopt},
+      {"event job without backlog: spoken", [](Settings&, Runtime&, Job&, bool&) {}, true, false, true, "playing",
+       std::nullopt, std::nullopt},
+      {"urgent event bypasses the backlog through its caption fallback",
+       [](Settings& s, Runtime& r, Job& j, bool&) {
+         r.manual_grant = "elsewhere";
+         r.muted = true;
+         s.caption_mode = "when_muted_or_unavailable";
+         j.priority = "urgent";
+       },
+       true, true, true, "queued", std::nullopt, "当前静音或处于防打扰保护，已切换为纯字幕显示"},
+      {"speak job in another language: held", [](Settings&, Runtime&, Job& j, bool&) { j.output_language = "en"; },
+       false, false, false, "queued", std::string(kOtherLanguageHold), std::nullopt},
+      {"event job in another language: summarised again",
+       [](Settings&, Runtime&, Job& j, bool&) { j.output_language = "en"; }, true, false, false, "pending_summary",
+       std::string(kSummaryRequeueReason), std::nullopt},
+      {"blank text fails", [](Settings&, Runtime&, Job& j, bool&) { j.text = "  \n"; }, false, false, false, "failed",
+       std::nullopt, std::nullopt},
+  };
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    reset_state();
+    shown.clear();
+    accept_caption = true;
+    Job job = each.event ? event_job("j-" + each.name) : job_of("j-" + each.name, "speak", "你好。");
+    {
+      auto settings = core.settings().lock_anyway();
+      auto state = core.runtime().lock_anyway();
+      each.setup(*settings, *state, job, accept_caption);
+    }
+    put(job);
+    if (each.backlog) {
+      ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+    }
+    auto worked = pass();
+    ASSERT_TRUE(worked) << worked.error().message;
+    EXPECT_EQ(*worked, each.worked);
+    const Job after = stored(job.id);
+    EXPECT_EQ(after.status, each.status);
+    if (each.status != "failed") {
+      EXPECT_EQ(after.wait_reason, each.wait_reason);
+    }
+    if (each.status == "failed") {
+      EXPECT_EQ(after.error, std::optional<std::string>(std::string(kNothingToSay)));
+    }
+    if (each.notice) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_EQ(shown[0].second, *each.notice);
+    } else {
+      EXPECT_TRUE(shown.empty());
+    }
+  }
+}
+
+TEST_F(PassTest, BecomingUnreachableMarksTheBacklogOnce) {
+  ASSERT_TRUE(pass());  // deliverable: the latch is set
+  core.runtime().lock_anyway()->presence.locked = true;
+  ASSERT_TRUE(pass());
+  auto pending = core.db().call_blocking([](storage::db::Connection& c) { return storage::db::query_text(c, "SELECT value FROM meta WHERE key='backlog_pending'"); });
+  ASSERT_TRUE(pending);
+  EXPECT_EQ(*pending, std::optional<std::string>("true"));
+  ASSERT_TRUE(core.db().call_blocking([](storage::db::Connection& c) { return storage::db::execute(c, "DELETE FROM meta WHERE key='backlog_pending'"); }));
+  ASSERT_TRUE(pass());  // still unreachable: not marked again
+  pending = core.db().call_blocking([](storage::db::Connection& c) { return storage::db::query_text(c, "SELECT value FROM meta WHERE key='backlog_pending'"); });
+  ASSERT_TRUE(pending);
+  EXPECT_FALSE(*pending);
+}
+
+TEST_F(PassTest, APendingCaptionEndsThePassUnworked) {
+  put(job_of("waiting", "speak", "你好。"));
+  harness.ui->set_caption_pending(true);
+  auto worked = pass();
+  ASSERT_TRUE(worked);
+  EXPECT_FALSE(*worked);
+  EXPECT_EQ(stored("waiting").status, "queued");
+}
+
+// With nothing held back, the return briefing closes the backlog period.
+TEST_F(PassTest, AReachablePassClosesAnEmptyBacklog) {
+  ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+  ASSERT_TRUE(pass());
+  auto left = core.db().call_blocking([](storage::db::Connection& c) {
+    return storage::db::query_bool(c, "SELECT EXISTS(SELECT 1 FROM meta WHERE key IN ('backlog_pending','backlog_episode'))");
+  });
+  ASSERT_TRUE(left) << left.error().message;
+  EXPECT_EQ(*left, std::optional<bool>(false));
+}
+
+}  // namespace
+}  // namespace tovu::app::scheduler::delivery
