@@ -1,18 +1,24 @@
 // The history lock actions. Setting the password and the password unlock
-// belong to the core's history flows, which hash and verify; until the core
-// offers them the two rows answer the unavailable text.
+// are the core's history flows (app/history.h), which hash and verify on
+// the blocking pool; these handlers only pass their answers on.
 #include "app/context.h"
 #include "app/core/core.h"
+#include "app/history.h"
 #include "control/actions/actions.h"
 
 namespace tovu::control::actions {
 
-Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams) {
-  if (auto refused = guard(core)) co_return *refused;
-  co_return unavailable();
+Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params) {
+  auto configured = co_await app::history::configure_password(core, std::move(params.password));
+  if (!configured) co_return failed(configured.error().message);
+  co_return json::Value(nullptr);
 }
 
-Task<Answer> unlock_history(Core&, params::HistoryPasswordParams) { co_return unavailable(); }
+Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params) {
+  auto unlocked = co_await app::history::unlock_with_password(core, std::move(params.password));
+  if (!unlocked) co_return failed(unlocked.error().message);
+  co_return json::Value(nullptr);
+}
 
 Task<Answer> lock_history(Core& core) {
   {
