@@ -481,3 +481,39 @@ TEST(HistoryActions, ThePasswordLocksOtherConnectionsUntilTheyUnlock) {
 
 }  // namespace
 }  // namespace tovu::control::dispatch
+
+namespace tovu::control::dispatch {
+namespace {
+
+// Over the socket, where the request carries the revision it read.
+TEST(SettingsActions, ClearingAnOverrideChecksTheRevisionThenSavesWithoutIt) {
+  auto& server = ControlServer::get();
+  auto store = *storage::env_file::global();
+  ASSERT_TRUE(store->set_value("TOVU_API_PORT", "18765", false));
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir(), "gui");
+    EXPECT_TRUE(connected.has_value());
+    if (!connected) co_return;
+    auto revision = co_await core().db().settings_revision();
+    EXPECT_TRUE(revision.has_value());
+    if (!revision) co_return;
+    json::Object params;
+    params["variable"] = "TOVU_API_PORT";
+    auto stale = co_await client::call(*connected, "clear_environment_override", json::Value(params), "override-1",
+                                       *revision + 5);
+    EXPECT_FALSE(stale.has_value());
+    if (!stale) {
+      EXPECT_TRUE(stale.error().message.starts_with("configuration_conflict")) << stale.error().message;
+    }
+    EXPECT_EQ(store->file_value("TOVU_API_PORT"), std::optional<std::string>("18765"));
+    auto cleared = co_await client::call(*connected, "clear_environment_override", json::Value(params),
+                                         "override-2", *revision);
+    EXPECT_TRUE(cleared.has_value()) << (cleared ? "" : cleared.error().message);
+    EXPECT_FALSE(store->file_value("TOVU_API_PORT").has_value());
+    auto after = co_await core().db().settings_revision();
+    EXPECT_TRUE(after && *after > *revision);
+  }());
+}
+
+}  // namespace
+}  // namespace tovu::control::dispatch
