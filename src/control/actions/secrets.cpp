@@ -1,6 +1,8 @@
 // The secret and credential actions: storing or removing one provider key
 // (bound to the service origin the client saw) or the calendar address,
 // the one-time legacy migration and the retry of one legacy item.
+#include <exception>
+#include <expected>
 #include <string>
 #include <utility>
 
@@ -140,8 +142,17 @@ Task<Answer> migrate_legacy_credentials(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto sources = co_await core.db().sources();
   if (!sources) co_return failed(sources.error().message);
-  auto migrate = [sources = std::move(*sources)] { return storage::legacy_credentials::migrate_once(sources, true); };
-  auto migrated = co_await core.runtime_handle().spawn_blocking(std::move(migrate));
+  // A migration that throws answers its own text and nothing follows it.
+  auto migrate = [sources = std::move(*sources)]() -> std::optional<Result<void>> {
+    try {
+      return storage::legacy_credentials::migrate_once(sources, true);
+    } catch (...) {
+      return std::nullopt;
+    }
+  };
+  auto outcome = co_await core.runtime_handle().spawn_blocking(std::move(migrate));
+  if (!outcome) co_return failed("旧凭据迁移任务异常");
+  const Result<void>& migrated = *outcome;
   // The face profile's file identity has nothing to refresh in this build.
   if (auto rebound = co_await core.db().refresh_source_bindings(); !rebound) co_return failed(rebound.error().message);
   if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
@@ -168,10 +179,18 @@ Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params) 
   }
   auto sources = co_await core.db().sources();
   if (!sources) co_return failed(sources.error().message);
-  auto retry = [name, reference, sources = std::move(*sources)] {
-    return storage::legacy_credentials::retry_with_reference(name, reference, sources);
+  auto retry = [name, reference, sources = std::move(*sources)]() -> std::expected<Result<void>, std::string> {
+    try {
+      return storage::legacy_credentials::retry_with_reference(name, reference, sources);
+    } catch (const std::exception& error) {
+      return std::unexpected(std::string(error.what()));
+    } catch (...) {
+      return std::unexpected(std::string("旧凭据迁移任务异常"));
+    }
   };
-  auto retried = co_await core.runtime_handle().spawn_blocking(std::move(retry));
+  auto attempt = co_await core.runtime_handle().spawn_blocking(std::move(retry));
+  if (!attempt) co_return failed(attempt.error());
+  const Result<void>& retried = *attempt;
   auto rebound = co_await core.db().refresh_source_bindings();
   if (!rebound) co_return failed(rebound.error().message);
   if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
