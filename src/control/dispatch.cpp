@@ -76,8 +76,9 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
   switch (method) {
     // Settings.
     case Method::set_muted:
+      co_return co_await actions::set_muted(core, take<params::SetMutedParams>(read));
     case Method::update_settings:
-      co_return co_await interim(core);
+      co_return co_await actions::update_settings(core, take<params::UpdateSettingsParams>(read));
     case Method::clear_environment_override:
       co_return co_await actions::clear_environment_override(
           core, take<params::ClearEnvironmentOverrideParams>(read));
@@ -92,12 +93,25 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     }
     // Secrets and credentials.
     case Method::save_secret:
+    case Method::secrets_set: {
+      auto secret = take<params::SaveSecretParams>(read);
+      auto state = co_await actions::secrets(core, std::move(secret.name), std::move(secret.value),
+                                             std::move(secret.expected_origin));
+      if (!state || method == Method::secrets_set) co_return state;
+      co_return json::Value(nullptr);
+    }
     case Method::remove_secret:
-    case Method::secrets_set:
-    case Method::secrets_remove:
+    case Method::secrets_remove: {
+      auto secret = take<params::RemoveSecretParams>(read);
+      auto state =
+          co_await actions::secrets(core, std::move(secret.name), std::nullopt, std::move(secret.expected_origin));
+      if (!state || method == Method::secrets_remove) co_return state;
+      co_return json::Value(nullptr);
+    }
     case Method::authorize_secret:
+      co_return co_await actions::authorize_secret(core, take<params::AuthorizeSecretParams>(read));
     case Method::migrate_legacy_credentials:
-      co_return co_await interim(core);
+      co_return co_await actions::migrate_legacy_credentials(core);
     // History.
     case Method::configure_history_password:
       co_return co_await actions::configure_history_password(core, take<params::HistoryPasswordParams>(read));
@@ -117,10 +131,13 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::get_source_token:
       co_return co_await actions::get_source_token(core, take<params::IdParams>(read));
     case Method::save_source:
+      co_return co_await actions::save_source(core, take<params::SaveSourceParams>(read));
     case Method::delete_source:
+      co_return co_await actions::delete_source(core, take<params::IdParams>(read));
     case Method::test_connection:
+      co_return co_await actions::test_connection(core, take<params::TestConnectionParams>(read));
     case Method::save_sms_topics:
-      co_return co_await interim(core);
+      co_return co_await actions::save_sms_topics(core, take<params::SaveSmsTopicsParams>(read));
     case Method::save_notification_apps:
       co_return co_await actions::save_notification_apps(core, take<params::SaveNotificationAppsParams>(read));
     case Method::get_notification_apps:
@@ -154,9 +171,11 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::presence_action:
       co_return co_await actions::presence_action(core, take<params::ActionParams>(read));
     case Method::check_and_speak:
-      co_return actions::unavailable();
+      co_return co_await actions::check_and_speak(core);
     case Method::submit_speech:
+      co_return co_await actions::submit_speech(core, take<params::SpeechTextParams>(read));
     case Method::submit_sample:
+      co_return co_await actions::submit_sample(core, take<params::SpeechTextParams>(read));
     case Method::get_available_voices:
       co_return co_await interim(core);
     case Method::get_output_devices:

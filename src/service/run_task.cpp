@@ -80,7 +80,8 @@ void second_tick(RunTask& task) {
       if (auto preview = task.leases->revoke_preview()) expired.preview = preview;
     }
   }
-  if (revoked) task.core->changed();
+  if (expired.preview) app::core::runtime::camera_preview_stopped(*task.core->runtime().lock_anyway());
+  if (revoked || expired.preview) task.core->changed();
   if (expired.preview) platform::camera::stop_preview(*expired.preview);
 }
 

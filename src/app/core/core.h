@@ -71,6 +71,8 @@ class Core {
   const std::filesystem::path& data_dir() const { return data_dir_; }
   const std::filesystem::path& log_dir() const { return log_dir_; }
   const std::filesystem::path& resources_dir() const { return resources_dir_; }
+  // The managed environment file the service entry named, if any.
+  const std::optional<std::filesystem::path>& env_path() const { return env_path_; }
 
   bool shutting_down() const { return shutting_down_.load(std::memory_order_acquire); }
 
@@ -87,6 +89,8 @@ class Core {
   const ::tovu::runtime::ChangeSignal& session_wake() const { return session_wake_; }
   const ::tovu::runtime::ChangeSignal& delivery_wake() const { return delivery_wake_; }
   const ::tovu::runtime::ChangeSignal& credentials_revoked() const { return credentials_revoked_; }
+  // Wakes every source worker waiting for its next pass.
+  void wake_source_workers() const { credentials_revoked_.notify(); }
   ::tovu::runtime::ChangeSignal& activity() { return activity_; }
   std::uint64_t check_generation() const { return check_generation_.load(std::memory_order_acquire); }
   std::uint64_t raise_check_generation() { return check_generation_.fetch_add(1, std::memory_order_acq_rel) + 1; }

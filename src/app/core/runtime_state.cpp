@@ -71,4 +71,9 @@ void clear_manual_grant_for(Runtime& runtime, std::string_view job_id) {
   if (runtime.manual_grant && *runtime.manual_grant == job_id) runtime.manual_grant.reset();
 }
 
+void camera_preview_stopped(Runtime& runtime) {
+  runtime.camera_preview_open = false;
+  runtime.camera_preview_starting = false;
+}
+
 }  // namespace tovu::app::core::runtime

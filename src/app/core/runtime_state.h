@@ -115,6 +115,9 @@ bool cancel_automatic_camera(Runtime& runtime);
 // Runtime mute, configured mute or a timed mute still running.
 bool effectively_muted(const Runtime& runtime, const domain::model::settings::Settings& settings);
 void clear_manual_grant_for(Runtime& runtime, std::string_view job_id);
+// The GUI's camera preview has stopped (by the client, on screen lock, or
+// because its lease ended): automatic camera checks may run again.
+void camera_preview_stopped(Runtime& runtime);
 
 }  // namespace tovu::app::core::runtime
 

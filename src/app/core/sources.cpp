@@ -1,9 +1,13 @@
 #include "app/core/sources.h"
 
+#include <algorithm>
 #include <array>
 
 #include "app/core/core.h"
 #include "integrations/mail/password.h"
+#include "app/history.h"
+#include "base/text/unicode.h"
+#include "platform/native/session_state.h"
 #include "base/digest.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
@@ -165,6 +169,39 @@ boost::asio::awaitable<Result<void>> upgrade_mail_test_signatures(Core& core) {
     if (!written) co_return fail(written.error());
   }
   co_return Result<void>{};
+}
+
+boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core& core, std::string source_id,
+                                                                           std::vector<std::string> topics) {
+  if (auto open = history::require_unlocked(core); !open) co_return fail(open.error());
+  constexpr std::size_t kMaxTopics = 50;
+  constexpr std::size_t kMaxTopicBytes = 200;
+  if (topics.size() > kMaxTopics) co_return fail(std::string(kInvalidSmsTopics));
+  json::Array kept;
+  std::vector<std::string> lowered;
+  for (const std::string& topic : topics) {
+    const std::string_view trimmed = text::trim(topic);
+    if (topic.size() > kMaxTopicBytes || trimmed.empty() || text::has_control(topic)) {
+      co_return fail(std::string(kInvalidSmsTopics));
+    }
+    std::string lower = text::to_lower(trimmed);
+    if (std::find(lowered.begin(), lowered.end(), lower) != lowered.end()) continue;
+    lowered.push_back(std::move(lower));
+    kept.emplace_back(std::string(trimmed));
+  }
+  auto changing = co_await core.source_change_lock().lock();
+  auto stored = co_await core.db().source(std::move(source_id));
+  if (!stored) co_return fail(stored.error());
+  if (!*stored) co_return fail("来源不存在");
+  domain::model::jobs::Source source = std::move(**stored);
+  if (source.kind != "sms") co_return fail(std::string(kNotSmsSource));
+  if (!source.config.is_object()) source.config = json::Value::object();
+  source.config["exclude_keywords"] = json::Value(std::move(kept));
+  platform::native::set_sms_code_alerts_allowed(false);
+  auto saved = co_await core.db().save_source(std::move(source), std::nullopt);
+  if (!saved) co_return fail(saved.error());
+  core.changed();
+  co_return std::move(*saved);
 }
 
 // The runtime lock is a blocking lock and never held across a storage call:

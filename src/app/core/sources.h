@@ -11,10 +11,12 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/core/runtime_state.h"
 #include "base/error.h"
 #include "base/json/value.h"
+#include "domain/model/jobs/source.h"
 #include "domain/model/settings/settings.h"
 
 namespace tovu::app::core {
@@ -59,6 +61,15 @@ boost::asio::awaitable<Result<void>> upgrade_mail_test_signatures(Core& core);
 // ran the history guard before taking it).
 boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, runtime::Runtime& runtime,
                                                         std::string source_id);
+// The topics the SMS source does not announce ("exclude_keywords"): at most
+// 50, each 1 to 200 bytes with no control character, trimmed, repeats in
+// another letter case dropped. Saved under the source-change lock against
+// the request's expected revision; withdraws the SMS code alerts.
+inline constexpr std::string_view kInvalidSmsTopics = "最多添加 50 个主题，每项最多 200 字节且不能包含换行";
+inline constexpr std::string_view kNotSmsSource = "此来源不是短信来源";
+boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core& core, std::string source_id,
+                                                                           std::vector<std::string> topics);
+
 // cancel_source_jobs under a runtime lock of its own.
 boost::asio::awaitable<Result<void>> retire_source(Core& core, std::string source_id);
 

@@ -10,7 +10,9 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <expected>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -36,8 +38,30 @@ Answer failed(std::string_view text);
 std::optional<Answer> guard(Core& core);
 
 // ---- settings.cpp: settings and environment overrides ----
+Task<Answer> set_muted(Core& core, params::SetMutedParams params);
+// The saved settings (stored form, without "calendar_ics_url"); a patch
+// that names "server" first waits for the local API listener.
+Task<Answer> update_settings(Core& core, params::UpdateSettingsParams params);
+// How long update_settings waits for the listener (22 s; tests shorten it).
+void set_listener_wait(std::chrono::milliseconds limit);
 Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);
 Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOverrideParams params);
+
+// ---- secrets.cpp: provider secrets and legacy credentials ----
+// Stores (value given) or removes one named secret; answers its state
+// {"configured", "origin", "revision", "settings_revision"}.
+Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> value,
+                     std::optional<std::string> expected_origin);
+// An origin, or "无效的服务地址来源" for none.
+Answer require_origin(const std::optional<std::string>& origin);
+Task<Answer> migrate_legacy_credentials(Core& core);
+Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params);
+
+// ---- speech.cpp: speaking now and connection tests ----
+Task<Answer> submit_speech(Core& core, params::SpeechTextParams params);
+Task<Answer> submit_sample(Core& core, params::SpeechTextParams params);
+Task<Answer> check_and_speak(Core& core);
+Task<Answer> test_connection(Core& core, params::TestConnectionParams params);
 
 // ---- history.cpp: the history lock ----
 Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params);
@@ -56,6 +80,8 @@ Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextPa
 Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params);
 Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams params);
 Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params);
+// SHA-256 of the batch's text form as sent (fields in declared order).
+std::string batch_fingerprint(const domain::reminders::Batch& batch);
 
 // ---- devices.cpp: permissions, player, presence, camera, output devices ----
 Task<Answer> get_permissions(Core& core);
@@ -72,6 +98,7 @@ Task<Answer> get_notification_apps(Core& core);
 Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsParams params);
 Task<Answer> recheck_notifications(Core& core);
 Task<Answer> recheck_sms(Core& core);
+Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params);
 
 // ---- mail.cpp: mail drafts, review and content ----
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params);
@@ -84,6 +111,8 @@ Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams para
 Task<Answer> create_source(Core& core, params::CreateSourceParams params);
 Task<Answer> rotate_source_token(Core& core, params::IdParams params);
 Task<Answer> get_source_token(Core& core, params::IdParams params);
+Task<Answer> save_source(Core& core, params::SaveSourceParams params);
+Task<Answer> delete_source(Core& core, params::IdParams params);
 
 // ---- automations.cpp: automation rules ----
 Task<Answer> save_automation(Core& core, params::SaveAutomationParams params);

@@ -90,8 +90,11 @@ Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams) {
   co_return stopped_frame();
 }
 
+// No preview runs in this build; the stop still ends what the runtime
+// thinks is open, so automatic camera checks are not refused after it.
 Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams) {
   if (auto refused = guard(core)) co_return *refused;
+  app::core::runtime::camera_preview_stopped(*core.runtime().lock_anyway());
   co_return json::Value(nullptr);
 }
 

@@ -1,36 +1,36 @@
 // The history lock actions. Setting the password and the password unlock
-// belong to the core's history flows, which hash and verify; until the core
-// offers them the two rows answer the unavailable text.
+// are the core's history flows (app/history.h), which hash and verify on
+// the blocking pool; these handlers only pass their answers on.
 #include "app/context.h"
 #include "app/core/core.h"
+#include "app/history.h"
 #include "control/actions/actions.h"
 
 namespace tovu::control::actions {
 
-Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams) {
-  if (auto refused = guard(core)) co_return *refused;
-  co_return unavailable();
-}
-
-Task<Answer> unlock_history(Core&, params::HistoryPasswordParams) { co_return unavailable(); }
-
-Task<Answer> lock_history(Core& core) {
-  {
-    auto runtime = core.runtime().lock_anyway();
-    auto session = app::context::active_session_id();
-    if (session) {
-      runtime->history.revoke_connection(*session);
-    } else {
-      runtime->history.lock();
-    }
-  }
-  core.changed();
+Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params) {
+  auto configured = co_await app::history::configure_password(core, std::move(params.password));
+  if (!configured) co_return failed(configured.error().message);
   co_return json::Value(nullptr);
 }
 
-// No face check exists in this build, so no "owner" outcome can grant.
-Task<Answer> unlock_history_face(Core&) {
-  co_return failed("未完成本人识别，请重试或使用密码");
+Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params) {
+  auto unlocked = co_await app::history::unlock_with_password(core, std::move(params.password));
+  if (!unlocked) co_return failed(unlocked.error().message);
+  co_return json::Value(nullptr);
+}
+
+Task<Answer> lock_history(Core& core) {
+  app::history::lock_history(core);
+  co_return json::Value(nullptr);
+}
+
+// The face check of this build (app/history.h) names no owner until the
+// face subsystem exists.
+Task<Answer> unlock_history_face(Core& core) {
+  auto unlocked = co_await app::history::unlock_with_face(core);
+  if (!unlocked) co_return failed(unlocked.error().message);
+  co_return json::Value(nullptr);
 }
 
 Task<Answer> clear_history(Core& core) {

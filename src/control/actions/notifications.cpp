@@ -1,11 +1,14 @@
 // Notification applications and the SMS source. This build reads no
 // installed applications and has no notification or Messages probe: the
 // application list is empty, a save is refused by the plan's own checks
-// against that list, and a recheck finds nothing ("not_found").
+// against that list, and an SMS recheck finds no store ("not_found").
 #include <cstddef>
 
 #include "app/core/core.h"
+#include "app/core/sources.h"
 #include "control/actions/actions.h"
+#include "platform/native/session_state.h"
+#include "platform/sms/access.h"
 
 namespace tovu::control::actions {
 
@@ -39,9 +42,24 @@ Task<Answer> recheck_notifications(Core& core) {
 }
 
 Task<Answer> recheck_sms(Core& core) {
-  if (auto refused = guard(core)) co_return *refused;
+  json::Value fresh = co_await core.runtime_handle().spawn_blocking([] { return platform::sms::cached_access_status(); });
+  {
+    auto runtime = core.runtime().lock_anyway();
+    json::Value merged = platform::sms::merge_probe_status(runtime->sms, std::move(fresh));
+    const json::Value* available = merged.is_object() ? merged.find("available") : nullptr;
+    if (!available || available->as_bool() != std::optional<bool>(true)) {
+      platform::native::set_sms_code_alerts_allowed(false);
+    }
+    runtime->sms = std::move(merged);
+  }
   core.changed();
   co_return json::Value(nullptr);
+}
+
+Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params) {
+  auto saved = co_await app::core::sources::save_sms_topics(core, std::move(params.source_id), std::move(params.topics));
+  if (!saved) co_return failed(saved.error().message);
+  co_return saved->to_value();
 }
 
 }  // namespace tovu::control::actions

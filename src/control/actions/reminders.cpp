@@ -1,6 +1,6 @@
 // The reminder actions. Creating reminders goes through the core's intake,
-// and plans through the reminder store; the rows whose part this build lacks
-// check their input, then answer the unavailable text before any write.
+// and plans through the reminder store; drafting from text needs the AI
+// request this build does not make yet.
 #include <cstdint>
 #include <vector>
 
@@ -11,7 +11,15 @@
 #include "control/actions/actions.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
+#include "app/context.h"
+#include "base/digest.h"
+#include "domain/model/jobs/incoming.h"
+#include "domain/record/record.h"
+#include "domain/reminders/batch.h"
+#include "domain/reminders/records.h"
+#include "storage/db/intake.h"
 #include "storage/db/jobs_store.h"
+#include "storage/db/reminders.h"
 
 namespace tovu::control::actions {
 
@@ -23,8 +31,22 @@ constexpr std::size_t kDescriptionMax = 6000;
 constexpr std::size_t kBatchIdMax = 120;
 // The list form answers at most this many reminders.
 constexpr std::uint32_t kListLimit = 500;
+constexpr std::size_t kTitleCharacters = 80;
+
+json::Value plan_values(const std::vector<domain::reminders::Plan>& plans) {
+  json::Array values;
+  values.reserve(plans.size());
+  for (const auto& plan : plans) values.push_back(domain::record::to_value(plan, domain::reminders::plan_record()));
+  return json::Value(std::move(values));
+}
 
 }  // namespace
+
+// The fingerprint of a batch as it was sent: the SHA-256 of its text form,
+// fields in declared order.
+std::string batch_fingerprint(const domain::reminders::Batch& batch) {
+  return digest::sha256_hex(domain::record::to_text(batch, domain::reminders::batch_table()));
+}
 
 Task<Answer> create_reminder(Core& core, params::CreateReminderParams params) {
   if (auto refused = guard(core)) co_return *refused;
@@ -39,8 +61,13 @@ Task<Answer> create_reminder(Core& core, params::CreateReminderParams params) {
   auto source = co_await core.db().source("local-ui");
   if (!source) co_return failed(source.error().message);
   if (!*source) co_return failed("来源不存在");
-  // The core's intake is not part of this build.
-  co_return unavailable();
+  domain::model::jobs::Incoming item;
+  item.text = std::string(text);
+  item.title = std::string(text::truncate_scalars(text, kTitleCharacters));
+  item.ready_at_override = params.at;
+  auto made = co_await core.ingest(std::move(**source), std::move(item), "reminder", std::nullopt);
+  if (!made) co_return failed(made.error().message);
+  co_return made->job.to_value();
 }
 
 Task<Answer> get_reminders(Core& core) {
@@ -50,15 +77,28 @@ Task<Answer> get_reminders(Core& core) {
   co_return domain::model::jobs::to_value(page->items);
 }
 
-// No reminder plan store exists in this build: the list is empty.
 Task<Answer> get_reminder_plans(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return json::Value(json::Array{});
+  auto plans = co_await core.db().reminder_plans(std::nullopt);
+  if (!plans) co_return failed(plans.error().message);
+  co_return plan_values(*plans);
 }
 
-Task<Answer> preview_reminder_batch(Core& core, params::ReminderBatchParams) {
+Task<Answer> preview_reminder_batch(Core& core, params::ReminderBatchParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return unavailable();
+  const std::int64_t now = domain::model::now_ms();
+  auto valid = domain::reminders::Batch::validate(std::move(params.batch), now);
+  if (!valid) {
+    json::Object invalid;
+    invalid["validation_error"] = valid.error().message;
+    co_return json::Value(std::move(invalid));
+  }
+  auto entries = storage::db::reminders::previews(valid->plans, now);
+  if (!entries) co_return failed(entries.error().message);
+  json::Object preview;
+  preview["batch"] = domain::record::to_value(*valid, domain::reminders::batch_table());
+  preview["preview"] = json::Value(json::Array(std::move(*entries)));
+  co_return json::Value(std::move(preview));
 }
 
 Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextParams params) {
@@ -73,20 +113,32 @@ Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextPa
   co_return failed("AI 暂时无法整理提醒，尚未创建任何计划，请稍后重试");
 }
 
-Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams) {
+Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return unavailable();
+  std::string fingerprint = batch_fingerprint(params.batch);
+  auto plans = co_await core.db().create_batch("local-ui", std::move(params.batch), std::move(fingerprint),
+                                               app::context::operation_id(), domain::model::now_ms());
+  if (!plans) co_return failed(plans.error().message);
+  core.changed();
+  co_return plan_values(*plans);
 }
 
-// No plan exists before the reminder plan store does.
-Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams) {
+Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return failed("Query returned no rows");
+  auto plan = co_await core.db().plan_action(std::move(params.id), std::move(params.action), std::nullopt,
+                                             domain::model::now_ms());
+  if (!plan) co_return failed(plan.error().message);
+  core.changed();
+  co_return domain::record::to_value(*plan, domain::reminders::plan_record());
 }
 
-Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams) {
+Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return failed("Query returned no rows");
+  auto plan = co_await core.db().update_plan(std::move(params.id), std::move(params.plan), params.revision,
+                                             std::nullopt, domain::model::now_ms(), app::context::operation_id());
+  if (!plan) co_return failed(plan.error().message);
+  core.changed();
+  co_return domain::record::to_value(*plan, domain::reminders::plan_record());
 }
 
 }  // namespace tovu::control::actions

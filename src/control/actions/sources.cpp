@@ -1,10 +1,17 @@
-// The source actions that need only the source store: making a source and
-// the access token of an API source. Editing and deleting a source also
-// stop its jobs through the core, which this build lacks (their rows answer
-// the unavailable text).
+// The source actions: making, editing and deleting a source, and the
+// access token of an API source. The handlers own what a client may change
+// per kind; the store checks the revision and keeps the database and the
+// configuration files in step.
+#include <array>
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/core/sources.h"
+#include "base/log.h"
+#include "domain/notification_policy/source_config.h"
+#include "platform/native/session_state.h"
+#include "storage/db/notification_startup.h"
+#include "storage/env_file/store.h"
 #include "base/text/unicode.h"
 #include "base/uuid.h"
 #include "control/actions/actions.h"
@@ -33,6 +40,44 @@ Task<std::expected<Source, std::string>> stored_source(Core& core, std::string i
   if (!source) co_return std::unexpected(source.error().message);
   if (!*source) co_return std::unexpected(std::string("来源不存在"));
   co_return std::move(**source);
+}
+
+constexpr std::array<std::string_view, 5> kListKeys = {"include_keywords", "exclude_keywords", "urgent_keywords",
+                                                      "vip_senders", "muted_senders"};
+constexpr std::size_t kMaxListEntries = 50;
+constexpr std::size_t kMaxListEntryBytes = 200;
+
+// Whether the environment manages the mailbox "mail-env" (TOVU_IMAP_HOST has
+// a value, even an empty one).
+bool environment_mailbox(std::string_view id) {
+  if (id != "mail-env") return false;
+  auto store = storage::env_file::global();
+  return store && (*store)->get("TOVU_IMAP_HOST").has_value();
+}
+
+json::Value kept_strings(const json::Value* list) {
+  json::Array kept;
+  const json::Array* items = list ? list->as_array() : nullptr;
+  if (items == nullptr) return json::Value(std::move(kept));
+  for (const json::Value& item : *items) {
+    const std::string* text = item.as_string();
+    if (text == nullptr || text->empty() || text->size() > kMaxListEntryBytes) continue;
+    kept.push_back(item);
+    if (kept.size() == kMaxListEntries) break;
+  }
+  return json::Value(std::move(kept));
+}
+
+// debounce_enabled and debounce_seconds with the kind's defaults.
+std::optional<Answer> normalize_debounce(json::Value& config, bool default_enabled, std::uint64_t default_seconds) {
+  const json::Value* enabled = config.find("debounce_enabled");
+  const bool debounce = enabled && enabled->is_bool() ? *enabled->as_bool() : default_enabled;
+  const json::Value* seconds = config.find("debounce_seconds");
+  const std::uint64_t wait = seconds && seconds->as_u64() ? *seconds->as_u64() : default_seconds;
+  if (wait < 1 || wait > 60) return failed("合并等待时长须为1至60秒");
+  config["debounce_enabled"] = debounce;
+  config["debounce_seconds"] = wait;
+  return std::nullopt;
 }
 
 }  // namespace
@@ -126,6 +171,121 @@ Task<Answer> get_source_token(Core& core, params::IdParams params) {
     co_return json::Value(std::move(answer));
   }
   co_return failed("已保存令牌与来源不一致，请检查来源配置");
+}
+
+}  // namespace tovu::control::actions
+
+namespace tovu::control::actions {
+
+Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  Source source = std::move(params.source);
+  auto first = co_await stored_source(core, source.id);
+  if (!first) co_return failed(first.error());
+  std::optional<::tovu::runtime::AsyncMutex::Guard> sms_lock;
+  if (first->kind == kinds::sms) sms_lock.emplace(co_await core.source_change_lock().lock());
+  auto stored = co_await stored_source(core, source.id);
+  if (!stored) co_return failed(stored.error());
+  if (environment_mailbox(source.id)) co_return failed("此邮箱由环境配置管理，请修改对应 TOVU_IMAP_* 变量后重启");
+  if (source.id == "local-ui" || !source.config.is_object()) co_return failed("此来源不可编辑或配置格式无效");
+  if (text::trim(source.name).empty()) co_return failed("请填写来源名称");
+  source.config.as_object()->erase("last_received_at");
+  source.sensitivity = "normal";
+  source.kind = stored->kind;
+  source.created_at = stored->created_at;
+  source.token_hint = stored->token_hint;
+  std::vector<json::Value> lists;
+  for (std::string_view key : kListKeys) lists.push_back(kept_strings(source.config.find(key)));
+  std::optional<bool> bypass_quiet;
+  if (const auto* bypass = source.config.find("vip_bypass_quiet"); bypass && bypass->is_bool()) {
+    bypass_quiet = *bypass->as_bool();
+  }
+  if (source.kind == kinds::sms) {
+    platform::native::set_sms_code_alerts_allowed(false);
+    source.summary_enabled = false;
+    std::string epoch = "initial";
+    if (!stored->enabled && source.enabled) {
+      auto fresh = uuid::generate_v4_hyphenated();
+      if (!fresh) co_return failed(fresh.error().message);
+      epoch = std::move(*fresh);
+    } else if (const auto* kept = stored->config.find("sms_epoch"); kept && kept->as_string()) {
+      epoch = *kept->as_string();
+    }
+    json::Object config;
+    config["sms_epoch"] = std::move(epoch);
+    source.config = json::Value(std::move(config));
+  } else if (source.kind == kinds::webhook || source.kind == kinds::notification) {
+    const bool webhook = source.kind == kinds::webhook;
+    if (auto refused = normalize_debounce(source.config, !webhook, webhook ? 5 : 30)) co_return *refused;
+    if (!webhook) {
+      const auto* bundle = source.config.find("bundle_id");
+      const std::string bundle_id = bundle && bundle->as_string() ? *bundle->as_string() : std::string();
+      if (text::trim(bundle_id).empty()) co_return failed("请选择要接收通知的应用");
+      auto all = co_await core.db().sources();
+      if (!all) co_return failed(all.error().message);
+      for (const auto& other : *all) {
+        if (other.id == source.id || other.kind != kinds::notification) continue;
+        const auto* theirs = other.config.find("bundle_id");
+        if (theirs && theirs->as_string() && *theirs->as_string() == bundle_id) {
+          co_return failed("这个应用已经添加，请编辑已有的通知来源");
+        }
+      }
+    }
+  } else if (source.kind == kinds::mail) {
+    auto mail = domain::model::jobs::MailConfig::from_value(source.config);
+    if (!mail) co_return failed(mail.error().message);
+    mail->id = source.id;
+    if (source.enabled && (text::trim(mail->host).empty() || text::trim(mail->username).empty() || mail->port == 0)) {
+      co_return failed("请填写 IMAP 服务器、用户名和端口");
+    }
+    source.config = mail->to_value();
+  }
+  for (std::size_t i = 0; i < kListKeys.size(); ++i) source.config[kListKeys[i]] = std::move(lists[i]);
+  if (bypass_quiet) source.config["vip_bypass_quiet"] = *bypass_quiet;
+
+  const bool policy_changed = source.kind == kinds::notification &&
+                              domain::notification_policy::policy_changed(*stored, source);
+  const bool stop_jobs = (stored->enabled && !source.enabled) ||
+                         (stored->summary_enabled && !source.summary_enabled) || policy_changed;
+  auto saved = co_await core.db().save_source(std::move(source), std::nullopt);
+  if (!saved) {
+    core.audio().stop_now();
+    co_return failed(saved.error().message);
+  }
+  // The runtime lock is a blocking lock, never held across a storage call:
+  // retire_source takes it for its own in-memory steps.
+  if (stop_jobs) {
+    auto cancelled = co_await app::core::sources::retire_source(core, saved->id);
+    if (!cancelled) co_return failed(cancelled.error().message);
+  }
+  if (policy_changed) {
+    auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db());
+    if (!merged) co_return failed(merged.error().message);
+  }
+  core.changed();
+  co_return saved->to_value();
+}
+
+Task<Answer> delete_source(Core& core, params::IdParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  if (params.id == "local-ui") co_return failed("不能删除本机播报来源");
+  auto stored = co_await stored_source(core, params.id);
+  if (!stored) co_return failed(stored.error());
+  std::optional<::tovu::runtime::AsyncMutex::Guard> sms_lock;
+  if (stored->kind == kinds::sms) {
+    sms_lock.emplace(co_await core.source_change_lock().lock());
+    platform::native::set_sms_code_alerts_allowed(false);
+  }
+  if (environment_mailbox(params.id)) co_return failed("此邮箱由环境配置管理，请移除对应 TOVU_IMAP_* 变量后重启");
+  if (auto deleted = co_await core.db().delete_source(params.id); !deleted) co_return failed(deleted.error().message);
+  if (auto retired = co_await app::core::sources::retire_source(core, params.id); !retired) {
+    co_return failed(retired.error().message);
+  }
+  if (stored->kind == kinds::mail) core.credentials_changed(true);
+  // The mail store's clean-up of credentials no source owns comes with the
+  // mail store; until then nothing is left to collect.
+  core.changed();
+  co_return json::Value(nullptr);
 }
 
 }  // namespace tovu::control::actions

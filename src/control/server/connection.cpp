@@ -81,7 +81,10 @@ void release(const ServerState& state, const uuid::Uuid& id) {
     runtime->history.revoke_connection(id);
   }
   if (state.leases) {
-    if (auto preview = state.leases->disconnect(id)) platform::camera::stop_preview(*preview);
+    if (auto preview = state.leases->disconnect(id)) {
+      if (state.core) app::core::runtime::camera_preview_stopped(*state.core->runtime().lock_anyway());
+      platform::camera::stop_preview(*preview);
+    }
   }
 }
 

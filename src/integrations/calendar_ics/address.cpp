@@ -48,3 +48,15 @@ Result<std::string> normalize_ics_url(std::string_view address) {
 }
 
 }  // namespace tovu::integrations::calendar_ics
+
+namespace tovu::integrations::calendar_ics {
+
+std::optional<std::string> ics_host_label(std::string_view address) {
+  auto normalized = normalize_ics_url(address);
+  if (!normalized || normalized->empty()) return std::nullopt;
+  auto parsed = url::parse(*normalized);
+  if (!parsed || !parsed->host || parsed->host->empty()) return std::nullopt;
+  return *parsed->host;
+}
+
+}  // namespace tovu::integrations::calendar_ics

@@ -15,6 +15,7 @@
 #define TOVU_INTEGRATIONS_CALENDAR_ICS_ADDRESS_H_
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,6 +26,9 @@ namespace tovu::integrations::calendar_ics {
 inline constexpr std::size_t kMaxAddressBytes = 2048;
 
 Result<std::string> normalize_ics_url(std::string_view address);
+// The host of the normalised address, for status output; nothing for an
+// empty or invalid address.
+std::optional<std::string> ics_host_label(std::string_view address);
 
 }  // namespace tovu::integrations::calendar_ics
 

@@ -73,6 +73,11 @@ struct Settings;
 namespace tovu::domain::model::speech {
 struct SpeechSettings;
 }  // namespace tovu::domain::model::speech
+namespace tovu::domain::reminders {
+struct Batch;
+struct Plan;
+struct PlanInput;
+}  // namespace tovu::domain::reminders
 namespace tovu::domain::summary_retry {
 struct SummaryFailure;
 }  // namespace tovu::domain::summary_retry
@@ -457,6 +462,24 @@ class Database {
   boost::asio::awaitable<Result<jobs_store::ReminderPage>> reminder_page(std::uint32_t limit,
                                                                          std::uint32_t offset,
                                                                          bool include_plans) const;
+
+  // ---- reminders.cpp: reminder plans (storage/db/reminders.h) ----
+  // The plans of the source, or of every source, at most 1,000. Read.
+  boost::asio::awaitable<Result<std::vector<domain::reminders::Plan>>> reminder_plans(
+      std::optional<std::string> source_id) const;
+  // Creates the batch's plans once per (source, batch_id), in one
+  // transaction, linked to the operation.
+  boost::asio::awaitable<Result<std::vector<domain::reminders::Plan>>> create_batch(
+      std::string source_id, domain::reminders::Batch batch, std::string fingerprint,
+      std::optional<std::string> operation_id, std::int64_t now) const;
+  // Pauses, resumes or cancels one plan (one transaction).
+  boost::asio::awaitable<Result<domain::reminders::Plan>> plan_action(std::string plan_id, std::string action,
+                                                                      std::optional<std::string> source_id,
+                                                                      std::int64_t now) const;
+  // Edits one plan against the revision its editor read (one transaction).
+  boost::asio::awaitable<Result<domain::reminders::Plan>> update_plan(
+      std::string plan_id, domain::reminders::PlanInput input, std::uint64_t revision,
+      std::optional<std::string> source_id, std::int64_t now, std::optional<std::string> operation_id) const;
 
   // ---- local_api.cpp: the local HTTP API ----
   // Stores `now_ms` in decimal under "source_last_received:" + the source

@@ -63,6 +63,8 @@ Result<Job> visible_job(Connection& connection, std::string_view id) {
   auto stored = job_from(connection, id);
   if (!stored) {
     auto placeholder = external_batches::batch_status(connection, id);
+    // Neither a job nor a batch waiting to become one.
+    if (!placeholder && placeholder.error().message == kNoRows) return fail(std::string(kJobMissing));
     if (!placeholder) return fail(std::move(placeholder.error()));
     stored = std::move(*placeholder);
   }

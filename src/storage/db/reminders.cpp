@@ -3,6 +3,8 @@
 #include "domain/record/record.h"
 #include "domain/reminders/plan.h"
 #include "domain/reminders/records.h"
+#include <climits>
+
 #include "base/log.h"
 #include "base/uuid.h"
 #include "domain/model/jobs/job.h"
@@ -10,6 +12,11 @@
 #include "domain/reminders/times.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/operations.h"
+#include "storage/db/rows.h"
+#include "storage/db/database.h"
+#include "base/json/write.h"
+#include "domain/reminders/batch.h"
 
 namespace tovu::storage::db::reminders {
 
@@ -36,6 +43,194 @@ Result<std::vector<json::Value>> previews(const std::vector<domain::reminders::P
     entries.push_back(std::move(entry));
   }
   return entries;
+}
+
+namespace {
+
+Result<std::vector<std::string>> texts(Connection& connection, std::string_view sql,
+                                       std::initializer_list<Param> params) {
+  auto statement = prepare_bound(connection, sql, params);
+  if (!statement) return std::unexpected(std::move(statement.error()));
+  return text_rows(*statement);
+}
+
+Result<std::vector<domain::reminders::Plan>> decoded_plans(const std::vector<std::string>& rows) {
+  std::vector<domain::reminders::Plan> plans;
+  plans.reserve(rows.size());
+  for (const std::string& row : rows) {
+    auto plan = domain::record::from_text(row, domain::reminders::plan_record());
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    plans.push_back(std::move(*plan));
+  }
+  return plans;
+}
+
+}  // namespace
+
+Result<std::vector<domain::reminders::Plan>> plans(Connection& connection,
+                                                   const std::optional<std::string>& source_id) {
+  auto rows = texts(connection,
+                    "SELECT data FROM reminder_plans WHERE ?1 IS NULL OR source_id=?1 ORDER BY "
+                    "json_extract(data,'$.next_at') IS NULL, json_extract(data,'$.next_at'), id LIMIT 1000",
+                    {nullable(source_id)});
+  if (!rows) return std::unexpected(std::move(rows.error()));
+  return decoded_plans(*rows);
+}
+
+Result<std::vector<domain::reminders::Plan>> create_batch(Connection& connection, const std::string& source_id,
+                                                          const domain::reminders::Batch& batch,
+                                                          const std::string& fingerprint,
+                                                          const std::optional<std::string>& operation_id,
+                                                          std::int64_t now) {
+  auto source_text = query_text(connection, "SELECT data FROM sources WHERE id=?1", {source_id});
+  if (!source_text) return std::unexpected(std::move(source_text.error()));
+  if (!*source_text) return fail("来源不存在");
+  auto source = domain::model::jobs::Source::from_text(**source_text);
+  if (!source) return std::unexpected(std::move(source.error()));
+  if (!source->enabled) return fail("来源已停用");
+
+  auto earlier = query_text(connection, "SELECT fingerprint FROM reminder_batches WHERE source_id=?1 AND batch_id=?2",
+                            {source_id, batch.batch_id});
+  if (!earlier) return std::unexpected(std::move(earlier.error()));
+  if (*earlier) {
+    if (**earlier != fingerprint) return fail("IDEMPOTENCY_CONFLICT: 同一 batch_id 的内容已改变");
+    auto rows = texts(connection,
+                      "SELECT p.data FROM reminder_batches b, json_each(b.plan_ids) e JOIN reminder_plans p ON "
+                      "p.id=e.value WHERE b.source_id=?1 AND b.batch_id=?2 ORDER BY e.key",
+                      {std::string_view(source_id), std::string_view(batch.batch_id)});
+    if (!rows) return std::unexpected(std::move(rows.error()));
+    return decoded_plans(*rows);
+  }
+
+  auto valid = domain::reminders::Batch::validate(batch, now);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  auto open = query_nullable_integer(connection,
+                                     "SELECT COUNT(*) FROM reminder_plans WHERE source_id=?1 AND "
+                                     "json_extract(data,'$.cancelled')=0 AND json_extract(data,'$.next_at') IS NOT NULL",
+                                     {std::string_view(source_id)});
+  if (!open) return std::unexpected(std::move(open.error()));
+  if (static_cast<std::size_t>(open->value_or(0)) + valid->plans.size() > kMaxOpenPlans) {
+    return fail("此来源的未结束计划已达到上限");
+  }
+  std::vector<domain::reminders::Plan> made;
+  json::Array ids;
+  for (const auto& input : valid->plans) {
+    auto next = input.next(now, 0);
+    if (!next) return std::unexpected(std::move(next.error()));
+    auto id = uuid::generate_v4_hyphenated();
+    if (!id) return std::unexpected(std::move(id.error()));
+    domain::reminders::Plan plan;
+    plan.revision = 1;
+    plan.id = std::move(*id);
+    plan.source_id = source_id;
+    plan.input = input;
+    plan.next_at = *next;
+    plan.created_at = now;
+    const std::string data = domain::record::to_text(plan, domain::reminders::plan_record());
+    if (auto inserted = execute(connection, "INSERT INTO reminder_plans(id,source_id,data) VALUES(?1,?2,?3)",
+                                {plan.id, source_id, data});
+        !inserted) {
+      return std::unexpected(std::move(inserted.error()));
+    }
+    if (auto linked = operations::link(connection, operation_id, "reminder_plan", plan.id, "result"); !linked) {
+      return std::unexpected(std::move(linked.error()));
+    }
+    ids.emplace_back(plan.id);
+    made.push_back(std::move(plan));
+  }
+  if (auto recorded = execute(connection,
+                              "INSERT INTO reminder_batches(source_id,batch_id,fingerprint,plan_ids) VALUES(?1,?2,?3,?4)",
+                              {source_id, batch.batch_id, fingerprint, json::write_compact(json::Value(std::move(ids)))});
+      !recorded) {
+    return std::unexpected(std::move(recorded.error()));
+  }
+  return made;
+}
+
+namespace {
+
+Result<domain::reminders::Plan> stored_plan(Connection& connection, const std::string& plan_id,
+                                            const std::optional<std::string>& source_id) {
+  auto row = query_text(connection, "SELECT data FROM reminder_plans WHERE id=?1", {plan_id});
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  auto plan = domain::record::from_text(**row, domain::reminders::plan_record());
+  if (!plan) return std::unexpected(std::move(plan.error()));
+  if (source_id && plan->source_id != *source_id) return fail("此计划不属于当前来源");
+  return plan;
+}
+
+}  // namespace
+
+Result<domain::reminders::Plan> plan_action(Connection& connection, const std::string& plan_id,
+                                            const std::string& action, const std::optional<std::string>& source_id,
+                                            std::int64_t now) {
+  auto plan = stored_plan(connection, plan_id, source_id);
+  if (!plan) return plan;
+  const domain::reminders::Plan before = *plan;
+  if (action == "cancel") {
+    plan->cancelled = true;
+    plan->next_at.reset();
+  } else if ((action == "pause" || action == "resume") && !plan->cancelled) {
+    if (action == "pause") {
+      plan->paused = true;
+    } else if (plan->paused) {
+      auto next = plan->input.next(now, plan->emitted);
+      if (!next) return std::unexpected(std::move(next.error()));
+      plan->paused = false;
+      plan->next_at = *next;
+    }
+  } else {
+    return fail("计划操作无效");
+  }
+  if (*plan == before) return plan;
+  if (plan->revision < UINT64_MAX) {
+    if (auto saved = save(connection, *plan); !saved) return std::unexpected(std::move(saved.error()));
+  } else {
+    const std::string data = domain::record::to_text(*plan, domain::reminders::plan_record());
+    if (auto written = execute(connection, "UPDATE reminder_plans SET data=?2 WHERE id=?1", {plan->id, data});
+        !written) {
+      return std::unexpected(std::move(written.error()));
+    }
+  }
+  return plan;
+}
+
+Result<domain::reminders::Plan> update_plan(Connection& connection, const std::string& plan_id,
+                                            const domain::reminders::PlanInput& input, std::uint64_t revision,
+                                            const std::optional<std::string>& source_id, std::int64_t now,
+                                            const std::optional<std::string>& operation_id) {
+  auto plan = stored_plan(connection, plan_id, source_id);
+  if (!plan) return plan;
+  if (plan->revision != revision) return fail("计划已更新，请关闭编辑后重新打开");
+  if (plan->cancelled) return fail("已取消的计划不能编辑，请新建提醒");
+  if (input.key != plan->input.key) return fail("不能改变计划标识");
+  if (input.end.count && *input.end.count <= plan->emitted) {
+    return fail("总次数必须大于已安排的 " + std::to_string(plan->emitted) + " 次");
+  }
+  domain::reminders::Batch edit;
+  edit.version = 1;
+  edit.batch_id = "edit";
+  edit.plans.push_back(input);
+  auto valid = domain::reminders::Batch::validate(std::move(edit), now);
+  if (!valid) return std::unexpected(std::move(valid.error()));
+  const domain::reminders::PlanInput& checked = valid->plans.front();
+  auto timing = checked.schedule.same_timing(plan->input.schedule);
+  if (!timing) return std::unexpected(std::move(timing.error()));
+  auto limit = checked.end.same_limit(plan->input.end);
+  if (!limit) return std::unexpected(std::move(limit.error()));
+  if (!*timing || !*limit) {
+    auto next = checked.next(now, plan->emitted);
+    if (!next) return std::unexpected(std::move(next.error()));
+    plan->next_at = *next;
+  }
+  plan->input = checked;
+  if (plan->revision == UINT64_MAX) plan->revision -= 1;  // saturates at the largest value
+  if (auto saved = save(connection, *plan); !saved) return std::unexpected(std::move(saved.error()));
+  if (auto linked = operations::link(connection, operation_id, "reminder_plan", plan->id, "result"); !linked) {
+    return std::unexpected(std::move(linked.error()));
+  }
+  return plan;
 }
 
 Result<void> save(Connection& connection, domain::reminders::Plan& plan) {
@@ -171,3 +366,45 @@ Result<std::size_t> emit_due_reminders(Connection& connection, std::int64_t now)
 }
 
 }  // namespace tovu::storage::db::reminders
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<std::vector<domain::reminders::Plan>>> Database::reminder_plans(
+    std::optional<std::string> source_id) const {
+  auto work = [source_id = std::move(source_id)](Connection& connection) {
+    return reminders::plans(connection, source_id);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<domain::reminders::Plan>>> Database::create_batch(
+    std::string source_id, domain::reminders::Batch batch, std::string fingerprint,
+    std::optional<std::string> operation_id, std::int64_t now) const {
+  auto work = [=, batch = std::move(batch)](Connection& connection) {
+    return transaction(connection, [&] {
+      return reminders::create_batch(connection, source_id, batch, fingerprint, operation_id, now);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::reminders::Plan>> Database::plan_action(
+    std::string plan_id, std::string action, std::optional<std::string> source_id, std::int64_t now) const {
+  auto work = [=](Connection& connection) {
+    return transaction(connection, [&] { return reminders::plan_action(connection, plan_id, action, source_id, now); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::reminders::Plan>> Database::update_plan(
+    std::string plan_id, domain::reminders::PlanInput input, std::uint64_t revision,
+    std::optional<std::string> source_id, std::int64_t now, std::optional<std::string> operation_id) const {
+  auto work = [=, input = std::move(input)](Connection& connection) {
+    return transaction(connection, [&] {
+      return reminders::update_plan(connection, plan_id, input, revision, source_id, now, operation_id);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -5,12 +5,15 @@
 #define TOVU_STORAGE_DB_REMINDERS_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
 
 namespace tovu::domain::reminders {
+struct Batch;
 struct Plan;
 struct PlanInput;
 }  // namespace tovu::domain::reminders
@@ -29,6 +32,39 @@ Result<void> migrate(Connection& connection);
 // the first failing plan fails the whole list.
 Result<std::vector<json::Value>> previews(const std::vector<domain::reminders::PlanInput>& plans,
                                           std::int64_t now);
+
+inline constexpr std::size_t kMaxOpenPlans = 1000;
+
+// The plans of `source_id` (of every source without one), by next_at with
+// plans without one last, then by id; at most 1,000.
+Result<std::vector<domain::reminders::Plan>> plans(Connection& connection,
+                                                   const std::optional<std::string>& source_id);
+
+// Creates the batch's plans for the source exactly once per (source,
+// batch_id), inside the caller's transaction: the same batch again answers
+// the plans it made; other contents under that id are refused
+// ("IDEMPOTENCY_CONFLICT: 同一 batch_id 的内容已改变"). The source must be
+// enabled ("来源已停用") and keep at most 1,000 open plans; each plan gets a
+// new id and its first next_at, and is linked to the operation.
+Result<std::vector<domain::reminders::Plan>> create_batch(Connection& connection, const std::string& source_id,
+                                                          const domain::reminders::Batch& batch,
+                                                          const std::string& fingerprint,
+                                                          const std::optional<std::string>& operation_id,
+                                                          std::int64_t now);
+
+// "pause", "resume" or "cancel" of one plan (of `source_id` when given), at
+// `now`, inside the caller's transaction; an action that changes nothing
+// answers the plan unwritten. "Query returned no rows" for no such plan,
+// "此计划不属于当前来源", "计划操作无效".
+Result<domain::reminders::Plan> plan_action(Connection& connection, const std::string& plan_id,
+                                            const std::string& action, const std::optional<std::string>& source_id,
+                                            std::int64_t now);
+
+// Replaces the plan's input against the revision the editor read.
+Result<domain::reminders::Plan> update_plan(Connection& connection, const std::string& plan_id,
+                                            const domain::reminders::PlanInput& input, std::uint64_t revision,
+                                            const std::optional<std::string>& source_id, std::int64_t now,
+                                            const std::optional<std::string>& operation_id);
 
 // Writes a stored plan back to its row, one revision later.
 Result<void> save(Connection& connection, domain::reminders::Plan& plan);

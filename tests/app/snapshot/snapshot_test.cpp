@@ -58,6 +58,34 @@ TEST(Snapshot, FullAndWorkspaceFlavoursHaveTheirKeys) {
   EXPECT_EQ(*full.find("configuration")->find("store")->as_string(), "files");
 }
 
+TEST(Snapshot, CredentialAndSetupStateOfAFreshDataDirectory) {
+  auto full = call("get_snapshot");
+  const std::vector<std::string> five = {"calendar_ics", "minimax", "summary", "summary_fallback", "tts_openai"};
+  for (const char* key : {"secret_status", "secret_origins", "secret_revisions"}) {
+    EXPECT_EQ(keys(*full.find(key)), five) << key;
+  }
+  EXPECT_EQ(json::write_compact(*full.find("secret_status")),
+            R"({"calendar_ics":false,"minimax":false,"summary":false,"summary_fallback":false,"tts_openai":false})");
+  EXPECT_EQ(*full.find("secret_origins")->find("summary")->as_string(), "missing");
+  EXPECT_EQ(keys(*full.find("minimax_credentials")),
+            (std::vector<std::string>{"minimax", "minimax_cn", "minimax_custom", "minimax_global"}));
+  EXPECT_EQ(json::write_compact(*full.find("calendar_ics_host")), "null");
+  const json::Value& readiness = *full.find("summary_readiness");
+  EXPECT_EQ(json::write_compact(*readiness.find("ready")), "false");
+  const std::string missing = json::write_compact(*readiness.find("missing"));
+  EXPECT_NE(missing.find(R"("key")"), std::string::npos) << missing;
+  EXPECT_EQ(json::write_compact(*full.find("onboarding")),
+            R"({"mail_tested":{},"sample_completed":false,"sample_job_id":null,"voice_tested":false})");
+  EXPECT_EQ(keys(*full.find("refresh")),
+            (std::vector<std::string>{"completed_at", "errors", "id", "results", "running"}));
+  const json::Value& diagnostics = *full.find("diagnostics");
+  EXPECT_EQ(keys(diagnostics), (std::vector<std::string>{"api_addresses", "api_bound", "api_error", "api_running",
+                                                         "env_loaded", "env_path", "host", "host_errors", "mail",
+                                                         "notification_access", "sms", "stopping"}));
+  EXPECT_EQ(*diagnostics.find("sms")->find("status")->as_string(), "unchecked");
+  EXPECT_EQ(*full.find("presence")->find("basis")->as_string(), "unknown");
+}
+
 TEST(Snapshot, LockedHistoryReducesTheAnswer) {
   auto& core = *ControlServer::get().state().core;
   core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("hash"));
@@ -74,6 +102,10 @@ TEST(Snapshot, LockedHistoryReducesTheAnswer) {
   EXPECT_EQ(json::write_compact(*full.find("onboarding")), "{}");
   EXPECT_EQ(json::write_compact(*full.find("playback")->find("job_id")), "null");
   EXPECT_EQ(json::write_compact(*full.find("history_lock")), R"({"enabled":true,"locked":true})");
+  EXPECT_EQ(json::write_compact(*full.find("minimax_credentials")), "{}");
+  EXPECT_EQ(json::write_compact(*full.find("calendar_ics_host")), "null");
+  EXPECT_EQ(json::write_compact(*full.find("refresh")), R"({"results":{},"running":false})");
+  EXPECT_EQ(keys(*full.find("secret_status")).size(), 5u);
 }
 
 }  // namespace

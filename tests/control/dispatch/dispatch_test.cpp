@@ -46,25 +46,25 @@ struct Row {
 
 // One row per action, in table order.
 const Row kRows[] = {
-    {"set_muted", R"({"muted":true})", kU},
-    {"check_and_speak", "", kU},
-    {"configure_history_password", R"({"password":"secret"})", kU},
-    {"unlock_history", R"({"password":"secret"})", kU},
+    {"set_muted", R"({"muted":false})", "ok null"},
+    {"check_and_speak", "", ""},  // depends on the desktop session: the handler tests
+    {"configure_history_password", R"({"password":"secret"})", "err 密码须为 8–256 个字符，留空可移除密码"},
+    {"unlock_history", R"({"password":"secret"})", "ok null"},
     {"lock_history", "", "ok null"},
     {"unlock_history_face", "", "err 未完成本人识别，请重试或使用密码"},
     {"get_snapshot", "", ""},  // the snapshot tests
     {"get_permissions", "", ""},  // checked on its own
-    {"update_settings", R"({"patch":{}})", kU},
-    {"save_secret", R"({"name":"summary","value":"k"})", kU},
-    {"remove_secret", R"({"name":"summary"})", kU},
-    {"secrets.set", R"({"name":"summary","value":"k"})", kU},
-    {"secrets.remove", R"({"name":"summary"})", kU},
+    {"update_settings", R"({"patch":1})", "err 设置更改必须是 JSON 对象"},
+    {"save_secret", R"({"name":"openai","value":"k"})", "err 未知凭据类型"},
+    {"remove_secret", R"({"name":"openai"})", "err 未知凭据类型"},
+    {"secrets.set", R"({"name":"openai","value":"k"})", "err 未知凭据类型"},
+    {"secrets.remove", R"({"name":"openai"})", "err 未知凭据类型"},
     {"create_source", R"({"name":" ","kind":"webhook"})", "err 请选择来源类型并填写名称"},
-    {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", kU},
+    {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", "err 来源不存在"},
     {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
     {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
-    {"delete_source", R"({"id":"x"})", kU},
-    {"submit_speech", R"({"text":"hi"})", kU},
+    {"delete_source", R"({"id":"x"})", "err 来源不存在"},
+    {"submit_speech", R"({"text":"hi"})", ""},  // a new job: the handler tests
     {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
     {"get_reminders", "", "ok []"},
     {"get_reminder_plans", R"("anything")", "ok []"},
@@ -77,7 +77,7 @@ const Row kRows[] = {
     {"job_action", R"({"id":"j","action":"replay"})", kU},
     {"player_action", R"({"action":"pause"})", "ok null"},
     {"presence_action", R"({"action":"verify"})", kU},
-    {"test_connection", R"({"kind":"summary"})", kU},
+    {"test_connection", R"({"kind":"nope"})", "err 未知连接类型"},
     {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
     {"delete_automation", R"({"id":"r"})", "ok null"},
     {"clear_history", "", "ok null"},
@@ -89,13 +89,13 @@ const Row kRows[] = {
      R"(ok {"active":false,"error":"摄像头预览已停止","image":null,"sequence":0})"},
     {"stop_camera_preview", R"({"session_id":"s"})", "ok null"},
     {"get_notification_apps", "", "ok []"},
-    {"submit_sample", R"({"text":"hi"})", kU},
-    {"authorize_secret", R"({"name":"summary"})", kU},
+    {"submit_sample", R"({"text":"hi"})", ""},  // a new job: the handler tests
+    {"authorize_secret", R"({"name":"openai"})", "err 未知凭据类型"},
     {"clear_environment_override", R"({"variable":"TOVU_API_PORT"})",
      "err CONFIGURATION_CONFLICT: Read settings before changing an override"},
     {"adopt_legacy_theme", R"({"theme":"dark"})",
      "err CONFIGURATION_CONFLICT: Read settings before adopting a legacy theme"},
-    {"migrate_legacy_credentials", "", kU},
+    {"migrate_legacy_credentials", "", "ok null"},
     {"save_notification_apps", R"({"bundle_ids":["a.b"]})", "err 所选应用已不在系统列表中，请重新读取列表"},
     {"recheck_notifications", "", "ok null"},
     {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
@@ -111,11 +111,11 @@ const Row kRows[] = {
     {"replay_mail_review_summary", R"({"id":"r","request_id":"q"})", kU},
     {"reuse_mail_review_results", R"({"id":"r"})", kU},
     {"recheck_sms", "", "ok null"},
-    {"save_sms_topics", R"({"source_id":"local-sms","topics":[]})", kU},
+    {"save_sms_topics", R"({"source_id":"x","topics":[]})", "err 来源不存在"},
     {"get_mail_original", R"({"job_id":"j","event_id":"e"})", kU},
     {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", kU},
     {"retry_full_translation", R"({"id":"missing"})", "err 任务不存在"},
-    {"get_summary_evidence", R"({"id":"missing","event_id":"e"})", "err Query returned no rows"},
+    {"get_summary_evidence", R"({"id":"missing","event_id":"e"})", "err 任务不存在"},
     {"prepare_reading_points", R"({"id":"j","retry":false})", kU},
 };
 
@@ -155,7 +155,7 @@ TEST(Dispatch, ReadsParametersStrictly) {
       {"set_muted", "{}", "err Invalid action parameters"},
       {"set_muted", R"({"muted":true,"x":1})", "err Invalid action parameters"},
       {"set_muted", R"({"muted":"true"})", "err Invalid action parameters"},
-      {"set_muted", "[true]", kU},
+      {"set_muted", "[false]", "ok null"},
       {"lock_history", "[]", "ok null"},
       {"lock_history", "{}", "ok null"},
       {"check_and_speak", "[1]", "err Invalid action parameters"},
@@ -203,8 +203,16 @@ TEST(Dispatch, HistoryGuardComesFirst) {
 
 TEST(Dispatch, JobActionChecksTheReminderFirst) {
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"),
-            "err Query returned no rows");
+            "err 任务不存在");
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
+  // A stored job of another kind is refused before anything else happens.
+  auto spoken = *json::parse(answer("submit_speech", R"({"text":"not a reminder"})").substr(3));
+  const std::string id = *spoken.find("id")->as_string();
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"replay","reminder_only":true})"),
+            "err Expected a reminder");
+  auto job = ControlServer::get().run(core().db().job(id));
+  ASSERT_TRUE(job);
+  EXPECT_EQ(job->status, *spoken.find("status")->as_string());
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
 }
 

@@ -274,7 +274,7 @@ TEST_F(BatchTest, JobReadsFallBackToThePlaceholder) {
   EXPECT_EQ(job->priority, "normal");
   auto missing = tovu::testing::await(db_.job("nothing"));
   ASSERT_FALSE(missing);
-  EXPECT_EQ(missing.error().message, "Query returned no rows");
+  EXPECT_EQ(missing.error().message, "任务不存在");
 }
 
 TEST_F(BatchTest, ClaimTakesDueBatchesAndPolicyChangesEarly) {
