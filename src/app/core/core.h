@@ -24,6 +24,7 @@
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
+#include "app/host/native_ui.h"
 #include "app/tasks.h"
 #include "base/json/value.h"
 #include "base/runtime/async_lock.h"
@@ -139,6 +140,17 @@ class Core {
   // Wakes the calendar worker after its settings changed.
   const ::tovu::runtime::ChangeSignal& calendar_wake() const { return calendar_wake_; }
 
+  // ---- playback actions (playback/) ----
+  // The session snapshot and the caption panel.
+  host::NativeUi& native_ui() const { return *native_ui_; }
+  // Gives the core its session layer (at start-up, before the core is shared).
+  void set_native_ui(std::shared_ptr<host::NativeUi> ui) {
+    if (ui) native_ui_ = std::move(ui);
+  }
+  // Orders the player actions: held across one action's audio call and its
+  // runtime step, never across a storage call. Taken before the runtime lock.
+  const ::tovu::runtime::AsyncMutex& playback_lock() const { return playback_lock_; }
+
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
        domain::model::settings::Settings settings, host::CoreOptions options);
@@ -183,6 +195,8 @@ class Core {
   ::tovu::runtime::Limit fourth_limit_{1};
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;
+  std::shared_ptr<host::NativeUi> native_ui_ = host::session_ui();
+  ::tovu::runtime::AsyncMutex playback_lock_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -64,6 +64,9 @@ struct Runtime {
   std::optional<json::Value> caption_time_picker;
   bool paused = false;
 
+  // The caption that was on screen when the user paused; resume requeues it.
+  std::optional<std::string> resume_job;
+
   // Camera check.
   std::uint64_t camera_generation = 0;
   std::shared_ptr<std::atomic<bool>> camera_cancel;

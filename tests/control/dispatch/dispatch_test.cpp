@@ -12,6 +12,9 @@
 #include "base/json/write.h"
 #include "control/dispatch/table.h"
 #include "control/server/names.h"
+#include "domain/model/jobs/incoming.h"
+#include "storage/db/connection.h"
+#include "storage/db/intake.h"
 #include "support/control_server.h"
 
 namespace tovu::control::dispatch {
@@ -74,7 +77,7 @@ const Row kRows[] = {
     {"create_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
     {"reminder_plan_action", R"({"id":"p","action":"pause"})", "err Query returned no rows"},
     {"update_reminder_plan", R"({"id":"p","plan":{}})", "err Invalid reminder edit"},
-    {"job_action", R"({"id":"j","action":"replay"})", kU},
+    {"job_action", R"({"id":"j","action":"replay"})", "err Query returned no rows"},
     {"player_action", R"({"action":"pause"})", "ok null"},
     {"presence_action", R"({"action":"verify"})", kU},
     {"test_connection", R"({"kind":"summary"})", kU},
@@ -204,8 +207,71 @@ TEST(Dispatch, HistoryGuardComesFirst) {
 TEST(Dispatch, JobActionChecksTheReminderFirst) {
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"),
             "err Query returned no rows");
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"),
+            "err Query returned no rows");
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"),
+            "err Query returned no rows");
+}
+
+// A job of a mail source, as the intake stores it.
+std::string mail_job() {
+  auto& db = core().db();
+  domain::model::jobs::Source source;
+  source.id = "dispatch-mail";
+  source.name = "Mail";
+  source.kind = "mail";
+  source.enabled = true;
+  source.sensitivity = "normal";
+  source.config = json::Value::object();
+  auto saved = ControlServer::get().run(db.call([text = source.to_text()](storage::db::Connection& connection) {
+    return storage::db::execute(connection, "INSERT OR REPLACE INTO sources(id,data) VALUES('dispatch-mail',?1)",
+                                {text});
+  }));
+  EXPECT_TRUE(saved) << saved.error().message;
+  static int counter = 0;
+  domain::model::jobs::Incoming item;
+  item.text = "一封邮件";
+  item.title = "邮件";
+  auto stored = ControlServer::get().run(
+      db.ingest({item, source, "event", "dispatch-mail-" + std::to_string(++counter), 0}));
+  EXPECT_TRUE(stored) << stored.error().message;
+  return stored ? stored->job.id : "";
+}
+
+std::string job_status(const std::string& id) {
+  auto job = ControlServer::get().run(core().db().job(id));
+  return job ? job->status : job.error().message;
+}
+
+TEST(Dispatch, JobActionOnAMailJob) {
+  const auto id = mail_job();
+  const auto before = ControlServer::get().run(core().db().job(id))->updated_at;
+  const std::string skip = R"({"id":")" + id + R"(","action":"skip","reminder_only":true})";
+  EXPECT_EQ(answer("job_action", skip), "err Expected a reminder");
+  EXPECT_EQ(ControlServer::get().run(core().db().job(id))->updated_at, before);
+  EXPECT_NE(job_status(id), "skipped");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"reminder"})"), "err 未知任务操作");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"skip","confirm_private":true})"), "ok null");
+  EXPECT_EQ(job_status(id), "skipped");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"archive"})"), "ok null");
+  EXPECT_TRUE(ControlServer::get().run(core().db().job(id))->archived);
+}
+
+TEST(Dispatch, PlayerActionsWorkWhileHistoryIsLocked) {
+  const auto id = mail_job();
+  core().runtime().lock_anyway()->playback.job_id = id;
+  {
+    HistoryLocked locked;
+    EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"pause"})"), "err 请先解锁历史消息");
+    EXPECT_EQ(answer("player_action", R"({"action":"pause"})"), "ok null");
+  }
+  EXPECT_TRUE(core().runtime().lock_anyway()->paused);
+  EXPECT_EQ(job_status(id), "paused");
+  EXPECT_EQ(answer("player_action", R"({"action":"resume"})"), "ok null");
+  EXPECT_FALSE(core().runtime().lock_anyway()->paused);
+  EXPECT_EQ(answer("player_action", R"({"action":"stop"})"), "ok null");
+  EXPECT_EQ(job_status(id), "interrupted");
+  EXPECT_FALSE(core().runtime().lock_anyway()->playback.job_id);
 }
 
 TEST(SourceActions, TokensOfAnApiSource) {
