@@ -146,6 +146,12 @@ TEST_F(JobActions, PlayOfAFinishedJobMakesAReplay) {
   EXPECT_EQ(stored(*grant).replay_of, id);
   EXPECT_EQ(stored(id).status, "completed");
 
+  // Deleting the original stops its replay while that is being delivered.
+  set_current(*grant);
+  EXPECT_EQ(act(id, "delete"), "ok");
+  EXPECT_FALSE(runtime()->playback.job_id);
+  EXPECT_EQ(output->stops, 1);
+
   const auto handled = make_job([](Job& job) { job.handled = true; });
   EXPECT_EQ(act(handled, "play"), "事项已处理，请使用重播");
   const auto silent = make_job([](Job& job) {
