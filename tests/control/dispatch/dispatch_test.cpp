@@ -16,6 +16,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/intake.h"
 #include "support/control_server.h"
+#include "support/source_record.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -216,13 +217,7 @@ TEST(Dispatch, JobActionChecksTheReminderFirst) {
 // A job of a mail source, as the intake stores it.
 std::string mail_job() {
   auto& db = core().db();
-  domain::model::jobs::Source source;
-  source.id = "dispatch-mail";
-  source.name = "Mail";
-  source.kind = "mail";
-  source.enabled = true;
-  source.sensitivity = "normal";
-  source.config = json::Value::object();
+  auto source = testing::source_record("dispatch-mail", "mail", "Mail");
   auto saved = ControlServer::get().run(db.call([text = source.to_text()](storage::db::Connection& connection) {
     return storage::db::execute(connection, "INSERT OR REPLACE INTO sources(id,data) VALUES('dispatch-mail',?1)",
                                 {text});

@@ -9,6 +9,7 @@
 #include "storage/db/policy_apply.h"
 #include "storage/db/record_action.h"
 #include "store_fixture.h"
+#include "support/source_record.h"
 
 namespace tovu::storage::db {
 namespace {
@@ -71,7 +72,7 @@ TEST_F(RecordActions, RestoreKeepsHandledAndDeleteDismissesTheAgentActivity) {
   EXPECT_TRUE(stored("j").handled);
   EXPECT_EQ(value("SELECT COUNT(*) FROM agent_activity WHERE job_id='j' AND pending=0 AND dismissed=1"), "2");
   for (const char* action : {"restore", "archive", "delete"}) EXPECT_EQ(act("j", action), "记录已删除");
-  EXPECT_EQ(act("missing", "archive"), "Query returned no rows");
+  EXPECT_EQ(act("missing", "archive"), "任务不存在");
 }
 
 class SenderOnlyRewrite : public testing::StoreTest {
@@ -88,13 +89,8 @@ class SenderOnlyRewrite : public testing::StoreTest {
     sql("INSERT OR REPLACE INTO speech_audio(job_id,part_key,audio) VALUES('j','p',x'00')");
   }
   void source(bool enabled, bool sender_only) {
-    domain::model::jobs::Source s;
-    s.id = "src";
-    s.name = "Chat";
-    s.kind = "notification";
+    auto s = testing::source_record("src", "notification", "Chat");
     s.enabled = enabled;
-    s.sensitivity = "normal";
-    s.config = json::Value::object();
     s.config["sender_only"] = sender_only;
     sql("INSERT OR REPLACE INTO sources(id,data) VALUES('src'," + quoted(s.to_text()) + ")");
   }

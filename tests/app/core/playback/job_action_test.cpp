@@ -3,17 +3,13 @@
 #include "app/core/playback/job_action.h"
 
 #include "app/core/playback/playback_fixture.h"
+#include "support/source_record.h"
 
 namespace tovu::app::core::playback {
 namespace {
 
 using testing::PlaybackTest;
 using JobActions = PlaybackTest;
-
-std::string act(const std::string& id, const std::string& action) {
-  auto done = PlaybackTest::run(job_action(PlaybackTest::core(), id, action));
-  return done ? "ok" : done.error().message;
-}
 
 TEST_F(JobActions, SkipStopsTheJobAndLeavesAFinishedOneAlone) {
   const auto id = make_job([](Job& job) { job.status = "playing"; });
@@ -177,14 +173,7 @@ TEST_F(JobActions, PlayOriginalMakesAGrantedSpeakItemWithinTheBudget) {
   EXPECT_NE(item.event_ids, stored(event).event_ids);  // from a webhook source: its own event
 
   // An event of a notification source: the new item names the same events.
-  domain::model::jobs::Source notifications;
-  notifications.id = "playback-notifications";
-  notifications.name = "Notifications";
-  notifications.kind = "notification";
-  notifications.enabled = true;
-  notifications.sensitivity = "normal";
-  notifications.config = json::Value::object();
-  auto text = notifications.to_text();
+  auto text = testing::source_record("playback-notifications", "notification").to_text();
   auto saved = run(core().db().call([text](storage::db::Connection& connection) {
     return storage::db::execute(connection, "INSERT OR REPLACE INTO sources(id,data) VALUES('playback-notifications',?1)",
                                 {text});

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core/core.h"
+#include "app/core/playback/job_action.h"
 #include "app/core/player_output.h"
 #include "domain/model/clock.h"
 #include "storage/db/connection.h"
@@ -121,6 +122,11 @@ class PlaybackTest : public ::testing::Test {
     runtime->playback.status = "playing";
   }
   static auto runtime() { return core().runtime().lock_anyway(); }
+  // The job action's answer: "ok" or its text.
+  static std::string act(const std::string& id, const std::string& action) {
+    auto done = run(app::core::playback::job_action(core(), id, action));
+    return done ? "ok" : done.error().message;
+  }
   // One integer of a query on the store (0 for none).
   static std::int64_t count(std::string sql, std::string parameter = "") {
     auto value = run(core().db().call([sql, parameter](storage::db::Connection& connection) {

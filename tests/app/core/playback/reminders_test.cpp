@@ -1,7 +1,6 @@
 // A reminder time picked from a caption, and reminder rescheduling.
 #include "app/core/playback/reminders.h"
 
-#include "app/core/playback/job_action.h"
 #include "app/core/playback/playback_fixture.h"
 
 namespace tovu::app::core::playback {
@@ -10,10 +9,7 @@ namespace {
 using testing::PlaybackTest;
 using CaptionReminders = PlaybackTest;
 
-std::string answer(const std::string& id, const std::string& action) {
-  auto done = PlaybackTest::run(job_action(PlaybackTest::core(), id, action));
-  return done ? "ok" : done.error().message;
-}
+std::string answer(const std::string& id, const std::string& action) { return PlaybackTest::act(id, action); }
 
 void open_selection(const std::string& id, const std::string& token) {
   PlaybackTest::runtime()->caption_time_picker = json::Value(json::Array{json::Value(id), json::Value(token)});
