@@ -47,6 +47,26 @@ TEST_F(JobActions, RefusalsOfTheActionTable) {
   for (const Case& c : cases) EXPECT_EQ(act(c.id, c.action), c.answer) << c.action;
 }
 
+// A member of a return briefing is played through the briefing, but may
+// still be skipped.
+TEST_F(JobActions, AReturnBriefingMemberIsNotPlayedOnItsOwn) {
+  const auto briefing = make_job([](Job& job) { job.kind = "briefing"; });
+  const auto member = make_job([](Job& job) { job.status = "failed"; });
+  auto linked = run(core().db().call([briefing, member](storage::db::Connection& connection) {
+    return storage::db::execute(connection,
+                                "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
+                                "VALUES(?1,?2,'timeline:e',0)",
+                                {briefing, member});
+  }));
+  ASSERT_TRUE(linked) << linked.error().message;
+  for (const char* action : {"play", "retry", "replay", "play_original"}) {
+    EXPECT_EQ(act(member, action), "消息已归入返回简报，请播放该简报") << action;
+  }
+  EXPECT_EQ(stored(member).status, "failed");
+  EXPECT_EQ(act(member, "skip"), "ok");
+  EXPECT_EQ(stored(member).status, "skipped");
+}
+
 TEST_F(JobActions, SnoozeMovesAnOpenReminderTenMinutesOn) {
   const auto reminder = make_job([](Job& job) {
     job.kind = "reminder";
