@@ -95,6 +95,7 @@ class Core {
   const ::tovu::runtime::AsyncMutex& history_action_lock() const { return history_action_lock_; }
   const ::tovu::runtime::AsyncMutex& source_change_lock() const { return source_change_lock_; }
   AudioOutput& audio() const { return *audio_; }
+  std::shared_ptr<AudioOutput> audio_shared() const { return audio_; }
   // Gives the core the audio output of spoken delivery (at start-up, before
   // the core is shared).
   void set_audio(std::shared_ptr<AudioOutput> audio);
@@ -141,11 +142,11 @@ class Core {
   const ::tovu::runtime::ChangeSignal& calendar_wake() const { return calendar_wake_; }
 
   // ---- playback actions (playback/) ----
-  // The session snapshot and the caption panel.
-  host::NativeUi& native_ui() const { return *native_ui_; }
-  // Gives the core its session layer (at start-up, before the core is shared).
-  void set_native_ui(std::shared_ptr<host::NativeUi> ui) {
-    if (ui) native_ui_ = std::move(ui);
+  // The presence snapshot and the caption panel (headless unless given).
+  host::NativeUi& native() const { return *native_; }
+  // Gives the core its native layer (at start-up, before the core is shared).
+  void set_native(std::shared_ptr<host::NativeUi> ui) {
+    if (ui) native_ = std::move(ui);
   }
   // Orders the player actions: held across one action's audio call and its
   // runtime step, never across a storage call. Taken before the runtime lock.
@@ -195,7 +196,7 @@ class Core {
   ::tovu::runtime::Limit fourth_limit_{1};
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;
-  std::shared_ptr<host::NativeUi> native_ui_ = host::session_ui();
+  std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
   ::tovu::runtime::AsyncMutex playback_lock_;
 };
 

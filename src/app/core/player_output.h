@@ -1,8 +1,8 @@
-// The audio player of spoken delivery as the core's audio output.
+// The core's audio output over the audio player of spoken delivery
+// (platform/speech/audio_player.h): the service gives it to the core at
+// start-up in place of the silent output.
 #ifndef TOVU_APP_CORE_PLAYER_OUTPUT_H_
 #define TOVU_APP_CORE_PLAYER_OUTPUT_H_
-
-#include <memory>
 
 #include "app/core/audio_output.h"
 #include "platform/speech/audio_player.h"
@@ -16,13 +16,16 @@ class PlayerOutput final : public AudioOutput {
   void set_muted(bool muted) override { player_.set_muted(muted); }
   bool muted() const override { return player_.muted(); }
   void stop_now() override { player_.stop_now(); }
-  Result<void> stop() override { return player_.stop(); }
-  Result<void> pause() override { return player_.pause(); }
 
-  platform::speech::AudioPlayer& player() { return player_; }
+  Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> output_device,
+                       float volume) override;
+  Result<void> resume(bool duck_other_audio) override { return player_.resume(duck_other_audio); }
+  Result<void> pause() override { return player_.pause(); }
+  Result<void> stop() override { return player_.stop(); }
+  Result<AudioStatus> status() override;
 
  private:
-  platform::speech::AudioPlayer player_;
+  mutable platform::speech::AudioPlayer player_;
 };
 
 }  // namespace tovu::app::core

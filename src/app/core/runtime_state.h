@@ -63,9 +63,7 @@ struct Runtime {
   std::optional<std::string> shortcut_error;
   std::optional<json::Value> caption_time_picker;
   bool paused = false;
-
-  // The caption that was on screen when the user paused; resume requeues it.
-  std::optional<std::string> resume_job;
+  std::optional<std::string> paused_caption_job;  // the caption shown when the user paused
 
   // Camera check.
   std::uint64_t camera_generation = 0;

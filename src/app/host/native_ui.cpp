@@ -1,33 +1,56 @@
-// The Linux session layer: the lock state from the login session, captions
-// taken without a panel.
 #include "app/host/native_ui.h"
 
-#include "TovuNative/session.h"
+#include <chrono>
 
 namespace tovu::app::host {
-
 namespace {
 
-class SessionUi final : public NativeUi {
- public:
-  json::Value snapshot() override {
-    json::Object snapshot;
-    snapshot["locked"] = tovu_user_session_blocked() != 0;
-    snapshot["output_muted"] = false;
-    return json::Value(std::move(snapshot));
-  }
-  Result<void> show_caption(const json::Value&) override { return {}; }
-  void hide_caption() override {}
-  void finish_caption(std::string_view) override {}
-};
+std::int64_t steady_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(
+             std::chrono::steady_clock::now().time_since_epoch())
+      .count();
+}
 
 }  // namespace
 
-std::shared_ptr<NativeUi> session_ui() { return std::make_shared<SessionUi>(); }
+json::Value HeadlessUi::snapshot() {
+  json::Value snapshot = json::Value::object();
+  snapshot["locked"] = false;
+  snapshot["output_muted"] = false;
+  return snapshot;
+}
 
-bool screen_unlocked(const json::Value& snapshot) {
-  const json::Value* locked = snapshot.is_object() ? snapshot.find("locked") : nullptr;
-  return locked != nullptr && locked->is_bool() && !*locked->as_bool();
+bool HeadlessUi::show_caption(const Caption& caption) {
+  std::lock_guard lock(mutex_);
+  shown_job_ = caption.id;
+  shown_until_ms_.reset();
+  if (caption.duration_ms) shown_until_ms_ = steady_ms() + static_cast<std::int64_t>(*caption.duration_ms);
+  return true;
+}
+
+void HeadlessUi::hide_caption() {
+  std::lock_guard lock(mutex_);
+  shown_job_.reset();
+  shown_until_ms_.reset();
+}
+
+void HeadlessUi::finish_caption(const std::string& job_id) {
+  std::lock_guard lock(mutex_);
+  if (shown_job_ == job_id) {
+    shown_job_.reset();
+    shown_until_ms_.reset();
+  }
+}
+
+bool HeadlessUi::caption_pending() {
+  std::lock_guard lock(mutex_);
+  if (!shown_job_) return false;
+  if (shown_until_ms_ && steady_ms() >= *shown_until_ms_) {
+    shown_job_.reset();
+    shown_until_ms_.reset();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace tovu::app::host

@@ -1,38 +1,65 @@
-// What spoken delivery asks of the desktop session: the session snapshot
-// (whether the screen is locked) and the caption panel. The desktop layer
-// implements it; tests give the core a fake. The Linux build has no panel
-// of its own: it accepts every caption and reports the lock state from the
-// login session, always as a boolean.
+// The desktop pieces spoken delivery reaches through the native layer: the
+// presence snapshot (lock and output mute) and the caption panel.
+//
+//   json::Value snapshot = core.native().snapshot();   // never fails
+//   bool shown = core.native().show_caption({...});
+//
+// On a desktop the panel is a window; without a display (and in CI) the
+// headless layer keeps the same state and answers from it, so the service
+// runs unchanged and tests can read what was shown.
 #ifndef TOVU_APP_HOST_NATIVE_UI_H_
 #define TOVU_APP_HOST_NATIVE_UI_H_
 
-#include <memory>
-#include <string_view>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
 
-#include "base/error.h"
 #include "base/json/value.h"
 
 namespace tovu::app::host {
 
+struct Caption {
+  std::string id;  // the job's id
+  std::string source;
+  std::string text;
+  bool subtitle_only = false;
+  std::optional<std::string> notice{};
+  bool is_reminder = false;
+  std::optional<std::uint64_t> duration_ms{};  // none: stays until finished or hidden
+};
+
 class NativeUi {
  public:
   virtual ~NativeUi() = default;
-  // An object whose member "locked" tells whether the screen is locked;
-  // never fails.
+  // A JSON object; "locked" and "output_muted" are always booleans here.
   virtual json::Value snapshot() = 0;
-  // Puts the caption up; a failure is the panel's refusal.
-  virtual Result<void> show_caption(const json::Value& payload) = 0;
+  // True when the panel took the caption.
+  virtual bool show_caption(const Caption& caption) = 0;
+  // Hides the panel and forgets a caption waiting to be shown.
   virtual void hide_caption() = 0;
-  // The caption of that job was shown for its whole time.
-  virtual void finish_caption(std::string_view job_id) = 0;
+  // Marks the shown caption finished when it belongs to the job.
+  virtual void finish_caption(const std::string& job_id) = 0;
+  // A caption is on screen or waiting to be shown.
+  virtual bool caption_pending() = 0;
 };
 
-// The session layer of this platform.
-std::shared_ptr<NativeUi> session_ui();
+// The layer without a display: unlocked, not muted; a caption with a
+// duration is on screen until that time has passed, one without until it
+// is finished or hidden.
+class HeadlessUi final : public NativeUi {
+ public:
+  json::Value snapshot() override;
+  bool show_caption(const Caption& caption) override;
+  void hide_caption() override;
+  void finish_caption(const std::string& job_id) override;
+  bool caption_pending() override;
 
-// Unlocked only when the snapshot's "locked" is the boolean false; a missing
-// member or another type counts as locked.
-bool screen_unlocked(const json::Value& snapshot);
+ private:
+  std::mutex mutex_;
+  std::optional<std::string> shown_job_;
+  std::optional<std::int64_t> shown_until_ms_;  // steady clock, ms
+};
 
 }  // namespace tovu::app::host
 

@@ -5,7 +5,8 @@
 #include <functional>
 
 #include "domain/model/jobs/source.h"
-#include "storage/db/briefing_playback.h"
+#include "domain/model/clock.h"
+#include "storage/db/briefing_delivery.h"
 #include "storage/db/policy_apply.h"
 #include "storage/db/record_action.h"
 #include "store_fixture.h"
@@ -149,7 +150,7 @@ TEST_F(RecordActions, APlayedJobIsCompletedOnce) {
   job("j", [](Job& j) { j.status = "playing"; });
   auto settle = [&] {
     return on_thread([](Connection& c) {
-      return transaction(c, [&] { return briefings::finish_briefing_playback_in(c, "j"); });
+      return transaction(c, [&] { return briefings::finish_briefing_playback(c, "j", domain::model::now_ms()); });
     });
   };
   ASSERT_EQ(settle(), true);

@@ -2,17 +2,11 @@
 
 namespace tovu::testing::fakes {
 
-json::Value FakeNativeUi::unlocked() {
-  json::Object snapshot;
+json::Value FakeNativeUi::default_snapshot() {
+  json::Value snapshot = json::Value::object();
   snapshot["locked"] = false;
   snapshot["output_muted"] = false;
-  return json::Value(std::move(snapshot));
-}
-
-void FakeNativeUi::set_locked(bool locked) {
-  std::lock_guard lock(mutex_);
-  snapshot_ = unlocked();
-  snapshot_["locked"] = locked;
+  return snapshot;
 }
 
 void FakeNativeUi::set_snapshot(json::Value snapshot) {
@@ -25,21 +19,14 @@ void FakeNativeUi::refuse_captions(bool refuse) {
   refuse_ = refuse;
 }
 
-void FakeNativeUi::reset_calls() {
+void FakeNativeUi::set_caption_pending(bool pending) {
   std::lock_guard lock(mutex_);
-  shown_.clear();
-  hides_ = 0;
-  finished_.clear();
+  pending_ = pending;
 }
 
-std::vector<json::Value> FakeNativeUi::shown() const {
+std::vector<app::host::Caption> FakeNativeUi::captions() const {
   std::lock_guard lock(mutex_);
-  return shown_;
-}
-
-int FakeNativeUi::hides() const {
-  std::lock_guard lock(mutex_);
-  return hides_;
+  return captions_;
 }
 
 std::vector<std::string> FakeNativeUi::finished() const {
@@ -47,16 +34,31 @@ std::vector<std::string> FakeNativeUi::finished() const {
   return finished_;
 }
 
+int FakeNativeUi::hides() const {
+  std::lock_guard lock(mutex_);
+  return hides_;
+}
+
+void FakeNativeUi::reset() {
+  std::lock_guard lock(mutex_);
+  snapshot_ = default_snapshot();
+  refuse_ = false;
+  pending_ = false;
+  captions_.clear();
+  finished_.clear();
+  hides_ = 0;
+}
+
 json::Value FakeNativeUi::snapshot() {
   std::lock_guard lock(mutex_);
   return snapshot_;
 }
 
-Result<void> FakeNativeUi::show_caption(const json::Value& payload) {
+bool FakeNativeUi::show_caption(const app::host::Caption& caption) {
   std::lock_guard lock(mutex_);
-  if (refuse_) return fail("caption panel refused");
-  shown_.push_back(payload);
-  return {};
+  if (refuse_) return false;
+  captions_.push_back(caption);
+  return true;
 }
 
 void FakeNativeUi::hide_caption() {
@@ -64,9 +66,14 @@ void FakeNativeUi::hide_caption() {
   ++hides_;
 }
 
-void FakeNativeUi::finish_caption(std::string_view job_id) {
+void FakeNativeUi::finish_caption(const std::string& job_id) {
   std::lock_guard lock(mutex_);
-  finished_.emplace_back(job_id);
+  finished_.push_back(job_id);
+}
+
+bool FakeNativeUi::caption_pending() {
+  std::lock_guard lock(mutex_);
+  return pending_;
 }
 
 }  // namespace tovu::testing::fakes

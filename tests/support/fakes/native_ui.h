@@ -1,10 +1,9 @@
-// A fake session layer for spoken delivery: a scriptable snapshot (locked
-// or not, or any value), a caption panel that accepts or refuses, and a
-// record of every caption call.
+// A fake native layer for the core: a snapshot the test sets, a caption
+// panel that takes or refuses captions, and a record of every call.
 //
 //   auto ui = std::make_shared<fakes::FakeNativeUi>();
-//   core.set_native_ui(ui);
-//   ui->set_locked(true);
+//   ui->set_snapshot(R"({"locked":true})");
+//   ... ui->captions().back().notice ...
 #ifndef TOVU_TESTS_SUPPORT_FAKES_NATIVE_UI_H_
 #define TOVU_TESTS_SUPPORT_FAKES_NATIVE_UI_H_
 
@@ -18,30 +17,31 @@ namespace tovu::testing::fakes {
 
 class FakeNativeUi final : public app::host::NativeUi {
  public:
-  void set_locked(bool locked);
-  // The whole snapshot, e.g. one without "locked".
+  // Unlocked and not muted until set.
   void set_snapshot(json::Value snapshot);
   void refuse_captions(bool refuse);
-  void reset_calls();
-
-  std::vector<json::Value> shown() const;
-  int hides() const;
+  void set_caption_pending(bool pending);
+  std::vector<app::host::Caption> captions() const;
   std::vector<std::string> finished() const;
+  int hides() const;
+  void reset();
 
   json::Value snapshot() override;
-  Result<void> show_caption(const json::Value& payload) override;
+  bool show_caption(const app::host::Caption& caption) override;
   void hide_caption() override;
-  void finish_caption(std::string_view job_id) override;
+  void finish_caption(const std::string& job_id) override;
+  bool caption_pending() override;
 
  private:
   mutable std::mutex mutex_;
-  json::Value snapshot_ = unlocked();
+  json::Value snapshot_ = default_snapshot();
   bool refuse_ = false;
-  std::vector<json::Value> shown_;
-  int hides_ = 0;
+  bool pending_ = false;
+  std::vector<app::host::Caption> captions_;
   std::vector<std::string> finished_;
+  int hides_ = 0;
 
-  static json::Value unlocked();
+  static json::Value default_snapshot();
 };
 
 }  // namespace tovu::testing::fakes

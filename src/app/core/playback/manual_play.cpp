@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/host/screen_lock.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/spoken/job_state.h"
@@ -37,13 +38,13 @@ constexpr std::string_view kStopping = "Service is stopping";
 // The manual grant for the job; the paused caption and the pause go.
 void grant(runtime::Runtime& runtime, const std::string& job_id) {
   runtime.manual_grant = job_id;
-  runtime.resume_job.reset();
+  runtime.paused_caption_job.reset();
   runtime.paused = false;
 }
 
 std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
 
-bool unlocked(Core& core) { return host::screen_unlocked(core.native_ui().snapshot()); }
+bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }
 
 template <class Check>
 asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/core/player_calls.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/job_actions.h"
 
@@ -25,11 +26,10 @@ std::optional<Word> word_of(std::string_view action) {
   return std::nullopt;
 }
 
-// The audio player's blocking stop or pause, on the pool.
+// The audio player's stop or pause, on the pool.
 asio::awaitable<Result<void>> audio_call(Core& core, bool pause) {
-  AudioOutput& audio = core.audio();
-  auto work = [&audio, pause] { return pause ? audio.pause() : audio.stop(); };
-  co_return co_await core.runtime_handle().spawn_blocking(std::move(work));
+  if (pause) co_return co_await player::pause(core);
+  co_return co_await player::stop(core);
 }
 
 // The job updates that follow a player action, in their order.
@@ -63,10 +63,10 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
       if (stops) {
         writes.stop_target = writes.current ? std::nullopt
                              : writes.other_caption ? writes.other_caption
-                                                    : runtime->resume_job;
+                                                    : runtime->paused_caption_job;
         hide = true;
         runtime->caption_job.reset();
-        if (!writes.current) runtime->resume_job.reset();
+        if (!writes.current) runtime->paused_caption_job.reset();
         ++runtime->revision;
         runtime->playback = {};
         runtime->manual_grant.reset();
@@ -76,15 +76,15 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
         runtime->playback.status = std::string(job_status::paused);
         if (writes.other_caption) {
           runtime->caption_job.reset();
-          runtime->resume_job = writes.other_caption;
+          runtime->paused_caption_job = writes.other_caption;
         }
       } else {
         runtime->paused = false;
         if (!writes.current) runtime->playback = {};
-        writes.resume_target = std::exchange(runtime->resume_job, std::nullopt);
+        writes.resume_target = std::exchange(runtime->paused_caption_job, std::nullopt);
       }
     }
-    if (hide) core.native_ui().hide_caption();
+    if (hide) core.native().hide_caption();
   }
 
   const auto& db = core.db();
@@ -130,10 +130,10 @@ asio::awaitable<Result<void>> stop_current(Core& core, std::string job_id) {
       runtime->caption_job.reset();
       hide = true;
     }
-    if (runtime->resume_job == job_id) runtime->resume_job.reset();
+    if (runtime->paused_caption_job == job_id) runtime->paused_caption_job.reset();
     current = runtime->playback.job_id == job_id;
   }
-  if (hide) core.native_ui().hide_caption();
+  if (hide) core.native().hide_caption();
   if (!current) co_return Result<void>{};
 
   if (auto done = co_await audio_call(core, false); !done) co_return fail(std::move(done.error()));
@@ -147,13 +147,13 @@ asio::awaitable<Result<void>> stop_current(Core& core, std::string job_id) {
       runtime->paused = false;
     }
   }
-  core.native_ui().hide_caption();
+  core.native().hide_caption();
   co_return Result<void>{};
 }
 
 asio::awaitable<Result<void>> interrupt_playback(Core& core, std::string reason) {
   core.audio().stop_now();
-  core.native_ui().hide_caption();
+  core.native().hide_caption();
   std::optional<std::string> current;
   {
     auto runtime = core.runtime().lock_anyway();

@@ -56,4 +56,15 @@ std::uint64_t subtitle_duration_ms(std::string_view language, std::string_view c
   return std::clamp<std::uint64_t>(raw, 4500, 12000);
 }
 
+bool release_subtitle_runtime(core::runtime::Runtime& runtime, std::string_view job_id, bool interrupted) {
+  const bool paused = runtime.paused;
+  if (runtime.caption_job == job_id) runtime.caption_job.reset();
+  if (paused && !interrupted && !runtime.paused_caption_job) runtime.paused_caption_job = std::string(job_id);
+  core::runtime::clear_manual_grant_for(runtime, job_id);
+  if (auto found = runtime.granted_jobs.find(std::string(job_id)); found != runtime.granted_jobs.end()) {
+    runtime.granted_jobs.erase(found);
+  }
+  return paused;
+}
+
 }  // namespace tovu::app::scheduler::delivery::subtitle

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "app/core/runtime_state.h"
 #include "domain/model/jobs/source.h"
 #include "domain/model/settings/settings.h"
 #include "integrations/services/speech/provider.h"
@@ -41,6 +42,13 @@ namespace tovu::app::scheduler::delivery::subtitle {
 
 // 3000 ms plus 75 ms ("en") or 180 ms per character, within 4500..12000.
 std::uint64_t subtitle_duration_ms(std::string_view language, std::string_view text);
+
+// What the runtime forgets when the job's caption ends (the caller holds
+// the runtime lock): the caption job when it is this job; the manual grant
+// and the granted entry of this job. A caption that ended on its own while
+// paused by hand, with no paused caption recorded, is recorded as the
+// paused caption. Answers the manual-pause flag as it was.
+bool release_subtitle_runtime(core::runtime::Runtime& runtime, std::string_view job_id, bool interrupted);
 
 }  // namespace tovu::app::scheduler::delivery::subtitle
 

@@ -5,12 +5,14 @@
 
 #include "app/core/core.h"
 #include "app/core/gates.h"
+#include "app/host/screen_lock.h"
 #include "base/runtime/timer.h"
 #include "base/text/utf8.h"
 #include "app/scheduler/delivery/rules.h"
 #include "domain/model/clock.h"
 #include "domain/spoken/job_state.h"
-#include "storage/db/briefing_playback.h"
+#include "storage/db/briefing_delivery.h"
+#include "storage/db/connection.h"
 #include "storage/db/job_actions.h"
 #include "storage/db/usage.h"
 
@@ -63,16 +65,14 @@ JobEdit requeue_edit() {
   };
 }
 
-json::Value payload(const Job& job, const std::string& notice, bool muted) {
-  json::Object out;
-  out["id"] = job.id;
-  out["source"] = job.source_name;
-  out["text"] = job.text;
-  out["subtitle_only"] = true;
-  out["notice"] = notice;
-  out["is_reminder"] = job.kind == "reminder";
-  out["duration_ms"] = muted ? 1000 : 0;
-  return json::Value(std::move(out));
+host::Caption payload(const Job& job, const std::string& notice, bool muted) {
+  return host::Caption{.id = job.id,
+                       .source = job.source_name,
+                       .text = job.text,
+                       .subtitle_only = true,
+                       .notice = notice,
+                       .is_reminder = job.kind == "reminder",
+                       .duration_ms = muted ? 1000 : 0};
 }
 
 void clear_caption_job(core::Core& core, const std::string& job_id) {
@@ -80,7 +80,7 @@ void clear_caption_job(core::Core& core, const std::string& job_id) {
   if (runtime->caption_job == job_id) runtime->caption_job.reset();
 }
 
-bool screen_locked(core::Core& core) { return !host::screen_unlocked(core.native_ui().snapshot()); }
+bool screen_locked(core::Core& core) { return !host::screen_unlocked(core.native().snapshot()); }
 
 }  // namespace
 
@@ -132,7 +132,7 @@ asio::awaitable<Result<bool>> show(core::Core& core, domain::model::settings::Se
   const auto started_at = std::chrono::steady_clock::now();
 
   // 8. The panel.
-  if (auto shown = core.native_ui().show_caption(payload(job, notice, muted)); !shown) {
+  if (!core.native().show_caption(payload(job, notice, muted))) {
     clear_caption_job(core, job.id);
     co_await finish(core, job.id);
     co_return false;
@@ -156,7 +156,7 @@ asio::awaitable<Result<bool>> show(core::Core& core, domain::model::settings::Se
       blocked = !runtime->paused && gates::caption_block_reason(*current, *runtime, job).has_value();
     }
     if (core.shutting_down() || blocked || screen_locked(core)) {
-      core.native_ui().hide_caption();
+      core.native().hide_caption();
       clear_caption_job(core, job.id);
       co_await finish(core, job.id);
       core.changed();
@@ -174,7 +174,7 @@ asio::awaitable<Result<bool>> show(core::Core& core, domain::model::settings::Se
       }
     }
     if (interrupted) {
-      core.native_ui().hide_caption();
+      core.native().hide_caption();
       break;
     }
   }
@@ -195,8 +195,13 @@ asio::awaitable<Result<bool>> show(core::Core& core, domain::model::settings::Se
     core.changed();
     co_return true;
   }
-  if (!muted) core.native_ui().finish_caption(job.id);
-  auto completed = co_await storage::db::briefings::finish_briefing_playback(core.db(), job.id);
+  if (!muted) core.native().finish_caption(job.id);
+  auto settle = [id = job.id](storage::db::Connection& connection) {
+    return storage::db::transaction(connection, [&] {
+      return storage::db::briefings::finish_briefing_playback(connection, id, domain::model::now_ms());
+    });
+  };
+  auto completed = co_await core.db().call(std::move(settle));
   if (!completed) co_return std::unexpected(std::move(completed.error()));
   core.changed();
   co_return true;

@@ -4,7 +4,8 @@
 // panel, counts the delivery, keeps the caption up for its display time
 // while checking the conditions every 200 ms, and ends the job completed,
 // paused or back in the queue. `finish` puts a job whose caption broke off
-// back in the queue.
+// back in the queue. The end of a caption releases the runtime through
+// release_subtitle_runtime (rules.h).
 //
 //   auto shown = co_await subtitle::show(core, settings, job, notice);
 #ifndef TOVU_APP_SCHEDULER_DELIVERY_SUBTITLE_H_
@@ -17,7 +18,6 @@
 #include <string>
 #include <string_view>
 
-#include "app/core/runtime_state.h"
 #include "base/error.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/settings/settings.h"
@@ -45,11 +45,6 @@ boost::asio::awaitable<Result<bool>> show(core::Core& core, domain::model::setti
 
 // Requeues a job still synthesizing or playing; failures are dropped.
 boost::asio::awaitable<void> finish(core::Core& core, std::string job_id);
-
-// Under the runtime lock at the end of a caption: clears the caption job
-// and the job's grants, remembers the job as the resume job when the user
-// paused a caption that was not interrupted; answers the pause flag.
-bool release_subtitle_runtime(core::runtime::Runtime& runtime, std::string_view job_id, bool interrupted);
 
 }  // namespace tovu::app::scheduler::delivery::subtitle
 

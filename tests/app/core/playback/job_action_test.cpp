@@ -154,7 +154,7 @@ TEST_F(JobActions, PlayOfAFinishedJobMakesAReplay) {
   runtime()->playback = {};
   ui->set_snapshot(json::Value::object());  // no "locked": counts as locked
   EXPECT_EQ(act(id, "play"), "请先解锁电脑");
-  ui->set_locked(false);
+  set_locked(false);
   EXPECT_EQ(act(id, "play"), "ok");
   const auto grant = runtime()->manual_grant;
   ASSERT_TRUE(grant);

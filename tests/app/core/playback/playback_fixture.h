@@ -32,6 +32,10 @@ class CountingOutput final : public app::core::AudioOutput {
     ++stop_nows;
     inner_->stop_now();
   }
+  Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> device, float volume) override {
+    return inner_->prepare(std::move(audio), std::move(device), volume);
+  }
+  Result<void> resume(bool duck) override { return inner_->resume(duck); }
   Result<void> stop() override {
     ++stops;
     return inner_->stop();
@@ -40,6 +44,7 @@ class CountingOutput final : public app::core::AudioOutput {
     ++pauses;
     return inner_->pause();
   }
+  Result<app::core::AudioStatus> status() override { return inner_->status(); }
   std::atomic<int> stops{0}, pauses{0}, stop_nows{0};
 
  private:
@@ -56,11 +61,12 @@ class PlaybackTest : public ::testing::Test {
     backend->add_device("Speakers");
     auto player = platform::speech::AudioPlayer::create(backend);
     ASSERT_TRUE(player) << player.error().message;
+    audio_player.emplace(*player);  // a clone on the same audio thread, for the tests' own look
     player_output = std::make_shared<app::core::PlayerOutput>(std::move(*player));
     output = std::make_shared<CountingOutput>(player_output);
     ui = std::make_shared<fakes::FakeNativeUi>();
     core().set_audio(output);
-    core().set_native_ui(ui);
+    core().set_native(ui);
   }
 
   void SetUp() override { reset(); }
@@ -70,7 +76,7 @@ class PlaybackTest : public ::testing::Test {
       auto runtime = core().runtime().lock_anyway();
       runtime->playback = {};
       runtime->caption_job.reset();
-      runtime->resume_job.reset();
+      runtime->paused_caption_job.reset();
       runtime->manual_grant.reset();
       runtime->granted_jobs.clear();
       runtime->paused = false;
@@ -78,8 +84,7 @@ class PlaybackTest : public ::testing::Test {
       runtime->presence.state = "present";
       runtime->presence.locked = false;
     }
-    ui->reset_calls();
-    ui->set_locked(false);
+    ui->reset();
     ui->refuse_captions(false);
     output->stops = 0;
     output->pauses = 0;
@@ -122,6 +127,12 @@ class PlaybackTest : public ::testing::Test {
     runtime->playback.status = "playing";
   }
   static auto runtime() { return core().runtime().lock_anyway(); }
+  static void set_locked(bool locked) {
+    json::Value snapshot = json::Value::object();
+    snapshot["locked"] = locked;
+    snapshot["output_muted"] = false;
+    ui->set_snapshot(std::move(snapshot));
+  }
   // The job action's answer: "ok" or its text.
   static std::string act(const std::string& id, const std::string& action) {
     auto done = run(app::core::playback::job_action(core(), id, action));
@@ -139,11 +150,12 @@ class PlaybackTest : public ::testing::Test {
 
   // A sound prepared and playing on the fake output.
   static void start_sound() {
-    ASSERT_TRUE(player_output->player().prepare(wav_tone(2000), std::nullopt, 1.0f));
-    ASSERT_TRUE(player_output->player().resume(false));
+    ASSERT_TRUE(audio_player->prepare(wav_tone(2000), std::nullopt, 1.0f));
+    ASSERT_TRUE(audio_player->resume(false));
   }
 
   static inline std::shared_ptr<fakes::FakeAudioBackend> backend;
+  static inline std::optional<platform::speech::AudioPlayer> audio_player;
   static inline std::shared_ptr<app::core::PlayerOutput> player_output;
   static inline std::shared_ptr<CountingOutput> output;
   static inline std::shared_ptr<fakes::FakeNativeUi> ui;

@@ -29,12 +29,16 @@ TEST_F(PlayerActions, PauseHoldsTheSoundAndTheOtherCaptionThenResumeRequeuesTheC
   set_current(spoken);
   runtime()->caption_job = captioned;
   start_sound();
+  auto sounding = audio_player->status();
+  ASSERT_TRUE(sounding && sounding->playing);
 
   ASSERT_TRUE(run(player_action(core(), "pause")));
-  EXPECT_TRUE(player_output->player().status()->paused);
+  auto heard = audio_player->status();
+  ASSERT_TRUE(heard) << heard.error().message;
+  EXPECT_TRUE(heard->paused);  // held, not stopped
   EXPECT_TRUE(runtime()->paused);
   EXPECT_EQ(runtime()->playback.status, "paused");
-  EXPECT_EQ(runtime()->resume_job, captioned);
+  EXPECT_EQ(runtime()->paused_caption_job, captioned);
   EXPECT_FALSE(runtime()->caption_job);
   EXPECT_EQ(ui->hides(), 1);
   for (const auto& id : {spoken, captioned}) {
@@ -44,7 +48,7 @@ TEST_F(PlayerActions, PauseHoldsTheSoundAndTheOtherCaptionThenResumeRequeuesTheC
 
   ASSERT_TRUE(run(player_action(core(), "resume")));
   EXPECT_FALSE(runtime()->paused);
-  EXPECT_FALSE(runtime()->resume_job);
+  EXPECT_FALSE(runtime()->paused_caption_job);
   EXPECT_EQ(stored(captioned).status, "queued");
   EXPECT_EQ(stored(spoken).status, "paused");  // the delivery takes the spoken job up again
   EXPECT_EQ(output->pauses, 1);
@@ -67,7 +71,7 @@ TEST_F(PlayerActions, SkipAndStopEndTheCurrentJobAndDropTheGrant) {
     runtime()->paused = true;
     start_sound();
     ASSERT_TRUE(run(player_action(core(), c.word)));
-    EXPECT_TRUE(player_output->player().status()->finished || !player_output->player().status()->playing) << c.word;
+    EXPECT_TRUE(audio_player->status()->finished || !audio_player->status()->playing) << c.word;
     EXPECT_EQ(stored(id).status, c.status) << c.word;
     EXPECT_FALSE(stored(id).wait_reason);
     EXPECT_FALSE(runtime()->manual_grant);
@@ -78,10 +82,10 @@ TEST_F(PlayerActions, SkipAndStopEndTheCurrentJobAndDropTheGrant) {
 
 TEST_F(PlayerActions, WithNothingCurrentTheCaptionOrThePausedCaptionIsTheTarget) {
   const auto paused = make_job([](Job& job) { job.status = "paused"; });
-  runtime()->resume_job = paused;
+  runtime()->paused_caption_job = paused;
   ASSERT_TRUE(run(player_action(core(), "skip")));
   EXPECT_EQ(stored(paused).status, "skipped");
-  EXPECT_FALSE(runtime()->resume_job);
+  EXPECT_FALSE(runtime()->paused_caption_job);
 
   const auto finished = make_job([](Job& job) { job.status = "completed"; });
   runtime()->caption_job = finished;
@@ -130,10 +134,10 @@ TEST_F(PlayerActions, StopCurrentActsOnlyOnTheNamedJob) {
   EXPECT_EQ(runtime()->revision, revision);
 
   runtime()->caption_job = other;
-  runtime()->resume_job = other;
+  runtime()->paused_caption_job = other;
   ASSERT_TRUE(run(stop_current(core(), other)));
   EXPECT_FALSE(runtime()->caption_job);
-  EXPECT_FALSE(runtime()->resume_job);
+  EXPECT_FALSE(runtime()->paused_caption_job);
   EXPECT_EQ(output->stops, 0);
   EXPECT_EQ(ui->hides(), 1);
 

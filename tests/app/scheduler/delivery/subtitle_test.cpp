@@ -37,7 +37,7 @@ class Captions : public PlaybackTest {
   static Result<bool> show_while(Job job, const std::function<void()>& during) {
     Result<bool> shown = false;
     std::thread delivery([&] { shown = run(show(core(), settings(), job, "纯字幕模式", {20ms, 10s})); });
-    while (ui->shown().empty()) std::this_thread::sleep_for(5ms);
+    while (ui->captions().empty()) std::this_thread::sleep_for(5ms);
     during();
     delivery.join();
     return shown;
@@ -50,14 +50,15 @@ TEST_F(Captions, ShownForItsTimeThenCompletedAndCounted) {
   auto shown = show_now(job);
   ASSERT_TRUE(shown) << shown.error().message;
   EXPECT_TRUE(*shown);
-  const auto captions = ui->shown();
+  const auto captions = ui->captions();
   ASSERT_EQ(captions.size(), 1u);
   const auto& payload = captions[0];
-  EXPECT_EQ(*payload.find("id")->as_string(), job.id);
-  EXPECT_EQ(*payload.find("text")->as_string(), "五个字幕字");
-  EXPECT_EQ(*payload.find("notice")->as_string(), "纯字幕模式");
-  EXPECT_TRUE(*payload.find("subtitle_only")->as_bool());
-  EXPECT_FALSE(*payload.find("is_reminder")->as_bool());
+  EXPECT_EQ(payload.id, job.id);
+  EXPECT_EQ(payload.text, "五个字幕字");
+  EXPECT_EQ(payload.notice, "纯字幕模式");
+  EXPECT_TRUE(payload.subtitle_only);
+  EXPECT_FALSE(payload.is_reminder);
+  EXPECT_EQ(payload.duration_ms, 0u);
   EXPECT_EQ(ui->finished(), std::vector<std::string>{job.id});
   auto done = stored(job.id);
   EXPECT_EQ(done.status, "completed");
@@ -72,9 +73,9 @@ TEST_F(Captions, MutedCaptionsAreNotToldFinished) {
   core().settings().lock_anyway()->muted = true;
   auto job = granted_job();
   ASSERT_TRUE(show_now(job));
-  const auto captions = ui->shown();
+  const auto captions = ui->captions();
   ASSERT_EQ(captions.size(), 1u);
-  EXPECT_EQ(captions[0].find("duration_ms")->as_i64(), 1000);
+  EXPECT_EQ(captions[0].duration_ms, 1000u);
   EXPECT_TRUE(ui->finished().empty());
   EXPECT_EQ(stored(job.id).status, "completed");
 }
@@ -85,7 +86,7 @@ TEST_F(Captions, NothingShownWhenTheConditionsChanged) {
     std::function<void(Job&)> before;
   };
   const Case cases[] = {
-      {"locked", [](Job&) { ui->set_locked(true); }},
+      {"locked", [](Job&) { set_locked(true); }},
       {"no lock state", [](Job&) { ui->set_snapshot(json::Value::object()); }},
       {"caption mode", [](Job&) { core().settings().lock_anyway()->caption_mode = "only"; }},
       {"text changed", [](Job& job) { job.text = "另一段"; }},
@@ -100,7 +101,7 @@ TEST_F(Captions, NothingShownWhenTheConditionsChanged) {
     auto shown = run(show(core(), snapshot, job, "纯字幕模式", {20ms, 100ms}));
     ASSERT_TRUE(shown) << c.what;
     EXPECT_FALSE(*shown) << c.what;
-    EXPECT_TRUE(ui->shown().empty()) << c.what;
+    EXPECT_TRUE(ui->captions().empty()) << c.what;
     EXPECT_EQ(stored(job.id).status, "queued") << c.what;
   }
 }
@@ -123,7 +124,7 @@ TEST_F(Captions, PausedByTheUserDuringTheCaption) {
   EXPECT_TRUE(*shown);
   EXPECT_EQ(stored(job.id).status, "paused");
   EXPECT_EQ(stored(job.id).wait_reason, "手动暂停");
-  EXPECT_EQ(runtime()->resume_job, job.id);
+  EXPECT_EQ(runtime()->paused_caption_job, job.id);
   EXPECT_GE(ui->hides(), 1);
   EXPECT_TRUE(ui->finished().empty());
 }
@@ -136,7 +137,7 @@ TEST_F(Captions, TakenOffScreenOrLockedDuringTheCaption) {
       if (round == 0) {
         runtime()->caption_job.reset();  // a skip took it away
       } else {
-        ui->set_locked(true);
+        set_locked(true);
       }
     });
     ASSERT_TRUE(shown);

@@ -1,0 +1,44 @@
+// What delivery asks of the briefing store: whether a return briefing is
+// due (the backlog is pending), the return briefing built from the held
+// backlog, and the settling of a played job. Bodies of storage calls; the
+// callers run them through Database::call (the two writes inside
+// `transaction`).
+#ifndef TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
+#define TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
+
+#include <cstdint>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::briefings {
+
+inline constexpr std::string_view kDeliveredByBriefing = "已通过简报播报";
+
+// meta backlog_pending is "true".
+Result<bool> backlog_pending(Connection& connection);
+
+// Closes an open backlog period (backlog_pending "true"): the episode must
+// exist; the held event jobs go back to ordinary delivery and both meta
+// keys are removed. Grouping the held jobs into briefing jobs comes with
+// the briefing composer; until then no briefing is made, so no job stays
+// held behind a period that never closes.
+Result<void> build_return_briefing(Connection& connection);
+
+// Settles a job whose speech has played: an ended or handled job answers
+// false unchanged; a briefing that is no longer valid answers false (its
+// dissolve kept); a briefing's members are completed "已通过简报播报".
+// Then the playback run is closed (playback::finish): finished, the job is
+// completed (delivery mode "audio" when it had a run and none was set),
+// delivered now and, unless a replay or a caption test, "speech.completed"
+// is published; not finished, it is cancelled. True for a completed job
+// that is not a replay.
+Result<bool> finish_briefing_playback(Connection& connection, std::string_view job_id, std::int64_t now);
+
+}  // namespace tovu::storage::db::briefings
+
+#endif  // TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
