@@ -17,7 +17,7 @@
 #include "app/core/player_output.h"
 #include "app/core/workers.h"
 #include "app/host/core_options.h"
-#include "app/scheduler/delivery/stops.h"
+#include "app/core/playback/player.h"
 #include "base/runtime/runtime.h"
 #include "domain/model/jobs/incoming.h"
 #include "platform/speech/audio_player.h"
@@ -117,7 +117,7 @@ void ingest_to_first_sample(benchmark::State& state) {
     // The next item must not wait behind this one's five seconds of speech.
     const std::string id = stored->job.id;
     (void)tovu::runtime::block_on(*runtime, core->db().update_job(id, tovu::storage::db::job_actions::mark_status("skipped")));
-    (void)tovu::runtime::block_on(*runtime, app::scheduler::delivery::stop_current(*core, id));
+    (void)tovu::runtime::block_on(*runtime, app::core::playback::stop_current(*core, id));
   }
   if (round > 0) {
     state.counters["ingest_ms"] = ingest_total / round;

@@ -62,9 +62,7 @@ asio::awaitable<Answer> job_action(app::core::Core& core, params::JobActionParam
     if (!job) co_return failure(job.error().message);
     if (job->kind != "reminder") co_return failure("Expected a reminder");
   }
-  // confirm_private is read and has no effect of its own. The job actions
-  // belong to spoken delivery, which this build lacks.
-  co_return co_await interim(core);
+  co_return co_await actions::job_action(core, std::move(params));
 }
 
 template <class P>

@@ -24,10 +24,10 @@
 #include "app/core/audio_output.h"
 #include "app/core/connection_tests.h"
 #include "app/core/prefetch_slot.h"
-#include "app/host/native_ui.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
 #include "app/host/core_options.h"
+#include "app/host/native_ui.h"
 #include "app/tasks.h"
 #include "base/json/value.h"
 #include "base/runtime/async_lock.h"
@@ -175,6 +175,15 @@ class Core {
   // Wakes the calendar worker after its settings changed.
   const ::tovu::runtime::ChangeSignal& calendar_wake() const { return calendar_wake_; }
 
+  // ---- playback actions (playback/) ----
+  // Gives the core its native layer (at start-up, before the core is shared).
+  void set_native(std::shared_ptr<host::NativeUi> ui) {
+    if (ui) native_ = std::move(ui);
+  }
+  // Orders the player actions: held across one action's audio call and its
+  // runtime step, never across a storage call. Taken before the runtime lock.
+  const ::tovu::runtime::AsyncMutex& playback_lock() const { return playback_lock_; }
+
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
        domain::model::settings::Settings settings, host::CoreOptions options);
@@ -223,6 +232,7 @@ class Core {
   // Spoken delivery.
   std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
   PrefetchTable prefetches_;
+  ::tovu::runtime::AsyncMutex playback_lock_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -63,13 +63,13 @@ struct Runtime {
   std::optional<std::string> shortcut_error;
   std::optional<json::Value> caption_time_picker;
   bool paused = false;
+  std::optional<std::string> paused_caption_job;  // the caption shown when the user paused
 
   // Spoken delivery.
   bool deliverable = false;  // the last delivery pass found delivery possible
   // (speech key, part index) of the spoken part that plays.
   std::optional<std::pair<std::string, std::uint64_t>> current_part;
   std::optional<std::int64_t> welcome_token;   // a welcome-back greeting is due
-  std::optional<std::string> paused_caption_job;  // the caption shown when the user paused
 
   // Camera check.
   std::uint64_t camera_generation = 0;

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "app/core/core.h"
+#include "app/core/playback/player.h"
 #include "app/core/sources.h"
 #include "app/diagnostics.h"
 #include "base/log.h"
@@ -329,9 +330,13 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
 
   if (rules_changed(old, applied, mute_changed)) {
     audio_->stop_now();
-    if (auto interrupted = run_hook(settings_hooks_.interrupt_playback, kRulesChanged); !interrupted) {
-      log_after_save("interrupt_playback", interrupted.error());
+    Result<void> interrupted;
+    if (settings_hooks_.interrupt_playback) {
+      interrupted = settings_hooks_.interrupt_playback(kRulesChanged);
+    } else {
+      interrupted = co_await playback::interrupt_playback(*this, std::string(kRulesChanged));
     }
+    if (!interrupted) log_after_save("interrupt_playback", interrupted.error());
     if (auto backlog = co_await db_.set_backlog_pending(); !backlog) {
       log_after_save("set_backlog_pending", backlog.error());
     }

@@ -23,7 +23,8 @@ struct SettingsHooks {
   std::function<void(std::string_view language)> set_ui_language;
   // Puts the translations of waiting jobs back in line for the new target.
   std::function<Result<void>()> requeue_translations;
-  // The playing job goes back to the queue with `reason` as its wait reason.
+  // The playing job goes back to the queue with `reason` as its wait reason
+  // (unset: playback::interrupt_playback).
   std::function<Result<void>(std::string_view reason)> interrupt_playback;
   // Stops any camera preview and resets the default camera binding.
   std::function<Result<void>()> reset_default_binding;

@@ -3,6 +3,7 @@
 #include <mutex>
 
 #include "app/core/core.h"
+#include "app/core/playback/player.h"
 #include "app/scheduler/delivery/task.h"
 
 namespace tovu::app::core {
@@ -45,7 +46,11 @@ boost::asio::awaitable<void> lock_screen_task(std::shared_ptr<Core> core) {
     state->history.lock();
     state->last_camera_check.reset();
   }
-  if (const auto& interrupt = core->settings_hooks().interrupt_playback) (void)interrupt(kLockedInterruption);
+  if (const auto& interrupt = core->settings_hooks().interrupt_playback) {
+    (void)interrupt(kLockedInterruption);
+  } else {
+    (void)co_await playback::interrupt_playback(*core, std::string(kLockedInterruption));
+  }
   (void)co_await core->db().set_backlog_pending();
   core->runtime_changed();
 }

@@ -85,13 +85,17 @@ std::string batch_fingerprint(const domain::reminders::Batch& batch);
 
 // ---- devices.cpp: permissions, player, presence, camera, output devices ----
 Task<Answer> get_permissions(Core& core);
-Task<Answer> player_action(Core& core, params::ActionParams params);
 Task<Answer> presence_action(Core& core, params::ActionParams params);
 Task<Answer> get_output_devices(Core& core);
 Task<Answer> get_camera_devices(Core& core);
 Task<Answer> start_camera_preview(Core& core);
 Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params);
 Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params);
+
+// ---- playback.cpp: job and player actions ----
+// After the dispatcher's reminder check: the history guard, then the job action.
+Task<Answer> job_action(Core& core, params::JobActionParams params);
+Task<Answer> player_action(Core& core, params::ActionParams params);
 
 // ---- notifications.cpp: notification applications and SMS ----
 Task<Answer> get_notification_apps(Core& core);

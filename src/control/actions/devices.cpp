@@ -12,7 +12,6 @@ namespace tovu::control::actions {
 
 namespace {
 
-constexpr std::array<std::string_view, 4> kPlayerActions = {"pause", "resume", "skip", "stop"};
 
 constexpr std::array<std::string_view, 16> kPresenceActions = {
     "enroll",
@@ -54,12 +53,6 @@ json::Value stopped_frame() {
 
 Task<Answer> get_permissions(Core& core) {
   co_return co_await core.runtime_handle().spawn_blocking([] { return platform::native::permissions(); });
-}
-
-// Until the player exists the four player words succeed without effect.
-Task<Answer> player_action(Core&, params::ActionParams params) {
-  if (!among(kPlayerActions, params.action)) co_return failed("未知播放操作");
-  co_return json::Value(nullptr);
 }
 
 Task<Answer> presence_action(Core& core, params::ActionParams params) {

@@ -3,6 +3,7 @@
 // the blocking pool; these handlers only pass their answers on.
 #include "app/context.h"
 #include "app/core/core.h"
+#include "app/core/playback/player.h"
 #include "app/history.h"
 #include "control/actions/actions.h"
 
@@ -35,7 +36,9 @@ Task<Answer> unlock_history_face(Core& core) {
 
 Task<Answer> clear_history(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  // Stopping playback is a no-op until the player exists.
+  if (auto stopped = co_await app::core::playback::player_action(core, "stop"); !stopped) {
+    co_return failed(stopped.error().message);
+  }
   auto cleared = co_await core.db().clear_history();
   if (!cleared) co_return failed(cleared.error().message);
   core.changed();

@@ -12,7 +12,11 @@
 #include "base/json/write.h"
 #include "control/dispatch/table.h"
 #include "control/server/names.h"
+#include "domain/model/jobs/incoming.h"
+#include "storage/db/connection.h"
+#include "storage/db/intake.h"
 #include "support/control_server.h"
+#include "support/source_record.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -74,7 +78,7 @@ const Row kRows[] = {
     {"create_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
     {"reminder_plan_action", R"({"id":"p","action":"pause"})", "err Query returned no rows"},
     {"update_reminder_plan", R"({"id":"p","plan":{}})", "err Invalid reminder edit"},
-    {"job_action", R"({"id":"j","action":"replay"})", kU},
+    {"job_action", R"({"id":"j","action":"replay"})", "err 任务不存在"},
     {"player_action", R"({"action":"pause"})", "ok null"},
     {"presence_action", R"({"action":"verify"})", kU},
     {"test_connection", R"({"kind":"nope"})", "err 未知连接类型"},
@@ -204,7 +208,8 @@ TEST(Dispatch, HistoryGuardComesFirst) {
 TEST(Dispatch, JobActionChecksTheReminderFirst) {
   EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"),
             "err 任务不存在");
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), kU);
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"),
+            "err 任务不存在");
   // A stored job of another kind is refused before anything else happens.
   auto spoken = *json::parse(answer("submit_speech", R"({"text":"not a reminder"})").substr(3));
   const std::string id = *spoken.find("id")->as_string();
@@ -213,7 +218,63 @@ TEST(Dispatch, JobActionChecksTheReminderFirst) {
   auto job = ControlServer::get().run(core().db().job(id));
   ASSERT_TRUE(job);
   EXPECT_EQ(job->status, *spoken.find("status")->as_string());
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), kU);
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"),
+            "err 任务不存在");
+}
+
+// A job of a mail source, as the intake stores it.
+std::string mail_job() {
+  auto& db = core().db();
+  auto source = testing::source_record("dispatch-mail", "mail", "Mail");
+  auto saved = ControlServer::get().run(db.call([text = source.to_text()](storage::db::Connection& connection) {
+    return storage::db::execute(connection, "INSERT OR REPLACE INTO sources(id,data) VALUES('dispatch-mail',?1)",
+                                {text});
+  }));
+  EXPECT_TRUE(saved) << saved.error().message;
+  static int counter = 0;
+  domain::model::jobs::Incoming item;
+  item.text = "一封邮件";
+  item.title = "邮件";
+  auto stored = ControlServer::get().run(
+      db.ingest({item, source, "event", "dispatch-mail-" + std::to_string(++counter), 0}));
+  EXPECT_TRUE(stored) << stored.error().message;
+  return stored ? stored->job.id : "";
+}
+
+std::string job_status(const std::string& id) {
+  auto job = ControlServer::get().run(core().db().job(id));
+  return job ? job->status : job.error().message;
+}
+
+TEST(Dispatch, JobActionOnAMailJob) {
+  const auto id = mail_job();
+  const auto before = ControlServer::get().run(core().db().job(id))->updated_at;
+  const std::string skip = R"({"id":")" + id + R"(","action":"skip","reminder_only":true})";
+  EXPECT_EQ(answer("job_action", skip), "err Expected a reminder");
+  EXPECT_EQ(ControlServer::get().run(core().db().job(id))->updated_at, before);
+  EXPECT_NE(job_status(id), "skipped");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"reminder"})"), "err 未知任务操作");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"skip","confirm_private":true})"), "ok null");
+  EXPECT_EQ(job_status(id), "skipped");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"archive"})"), "ok null");
+  EXPECT_TRUE(ControlServer::get().run(core().db().job(id))->archived);
+}
+
+TEST(Dispatch, PlayerActionsWorkWhileHistoryIsLocked) {
+  const auto id = mail_job();
+  core().runtime().lock_anyway()->playback.job_id = id;
+  {
+    HistoryLocked locked;
+    EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"pause"})"), "err 请先解锁历史消息");
+    EXPECT_EQ(answer("player_action", R"({"action":"pause"})"), "ok null");
+  }
+  EXPECT_TRUE(core().runtime().lock_anyway()->paused);
+  EXPECT_EQ(job_status(id), "paused");
+  EXPECT_EQ(answer("player_action", R"({"action":"resume"})"), "ok null");
+  EXPECT_FALSE(core().runtime().lock_anyway()->paused);
+  EXPECT_EQ(answer("player_action", R"({"action":"stop"})"), "ok null");
+  EXPECT_EQ(job_status(id), "interrupted");
+  EXPECT_FALSE(core().runtime().lock_anyway()->playback.job_id);
 }
 
 TEST(SourceActions, TokensOfAnApiSource) {

@@ -7,7 +7,7 @@
 #include "app/core/gates.h"
 #include "app/core/player_calls.h"
 #include "app/scheduler/delivery/job_edits.h"
-#include "app/scheduler/delivery/stops.h"
+#include "app/core/playback/player.h"
 #include "app/scheduler/job_writes.h"
 #include "domain/model/clock.h"
 #include "domain/spoken/job_state.h"
@@ -27,7 +27,7 @@ using domain::model::jobs::Source;
 // Stops the job and, where it has not ended, writes it on.
 boost::asio::awaitable<Result<void>> stop_and_settle(core::Core& core, const std::string& job_id,
                                                      std::optional<Stopped> why, const std::string& language) {
-  if (auto stopped = co_await stop_current(core, job_id); !stopped) co_return stopped;
+  if (auto stopped = co_await core::playback::stop_current(core, job_id); !stopped) co_return stopped;
   if (!why) co_return Result<void>{};
   co_return co_await settle_stopped(core, job_id, *why, language);
 }
@@ -147,11 +147,11 @@ boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model
     co_return co_await pause_edit(core, job_id);
   }
   if (reason) {
-    if (auto interrupted = co_await interrupt_playback(core, *reason); !interrupted) co_return interrupted;
+    if (auto interrupted = co_await core::playback::interrupt_playback(core, *reason); !interrupted) co_return interrupted;
     co_return co_await core.db().set_backlog_pending();
   }
   if (expired) {
-    if (auto stopped = co_await stop_current(core, job_id); !stopped) co_return stopped;
+    if (auto stopped = co_await core::playback::stop_current(core, job_id); !stopped) co_return stopped;
     co_return co_await expire_edit(core, job_id);
   }
   if (resuming) {

@@ -13,6 +13,7 @@
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/rules.h"
 #include "app/scheduler/delivery/storage_steps.h"
+#include "app/scheduler/delivery/subtitle.h"
 #include "app/scheduler/job_writes.h"
 #include "base/text/unicode.h"
 #include "domain/model/clock.h"
@@ -74,7 +75,6 @@ bool language_ready(const Job& job, const Source& source, const Settings& settin
   return !(job.kind == "event" && source.kind == "mail" && job.mail_presentations.empty());
 }
 
-boost::asio::awaitable<Result<bool>> no_caption(core::Core&, Job, std::string) { co_return false; }
 
 struct Pass {
   std::shared_ptr<core::Core> shared;
@@ -85,7 +85,7 @@ struct Pass {
 
   boost::asio::awaitable<Result<bool>> show(Job job, std::string notice) {
     if (hooks.show_caption) co_return co_await hooks.show_caption(core, std::move(job), std::move(notice));
-    co_return co_await no_caption(core, std::move(job), std::move(notice));
+    co_return co_await subtitle::show(core, settings, std::move(job), std::move(notice));
   }
 
   // A caption in place of speech; not delivered, the job waits with `hold`.

@@ -32,7 +32,7 @@ inline constexpr std::string_view kCaptionUnavailable = "桌面字幕暂不可�
 inline constexpr std::string_view kNothingToSay = "没有可播报文本";
 
 struct PassHooks {
-  // Caption delivery; absent: no caption is delivered.
+  // Caption delivery in place of subtitle::show (tests).
   ShowCaption show_caption;
 };
 

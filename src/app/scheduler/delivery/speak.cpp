@@ -11,7 +11,7 @@
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/prefetch.h"
 #include "app/scheduler/delivery/rules.h"
-#include "app/scheduler/delivery/stops.h"
+#include "app/core/playback/player.h"
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/job_writes.h"
 #include "base/json/write.h"
@@ -170,7 +170,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
         co_return co_await handed_on(interrupt_active_job(core, credentials.error().message, job.id, revision));
       }
       if (!speech_cache_scope_matches(settings, fingerprint, *credentials)) {
-        co_return co_await handed_on(interrupt_playback(core, std::string(kSpeechScopeChanged)));
+        co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kSpeechScopeChanged)));
       }
       auto made = co_await speech::provider_for(*credentials, settings.output_language, part.text);
       if (made) {
@@ -214,7 +214,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
           }
         }
         if (account != credentials->fingerprint) {
-          co_return co_await handed_on(interrupt_playback(core, std::string(kSpeechAccountChanged)));
+          co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kSpeechAccountChanged)));
         }
         if (caption) co_return co_await caption_instead(core, show_caption, job, failure, failure);
         co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
@@ -236,7 +236,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   if (job.kind == "briefing") {
     auto valid = co_await core.db().validate_briefing(job.id);
     if (!valid) co_return std::unexpected(std::move(valid.error()));
-    if (!*valid) co_return co_await handed_on(stop_current(core, job.id));
+    if (!*valid) co_return co_await handed_on(core::playback::stop_current(core, job.id));
   }
   const Settings fresh = *core.settings().lock_anyway();
   auto reloaded = co_await core.db().job(job.id);
@@ -244,7 +244,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   auto allowed = co_await db::notification_policy::job_allowed(core.db(), *reloaded);
   if (!allowed) co_return std::unexpected(std::move(allowed.error()));
   if (!*allowed) {
-    if (auto stopped = co_await stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
+    if (auto stopped = co_await core::playback::stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
     co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, fresh.output_language));
   }
   auto found = co_await core.db().source(reloaded->source_id);
@@ -273,7 +273,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
                 !reason;
   }
   if (!may_start) {
-    co_return co_await handed_on(interrupt_playback(core, reason.value_or(std::string(kPolicyRecheck))));
+    co_return co_await handed_on(core::playback::interrupt_playback(core, reason.value_or(std::string(kPolicyRecheck))));
   }
   if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback); !marked) {
     co_return std::unexpected(std::move(marked.error()));

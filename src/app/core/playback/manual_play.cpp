@@ -1,0 +1,132 @@
+#include "app/core/playback/manual_play.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "app/core/core.h"
+#include "app/host/screen_lock.h"
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/spoken/job_state.h"
+#include "storage/db/connection.h"
+#include "storage/db/intake.h"
+#include "storage/db/job_actions.h"
+#include "storage/db/notification_policy.h"
+
+namespace tovu::app::core::playback {
+
+namespace {
+
+namespace asio = boost::asio;
+namespace edits = storage::db::job_actions;
+using domain::model::jobs::Job;
+
+constexpr std::string_view kPolicyChanged = "此应用已改为仅播报发件人，旧正文播报不可重播";
+constexpr std::string_view kUnlockFirst = "请先解锁电脑";
+constexpr std::string_view kLanguageChanged =
+    "这条摘要的语言与当前设置不同，请重新整理；原文仍可查看或明确选择播放原文";
+constexpr std::string_view kOtherPlaying = "已有内容正在播放，请先暂停或结束";
+constexpr std::string_view kNoSummary = "摘要尚未生成，请重试摘要或明确选择播放原文";
+constexpr std::string_view kStopBeforeReplay = "请先结束当前播放再重播";
+constexpr std::string_view kSenderOnly = "此应用仅播报发件人；如需朗读正文，请先关闭该选项";
+constexpr std::string_view kNotAnEvent = "请从原消息中选择播放原文";
+constexpr std::string_view kStopFirst = "请先结束当前播放";
+constexpr std::string_view kOverBudget = "原文超过手动播报预算，完整正文已保留；请使用简报与详细要点";
+constexpr std::string_view kStopping = "Service is stopping";
+
+// The manual grant for the job; the paused caption and the pause go.
+void grant(runtime::Runtime& runtime, const std::string& job_id) {
+  runtime.manual_grant = job_id;
+  runtime.paused_caption_job.reset();
+  runtime.paused = false;
+}
+
+std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
+
+bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }
+
+template <class Check>
+asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
+  auto work = [job = std::move(job), check](storage::db::Connection& connection) { return check(connection, job); };
+  co_return co_await core.db().call(std::move(work));
+}
+
+}  // namespace
+
+bool has_unspoken_rest(const Job& job) {
+  if (job.handled || domain::spoken::is_final_state(job.status)) return false;
+  return job.kind == "briefing" || job.text.empty() ||
+         (!job.speech.parts.empty() && job.speech.next < job.speech.parts.size());
+}
+
+asio::awaitable<Result<Followup>> play(Core& core, Job job, std::string_view action) {
+  const bool replay_word = action == "replay";
+  auto allowed = co_await policy_check(core, job, &storage::db::notification_policy::allowed);
+  if (!allowed) co_return fail(std::move(allowed.error()));
+  if (!*allowed) co_return fail(std::string(kPolicyChanged));
+  if (!unlocked(core)) co_return fail(std::string(kUnlockFirst));
+  if (!replay_word && job.handled) co_return fail(std::string(edits::kHandledUseReplay));
+  if (domain::spoken::has_output_language(job.kind, job.output_language) && !job.text.empty()) {
+    const std::string language = core.settings().lock_anyway()->output_language;
+    if (job.output_language != language) co_return fail(std::string(kLanguageChanged));
+  }
+
+  const bool in_place = replay_word ? has_unspoken_rest(job)
+                                    : !domain::spoken::is_final_state(job.status) || has_unspoken_rest(job);
+  if (in_place) {
+    // Ordered against the player actions while the job is put back in line.
+    auto order = co_await core.playback_lock().lock();
+    if (auto current = current_job(core); current && *current != job.id) co_return fail(std::string(kOtherPlaying));
+    if (auto done = co_await core.db().update_job(job.id, edits::play()); !done) co_return fail(std::move(done.error()));
+    grant(*core.runtime().lock_anyway(), job.id);
+    co_return Followup::after_action;
+  }
+
+  if (text::trim(job.text).empty()) co_return fail(std::string(kNoSummary));
+  if (current_job(core)) co_return fail(std::string(kStopBeforeReplay));
+  auto replay = co_await core.db().replay_job(job.id);
+  if (!replay) co_return fail(std::move(replay.error()));
+  // The replay stays stored without a grant when the screen locked meanwhile.
+  if (!unlocked(core)) co_return fail(std::string(kUnlockFirst));
+  grant(*core.runtime().lock_anyway(), replay->id);
+  core.changed();
+  co_return Followup::done;
+}
+
+asio::awaitable<Result<void>> play_original(Core& core, Job job) {
+  // Ordered against the player actions from the checks to the grant.
+  auto order = co_await core.playback_lock().lock();
+  auto private_content = co_await policy_check(core, job, &storage::db::notification_policy::has_private);
+  if (!private_content) co_return fail(std::move(private_content.error()));
+  if (*private_content) co_return fail(std::string(kSenderOnly));
+  if (job.kind != "event") co_return fail(std::string(kNotAnEvent));
+  if (!unlocked(core)) co_return fail(std::string(kUnlockFirst));
+  if (current_job(core)) co_return fail(std::string(kStopFirst));
+  if (text::scalar_count(job.original_text) > kOriginalBudgetChars) co_return fail(std::string(kOverBudget));
+  auto source = co_await core.db().source("local-ui");
+  if (!source) co_return fail(std::move(source.error()));
+  if (!*source) co_return fail("来源不存在");
+  if (core.shutting_down()) co_return fail(std::string(kStopping));
+
+  domain::model::jobs::Incoming item;
+  item.text = job.original_text;
+  item.title = "原文 · " + job.title;
+  const std::uint64_t merge_window = core.settings().lock_anyway()->merge_window_seconds;
+  storage::db::jobs_store::Ingest request{std::move(item), std::move(**source), "speak", std::nullopt, merge_window};
+  auto stored = co_await core.db().ingest(std::move(request));
+  if (!stored) co_return fail(std::move(stored.error()));
+  if (stored->created) core.changed();
+
+  auto origin = co_await core.db().source(job.source_id);
+  if (!origin) co_return fail(std::move(origin.error()));
+  if (*origin && (*origin)->kind == "notification") {
+    if (auto done = co_await core.db().update_job(stored->job.id, edits::set_event_ids(job.event_ids)); !done) {
+      co_return fail(std::move(done.error()));
+    }
+  }
+  grant(*core.runtime().lock_anyway(), stored->job.id);
+  co_return Result<void>{};
+}
+
+}  // namespace tovu::app::core::playback

@@ -1,0 +1,41 @@
+// The job actions that make a job audible because the user asked: "play"
+// and "replay" (speak a waiting job now, let an unfinished one go on, or
+// speak a finished one again as a replay) and "play_original" (the event's
+// original text as a new item). Each ends by giving one job the manual
+// grant. Part of the job actions (job_action.h), which load the job and
+// refuse deleted jobs and briefing members first.
+#ifndef TOVU_APP_CORE_PLAYBACK_MANUAL_PLAY_H_
+#define TOVU_APP_CORE_PLAYBACK_MANUAL_PLAY_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstddef>
+#include <string_view>
+
+#include "base/error.h"
+#include "domain/model/jobs/job.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+
+namespace tovu::app::core::playback {
+
+inline constexpr std::size_t kOriginalBudgetChars = 10'000;
+
+// Whether the job action's after-action step follows: not after a replay
+// that made a new job.
+enum class Followup { after_action, done };
+
+// "play" or "replay" of the loaded job.
+boost::asio::awaitable<Result<Followup>> play(Core& core, domain::model::jobs::Job job, std::string_view action);
+// "play_original" of the loaded job.
+boost::asio::awaitable<Result<void>> play_original(Core& core, domain::model::jobs::Job job);
+
+// Not handled, not ended, and a briefing, without text yet, or with spoken
+// parts left.
+bool has_unspoken_rest(const domain::model::jobs::Job& job);
+
+}  // namespace tovu::app::core::playback
+
+#endif  // TOVU_APP_CORE_PLAYBACK_MANUAL_PLAY_H_

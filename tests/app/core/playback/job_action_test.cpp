@@ -1,0 +1,218 @@
+// The job actions, manual play and the reminders of playback on the real
+// core and its SQLite store.
+#include "app/core/playback/job_action.h"
+
+#include "app/core/playback/playback_fixture.h"
+#include "support/source_record.h"
+
+namespace tovu::app::core::playback {
+namespace {
+
+using testing::PlaybackTest;
+using JobActions = PlaybackTest;
+
+TEST_F(JobActions, SkipStopsTheJobAndLeavesAFinishedOneAlone) {
+  const auto id = make_job([](Job& job) { job.status = "playing"; });
+  set_current(id);
+  EXPECT_EQ(act(id, "skip"), "ok");
+  EXPECT_EQ(stored(id).status, "skipped");
+  EXPECT_EQ(output->stops, 1);
+  EXPECT_FALSE(runtime()->playback.job_id);
+
+  const auto done = make_job([](Job& job) { job.status = "completed"; });
+  const auto before = stored(done).updated_at;
+  EXPECT_EQ(act(done, "skip"), "ok");
+  EXPECT_EQ(stored(done).updated_at, before);
+  EXPECT_EQ(output->stops, 1);
+}
+
+TEST_F(JobActions, RefusalsOfTheActionTable) {
+  const auto plain = make_job();
+  const auto deleted = make_job([](Job& job) { job.deleted = true; });
+  struct Case {
+    std::string id;
+    std::string action;
+    std::string answer;
+  };
+  const Case cases[] = {
+      {plain, "reminder", "未知任务操作"},
+      {plain, "Play", "未知任务操作"},
+      {plain, "caption-time", "未知任务操作"},  // 12 bytes: no caption answer
+      {deleted, "skip", "记录已删除"},
+      {deleted, "unhandled", "记录已删除"},
+      {plain, "snooze", "仅可延后未完成的提醒"},
+      {plain, "archive", "请先停止播报，再归档或删除记录"},
+      {"missing", "skip", "任务不存在"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(act(c.id, c.action), c.answer) << c.action;
+}
+
+// A member of a return briefing is played through the briefing, but may
+// still be skipped.
+TEST_F(JobActions, AReturnBriefingMemberIsNotPlayedOnItsOwn) {
+  const auto briefing = make_job([](Job& job) { job.kind = "briefing"; });
+  const auto member = make_job([](Job& job) { job.status = "failed"; });
+  auto linked = run(core().db().call([briefing, member](storage::db::Connection& connection) {
+    return storage::db::execute(connection,
+                                "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
+                                "VALUES(?1,?2,'timeline:e',0)",
+                                {briefing, member});
+  }));
+  ASSERT_TRUE(linked) << linked.error().message;
+  for (const char* action : {"play", "retry", "replay", "play_original"}) {
+    EXPECT_EQ(act(member, action), "消息已归入返回简报，请播放该简报") << action;
+  }
+  EXPECT_EQ(stored(member).status, "failed");
+  EXPECT_EQ(act(member, "skip"), "ok");
+  EXPECT_EQ(stored(member).status, "skipped");
+}
+
+TEST_F(JobActions, SnoozeMovesAnOpenReminderTenMinutesOn) {
+  const auto reminder = make_job([](Job& job) {
+    job.kind = "reminder";
+    job.status = "playing";
+  });
+  set_current(reminder);
+  runtime()->manual_grant = reminder;
+  runtime()->granted_jobs.insert(reminder);
+  const auto before = domain::model::now_ms();
+  EXPECT_EQ(act(reminder, "snooze"), "ok");
+  auto job = stored(reminder);
+  EXPECT_EQ(job.status, "queued");
+  EXPECT_GE(job.ready_at, before + 600'000);
+  EXPECT_LE(job.ready_at, domain::model::now_ms() + 600'000);
+  EXPECT_FALSE(runtime()->playback.job_id);
+  EXPECT_FALSE(runtime()->manual_grant);
+  EXPECT_FALSE(runtime()->granted_jobs.contains(reminder));
+
+  for (auto shape : {std::function<void(Job&)>([](Job& j) { j.kind = "reminder"; j.handled = true; }),
+                     std::function<void(Job&)>([](Job& j) { j.kind = "reminder"; j.status = "cancelled"; })}) {
+    EXPECT_EQ(act(make_job(shape), "snooze"), "仅可延后未完成的提醒");
+  }
+}
+
+TEST_F(JobActions, CancelHandledAndUnhandled) {
+  const auto reminder = make_job([](Job& job) {
+    job.kind = "reminder";
+    job.status = "completed";
+  });
+  EXPECT_EQ(act(reminder, "cancel"), "ok");
+  EXPECT_EQ(stored(reminder).status, "cancelled");
+
+  const auto finished = make_job([](Job& job) { job.status = "completed"; });
+  EXPECT_EQ(act(finished, "cancel"), "ok");
+  EXPECT_EQ(stored(finished).status, "completed");
+  EXPECT_EQ(output->stops, 0);
+
+  const auto current = make_job([](Job& job) { job.status = "playing"; });
+  set_current(current);
+  EXPECT_EQ(act(current, "unhandled"), "ok");
+  EXPECT_EQ(runtime()->playback.job_id, current);
+  EXPECT_EQ(act(current, "handled"), "ok");
+  EXPECT_FALSE(runtime()->playback.job_id);
+  EXPECT_TRUE(stored(current).handled);
+  EXPECT_EQ(stored(current).status, "interrupted");
+}
+
+TEST_F(JobActions, ArchiveRestoreAndDeleteARecord) {
+  const auto id = make_job([](Job& job) { job.status = "completed"; });
+  EXPECT_EQ(act(id, "archive"), "ok");
+  EXPECT_TRUE(stored(id).archived);
+  EXPECT_EQ(act(id, "restore"), "ok");
+  EXPECT_FALSE(stored(id).archived);
+  EXPECT_EQ(act(id, "delete"), "ok");
+  auto raw = stored(id);
+  EXPECT_TRUE(raw.deleted);
+  EXPECT_TRUE(raw.handled);
+  EXPECT_EQ(act(id, "restore"), "记录已删除");
+}
+
+TEST_F(JobActions, PlayGrantsAWaitingJobInPlace) {
+  const auto id = make_job([](Job& job) {
+    job.status = "failed";
+    job.error = "boom";
+  });
+  runtime()->paused = true;
+  EXPECT_EQ(act(id, "play"), "ok");
+  auto job = stored(id);
+  EXPECT_EQ(job.status, "queued");
+  EXPECT_FALSE(job.error);
+  EXPECT_EQ(runtime()->manual_grant, id);
+  EXPECT_FALSE(runtime()->paused);
+
+  const auto other = make_job([](Job& job) { job.status = "playing"; });
+  set_current(other);
+  EXPECT_EQ(act(id, "play"), "已有内容正在播放，请先暂停或结束");
+  // Without spoken parts left, "replay" makes a replay, refused while anything plays.
+  EXPECT_EQ(act(id, "replay"), "请先结束当前播放再重播");
+}
+
+TEST_F(JobActions, PlayOfAFinishedJobMakesAReplay) {
+  const auto id = make_job([](Job& job) { job.status = "completed"; });
+  set_current(id);
+  EXPECT_EQ(act(id, "replay"), "请先结束当前播放再重播");
+  runtime()->playback = {};
+  ui->set_snapshot(json::Value::object());  // no "locked": counts as locked
+  EXPECT_EQ(act(id, "play"), "请先解锁电脑");
+  set_locked(false);
+  EXPECT_EQ(act(id, "play"), "ok");
+  const auto grant = runtime()->manual_grant;
+  ASSERT_TRUE(grant);
+  EXPECT_NE(*grant, id);
+  EXPECT_EQ(stored(*grant).replay_of, id);
+  EXPECT_EQ(stored(id).status, "completed");
+
+  // Deleting the original stops its replay while that is being delivered.
+  set_current(*grant);
+  EXPECT_EQ(act(id, "delete"), "ok");
+  EXPECT_FALSE(runtime()->playback.job_id);
+  EXPECT_EQ(output->stops, 1);
+
+  const auto handled = make_job([](Job& job) { job.handled = true; });
+  EXPECT_EQ(act(handled, "play"), "事项已处理，请使用重播");
+  const auto silent = make_job([](Job& job) {
+    job.status = "completed";
+    job.text = " ";
+  });
+  EXPECT_EQ(act(silent, "replay"), "摘要尚未生成，请重试摘要或明确选择播放原文");
+}
+
+TEST_F(JobActions, PlayOriginalMakesAGrantedSpeakItemWithinTheBudget) {
+  const auto event = make_job([&](Job& job) {
+    job.kind = "event";
+    job.original_text = std::string(10'000 - 3, 'x') + "原文本";
+    job.title = "标题";
+  });
+  EXPECT_EQ(act(event, "play_original"), "ok");
+  const auto grant = runtime()->manual_grant;
+  ASSERT_TRUE(grant);
+  auto item = stored(*grant);
+  EXPECT_EQ(item.kind, "speak");
+  EXPECT_EQ(item.source_id, "local-ui");
+  EXPECT_EQ(item.title, "原文 · 标题");
+  EXPECT_NE(item.event_ids, stored(event).event_ids);  // from a webhook source: its own event
+
+  // An event of a notification source: the new item names the same events.
+  auto text = testing::source_record("playback-notifications", "notification").to_text();
+  auto saved = run(core().db().call([text](storage::db::Connection& connection) {
+    return storage::db::execute(connection, "INSERT OR REPLACE INTO sources(id,data) VALUES('playback-notifications',?1)",
+                                {text});
+  }));
+  ASSERT_TRUE(saved) << saved.error().message;
+  edit(event, [](Job& job) { job.source_id = "playback-notifications"; });
+  EXPECT_EQ(act(event, "play_original"), "ok");
+  ASSERT_TRUE(runtime()->manual_grant);
+  EXPECT_EQ(stored(*runtime()->manual_grant).event_ids, stored(event).event_ids);
+
+  const auto over = make_job([](Job& job) {
+    job.kind = "event";
+    job.original_text = std::string(10'001, 'x');
+  });
+  EXPECT_EQ(act(over, "play_original"), "原文超过手动播报预算，完整正文已保留；请使用简报与详细要点");
+  EXPECT_EQ(act(make_job(), "play_original"), "请从原消息中选择播放原文");
+  set_current(event);
+  EXPECT_EQ(act(over, "play_original"), "请先结束当前播放");
+}
+
+}  // namespace
+}  // namespace tovu::app::core::playback

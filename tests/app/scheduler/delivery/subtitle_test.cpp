@@ -1,0 +1,159 @@
+// Caption delivery on the real core and store with the fake session layer.
+#include "app/scheduler/delivery/subtitle.h"
+
+#include <chrono>
+#include <thread>
+
+#include "app/core/playback/player.h"
+#include "app/core/playback/playback_fixture.h"
+
+namespace tovu::app::scheduler::delivery::subtitle {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::PlaybackTest;
+
+class Captions : public PlaybackTest {
+ protected:
+  void SetUp() override { clean(); }
+  static void clean() {
+    reset();
+    auto settings = core().settings().lock_anyway();
+    settings->caption_mode = "always";
+    settings->muted = false;
+    settings->muted_until.reset();
+  }
+  static domain::model::settings::Settings settings() { return *core().settings().lock_anyway(); }
+  // A queued job the user let through.
+  static Job granted_job(std::string text = "字幕内容") {
+    const auto id = make_job({}, std::move(text));
+    runtime()->manual_grant = id;
+    return stored(id);
+  }
+  static Result<bool> show_now(Job job, CaptionTiming timing = {20ms, 100ms}) {
+    return run(show(core(), settings(), std::move(job), "纯字幕模式", timing));
+  }
+  // Shows the caption on a thread of its own until `during` has run.
+  static Result<bool> show_while(Job job, const std::function<void()>& during) {
+    Result<bool> shown = false;
+    std::thread delivery([&] { shown = run(show(core(), settings(), job, "纯字幕模式", {20ms, 10s})); });
+    while (ui->captions().empty()) std::this_thread::sleep_for(5ms);
+    during();
+    delivery.join();
+    return shown;
+  }
+};
+
+TEST_F(Captions, ShownForItsTimeThenCompletedAndCounted) {
+  const auto before = count("SELECT SUM(requests) FROM usage_metrics WHERE provider='caption' AND kind='subtitle_only'");
+  auto job = granted_job("五个字幕字");
+  auto shown = show_now(job);
+  ASSERT_TRUE(shown) << shown.error().message;
+  EXPECT_TRUE(*shown);
+  const auto captions = ui->captions();
+  ASSERT_EQ(captions.size(), 1u);
+  const auto& payload = captions[0];
+  EXPECT_EQ(payload.id, job.id);
+  EXPECT_EQ(payload.text, "五个字幕字");
+  EXPECT_EQ(payload.notice, "纯字幕模式");
+  EXPECT_TRUE(payload.subtitle_only);
+  EXPECT_FALSE(payload.is_reminder);
+  EXPECT_EQ(payload.duration_ms, 0u);
+  EXPECT_EQ(ui->finished(), std::vector<std::string>{job.id});
+  auto done = stored(job.id);
+  EXPECT_EQ(done.status, "completed");
+  EXPECT_EQ(done.delivery_mode, "subtitle_only");
+  EXPECT_FALSE(runtime()->caption_job);
+  EXPECT_FALSE(runtime()->manual_grant);
+  EXPECT_EQ(count("SELECT SUM(requests) FROM usage_metrics WHERE provider='caption' AND kind='subtitle_only'"),
+            before + 1);
+}
+
+TEST_F(Captions, MutedCaptionsAreNotToldFinished) {
+  core().settings().lock_anyway()->muted = true;
+  auto job = granted_job();
+  ASSERT_TRUE(show_now(job));
+  const auto captions = ui->captions();
+  ASSERT_EQ(captions.size(), 1u);
+  EXPECT_EQ(captions[0].duration_ms, 1000u);
+  EXPECT_TRUE(ui->finished().empty());
+  EXPECT_EQ(stored(job.id).status, "completed");
+}
+
+TEST_F(Captions, NothingShownWhenTheConditionsChanged) {
+  struct Case {
+    const char* what;
+    std::function<void(Job&)> before;
+  };
+  const Case cases[] = {
+      {"locked", [](Job&) { set_locked(true); }},
+      {"no lock state", [](Job&) { ui->set_snapshot(json::Value::object()); }},
+      {"caption mode", [](Job&) { core().settings().lock_anyway()->caption_mode = "only"; }},
+      {"text changed", [](Job& job) { job.text = "另一段"; }},
+      {"expired", [](Job& job) { edit(job.id, [](Job& stored) { stored.expires_at = 1; }); }},
+      {"paused", [](Job&) { runtime()->paused = true; }},
+  };
+  for (const Case& c : cases) {
+    clean();
+    auto job = granted_job();
+    auto snapshot = settings();
+    c.before(job);
+    auto shown = run(show(core(), snapshot, job, "纯字幕模式", {20ms, 100ms}));
+    ASSERT_TRUE(shown) << c.what;
+    EXPECT_FALSE(*shown) << c.what;
+    EXPECT_TRUE(ui->captions().empty()) << c.what;
+    EXPECT_EQ(stored(job.id).status, "queued") << c.what;
+  }
+}
+
+TEST_F(Captions, ARefusedPanelRequeuesTheJob) {
+  ui->refuse_captions(true);
+  auto job = granted_job();
+  auto shown = show_now(job);
+  ASSERT_TRUE(shown);
+  EXPECT_FALSE(*shown);
+  EXPECT_EQ(stored(job.id).status, "queued");
+  EXPECT_EQ(stored(job.id).wait_reason, "字幕展示被中断，等待恢复");
+  EXPECT_FALSE(runtime()->caption_job);
+}
+
+TEST_F(Captions, PausedByTheUserDuringTheCaption) {
+  auto job = granted_job();
+  auto shown = show_while(job, [] { ASSERT_TRUE(run(core::playback::player_action(core(), "pause"))); });
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(*shown);
+  EXPECT_EQ(stored(job.id).status, "paused");
+  EXPECT_EQ(stored(job.id).wait_reason, "手动暂停");
+  EXPECT_EQ(runtime()->paused_caption_job, job.id);
+  EXPECT_GE(ui->hides(), 1);
+  EXPECT_TRUE(ui->finished().empty());
+}
+
+TEST_F(Captions, TakenOffScreenOrLockedDuringTheCaption) {
+  for (int round = 0; round < 2; ++round) {
+    clean();
+    auto job = granted_job();
+    auto shown = show_while(job, [round] {
+      if (round == 0) {
+        runtime()->caption_job.reset();  // a skip took it away
+      } else {
+        set_locked(true);
+      }
+    });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(stored(job.id).status, "queued") << round;
+    EXPECT_EQ(stored(job.id).wait_reason, "字幕展示被中断，等待恢复") << round;
+    EXPECT_GE(ui->hides(), 1);
+  }
+}
+
+TEST_F(Captions, FinishLeavesAnEndedJobAsItWas) {
+  const auto id = make_job([](Job& job) { job.status = "completed"; });
+  run(finish(core(), id));
+  EXPECT_EQ(stored(id).status, "completed");
+  EXPECT_FALSE(stored(id).wait_reason);
+}
+
+}  // namespace
+}  // namespace tovu::app::scheduler::delivery::subtitle
