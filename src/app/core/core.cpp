@@ -8,6 +8,7 @@
 #include "app/host/session_host.h"
 #include "platform/face/profile.h"
 #include "platform/native/language.h"
+#include "platform/native/session_state.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/config/environment.h"
@@ -159,6 +160,7 @@ boost::asio::awaitable<void> Core::stop() {
     auto registry = imap_refresh_registry_.lock_anyway();
     for (const auto& [key, descriptor] : *registry) ::shutdown(descriptor, SHUT_RDWR);
   }
+  platform::native::set_sms_code_alerts_allowed(false);
   session_wake_.notify();
   delivery_wake_.notify();
   if (host_) host_->changed();
