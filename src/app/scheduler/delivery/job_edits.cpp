@@ -10,6 +10,7 @@
 #include "domain/model/jobs/job.h"
 #include "domain/spoken/job_state.h"
 #include "storage/db/connection.h"
+#include "storage/db/job_actions.h"
 #include "storage/db/job_rows.h"
 
 namespace tovu::app::scheduler::delivery {
@@ -107,10 +108,8 @@ boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::strin
           written = cancel_replay_in(connection, job_id, now);
           break;
         case Stopped::policy:
-          job->status = "queued";
-          job->wait_reason = std::string(kPolicyRecheck);
-          job->ready_at = now;
-          written = write_edited_job(connection, *job, now);
+          written = db::job_actions::requeue_interrupted(std::string(kPolicyRecheck))(*job);
+          if (written) written = write_edited_job(connection, *job, now);
           break;
       }
       if (!written) return std::unexpected(std::move(written.error()));

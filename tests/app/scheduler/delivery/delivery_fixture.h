@@ -1,9 +1,11 @@
 // One real core for the delivery tests, started on a temporary data
 // directory (real SQLite, real configuration files) with a fake native
 // layer and an audio output the test can point at the fake back end (a
-// clock the test moves) or at the null output (real time). Each test
-// starts from an empty job table and an idle runtime in which the user is
-// present and the system voice speaks.
+// clock the test moves) or at the null output (real time). The core holds
+// a key for the OpenAI-compatible speech service (kSpeechKey), so a test
+// may point that provider at a loopback server. Each test starts from an
+// empty job table and an idle runtime in which the user is present and the
+// system voice speaks.
 #ifndef TOVU_TESTS_APP_SCHEDULER_DELIVERY_DELIVERY_FIXTURE_H_
 #define TOVU_TESTS_APP_SCHEDULER_DELIVERY_DELIVERY_FIXTURE_H_
 
@@ -67,6 +69,8 @@ class SwitchOutput final : public app::core::AudioOutput {
   std::shared_ptr<app::core::AudioOutput> output_;
 };
 
+inline constexpr const char* kSpeechKey = "sk-delivery";
+
 class DeliveryHarness {
  public:
   static DeliveryHarness& get() {
@@ -90,7 +94,7 @@ class DeliveryHarness {
 
  private:
   DeliveryHarness() {
-    dir_ = core_data_dir("tovu-delivery", {});
+    dir_ = core_data_dir("tovu-delivery", {{"TOVU_OPENAI_TTS_API_KEY", kSpeechKey}});
     runtime_ = std::move(*runtime::Runtime::create());
     backend->add_device("Speakers");
     auto player = platform::speech::AudioPlayer::create(backend);

@@ -13,6 +13,9 @@
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/job_writes.h"
 #include "delivery_fixture.h"
+#include "domain/model/clock.h"
+#include "support/audio_fixtures.h"
+#include "support/fakes/http_server.h"
 #include "storage/db/jobs/store_fixture.h"
 #include "storage/db/jobs_store.h"
 
@@ -43,6 +46,24 @@ class PlaybackTest : public DeliveryTest {
     auto state = core.runtime().lock_anyway();
     state->playback.job_id = job.id;
     state->playback.status = "playing";
+  }
+  // The source turns into a sender-only notification source, whose policy
+  // allows only its own sender announcements.
+  void make_sender_only(const std::string& source) {
+    auto changed = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::execute(c,
+                                  "UPDATE sources SET data=json_set(data,'$.kind','notification',"
+                                  "'$.config.sender_only',json('true')) WHERE id='" + source + "'");
+    });
+    ASSERT_TRUE(changed) << changed.error().message;
+  }
+  // The OpenAI-compatible speech provider at `base_url` (a loopback server).
+  void use_openai(const std::string& base_url) {
+    auto settings = core.settings().lock_anyway();
+    settings->speech.provider = "openai";
+    settings->speech.openai.base_url = base_url;
+    settings->speech.openai.reuse_summary_credentials = false;
+    settings->speech.openai.credential_origin.reset();
   }
   bool cached(const std::string& job_id, const std::string& key) {
     auto audio = harness.run(core.db().cached_audio(job_id, key));
@@ -144,6 +165,95 @@ TEST_F(PlaybackTest, SupervisionWritesOnAJobItStops) {
     }
     EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
   }
+}
+
+// Mend, the policy case: a job the notification policy no longer allows is
+// sent back to the queue, due now, so the pass applies the policy; a job
+// that is gone, ended or handled is stopped and left as it is.
+TEST_F(PlaybackTest, SupervisionQueuesAgainAJobThePolicyNoLongerAllows) {
+  struct Case {
+    std::string name;
+    std::string status;  // stored while the player names the job
+    bool handled;
+    bool gone;
+    bool written;
+  };
+  const std::vector<Case> cases = {
+      {"open job", "playing", false, false, true},
+      {"synthesizing job", "synthesizing", false, false, true},
+      {"handled job", "playing", true, false, false},
+      {"ended job", "completed", false, false, false},
+      {"gone job", "playing", false, true, false},
+  };
+  int n = 0;
+  for (const Case& each : cases) {
+    SCOPED_TRACE(each.name);
+    reset_state();
+    const std::string source = "policy-" + std::to_string(n++);
+    ASSERT_TRUE(harness.run(core.db().save_source(testing::make_source(source, "webhook"), std::nullopt)));
+    Job job = job_of("policy", "speak", "一段话。");
+    job.source_id = source;
+    job.handled = each.handled;
+    job.updated_at = 5;
+    playing(job);
+    if (each.status != "playing") {
+      job.status = each.status;
+      put(job);
+    }
+    make_sender_only(source);
+    if (each.gone) {
+      ASSERT_TRUE(core.db().call_blocking(
+          [](storage::db::Connection& c) { return storage::db::execute(c, "DELETE FROM jobs WHERE id='policy'"); }));
+    }
+    const std::int64_t before = domain::model::now_ms();
+    auto watched = watch_playing();
+    ASSERT_TRUE(watched) << watched.error().message;
+    EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
+    if (each.gone) continue;
+    const Job after = stored("policy");
+    if (each.written) {
+      EXPECT_EQ(after.status, "queued");
+      EXPECT_EQ(after.wait_reason, std::optional<std::string>(std::string(kPolicyRecheck)));
+      EXPECT_GE(after.ready_at, before);
+    } else {
+      EXPECT_EQ(after.status, each.status);
+      EXPECT_EQ(after.updated_at, 5);
+    }
+  }
+}
+
+// The start of a part re-reads the job just before the audio starts: when
+// the policy changed during synthesis the job goes back to the queue, and
+// the next pass holds it under the policy.
+TEST_F(PlaybackTest, APartWhosePolicyChangedDuringSynthesisGoesBackToTheQueue) {
+  testing::fakes::clear_proxy_environment();
+  testing::fakes::HttpServer server;
+  const auto mp3 = testing::mp3_tone();
+  ASSERT_FALSE(mp3.empty());
+  ASSERT_TRUE(harness.run(core.db().save_source(testing::make_source("changing", "webhook"), std::nullopt)));
+  server.set_handler([&](const testing::fakes::RecordedRequest&) {
+    make_sender_only("changing");
+    return testing::fakes::Reply::text(200, std::string(mp3.begin(), mp3.end()));
+  });
+  use_openai(server.base_url());
+  Job job = job_of("changed", "speak", "一段话。");
+  job.source_id = "changing";
+  put(job);
+
+  auto worked = pass();
+  ASSERT_TRUE(worked) << worked.error().message;
+  EXPECT_TRUE(*worked);
+  EXPECT_EQ(server.requests().size(), 1u);
+  Job after = stored("changed");
+  EXPECT_EQ(after.status, "queued");
+  EXPECT_EQ(after.wait_reason, std::optional<std::string>(std::string(kPolicyRecheck)));
+  EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
+
+  ASSERT_TRUE(pass());
+  after = stored("changed");
+  EXPECT_EQ(after.status, "queued");
+  EXPECT_EQ(after.wait_reason, std::optional<std::string>(std::string(kSenderOnlyHold)));
+  EXPECT_EQ(server.requests().size(), 1u);
 }
 
 // Mend: a held pause does not rewrite the job at every pass.
