@@ -159,6 +159,15 @@ class DeliveryTest : public ::testing::Test {
     state->welcome_token.reset();
   }
 
+  // The OpenAI-compatible speech provider at `base_url` (a loopback server).
+  void use_openai(const std::string& base_url) {
+    auto settings = core.settings().lock_anyway();
+    settings->speech.provider = "openai";
+    settings->speech.openai.base_url = base_url;
+    settings->speech.openai.reuse_summary_credentials = false;
+    settings->speech.openai.credential_origin.reset();
+  }
+
   void put(Job job) {
     auto written = core.db().call_blocking([&](storage::db::Connection& c) {
       return storage::db::transaction(c, [&] { return storage::db::write_job(c, job); });

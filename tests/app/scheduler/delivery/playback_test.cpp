@@ -57,14 +57,6 @@ class PlaybackTest : public DeliveryTest {
     });
     ASSERT_TRUE(changed) << changed.error().message;
   }
-  // The OpenAI-compatible speech provider at `base_url` (a loopback server).
-  void use_openai(const std::string& base_url) {
-    auto settings = core.settings().lock_anyway();
-    settings->speech.provider = "openai";
-    settings->speech.openai.base_url = base_url;
-    settings->speech.openai.reuse_summary_credentials = false;
-    settings->speech.openai.credential_origin.reset();
-  }
   bool cached(const std::string& job_id, const std::string& key) {
     auto audio = harness.run(core.db().cached_audio(job_id, key));
     return audio && *audio;

@@ -31,13 +31,6 @@ class SpeechFallbackTest : public DeliveryTest {
   }
   ~SpeechFallbackTest() override { core.runtime().lock_anyway()->tts_billing_blocked.reset(); }
 
-  void use_openai() {
-    auto settings = core.settings().lock_anyway();
-    settings->speech.provider = "openai";
-    settings->speech.openai.base_url = server.base_url();
-    settings->speech.openai.reuse_summary_credentials = false;
-    settings->speech.openai.credential_origin.reset();
-  }
   void captions(std::string mode, bool accept) {
     core.settings().lock_anyway()->caption_mode = std::move(mode);
     accept_caption = accept;
@@ -89,7 +82,7 @@ TEST_F(SpeechFallbackTest, AQuotaAnswerFallsBackToACaptionOrEndsThePlayback) {
   for (const Case& each : cases) {
     SCOPED_TRACE(each.name);
     reset_state();
-    use_openai();
+    use_openai(server.base_url());
     captions(each.caption_mode, each.accept);
     const std::string account = harness.run(core.speech_account_fingerprint());
     const std::size_t requests = server.requests().size();
@@ -125,7 +118,7 @@ TEST_F(SpeechFallbackTest, AQuotaAnswerFallsBackToACaptionOrEndsThePlayback) {
 // While the block names the account, later jobs go to a caption with the
 // recorded text, or wait with it, without asking the provider again.
 TEST_F(SpeechFallbackTest, AfterAQuotaAnswerTheAccountIsNotAskedAgain) {
-  use_openai();
+  use_openai(server.base_url());
   captions("when_muted_or_unavailable", true);
   server.push(Reply::text(402));
   put(job_of("first", "speak", "你好。"));
