@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/host/screen_lock.h"
 #include "base/runtime/async_lock.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
@@ -26,15 +27,10 @@ const ::tovu::runtime::AsyncMutex& start_lock() {
   return lock;
 }
 
-bool unlocked(const json::Value& session) {
-  const json::Value* locked = session.is_object() ? session.find("locked") : nullptr;
-  return locked != nullptr && locked->as_bool() == std::optional<bool>(false);
-}
-
 }  // namespace
 
 boost::asio::awaitable<Result<void>> check_and_speak(Core& core, const json::Value& session) {
-  if (!unlocked(session)) co_return fail(std::string(kUnlockComputer));
+  if (!host::screen_unlocked(session)) co_return fail(std::string(kUnlockComputer));
   auto sources = co_await core.db().sources();
   if (!sources) co_return fail(sources.error());
   const bool notifications = core.settings().lock_anyway()->notifications_enabled;

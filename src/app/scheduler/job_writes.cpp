@@ -1,6 +1,7 @@
 #include "app/scheduler/job_writes.h"
 
 #include "app/core/core.h"
+#include "app/host/screen_lock.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 #include "domain/spoken/job_state.h"
@@ -67,10 +68,7 @@ Result<void> interrupt_job_in(db::Connection& connection, std::string_view job_i
 
 bool interruption_requeues(bool runtime_muted, bool presence_locked, bool mute_requested,
                            const json::Value& native_snapshot) {
-  if (runtime_muted || presence_locked || mute_requested) return true;
-  const json::Value* locked = native_snapshot.is_object() ? native_snapshot.find("locked") : nullptr;
-  if (locked == nullptr || !locked->is_bool()) return true;
-  return *locked->as_bool();
+  return runtime_muted || presence_locked || mute_requested || !host::screen_unlocked(native_snapshot);
 }
 
 boost::asio::awaitable<Result<void>> interrupt_active_job(core::Core& core, std::string failure,

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/host/screen_lock.h"
 #include "app/core/gates.h"
 #include "app/core/player_calls.h"
 #include "app/scheduler/delivery/job_edits.h"
@@ -34,10 +35,7 @@ boost::asio::awaitable<Result<void>> stop_and_settle(core::Core& core, const std
 
 bool bound_to_language(const Job& job) { return domain::spoken::has_output_language(job.kind, job.output_language); }
 
-bool locked_in(const json::Value& snapshot) {
-  const json::Value* locked = snapshot.is_object() ? snapshot.find("locked") : nullptr;
-  return locked == nullptr || locked->as_bool() != std::optional<bool>(false);
-}
+bool locked_in(const json::Value& snapshot) { return !host::screen_unlocked(snapshot); }
 
 // The status of the part that plays: position recorded; when it played out,
 // the next part is queued or the job completed.

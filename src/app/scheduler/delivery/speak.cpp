@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/core/core.h"
+#include "app/host/screen_lock.h"
 #include "app/core/gates.h"
 #include "app/core/player_calls.h"
 #include "app/scheduler/delivery/job_edits.h"
@@ -262,7 +263,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
       reason = std::string(kContentChanged);
     } else if (boolean_is(snapshot, "output_muted", true)) {
       reason = std::string(kOutputMuted);
-    } else if (!boolean_is(snapshot, "locked", false)) {
+    } else if (!host::screen_unlocked(snapshot)) {
       reason = std::string(kScreenLocked);
     } else if (found && *found) {
       reason = core::gates::gate_for_source(fresh, *state, *reloaded, **found);
