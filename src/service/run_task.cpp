@@ -101,6 +101,15 @@ asio::awaitable<void> run_task(RunTask task) {
   if (task.host) co_await task.host->ready();
   boost::system::error_code listen_error;
   task.listener.listen(Listener::max_listen_connections, listen_error);
+  // Ready only once a client that connects now is accepted: the socket file
+  // exists from the bind on, but connections are refused until the listen.
+  // A socket that cannot listen serves nobody, so the service stops.
+  const bool listening = !listen_error;
+  if (listening) {
+    log::info(std::string("SERVICE_CONTROL_READY workers=") + (task.workers_enabled ? "true" : "false"));
+  } else {
+    log::error("SERVICE_CONTROL_LISTEN_FAILED; detail=redacted");
+  }
 
   runtime::Limit connection_limit(kConnectionLimit);
   app::tasks::BackgroundTasks connections(task.core->runtime_handle());
@@ -108,7 +117,7 @@ asio::awaitable<void> run_task(RunTask task) {
   Clock::time_point next_minute = next_second;
   Clock::time_point accept_not_before = next_second;
 
-  for (;;) {
+  while (listening) {
     const Clock::time_point next_tick = std::min(next_second, next_minute);
     auto event = co_await (task.shutdown.changed() || wait_until(next_tick) ||
                            accept_one(task.listener, accept_not_before));

@@ -1,4 +1,5 @@
-// The service's run task: accepts control connections (the service's own
+// The service's run task: starts listening on the bound control socket and
+// then logs SERVICE_CONTROL_READY, accepts control connections (the service's own
 // user only, at most 16 at once), ticks every second (process log bound)
 // and every minute (the owned mail credential clean-up), and on the
 // shutdown signal stops the service's work in order and ends the native
@@ -53,6 +54,7 @@ struct RunTask {
   ConnectionHandler handler;
   std::shared_ptr<control::leases::Leases> leases;  // expired every second
   std::chrono::milliseconds drain_deadline = std::chrono::seconds(3);
+  bool workers_enabled = false;  // reported with SERVICE_CONTROL_READY
 };
 
 boost::asio::awaitable<void> run_task(RunTask task);

@@ -243,7 +243,6 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   }
   if (spec->gui_app && !options.background) runtime->spawn(launch_gui_task(host), "launch-gui");
 
-  log::info(std::string("SERVICE_CONTROL_READY workers=") + (options.workers ? "true" : "false"));
   runtime::TaskHandle run = runtime->spawn(
       run_task(RunTask{.listener = std::move(*listener),
                        .shutdown = std::move(shutdown_receiver),
@@ -253,7 +252,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
                        .workers = std::move(workers),
                        .request_tasks = std::move(request_tasks),
                        .handler = tools.handler ? tools.handler : serve_connection,
-                       .leases = server_state->leases}),
+                       .leases = server_state->leases,
+                       .workers_enabled = options.workers}),
       "run");
   tovu_session_run();
 

@@ -250,5 +250,57 @@ TEST_F(Service, TheSeventeenthConnectionIsClosedAtOnce) {
   expect_orderly_stop(*service);
 }
 
+// The ready marker is written once the socket listens: a client that
+// connects the moment it appears is served, without retrying. Many services
+// start at once, so the start-up steps interleave as they do under load.
+TEST(ServiceReady, AClientConnectingAtTheReadyMarkerIsServed) {
+  constexpr int kServices = 8;
+  constexpr int kRounds = 3;
+  for (int round = 0; round < kRounds; ++round) {
+    std::vector<std::unique_ptr<ShortTempDir>> dirs;
+    std::vector<std::unique_ptr<ServiceProcess>> services;
+    for (int i = 0; i < kServices; ++i) {
+      dirs.push_back(std::make_unique<ShortTempDir>());
+      const auto& root = dirs.back()->path();
+      std::filesystem::create_directories(root / "r");
+      services.push_back(std::make_unique<ServiceProcess>(std::vector<std::string>{
+          "--data-dir", (root / "d").string(), "--resources", (root / "r").string(), "--background",
+          "--no-workers"}));
+    }
+    std::vector<bool> served(kServices, false);
+    std::vector<bool> connected(kServices, false);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    int waiting = kServices;
+    while (waiting > 0 && std::chrono::steady_clock::now() < deadline) {
+      for (int i = 0; i < kServices; ++i) {
+        if (served[i]) continue;
+        const auto data = dirs[i]->path() / "d";
+        if (read_file(data / "logs/tovu-service.log").find(kReady) == std::string::npos) continue;
+        served[i] = true;
+        --waiting;
+        const int fd = testing::connect_unix(data / "control/owner.sock");
+        connected[i] = fd >= 0;
+        if (fd >= 0) ::close(fd);
+      }
+    }
+    for (int i = 0; i < kServices; ++i) {
+      EXPECT_TRUE(served[i]) << "service " << i << " of round " << round << " never became ready";
+      EXPECT_TRUE(connected[i]) << "service " << i << " of round " << round << " refused at its ready marker";
+    }
+    // Each one answers a request over the socket it announced.
+    for (int i = 0; i < kServices; ++i) {
+      auto status = [](std::filesystem::path data_dir) -> boost::asio::awaitable<Result<json::Value>> {
+        auto client = co_await control::client::connect(data_dir);
+        if (!client) co_return fail(client.error());
+        co_return co_await control::client::call(*client, "service.status", json::Value::object(), "status-1");
+      };
+      auto answer = runtime::block_on(status(dirs[i]->path() / "d"));
+      EXPECT_TRUE(answer.has_value()) << answer.error().message;
+    }
+    for (auto& service : services) service->signal(SIGTERM);
+    for (auto& service : services) EXPECT_EQ(service->wait().exit.code, 0);
+  }
+}
+
 }  // namespace
 }  // namespace tovu

@@ -8,7 +8,9 @@
 
 #include "app/context.h"
 #include "app/core/core.h"
+#include "app/diagnostics.h"
 #include "app/history.h"
+#include "base/log.h"
 #include "base/runtime/oneshot.h"
 #include "base/runtime/outcome.h"
 #include "control/dispatch.h"
@@ -363,7 +365,13 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
   preview_lock.reset();
 
   // 21.-22. The reply.
-  if (!answer) co_return refuse(errors::action_failure(method, answer.error()));
+  if (!answer) {
+    // The client gets a fixed pair; the log gets the action and the
+    // failure's category, never its text.
+    log::warn("CONTROL_ACTION_FAILED action=" + method +
+              " category=" + std::string(app::diagnostics::category(answer.error())));
+    co_return refuse(errors::action_failure(method, answer.error()));
+  }
   if (preview_start) {
     if (!capability) co_return refuse(errors::kPreviewNoLease);
     json::Object reply;

@@ -15,6 +15,7 @@
 #include "base/runtime/timer.h"
 #include "control/dispatch.h"
 #include "control/protocol.h"
+#include "support/capture.h"
 #include "support/control_server.h"
 #include "support/service_process.h"
 
@@ -212,7 +213,9 @@ struct FakeDispatcher {
         const auto seen = release.version();
         co_await release.wait_changed(seen);
       }
-      if (params.find("fail")) co_return std::unexpected(std::string("内部错误"));
+      if (const json::Value* fail = params.find("fail")) {
+        co_return std::unexpected(std::string(fail->as_string() ? *fail->as_string() : "内部错误"));
+      }
       co_return params;
     });
   }
@@ -257,6 +260,36 @@ TEST(Actions, AKeyedWriteRunsOnceAndItsKeyRefusesOtherParameters) {
     auto read = co_await client::call(*connected, "get_snapshot", *json::parse(R"({"a":1})"), "ignored");
     EXPECT_EQ(json::write_compact(*read), R"({"a":1})");
   }());
+}
+
+TEST(Actions, AFailureIsLoggedOnceByItsActionAndCategoryWithoutItsText) {
+  dispatcher();
+  auto& server = ControlServer::get();
+  const struct {
+    std::string text;
+    std::string category;
+  } cases[] = {
+      {"salutation holds a control character: user-secret-42", "redacted_error"},
+      {"request to https://user-secret-42.example timed out", "timeout"},
+  };
+  for (const auto& c : cases) {
+    testing::LogCapture log;
+    server.run([&]() -> asio::awaitable<void> {
+      auto connected = co_await client::connect(server.data_dir());
+      if (!connected) co_return;
+      json::Object params;
+      params.emplace("fail", c.text);
+      auto failed = co_await client::call(*connected, "set_muted", json::Value(std::move(params)),
+                                          "fail-" + c.category);
+      EXPECT_EQ(failed.error().message, "action_failed: Action failed; inspect redacted service diagnostics");
+    }());
+    std::vector<std::string> marked;
+    for (const auto& line : log.lines()) {
+      EXPECT_EQ(line.find("user-secret-42"), std::string::npos) << line;
+      if (line.starts_with("CONTROL_ACTION_FAILED")) marked.push_back(line);
+    }
+    EXPECT_EQ(marked, std::vector<std::string>{"CONTROL_ACTION_FAILED action=set_muted category=" + c.category});
+  }
 }
 
 TEST(Actions, TheDispatchSeesItsRequestOnEveryWorkerAndOtherTasksSeeNone) {

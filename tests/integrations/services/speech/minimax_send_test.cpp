@@ -9,22 +9,18 @@
 #include "integrations/services/speech/minimax.h"
 #include "integrations/services/speech/registry.h"
 #include "support/capture.h"
-#include "support/audio_fixtures.h"
-#include "support/fakes/http_server.h"
+#include "support/speech_send.h"
 
 namespace tovu::integrations::services::speech::minimax {
 namespace {
 
 using provider::SpeechErrorKind;
-using testing::fakes::HttpServer;
 using testing::fakes::Reply;
 
-class MiniMaxSend : public ::testing::Test {
+class MiniMaxSend : public testing::SpeechSendTest {
  protected:
   void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    mp3_ = testing::mp3_tone();
-    ASSERT_FALSE(mp3_.empty());
+    SpeechSendTest::SetUp();
     settings_.speech.provider = "minimax";
     settings_.speech.base_url = server_.base_url() + "/v1";
     settings_.speech.voice_id = "English_Trustworthy_Man";
@@ -42,10 +38,7 @@ class MiniMaxSend : public ::testing::Test {
     return runtime::block_on(send(settings_, "mm-key", "en", text, client_));
   }
 
-  HttpServer server_;
-  provider::Settings settings_;
   http::ClientHandle client_;
-  std::vector<std::uint8_t> mp3_;
 };
 
 TEST_F(MiniMaxSend, PostsTheBodyAndDecodesTheAudio) {
@@ -113,14 +106,9 @@ TEST_F(MiniMaxSend, ChecksBeforeAnyRequest) {
 }
 
 TEST_F(MiniMaxSend, HttpAndBusinessFailures) {
-  struct Case {
-    Reply reply;
-    std::string message;
-    SpeechErrorKind kind;
-  };
   Reply oversized;
   oversized.raw = "HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 42008577\r\n\r\n";
-  const Case cases[] = {
+  const Failure failures[] = {
       {Reply::json("{}", 402), "MiniMax 语音余额或额度不足（HTTP 402）", SpeechErrorKind::Quota},
       {Reply::json("{}", 401), "Provider returned HTTP 401", SpeechErrorKind::Permanent},
       {Reply::json("{}", 429), "Provider returned HTTP 429", SpeechErrorKind::Transient},
@@ -133,13 +121,7 @@ TEST_F(MiniMaxSend, HttpAndBusinessFailures) {
       {Reply::json(R"({"base_resp":{"status_code":0},"data":{"status":2,"audio":"7b7d"}})"),
        "MiniMax returned invalid MP3 audio", SpeechErrorKind::Transient},
   };
-  for (const Case& c : cases) {
-    server_.push(c.reply);
-    auto audio = speak();
-    ASSERT_FALSE(audio) << c.message;
-    EXPECT_EQ(audio.error().message, c.message);
-    EXPECT_EQ(audio.error().kind, c.kind) << c.message;
-  }
+  expect_failures(failures, [&] { return speak(); });
   // A fresh connection: libcurl sends again once when a reused one dies.
   client_ = http::build_client().value();
   Reply dropped = Reply::text(200);

@@ -8,22 +8,18 @@
 #include "integrations/services/http/client.h"
 #include "integrations/services/speech/openai.h"
 #include "support/capture.h"
-#include "support/audio_fixtures.h"
-#include "support/fakes/http_server.h"
+#include "support/speech_send.h"
 
 namespace tovu::integrations::services::speech::openai {
 namespace {
 
 using provider::SpeechErrorKind;
-using testing::fakes::HttpServer;
 using testing::fakes::Reply;
 
-class OpenAiSend : public ::testing::Test {
+class OpenAiSend : public testing::SpeechSendTest {
  protected:
   void SetUp() override {
-    testing::fakes::clear_proxy_environment();
-    mp3_ = testing::mp3_tone();
-    ASSERT_FALSE(mp3_.empty());
+    SpeechSendTest::SetUp();
     settings_.speech.provider = "openai";
     settings_.speech.openai.base_url = server_.base_url();  // http://127.0.0.1:P
     settings_.speech.openai.model = "gpt-4o-mini-tts";
@@ -39,17 +35,12 @@ class OpenAiSend : public ::testing::Test {
     return runtime::block_on(send(settings_, key, "zh", text, options_));
   }
 
-  std::string body_of(const std::vector<std::uint8_t>& bytes) { return std::string(bytes.begin(), bytes.end()); }
-
-  HttpServer server_;
-  provider::Settings settings_;
   SendOptions options_;
-  std::vector<std::uint8_t> mp3_;
 };
 
 TEST_F(OpenAiSend, PostsTheBodyAndReturnsTheMp3) {
   testing::UsageCapture usage;
-  server_.push(Reply::text(200, body_of(mp3_)));
+  server_.push(Reply::text(200, mp3_text()));
   auto audio = speak();
   ASSERT_TRUE(audio) << audio.error().message;
   EXPECT_EQ(*audio, mp3_);
@@ -69,7 +60,7 @@ TEST_F(OpenAiSend, PostsTheBodyAndReturnsTheMp3) {
   EXPECT_EQ(reports[0].output_chars + reports[0].tokens_in + reports[0].tokens_out, 0);
 
   // Chunked bodies are gathered the same way.
-  Reply chunked = Reply::text(200, body_of(mp3_));
+  Reply chunked = Reply::text(200, mp3_text());
   chunked.chunked = true;
   server_.push(chunked);
   audio = speak();
@@ -108,20 +99,15 @@ TEST_F(OpenAiSend, ChecksBeforeAnyRequest) {
   EXPECT_EQ(server_.request_count(), 0u);
   // 10,000 Chinese characters and speed 4.0 are accepted.
   settings_.speech.openai.profiles["zh"].speed = 4.0f;
-  server_.push(Reply::text(200, body_of(mp3_)));
+  server_.push(Reply::text(200, mp3_text()));
   EXPECT_TRUE(speak(chinese_max));
 }
 
 TEST_F(OpenAiSend, EachFailureClassHasItsTextAndKind) {
-  struct Case {
-    Reply reply;
-    std::string message;
-    SpeechErrorKind kind;
-  };
   Reply oversized;
   oversized.raw = "HTTP/1.1 200 OK\r\nContent-Length: 20971521\r\n\r\n";
   Reply quota_late = Reply::json(std::string(8192, ' ') + R"({"error":{"code":"insufficient_quota"}})", 429);
-  const Case cases[] = {
+  const Failure failures[] = {
       {Reply::text(402, "{}"), "OpenAI TTS 余额或额度不足（HTTP 402）", SpeechErrorKind::Quota},
       {Reply::json(R"({"error":{"code":"insufficient_quota"}})", 429), "OpenAI TTS 额度不足或账户余额已耗尽",
        SpeechErrorKind::Quota},
@@ -136,13 +122,7 @@ TEST_F(OpenAiSend, EachFailureClassHasItsTextAndKind) {
       {Reply::text(200, ""), "OpenAI TTS returned empty audio", SpeechErrorKind::Transient},
       {Reply::json(R"({"audio":"none"})"), "OpenAI TTS returned invalid MP3 audio", SpeechErrorKind::Permanent},
   };
-  for (const Case& c : cases) {
-    server_.push(c.reply);
-    auto audio = speak();
-    ASSERT_FALSE(audio) << c.message;
-    EXPECT_EQ(audio.error().message, c.message);
-    EXPECT_EQ(audio.error().kind, c.kind) << c.message;
-  }
+  expect_failures(failures, [&] { return speak(); });
 }
 
 TEST_F(OpenAiSend, StreamedAudioIsCutAtTwentyMebibytes) {
@@ -200,7 +180,7 @@ TEST_F(OpenAiSend, AbandoningTheRequestDropsIt) {
 }
 
 TEST_F(OpenAiSend, ConnectionTestNamesMp3) {
-  server_.push(Reply::text(200, body_of(mp3_)));
+  server_.push(Reply::text(200, mp3_text()));
   OpenAiCompatibleProvider provider(options_);
   auto tested = runtime::block_on(provider.connection_test(settings_, "sk", "zh"));
   ASSERT_TRUE(tested) << tested.error().message;
