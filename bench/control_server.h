@@ -16,14 +16,14 @@
 #include <string>
 
 #include "app/core/core.h"
+#include "app/events.h"
 #include "app/host/core_options.h"
+#include "app/shutdown.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
-#include "control/events.h"
 #include "control/leases.h"
 #include "control/server/connection.h"
 #include "control/server/state.h"
-#include "service/shutdown.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
@@ -45,7 +45,7 @@ struct Server {
   std::unique_ptr<runtime::Runtime> runtime;
   std::shared_ptr<control::server::ServerState> state;
   std::optional<asio::local::stream_protocol::acceptor> listener;
-  std::optional<service::ShutdownReceiver> shutdown;
+  std::optional<app::ShutdownReceiver> shutdown;
 
   Server() {
     std::string pattern = "/tmp/tovu-bench-XXXXXX";
@@ -71,12 +71,12 @@ struct Server {
     options.log_dir = dir / "logs";
     auto core = runtime::block_on(*runtime, app::core::Core::start(std::move(options)));
     check(core.has_value(), "core");
-    auto [sender, receiver] = service::make_shutdown();
+    auto [sender, receiver] = app::make_shutdown();
     shutdown.emplace(std::move(receiver));
     state = std::make_shared<control::server::ServerState>();
     state->owner_token = token;
     state->core = *core;
-    state->events = std::make_shared<control::events::Events>(128);
+    state->events = std::make_shared<app::events::Events>(128);
     state->shutdown = sender;
     state->leases = std::make_shared<control::leases::Leases>();
     state->request_tasks.emplace(*runtime);

@@ -17,9 +17,9 @@
 #include <string>
 
 #include "base/runtime/runtime.h"
-#include "control/params/server.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
+#include "domain/query/queries.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
@@ -119,7 +119,7 @@ History& history() {
 
 void BM_ListMessages(benchmark::State& state, const char* search) {
   History& data = history();
-  tovu::control::params::MessageQuery query;
+  tovu::domain::query::MessageQuery query;
   if (*search) query.search = search;
   std::size_t items = 0;
   for (auto _ : state) {

@@ -27,7 +27,7 @@ target_include_directories(test_base_runtime PRIVATE ${PROJECT_SOURCE_DIR}/tests
 gtest_discover_tests(test_base_runtime DISCOVERY_TIMEOUT 60)
 
 # The request context, bound around the resumptions of tasks on two workers.
-add_executable(test_app_context ${PROJECT_SOURCE_DIR}/tests/app/context/context_test.cpp
-                                ${PROJECT_SOURCE_DIR}/src/app/context.cpp)
-target_link_libraries(test_app_context PRIVATE tovu_runtime GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_app_context DISCOVERY_TIMEOUT 60)
+add_executable(test_base_context ${PROJECT_SOURCE_DIR}/tests/base/context/context_test.cpp
+                                 ${PROJECT_SOURCE_DIR}/src/base/context/context.cpp)
+target_link_libraries(test_base_context PRIVATE tovu_runtime GTest::gtest GTest::gtest_main)
+gtest_discover_tests(test_base_context DISCOVERY_TIMEOUT 60)

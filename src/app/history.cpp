@@ -1,7 +1,7 @@
 #include "app/history.h"
 
-#include "app/context.h"
 #include "app/core/core.h"
+#include "base/context/context.h"
 
 namespace tovu::app::history {
 

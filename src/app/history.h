@@ -7,7 +7,7 @@
 //
 // The lock lives in the core's runtime state and is read and changed only
 // under its lock. The requesting session comes from the request context
-// (app::context); outside a request there is no session, so history is
+// (tovu::context); outside a request there is no session, so history is
 // locked whenever a password exists. Grants expire on the monotonic clock.
 #ifndef TOVU_APP_HISTORY_H_
 #define TOVU_APP_HISTORY_H_

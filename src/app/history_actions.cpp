@@ -10,7 +10,7 @@
 #include <array>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/history.h"
 #include "app/host/session_host.h"

@@ -48,7 +48,7 @@ bool Leases::can_preview(const uuid::Uuid& session) {
   return !preview->has_value();
 }
 
-std::optional<std::string> Leases::set_preview(const app::context::Session& owner,
+std::optional<std::string> Leases::set_preview(const context::Session& owner,
                                                const std::string& preview_session_id) {
   if (!owner.is_live()) return std::nullopt;
   if (!visible_gui(owner.id, now_())) return std::nullopt;
@@ -79,7 +79,7 @@ bool Leases::renew_preview(const uuid::Uuid& session, const std::string& preview
   return true;
 }
 
-std::optional<app::context::Session> Leases::stream_owner(const uuid::Uuid& stream_session,
+std::optional<context::Session> Leases::stream_owner(const uuid::Uuid& stream_session,
                                                           const std::string& preview_session_id,
                                                           const std::string& token) {
   const Instant now = now_();

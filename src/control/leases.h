@@ -21,7 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/sync/guarded.h"
 #include "base/uuid.h"
 
@@ -43,7 +43,7 @@ struct PreviewLease {
   std::string preview_session_id;
   std::string token;
   Instant deadline;
-  app::context::Session owner;
+  context::Session owner;
   bool stream_claimed = false;
   uuid::Uuid stream_id;
 };
@@ -65,10 +65,10 @@ class Leases {
   bool visible_gui(const uuid::Uuid& session, Instant at);
   bool focused();
   bool can_preview(const uuid::Uuid& session);
-  std::optional<std::string> set_preview(const app::context::Session& owner,
+  std::optional<std::string> set_preview(const context::Session& owner,
                                          const std::string& preview_session_id);
   bool renew_preview(const uuid::Uuid& session, const std::string& preview_session_id);
-  std::optional<app::context::Session> stream_owner(const uuid::Uuid& stream_session,
+  std::optional<context::Session> stream_owner(const uuid::Uuid& stream_session,
                                                     const std::string& preview_session_id,
                                                     const std::string& token);
   std::optional<std::string> release_preview(const uuid::Uuid& session);

@@ -2,8 +2,8 @@
 
 #include <chrono>
 
-#include "app/context.h"
 #include "app/core/core.h"
+#include "base/context/context.h"
 #include "base/json/write.h"
 #include "base/runtime/timer.h"
 #include "control/leases.h"
@@ -23,7 +23,7 @@ namespace server::requests {
 std::expected<std::uint64_t, ControlError> check_user_session(app::core::Core& core) {
   if (platform::camera::user_session_blocked()) return std::unexpected(errors::kSessionInactive);
   auto runtime = core.runtime().lock_anyway();
-  if (!app::context::request_active() || runtime->history.is_locked()) {
+  if (!context::request_active() || runtime->history.is_locked()) {
     return std::unexpected(errors::kPreviewOwnerLocked);
   }
   if (runtime->presence.locked) return std::unexpected(errors::kSessionLocked);
@@ -38,10 +38,10 @@ namespace {
 
 constexpr auto kCaptureLimit = std::chrono::seconds(2);
 
-std::expected<std::uint64_t, ControlError> check_as(app::core::Core& core, const app::context::Session& owner) {
-  app::context::Call call;
+std::expected<std::uint64_t, ControlError> check_as(app::core::Core& core, const context::Session& owner) {
+  context::Call call;
   call.session = owner;
-  app::context::Scope scope(std::move(call));
+  context::Scope scope(std::move(call));
   return server::requests::check_user_session(core);
 }
 

@@ -16,9 +16,9 @@
 #include <vector>
 
 #include "app/tasks.h"
+#include "app/shutdown.h"
 #include "base/runtime/limit.h"
 #include "base/runtime/runtime.h"
-#include "service/shutdown.h"
 
 namespace tovu::app::core {
 class Core;
@@ -45,7 +45,7 @@ inline constexpr std::size_t kConnectionLimit = 16;
 
 struct RunTask {
   Listener listener;
-  ShutdownReceiver shutdown;
+  app::ShutdownReceiver shutdown;
   std::shared_ptr<app::core::Core> core;
   std::shared_ptr<storage::service_log::ServiceLog> log;
   std::shared_ptr<app::host::SessionHost> host;

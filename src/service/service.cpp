@@ -13,6 +13,7 @@
 #include "app/core/core.h"
 #include "app/core/workers.h"
 #include "app/core/player_output.h"
+#include "app/events.h"
 #include "app/host/session_host.h"
 #include "base/log.h"
 #include "base/text/utf8.h"
@@ -23,7 +24,6 @@
 #include "service/entry.h"
 #include "storage/config/environment.h"
 #include "storage/db/tokens.h"
-#include "control/events.h"
 #include "control/leases.h"
 #include "control/server/connection.h"
 #include "control/server/state.h"
@@ -51,9 +51,9 @@ Result<std::filesystem::path> parent_executable() {
 Result<launch::LaunchSpec> check_binding(const deployment::Binding& binding, const ServiceOptions& options,
                                          const std::filesystem::path& executable, const ServiceTools& tools) {
   const launch::LaunchSpec spec = binding.spec();
-  const bool gui_matches = spec.gui_app ? options.gui_app && launch::same_path(*options.gui_app, *spec.gui_app)
+  const bool gui_matches = spec.gui_app ? options.gui_app && storage::paths::same_path(*options.gui_app, *spec.gui_app)
                                         : !options.gui_app;
-  if (!launch::same_path(executable, spec.service_binary) || !launch::same_path(options.resources, spec.resources) ||
+  if (!storage::paths::same_path(executable, spec.service_binary) || !storage::paths::same_path(options.resources, spec.resources) ||
       !gui_matches || options.workers != binding.workers || options.platform_ui)
     return fail(std::string(kDiffersFromBinding));
   if (binding.supervised) {
@@ -186,7 +186,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
     return fail(std::string(kCannotBindEndpoint));
   }
 
-  auto [shutdown_sender, shutdown_receiver] = make_shutdown();
+  auto [shutdown_sender, shutdown_receiver] = app::make_shutdown();
   const bool native_shell_enabled = options.platform_ui || options.workers;
   auto host = std::make_shared<app::host::SessionHost>(*spec, shutdown_sender, native_shell_enabled);
 
@@ -218,7 +218,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   if (!swept) return fail(swept.error());
 
   host->attach_core(*core);
-  auto events = std::make_shared<control::events::Events>(128);
+  auto events = std::make_shared<app::events::Events>(128);
   host->attach_events(events);
   app::tasks::BackgroundTasks request_tasks(*runtime);
   auto server_state = std::make_shared<control::server::ServerState>();

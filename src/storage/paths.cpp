@@ -22,6 +22,13 @@ std::atomic<const std::filesystem::path*> service_data_dir{nullptr};
 
 bool is_absolute_text(const std::string& text) { return !text.empty() && text.front() == '/'; }
 
+std::vector<std::string> components(const std::filesystem::path& path) {
+  std::vector<std::string> parts;
+  for (const auto& part : path) parts.push_back(part.native());
+  while (!parts.empty() && parts.back().empty()) parts.pop_back();
+  return parts;
+}
+
 }  // namespace
 
 Result<std::filesystem::path> account_home() {
@@ -61,6 +68,10 @@ Result<std::filesystem::path> mac_data_dir() {
   auto home = home_dir();
   if (!home) return std::unexpected(std::move(home.error()));
   return *home / ".tovu";
+}
+
+bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
+  return components(a) == components(b);
 }
 
 }  // namespace tovu::storage::paths

@@ -44,7 +44,7 @@ TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) 
   Listener listener(runtime->executor());
   listener.open();
   listener.bind(asio::local::stream_protocol::endpoint((dir.path() / "s.sock").string()));
-  auto [sender, receiver] = make_shutdown();
+  auto [sender, receiver] = app::make_shutdown();
   app::tasks::BackgroundTasks requests(*runtime);
   requests.spawn(stubborn(), "request");
   auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),

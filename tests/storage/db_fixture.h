@@ -17,7 +17,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
@@ -140,15 +140,15 @@ T await(boost::asio::awaitable<T> call) {
 // made inside the task, so what it reads of the request when it is made
 // (default arguments) comes from `call`.
 template <class T>
-T await_in_request(app::context::Call call, std::function<boost::asio::awaitable<T>()> make) {
+T await_in_request(context::Call call, std::function<boost::asio::awaitable<T>()> make) {
   auto task = [](std::function<boost::asio::awaitable<T>()> make) -> boost::asio::awaitable<T> {
     auto pending = make();
     co_return co_await std::move(pending);
   };
   auto runtime = runtime::Runtime::create(runtime::RuntimeOptions{.worker_threads = 2}).value();
   return runtime::block_on(*runtime, task(std::move(make)),
-                           app::context::resume_hook(
-                               std::make_shared<const app::context::Call>(std::move(call))));
+                           context::resume_hook(
+                               std::make_shared<const context::Call>(std::move(call))));
 }
 
 }  // namespace tovu::testing

@@ -124,4 +124,25 @@ TEST(Paths, ConcurrentSettersFillTheCellOnce) {
   EXPECT_EQ(report, "");
 }
 
+TEST(Paths, SamePathComparesComponentsAsWritten) {
+  struct Case {
+    const char* a;
+    const char* b;
+    bool same;
+  };
+  const Case cases[] = {
+      {"/a/b", "/a/b", true},
+      {"/a/b", "/a/b/", true},   // a final separator does not count
+      {"/a/b", "/a//b", true},   // nor a repeated one
+      {"/a/b", "/a/./b", false}, // a "." component does: canonical checks rely on it
+      {"/a/b", "/a/b/c", false},
+      {"/a/b", "a/b", false},    // absolute is not relative
+      {"/a/b", "/a/c", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(paths::same_path(c.a, c.b), c.same) << c.a << " " << c.b;
+    EXPECT_EQ(paths::same_path(c.b, c.a), c.same) << c.b << " " << c.a;
+  }
+}
+
 }  // namespace

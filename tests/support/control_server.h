@@ -16,14 +16,14 @@
 #include <string>
 
 #include "app/core/core.h"
+#include "app/events.h"
 #include "app/host/core_options.h"
+#include "app/shutdown.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
-#include "control/events.h"
 #include "control/leases.h"
 #include "control/server/connection.h"
 #include "control/server/state.h"
-#include "service/shutdown.h"
 #include "storage/config/environment.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
@@ -42,7 +42,7 @@ class ControlServer {
   const std::filesystem::path& data_dir() const { return dir_; }
   control::server::ServerState& state() { return *state_; }
   const std::string& token() const { return token_; }
-  const service::ShutdownReceiver& shutdown() const { return *shutdown_receiver_; }
+  const app::ShutdownReceiver& shutdown() const { return *shutdown_receiver_; }
 
   template <class T>
   T run(boost::asio::awaitable<T> task) {
@@ -91,12 +91,12 @@ class ControlServer {
     options.log_dir = dir_ / "logs";
     auto core = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core.has_value()) << (core ? "" : core.error().message);
-    auto [sender, receiver] = service::make_shutdown();
+    auto [sender, receiver] = app::make_shutdown();
     shutdown_receiver_.emplace(std::move(receiver));
     state_ = std::make_shared<control::server::ServerState>();
     state_->owner_token = token_;
     state_->core = *core;
-    state_->events = std::make_shared<control::events::Events>(128);
+    state_->events = std::make_shared<app::events::Events>(128);
     state_->shutdown = sender;
     state_->leases = std::make_shared<control::leases::Leases>();
     state_->request_tasks.emplace(*runtime_);
@@ -122,7 +122,7 @@ class ControlServer {
   std::string token_;
   std::unique_ptr<runtime::Runtime> runtime_;
   std::shared_ptr<control::server::ServerState> state_;
-  std::optional<service::ShutdownReceiver> shutdown_receiver_;
+  std::optional<app::ShutdownReceiver> shutdown_receiver_;
   std::optional<boost::asio::local::stream_protocol::acceptor> listener_;
 };
 

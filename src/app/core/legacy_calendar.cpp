@@ -2,7 +2,7 @@
 
 #include "base/log.h"
 #include "base/text/unicode.h"
-#include "integrations/calendar_ics/address.h"
+#include "domain/calendar_ics/address.h"
 #include "storage/config_file.h"
 #include "storage/db/credentials/save.h"
 #include "storage/db/credentials/state.h"
@@ -23,7 +23,7 @@ IcsDecision decide_legacy_ics_migration(std::string_view settings_url, bool from
   if (url.empty()) return {};
   if (file_value) return {IcsMigration::drop_copy, {}};
   if (from_launch_environment) return {};
-  auto normalized = integrations::calendar_ics::normalize_ics_url(url);
+  auto normalized = domain::calendar_ics::normalize_ics_url(url);
   if (!normalized) return {};
   return {IcsMigration::migrate, std::move(*normalized)};
 }

@@ -15,9 +15,9 @@
 #include "app/core/sources.h"
 #include "app/diagnostics.h"
 #include "base/log.h"
+#include "domain/calendar_ics/address.h"
 #include "domain/model/clock.h"
 #include "domain/model/settings/merge.h"
-#include "integrations/calendar_ics/address.h"
 #include "integrations/calendar_ics/cache.h"
 #include "platform/native/language.h"
 #include "base/text/unicode.h"
@@ -228,7 +228,7 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   if (flags.tone && !flags.rules) next.speech.pronunciation_dict.rules.clear();
   settle_voice(next, flags, language_changed);
   if (next.calendar_ics_url != old.calendar_ics_url) {
-    auto normalized = integrations::calendar_ics::normalize_ics_url(next.calendar_ics_url);
+    auto normalized = domain::calendar_ics::normalize_ics_url(next.calendar_ics_url);
     if (!normalized) co_return fail(normalized.error());
     next.calendar_ics_url = std::move(*normalized);
     integrations::calendar_ics::clear_cache();

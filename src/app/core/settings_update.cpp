@@ -1,6 +1,6 @@
 // The entry of a settings change: refused while stopping, checked against
 // the stored revision, a mute switched on at once, then applied.
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "domain/model/clock.h"
 #include "storage/config/patch.h"

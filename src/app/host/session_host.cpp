@@ -1,6 +1,6 @@
 #include "app/host/session_host.h"
 
-#include "control/events.h"
+#include "app/events.h"
 
 #include <utility>
 
@@ -26,7 +26,7 @@ struct Registration {
 
 }  // namespace
 
-SessionHost::SessionHost(platform::launch::LaunchSpec spec, service::ShutdownSender shutdown,
+SessionHost::SessionHost(platform::launch::LaunchSpec spec, app::ShutdownSender shutdown,
                          bool native_shell_enabled)
     : spec_(std::move(spec)), shutdown_(std::move(shutdown)), native_shell_enabled_(native_shell_enabled) {}
 
@@ -78,13 +78,13 @@ void SessionHost::on_session_action(int code) {
 void SessionHost::quit(int code) {
   if (quitting_.exchange(true) || runtime_ == nullptr) return;
   std::shared_ptr<core::Core> core;
-  std::shared_ptr<control::events::Events> events;
+  std::shared_ptr<app::events::Events> events;
   {
     std::lock_guard lock(core_mutex_);
     core = core_.lock();
     events = events_;
   }
-  runtime_->spawn(control::events::quit_task(std::move(events), std::move(core), shutdown_, code), "quit");
+  runtime_->spawn(app::events::quit_task(std::move(events), std::move(core), shutdown_, code), "quit");
 }
 
 void SessionHost::shutdown_native_ui() {
@@ -96,13 +96,13 @@ void SessionHost::shutdown_native_ui() {
       nullptr);
 }
 
-void SessionHost::attach_events(std::shared_ptr<control::events::Events> events) {
+void SessionHost::attach_events(std::shared_ptr<app::events::Events> events) {
   std::lock_guard lock(core_mutex_);
   events_ = std::move(events);
 }
 
 void SessionHost::changed() {
-  std::shared_ptr<control::events::Events> events;
+  std::shared_ptr<app::events::Events> events;
   {
     std::lock_guard lock(core_mutex_);
     events = events_;
@@ -111,7 +111,7 @@ void SessionHost::changed() {
 }
 
 void SessionHost::runtime_changed() {
-  std::shared_ptr<control::events::Events> events;
+  std::shared_ptr<app::events::Events> events;
   {
     std::lock_guard lock(core_mutex_);
     events = events_;

@@ -18,17 +18,17 @@
 #include <optional>
 
 #include "base/json/value.h"
+#include "app/shutdown.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/runtime.h"
 #include "platform/launch/launch_spec.h"
-#include "service/shutdown.h"
 
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
-namespace tovu::control::events {
+namespace tovu::app::events {
 class Events;
-}  // namespace tovu::control::events
+}  // namespace tovu::app::events
 
 namespace tovu::app::host {
 
@@ -37,7 +37,7 @@ inline constexpr int kQuitTermination = 10;
 
 class SessionHost : public std::enable_shared_from_this<SessionHost> {
  public:
-  SessionHost(platform::launch::LaunchSpec spec, service::ShutdownSender shutdown,
+  SessionHost(platform::launch::LaunchSpec spec, app::ShutdownSender shutdown,
               bool native_shell_enabled);
 
   // Keeps a weak reference to the core for the callbacks.
@@ -55,7 +55,7 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   json::Value status() const;
 
   // Gives the host the control event stream it announces changes on.
-  void attach_events(std::shared_ptr<control::events::Events> events);
+  void attach_events(std::shared_ptr<app::events::Events> events);
   // The core changed: "workspace" (stored data, settings) or "runtime" is
   // published on the event stream.
   void changed();
@@ -80,12 +80,12 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
 
  private:
   const platform::launch::LaunchSpec spec_;
-  const service::ShutdownSender shutdown_;
+  const app::ShutdownSender shutdown_;
   const bool native_shell_enabled_;
   runtime::Runtime* runtime_ = nullptr;  // set by start
   std::mutex core_mutex_;
   std::weak_ptr<core::Core> core_;  // guarded by core_mutex_
-  std::shared_ptr<control::events::Events> events_;  // guarded by core_mutex_
+  std::shared_ptr<app::events::Events> events_;  // guarded by core_mutex_
   std::atomic<bool> session_ready_{false};
   std::atomic<bool> quitting_{false};
   runtime::ChangeSignal ready_signal_;

@@ -15,12 +15,13 @@
 #include "app/history.h"
 #include "app/host/session_host.h"
 #include "base/text/unicode.h"
+#include "domain/calendar_ics/address.h"
 #include "domain/model/jobs/mail_config.h"
-#include "integrations/calendar_ics/address.h"
 #include "integrations/services/classification/mail.h"
 #include "platform/network.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
+#include "storage/paths.h"
 #include "storage/secrets/secrets.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
@@ -33,7 +34,6 @@
 #include "storage/db/queries/list.h"
 #include "storage/db/usage.h"
 #include "storage/legacy_credentials/status.h"
-#include "storage/paths.h"
 
 namespace tovu::app::snapshot {
 
@@ -172,7 +172,7 @@ Calendar calendar_state(const core::Core& core, const Settings& settings, const 
   } else if (!cleared && !blank(settings.calendar_ics_url)) {
     effective = settings.calendar_ics_url;
   }
-  if (effective) calendar.host = integrations::calendar_ics::ics_host_label(*effective);
+  if (effective) calendar.host = domain::calendar_ics::ics_host_label(*effective);
   return calendar;
 }
 

@@ -25,8 +25,8 @@
 // task on whichever worker resumes it (its first start, timers, signals,
 // replies, the inner task of `with_timeout`), and only there. The control
 // server binds a request's context this way:
-//   auto call = std::make_shared<const app::context::Call>(...);
-//   runtime.spawn(serve_request(...), "request", app::context::resume_hook(call));
+//   auto call = std::make_shared<const context::Call>(...);
+//   runtime.spawn(serve_request(...), "request", context::resume_hook(call));
 //
 // With g++ 12, give a capturing lambda or a braced aggregate a name before
 // the co_await that consumes it: as a temporary of the co_await expression

@@ -1,7 +1,7 @@
 // The automation rule actions. Rules are stored by the automation store
 // under their configuration revision; the run list has no page of its own
 // in this build.
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "base/uuid.h"
 #include "control/actions/actions.h"
@@ -26,8 +26,8 @@ Task<Answer> save_automation(Core& core, params::SaveAutomationParams params) {
     if (!id) co_return failed(id.error().message);
     rule.id = std::move(*id);
   }
-  auto expected = app::context::expected_configuration("automation_rule", rule.id);
-  auto saved = co_await core.db().save_rule(std::move(rule), expected, app::context::operation_id());
+  auto expected = context::expected_configuration("automation_rule", rule.id);
+  auto saved = co_await core.db().save_rule(std::move(rule), expected, context::operation_id());
   if (!saved) co_return failed(saved.error().message);
   core.changed();
   co_return saved->to_json_value();
@@ -45,8 +45,8 @@ constexpr std::uint32_t kRunPage = 50;
 
 Task<Answer> delete_automation(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  auto expected = app::context::expected_configuration("automation_rule", params.id);
-  auto deleted = co_await core.db().delete_rule(std::move(params.id), expected, app::context::operation_id());
+  auto expected = context::expected_configuration("automation_rule", params.id);
+  auto deleted = co_await core.db().delete_rule(std::move(params.id), expected, context::operation_id());
   if (!deleted) co_return failed(deleted.error().message);
   core.changed();
   co_return json::Value(nullptr);

@@ -1,7 +1,7 @@
 // The history lock actions. Setting the password and the password unlock
 // are the core's history flows (app/history.h), which hash and verify on
 // the blocking pool; these handlers only pass their answers on.
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/history.h"

@@ -5,13 +5,13 @@
 #include <vector>
 
 #include "app/core/core.h"
+#include "base/context/context.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/time/zone.h"
 #include "control/actions/actions.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
-#include "app/context.h"
 #include "base/digest.h"
 #include "domain/model/jobs/incoming.h"
 #include "domain/record/record.h"
@@ -117,7 +117,7 @@ Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams param
   if (auto refused = guard(core)) co_return *refused;
   std::string fingerprint = batch_fingerprint(params.batch);
   auto plans = co_await core.db().create_batch("local-ui", std::move(params.batch), std::move(fingerprint),
-                                               app::context::operation_id(), domain::model::now_ms());
+                                               context::operation_id(), domain::model::now_ms());
   if (!plans) co_return failed(plans.error().message);
   core.changed();
   co_return plan_values(*plans);
@@ -135,7 +135,7 @@ Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams p
 Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto plan = co_await core.db().update_plan(std::move(params.id), std::move(params.plan), params.revision,
-                                             std::nullopt, domain::model::now_ms(), app::context::operation_id());
+                                             std::nullopt, domain::model::now_ms(), context::operation_id());
   if (!plan) co_return failed(plan.error().message);
   core.changed();
   co_return domain::record::to_value(*plan, domain::reminders::plan_record());

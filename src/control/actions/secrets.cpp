@@ -6,13 +6,13 @@
 #include <string>
 #include <utility>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
 #include "base/text/unicode.h"
 #include "control/actions/actions.h"
+#include "domain/calendar_ics/address.h"
 #include "domain/model/speech/openai.h"
-#include "integrations/calendar_ics/address.h"
 #include "storage/config_file.h"
 #include "storage/db/credentials/save.h"
 #include "storage/db/credentials/state.h"
@@ -79,7 +79,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   if (!origin_bound(name) && !minimax_name(name) && name != "calendar_ics") co_return failed("未知凭据类型");
   const bool removing = !value;
   if (name == "calendar_ics" && value && !blank(*value)) {
-    auto normalized = integrations::calendar_ics::normalize_ics_url(*value);
+    auto normalized = domain::calendar_ics::normalize_ics_url(*value);
     if (!normalized) co_return failed(normalized.error().message);
     value = std::move(*normalized);
   }
@@ -131,7 +131,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   } else {
     save.name = name;
   }
-  save.expected_revision = app::context::expected_configuration("credential", save.name);
+  save.expected_revision = context::expected_configuration("credential", save.name);
   auto saved = co_await core.db().save_credential(std::move(save));
   if (!saved) co_return failed(saved.error().message);
   after_save(core, name, effective, removing ? std::nullopt : current_origin);

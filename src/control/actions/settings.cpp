@@ -13,7 +13,7 @@
 #include <chrono>
 #include <string_view>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "base/runtime/timer.h"
 #include "control/actions/actions.h"
@@ -104,7 +104,7 @@ Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams param
   if (auto refused = guard(core)) co_return *refused;
   auto configuration = co_await core.configuration_lock().lock();
   if (core.shutting_down()) co_return failed("Service is stopping");
-  auto expected = app::context::expected_revision();
+  auto expected = context::expected_revision();
   if (!expected) co_return failed("CONFIGURATION_CONFLICT: Read settings before adopting a legacy theme");
   if (std::find(kThemes.begin(), kThemes.end(), params.theme) == kThemes.end()) co_return failed("外观设置无效");
   auto adopted = co_await core.db().adopt_legacy_theme(std::move(params.theme), *expected);
@@ -120,7 +120,7 @@ Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams param
 Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOverrideParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto configuration = co_await core.configuration_lock().lock();
-  auto expected = app::context::expected_revision();
+  auto expected = context::expected_revision();
   if (!expected) co_return failed("CONFIGURATION_CONFLICT: Read settings before changing an override");
   auto revision = co_await core.db().settings_revision();
   if (!revision) co_return failed(revision.error().message);

@@ -10,13 +10,12 @@
 #ifndef TOVU_CONTROL_PARAMS_COMMON_H_
 #define TOVU_CONTROL_PARAMS_COMMON_H_
 
-#include <cstdint>
 #include <expected>
 #include <string>
 #include <string_view>
-#include <utility>
 
 #include "base/error.h"
+#include "domain/query/cursor.h"
 
 namespace tovu::domain::record {
 template <class R>
@@ -27,9 +26,8 @@ namespace tovu::control::params {
 
 namespace record = domain::record;
 
-// A keyset position: a time in ms since the Unix epoch and an identifier,
-// given as a JSON array of exactly these two elements.
-using Cursor = std::pair<std::int64_t, std::string>;
+// A keyset position (domain/query/cursor.h).
+using domain::query::Cursor;
 
 // The parameters of a method that takes none: only {} (or null) is accepted.
 struct NoParams {

@@ -15,9 +15,6 @@
 #ifndef TOVU_CONTROL_PARAMS_SERVER_H_
 #define TOVU_CONTROL_PARAMS_SERVER_H_
 
-#include <array>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,32 +22,14 @@
 #include "base/json/value.h"
 #include "control/params/common.h"
 #include "domain/agent/signal.h"
+#include "domain/query/queries.h"
 
 namespace tovu::control::params {
 
-inline constexpr std::array<std::string_view, 6> kOperationStates = {
-    "accepted", "running", "succeeded", "failed", "cancelled", "outcome_unknown"};
-
-// operations.list.
-struct Query {
-  std::uint64_t limit = 50;           // page size, 1 to 100
-  std::optional<Cursor> before;       // answer operations before this position
-  std::optional<std::string> state;   // only operations in this state
-  bool operator==(const Query&) const = default;
-};
-
-// messages.list.
-struct MessageQuery {
-  std::optional<std::string> source_id;  // only items of this source
-  std::optional<std::string> status;     // only items in this status
-  std::optional<std::string> search;     // full-text search terms
-  std::optional<bool> handled;           // only handled (true) or unhandled items
-  std::optional<bool> archived;          // only archived (true) or live items
-  std::optional<Cursor> before;          // answer items before this position
-  std::optional<std::uint64_t> limit;    // page size
-  std::optional<std::string> view;       // named view of the list
-  bool operator==(const MessageQuery&) const = default;
-};
+// The queries of operations.list and messages.list (domain/query/queries.h).
+using domain::query::kOperationStates;
+using domain::query::MessageQuery;
+using domain::query::Query;
 
 // preview.frame.
 struct Frame {

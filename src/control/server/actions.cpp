@@ -6,10 +6,10 @@
 #include <string>
 #include <variant>
 
-#include "app/context.h"
 #include "app/core/core.h"
 #include "app/diagnostics.h"
 #include "app/history.h"
+#include "base/context/context.h"
 #include "base/log.h"
 #include "base/runtime/oneshot.h"
 #include "base/runtime/outcome.h"
@@ -36,7 +36,7 @@ namespace requests {
 // The dispatcher for `action`, run as a task of its own with `call` bound
 // around each of its resumptions; dropped with the caller.
 asio::awaitable<dispatch::Answer> dispatch_scoped(app::core::Core& core,
-                                                  std::shared_ptr<const app::context::Call> call,
+                                                  std::shared_ptr<const context::Call> call,
                                                   std::string action, json::Value params) {
   auto [reply, answer] = runtime::make_oneshot<dispatch::Answer>();
   auto work = [](app::core::Core& core, std::string action, json::Value params,
@@ -46,7 +46,7 @@ asio::awaitable<dispatch::Answer> dispatch_scoped(app::core::Core& core,
   };
   auto task = work(core, std::move(action), std::move(params), std::move(reply));
   runtime::TaskHandle handle =
-      core.runtime_handle().spawn(std::move(task), "action", app::context::resume_hook(std::move(call)));
+      core.runtime_handle().spawn(std::move(task), "action", context::resume_hook(std::move(call)));
   struct Abort {
     runtime::TaskHandle handle;
     ~Abort() { handle.abort(); }
@@ -59,7 +59,7 @@ asio::awaitable<dispatch::Answer> dispatch_scoped(app::core::Core& core,
 // The same raced against a cancellation request of the operation: nothing
 // when the cancellation came first.
 asio::awaitable<std::optional<dispatch::Answer>> dispatch_scoped_alt(
-    app::core::Core& core, std::shared_ptr<const app::context::Call> call, std::string action,
+    app::core::Core& core, std::shared_ptr<const context::Call> call, std::string action,
     json::Value params, std::string operation_id) {
   using namespace asio::experimental::awaitable_operators;
   auto dispatching = dispatch_scoped(core, std::move(call), std::move(action), std::move(params));
@@ -197,7 +197,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
   if (is_preview_action(method)) preview_lock.emplace(co_await state.preview_lock.lock());
 
   // 3. A live connection, and the lease conditions of the previews.
-  auto session_id = app::context::active_session_id();
+  auto session_id = context::active_session_id();
   if (!session_id) co_return refuse(errors::kConnectionRequired);
   if (method == "start_camera_preview" && !state.leases->can_preview(*session_id)) {
     co_return refuse(errors::kPreviewNotAllowed);
@@ -286,10 +286,10 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
   }
 
   // 15. The context of the dispatch.
-  auto derived = app::context::operation_call(operation_id);
+  auto derived = context::operation_call(operation_id);
   if (!derived) co_return refuse(errors::kApplicationSession);
   derived->expected_configuration = expected;
-  auto call = std::make_shared<const app::context::Call>(std::move(*derived));
+  auto call = std::make_shared<const context::Call>(std::move(*derived));
 
   if (operation_id) {
     // 16. A cancellation requested before the start.
@@ -346,7 +346,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
   if (method == "start_camera_preview" && answer) {
     const json::Value* preview_id = answer->find("session_id");
     if (preview_id && preview_id->is_string()) {
-      auto owner = app::context::session();
+      auto owner = context::session();
       if (!owner) co_return refuse(errors::kSessionRequired);
       capability = state.leases->set_preview(*owner, *preview_id->as_string());
       if (!capability) {

@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
 #include "app/core/core.h"
 #include "app/history.h"
+#include "base/context/context.h"
 #include "base/json/write.h"
 #include "control/params/server.h"
 #include "control/server/errors.h"
@@ -245,7 +245,7 @@ asio::awaitable<Outcome> receive(app::core::Core& core, const json::Value& param
        delivery->text ? json::Value(*delivery->text) : json::Value()});
   const std::string fingerprint = storage::db::token_hash(json::write_compact(identity));
   auto work = [activity_id, fingerprint, session_key, signal, text = delivery->text,
-               context = receive_context(core), operation = app::context::operation_id()](
+               context = receive_context(core), operation = context::operation_id()](
                   storage::db::Connection& connection) {
     return requests::agent_receive_transaction(connection, activity_id, fingerprint, session_key, signal, text,
                                                context, operation);
@@ -263,7 +263,7 @@ asio::awaitable<Outcome> receive(app::core::Core& core, const json::Value& param
 asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, std::string_view method,
                                 const json::Value& params) {
   app::core::Core& core = *state->core;
-  if (!app::context::request_active()) co_return refuse(errors::kAgentNotLive);
+  if (!context::request_active()) co_return refuse(errors::kAgentNotLive);
   if (method == "agent.receive") co_return co_await receive(core, params);
   if (method == "agent.permissions") {
     domain::agent::Preferences preferences;
@@ -279,7 +279,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, std::string_
     co_return json::Value(std::move(answer));
   }
   if (method != "agent.dismiss" && method != "agent.focus") co_return refuse(errors::kAgentParams);
-  if (!app::context::active_session_is_gui() || !app::history::require_unlocked(core)) {
+  if (!context::active_session_is_gui() || !app::history::require_unlocked(core)) {
     co_return refuse(errors::kAgentLocked);
   }
   const json::Value* id_value = params.find("id");

@@ -7,12 +7,12 @@
 #include <expected>
 #include <optional>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "control/protocol.h"
 
 namespace tovu::control::server {
 
-using ConfigurationExpectation = app::context::ExpectedConfiguration;
+using ConfigurationExpectation = context::ExpectedConfiguration;
 
 // None for a method that writes no item (or a new one); an error pair
 // ("invalid_params" or "revision_required") for a request that names its

@@ -8,9 +8,9 @@
 #include <string>
 #include <variant>
 
-#include "app/context.h"
 #include "app/core/core.h"
 #include "app/tasks.h"
+#include "base/context/context.h"
 #include "base/json/value.h"
 #include "base/runtime/timer.h"
 #include "base/uuid.h"
@@ -66,7 +66,7 @@ bool authenticates(const Request& request, const std::string& owner_token) {
 // What a connection holds for its request tasks.
 struct Shared {
   std::shared_ptr<ServerState> state;
-  app::context::Session session;
+  context::Session session;
   std::shared_ptr<FramedWriter> writer;
   std::shared_ptr<requests::SubscriptionSlot> slot;
   runtime::Limit ordinary{8};
@@ -162,11 +162,11 @@ asio::awaitable<void> watchdog(Stream& stream, std::shared_ptr<FramedWriter> wri
 }
 
 asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerState> state,
-                                        std::shared_ptr<Shared> shared, app::context::Session session,
+                                        std::shared_ptr<Shared> shared, context::Session session,
                                         std::shared_ptr<Idle> idle);
 
 asio::awaitable<Result<void>> serve(Stream& stream, std::shared_ptr<ServerState> state,
-                                    app::context::Session session) {
+                                    context::Session session) {
   // Authentication: one valid request within 3 s.
   auto first = co_await runtime::with_timeout(read_frame(stream), kAuthenticationLimit);
   if (!first) co_return fail("Authentication timeout");
@@ -214,7 +214,7 @@ asio::awaitable<Result<void>> serve(Stream& stream, std::shared_ptr<ServerState>
 }
 
 asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerState> state,
-                                        std::shared_ptr<Shared> shared, app::context::Session session,
+                                        std::shared_ptr<Shared> shared, context::Session session,
                                         std::shared_ptr<Idle> idle) {
   // However the loop ends, the watchdog ends with it.
   struct CloseWriter {
@@ -250,13 +250,13 @@ asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerSt
       (void)refused;
       continue;
     }
-    app::context::Call call;
+    context::Call call;
     if (is_settings_write(parsed->method)) call.expected_revision = parsed->expected_revision;
     call.session = session;
     auto task = request_task(std::move(*parsed), std::move(*connection_permit),
                              std::move(*service_permit), shared);
     state->request_tasks->spawn(std::move(task), "control-request",
-                                app::context::resume_hook(std::make_shared<const app::context::Call>(std::move(call))));
+                                context::resume_hook(std::make_shared<const context::Call>(std::move(call))));
   }
 }
 
@@ -264,7 +264,7 @@ asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerSt
 
 asio::awaitable<Result<void>> run(Stream stream, std::shared_ptr<ServerState> state,
                                   std::optional<runtime::Limit::Permit> permit) {
-  app::context::Session session;
+  context::Session session;
   if (auto id = uuid::generate_v4()) {
     session.id = *id;
   } else {
@@ -273,7 +273,7 @@ asio::awaitable<Result<void>> run(Stream stream, std::shared_ptr<ServerState> st
   // Every way out ends the session and releases what it held.
   struct End {
     ServerState* state;
-    app::context::Session session;
+    context::Session session;
     Stream* stream;
     std::optional<runtime::Limit::Permit> permit;
     ~End() {

@@ -4,13 +4,13 @@
 #include <string>
 #include <variant>
 
-#include "app/context.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
 #include "app/health.h"
 #include "app/history.h"
 #include "app/host/session_host.h"
 #include "app/snapshot/snapshot.h"
+#include "base/context/context.h"
 #include "base/log.h"
 #include "control/leases.h"
 #include "control/params/server.h"
@@ -90,7 +90,7 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
 asio::awaitable<Outcome> gui_heartbeat(ServerState& state, const Request& request) {
   auto heartbeat = params::read_heartbeat(request.params);
   if (!heartbeat) co_return refuse(errors::kHeartbeatParams);
-  auto session = app::context::active_session_id();
+  auto session = context::active_session_id();
   if (!session) co_return refuse(errors::kConnectionRequired);
   state.leases->heartbeat(*session, heartbeat->visible, heartbeat->focused, heartbeat->minimized);
   app::core::Core& core = *state.core;
@@ -120,19 +120,19 @@ asio::awaitable<Outcome> events_subscribe(ServerState& state, SubscriptionSlot& 
   auto [subscription, watermark] = state.events->subscribe();
   auto held = co_await slot.lock.lock();
   slot.subscription = std::move(subscription);
-  co_return events::serialize_position(watermark);
+  co_return app::events::serialize_position(watermark);
 }
 
 asio::awaitable<Outcome> events_next(SubscriptionSlot& slot) {
   auto held = co_await slot.lock.lock();
   if (!slot.subscription) co_return refuse(errors::kSubscribeFirst);
-  events::Next next = co_await slot.subscription->next(kEventWait);
+  app::events::Next next = co_await slot.subscription->next(kEventWait);
   json::Object answer;
-  if (auto* event = std::get_if<events::Position>(&next)) {
-    answer.emplace("event", events::serialize_position(*event));
-  } else if (std::holds_alternative<events::Lagged>(next)) {
+  if (auto* event = std::get_if<app::events::Position>(&next)) {
+    answer.emplace("event", app::events::serialize_position(*event));
+  } else if (std::holds_alternative<app::events::Lagged>(next)) {
     answer.emplace("resync_required", true);
-  } else if (std::holds_alternative<events::Closed>(next)) {
+  } else if (std::holds_alternative<app::events::Closed>(next)) {
     co_return refuse(errors::kStreamClosed);
   } else {
     answer.emplace("event", nullptr);
@@ -367,7 +367,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, const Reques
   if (method == "preview.frame") {
     auto frame = params::read_frame(request.params);
     if (!frame) co_return refuse(errors::kPreviewParams);
-    auto session = app::context::active_session_id();
+    auto session = context::active_session_id();
     if (!session) co_return refuse(errors::kConnectionRequired);
     co_return co_await preview::check_authority(*state, *session, *frame);
   }

@@ -4,7 +4,7 @@
 //   auto outcome = co_await requests::handle(state, request, slot);
 //   // a JSON result, or a fixed code and message pair
 //
-// Runs inside the request's context (app::context), bound by the request
+// Runs inside the request's context (tovu::context), bound by the request
 // task around every resumption.
 #ifndef TOVU_CONTROL_SERVER_REQUESTS_H_
 #define TOVU_CONTROL_SERVER_REQUESTS_H_
@@ -16,8 +16,8 @@
 #include <optional>
 
 #include "base/json/value.h"
+#include "app/events.h"
 #include "base/runtime/async_lock.h"
-#include "control/events.h"
 #include "control/protocol.h"
 #include "control/server/state.h"
 
@@ -29,7 +29,7 @@ using Outcome = std::expected<json::Value, ControlError>;
 // holds for its whole wait.
 struct SubscriptionSlot {
   runtime::AsyncMutex lock;
-  std::optional<events::Subscription> subscription;  // guarded by lock
+  std::optional<app::events::Subscription> subscription;  // guarded by lock
 };
 
 boost::asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, const Request& request,

@@ -11,17 +11,17 @@
 #include <string>
 
 #include "base/runtime/async_lock.h"
+#include "app/shutdown.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/limit.h"
 #include "app/tasks.h"
-#include "service/shutdown.h"
 
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
-namespace tovu::control::events {
+namespace tovu::app::events {
 class Events;
-}  // namespace tovu::control::events
+}  // namespace tovu::app::events
 namespace tovu::control::leases {
 class Leases;
 }  // namespace tovu::control::leases
@@ -35,10 +35,10 @@ inline constexpr std::size_t kPreviewPermits = 1;
 struct ServerState {
   std::string owner_token;  // the content of control/owner.token
   std::shared_ptr<app::core::Core> core;
-  std::shared_ptr<events::Events> events;
+  std::shared_ptr<app::events::Events> events;
   // The sending side of the shutdown signal: raised once the reply to
   // "service.stop" was written (or could not be); the run task watches it.
-  std::optional<service::ShutdownSender> shutdown;
+  std::optional<app::ShutdownSender> shutdown;
   std::shared_ptr<leases::Leases> leases;
   runtime::Limit ordinary{kOrdinaryPermits};
   runtime::Limit priority{kPriorityPermits};

@@ -19,7 +19,7 @@
 namespace tovu::platform::deployment {
 namespace {
 
-using launch::same_path;
+using storage::paths::same_path;
 
 bool is_absolute_path(const std::filesystem::path& path) {
   return !path.empty() && path.native().front() == '/';

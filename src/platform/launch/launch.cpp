@@ -13,6 +13,7 @@
 #include "platform/deployment/deployment.h"
 #include "platform/package/manifest.h"
 #include "platform/plist.h"
+#include "storage/paths.h"
 #include "storage/private_files.h"
 
 namespace tovu::platform::launch {
@@ -30,10 +31,6 @@ std::vector<std::string> components(const std::filesystem::path& path) {
 }
 
 }  // namespace
-
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return components(a) == components(b);
-}
 
 bool is_app_bundle_name(const std::filesystem::path& path) {
   const auto parts = components(path);
@@ -106,7 +103,7 @@ Result<LaunchSpec> read_spec(const std::filesystem::path& data_dir) {
   std::error_code error;
   const auto canonical = std::filesystem::canonical(data_dir, error);
   if (error) return fail(std::string(kCannotResolveDataDir));
-  if (!same_path(spec->data_dir, canonical)) return fail(std::string(kMetadataOtherDirectory));
+  if (!storage::paths::same_path(spec->data_dir, canonical)) return fail(std::string(kMetadataOtherDirectory));
   if (spec->installed) {
     auto binding = deployment::load(data_dir);
     if (!binding) return fail(binding.error());

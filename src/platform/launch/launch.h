@@ -69,9 +69,6 @@ struct GuiOpener {
 
 Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener = {});
 
-// True when both name the same path, component by component.
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b);
-
 // A plain last component other than ".." whose text after its last "." is
 // "app" with something before that dot.
 bool is_app_bundle_name(const std::filesystem::path& path);

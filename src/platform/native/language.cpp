@@ -1,18 +1,9 @@
 #include "platform/native/language.h"
 
-#include <cstdlib>
 #include <mutex>
 #include <string_view>
 
 namespace tovu::platform::native {
-
-bool prefers_chinese() {
-  for (const char* name : {"LANGUAGE", "LC_ALL", "LC_MESSAGES", "LANG"}) {
-    const char* value = std::getenv(name);
-    if (value && *value) return std::string_view(value).starts_with("zh");
-  }
-  return false;
-}
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "base/json/parse.h"
 #include "platform/launch/launch.h"
 #include "platform/plist.h"
+#include "storage/paths.h"
 
 namespace tovu::platform::package {
 namespace {
@@ -39,7 +40,7 @@ Result<void> check_path(const std::filesystem::path& path, bool want_directory) 
   std::error_code error;
   const auto canonical = std::filesystem::canonical(path, error);
   if (error) return fail("Package path is missing");
-  if (!launch::same_path(canonical, path)) return fail("Package paths must be canonical absolute paths");
+  if (!storage::paths::same_path(canonical, path)) return fail("Package paths must be canonical absolute paths");
   for (std::filesystem::path at = canonical;; at = at.parent_path()) {
     struct stat info {};
     if (::lstat(at.c_str(), &info) != 0) return fail("Cannot inspect package path");

@@ -11,8 +11,8 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/url.h"
-#include "integrations/calendar_ics/address.h"
-#include "integrations/services/speech/registered.h"
+#include "domain/calendar_ics/address.h"
+#include "domain/model/speech/registered.h"
 #include "storage/config/quiet_hours.h"
 
 namespace tovu::storage::config {
@@ -196,10 +196,10 @@ Result<void> validate(const Settings& settings) {
     return fail("接口地址必须为 127.0.0.1 或 0.0.0.0，端口须大于零");
   }
   // 9 and 10: speech provider and calendar subscription.
-  if (!integrations::services::speech::is_registered(settings.speech.provider)) {
+  if (!domain::model::speech::is_registered(settings.speech.provider)) {
     return fail("不支持的语音服务商");
   }
-  if (auto address = integrations::calendar_ics::normalize_ics_url(settings.calendar_ics_url); !address) {
+  if (auto address = domain::calendar_ics::normalize_ics_url(settings.calendar_ics_url); !address) {
     return fail(std::move(address.error()));
   }
   // 11: captions.

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/text/unicode.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
@@ -335,9 +335,9 @@ boost::asio::awaitable<Result<Source>> Database::save_source(
   if (auto options = domain::notification_policy::validate_config(source); !options) {
     co_return fail(std::move(options.error()));
   }
-  std::optional<std::string> operation = app::context::operation_id();
+  std::optional<std::string> operation = context::operation_id();
   const std::optional<std::uint64_t> expected =
-      app::context::expected_configuration("source", source.id);
+      context::expected_configuration("source", source.id);
   source.sensitivity = "normal";
   const config_file::SharedConfigFiles& files = config_files();
   if (!files) {
@@ -379,7 +379,7 @@ boost::asio::awaitable<Result<Source>> Database::save_source(
 }
 
 boost::asio::awaitable<Result<void>> Database::delete_source(std::string id) const {
-  const std::optional<std::uint64_t> expected = app::context::expected_configuration("source", id);
+  const std::optional<std::uint64_t> expected = context::expected_configuration("source", id);
   if (const config_file::SharedConfigFiles& files = config_files()) {
     configuration::FileDelete work{std::move(id), expected, files};
     co_return co_await call(std::move(work));

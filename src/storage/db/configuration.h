@@ -13,7 +13,7 @@
 // - sync_sources: at start, the configured sources into the table (sources
 //   config.toml no longer lists go, except "local-ui").
 // The expected revision and the operation of a save or delete come from
-// the control request (app/context.h), not from the arguments.
+// the control request (base/context/context.h), not from the arguments.
 //
 // Token rules of a save: a managed token (`token_mode` not "reference")
 // lives in `.env` under token_variable(id), its hash in security.json and

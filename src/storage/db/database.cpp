@@ -12,7 +12,7 @@
 #include "base/log.h"
 #include "base/runtime/thread_role.h"
 #include "domain/model/settings/settings.h"
-#include "platform/native/language.h"
+#include "domain/ui_language/system_language.h"
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/queries/counts_cache.h"
@@ -130,7 +130,7 @@ Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<Worke
       cells_{std::make_shared<FenceState>(), nullptr} {}
 
 Result<Database> Database::open_profile(const std::filesystem::path& data_dir) {
-  return open(data_dir / kDatabaseFileName, [] { return platform::native::prefers_chinese(); });
+  return open(data_dir / kDatabaseFileName, [] { return domain::ui_language::prefers_chinese(); });
 }
 
 Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe probe) {

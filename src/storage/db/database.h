@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/error.h"
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
@@ -87,10 +87,10 @@ class Value;
 namespace tovu::timefmt {
 struct CivilDate;
 }  // namespace tovu::timefmt
-namespace tovu::control::params {
+namespace tovu::domain::query {
 struct MessageQuery;
 struct Query;
-}  // namespace tovu::control::params
+}  // namespace tovu::domain::query
 
 namespace tovu::storage::db {
 
@@ -369,7 +369,7 @@ class Database {
   // failure sets the configuration-index latch. The core start passes a
   // new identifier.
   boost::asio::awaitable<Result<bool>> refresh_source_bindings(
-      std::optional<std::string> operation_id = app::context::operation_id()) const;
+      std::optional<std::string> operation_id = context::operation_id()) const;
   // The core start's move of MiniMax keys of older slots into per-origin
   // slots, for the slots of the carried speech settings and of the file's
   // settings with the .env overrides, then minimax, minimax_custom,
@@ -551,7 +551,7 @@ class Database {
   // then id, descending), after `before`; "Invalid operation query" for a
   // query outside its bounds, before any storage work.
   boost::asio::awaitable<Result<operations::OperationPage>> list(
-      control::params::Query query) const;
+      domain::query::Query query) const;
   // Records "outcome_unknown" for the operation when it is still running,
   // without waiting: the request goes to the database thread outside the
   // storage call frame (the engine's refusals do not stop it) and answers
@@ -602,7 +602,7 @@ class Database {
   // a page outside 1 to 100, a search over 256 characters or an unknown
   // view. Read.
   boost::asio::awaitable<Result<queries::MessagePage>> list_messages(
-      control::params::MessageQuery query) const;
+      domain::query::MessageQuery query) const;
   // The list items of the jobs, in the order of the ids; missing,
   // unreadable, deleted and hidden jobs are left out. Read.
   boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> message_summaries(
@@ -840,10 +840,10 @@ template <class R, class F>
 Request Database::make_request(F work, runtime::OneShotSender<R> reply, Access access) const {
   // The caller's request context goes with the work, so that what the work
   // reads of the request on this thread is the caller's.
-  return [cells = cells_, call = app::context::current_call(), work = std::move(work),
+  return [cells = cells_, call = context::current_call(), work = std::move(work),
           reply = std::move(reply), access](Connection& connection) mutable {
     if (access == Access::read && !reply.is_open()) return;
-    const app::context::Scope scope(call);
+    const context::Scope scope(call);
     R outcome = run_in_frame<R>(cells, connection, work);
     reply.send(std::move(outcome));
   };

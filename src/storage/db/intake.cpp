@@ -5,7 +5,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/json/value.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -404,7 +404,7 @@ namespace tovu::storage::db {
 boost::asio::awaitable<Result<jobs_store::IngestResult>> Database::ingest(
     jobs_store::Ingest request) const {
   auto work = [request = std::move(request),
-               operation = app::context::operation_id()](Connection& connection) {
+               operation = context::operation_id()](Connection& connection) {
     return transaction(connection,
                        [&] { return jobs_store::ingest_in(connection, request, operation); });
   };

@@ -8,13 +8,13 @@
 #include <vector>
 
 #include "base/json/value.h"
-#include "control/params/common.h"
+#include "domain/query/cursor.h"
 
 namespace tovu::storage::db {
 
 template <class Item>
 json::Value keyset_page_json(const std::vector<Item>& items,
-                             const std::optional<control::params::Cursor>& next) {
+                             const std::optional<domain::query::Cursor>& next) {
   json::Value out = json::Value::object();
   json::Value list = json::Value::array();
   for (const auto& item : items) list.push_back(item.to_json());

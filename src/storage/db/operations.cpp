@@ -56,7 +56,7 @@ bool allowed_transition(std::string_view from, std::string_view to) {
 bool is_terminal(std::string_view state) { return state != "accepted" && state != "running"; }
 
 Result<void> check_query(const Query& query) {
-  const auto& states = control::params::kOperationStates;
+  const auto& states = domain::query::kOperationStates;
   if (query.limit < 1 || query.limit > 100 ||
       (query.state && std::find(states.begin(), states.end(), *query.state) == states.end()) ||
       (query.before && query.before->second.size() > 128)) {
@@ -368,7 +368,7 @@ boost::asio::awaitable<Result<std::optional<OperationRecord>>> Database::request
   co_return co_await call(std::move(work));
 }
 
-boost::asio::awaitable<Result<OperationPage>> Database::list(control::params::Query query) const {
+boost::asio::awaitable<Result<OperationPage>> Database::list(domain::query::Query query) const {
   if (auto checked = operations::check_query(query); !checked) {
     co_return fail(std::move(checked.error()));
   }

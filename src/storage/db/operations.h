@@ -26,7 +26,7 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "control/params/server.h"
+#include "domain/query/queries.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -44,9 +44,9 @@ inline constexpr std::string_view kOwner = "owner";
 inline constexpr std::string_view kAutomation = "automation";
 
 // A position in the list: (created_at, id) of an operation.
-using Cursor = control::params::Cursor;
+using Cursor = domain::query::Cursor;
 // The argument of `list`: state, limit (1 to 100, 50 by default), before.
-using Query = control::params::Query;
+using Query = domain::query::Query;
 
 struct OperationResource {
   std::string kind;

@@ -3,7 +3,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/text/unicode.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
@@ -370,7 +370,7 @@ Result<Job> replay_in(Connection& connection, std::string_view job_id,
 
 boost::asio::awaitable<Result<Job>> Database::replay_job(std::string job_id) const {
   auto work = [job_id = std::move(job_id),
-               operation = app::context::operation_id()](Connection& connection) {
+               operation = context::operation_id()](Connection& connection) {
     return transaction(connection, [&] { return replay_in(connection, job_id, operation); });
   };
   co_return co_await call(std::move(work));

@@ -4,7 +4,7 @@
 #include <optional>
 #include <utility>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/json/write.h"
 #include "base/text/number.h"
 #include "domain/model/clock.h"
@@ -98,7 +98,7 @@ boost::asio::awaitable<Result<std::uint64_t>> Database::save_settings(
     Settings settings, std::optional<std::uint64_t> expected_revision, bool clear_theme_pending,
     bool notifications_switched_on) const {
   auto work = [settings = std::move(settings), expected_revision,
-               operation = app::context::operation_id(), files = config_files(),
+               operation = context::operation_id(), files = config_files(),
                clear_theme_pending,
                notifications_switched_on](Connection& connection) -> Result<std::uint64_t> {
     std::optional<ConfigChange> change;
@@ -157,7 +157,7 @@ boost::asio::awaitable<Result<std::uint64_t>> Database::settings_revision() cons
 
 boost::asio::awaitable<Result<std::optional<Settings>>> Database::adopt_legacy_theme(
     std::string theme, std::uint64_t expected_revision) const {
-  auto work = [theme = std::move(theme), expected_revision, operation = app::context::operation_id(),
+  auto work = [theme = std::move(theme), expected_revision, operation = context::operation_id(),
                files = config_files()](Connection& connection) -> Result<std::optional<Settings>> {
     std::optional<ConfigChange> change;
     auto adopted = transaction(connection, [&]() -> Result<std::optional<Settings>> {

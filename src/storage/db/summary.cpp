@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "base/uuid.h"
+#include "domain/mail_policy/body.h"
 #include "domain/model/clock.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
@@ -13,7 +14,6 @@
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
-#include "integrations/mail/body.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
@@ -110,7 +110,7 @@ Result<void> check_reread_place(Connection& connection, const MailReloadTicket& 
           ticket.mail_identity) {
     return fail(std::string(kScopeChanged));
   }
-  if (message.uid != place->uid || !integrations::mail::body::body_usable(message.body)) {
+  if (message.uid != place->uid || !domain::mail_policy::body::body_usable(message.body)) {
     return fail(std::string(kRereadUnusable));
   }
   return {};

@@ -10,8 +10,8 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/wipe.h"
-#include "platform/face/profile.h"
 #include "storage/env_file/store.h"
+#include "storage/face/profile.h"
 #include "storage/legacy_credentials/legacy_items.h"
 #include "storage/legacy_credentials/pending.h"
 #include "storage/legacy_credentials/record_file.h"
@@ -123,7 +123,7 @@ Result<bool> destination_filled(const Run& run, std::string_view item) {
 // Writes a legacy face profile to identity/owner.bin, unless a profile has
 // appeared there meanwhile.
 Result<void> store_profile(const Run& run, const std::string& bytes) {
-  auto profile = platform::face::decode_profile(bytes);
+  auto profile = storage::face::decode_profile(bytes);
   if (!profile) return fail(std::move(profile.error()));
   const fs::path path = profile_path(run.data_dir);
   auto existing = private_files::read(path, kProfileLimit);

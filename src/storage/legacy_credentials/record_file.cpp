@@ -1,6 +1,6 @@
 #include "storage/legacy_credentials/record_file.h"
 
-#include "platform/face/profile.h"
+#include "storage/face/profile.h"
 
 #include "storage/private_files.h"
 #include "storage/secrets/names.h"
@@ -8,7 +8,7 @@
 namespace tovu::storage::legacy_credentials {
 
 std::filesystem::path profile_path(const std::filesystem::path& data_dir) {
-  return platform::face::profile_path(data_dir);
+  return storage::face::profile_path(data_dir);
 }
 
 Result<State> read_record(const std::filesystem::path& data_dir) {

@@ -31,10 +31,6 @@ std::vector<std::string_view> components(std::string_view text) {
   return parts;
 }
 
-bool same_path(const std::filesystem::path& a, const std::filesystem::path& b) {
-  return a.native() == b.native() || components(a.native()) == components(b.native());
-}
-
 // Whether `inner` lies inside `outer`, component by component.
 bool inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
   const auto in = components(inner.native());
@@ -155,7 +151,11 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
   if (receipt.legacy_data_dir) {
     legacy = *receipt.legacy_data_dir;
   } else {
-    if (!same_path(data_dir, home / ".tovu")) return std::optional<LegacyLock>();
+    // Recovery paths may spell "." components and doubled separators: they
+    // are compared in their lexical normal forms.
+    if (!paths::same_path(data_dir.lexically_normal(), (home / ".tovu").lexically_normal())) {
+      return std::optional<LegacyLock>();
+    }
     legacy = home / "Library/Application Support/com.vantorq.tovu.release";
     struct stat st {};
     if (::lstat(legacy.c_str(), &st) != 0) {
@@ -164,7 +164,8 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
     }
   }
   if (auto checked = path(legacy, false); !checked) return fail(std::move(checked.error()));
-  if (same_path(legacy, data_dir) || inside(legacy, data_dir) || inside(data_dir, legacy)) {
+  if (paths::same_path(legacy.lexically_normal(), data_dir.lexically_normal()) || inside(legacy, data_dir) ||
+      inside(data_dir, legacy)) {
     return fail("Recovery required: invalid legacy executor path");
   }
   auto lock = instance::acquire_lock(legacy);

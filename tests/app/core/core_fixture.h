@@ -10,7 +10,7 @@
 #include <filesystem>
 #include <memory>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
 #include "domain/model/jobs/incoming.h"
@@ -58,9 +58,9 @@ class CoreHarness {
   }
   // Runs the task as part of a control request.
   template <class T>
-  T run_in(app::context::Call call, boost::asio::awaitable<T> task) {
-    auto shared = std::make_shared<const app::context::Call>(std::move(call));
-    return runtime::block_on(*runtime_, std::move(task), app::context::resume_hook(shared));
+  T run_in(context::Call call, boost::asio::awaitable<T> task) {
+    auto shared = std::make_shared<const context::Call>(std::move(call));
+    return runtime::block_on(*runtime_, std::move(task), context::resume_hook(shared));
   }
 
  private:

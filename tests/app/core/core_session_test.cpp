@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/legacy_calendar.h"
 #include "app/core/workers.h"

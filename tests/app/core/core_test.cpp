@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
 #include "app/core/environment_sources.h"

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/context.h"
+#include "base/context/context.h"
 
 namespace tovu::app::history {
 namespace {

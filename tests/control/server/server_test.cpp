@@ -8,7 +8,7 @@
 #include <set>
 #include <thread>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/runtime/change_signal.h"
@@ -204,7 +204,7 @@ struct FakeDispatcher {
             std::lock_guard lock(threads_mutex);
             threads.insert(std::this_thread::get_id());
           }
-          if (!app::context::active_session_id()) context_seen_everywhere = false;
+          if (!context::active_session_id()) context_seen_everywhere = false;
           co_await runtime::sleep_for(1ms);
         }
         co_return json::Value(true);
@@ -306,7 +306,7 @@ TEST(Actions, TheDispatchSeesItsRequestOnEveryWorkerAndOtherTasksSeeNone) {
   bool outside = true;
   server.runtime()
       .spawn([&]() -> asio::awaitable<void> {
-        outside = !app::context::active_session_id() && app::context::request_active();
+        outside = !context::active_session_id() && context::request_active();
         co_return;
       }())
       .join_blocking();

@@ -17,7 +17,7 @@
 #include <string>
 #include <utility>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/json/parse.h"
 #include "domain/model/jobs/source.h"
 #include "storage/config_file.h"
@@ -31,13 +31,13 @@ namespace tovu::testing {
 // of the configuration item it changes.
 struct Request {
   std::optional<std::string> operation_id;
-  std::optional<app::context::ExpectedConfiguration> expected;
+  std::optional<context::ExpectedConfiguration> expected;
 };
 
 // Runs the storage call that `make` starts as a task of `request`.
 template <class T>
 T within(const Request& request, std::function<boost::asio::awaitable<T>()> make) {
-  app::context::Call call;
+  context::Call call;
   call.operation_id = request.operation_id;
   call.expected_configuration = request.expected;
   return await_in_request<T>(std::move(call), std::move(make));

@@ -49,7 +49,7 @@ class SourceStore : public tovu::testing::ConfigStoreTest {
 
   static Request expecting(const std::string& id, std::uint64_t revision,
                            std::optional<std::string> operation = std::nullopt) {
-    return Request{std::move(operation), tovu::app::context::ExpectedConfiguration{"source", id, revision}};
+    return Request{std::move(operation), tovu::context::ExpectedConfiguration{"source", id, revision}};
   }
   std::string row(const std::string& id, const std::string& column) {
     return sql("SELECT " + column + " FROM sources WHERE id='" + id + "'");

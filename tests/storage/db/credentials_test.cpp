@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "base/digest.h"
 #include "base/json/write.h"
 #include "domain/model/speech/settings.h"
@@ -39,7 +39,7 @@ std::string origin_variable(std::string_view url) {
 // The rebinding as a control request under `operation_id` sends it: the
 // request context is bound around each resumption of the request's task.
 Result<bool> rebind_for_operation(Database* database, std::string operation_id) {
-  app::context::Call call;
+  context::Call call;
   call.operation_id = std::move(operation_id);
   return testing::await_in_request<Result<bool>>(std::move(call),
                                                  [database] { return database->refresh_source_bindings(); });

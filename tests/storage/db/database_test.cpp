@@ -154,11 +154,11 @@ TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
   auto database = open_database(dir / "tovu.sqlite");
   auto operation = [&] {
     auto work = [](db::Connection&) -> Result<std::optional<std::string>> {
-      return tovu::app::context::operation_id();
+      return tovu::context::operation_id();
     };
     return database.call(work);
   };
-  tovu::app::context::Call call;
+  tovu::context::Call call;
   call.operation_id = "op-7";
   EXPECT_EQ(tovu::testing::await_in_request<Result<std::optional<std::string>>>(call, operation),
             Result<std::optional<std::string>>("op-7"));

@@ -9,10 +9,10 @@
 
 #include "TovuNative/keychain_registry.h"
 #include "base/json/write.h"
-#include "platform/face/profile.h"
 #include "storage/child_process.h"
 #include "storage/db_fixture.h"
 #include "storage/env_file/store.h"
+#include "storage/face/profile.h"
 #include "storage/legacy_credentials/legacy_items.h"
 #include "storage/legacy_credentials/pending.h"
 #include "storage/legacy_credentials/state.h"
@@ -60,9 +60,9 @@ Source mail_source(std::string id, std::optional<std::string> secret_env = std::
 }
 
 std::string valid_profile() {
-  platform::face::Embedding sample{};
+  storage::face::Embedding sample{};
   sample[0] = 1.0f;
-  return *platform::face::encode_profile({sample});
+  return *storage::face::encode_profile({sample});
 }
 
 void put_secret(std::string_view account, keychain::TestItem item) {

@@ -251,7 +251,9 @@ TEST_F(LegacyLock, RefusesWhileAnOlderExecutableHoldsIt) {
 }
 
 TEST_F(LegacyLock, RefusesADirectoryThatOverlapsTheDataDirectory) {
-  for (const fs::path& overlapping : {data_dir(), data_dir() / "old", dir_.path()}) {
+  // The data directory spelled with "." and doubled separators is the same one.
+  const fs::path respelled = data_dir().parent_path().native() + "//./" + data_dir().filename().native();
+  for (const fs::path& overlapping : {data_dir(), respelled, data_dir() / "old", dir_.path()}) {
     fs::create_directories(overlapping);
     receipt_.legacy_data_dir = overlapping;
     EXPECT_EQ(outcome(recovery::hold_legacy(data_dir(), receipt_)),

@@ -4,10 +4,10 @@
 #include "base/text/utf8.h"
 #include "base/url.h"
 #include "domain/content/source_quote.h"
+#include "domain/mail_policy/body.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/spoken/length.h"
 #include "domain/spoken/summary.h"
-#include "integrations/mail/body.h"
 #include "integrations/services/ai/link_tokens.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
@@ -125,7 +125,7 @@ boost::asio::awaitable<MailReview> classify_mail(SummaryTargets targets, std::st
 
 boost::asio::awaitable<MailReview> review_live_mail(SummaryTargets targets, std::string output_language,
                                                     MailMessage mail, RequestLabels labels, ChatServices services) {
-  if (!integrations::mail::body::body_usable(mail.body)) {
+  if (!domain::mail_policy::body::body_usable(mail.body)) {
     if (text::trim(mail.subject).empty() && text::trim(mail.from).empty()) {
       co_return std::unexpected(MailAnalysisError::invalid_answer(std::string(kNothingToAnalyse)));
     }

@@ -5,9 +5,9 @@
 // finds one by its identifier, byte for byte. One registry exists per
 // process (`process_registry`, built on first use from
 // `with_builtin_providers`: MiniMax, OpenAI-compatible, system voice, in
-// the order of registered.h). `provider_for` speaks a text with the
-// provider a ResolvedSpeech names; `minimax_provider` runs the MiniMax
-// connection test.
+// the order of domain/model/speech/registered.h). `provider_for` speaks a
+// text with the provider a ResolvedSpeech names; `minimax_provider` runs
+// the MiniMax connection test.
 #ifndef TOVU_INTEGRATIONS_SERVICES_SPEECH_REGISTRY_H_
 #define TOVU_INTEGRATIONS_SERVICES_SPEECH_REGISTRY_H_
 

@@ -327,7 +327,7 @@ Result<std::vector<MessageSummary>> summaries(Connection& connection,
 namespace tovu::storage::db {
 
 boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
-    control::params::MessageQuery query) const {
+    domain::query::MessageQuery query) const {
   if (auto checked = queries::check_query(query); !checked) {
     co_return fail(std::move(checked.error()));
   }

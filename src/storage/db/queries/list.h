@@ -19,8 +19,8 @@
 
 #include "base/error.h"
 #include "base/json/value.h"
-#include "control/params/server.h"
 #include "domain/model/jobs/job.h"
+#include "domain/query/queries.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -32,8 +32,8 @@ inline constexpr std::string_view kInvalidBounds = "Invalid message query bounds
 inline constexpr std::string_view kInvalidRow = "Invalid message row";
 
 // The parameters of messages.list; `before` and `next` are (created_at, id).
-using MessageQuery = control::params::MessageQuery;
-using Cursor = control::params::Cursor;
+using MessageQuery = domain::query::MessageQuery;
+using Cursor = domain::query::Cursor;
 
 // One list item: the job's own members, the preview and counts, and the
 // rest of the reduced job (`remainder`), all in one JSON object.

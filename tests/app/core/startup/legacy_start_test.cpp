@@ -10,19 +10,19 @@
 #include <filesystem>
 
 #include "TovuNative/keychain_registry.h"
-#include "app/context.h"
 #include "app/core/core.h"
 #include "app/core/workers.h"
 #include "app/history.h"
 #include "app/host/core_options.h"
 #include "app/host/session_host.h"
+#include "base/context/context.h"
 #include "base/runtime/runtime.h"
-#include "platform/face/profile.h"
 #include "platform/native/language.h"
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/env_file/store.h"
+#include "storage/face/profile.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
 #include "support/capture.h"
@@ -33,9 +33,9 @@ namespace {
 namespace keychain = native::keychain;
 
 std::string profile_of(std::size_t samples) {
-  std::vector<platform::face::Embedding> all(samples);
+  std::vector<storage::face::Embedding> all(samples);
   for (std::size_t i = 0; i < samples; ++i) all[i][i] = 1.0f;
-  return *platform::face::encode_profile(all);
+  return *storage::face::encode_profile(all);
 }
 
 class LegacyStart : public ::testing::Test {
@@ -69,7 +69,7 @@ class LegacyStart : public ::testing::Test {
     keychain::put_test_item(keychain::kSecretService, "summary", {.data = "legacy-summary-key"});
     keychain::put_test_item(keychain::kIdentityService, keychain::kIdentityAccount, {.data = profile_of(2)});
 
-    auto [sender, receiver] = service::make_shutdown();
+    auto [sender, receiver] = app::make_shutdown();
     (void)receiver;
     host_ = new std::shared_ptr<host::SessionHost>(
         std::make_shared<host::SessionHost>(platform::launch::LaunchSpec{}, sender, false));

@@ -9,8 +9,8 @@
 
 #include "base/digest.h"
 #include "base/runtime/runtime.h"
+#include "domain/model/speech/registered.h"
 #include "domain/model/speech/settings.h"
-#include "integrations/services/speech/registered.h"
 #include "integrations/services/speech/registry.h"
 
 namespace tovu::integrations::services::speech {
@@ -162,17 +162,17 @@ TEST(ActiveAccountFingerprint, NeverFails) {
 
 TEST(TtsRegistry, BuiltinProvidersInOrderAndExactLookup) {
   const auto& registry = process_registry();
-  ASSERT_EQ(registry.providers().size(), kBuiltinProviders.size());
-  for (std::size_t i = 0; i < kBuiltinProviders.size(); ++i) {
-    EXPECT_EQ(registry.providers()[i]->id(), kBuiltinProviders[i]);
-    EXPECT_TRUE(is_registered(kBuiltinProviders[i]));
+  ASSERT_EQ(registry.providers().size(), speech_model::kBuiltinProviders.size());
+  for (std::size_t i = 0; i < speech_model::kBuiltinProviders.size(); ++i) {
+    EXPECT_EQ(registry.providers()[i]->id(), speech_model::kBuiltinProviders[i]);
+    EXPECT_TRUE(speech_model::is_registered(speech_model::kBuiltinProviders[i]));
   }
   EXPECT_EQ(registry.resolve("minimax")->display_name(), "MiniMax");
   EXPECT_EQ(registry.resolve("openai")->display_name(), "OpenAI TTS");
   EXPECT_EQ(registry.resolve("system")->display_name(), "System voice");
   for (std::string_view id : {"MiniMax", " openai", "", "tts_openai"}) {
     EXPECT_EQ(registry.resolve(id), nullptr) << id;
-    EXPECT_FALSE(is_registered(id)) << id;
+    EXPECT_FALSE(speech_model::is_registered(id)) << id;
   }
 }
 

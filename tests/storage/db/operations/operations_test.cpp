@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "base/json/write.h"
-#include "control/params/server.h"
+#include "domain/query/queries.h"
 #include "storage/db/operations/operations_fixture.h"
 
 namespace {
@@ -29,7 +29,7 @@ class Operations : public tovu::testing::OperationsTest {
   // Ids of the page, then "next=<created_at>,<id>" or "next=null".
   std::string page(std::uint64_t limit, std::optional<ops::Cursor> before = std::nullopt,
                    std::optional<std::string> state = std::nullopt) {
-    tovu::control::params::Query query;
+    tovu::domain::query::Query query;
     query.limit = limit;
     query.before = std::move(before);
     query.state = std::move(state);

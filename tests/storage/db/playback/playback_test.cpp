@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/context.h"
+#include "base/context/context.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/playback/store_fixture.h"
 #include "storage/db/speech_audio.h"
@@ -39,7 +39,7 @@ class Playback : public tovu::testing::StoreTest {
   // A replay made the way the control server makes it: inside a request
   // that runs under an operation.
   Result<Job> replay_under(const std::string& operation, const std::string& id) {
-    tovu::app::context::Call request;
+    tovu::context::Call request;
     request.operation_id = operation;
     return tovu::testing::await_in_request<Result<Job>>(std::move(request),
                                                         [&] { return db().replay_job(id); });

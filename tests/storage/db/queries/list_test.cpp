@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "control/params/server.h"
+#include "domain/query/queries.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/queries/queries_fixture.h"
 

@@ -1,8 +1,8 @@
 // The request context: what code far from the control server may ask about
 // the control request it is working for.
 //
-//   app::context::Scope scope(call);             // the control server binds
-//   auto operation = app::context::operation_id();  // any code reads
+//   context::Scope scope(call);                // the control server binds
+//   auto operation = context::operation_id();  // any code reads
 //
 // A `Call` names the control operation a request runs under, the settings
 // revision and the configuration item (kind, id, revision) the client based
@@ -20,8 +20,8 @@
 //   runtime.spawn(handle(request), "request", context::resume_hook(call));
 // A Scope that ends on another thread than the one it began on, or before
 // a scope it encloses, stops the process.
-#ifndef TOVU_APP_CONTEXT_H_
-#define TOVU_APP_CONTEXT_H_
+#ifndef TOVU_BASE_CONTEXT_CONTEXT_H_
+#define TOVU_BASE_CONTEXT_CONTEXT_H_
 
 #include <atomic>
 #include <cstdint>
@@ -34,7 +34,7 @@
 #include "base/runtime/runtime.h"
 #include "base/uuid.h"
 
-namespace tovu::app::context {
+namespace tovu::context {
 
 // The handle of a control connection. Copies share `live`, which the
 // connection task clears once when the connection ends.
@@ -100,6 +100,6 @@ std::optional<uuid::Uuid> active_session_id();
 bool active_session_is_gui();
 std::optional<Session> session();
 
-}  // namespace tovu::app::context
+}  // namespace tovu::context
 
-#endif  // TOVU_APP_CONTEXT_H_
+#endif  // TOVU_BASE_CONTEXT_CONTEXT_H_

@@ -1,4 +1,4 @@
-#include "app/context.h"
+#include "base/context/context.h"
 
 #include <gtest/gtest.h>
 
@@ -13,7 +13,7 @@
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
 
-namespace tovu::app::context {
+namespace tovu::context {
 namespace {
 
 Call source_write(std::string id, std::uint64_t revision) {
@@ -168,4 +168,4 @@ TEST(RequestContextDeathTest, AScopeEndedOnAnotherThreadOrOutOfOrderStopsTheProc
 }
 
 }  // namespace
-}  // namespace tovu::app::context
+}  // namespace tovu::context

@@ -1,7 +1,7 @@
 // The event stream: changes announced to subscribed clients, each naming
 // one resource and carrying the run's boot id and a sequence number.
 //
-//   auto events = std::make_shared<control::events::Events>(128);
+//   auto events = std::make_shared<app::events::Events>(128);
 //   events->invalidate("workspace");
 //   auto [subscription, watermark] = events->subscribe();
 //   auto next = co_await subscription.next(std::chrono::seconds(1));
@@ -11,8 +11,8 @@
 // sequence order; one that fell more than `capacity` behind reads `lagged`
 // once and then goes on from the oldest event still held. When the stream
 // is gone a read answers `closed`.
-#ifndef TOVU_CONTROL_EVENTS_H_
-#define TOVU_CONTROL_EVENTS_H_
+#ifndef TOVU_APP_EVENTS_H_
+#define TOVU_APP_EVENTS_H_
 
 #include <boost/asio/awaitable.hpp>
 
@@ -30,11 +30,11 @@
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
-namespace tovu::service {
+namespace tovu::app {
 class ShutdownSender;
-}  // namespace tovu::service
+}  // namespace tovu::app
 
-namespace tovu::control::events {
+namespace tovu::app::events {
 
 // An event, and the form of a position in the stream.
 struct Position {
@@ -92,8 +92,8 @@ class Events {
 // core stops and the shutdown signal is raised. A termination request (10)
 // publishes nothing.
 boost::asio::awaitable<void> quit_task(std::shared_ptr<Events> events, std::shared_ptr<app::core::Core> core,
-                                       service::ShutdownSender shutdown, int code);
+                                       app::ShutdownSender shutdown, int code);
 
-}  // namespace tovu::control::events
+}  // namespace tovu::app::events
 
-#endif  // TOVU_CONTROL_EVENTS_H_
+#endif  // TOVU_APP_EVENTS_H_

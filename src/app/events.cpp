@@ -1,14 +1,14 @@
-#include "control/events.h"
+#include "app/events.h"
 
 #include <deque>
 #include <mutex>
 
 #include "app/core/core.h"
+#include "app/shutdown.h"
 #include "base/runtime/change_signal.h"
-#include "service/shutdown.h"
 #include "base/runtime/timer.h"
 
-namespace tovu::control::events {
+namespace tovu::app::events {
 
 struct State {
   std::mutex mutex;
@@ -86,7 +86,7 @@ boost::asio::awaitable<Next> Subscription::next(std::chrono::steady_clock::durat
 }
 
 boost::asio::awaitable<void> quit_task(std::shared_ptr<Events> events, std::shared_ptr<app::core::Core> core,
-                                       service::ShutdownSender shutdown, int code) {
+                                       app::ShutdownSender shutdown, int code) {
   if (code == 9 && events) {
     events->invalidate("app.quit");
     co_await runtime::sleep_for(std::chrono::seconds(2));
@@ -95,4 +95,4 @@ boost::asio::awaitable<void> quit_task(std::shared_ptr<Events> events, std::shar
   shutdown.raise();
 }
 
-}  // namespace tovu::control::events
+}  // namespace tovu::app::events

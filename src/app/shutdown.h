@@ -1,8 +1,8 @@
 // The service's shutdown signal: senders (the control server state, the
 // session host) raise it; the run task waits on its receiving side. Any
 // raise, or the loss of every sender, tells the run task to stop.
-#ifndef TOVU_SERVICE_SHUTDOWN_H_
-#define TOVU_SERVICE_SHUTDOWN_H_
+#ifndef TOVU_APP_SHUTDOWN_H_
+#define TOVU_APP_SHUTDOWN_H_
 
 #include <boost/asio/awaitable.hpp>
 
@@ -11,7 +11,7 @@
 
 #include "base/runtime/change_signal.h"
 
-namespace tovu::service {
+namespace tovu::app {
 
 class ShutdownSender;
 
@@ -53,6 +53,6 @@ inline std::pair<ShutdownSender, ShutdownReceiver> make_shutdown() {
   return {ShutdownSender(std::move(senders)), ShutdownReceiver(std::move(signal))};
 }
 
-}  // namespace tovu::service
+}  // namespace tovu::app
 
-#endif  // TOVU_SERVICE_SHUTDOWN_H_
+#endif  // TOVU_APP_SHUTDOWN_H_

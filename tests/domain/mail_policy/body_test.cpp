@@ -3,11 +3,11 @@
 
 #include <string>
 
-#include "integrations/mail/body.h"
+#include "domain/mail_policy/body.h"
 
 namespace {
 
-namespace body = tovu::integrations::mail::body;
+namespace body = tovu::domain::mail_policy::body;
 
 std::string escapes(int count) {
   std::string out;

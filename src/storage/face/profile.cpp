@@ -1,4 +1,4 @@
-#include "platform/face/profile.h"
+#include "storage/face/profile.h"
 
 #include "storage/private_files.h"
 
@@ -8,7 +8,7 @@
 #include <cstring>
 #include <limits>
 
-namespace tovu::platform::face {
+namespace tovu::storage::face {
 namespace {
 
 constexpr std::string_view kIncompatible = "身份档案格式不兼容，请移除后重新录入";
@@ -114,4 +114,4 @@ Result<std::uint64_t> identity_profile_status(const std::filesystem::path& data_
   return static_cast<std::uint64_t>(samples->size());
 }
 
-}  // namespace tovu::platform::face
+}  // namespace tovu::storage::face

@@ -1,11 +1,11 @@
-#include "app/context.h"
+#include "base/context/context.h"
 
 #include <cstdlib>
 #include <utility>
 
 #include "base/log.h"
 
-namespace tovu::app::context {
+namespace tovu::context {
 namespace {
 
 thread_local const Scope* innermost = nullptr;
@@ -78,4 +78,4 @@ std::optional<Session> session() {
   return current->session;
 }
 
-}  // namespace tovu::app::context
+}  // namespace tovu::context

@@ -1,10 +1,10 @@
-#include "integrations/calendar_ics/address.h"
+#include "domain/calendar_ics/address.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-namespace tovu::integrations::calendar_ics {
+namespace tovu::domain::calendar_ics {
 namespace {
 
 std::string outcome(std::string_view address) {
@@ -56,4 +56,4 @@ TEST(NormalizeIcsUrl, RefusesWithTheUsersTexts) {
 }
 
 }  // namespace
-}  // namespace tovu::integrations::calendar_ics
+}  // namespace tovu::domain::calendar_ics

@@ -1,11 +1,11 @@
-#include "integrations/mail/body.h"
+#include "domain/mail_policy/body.h"
 
 #include <cstddef>
 #include <string>
 
 #include "base/text/unicode.h"
 
-namespace tovu::integrations::mail::body {
+namespace tovu::domain::mail_policy::body {
 
 namespace {
 
@@ -47,4 +47,4 @@ bool suspect_encoded_body(std::string_view body) {
   return count >= 8 && body.size() / 2 < 3 * count;
 }
 
-}  // namespace tovu::integrations::mail::body
+}  // namespace tovu::domain::mail_policy::body

@@ -1,4 +1,4 @@
-#include "platform/face/profile.h"
+#include "storage/face/profile.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string>
 
-namespace tovu::platform::face {
+namespace tovu::storage::face {
 namespace {
 
 void append_u32(std::string& out, std::uint32_t value) {
@@ -91,4 +91,4 @@ TEST(FaceProfile, SamplesAreNormalisedWhenReadAndWritten) {
 }
 
 }  // namespace
-}  // namespace tovu::platform::face
+}  // namespace tovu::storage::face

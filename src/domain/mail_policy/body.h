@@ -7,12 +7,12 @@
 // undecoded quoted-printable (eight or more "=XX" escapes making up more
 // than a sixth of it); `suspect_encoded_body` is that last test alone.
 // Callers holding a MailMessage pass its `body`.
-#ifndef TOVU_INTEGRATIONS_MAIL_BODY_H_
-#define TOVU_INTEGRATIONS_MAIL_BODY_H_
+#ifndef TOVU_DOMAIN_MAIL_POLICY_BODY_H_
+#define TOVU_DOMAIN_MAIL_POLICY_BODY_H_
 
 #include <string_view>
 
-namespace tovu::integrations::mail::body {
+namespace tovu::domain::mail_policy::body {
 
 inline constexpr std::string_view kTruncatedNote = "[Body excerpt truncated.]";
 inline constexpr std::string_view kNoReadableBody =
@@ -23,6 +23,6 @@ inline constexpr std::string_view kUndecodableBody =
 bool body_usable(std::string_view body);
 bool suspect_encoded_body(std::string_view body);
 
-}  // namespace tovu::integrations::mail::body
+}  // namespace tovu::domain::mail_policy::body
 
-#endif  // TOVU_INTEGRATIONS_MAIL_BODY_H_
+#endif  // TOVU_DOMAIN_MAIL_POLICY_BODY_H_

@@ -1,4 +1,4 @@
-#include "integrations/calendar_ics/address.h"
+#include "domain/calendar_ics/address.h"
 
 #include <array>
 #include <utility>
@@ -6,7 +6,7 @@
 #include "base/text/unicode.h"
 #include "base/url.h"
 
-namespace tovu::integrations::calendar_ics {
+namespace tovu::domain::calendar_ics {
 
 namespace {
 
@@ -47,9 +47,9 @@ Result<std::string> normalize_ics_url(std::string_view address) {
   return normalized;
 }
 
-}  // namespace tovu::integrations::calendar_ics
+}  // namespace tovu::domain::calendar_ics
 
-namespace tovu::integrations::calendar_ics {
+namespace tovu::domain::calendar_ics {
 
 std::optional<std::string> ics_host_label(std::string_view address) {
   auto normalized = normalize_ics_url(address);
@@ -59,4 +59,4 @@ std::optional<std::string> ics_host_label(std::string_view address) {
   return *parsed->host;
 }
 
-}  // namespace tovu::integrations::calendar_ics
+}  // namespace tovu::domain::calendar_ics

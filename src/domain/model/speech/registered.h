@@ -5,18 +5,18 @@
 // `is_registered` knows its identifier. Identifiers compare byte for byte:
 // no trimming, no case folding (so neither "MiniMax" nor a credential slot
 // such as "tts_openai" is a provider).
-#ifndef TOVU_INTEGRATIONS_SERVICES_SPEECH_REGISTERED_H_
-#define TOVU_INTEGRATIONS_SERVICES_SPEECH_REGISTERED_H_
+#ifndef TOVU_DOMAIN_MODEL_SPEECH_REGISTERED_H_
+#define TOVU_DOMAIN_MODEL_SPEECH_REGISTERED_H_
 
 #include <array>
 #include <string_view>
 
-namespace tovu::integrations::services::speech {
+namespace tovu::domain::model::speech {
 
 inline constexpr std::array<std::string_view, 3> kBuiltinProviders = {"minimax", "openai", "system"};
 
 bool is_registered(std::string_view id);
 
-}  // namespace tovu::integrations::services::speech
+}  // namespace tovu::domain::model::speech
 
-#endif  // TOVU_INTEGRATIONS_SERVICES_SPEECH_REGISTERED_H_
+#endif  // TOVU_DOMAIN_MODEL_SPEECH_REGISTERED_H_

@@ -7,10 +7,10 @@
 // sample (521 bytes). Every sample is normalised again when it is read and
 // when it is written.
 //
-// This is the start of the face module: the profile cache, the identity
-// lock and the identity operations come with the presence work.
-#ifndef TOVU_PLATFORM_FACE_PROFILE_H_
-#define TOVU_PLATFORM_FACE_PROFILE_H_
+// The face module that builds on it (the camera, the profile cache, the
+// identity lock and the identity operations) belongs to src/platform/face/.
+#ifndef TOVU_STORAGE_FACE_PROFILE_H_
+#define TOVU_STORAGE_FACE_PROFILE_H_
 
 #include <array>
 #include <cstdint>
@@ -21,7 +21,7 @@
 
 #include "base/error.h"
 
-namespace tovu::platform::face {
+namespace tovu::storage::face {
 
 inline constexpr std::size_t kEmbeddingSize = 128;
 inline constexpr std::size_t kMaxSamples = 5;
@@ -48,6 +48,6 @@ inline constexpr std::size_t kProfileFileLimit = 8192;
 // text of why it cannot be read.
 Result<std::uint64_t> identity_profile_status(const std::filesystem::path& data_dir);
 
-}  // namespace tovu::platform::face
+}  // namespace tovu::storage::face
 
-#endif  // TOVU_PLATFORM_FACE_PROFILE_H_
+#endif  // TOVU_STORAGE_FACE_PROFILE_H_

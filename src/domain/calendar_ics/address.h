@@ -11,8 +11,8 @@
 // trimmed text with its scheme rewritten, not the parser's canonical form.
 // Failures are the user's texts "日历订阅链接无效或过长", "日历订阅链接格式无效",
 // "日历订阅链接仅支持 https:// 或 webcal://" and "日历订阅链接缺少主机地址".
-#ifndef TOVU_INTEGRATIONS_CALENDAR_ICS_ADDRESS_H_
-#define TOVU_INTEGRATIONS_CALENDAR_ICS_ADDRESS_H_
+#ifndef TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_
+#define TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_
 
 #include <cstddef>
 #include <optional>
@@ -21,7 +21,7 @@
 
 #include "base/error.h"
 
-namespace tovu::integrations::calendar_ics {
+namespace tovu::domain::calendar_ics {
 
 inline constexpr std::size_t kMaxAddressBytes = 2048;
 
@@ -30,6 +30,6 @@ Result<std::string> normalize_ics_url(std::string_view address);
 // empty or invalid address.
 std::optional<std::string> ics_host_label(std::string_view address);
 
-}  // namespace tovu::integrations::calendar_ics
+}  // namespace tovu::domain::calendar_ics
 
-#endif  // TOVU_INTEGRATIONS_CALENDAR_ICS_ADDRESS_H_
+#endif  // TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_
