@@ -5,8 +5,6 @@
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/incoming.h"
-#include "storage/db/automation.h"
-#include "storage/db/connection.h"
 
 namespace tovu::app::core {
 
@@ -59,14 +57,8 @@ boost::asio::awaitable<void> Core::record_automation_intent(std::optional<std::s
     log::error("AUTOMATION_INTENT_FAILED; detail=redacted");
     co_return;
   }
-  auto publish = [event_id = std::move(*event_id), event_name = std::move(event_name),
-                  source_id = std::move(source_id),
-                  payload = std::move(payload)](db::Connection& connection) -> Result<void> {
-    return db::transaction(connection, [&]() -> Result<void> {
-      return db::automation::publish(connection, event_id, event_name, source_id, payload);
-    });
-  };
-  auto published = co_await db_.call(std::move(publish));
+  auto published = co_await db_.publish_event(std::move(*event_id), std::move(event_name),
+                                              std::move(source_id), std::move(payload));
   if (!published) log::error("AUTOMATION_INTENT_FAILED; detail=redacted");
 }
 

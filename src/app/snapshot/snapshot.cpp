@@ -42,6 +42,12 @@ namespace {
 namespace asio = boost::asio;
 using domain::model::settings::Settings;
 
+// The runtime's last return: when the user went away (when known) and
+// came back, in ms.
+using ReturnMarker = std::optional<std::pair<std::optional<std::int64_t>, std::int64_t>>;
+
+constexpr std::int64_t kAgentReturnShown = 3'600'000;
+
 json::Value text_or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value(nullptr);
 }
@@ -199,8 +205,10 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   bool muted = false;
   bool paused = false;
   std::optional<std::string> playing;
+  ReturnMarker marker;
   {
     auto runtime = core.runtime().lock_anyway();
+    marker = runtime->last_return;
     presence = domain::model::presence::to_value(runtime->presence);
     playback = domain::model::presence::to_value(runtime->playback);
     playing = runtime->playback.job_id;
@@ -392,6 +400,14 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   }
   auto agents = co_await db.agent_activity_lists();
   if (!agents) co_return std::unexpected(agents.error().message);
+  // The agents' activity while the user was away, for an hour after the
+  // return.
+  json::Value agent_return(nullptr);
+  if (marker && marker->first && now - marker->second < kAgentReturnShown) {
+    auto counts = co_await db.agent_return_counts(*marker->first, marker->second);
+    if (!counts) co_return std::unexpected(counts.error().message);
+    agent_return = std::move(*counts);
+  }
   std::optional<std::string> shown_job;
   if (playing) {
     auto shown = co_await db.current_playback_job(*playing);
@@ -421,6 +437,11 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
     snapshot["caption_time_picker"] = runtime->caption_time_picker.value_or(json::Value(nullptr));
     snapshot["agents"] = json::Array(std::move(agents->recent));
     snapshot["agent_checks"] = json::Array(std::move(agents->checks));
+    // Only while the return the counts belong to is still the latest and
+    // the user is still there.
+    if (runtime->last_return == marker && runtime->presence.state == "present") {
+      snapshot["agent_return"] = std::move(agent_return);
+    }
     co_return json::Value(std::move(snapshot));
   }
   // Redacted for a requester whose history is locked.

@@ -295,16 +295,18 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, std::string_
     answer.emplace("ok", true);
     co_return json::Value(std::move(answer));
   }
-  auto read = [activity_id](storage::db::Connection& connection) {
-    return storage::db::query_text(connection, "SELECT data FROM agent_activity WHERE id=?1 AND dismissed=0",
-                                   {activity_id});
-  };
-  auto data = co_await core.db().call(std::move(read));
-  if (!data || !*data || !app::history::require_unlocked(core)) co_return refuse(errors::kAgentUnavailable);
-  auto signal = domain::agent::Signal::from_json_text(**data);
-  if (!signal) co_return refuse(errors::kAgentUnavailable);
+  // The terminal to bring forward; a signal without one answers the empty
+  // text, which the GUI takes as nothing to focus.
+  auto terminal = co_await core.db().agent_focus_terminal(activity_id);
+  if (!app::history::require_unlocked(core)) co_return refuse(errors::kAgentUnavailable);
+  std::string shown;
+  if (terminal) {
+    shown = std::move(*terminal);
+  } else if (terminal.error().message != storage::db::agents::kSessionUnavailable) {
+    co_return refuse(errors::kAgentUnavailable);
+  }
   json::Object answer;
-  answer.emplace("terminal", signal->terminal.value_or(std::string()));
+  answer.emplace("terminal", std::move(shown));
   co_return json::Value(std::move(answer));
 }
 

@@ -23,6 +23,7 @@
 #include "domain/model/settings/settings.h"
 #include "platform/camera/preview.h"
 #include "platform/launch/launch.h"
+#include "domain/model/jobs/automation.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/operations.h"
 #include "storage/db/queries/list.h"
@@ -323,17 +324,30 @@ asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, cons
       co_return std::move(*states);
     });
   }
-  if (method == "mail.drafts.list" || method == "automations.list") {
-    // No store of mail drafts or automation rules holds anything yet.
+  if (method == "mail.drafts.list") {
+    // No store of mail drafts holds anything yet.
     co_return co_await with_history(state, []() -> asio::awaitable<Outcome> {
       co_return json::Value(json::Array{});
     });
   }
+  if (method == "automations.list") {
+    co_return co_await with_history(state, [&core]() -> asio::awaitable<Outcome> {
+      auto rules = co_await core.db().rules();
+      if (!rules) co_return refuse(errors::kRuleQuery);
+      json::Array items;
+      items.reserve(rules->size());
+      for (const auto& rule : *rules) items.push_back(rule.to_json_value());
+      co_return json::Value(std::move(items));
+    });
+  }
   if (method == "automations.run") {
     if (!history_unlocked(state)) co_return refuse(errors::kLockedBefore);
-    if (!string_member(request.params, "id")) co_return refuse(errors::kRunId);
+    const std::string* id = string_member(request.params, "id");
+    if (!id) co_return refuse(errors::kRunId);
+    auto run = co_await core.db().run(*id);
     if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
-    co_return refuse(errors::kExecutionRecord);
+    if (!run) co_return refuse(errors::kExecutionRecord);
+    co_return run->to_json_value();
   }
   if (method.starts_with("messages.")) {
     if (method == "messages.list" || method == "messages.get" || method == "messages.detail" ||

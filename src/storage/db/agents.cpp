@@ -181,6 +181,43 @@ boost::asio::awaitable<Result<agents::ActivityLists>> Database::agent_activity_l
   co_return co_await read(std::move(work));
 }
 
+boost::asio::awaitable<Result<std::string>> Database::agent_focus_terminal(std::string activity_id) const {
+  auto work = [activity_id = std::move(activity_id)](Connection& connection) -> Result<std::string> {
+    auto data = query_text(connection, "SELECT data FROM agent_activity WHERE id=?1 AND dismissed=0", {activity_id});
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) return fail(std::string(kNoRows));
+    auto signal = domain::agent::Signal::from_json_text(**data);
+    if (!signal) return fail(std::move(signal.error()));
+    if (!signal->terminal) return fail(std::string(agents::kSessionUnavailable));
+    return std::move(*signal->terminal);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<json::Value>> Database::agent_return_counts(std::int64_t from, std::int64_t to) const {
+  auto work = [from, to](Connection& connection) -> Result<json::Value> {
+    auto statement = prepare_bound(connection,
+                                   "SELECT count(*),coalesce(sum(pending),0) FROM agent_activity "
+                                   "WHERE occurred_at BETWEEN ?1 AND ?2 AND dismissed=0 AND "
+                                   "json_extract(data,'$.kind')!='test'",
+                                   {from, to});
+    if (!statement) return fail(std::move(statement.error()));
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return fail(std::string(kNoRows));
+    auto total = statement->integer(0);
+    if (!total) return fail(std::move(total.error()));
+    auto pending = statement->integer(1);
+    if (!pending) return fail(std::move(pending.error()));
+    json::Value counts = json::Value::object();
+    counts["total"] = *total;
+    counts["pending"] = *pending;
+    counts["returned_at"] = to;
+    return counts;
+  };
+  co_return co_await read(std::move(work));
+}
+
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::agent_dismiss(std::string activity_id) const {
   auto work = [activity_id = std::move(activity_id)](Connection& connection) {
     return transaction(connection, [&] { return agents::retire(connection, activity_id, true); });

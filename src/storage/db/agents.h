@@ -10,6 +10,10 @@
 // last 24 hours, none dismissed; at most 100) and the check list (the
 // latest row of each check key).
 //
+// Database::agent_focus_terminal answers the terminal of an activity the
+// user has not dismissed, and Database::agent_return_counts the counts of
+// an absence that the snapshot shows as agent_return.
+//
 // The receive transaction of the control server calls `retire_previous`
 // (a new signal closes the earlier turns it ends and retires the earlier
 // pending rows it answers) and `local_ui_source` inside its own
@@ -69,6 +73,9 @@ Result<std::vector<std::string>> retire_previous(Connection& connection, const d
 // its job, unless already final, is cancelled and its id answered. A row
 // that is not pending is left as it is and answers none.
 Result<std::optional<std::string>> retire(Connection& connection, std::string_view id, bool dismissed);
+
+// The failure of focusing an activity whose signal names no terminal.
+inline constexpr std::string_view kSessionUnavailable = "Session is unavailable";
 
 // The `data` of the source "local-ui"; kNoRows without it.
 Result<std::string> local_ui_source(Connection& connection);

@@ -2,8 +2,13 @@
 
 #include <vector>
 
+#include "base/digest.h"
+#include "base/json/write.h"
+#include "base/log.h"
+#include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
+#include "domain/operation.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/operations.h"
@@ -68,15 +73,143 @@ Result<void> save_run(Connection& connection, const domain::model::jobs::Automat
                  {run.id, run.write_json()});
 }
 
-// Completed by the automation work.
-Result<void> publish(Connection&, std::string_view, std::string_view,
-                     const std::optional<std::string>&, const json::Value&) {
-  return {};
+Result<std::string> rule_version(const domain::model::jobs::AutomationRule& rule) {
+  json::Value value = rule.to_json_value();
+  if (rule.revision == 0) {
+    json::Object* object = value.as_object();
+    if (!object) return fail("Invalid rule");
+    object->erase("revision");
+  }
+  return domain::operation::fingerprint("automation.rule", value);
 }
 
 namespace {
 
 using domain::model::jobs::AutomationRule;
+using domain::model::jobs::AutomationRun;
+
+struct RuleRow {
+  std::string id;
+  std::string data;
+};
+
+Result<std::vector<RuleRow>> rule_rows(Connection& connection) {
+  auto statement = connection.cached("SELECT id,data FROM automations ORDER BY id");
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<RuleRow> rows;
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return rows;
+    auto id = (*statement)->text(0);
+    if (!id) return fail(std::move(id.error()));
+    auto data = (*statement)->text(1);
+    if (!data) return fail(std::move(data.error()));
+    rows.push_back({std::move(*id), std::move(*data)});
+  }
+}
+
+bool matches(const AutomationRule& rule, std::string_view trigger,
+             const std::optional<std::string>& source_id) {
+  if (!rule.enabled || rule.trigger != trigger) return false;
+  return !rule.source_id || (source_id && *source_id == *rule.source_id);
+}
+
+// One stored rule that does not read: the others still run, and the rule
+// list (Database::rules) shows the fault.
+void log_unreadable(std::string_view rule_id) {
+  std::string line = "AUTOMATION_RULE_UNREADABLE rule=";
+  json::append_string(line, rule_id.substr(0, 128));
+  log::warn(line);
+}
+
+// The operation's request key: SHA-256 of the compact JSON text of
+// [event key, rule id, version].
+std::string request_key(std::string_view event_key, std::string_view rule_id,
+                        std::string_view version) {
+  json::Array parts{json::Value(std::string(event_key)), json::Value(std::string(rule_id)),
+                    json::Value(std::string(version))};
+  return digest::sha256_hex(json::write_compact(json::Value(std::move(parts))));
+}
+
+Result<void> dispatch(Connection& connection, const AutomationRule& rule,
+                      std::string_view event_key, std::string_view trigger,
+                      const std::string& payload_json, const json::Value& data) {
+  auto version = rule_version(rule);
+  if (!version) return fail(std::move(version.error()));
+  auto id = uuid::generate_v4_hyphenated();
+  if (!id) return fail(std::move(id.error()));
+  auto inserted = execute_changes(
+      connection,
+      "INSERT OR IGNORE INTO automation_dispatches(id,event_id,rule_id,rule_version,rule_json,"
+      "payload_json) VALUES(?1,?2,?3,?4,?5,?6)",
+      {*id, event_key, rule.id, *version, rule.write_json(), payload_json});
+  if (!inserted) return fail(std::move(inserted.error()));
+  // This occurrence was dispatched to this version of the rule before.
+  if (*inserted == 0) return {};
+  const std::int64_t now = domain::model::now_ms();
+  if (auto operation = execute_bound(
+          connection,
+          "INSERT INTO control_operations VALUES(?1,'automation',?2,'automation.run',?3,"
+          "'accepted',?4,?4)",
+          {std::string_view(*id), request_key(event_key, rule.id, *version),
+           std::string_view(*version), now});
+      !operation) {
+    return operation;
+  }
+  AutomationRun run;
+  run.id = *id;
+  run.operation_id = *id;
+  run.state = "accepted";
+  run.event_id = std::string(event_key);
+  run.rule_version = *version;
+  run.rule_id = rule.id;
+  run.rule_name = rule.name;
+  run.event = std::string(trigger);
+  run.started_at = now;
+  if (auto stored = execute_bound(connection, "INSERT INTO automation_runs VALUES(?1,?2,?3)",
+                                  {std::string_view(*id), now, run.write_json()});
+      !stored) {
+    return stored;
+  }
+  if (auto linked = operations::link(connection, *id, "automation_run", *id, "created"); !linked) {
+    return linked;
+  }
+  const json::Value* job_id = data.is_object() ? data.find("job_id") : nullptr;
+  if (job_id && job_id->as_string()) {
+    return operations::link(connection, *id, "job", *job_id->as_string(), "target");
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<void> publish(Connection& connection, std::string_view event_key, std::string_view trigger,
+                     const std::optional<std::string>& source_id, const json::Value& payload) {
+  auto rows = rule_rows(connection);
+  if (!rows) return fail(std::move(rows.error()));
+  if (rows->empty()) return {};
+  json::Value dispatched = json::Value::object();
+  dispatched["data"] = payload;
+  dispatched["event"] = json::Value(std::string(trigger));
+  dispatched["source_id"] = source_id ? json::Value(*source_id) : json::Value(nullptr);
+  std::optional<std::string> payload_json;
+  for (const RuleRow& row : *rows) {
+    auto rule = AutomationRule::from_json(row.data);
+    if (!rule) {
+      log_unreadable(row.id);
+      continue;
+    }
+    if (!matches(*rule, trigger, source_id)) continue;
+    if (!payload_json) payload_json = json::write_compact(dispatched);
+    if (auto made = dispatch(connection, *rule, event_key, trigger, *payload_json, payload); !made) {
+      return made;
+    }
+  }
+  return {};
+}
+
+namespace {
 
 Result<AutomationRule> store_rule(Connection& connection, AutomationRule rule,
                                   const std::optional<std::uint64_t>& expected,
@@ -196,6 +329,28 @@ boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>>
   auto work = [](Connection& connection) {
     return json_rows(connection, "SELECT data FROM automations ORDER BY id",
                      &domain::model::jobs::AutomationRule::from_json);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::publish_event(std::string event_key, std::string trigger,
+                                                             std::optional<std::string> source_id,
+                                                             json::Value payload) const {
+  auto work = [event_key = std::move(event_key), trigger = std::move(trigger),
+               source_id = std::move(source_id), payload = std::move(payload)](Connection& connection) {
+    return transaction(connection, [&] {
+      return automation::publish(connection, event_key, trigger, source_id, payload);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::model::jobs::AutomationRun>> Database::run(std::string id) const {
+  auto work = [id = std::move(id)](Connection& connection) -> Result<domain::model::jobs::AutomationRun> {
+    auto data = query_text(connection, "SELECT data FROM automation_runs WHERE id=?1", {id});
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) return fail(std::string(kNoRows));
+    return domain::model::jobs::AutomationRun::from_json(**data);
   };
   co_return co_await read(std::move(work));
 }

@@ -5,12 +5,17 @@
 // once settled) and the runs (automation_runs), each dispatch sharing its id
 // with its control operation and its run.
 //
-// The functions run inside the caller's transaction. `cancel_pending`
-// cancels the dispatches that were accepted and have not started (their
-// operation becomes "cancelled", their rule and payload are dropped, their
-// run is closed with kCancelledBeforeExecution); `save_run` rewrites a
-// run's stored form. The storage calls are Database::save_rule,
-// record_stopped and recent_automation_runs (database.h).
+// The functions run inside the caller's transaction. `publish` hands an
+// event to the rules that listen to it: each enabled rule whose trigger
+// and source match gets one dispatch, one control operation (principal
+// "automation", method "automation.run") and one run, all "accepted" and
+// under one new id, once per event occurrence and rule version.
+// `cancel_pending` cancels the dispatches that were accepted and have not
+// started (their operation becomes "cancelled", their rule and payload are
+// dropped, their run is closed with kCancelledBeforeExecution); `save_run`
+// rewrites a run's stored form. The storage calls are Database::save_rule,
+// publish_event, record_stopped, delete_rule and the listings
+// (database.h).
 #ifndef TOVU_STORAGE_DB_AUTOMATION_H_
 #define TOVU_STORAGE_DB_AUTOMATION_H_
 
@@ -57,10 +62,20 @@ inline constexpr std::string_view kStoppedOnRequest =
     "Execution stopped on request; external effects may already have occurred. This script will "
     "not be repeated automatically.";
 
-// Hands the event to the automation rules that listen to the trigger,
-// keyed by the event key so that one event is dispatched once; the payload
-// is a JSON object. Completed by the automation work: until then it does
-// what it does while no rule listens, nothing.
+// The version of a rule as a dispatch records it: the operation
+// fingerprint of kind "automation.rule" over the rule's value form, which
+// leaves out `revision` when it is 0. "Invalid rule" when that form is no
+// object.
+Result<std::string> rule_version(const domain::model::jobs::AutomationRule& rule);
+
+// Hands the event to the automation rules, in id order: a rule matches when
+// it is enabled, its trigger is the event name byte for byte and it names
+// no source or the event's. A match whose (event key, rule, version) has no
+// dispatch yet gets the dispatch (payload {"data": payload, "event",
+// "source_id"}), its operation, its run and the operation's links
+// ("automation_run" created; "job" target for a text data.job_id). A rule
+// row that does not read is passed over and logged; any other failure
+// fails the publication, and the caller's transaction with it.
 Result<void> publish(Connection& connection, std::string_view event_key, std::string_view trigger,
                      const std::optional<std::string>& source_id, const json::Value& payload);
 

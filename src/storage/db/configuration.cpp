@@ -27,6 +27,7 @@
 #include "storage/db/mail_drafts.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/operations.h"
+#include "storage/db/reminders.h"
 #include "storage/db/revisions.h"
 #include "storage/db/rows.h"
 #include "storage/db/sources.h"
@@ -300,14 +301,7 @@ Result<void> remove_source(Connection& connection, std::string_view id) {
       !draft) {
     return draft;
   }
-  if (auto reminders = execute(connection,
-                               "UPDATE reminder_plans SET "
-                               "data=json_set(data,'$.cancelled',json('true'),'$.next_at',NULL) "
-                               "WHERE source_id=?1",
-                               {key});
-      !reminders) {
-    return reminders;
-  }
+  if (auto cancelled = reminders::cancel_source(connection, key); !cancelled) return cancelled;
   if (auto dispatches = automation::cancel_pending(connection, std::nullopt, key); !dispatches) {
     return dispatches;
   }

@@ -248,6 +248,16 @@ class Database {
   // it cancelled, none for an unknown id or a row no longer pending. (The
   // agent store's dismiss.)
   boost::asio::awaitable<Result<std::optional<std::string>>> agent_dismiss(std::string activity_id) const;
+  // The terminal of the activity's signal (the agent store's
+  // focus_terminal): kNoRows for an unknown or dismissed activity,
+  // agents::kSessionUnavailable when the signal names no terminal. A row
+  // need not be pending. Read.
+  boost::asio::awaitable<Result<std::string>> agent_focus_terminal(std::string activity_id) const;
+  // The activities that happened from `from` to `to` (both included) and
+  // were not dismissed, "test" signals left out: {"pending": how many still
+  // pend, "returned_at": to, "total": how many}. (The agent store's
+  // return_counts.) Read.
+  boost::asio::awaitable<Result<json::Value>> agent_return_counts(std::int64_t from, std::int64_t to) const;
 
   // ---- ai_recovery.cpp: mails whose AI classification is outstanding ----
   // Whether the mail (its ledger key; none answers false) still waits for
@@ -292,8 +302,16 @@ class Database {
   boost::asio::awaitable<Result<void>> delete_rule(std::string id,
                                                    std::optional<std::uint64_t> expected_revision,
                                                    std::optional<std::string> operation_id) const;
-  // Every rule, by id. Read.
+  // Publishes the event to the automation rules (automation::publish) in a
+  // transaction of its own; presence handling's "presence.returned".
+  boost::asio::awaitable<Result<void>> publish_event(std::string event_key, std::string trigger,
+                                                     std::optional<std::string> source_id,
+                                                     json::Value payload) const;
+  // Every rule, by id; one row that does not read fails the whole list.
+  // Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>> rules() const;
+  // The run of the id; kNoRows when there is none. Read.
+  boost::asio::awaitable<Result<domain::model::jobs::AutomationRun>> run(std::string id) const;
   // The 100 newest runs (created_at, then id, descending). Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRun>>> recent_runs() const;
   // At most `limit` runs before the cursor [created_at, id] (all runs
@@ -721,6 +739,10 @@ class Database {
   // The source with the id, or none.
   boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source(
       std::string id) const;
+  // The source that holds the token hash (token_hash of the exact token
+  // bytes), or none. Read.
+  boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> source_by_token(
+      std::string token_hash) const;
 
   // ---- speech_audio.cpp: speech audio cache ----
   // (The delivery also names the first three as calls of the content store.)

@@ -65,7 +65,56 @@ Result<std::vector<domain::reminders::Plan>> decoded_plans(const std::vector<std
   return plans;
 }
 
+// The plans of a batch that was created before, as they now stand, in the
+// batch's order.
+Result<std::vector<domain::reminders::Plan>> replayed_plans(Connection& connection, const std::string& source_id,
+                                                            const std::string& batch_id) {
+  auto ids = texts(connection,
+                   "SELECT e.value FROM reminder_batches b, json_each(b.plan_ids) e WHERE b.source_id=?1 AND "
+                   "b.batch_id=?2 ORDER BY e.key",
+                   {std::string_view(source_id), std::string_view(batch_id)});
+  if (!ids) return std::unexpected(std::move(ids.error()));
+  std::vector<domain::reminders::Plan> plans;
+  plans.reserve(ids->size());
+  for (const std::string& id : *ids) {
+    auto plan = read_plan(connection, id);
+    if (!plan) return std::unexpected(std::move(plan.error()));
+    plans.push_back(std::move(*plan));
+  }
+  return plans;
+}
+
 }  // namespace
+
+Result<domain::reminders::Plan> read_plan(Connection& connection, std::string_view plan_id) {
+  auto row = query_text(connection, "SELECT data FROM reminder_plans WHERE id=?1", {plan_id});
+  if (!row) return std::unexpected(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  return domain::record::from_text(**row, domain::reminders::plan_record());
+}
+
+Result<void> save(Connection& connection, const domain::reminders::Plan& plan) {
+  const std::string data = domain::record::to_text(plan, domain::reminders::plan_record());
+  return execute(connection,
+                 "INSERT INTO reminder_plans VALUES(?1,?2,?3) ON CONFLICT(id) DO UPDATE SET data=excluded.data",
+                 {plan.id, plan.source_id, data});
+}
+
+Result<void> cancel_source(Connection& connection, std::string_view source_id) {
+  return execute(connection,
+                 "UPDATE reminder_plans SET data=json_set(data,'$.cancelled',json('true'),'$.next_at',NULL) "
+                 "WHERE source_id=?1",
+                 {source_id});
+}
+
+Result<std::uint32_t> active_plan_count(Connection& connection, std::string_view source_id) {
+  auto count = query_nullable_integer(connection,
+                                      "SELECT COUNT(*) FROM reminder_plans WHERE source_id=?1 AND "
+                                      "json_extract(data,'$.cancelled')=0 AND json_extract(data,'$.next_at') IS NOT NULL",
+                                      {source_id});
+  if (!count) return std::unexpected(std::move(count.error()));
+  return static_cast<std::uint32_t>(count->value_or(0));
+}
 
 Result<std::vector<domain::reminders::Plan>> plans(Connection& connection,
                                                    const std::optional<std::string>& source_id) {
@@ -94,22 +143,14 @@ Result<std::vector<domain::reminders::Plan>> create_batch(Connection& connection
   if (!earlier) return std::unexpected(std::move(earlier.error()));
   if (*earlier) {
     if (**earlier != fingerprint) return fail("IDEMPOTENCY_CONFLICT: 同一 batch_id 的内容已改变");
-    auto rows = texts(connection,
-                      "SELECT p.data FROM reminder_batches b, json_each(b.plan_ids) e JOIN reminder_plans p ON "
-                      "p.id=e.value WHERE b.source_id=?1 AND b.batch_id=?2 ORDER BY e.key",
-                      {std::string_view(source_id), std::string_view(batch.batch_id)});
-    if (!rows) return std::unexpected(std::move(rows.error()));
-    return decoded_plans(*rows);
+    return replayed_plans(connection, source_id, batch.batch_id);
   }
 
   auto valid = domain::reminders::Batch::validate(batch, now);
   if (!valid) return std::unexpected(std::move(valid.error()));
-  auto open = query_nullable_integer(connection,
-                                     "SELECT COUNT(*) FROM reminder_plans WHERE source_id=?1 AND "
-                                     "json_extract(data,'$.cancelled')=0 AND json_extract(data,'$.next_at') IS NOT NULL",
-                                     {std::string_view(source_id)});
+  auto open = active_plan_count(connection, source_id);
   if (!open) return std::unexpected(std::move(open.error()));
-  if (static_cast<std::size_t>(open->value_or(0)) + valid->plans.size() > kMaxOpenPlans) {
+  if (static_cast<std::size_t>(*open) + valid->plans.size() > kMaxOpenPlans) {
     return fail("此来源的未结束计划已达到上限");
   }
   std::vector<domain::reminders::Plan> made;
@@ -126,12 +167,7 @@ Result<std::vector<domain::reminders::Plan>> create_batch(Connection& connection
     plan.input = input;
     plan.next_at = *next;
     plan.created_at = now;
-    const std::string data = domain::record::to_text(plan, domain::reminders::plan_record());
-    if (auto inserted = execute(connection, "INSERT INTO reminder_plans(id,source_id,data) VALUES(?1,?2,?3)",
-                                {plan.id, source_id, data});
-        !inserted) {
-      return std::unexpected(std::move(inserted.error()));
-    }
+    if (auto saved = save(connection, plan); !saved) return std::unexpected(std::move(saved.error()));
     if (auto linked = operations::link(connection, operation_id, "reminder_plan", plan.id, "result"); !linked) {
       return std::unexpected(std::move(linked.error()));
     }
@@ -151,13 +187,15 @@ namespace {
 
 Result<domain::reminders::Plan> stored_plan(Connection& connection, const std::string& plan_id,
                                             const std::optional<std::string>& source_id) {
-  auto row = query_text(connection, "SELECT data FROM reminder_plans WHERE id=?1", {plan_id});
-  if (!row) return std::unexpected(std::move(row.error()));
-  if (!*row) return fail(std::string(kNoRows));
-  auto plan = domain::record::from_text(**row, domain::reminders::plan_record());
-  if (!plan) return std::unexpected(std::move(plan.error()));
+  auto plan = read_plan(connection, plan_id);
+  if (!plan) return plan;
   if (source_id && plan->source_id != *source_id) return fail("此计划不属于当前来源");
   return plan;
+}
+
+// An edit's next revision; it stays at the largest value once there.
+void raise_revision(domain::reminders::Plan& plan) {
+  if (plan.revision < UINT64_MAX) plan.revision += 1;
 }
 
 }  // namespace
@@ -184,15 +222,8 @@ Result<domain::reminders::Plan> plan_action(Connection& connection, const std::s
     return fail("计划操作无效");
   }
   if (*plan == before) return plan;
-  if (plan->revision < UINT64_MAX) {
-    if (auto saved = save(connection, *plan); !saved) return std::unexpected(std::move(saved.error()));
-  } else {
-    const std::string data = domain::record::to_text(*plan, domain::reminders::plan_record());
-    if (auto written = execute(connection, "UPDATE reminder_plans SET data=?2 WHERE id=?1", {plan->id, data});
-        !written) {
-      return std::unexpected(std::move(written.error()));
-    }
-  }
+  raise_revision(*plan);
+  if (auto saved = save(connection, *plan); !saved) return std::unexpected(std::move(saved.error()));
   return plan;
 }
 
@@ -225,18 +256,12 @@ Result<domain::reminders::Plan> update_plan(Connection& connection, const std::s
     plan->next_at = *next;
   }
   plan->input = checked;
-  if (plan->revision == UINT64_MAX) plan->revision -= 1;  // saturates at the largest value
+  raise_revision(*plan);
   if (auto saved = save(connection, *plan); !saved) return std::unexpected(std::move(saved.error()));
   if (auto linked = operations::link(connection, operation_id, "reminder_plan", plan->id, "result"); !linked) {
     return std::unexpected(std::move(linked.error()));
   }
   return plan;
-}
-
-Result<void> save(Connection& connection, domain::reminders::Plan& plan) {
-  plan.revision += 1;
-  const std::string data = domain::record::to_text(plan, domain::reminders::plan_record());
-  return execute(connection, "UPDATE reminder_plans SET data=?2 WHERE id=?1", {plan.id, data});
 }
 
 namespace {

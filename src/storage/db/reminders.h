@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -66,8 +67,22 @@ Result<domain::reminders::Plan> update_plan(Connection& connection, const std::s
                                             const std::optional<std::string>& source_id, std::int64_t now,
                                             const std::optional<std::string>& operation_id);
 
-// Writes a stored plan back to its row, one revision later.
-Result<void> save(Connection& connection, domain::reminders::Plan& plan);
+// The plan of the id: kNoRows without a row, the reader's message for a
+// row that does not read.
+Result<domain::reminders::Plan> read_plan(Connection& connection, std::string_view plan_id);
+
+// Writes the plan as given, its revision included (the edits raise it
+// before they save; the due emission and cancel_source never do). The
+// `source_id` column of an existing row is never rewritten.
+Result<void> save(Connection& connection, const domain::reminders::Plan& plan);
+
+// The deletion of a source, inside its transaction: every plan of the
+// source becomes cancelled without a next_at, its revision kept.
+Result<void> cancel_source(Connection& connection, std::string_view source_id);
+
+// The source's open plans: not cancelled and with a next_at (paused ones
+// count).
+Result<std::uint32_t> active_plan_count(Connection& connection, std::string_view source_id);
 
 // The delivery pass's reminder step, inside its transaction: each due plan
 // (at most 100, `next_at` <= now, of an enabled source) whose previous

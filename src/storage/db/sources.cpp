@@ -92,4 +92,18 @@ boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> Datab
   co_return co_await call(std::move(work));
 }
 
+boost::asio::awaitable<Result<std::optional<domain::model::jobs::Source>>> Database::source_by_token(
+    std::string token_hash) const {
+  auto work = [token_hash = std::move(token_hash)](
+                  Connection& connection) -> Result<std::optional<domain::model::jobs::Source>> {
+    auto data = query_text(connection, "SELECT data FROM sources WHERE token_hash=?1", {token_hash});
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) return std::optional<domain::model::jobs::Source>();
+    auto source = domain::model::jobs::Source::from_text(**data);
+    if (!source) return fail(std::move(source.error()));
+    return std::optional<domain::model::jobs::Source>(std::move(*source));
+  };
+  co_return co_await read(std::move(work));
+}
+
 }  // namespace tovu::storage::db

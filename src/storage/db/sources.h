@@ -2,9 +2,9 @@
 // source's text form as data), its reads, the save used while no
 // configuration file set is attached, and the display hint of a token.
 //
-// Database::sources and Database::source are its reads (database.h); the
-// save with a configuration file set attached is the configuration store's
-// (configuration.h).
+// Database::sources, Database::source and Database::source_by_token are
+// its reads (database.h); the save with a configuration file set attached
+// is the configuration store's (configuration.h).
 #ifndef TOVU_STORAGE_DB_SOURCES_H_
 #define TOVU_STORAGE_DB_SOURCES_H_
 

@@ -10,6 +10,10 @@
 #include "app/core/core.h"
 #include "base/json/write.h"
 #include "control/client.h"
+#include "domain/agent/signal.h"
+#include "domain/model/clock.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
 #include "support/control_server.h"
 
 namespace tovu::app::snapshot {
@@ -106,6 +110,69 @@ TEST(Snapshot, LockedHistoryReducesTheAnswer) {
   EXPECT_EQ(json::write_compact(*full.find("calendar_ics_host")), "null");
   EXPECT_EQ(json::write_compact(*full.find("refresh")), R"({"results":{},"running":false})");
   EXPECT_EQ(keys(*full.find("secret_status")).size(), 5u);
+}
+
+// Two activities while the user was away, one after the return.
+void seed_absence(std::int64_t away, std::int64_t back) {
+  auto& core = *ControlServer::get().state().core;
+  auto put = [](std::string id, std::int64_t at, bool pending) {
+    domain::agent::Signal signal;
+    signal.client = domain::agent::Client::codex;
+    signal.kind = pending ? domain::agent::Kind::permission : domain::agent::Kind::finished;
+    signal.project = "demo";
+    signal.project_id = std::string(64, 'a');
+    signal.session = "session-" + id;
+    signal.event_id = std::string(64, 'e');
+    signal.occurred_at = at;
+    std::string data;
+    signal.to_json_text(data);
+    return [=](storage::db::Connection& connection) {
+      return storage::db::execute_bound(
+          connection,
+          "INSERT INTO agent_activity(id,session,occurred_at,pending,closed,dismissed,data,fingerprint) "
+          "VALUES(?1,?2,?3,?4,0,0,?5,'f')",
+          {std::string_view(id), std::string_view(id), at, std::int64_t{pending ? 1 : 0}, std::string_view(data)});
+    };
+  };
+  for (auto work : {put("away-1", away + 1, true), put("away-2", back, false), put("later", back + 1, true)}) {
+    auto done = core.db().call_blocking(work);
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+  }
+}
+
+TEST(Snapshot, AgentReturnShowsTheAbsenceForAnHourWhileThePresenceHolds) {
+  auto& core = *ControlServer::get().state().core;
+  const std::int64_t now = domain::model::now_ms();
+  const std::int64_t away = now - 7'200'000;
+  const std::int64_t back = now - 600'000;
+  seed_absence(away, back);
+  auto set = [&](std::optional<std::pair<std::optional<std::int64_t>, std::int64_t>> marker, std::string state) {
+    auto runtime = core.runtime().lock_anyway();
+    runtime->last_return = marker;
+    runtime->presence.state = std::move(state);
+  };
+  struct Case {
+    const char* name;
+    std::optional<std::pair<std::optional<std::int64_t>, std::int64_t>> marker;
+    std::string state;
+    std::string shown;  // "" for no key
+  };
+  const Case cases[] = {
+      {"after an absence", std::pair{std::optional(away), back}, "present",
+       R"({"pending":1,"returned_at":)" + std::to_string(back) + R"(,"total":2})"},
+      {"an hour later", std::pair{std::optional(away - 3'600'000), now - 3'600'000}, "present", "null"},
+      {"no return", std::nullopt, "present", "null"},
+      {"away again", std::pair{std::optional(away), back}, "away", ""},
+  };
+  for (const Case& c : cases) {
+    set(c.marker, c.state);
+    for (const char* method : {"get_snapshot", "workspace.get"}) {
+      auto snapshot = call(method);
+      const json::Value* shown = snapshot.find("agent_return");
+      EXPECT_EQ(shown ? json::write_compact(*shown) : std::string(), c.shown) << c.name << " " << method;
+    }
+  }
+  set(std::nullopt, "unknown");
 }
 
 }  // namespace

@@ -281,5 +281,35 @@ TEST(Agents, DismissFinishesTheAnnouncement) {
   EXPECT_EQ(scalar("SELECT pending||dismissed FROM agent_activity WHERE id=?1", activity_id('4', '5')), "01");
 }
 
+TEST(Agents, FocusAnswersTheEmptyTextWithoutATerminal) {
+  auto& server = ControlServer::get();
+  save_local_ui();
+  server.run([&]() -> asio::awaitable<void> {
+    auto cli = co_await client::connect(server.data_dir());
+    auto gui = co_await client::connect(server.data_dir(), "gui");
+    if (!cli || !gui) co_return;
+    auto input = co_await client::call(*cli, "agent.receive", signal("input", '8', 'e', '7'));
+    EXPECT_TRUE(input.has_value()) << (input ? "" : input.error().message);
+    json::Object params;
+    params.emplace("id", activity_id('7', '8'));
+    const json::Value request(std::move(params));
+    auto focused = co_await client::call(*gui, "agent.focus", request);
+    EXPECT_TRUE(focused.has_value()) << (focused ? "" : focused.error().message);
+    if (focused) {
+      EXPECT_EQ(json::write_compact(*focused), R"({"terminal":""})");
+    }
+    (void)co_await client::call(*gui, "agent.dismiss", request);
+    auto dismissed = co_await client::call(*gui, "agent.focus", request);
+    EXPECT_EQ(dismissed ? std::string("answered") : dismissed.error().message,
+              "unavailable: Agent service unavailable");
+    json::Object unknown_params;
+    unknown_params.emplace("id", hex64('9'));
+    const json::Value unknown_request(std::move(unknown_params));
+    auto unknown = co_await client::call(*gui, "agent.focus", unknown_request);
+    EXPECT_EQ(unknown ? std::string("answered") : unknown.error().message,
+              "unavailable: Agent service unavailable");
+  }());
+}
+
 }  // namespace
 }  // namespace tovu::control

@@ -100,5 +100,86 @@ TEST_F(ReminderStepTest, PlansOfADisabledSourceAreNotDue) {
   EXPECT_EQ(stored_plan("p1").emitted, 0u);
 }
 
+// The emission and the deletion of a source change a plan without raising
+// its revision, so an editor opened on the plan before still saves; the
+// user's own edits raise it, saturating.
+TEST_F(ReminderStepTest, OnlyTheUsersEditsRaiseTheRevision) {
+  auto p = plan("p1", kStart);
+  p.revision = 1;
+  put_plan(p);
+  EXPECT_EQ(emit(kStart), 1u);
+  EXPECT_EQ(stored_plan("p1").revision, 1u);
+
+  reminders::PlanInput edited = p.input;
+  edited.title = "Walk";
+  auto saved = await(db_.update_plan("p1", edited, 1, std::nullopt, kStart + 1, std::nullopt));
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_EQ(saved->revision, 2u);
+  EXPECT_EQ(saved->next_at, kStart + 60'000);  // same timing: next_at kept
+  EXPECT_EQ(stored_plan("p1"), *saved);
+  auto paused = await(db_.plan_action("p1", "pause", std::nullopt, kStart + 2));
+  ASSERT_TRUE(paused);
+  EXPECT_EQ(paused->revision, 3u);
+  EXPECT_EQ(await(db_.plan_action("p1", "pause", std::nullopt, kStart + 3))->revision, 3u);
+
+  auto maxed = stored_plan("p1");
+  maxed.revision = UINT64_MAX;
+  sql("UPDATE reminder_plans SET data='" + domain::record::to_text(maxed, reminders::plan_record()) + "'");
+  auto resumed = await(db_.plan_action("p1", "resume", std::nullopt, kStart + 4));
+  ASSERT_TRUE(resumed) << resumed.error().message;
+  EXPECT_EQ(resumed->revision, UINT64_MAX);
+  EXPECT_EQ(stored_plan("p1").revision, UINT64_MAX);
+}
+
+TEST_F(ReminderStepTest, DeletingTheSourceCancelsItsPlansAndKeepsTheirRevisions) {
+  put_source(make_source("other", "webhook"));
+  auto own = plan("own", kStart);
+  own.revision = 4;
+  put_plan(own);
+  auto foreign = plan("foreign", kStart);
+  foreign.source_id = "other";
+  foreign.revision = 2;
+  sql("INSERT INTO reminder_plans(id,source_id,data) VALUES('foreign','other','" +
+      domain::record::to_text(foreign, reminders::plan_record()) + "')");
+  ASSERT_TRUE(await(db_.delete_source("src")));
+  const auto cancelled = stored_plan("own");
+  EXPECT_TRUE(cancelled.cancelled);
+  EXPECT_FALSE(cancelled.next_at.has_value());
+  EXPECT_EQ(cancelled.revision, 4u);
+  EXPECT_EQ(stored_plan("foreign"), foreign);
+  auto edit = await(db_.update_plan("own", own.input, 4, std::nullopt, kStart, std::nullopt));
+  ASSERT_FALSE(edit);
+  EXPECT_EQ(edit.error().message, "已取消的计划不能编辑，请新建提醒");
+}
+
+// A batch sent again answers its plans as they now stand, in batch order;
+// one whose plan row went missing fails with the no-rows message.
+TEST_F(ReminderStepTest, AReplayedBatchReadsItsPlansAgain) {
+  reminders::Batch batch;
+  batch.version = 1;
+  batch.batch_id = "b1";
+  for (const char* key : {"z", "a"}) {
+    reminders::PlanInput input = plan(key, kStart).input;
+    input.schedule.kind = reminders::Schedule::Interval{"2030-01-01T00:00:00Z", 5};
+    batch.plans.push_back(input);
+  }
+  auto made = await(db_.create_batch("src", batch, "f1", std::nullopt, kStart));
+  ASSERT_TRUE(made) << made.error().message;
+  ASSERT_EQ(made->size(), 2u);
+  EXPECT_EQ((*made)[0].revision, 1u);
+  ASSERT_TRUE(await(db_.plan_action((*made)[1].id, "cancel", std::nullopt, kStart)));
+  auto again = await(db_.create_batch("src", batch, "f1", std::nullopt, kStart));
+  ASSERT_TRUE(again) << again.error().message;
+  ASSERT_EQ(again->size(), 2u);
+  EXPECT_EQ((*again)[0], (*made)[0]);
+  EXPECT_EQ((*again)[1].id, (*made)[1].id);
+  EXPECT_TRUE((*again)[1].cancelled);
+  EXPECT_EQ((*again)[1].revision, 2u);
+  sql("DELETE FROM reminder_plans WHERE id='" + (*made)[0].id + "'");
+  auto lost = await(db_.create_batch("src", batch, "f1", std::nullopt, kStart));
+  ASSERT_FALSE(lost);
+  EXPECT_EQ(lost.error().message, "Query returned no rows");
+}
+
 }  // namespace
 }  // namespace tovu::testing

@@ -2,6 +2,7 @@
 // recent and check lists of agent activity and the latest automation run.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,8 +29,10 @@ class SnapshotReads : public tovu::testing::QueriesTest {
   // One activity row of `session`, `hours` ago.
   void activity(const std::string& id, const std::string& session, double hours, bool pending,
                 agent::Client client = agent::Client::claude, agent::Kind kind = agent::Kind::finished,
-                bool dismissed = false, const std::string& job_id = "") {
+                bool dismissed = false, const std::string& job_id = "",
+                std::optional<std::string> terminal = std::nullopt) {
     agent::Signal signal;
+    signal.terminal = std::move(terminal);
     signal.client = client;
     signal.kind = kind;
     signal.project = "Project";
@@ -106,6 +109,44 @@ TEST_F(SnapshotReads, AnUnreadableActivityFailsTheLists) {
   sql("INSERT INTO agent_activity(id,session,occurred_at,pending,closed,dismissed,data,fingerprint) "
       "VALUES('bad','s',1,1,0,0,'{}','f')");
   EXPECT_EQ(lists().find('|'), std::string::npos);
+}
+
+// An absence from two hours to one hour ago: both bounds count, "test"
+// signals and dismissed rows do not.
+TEST_F(SnapshotReads, TheReturnCountsCoverTheAbsence) {
+  activity("at-start", "s1", 2, true);
+  activity("report", "s2", 1.5, false, agent::Client::codex, agent::Kind::report);
+  activity("at-end", "s3", 1, true, agent::Client::cursor, agent::Kind::permission);
+  activity("test", "s4", 1.5, true, agent::Client::claude, agent::Kind::test);
+  activity("dismissed", "s5", 1.5, true, agent::Client::claude, agent::Kind::permission, true);
+  activity("before", "s6", 2.5, true);
+  activity("after", "s7", 0.5, true);
+  const std::int64_t from = now_ - 2 * kHour;
+  const std::int64_t to = now_ - kHour;
+  auto counts = await(db().agent_return_counts(from, to));
+  ASSERT_TRUE(counts) << counts.error().message;
+  EXPECT_EQ(compact(*counts), R"({"pending":2,"returned_at":)" + std::to_string(to) + R"(,"total":3})");
+  auto instant = await(db().agent_return_counts(to, to));
+  ASSERT_TRUE(instant);
+  EXPECT_EQ(compact(*instant), R"({"pending":1,"returned_at":)" + std::to_string(to) + R"(,"total":1})");
+  auto none = await(db().agent_return_counts(to + 1, to));
+  ASSERT_TRUE(none);
+  EXPECT_EQ(compact(*none), R"({"pending":0,"returned_at":)" + std::to_string(to) + R"(,"total":0})");
+}
+
+TEST_F(SnapshotReads, FocusAnswersTheTerminalOfAnActivityStillShown) {
+  activity("shown", "s1", 1, false, agent::Client::claude, agent::Kind::finished, false, "", "ttys003");
+  activity("hidden", "s2", 1, true, agent::Client::claude, agent::Kind::permission, true, "", "ttys004");
+  activity("bare", "s3", 1, true);
+  struct Case {
+    const char* id;
+    std::string answer;
+  };
+  for (const Case& c : {Case{"shown", "ttys003"}, Case{"hidden", "Query returned no rows"},
+                        Case{"unknown", "Query returned no rows"}, Case{"bare", "Session is unavailable"}}) {
+    auto terminal = await(db().agent_focus_terminal(c.id));
+    EXPECT_EQ(terminal ? *terminal : terminal.error().message, c.answer) << c.id;
+  }
 }
 
 TEST_F(SnapshotReads, TheLatestAutomationRunWithoutItsOutput) {
