@@ -17,7 +17,12 @@
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/record/record.h"
+#include "control/params/server.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/jobs_store.h"
+#include "storage/db/queries/counts.h"
+#include "storage/db/queries/list.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/store_fixture.h"
 
@@ -658,6 +663,41 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
       expect_lookups_as_written(event, c.name);
     }
   }
+}
+
+TEST_F(MailVisibility, APromotionsQueuedJobIsNeitherListedCountedTakenNorShown) {
+  sql("INSERT INTO sources(id,data) VALUES('src','{\"kind\":\"mail\",\"enabled\":true}')");
+  add({"k-promo", promotion(), message("Sale", "Shop", "Buy")});
+  add({"k-plain", ordinary(), message("Invoice", "Ann", "Pay")});
+  put_event(mail_event("e-promo", "k-promo"));
+  put_event(mail_event("e-plain", "k-plain"));
+  Job promo = job_of("j-promo", {"e-promo"}, "mail_notice");
+  Job plain = job_of("j-plain", {"e-plain"}, "mail_notice");
+  promo.created_at = plain.created_at = 1000;
+  put(promo);
+  put(plain);
+
+  auto page = await(db().list_messages(control::params::MessageQuery{}));
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 1u);
+  EXPECT_EQ(page->items.front().id, "j-plain");
+
+  auto counts = await(db().message_counts());
+  ASSERT_TRUE(counts) << counts.error().message;
+  EXPECT_EQ(counts->total, 1u);
+  EXPECT_EQ(counts->queued, 1u);
+
+  auto pending = await(db().pending_summary_jobs());
+  ASSERT_TRUE(pending) << pending.error().message;
+  ASSERT_EQ(pending->size(), 1u);
+  EXPECT_EQ(pending->front().id, "j-plain");
+
+  auto hidden = await(db().job("j-promo"));
+  ASSERT_FALSE(hidden);
+  EXPECT_EQ(hidden.error().message, storage::db::jobs_store::kHiddenByMailType);
+  auto shown = await(db().job("j-plain"));
+  ASSERT_TRUE(shown) << shown.error().message;
+  EXPECT_EQ(shown->title, plain.title);
 }
 
 TEST_F(MailVisibility, AnEventOfAMailSourceIsToldByTheSourceWhenItCarriesNoKind) {
