@@ -3,6 +3,7 @@
 // mails each with a ledger row and a mail identity (a tenth promotions, a
 // twentieth verification mails); one in ten announces two mails without
 // identity through its notification job (matched by their "发件人：" lines);
+// all mails of one job in 25 are promotions;
 // the rest carry notifications and webhook items (half of those jobs are
 // webhook batches); 20 review jobs of 50 members each are spread over the
 // history.
@@ -10,8 +11,9 @@
 // Measured through the storage calls the service makes (database thread,
 // frame and reply included): `project` over the 500 newest jobs in one
 // call; the message list's first page; the message counters on a miss
-// (every job parsed and projected); one job through Database::job (a mail
-// job, a review job). Beside them the lookups of the 50 newest jobs' events
+// (every job parsed and projected), beside its two halves (every job
+// parsed; every job's events loaded and judged); one job through
+// Database::job (mail jobs, a notification job, a review job). Beside them the lookups of the 50 newest jobs' events
 // as first written (a pass over every job's event list for each event
 // without identity) and through job_events, for the difference the side
 // table makes.
@@ -72,14 +74,15 @@ std::string text_of(int seed, int count) {
   return out;
 }
 
-Analysis analysis_of(int n) {
+// Every mail of one job in 25 is a promotion, so that whole jobs are hidden.
+Analysis analysis_of(int n, bool promotion = false) {
   Analysis a;
   a.presentation = tovu::domain::model::jobs::MailPresentation{"", text_of(n, 5), "Sender", ""};
   a.basis = "body";
   a.summary = text_of(n + 1, 25);
   a.reason = text_of(n + 2, 12);
   a.evidence = text_of(n + 3, 10);
-  if (n % 10 == 0) {
+  if (promotion || n % 10 == 0) {
     a.category = "low";
     a.purpose = Purpose{"promotion", "Sale of the week", false};
   } else if (n % 20 == 5) {
@@ -137,14 +140,14 @@ class Seeder {
             e.source_kind = "mail";
             e.mail_identity = "key-" + std::to_string(event);
             e.body = body;
-            if (auto added = ledger_row(*e.mail_identity, event, e.title, body, std::nullopt); !added) {
+            if (auto added = ledger_row(*e.mail_identity, event, e.title, body, std::nullopt, i % 25 == 1); !added) {
               return added;
             }
           } else if (type == 7) {
             job.kind = "mail_notice";
             e.source_kind = "mail";
             e.body = "发件人：Sender <sender@example.com>\n" + body;
-            if (auto added = ledger_row("key-" + std::to_string(event), event, e.title, body, job.id);
+            if (auto added = ledger_row("key-" + std::to_string(event), event, e.title, body, job.id, false);
                 !added) {
               return added;
             }
@@ -170,8 +173,9 @@ class Seeder {
 
  private:
   tovu::Result<void> ledger_row(const std::string& key, int n, const std::string& subject,
-                                const std::string& body, std::optional<std::string> notification_job) {
-    const Analysis a = analysis_of(n);
+                                const std::string& body, std::optional<std::string> notification_job,
+                                bool promotion) {
+    const Analysis a = analysis_of(n, promotion);
     const MailMessage m{static_cast<std::uint32_t>(n), subject, "Sender <sender@example.com>",
                         "Mon, 1 Jan 2024 10:00:00 +0000", body};
     const std::string analysis = record::to_text(a, tovu::domain::mail_policy::analysis_table());
@@ -347,6 +351,39 @@ void BM_Lookups50Newest(benchmark::State& state) {
   state.counters["rows"] = rows;
 }
 
+// The part of a counts miss that is not the projection: every job row
+// read and parsed.
+void BM_ParseEveryJob(benchmark::State& state) {
+  History& data = history();
+  auto work = [](db::Connection& c) -> tovu::Result<int> {
+    auto jobs = newest(c, kJobs);
+    if (!jobs) return tovu::fail(std::move(jobs.error()));
+    return static_cast<int>(jobs->size());
+  };
+  int jobs = 0;
+  for (auto _ : state) jobs = data.wait(data.database->call(work));
+  state.counters["jobs"] = jobs;
+}
+
+// The events of every job loaded and judged, as the counts miss does.
+void BM_JudgeEveryEvent(benchmark::State& state) {
+  History& data = history();
+  auto work = [](db::Connection& c) -> tovu::Result<int> {
+    auto jobs = newest(c, kJobs);
+    if (!jobs) return tovu::fail(std::move(jobs.error()));
+    int kept = 0;
+    for (const Job& job : *jobs) {
+      auto ids = visibility::visible_event_ids(c, job);
+      if (!ids) return tovu::fail(std::move(ids.error()));
+      kept += static_cast<int>(ids->size());
+    }
+    return kept;
+  };
+  int kept = 0;
+  for (auto _ : state) kept = data.wait(data.database->call(work));
+  state.counters["kept"] = kept;
+}
+
 void BM_ListMessagesFirstPage(benchmark::State& state) {
   History& data = history();
   std::size_t items = 0;
@@ -368,6 +405,28 @@ void BM_MessageCountsMiss(benchmark::State& state) {
   state.counters["total"] = static_cast<double>(total);
 }
 
+// The counts miss again with a page cache that holds the whole file
+// (the connection's default is 2 MiB), for where the time goes.
+void BM_MessageCountsMissLargeCache(benchmark::State& state) {
+  History& data = history();
+  auto cache = [](std::int64_t kib) {
+    return [kib](db::Connection& c) -> tovu::Result<int> {
+      if (auto set = c.execute_batch("PRAGMA cache_size=-" + std::to_string(kib) + ";"); !set) {
+        return tovu::fail(std::move(set.error()));
+      }
+      return 0;
+    };
+  };
+  (void)data.wait(data.database->call(cache(512 * 1024)));
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    **data.database->counts_cache()->entry.lock() = std::nullopt;
+    total = data.wait(data.database->message_counts()).total;
+  }
+  (void)data.wait(data.database->call(cache(2000)));
+  state.counters["total"] = static_cast<double>(total);
+}
+
 void BM_OneJob(benchmark::State& state, const char* id) {
   History& data = history();
   for (auto _ : state) benchmark::DoNotOptimize(data.wait(data.database->job(id)));
@@ -379,6 +438,9 @@ BENCHMARK_TEMPLATE(BM_Lookups50Newest, true)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Lookups50Newest, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListMessagesFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageCountsMiss)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageCountsMissLargeCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseEveryJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_JudgeEveryEvent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OneJob, mail_job, "job-9996")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OneJob, announced_mail_job, "job-9997")->Unit(benchmark::kMicrosecond);
 BENCHMARK_CAPTURE(BM_OneJob, notification_job, "job-9998")->Unit(benchmark::kMicrosecond);
