@@ -86,8 +86,10 @@ constexpr std::string_view kJobEventsTriggers =
     "DELETE FROM job_events WHERE job_id=OLD.id; END;";
 #undef TOVU_LISTED_EVENTS
 
+// In a transaction of its own unless the caller holds one, so that the
+// table never exists without its rows and triggers.
 Result<void> migrate_job_events(Connection& connection) {
-  return transaction(connection, [&]() -> Result<void> {
+  auto steps = [&]() -> Result<void> {
     if (auto indexed = connection.execute_batch(
             "CREATE INDEX IF NOT EXISTS mail_ledger_notification_job ON "
             "mail_ledger(notification_job);");
@@ -100,7 +102,9 @@ Result<void> migrate_job_events(Connection& connection) {
       if (auto made = connection.execute_batch(kJobEventsTable); !made) return made;
     }
     return connection.execute_batch(kJobEventsTriggers);
-  });
+  };
+  if (!connection.is_autocommit()) return steps();
+  return transaction(connection, steps);
 }
 
 // Runs a cached statement with text parameters and hands each row to
