@@ -60,6 +60,11 @@ bool is_promotion(const Analysis& analysis, const MailMessage* message) {
 
 bool is_verification_mail(const Analysis& analysis, const MailMessage* message) {
   if (!message) return analysis.purpose && analysis.purpose->kind == "verification_code";
+  // A purpose of another kind, or no purpose and no "action", never counts,
+  // whatever the texts hold; only the other analyses need them read.
+  if (analysis.purpose ? analysis.purpose->kind != "verification_code" : analysis.category != "action") {
+    return false;
+  }
   const LoweredMail lowered(analysis, message);
   if (has_substantive_notice_lowered(joined({lowered.subject, lowered.body, lowered.summary, lowered.reason}, ' '))) {
     return false;

@@ -210,13 +210,10 @@ Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
 }
 
 Result<std::vector<EventRecord>> visible_events(Connection& connection, const Job& job) {
+  auto events = mail_visibility::load_events(connection, job.event_ids);
+  if (!events) return fail(std::move(events.error()));
   std::vector<EventRecord> kept;
-  for (const std::string& id : job.event_ids) {
-    auto data = event_data(connection, id);
-    if (!data) return fail(std::move(data.error()));
-    if (!*data) continue;
-    auto event = EventRecord::from_text(**data);
-    if (!event) return fail(std::move(event.error()));
+  for (auto event = events->begin(); event != events->end(); ++event) {
     if (event->source_kind.empty()) {
       auto kind = query_nullable_text(
           connection, "SELECT json_extract(data,'$.kind') FROM sources WHERE id=?1",

@@ -1,17 +1,29 @@
 #include "storage/db/mail_visibility.h"
 
+#include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/event_record.h"
 #include "domain/record/record.h"
+#include "domain/spoken/notices.h"
 #include "storage/db/connection.h"
+#include "storage/db/external_batches.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/summary.h"
 
 namespace tovu::storage::db::mail_visibility {
 
 namespace mail_policy = domain::mail_policy;
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Job;
 
 namespace {
 
@@ -42,6 +54,232 @@ Result<std::vector<AnalysedRow>> analysed_rows(Connection& connection) {
   }
 }
 
+// The event ids of a job row, as its JSON lists them; a row whose data is
+// not valid JSON lists none. Only text values can ever equal an event id.
+#define TOVU_LISTED_EVENTS(row)                                                          \
+  "json_each(CASE WHEN json_valid(" row ".data) THEN " row ".data ELSE '{}' END,"      \
+  "'$.event_ids') e WHERE typeof(e.value)='text'"
+
+// job_events mirrors `$.event_ids` of every job row, so that "the jobs that
+// list event E" is one index lookup instead of a pass over all jobs. The
+// triggers keep it for every writer of `jobs`; a table made here starts
+// from the rows already stored. (A trigger's statements take the conflict
+// policy of the statement that fired it, so the rows are made distinct
+// rather than inserted OR IGNORE.)
+constexpr std::string_view kJobEventsTable =
+    "CREATE TABLE job_events(job_id TEXT NOT NULL,event_id TEXT NOT NULL,PRIMARY "
+    "KEY(job_id,event_id)) WITHOUT ROWID;"
+    "CREATE INDEX job_events_event ON job_events(event_id,job_id);"
+    "INSERT INTO job_events(job_id,event_id) SELECT DISTINCT j.id,e.value FROM jobs "
+    "j," TOVU_LISTED_EVENTS("j") ";";
+
+constexpr std::string_view kJobEventsTriggers =
+    "CREATE TRIGGER IF NOT EXISTS job_events_insert AFTER INSERT ON jobs BEGIN "
+    "DELETE FROM job_events WHERE job_id=NEW.id; "
+    "INSERT INTO job_events(job_id,event_id) SELECT DISTINCT NEW.id,e.value "
+    "FROM " TOVU_LISTED_EVENTS("NEW") "; END;"
+    "CREATE TRIGGER IF NOT EXISTS job_events_update AFTER UPDATE OF data ON jobs BEGIN "
+    "DELETE FROM job_events WHERE job_id=OLD.id; "
+    "INSERT INTO job_events(job_id,event_id) SELECT DISTINCT NEW.id,e.value "
+    "FROM " TOVU_LISTED_EVENTS("NEW") "; END;"
+    "CREATE TRIGGER IF NOT EXISTS job_events_delete AFTER DELETE ON jobs BEGIN "
+    "DELETE FROM job_events WHERE job_id=OLD.id; END;";
+#undef TOVU_LISTED_EVENTS
+
+// In a transaction of its own unless the caller holds one, so that the
+// table never exists without its rows and triggers.
+Result<void> migrate_job_events(Connection& connection) {
+  auto steps = [&]() -> Result<void> {
+    if (auto indexed = connection.execute_batch(
+            "CREATE INDEX IF NOT EXISTS mail_ledger_notification_job ON "
+            "mail_ledger(notification_job);");
+        !indexed) {
+      return indexed;
+    }
+    auto exists = table_exists(connection, "job_events");
+    if (!exists) return fail(std::move(exists.error()));
+    if (!*exists) {
+      if (auto made = connection.execute_batch(kJobEventsTable); !made) return made;
+    }
+    return connection.execute_batch(kJobEventsTriggers);
+  };
+  if (!connection.is_autocommit()) return steps();
+  return transaction(connection, steps);
+}
+
+// Runs a cached statement with text parameters and hands each row to
+// `read`, which answers Result<void>.
+template <class Read>
+Result<void> each_row(Connection& connection, std::string_view sql,
+                      std::initializer_list<std::string_view> params, Read read) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts(params); !bound) return bound;
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return {};
+    if (auto done = read(**statement); !done) return done;
+  }
+}
+
+Result<void> read_ledger_mail(const Statement& row, std::vector<LedgerMail>& out) {
+  auto analysis = row.text(0);
+  if (!analysis) return fail(std::move(analysis.error()));
+  auto message = row.optional_text(1);
+  if (!message) return fail(std::move(message.error()));
+  out.push_back({std::move(*analysis), std::move(*message)});
+  return {};
+}
+
+std::optional<mail_policy::Analysis> read_analysis(std::string_view text) {
+  auto analysis = domain::record::from_text(text, mail_policy::analysis_table());
+  if (!analysis) return std::nullopt;
+  return std::move(*analysis);
+}
+
+std::optional<mail_policy::MailMessage> read_message(const std::optional<std::string>& text) {
+  if (!text) return std::nullopt;
+  auto message = domain::record::from_text(*text, mail_policy::mail_message_table());
+  if (!message) return std::nullopt;
+  return std::move(*message);
+}
+
+bool hidden_kind(const std::optional<std::string>& kind) {
+  return kind && (*kind == kPromotion || *kind == kVerification);
+}
+
+bool hidden_mail(const mail_policy::Analysis& analysis, const mail_policy::MailMessage* message) {
+  return mail_policy::is_promotion(analysis, message) ||
+         mail_policy::is_verification_mail(analysis, message);
+}
+
+Result<bool> from_mail_source(Connection& connection, const EventRecord& event) {
+  if (!event.source_kind.empty()) return event.source_kind == "mail";
+  auto statement =
+      connection.cached("SELECT json_extract(data,'$.kind') FROM sources WHERE id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({event.source_id}); !bound) {
+    return fail(std::move(bound.error()));
+  }
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return false;
+  auto kind = (*statement)->text(0);
+  if (!kind) return fail(std::move(kind.error()));
+  return *kind == "mail";
+}
+
+// An event seen once for a projection: its own mail, its stored kind when
+// that was needed (no own mail), and whether it stays visible.
+struct EventView {
+  std::optional<FoundMail> found;
+  std::optional<std::string> kind;
+  bool keep = true;
+};
+
+Result<EventView> view_of(Connection& connection, const EventRecord& event) {
+  EventView view;
+  auto found = event_analysis(connection, event);
+  if (!found) return fail(std::move(found.error()));
+  if (*found) {
+    view.keep = !hidden_mail((*found)->analysis, &(*found)->message);
+    view.found = std::move(*found);
+    return view;
+  }
+  auto kind = event_kind(connection, event);
+  if (!kind) return fail(std::move(kind.error()));
+  view.keep = !hidden_kind(*kind);
+  view.kind = std::move(*kind);
+  return view;
+}
+
+// A mail review job as its remaining members tell it.
+Result<std::optional<Job>> project_review(Connection& connection, Job job) {
+  auto run_id = query_nullable_text(
+      connection,
+      "SELECT run_id FROM mail_review_delivery WHERE job_id=?1 UNION ALL SELECT run_id FROM "
+      "mail_review_delivery_alias WHERE job_id=?1 UNION ALL SELECT run_id FROM "
+      "mail_review_replays WHERE job_id=?1 LIMIT 1",
+      {std::string_view(job.id)});
+  if (!run_id) return fail(std::move(run_id.error()));
+  if (!*run_id) return std::optional<Job>(std::move(job));
+  auto data = query_text(connection, "SELECT data FROM mail_reviews WHERE id=?1", {**run_id});
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return fail(std::string(kNoRows));
+  auto run = domain::record::from_text(**data, domain::mail_review::review_run_table());
+  if (!run) return std::optional<Job>(std::move(job));
+
+  std::vector<review_delivery::SummaryMember> remaining;
+  bool hidden = false;
+  bool kept = false;
+  auto members = each_row(
+      connection,
+      "SELECT l.uid,COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind FROM "
+      "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
+      "LEFT JOIN mail_visibility v ON v.key=l.key WHERE m.run_id=?1",
+      {**run_id}, [&](const Statement& row) -> Result<void> {
+        auto uid = row.u32(0);
+        if (!uid) return fail(std::move(uid.error()));
+        auto message_text = row.optional_text(1);
+        if (!message_text) return fail(std::move(message_text.error()));
+        auto analysis_text = row.optional_text(2);
+        if (!analysis_text) return fail(std::move(analysis_text.error()));
+        auto kind = row.optional_text(3);
+        if (!kind) return fail(std::move(kind.error()));
+        auto message = read_message(*message_text);
+        auto analysis = *analysis_text ? read_analysis(**analysis_text) : std::nullopt;
+        if (hidden_kind(*kind) || (analysis && hidden_mail(*analysis, message ? &*message : nullptr))) {
+          hidden = true;
+          return {};
+        }
+        kept = true;
+        if (message && analysis) {
+          remaining.push_back({*uid, std::move(*message), std::move(*analysis)});
+        }
+        return {};
+      });
+  if (!members) return fail(std::move(members.error()));
+  if (!hidden) return std::optional<Job>(std::move(job));
+  if (!kept) return std::optional<Job>();
+  if (!remaining.empty()) {
+    job.text = review_delivery::summary(*run, remaining, run->failed).spoken;
+  } else {
+    job.text = std::string(run->output_language == "en" ? kHiddenReviewTextEnglish
+                                                        : kHiddenReviewText);
+  }
+  job.summary_mode = std::string(kFilteredMode);
+  return std::optional<Job>(std::move(job));
+}
+
+// A job made of events, without the events whose mail is hidden.
+Result<std::optional<Job>> project_events(Connection& connection, Job job) {
+  auto events = load_events(connection, job.event_ids);
+  if (!events) return fail(std::move(events.error()));
+  if (events->empty()) return std::optional<Job>(std::move(job));
+  std::vector<std::string> kept;
+  bool mixed = false;
+  for (const EventRecord& event : *events) {
+    auto view = view_of(connection, event);
+    if (!view) return fail(std::move(view.error()));
+    if (!view->keep) continue;
+    kept.push_back(event.id);
+    if (!view->found && view->kind == kMixed) mixed = true;
+  }
+  if (kept.empty()) return std::optional<Job>();
+  if (kept.size() == events->size() && !mixed) return std::optional<Job>(std::move(job));
+  if (job.kind != "briefing") job.title = std::string(kFilteredTitle);
+  const std::set<std::string> covered(job.summary_event_ids.begin(), job.summary_event_ids.end());
+  const std::set<std::string> remaining(kept.begin(), kept.end());
+  if (mixed || job.summary_mode != "ai" || covered != remaining) {
+    job.text.clear();
+    job.output_language.clear();
+    job.wait_reason = std::string(kFilteredWaitReason);
+    job.summary_mode = std::string(kFilteredMode);
+  }
+  return std::optional<Job>(std::move(job));
+}
+
 }  // namespace
 
 Result<void> migrate(Connection& connection) {
@@ -64,18 +302,13 @@ Result<void> migrate(Connection& connection) {
       }
       continue;
     }
-    std::optional<mail_policy::MailMessage> message;
-    if (row.message) {
-      if (auto read = domain::record::from_text(*row.message, mail_policy::mail_message_table())) {
-        message = std::move(*read);
-      }
-    }
+    auto message = read_message(row.message);
     if (auto remembered = remember(connection, row.key, *analysis, message ? &*message : nullptr);
         !remembered) {
       return remembered;
     }
   }
-  return {};
+  return migrate_job_events(connection);
 }
 
 Result<void> remember(Connection& connection, std::string_view key,
@@ -98,22 +331,168 @@ Result<bool> promotion_key(Connection& connection, std::string_view key) {
   return promotion->value_or(false);
 }
 
-// Completed by the mail store work.
-Result<std::optional<domain::model::jobs::Job>> project(Connection&,
-                                                        const domain::model::jobs::Job& job) {
-  return std::optional<domain::model::jobs::Job>(job);
+Result<std::vector<LedgerMail>> candidate_mails(Connection& connection, const EventRecord& event) {
+  std::vector<LedgerMail> rows;
+  auto read = [&rows](const Statement& row) { return read_ledger_mail(row, rows); };
+  Result<void> done;
+  if (event.mail_identity) {
+    done = each_row(connection,
+                    "SELECT analysis_json,COALESCE(message_json,header_json) FROM mail_ledger "
+                    "WHERE key=?1 AND analysis_state='done' AND analysis_json IS NOT NULL",
+                    {*event.mail_identity}, read);
+  } else {
+    done = each_row(connection,
+                    "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM mail_ledger "
+                    "l WHERE l.analysis_state='done' AND l.analysis_json IS NOT NULL AND "
+                    "l.notification_job IN (SELECT job_id FROM job_events WHERE event_id=?1)",
+                    {event.id}, read);
+  }
+  if (!done) return fail(std::move(done.error()));
+  return rows;
 }
 
-// Completed by the mail store work.
-Result<bool> keep_event(Connection&, const domain::model::jobs::EventRecord&) { return true; }
+Result<std::vector<std::optional<std::string>>> announced_kinds(Connection& connection,
+                                                                std::string_view event_id) {
+  std::vector<std::optional<std::string>> kinds;
+  auto done = each_row(
+      connection,
+      "SELECT v.kind FROM mail_ledger l LEFT JOIN mail_visibility v ON v.key=l.key WHERE "
+      "l.notification_job IN (SELECT job_id FROM job_events WHERE event_id=?1)",
+      {event_id}, [&kinds](const Statement& row) -> Result<void> {
+        auto kind = row.optional_text(0);
+        if (!kind) return fail(std::move(kind.error()));
+        kinds.push_back(std::move(*kind));
+        return {};
+      });
+  if (!done) return fail(std::move(done.error()));
+  return kinds;
+}
 
-// Completed by the mail store work.
-Result<bool> mixed_unknown(Connection&, const domain::model::jobs::EventRecord&) { return false; }
+Result<std::optional<FoundMail>> event_analysis(Connection& connection, const EventRecord& event) {
+  auto mail = from_mail_source(connection, event);
+  if (!mail) return fail(std::move(mail.error()));
+  if (!*mail) return std::optional<FoundMail>();
 
-// Completed by the mail store work.
-Result<std::vector<std::string>> visible_event_ids(Connection&,
-                                                   const domain::model::jobs::Job& job) {
-  return job.event_ids;
+  constexpr std::string_view kSenderLine = "发件人：";
+  std::string sender;
+  std::string_view rest = event.body;
+  if (rest.starts_with(kSenderLine)) {
+    std::string_view line = rest.substr(kSenderLine.size());
+    rest = {};
+    if (const std::size_t feed = line.find('\n'); feed != std::string_view::npos) {
+      rest = line.substr(feed + 1);
+      line = line.substr(0, feed);
+    }
+    sender = std::string(domain::spoken::sender_name(line));
+  }
+
+  auto rows = candidate_mails(connection, event);
+  if (!rows) return fail(std::move(rows.error()));
+  std::optional<FoundMail> last;
+  std::size_t accepted = 0;
+  bool all_promotions = true;
+  for (const LedgerMail& row : *rows) {
+    auto analysis = read_analysis(row.analysis);
+    if (!analysis) continue;
+    auto message = read_message(row.message);
+    if (!message) {
+      message.emplace();
+      message->subject = event.title;
+      message->from = sender;
+      message->body = std::string(rest);
+    }
+    if (!event.mail_identity) {
+      const bool matches =
+          message->subject == event.title &&
+          (message->body == rest ||
+           (message->body.empty() && domain::spoken::sender_name(message->from) == sender));
+      if (!matches) continue;
+    }
+    ++accepted;
+    if (!mail_policy::is_promotion(*analysis, &*message)) all_promotions = false;
+    last = FoundMail{std::move(*analysis), std::move(*message)};
+  }
+  if (accepted == 1 || (accepted > 1 && all_promotions)) return last;
+  return std::optional<FoundMail>();
+}
+
+Result<std::optional<std::string>> event_kind(Connection& connection, const EventRecord& event) {
+  if (event.mail_identity) {
+    auto kind = query_nullable_text(connection, "SELECT kind FROM mail_visibility WHERE key=?1",
+                                    {std::string_view(*event.mail_identity)});
+    if (!kind) return fail(std::move(kind.error()));
+    return std::move(*kind);
+  }
+  auto kinds = announced_kinds(connection, event.id);
+  if (!kinds) return fail(std::move(kinds.error()));
+  const auto& all = *kinds;
+  const auto every = [&all](std::string_view kind) {
+    return std::all_of(all.begin(), all.end(),
+                       [kind](const std::optional<std::string>& k) { return k && *k == kind; });
+  };
+  const bool none = std::none_of(all.begin(), all.end(),
+                                 [](const std::optional<std::string>& k) { return k.has_value(); });
+  if (none) return std::optional<std::string>();
+  if (every(kPromotion)) return std::optional<std::string>(kPromotion);
+  if (every(kVerification)) return std::optional<std::string>(kVerification);
+  return std::optional<std::string>(kMixed);
+}
+
+Result<bool> keep_event(Connection& connection, const EventRecord& event) {
+  auto view = view_of(connection, event);
+  if (!view) return fail(std::move(view.error()));
+  return view->keep;
+}
+
+Result<bool> mixed_unknown(Connection& connection, const EventRecord& event) {
+  auto found = event_analysis(connection, event);
+  if (!found) return fail(std::move(found.error()));
+  if (*found) return false;
+  auto kind = event_kind(connection, event);
+  if (!kind) return fail(std::move(kind.error()));
+  return *kind == kMixed;
+}
+
+Result<std::vector<EventRecord>> load_events(Connection& connection,
+                                             const std::vector<std::string>& ids) {
+  std::vector<EventRecord> events;
+  events.reserve(ids.size());
+  for (const std::string& id : ids) {
+    auto done = each_row(connection, "SELECT data FROM events WHERE id=?1", {id},
+                         [&events](const Statement& row) -> Result<void> {
+                           auto data = row.text(0);
+                           if (!data) return fail(std::move(data.error()));
+                           auto event = EventRecord::from_text(*data);
+                           if (!event) return fail(std::move(event.error()));
+                           events.push_back(std::move(*event));
+                           return {};
+                         });
+    if (!done) return fail(std::move(done.error()));
+  }
+  return events;
+}
+
+Result<std::vector<std::string>> visible_event_ids(Connection& connection, const Job& job) {
+  auto events = load_events(connection, job.event_ids);
+  if (!events) return fail(std::move(events.error()));
+  std::vector<std::string> ids;
+  for (const EventRecord& event : *events) {
+    auto keep = keep_event(connection, event);
+    if (!keep) return fail(std::move(keep.error()));
+    if (*keep) ids.push_back(event.id);
+  }
+  return ids;
+}
+
+Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
+  Job job = stored;
+  if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) {
+    return fail(std::move(expiry.error()));
+  }
+  summary::expire_stopped(job, std::max<std::int64_t>(domain::model::now_ms(), 0));
+  if (job.kind == "mail_review") return project_review(connection, std::move(job));
+  if (job.kind == "speak") return std::optional<Job>(std::move(job));
+  return project_events(connection, std::move(job));
 }
 
 }  // namespace tovu::storage::db::mail_visibility

@@ -154,6 +154,13 @@ TEST_F(AiRecovery, AClassificationIsStoredForTheHoldingAttemptOnly) {
 }
 
 TEST_F(AiRecovery, TheAnalysisDecidesTheMailsVisibilityAndLiveDecision) {
+  // The job keeps a notification beside the mail, so it goes on without it.
+  EventRecord notice = event_record("e2", 2);
+  notice.source_kind = "notification";
+  put_event(notice);
+  Job job = stored("j");
+  job.event_ids = {"e1", "e2"};
+  put(job);
   EXPECT_EQ(apply(promotion()), "goes on");
   EXPECT_EQ(ledger(), "done live");
   EXPECT_EQ(value("SELECT analysis_json FROM mail_ledger"),
@@ -167,6 +174,15 @@ TEST_F(AiRecovery, TheAnalysisDecidesTheMailsVisibilityAndLiveDecision) {
   EXPECT_EQ(decision(), "promotion");
   EXPECT_EQ(value("SELECT analysis_json FROM mail_ledger"),
             tovu::domain::record::to_text(promotion(), tovu::domain::mail_policy::analysis_table()));
+}
+
+TEST_F(AiRecovery, AJobLeftWithoutVisibleMailIsCancelledAsFiltered) {
+  EXPECT_EQ(apply(promotion()), "filtered");
+  const Job job = stored("j");
+  EXPECT_EQ(job.status, "cancelled");
+  EXPECT_EQ(job.wait_reason, std::string(ai_recovery::kFilteredReason));
+  EXPECT_FALSE(job.summary_retry.attempt_id);
+  EXPECT_EQ(value("SELECT kind FROM mail_visibility WHERE key='m1'"), "promotion");
 }
 
 TEST_F(AiRecovery, AFailedAnalysisIsReplacedAndAnOrdinaryMailIsDecidedSo) {

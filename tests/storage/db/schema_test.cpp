@@ -234,10 +234,14 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "table sms_claims", "table reminder_plans", "table reminder_batches",
       "table reminder_occurrences", "table mail_visibility", "table mail_setup_attempts",
       "index mail_setup_source", "table mail_owned_credentials", "index jobs_visible_created",
-      "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table usage_metrics"};
+      "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table usage_metrics",
+      "index mail_ledger_notification_job", "table job_events", "index job_events_event",
+      "trigger job_events_insert", "trigger job_events_update", "trigger job_events_delete"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
-  // No trigger exists without an installation receipt.
-  EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'"), "0");
+  // No trigger but those of job_events exists without an installation receipt.
+  EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name NOT IN "
+                         "('job_events_insert','job_events_update','job_events_delete')"),
+            "0");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key LIKE 'service_%'"), "0");
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "
                             "cid"),

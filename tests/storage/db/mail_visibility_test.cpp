@@ -1,0 +1,778 @@
+// The mail-visibility projection on a real database: which events of a job
+// stay visible, how a job that lost some of its mail is shown, review jobs
+// summarised again from their remaining members, expiry on the way; the
+// lookups of "the jobs that list an event" against a pass over every job's
+// event list; and the job-to-event table kept by every writer of jobs.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/records.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
+#include "control/params/server.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/jobs_store.h"
+#include "storage/db/queries/counts.h"
+#include "storage/db/queries/list.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/store_fixture.h"
+
+namespace tovu::testing {
+namespace {
+
+namespace db = storage::db;
+namespace visibility = storage::db::mail_visibility;
+using domain::mail_policy::Analysis;
+using domain::mail_policy::MailMessage;
+using domain::mail_policy::Purpose;
+using domain::model::jobs::EventRecord;
+using domain::model::jobs::Job;
+
+Analysis ordinary(const std::string& summary = "A note") {
+  Analysis a;
+  a.presentation = domain::model::jobs::MailPresentation{"", "Title", "Sender", ""};
+  a.basis = "body";
+  a.category = "important";
+  a.summary = summary;
+  a.reason = "Because";
+  a.evidence = "Quoted";
+  return a;
+}
+
+Analysis promotion() {
+  Analysis a = ordinary("A sale");
+  a.category = "low";
+  a.purpose = Purpose{"promotion", "Big sale today", false};
+  return a;
+}
+
+Analysis verification() {
+  Analysis a = ordinary("Your login code");
+  a.category = "action";
+  a.purpose = Purpose{"verification_code", "code 123456", false};
+  return a;
+}
+
+MailMessage message(const std::string& subject, const std::string& from, const std::string& body) {
+  return MailMessage{0, subject, from, "Mon, 1 Jan 2024 10:00:00 +0000", body};
+}
+
+// One ledger row. Its kind is stored as `remember` records it, unless
+// `kind` gives another (a mail classified after the fact).
+struct Mail {
+  std::string key;
+  std::optional<Analysis> analysis = std::nullopt;
+  std::optional<MailMessage> message = std::nullopt;  // message_json
+  std::optional<MailMessage> header = std::nullopt;   // header_json
+  std::optional<std::string> notification_job = std::nullopt;
+  std::optional<std::string> kind = std::nullopt;
+  std::string state = "done";
+};
+
+// An event of a mail source: with a mail identity, or announced with the
+// "发件人：" line.
+EventRecord mail_event(const std::string& id, std::optional<std::string> identity,
+                       const std::string& title = "", const std::string& body = "") {
+  EventRecord event = event_record(id, 1000);
+  event.mail_identity = std::move(identity);
+  if (!title.empty()) event.title = title;
+  if (!body.empty()) event.body = body;
+  return event;
+}
+
+EventRecord other_event(const std::string& id, const std::string& kind) {
+  EventRecord event = event_record(id, 1000);
+  event.source_kind = kind;
+  return event;
+}
+
+Job job_of(const std::string& id, std::vector<std::string> events,
+           const std::string& kind = "event") {
+  Job job = pending_job(id);
+  job.kind = kind;
+  job.status = "queued";
+  job.text = "Spoken text";
+  job.output_language = "zh";
+  job.summary_mode = "ai";
+  job.summary_event_ids = events;
+  job.event_ids = std::move(events);
+  job.title = "Stored title";
+  return job;
+}
+
+domain::mail_review::ReviewRun review_run(const std::string& id, const std::string& language) {
+  domain::mail_review::ReviewRun run;
+  run.id = id;
+  run.output_language = language;
+  run.attempt = "attempt";
+  run.source_id = "mail";
+  run.source_name = "Mail";
+  run.from = "2024-01-01";
+  run.through = "2024-01-31";
+  run.account = "account";
+  run.mailbox = "INBOX";
+  run.state = "partial";
+  run.failed = 1;
+  return run;
+}
+
+struct Review {
+  domain::mail_review::ReviewRun run;
+  std::vector<std::string> members;  // ledger keys
+  std::string job_id;
+  std::string table = "mail_review_delivery";  // or _alias, or mail_review_replays
+};
+
+struct Batch {
+  std::string id;
+  std::vector<std::optional<std::int64_t>> member_expiries;
+};
+
+// What a case expects of one event.
+struct EventExpectation {
+  bool keep;
+  bool mixed;
+};
+
+struct Case {
+  std::string name;
+  std::vector<Mail> mails;
+  std::vector<EventRecord> events;
+  std::vector<Job> jobs;  // all stored; the first is projected
+  std::vector<Review> reviews;
+  std::vector<Batch> batches;
+  std::map<std::string, EventExpectation> expected_events;
+  // The projected job: the stored one changed by `change`; none when it is
+  // hidden.
+  std::optional<std::function<void(Job&)>> change;
+};
+
+const auto kUnchanged = std::optional<std::function<void(Job&)>>([](Job&) {});
+const std::optional<std::function<void(Job&)>> kHidden;
+
+void filtered(Job& job) {
+  job.title = std::string(visibility::kFilteredTitle);
+  job.text.clear();
+  job.output_language.clear();
+  job.wait_reason = std::string(visibility::kFilteredWaitReason);
+  job.summary_mode = std::string(visibility::kFilteredMode);
+}
+
+// The lookups as first written: a pass over every job's event list.
+constexpr const char* kCandidateRows =
+    "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM mail_ledger l WHERE "
+    "l.analysis_state='done' AND l.analysis_json IS NOT NULL AND ((?1 IS NOT NULL AND l.key=?1) OR "
+    "(?1 IS NULL AND l.notification_job IN (SELECT j.id FROM jobs j,json_each(j.data,'$.event_ids') "
+    "e WHERE e.value=?2)))";
+constexpr const char* kNotificationKinds =
+    "SELECT v.kind FROM mail_ledger l LEFT JOIN mail_visibility v ON v.key=l.key WHERE "
+    "l.notification_job IN (SELECT j.id FROM jobs j,json_each(j.data,'$.event_ids') e WHERE "
+    "e.value=?1)";
+
+using Row = std::pair<std::optional<std::string>, std::optional<std::string>>;
+
+Result<std::vector<Row>> rows_of(db::Connection& c, const char* sql,
+                                 const std::optional<std::string>& first,
+                                 const std::optional<std::string>& second) {
+  auto statement = db::Statement::prepare(c, sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = statement->bind_optional_text(1, first); !bound) return fail(bound.error());
+  if (second) {
+    if (auto bound = statement->bind_optional_text(2, second); !bound) return fail(bound.error());
+  }
+  std::vector<Row> rows;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto a = statement->optional_text(0);
+    if (!a) return fail(std::move(a.error()));
+    std::optional<std::string> b;
+    if (second) {
+      auto read = statement->optional_text(1);
+      if (!read) return fail(std::move(read.error()));
+      b = std::move(*read);
+    }
+    rows.emplace_back(std::move(*a), std::move(b));
+  }
+  std::sort(rows.begin(), rows.end());
+  return rows;
+}
+
+class MailVisibility : public StoreTest {
+ protected:
+  void add(const Mail& mail) {
+    using domain::mail_policy::analysis_table;
+    using domain::mail_policy::mail_message_table;
+    ++uid_;
+    auto done = on_thread([mail, uid = uid_](db::Connection& c) -> Result<void> {
+      const auto text_of = [](const std::optional<MailMessage>& m) {
+        return m ? std::optional<std::string>(domain::record::to_text(*m, mail_message_table()))
+                 : std::nullopt;
+      };
+      const auto message_text = text_of(mail.message);
+      const auto header_text = text_of(mail.header);
+      std::optional<std::string> analysis;
+      if (mail.analysis) analysis = domain::record::to_text(*mail.analysis, analysis_table());
+      if (auto inserted = db::execute_bound(
+              c,
+              "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,message_json,header_json,"
+              "analysis_state,analysis_json,notification_job) VALUES(?1,'account','INBOX',7,?2,?3,?4,"
+              "?5,?6,?7)",
+              {mail.key, std::int64_t{uid}, db::nullable(message_text), db::nullable(header_text),
+               mail.state, db::nullable(analysis), db::nullable(mail.notification_job)});
+          !inserted) {
+        return inserted;
+      }
+      if (mail.kind) {
+        return db::execute(c, "INSERT OR REPLACE INTO mail_visibility VALUES(?1,?2)",
+                           {mail.key, *mail.kind});
+      }
+      if (!mail.analysis) return {};
+      const auto& shown = mail.message ? mail.message : mail.header;
+      return visibility::remember(c, mail.key, *mail.analysis, shown ? &*shown : nullptr);
+    });
+    ASSERT_TRUE(done) << done.error().message;
+  }
+
+  void add(const Review& review) {
+    sql("INSERT INTO mail_reviews VALUES(" + quoted(review.run.id) + ",'mail',1," +
+        quoted(domain::record::to_text(review.run, domain::mail_review::review_run_table())) + ")");
+    for (const auto& key : review.members) {
+      sql("INSERT INTO mail_review_members VALUES(" + quoted(review.run.id) + "," + quoted(key) + ")");
+    }
+    if (review.table == "mail_review_replays") {
+      sql("INSERT INTO mail_review_replays VALUES(" + quoted(review.run.id) + ",'request'," +
+          quoted(review.job_id) + ")");
+    } else {
+      sql("INSERT INTO " + review.table + "(run_id,job_id) VALUES(" + quoted(review.run.id) + "," +
+          quoted(review.job_id) + ")");
+    }
+  }
+
+  void add(const Batch& batch) {
+    sql("INSERT INTO external_batches VALUES(" + quoted(batch.id) +
+        ",'src','ready',1,1,1,NULL,'{}','normal',1)");
+    int n = 0;
+    for (const auto& expiry : batch.member_expiries) {
+      sql("INSERT INTO external_batch_members VALUES(" + quoted(batch.id) + ",'e'," +
+          quoted("hash" + std::to_string(n++)) + ",1," +
+          (expiry ? std::to_string(*expiry) : std::string("NULL")) + ")");
+    }
+  }
+
+  void seed(const Case& c) {
+    for (const auto& mail : c.mails) add(mail);
+    for (const auto& event : c.events) put_event(event);
+    for (const auto& job : c.jobs) put(job);
+    for (const auto& review : c.reviews) add(review);
+    for (const auto& batch : c.batches) add(batch);
+  }
+
+  Result<std::optional<Job>> project(const Job& job) {
+    return on_thread([job](db::Connection& c) { return visibility::project(c, job); });
+  }
+
+  // The lookups of the event agree with the pass over every job.
+  void expect_lookups_as_written(const EventRecord& event, const std::string& name) {
+    auto checked = on_thread([event](db::Connection& c) -> Result<std::pair<bool, bool>> {
+      auto expected_rows = rows_of(c, kCandidateRows, event.mail_identity, event.id);
+      if (!expected_rows) return fail(std::move(expected_rows.error()));
+      auto found = visibility::candidate_mails(c, event);
+      if (!found) return fail(std::move(found.error()));
+      std::vector<Row> rows;
+      for (auto& mail : *found) rows.emplace_back(mail.analysis, mail.message);
+      std::sort(rows.begin(), rows.end());
+
+      auto expected_kinds = rows_of(c, kNotificationKinds, event.id, std::nullopt);
+      if (!expected_kinds) return fail(std::move(expected_kinds.error()));
+      auto kinds = visibility::announced_kinds(c, event.id);
+      if (!kinds) return fail(std::move(kinds.error()));
+      std::vector<Row> kind_rows;
+      for (auto& kind : *kinds) kind_rows.emplace_back(kind, std::nullopt);
+      std::sort(kind_rows.begin(), kind_rows.end());
+      return std::pair(rows == *expected_rows, kind_rows == *expected_kinds);
+    });
+    ASSERT_TRUE(checked) << name << ": " << checked.error().message;
+    EXPECT_TRUE(checked->first) << name << ": candidate rows of " << event.id;
+    EXPECT_TRUE(checked->second) << name << ": kinds of " << event.id;
+  }
+
+  std::int64_t uid_ = 0;
+};
+
+const std::string kSenderBody = "发件人：Shop <deals@shop.example>\nBig sale today";
+
+TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
+  std::vector<Case> cases;
+
+  cases.push_back({"a key match hides the job of a promotion",
+                   {{"k-promo", promotion(), message("Sale", "Shop", "Buy")}},
+                   {mail_event("e1", "k-promo")},
+                   {job_of("j1", {"e1"})},
+                   {},
+                   {},
+                   {{"e1", {false, false}}},
+                   kHidden});
+  cases.push_back({"a key match of an ordinary mail keeps the job",
+                   {{"k-plain", ordinary(), message("Hello", "Ann", "Text")}},
+                   {mail_event("e1", "k-plain")},
+                   {job_of("j1", {"e1"})},
+                   {},
+                   {},
+                   {{"e1", {true, false}}},
+                   kUnchanged});
+  cases.push_back({"a key is matched only by itself, never by the notification job",
+                   {{"k-plain", ordinary(), message("Sale", "Shop", "Big sale today")},
+                    {"k-other", promotion(), message("Sale", "Shop", "Big sale today"), {}, "j1"}},
+                   {mail_event("e1", "k-plain", "Sale", kSenderBody)},
+                   {job_of("j1", {"e1"})},
+                   {},
+                   {},
+                   {{"e1", {true, false}}},
+                   kUnchanged});
+  cases.push_back(
+      {"发件人 lines matched on subject and body: the promotion goes, the ordinary mail stays",
+       {{"m-promo", promotion(), message("Sale", "Shop <deals@shop.example>", "Big sale today"), {},
+         "j1"},
+        {"m-plain", ordinary(), message("Invoice", "Bob", "Your invoice"), {}, "j1"}},
+       {mail_event("e1", std::nullopt, "Sale", kSenderBody),
+        mail_event("e2", std::nullopt, "Invoice", "发件人：Bob\nYour invoice")},
+       {job_of("j1", {"e1", "e2"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, false}}},
+       filtered});
+  cases.push_back(
+      {"a header record is matched on the sender's display name",
+       {{"m-code", verification(), {}, message("Login", "\"Bank\" <no-reply@bank.example>", ""),
+         "j1"},
+        {"m-plain", ordinary(), message("Invoice", "Bob", "Your invoice"), {}, "j1"}},
+       {mail_event("e1", std::nullopt, "Login", "发件人：Bank <alerts@bank.example>\nCode inside"),
+        mail_event("e2", std::nullopt, "Invoice", "发件人：Bob\nYour invoice")},
+       {job_of("j1", {"e1", "e2"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, false}}},
+       filtered});
+  cases.push_back(
+      {"several matching promotions hide the event",
+       {{"m-a", promotion(), message("Sale", "Shop", "Big sale today"), {}, "j1"},
+        {"m-b", promotion(), message("Sale", "Shop", "Big sale today"), {}, "j1"}},
+       {mail_event("e1", std::nullopt, "Sale", kSenderBody)},
+       {job_of("j1", {"e1"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {false, false}}},
+       kHidden});
+  cases.push_back(
+      {"several matches not all promotions: unknown, kinds mixed, the job is summarised again",
+       {{"m-a", promotion(), message("Sale", "Shop", "Big sale today"), {}, "j1"},
+        {"m-b", ordinary(), message("Sale", "Shop", "Big sale today"), {}, "j1"}},
+       {mail_event("e1", std::nullopt, "Sale", kSenderBody)},
+       {job_of("j1", {"e1"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {true, true}}},
+       filtered});
+  cases.push_back(
+      {"an unmatched event of a job that carried two promotions is hidden",
+       {{"m-a", promotion(), message("Sale", "Shop", "Other text"), {}, "j1"},
+        {"m-b", promotion(), message("Deals", "Shop", "More"), {}, "j1"}},
+       {mail_event("e1", std::nullopt, "Unmatched", "Nothing alike")},
+       {job_of("j1", {"e1"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {false, false}}},
+       kHidden});
+  cases.push_back(
+      {"an unmatched event over a promotion and an ordinary mail in another, deleted job that "
+       "lists it twice: mixed",
+       {{"m-a", promotion(), message("Sale", "Shop", "Other text"), {}, "j1"},
+        {"m-b", ordinary(), message("Hello", "Ann", "Hi"), {}, "j-old"}},
+       {mail_event("e1", std::nullopt, "Unmatched", "Nothing alike")},
+       {job_of("j1", {"e1"}, "mail_notice"),
+        [] {
+          Job old = job_of("j-old", {"e1", "e1"}, "mail_notice");
+          old.deleted = true;
+          return old;
+        }()},
+       {},
+       {},
+       {{"e1", {true, true}}},
+       filtered});
+  cases.push_back(
+      {"verification kinds only hide an unmatched event; a mail without kind beside one is mixed",
+       {{"m-a", verification(), message("Code", "Bank", "123456 is your code"), {}, "j1"},
+        {"m-b", verification(), message("Code 2", "Bank", "654321 is your code"), {}, "j1"},
+        {"m-c", {}, message("Later", "Ann", "Unanalysed"), {}, "j2", {}, "pending"},
+        {"m-d", verification(), message("Code 3", "Bank", "111111 is your code"), {}, "j2"}},
+       {mail_event("e1", std::nullopt, "Unmatched", "Nothing alike"),
+        mail_event("e2", std::nullopt, "Unmatched too", "Nothing alike")},
+       {job_of("j1", {"e1", "e2"}, "mail_notice"), job_of("j2", {"e2"}, "mail_notice")},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, true}}},
+       filtered});
+  cases.push_back({"events of other sources without mail are kept and the job stays as stored",
+                   {{"m-a", promotion(), message("Sale", "Shop", "x"), {}, "j-other"}},
+                   {other_event("n1", "notification"), other_event("w1", "webhook")},
+                   {job_of("j1", {"n1", "w1"}), job_of("j-other", {"e-none"})},
+                   {},
+                   {},
+                   {{"n1", {true, false}}, {"w1", {true, false}}},
+                   kUnchanged});
+  cases.push_back({"every event hidden hides the job; missing events are skipped",
+                   {{"k-promo", promotion(), message("Sale", "Shop", "Buy")},
+                    {"k-code", verification(), message("Code", "Bank", "123456 is your code")}},
+                   {mail_event("e1", "k-promo"), mail_event("e2", "k-code")},
+                   {job_of("j1", {"e1", "missing", "e2"})},
+                   {},
+                   {},
+                   {{"e1", {false, false}}, {"e2", {false, false}}},
+                   kHidden});
+  cases.push_back({"a job whose events are all missing stays as stored",
+                   {},
+                   {},
+                   {job_of("j1", {"missing"})},
+                   {},
+                   {},
+                   {},
+                   kUnchanged});
+  cases.push_back(
+      {"a briefing keeps its title when sent back",
+       {{"k-promo", promotion(), message("Sale", "Shop", "Buy")},
+        {"k-plain", ordinary(), message("Hello", "Ann", "Text")}},
+       {mail_event("e1", "k-promo"), mail_event("e2", "k-plain")},
+       {job_of("j1", {"e1", "e2"}, "briefing")},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, false}}},
+       [](Job& job) {
+         const std::string title = job.title;
+         filtered(job);
+         job.title = title;
+       }});
+  cases.push_back(
+      {"an AI summary over exactly the kept events keeps its text and takes the title",
+       {{"k-promo", promotion(), message("Sale", "Shop", "Buy")},
+        {"k-plain", ordinary(), message("Hello", "Ann", "Text")}},
+       {mail_event("e1", "k-promo"), mail_event("e2", "k-plain")},
+       {[] {
+         Job job = job_of("j1", {"e1", "e2", "e2"});
+         job.summary_event_ids = {"e2"};
+         return job;
+       }()},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, false}}},
+       [](Job& job) { job.title = std::string(visibility::kFilteredTitle); }});
+  cases.push_back(
+      {"a summary that is not the AI's is made again even over the kept events",
+       {{"k-promo", promotion(), message("Sale", "Shop", "Buy")},
+        {"k-plain", ordinary(), message("Hello", "Ann", "Text")}},
+       {mail_event("e1", "k-promo"), mail_event("e2", "k-plain")},
+       {[] {
+         Job job = job_of("j1", {"e1", "e2"});
+         job.summary_event_ids = {"e2"};
+         job.summary_mode = "local";
+         return job;
+       }()},
+       {},
+       {},
+       {{"e1", {false, false}}, {"e2", {true, false}}},
+       filtered});
+  cases.push_back(
+      {"a speak job is never filtered but expires when stopped past its expiry",
+       {{"k-promo", promotion(), message("Sale", "Shop", "Buy")}},
+       {mail_event("e1", "k-promo")},
+       {[] {
+         Job job = job_of("j1", {"e1"}, "speak");
+         job.status = "failed";
+         job.wait_reason = "needs attention";
+         job.expires_at = 5;
+         return job;
+       }()},
+       {},
+       {},
+       {{"e1", {false, false}}},
+       [](Job& job) {
+         job.status = "expired";
+         job.wait_reason.reset();
+       }});
+  cases.push_back({"a webhook batch takes its members' earlier expiry",
+                   {},
+                   {},
+                   {[] {
+                     Job job = job_of("b1", {}, "webhook_batch");
+                     job.expires_at = 9'000'000'000'000;
+                     return job;
+                   }()},
+                   {},
+                   {{"b1", {std::nullopt, 8'000'000'000'000, 8'500'000'000'000}}},
+                   {},
+                   [](Job& job) { job.expires_at = 8'000'000'000'000; }});
+  cases.push_back({"a webhook batch without expiry of its own takes the batch's",
+                   {},
+                   {},
+                   {job_of("b1", {}, "webhook_batch")},
+                   {},
+                   {{"b1", {8'000'000'000'000}}},
+                   {},
+                   [](Job& job) { job.expires_at = 8'000'000'000'000; }});
+  cases.push_back({"a replay of a webhook batch keeps its own expiry",
+                   {},
+                   {},
+                   {[] {
+                     Job job = job_of("b1", {}, "webhook_batch");
+                     job.replay_of = "b0";
+                     job.expires_at = 9'000'000'000'000;
+                     return job;
+                   }()},
+                   {},
+                   {{"b1", {8'000'000'000'000}}},
+                   {},
+                   kUnchanged});
+
+  // Review summary jobs.
+  const auto review_job = [](const std::string& id) {
+    Job job = job_of(id, {}, "mail_review");
+    job.source_id = "local-ui";
+    job.title = "本次邮件回顾";
+    job.summary_mode = "review";
+    return job;
+  };
+  cases.push_back(
+      {"a review job is summarised again from its remaining members",
+       {{"r-plain", ordinary(), message("Invoice", "Ann <ann@example.com>", "Pay")},
+        {"r-late", ordinary(), message("Sale", "Shop", "Buy"), {}, {}, "promotion"},
+        {"r-code", verification(), message("Code", "Bank", "123456 is your code")}},
+       {},
+       {review_job("rj")},
+       {{review_run("run-1", "zh"), {"r-plain", "r-late", "r-code"}, "rj"}},
+       {},
+       {},
+       [](Job& job) {
+         job.text =
+             "回顾了2024-01-01至2024-01-31的1封邮件。其中另有1封暂未能分析。\n在2024-01-01的历史邮件中，"
+             "收到署名 Sender 的邮件，里面说：A note";
+         job.summary_mode = "filtered";
+       }});
+  cases.push_back({"a review job found through its alias, none of whose members is hidden",
+                   {{"r-plain", ordinary(), message("Invoice", "Ann", "Pay")}},
+                   {},
+                   {review_job("rj")},
+                   {{review_run("run-1", "zh"), {"r-plain"}, "rj", "mail_review_delivery_alias"}},
+                   {},
+                   {},
+                   kUnchanged});
+  cases.push_back(
+      {"a review replay whose members are all hidden is hidden",
+       {{"r-promo", promotion(), message("Sale", "Shop", "Buy")},
+        {"r-late", ordinary(), message("Hello", "Ann", "Hi"), {}, {}, "verification"}},
+       {},
+       {review_job("rj")},
+       {{review_run("run-1", "zh"), {"r-promo", "r-late"}, "rj", "mail_review_replays"}},
+       {},
+       {},
+       kHidden});
+  for (const auto& [language, text] :
+       std::vector<std::pair<std::string, std::string>>{
+           {"en", std::string(visibility::kHiddenReviewTextEnglish)},
+           {"ja", std::string(visibility::kHiddenReviewText)},
+           {"zh", std::string(visibility::kHiddenReviewText)}}) {
+    // The kept member has an analysis but no stored message, so nothing is
+    // left to summarise.
+    Analysis kept_analysis = ordinary();
+    kept_analysis.output_language = language;
+    cases.push_back({"a review job with nothing to summarise gets the fixed text in " + language,
+                     {{"r-bare", kept_analysis},
+                      {"r-promo", promotion(), message("Sale", "Shop", "Buy"), {}, {}, "promotion"}},
+                     {},
+                     {review_job("rj")},
+                     {{review_run("run-1", language), {"r-bare", "r-promo"}, "rj"}},
+                     {},
+                     {},
+                     [text](Job& job) {
+                       job.text = text;
+                       job.summary_mode = "filtered";
+                     }});
+  }
+  cases.push_back({"a review job without delivery record stays as stored",
+                   {},
+                   {},
+                   {review_job("rj")},
+                   {},
+                   {},
+                   {},
+                   kUnchanged});
+
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM jobs; DELETE FROM events; DELETE FROM mail_visibility; DELETE FROM "
+        "mail_review_members; DELETE FROM mail_review_delivery; DELETE FROM "
+        "mail_review_delivery_alias; DELETE FROM mail_review_replays; DELETE FROM mail_reviews; "
+        "DELETE FROM mail_ledger; DELETE FROM external_batch_members; DELETE FROM "
+        "external_batches;");
+    seed(c);
+    const Job& stored_job = c.jobs.front();
+    auto projected = project(stored(stored_job.id));
+    ASSERT_TRUE(projected) << projected.error().message;
+    if (!c.change) {
+      EXPECT_FALSE(*projected);
+    } else {
+      Job expected = stored(stored_job.id);
+      (*c.change)(expected);
+      ASSERT_TRUE(*projected);
+      EXPECT_EQ(**projected, expected) << (*projected)->to_text() << "\n" << expected.to_text();
+    }
+    std::vector<std::string> visible_expected;
+    for (const std::string& id : stored_job.event_ids) {
+      auto at = c.expected_events.find(id);
+      if (at != c.expected_events.end() && at->second.keep) visible_expected.push_back(id);
+    }
+    if (stored_job.kind != "mail_review" && stored_job.kind != "speak") {
+      auto visible = on_thread([job = stored_job](db::Connection& conn) {
+        return visibility::visible_event_ids(conn, job);
+      });
+      ASSERT_TRUE(visible) << visible.error().message;
+      EXPECT_EQ(*visible, visible_expected);
+    }
+    for (const EventRecord& event : c.events) {
+      auto at = c.expected_events.find(event.id);
+      ASSERT_NE(at, c.expected_events.end()) << event.id;
+      auto seen = on_thread([event](db::Connection& conn) -> Result<std::pair<bool, bool>> {
+        auto keep = visibility::keep_event(conn, event);
+        if (!keep) return fail(std::move(keep.error()));
+        auto mixed = visibility::mixed_unknown(conn, event);
+        if (!mixed) return fail(std::move(mixed.error()));
+        return std::pair(*keep, *mixed);
+      });
+      ASSERT_TRUE(seen) << seen.error().message;
+      EXPECT_EQ(seen->first, at->second.keep) << event.id;
+      EXPECT_EQ(seen->second, at->second.mixed) << event.id;
+      expect_lookups_as_written(event, c.name);
+    }
+  }
+}
+
+TEST_F(MailVisibility, APromotionsQueuedJobIsNeitherListedCountedTakenNorShown) {
+  sql("INSERT INTO sources(id,data) VALUES('src','{\"kind\":\"mail\",\"enabled\":true}')");
+  add({"k-promo", promotion(), message("Sale", "Shop", "Buy")});
+  add({"k-plain", ordinary(), message("Invoice", "Ann", "Pay")});
+  put_event(mail_event("e-promo", "k-promo"));
+  put_event(mail_event("e-plain", "k-plain"));
+  Job promo = job_of("j-promo", {"e-promo"}, "mail_notice");
+  Job plain = job_of("j-plain", {"e-plain"}, "mail_notice");
+  promo.created_at = plain.created_at = 1000;
+  put(promo);
+  put(plain);
+
+  auto page = await(db().list_messages(control::params::MessageQuery{}));
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 1u);
+  EXPECT_EQ(page->items.front().id, "j-plain");
+
+  auto counts = await(db().message_counts());
+  ASSERT_TRUE(counts) << counts.error().message;
+  EXPECT_EQ(counts->total, 1u);
+  EXPECT_EQ(counts->queued, 1u);
+
+  auto pending = await(db().pending_summary_jobs());
+  ASSERT_TRUE(pending) << pending.error().message;
+  ASSERT_EQ(pending->size(), 1u);
+  EXPECT_EQ(pending->front().id, "j-plain");
+
+  auto hidden = await(db().job("j-promo"));
+  ASSERT_FALSE(hidden);
+  EXPECT_EQ(hidden.error().message, storage::db::jobs_store::kHiddenByMailType);
+  auto shown = await(db().job("j-plain"));
+  ASSERT_TRUE(shown) << shown.error().message;
+  EXPECT_EQ(shown->title, plain.title);
+}
+
+TEST_F(MailVisibility, AnEventOfAMailSourceIsToldByTheSourceWhenItCarriesNoKind) {
+  sql("INSERT INTO sources(id,data) VALUES('mailbox','{\"kind\":\"mail\"}'),"
+      "('feed','{\"kind\":\"webhook\"}')");
+  // A promotion whose kind is not stored: only the event's own mail tells.
+  add({"k-promo", promotion(), message("Sale", "Shop", "Buy")});
+  sql("DELETE FROM mail_visibility");
+  for (const auto& [source, kept] : std::vector<std::pair<std::string, bool>>{
+           {"mailbox", false}, {"feed", true}, {"gone", true}}) {
+    EventRecord event = mail_event("e1", "k-promo");
+    event.source_kind.clear();
+    event.source_id = source;
+    auto keep = on_thread([event](db::Connection& c) { return visibility::keep_event(c, event); });
+    ASSERT_TRUE(keep) << keep.error().message;
+    EXPECT_EQ(*keep, kept) << source;
+  }
+}
+
+TEST_F(MailVisibility, FailuresOfTheStoreEndTheProjection) {
+  // A review job whose run row is gone.
+  Job review = job_of("rj", {}, "mail_review");
+  put(review);
+  sql("PRAGMA foreign_keys=OFF; INSERT INTO mail_review_delivery(run_id,job_id) VALUES('gone','rj');"
+      " PRAGMA foreign_keys=ON;");
+  auto missing_run = project(review);
+  ASSERT_FALSE(missing_run);
+  EXPECT_EQ(missing_run.error().message, db::kNoRows);
+
+  // An event whose stored data does not read.
+  sql("INSERT INTO events VALUES('bad','src',1,'{not json')");
+  auto bad_event = project(job_of("j1", {"bad"}));
+  EXPECT_FALSE(bad_event);
+
+  // A review run whose data does not read shows the job as stored.
+  sql("DELETE FROM mail_review_delivery; INSERT INTO mail_reviews VALUES('run-x','mail',1,'[]');"
+      "INSERT INTO mail_review_delivery(run_id,job_id) VALUES('run-x','rj');");
+  auto unreadable_run = project(review);
+  ASSERT_TRUE(unreadable_run) << unreadable_run.error().message;
+  ASSERT_TRUE(*unreadable_run);
+  EXPECT_EQ(**unreadable_run, review);
+}
+
+TEST_F(MailVisibility, TheJobEventTableFollowsEveryWriterOfJobs) {
+  const std::string pairs = "SELECT job_id||':'||event_id FROM job_events ORDER BY 1";
+  put(job_of("a", {"e1", "e2", "e1"}));
+  put(job_of("b", {"e2"}));
+  EXPECT_EQ(rows(pairs), (std::vector<std::string>{"a:e1", "a:e2", "b:e2"}));
+  // Rewritten through write_job, through SQL, and deleted.
+  put(job_of("a", {"e3", "e3"}));
+  sql("UPDATE jobs SET data=json_set(data,'$.event_ids',json('[\"e4\",5,[\"e5\"]]')) WHERE id='b'");
+  EXPECT_EQ(rows(pairs), (std::vector<std::string>{"a:e3", "b:[\"e5\"]", "b:e4"}));
+  sql("DELETE FROM jobs WHERE id='a'");
+  EXPECT_EQ(rows(pairs), (std::vector<std::string>{"b:[\"e5\"]", "b:e4"}));
+}
+
+TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
+  // A database from before the table: rows written without the triggers.
+  sql("DROP TRIGGER job_events_insert; DROP TRIGGER job_events_update; DROP TRIGGER "
+      "job_events_delete; DROP TABLE job_events;");
+  put(job_of("a", {"e1", "e2"}));
+  put(job_of("b", {"e2", "e2"}));
+  close_database(*handle_);
+  handle_.emplace(open_database(file()));
+  EXPECT_EQ(rows("SELECT job_id||':'||event_id FROM job_events ORDER BY 1"),
+            (std::vector<std::string>{"a:e1", "a:e2", "b:e2"}));
+  // Kept from then on.
+  put(job_of("c", {"e9"}));
+  EXPECT_EQ(value("SELECT event_id FROM job_events WHERE job_id='c'"), "e9");
+  // A later opening leaves it as it is.
+  sql("DELETE FROM job_events WHERE job_id='a'");
+  close_database(*handle_);
+  handle_.emplace(open_database(file()));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM job_events WHERE job_id='a'"), "0");
+}
+
+}  // namespace
+}  // namespace tovu::testing
