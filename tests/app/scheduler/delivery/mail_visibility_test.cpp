@@ -18,10 +18,11 @@
 #include <thread>
 #include <vector>
 
+#include "app/events.h"
 #include "app/scheduler/delivery/task.h"
+#include "app/shutdown.h"
 #include "base/json/write.h"
 #include "control/client.h"
-#include "control/events.h"
 #include "control/leases.h"
 #include "control/server/connection.h"
 #include "control/server/state.h"
@@ -31,7 +32,6 @@
 #include "domain/mail_review/review_run.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/record/record.h"
-#include "service/shutdown.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/private_files.h"
 
@@ -79,12 +79,12 @@ class SocketServer {
     EXPECT_TRUE(storage::private_files::directory(dir / "control").has_value());
     const std::string token = std::string(40, 't') + "-owner-token";
     EXPECT_TRUE(storage::private_files::write(dir / "control/owner.token", token, std::nullopt).has_value());
-    auto [sender, receiver] = service::make_shutdown();
+    auto [sender, receiver] = app::make_shutdown();
     receiver_.emplace(std::move(receiver));
     state_ = std::make_shared<control::server::ServerState>();
     state_->owner_token = token;
     state_->core = std::move(core);
-    state_->events = std::make_shared<control::events::Events>(128);
+    state_->events = std::make_shared<app::events::Events>(128);
     state_->shutdown = sender;
     state_->leases = std::make_shared<control::leases::Leases>();
     state_->request_tasks.emplace(runtime);
@@ -112,7 +112,7 @@ class SocketServer {
 
   std::filesystem::path dir_;
   std::shared_ptr<control::server::ServerState> state_;
-  std::optional<service::ShutdownReceiver> receiver_;
+  std::optional<app::ShutdownReceiver> receiver_;
   std::optional<asio::local::stream_protocol::acceptor> listener_;
   runtime::TaskHandle accept_;
 };
