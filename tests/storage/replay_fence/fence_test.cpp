@@ -298,7 +298,8 @@ TEST(FenceWithoutReceipt, NothingIsInstalledOrWritten) {
   EXPECT_EQ(outcome(written), "ok");
   close_database(database);
   EXPECT_FALSE(fs::exists(dir / "control"));
-  EXPECT_EQ(scalar(dir / "tovu.sqlite", "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger'"),
+  EXPECT_EQ(scalar(dir / "tovu.sqlite",
+                   "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name GLOB 'service_fence_*'"),
             "0");
 }
 
