@@ -314,7 +314,8 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
   Stream stream = authenticated_raw("gui");
   send_raw(stream, request(2, "events.subscribe"));
   ASSERT_TRUE(read_raw(stream));
-  // The subscription's task gives its permits back just after its reply.
+  // Every permit of the service is free again (the subscription's went
+  // back before its reply).
   ASSERT_TRUE(testing::eventually(
       [&] { return server.state().ordinary.available() == control::server::kOrdinaryPermits; }));
   for (int i = 0; i < 9; ++i) send_raw(stream, request(100 + i, "events.next"));
@@ -337,6 +338,19 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
     auto reply = read_raw(stream);
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->find("result"));
+  }
+}
+
+// A client that sends its next request on reading a reply finds the
+// permits of the answered request free: one preview frame at a time is
+// never refused for capacity, however fast the next one follows.
+TEST(Admission, ARequestSentOnReadingTheLastReplyIsAdmitted) {
+  Stream stream = authenticated_raw("gui");
+  for (int i = 0; i < 300; ++i) {
+    send_raw(stream, request(100 + i, "preview.frame", R"({"capability":"none","session_id":"cam"})"));
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    ASSERT_NE(error_code(*reply), "too_many_requests") << "round " << i;
   }
 }
 
