@@ -8,6 +8,7 @@
 
 #include "app/core/playback/player.h"
 #include "delivery_fixture.h"
+#include "support/service_process.h"
 
 namespace tovu::app::scheduler::delivery::subtitle {
 namespace {
@@ -158,16 +159,47 @@ TEST_F(Captions, ARefusedPanelRequeuesTheJob) {
   EXPECT_FALSE(runtime()->caption_job);
 }
 
+// The output's pause returns only once the caption went down, so the
+// caption's own end runs while the pause is still in the player.
+class PauseAfterTheCaption final : public core::AudioOutput {
+ public:
+  PauseAfterTheCaption(std::shared_ptr<core::AudioOutput> inner, std::shared_ptr<testing::fakes::FakeNativeUi> ui)
+      : inner_(std::move(inner)), ui_(std::move(ui)) {}
+  void set_muted(bool muted) override { inner_->set_muted(muted); }
+  bool muted() const override { return inner_->muted(); }
+  void stop_now() override { inner_->stop_now(); }
+  Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> device, float volume) override {
+    return inner_->prepare(std::move(audio), std::move(device), volume);
+  }
+  Result<void> resume(bool duck) override { return inner_->resume(duck); }
+  Result<void> pause() override {
+    EXPECT_TRUE(testing::eventually([&] { return ui_->hides() > 0; }));
+    return inner_->pause();
+  }
+  Result<void> stop() override { return inner_->stop(); }
+  Result<core::AudioStatus> status() override { return inner_->status(); }
+
+ private:
+  std::shared_ptr<core::AudioOutput> inner_;
+  std::shared_ptr<testing::fakes::FakeNativeUi> ui_;
+};
+
+// Whether the caption sees the pause before or after the player paused,
+// it ends paused and is the caption a resume brings back.
 TEST_F(Captions, PausedByTheUserDuringTheCaption) {
-  auto job = granted_job();
-  auto shown = show_while(job, [this] { ASSERT_TRUE(run(core::playback::player_action(core, "pause"))); });
-  ASSERT_TRUE(shown);
-  EXPECT_TRUE(*shown);
-  EXPECT_EQ(stored(job.id).status, "paused");
-  EXPECT_EQ(stored(job.id).wait_reason, "手动暂停");
-  EXPECT_EQ(runtime()->paused_caption_job, job.id);
-  EXPECT_GE(ui->hides(), 1);
-  EXPECT_TRUE(ui->finished().empty());
+  for (bool late_player : {false, true}) {
+    clean();
+    if (late_player) harness.output->use(std::make_shared<PauseAfterTheCaption>(harness.fake_player, ui));
+    auto job = granted_job();
+    auto shown = show_while(job, [this] { ASSERT_TRUE(run(core::playback::player_action(core, "pause"))); });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(stored(job.id).status, "paused") << late_player;
+    EXPECT_EQ(stored(job.id).wait_reason, "手动暂停") << late_player;
+    EXPECT_EQ(runtime()->paused_caption_job, job.id) << late_player;
+    EXPECT_GE(ui->hides(), 1);
+    EXPECT_TRUE(ui->finished().empty());
+  }
 }
 
 TEST_F(Captions, TakenOffScreenOrLockedDuringTheCaption) {
