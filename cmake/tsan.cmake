@@ -4,7 +4,9 @@
 add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer)
 add_link_options(-fsanitize=thread)
 # Asio's fences, which TSan does not model, are what -Wtsan warns about.
-add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan>)
+# At -O1 GCC 12 inlines Asio's coroutine frame allocation (aligned_alloc)
+# and its sized delete (which frees it) and takes them for a mismatch.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan> $<$<COMPILE_LANGUAGE:CXX>:-Wno-mismatched-new-delete>)
 
 # Folders of tests/: the task runtime and the request context bound on it,
 # the core with its scheduler, delivery and playback, the control server,
@@ -20,6 +22,7 @@ set(TOVU_TEST_PROGRAMS
   app/scheduler/delivery
   control/server
   storage/db)
-# Of a folder whose whole program would take too long under TSan, the
-# sources built here.
+# Of a folder whose program is mostly single-threaded store code, the
+# sources built here: of tests/storage/db, the database thread's and the
+# frame's (named after the folder's program, test_storage_db).
 set(TOVU_TEST_SOURCES_storage/db database_test.cpp frame_test.cpp)
