@@ -197,13 +197,18 @@ struct FakeDispatcher {
         co_return json::Value(std::string(answer_size.load(), 'x'));
       }
       if (action == "get_permissions") {
-        // Resumes repeatedly, on whichever worker; the context follows.
-        for (int i = 0; i < 40; ++i) {
+        // Resumes repeatedly, on whichever worker, at least 40 times and
+        // until both workers ran it (a loaded machine may leave one idle
+        // for a while); the context follows.
+        for (int i = 0;; ++i) {
+          std::size_t workers = 0;
           {
             std::lock_guard lock(threads_mutex);
             threads.insert(std::this_thread::get_id());
+            workers = threads.size();
           }
           if (!app::context::active_session_id()) context_seen_everywhere = false;
+          if (i >= 40 && (workers >= 2 || i >= 10000)) break;
           co_await runtime::sleep_for(1ms);
         }
         co_return json::Value(true);
