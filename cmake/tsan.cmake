@@ -1,33 +1,28 @@
-# The task runtime alone and its tests, with the request context bound on
-# it, under ThreadSanitizer, which cannot share a build with AddressSanitizer:
-# `cmake --preset tsan`.
-find_package(Threads REQUIRED)
-find_package(Boost 1.81.0 EXACT REQUIRED CONFIG)
-find_package(fmt REQUIRED)
-find_package(GTest REQUIRED)
-include(GoogleTest)
-
-# Asio's fences, which TSan does not model, are what -Wtsan warns about.
-add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer -Wno-tsan)
+# The library and the test programs of its concurrent parts under
+# ThreadSanitizer, which cannot share a build with AddressSanitizer:
+# `cmake --preset tsan`. Only the programs named here are built and run.
+add_compile_options(-fsanitize=thread -O1 -fno-omit-frame-pointer)
 add_link_options(-fsanitize=thread)
+# Asio's fences, which TSan does not model, are what -Wtsan warns about.
+# At -O1 GCC 12 inlines Asio's coroutine frame allocation (aligned_alloc)
+# and its sized delete (which frees it) and takes them for a mismatch.
+add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan> $<$<COMPILE_LANGUAGE:CXX>:-Wno-mismatched-new-delete>)
 
-file(GLOB TOVU_RUNTIME_SOURCES CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/src/base/runtime/*.cpp)
-add_library(tovu_runtime STATIC ${TOVU_RUNTIME_SOURCES} ${PROJECT_SOURCE_DIR}/src/base/log.cpp)
-target_include_directories(tovu_runtime PUBLIC ${PROJECT_SOURCE_DIR}/src ${PROJECT_SOURCE_DIR})
-target_compile_definitions(tovu_runtime PUBLIC
-  BOOST_ASIO_NO_DEPRECATED
-  BOOST_ASIO_DISABLE_BOOST_COROUTINE)
-target_link_libraries(tovu_runtime PUBLIC Threads::Threads Boost::headers fmt::fmt)
-
-enable_testing()
-file(GLOB TOVU_RUNTIME_TESTS CONFIGURE_DEPENDS ${PROJECT_SOURCE_DIR}/tests/base/runtime/*.cpp)
-add_executable(test_base_runtime ${TOVU_RUNTIME_TESTS})
-target_link_libraries(test_base_runtime PRIVATE tovu_runtime GTest::gtest GTest::gtest_main)
-target_include_directories(test_base_runtime PRIVATE ${PROJECT_SOURCE_DIR}/tests)
-gtest_discover_tests(test_base_runtime DISCOVERY_TIMEOUT 60)
-
-# The request context, bound around the resumptions of tasks on two workers.
-add_executable(test_base_context ${PROJECT_SOURCE_DIR}/tests/base/context/context_test.cpp
-                                 ${PROJECT_SOURCE_DIR}/src/base/context/context.cpp)
-target_link_libraries(test_base_context PRIVATE tovu_runtime GTest::gtest GTest::gtest_main)
-gtest_discover_tests(test_base_context DISCOVERY_TIMEOUT 60)
+# Folders of tests/: the task runtime and the request context bound on it,
+# the core with its scheduler, delivery and playback, the control server,
+# and the database thread (the database and frame tests of tests/storage/db).
+set(TOVU_TEST_PROGRAMS
+  base/runtime
+  base/context
+  app/core
+  app/core/playback
+  app/core/startup
+  app/core/stop
+  app/scheduler
+  app/scheduler/delivery
+  control/server
+  storage/db)
+# Of a folder whose program is mostly single-threaded store code, the
+# sources built here: of tests/storage/db, the database thread's and the
+# frame's (named after the folder's program, test_storage_db).
+set(TOVU_TEST_SOURCES_storage/db database_test.cpp frame_test.cpp)

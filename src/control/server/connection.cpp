@@ -95,8 +95,7 @@ void raise_shutdown(const ServerState& state) {
 asio::awaitable<void> request_task(Request request, runtime::Limit::Permit connection_permit,
                                    runtime::Limit::Permit service_permit,
                                    std::shared_ptr<Shared> shared) {
-  (void)connection_permit;  // both held until the task ends
-  (void)service_permit;
+  // Both are held until the answer is ready (see below).
   const ServerState& state = *shared->state;
   if (!shared->session.is_live()) co_return;
   const bool stop_request = request.method == "service.stop";
@@ -119,6 +118,13 @@ asio::awaitable<void> request_task(Request request, runtime::Limit::Permit conne
     reply = success(request.id, std::move(**handled));
   } else {
     reply = error(request.id, handled->error());
+  }
+  // The permits go back before the first byte of the reply is written: a
+  // client that sends its next request on reading this reply must find
+  // them free.
+  {
+    auto given_back = std::move(connection_permit);
+    auto given_back_too = std::move(service_permit);
   }
   if (!shared->session.is_live()) {
     // The request may have taken a grant or lease after the connection

@@ -198,13 +198,18 @@ struct FakeDispatcher {
         co_return json::Value(std::string(answer_size.load(), 'x'));
       }
       if (action == "get_permissions") {
-        // Resumes repeatedly, on whichever worker; the context follows.
-        for (int i = 0; i < 40; ++i) {
+        // Resumes repeatedly, on whichever worker, at least 40 times and
+        // until both workers ran it (a loaded machine may leave one idle
+        // for a while); the context follows.
+        for (int i = 0;; ++i) {
+          std::size_t workers = 0;
           {
             std::lock_guard lock(threads_mutex);
             threads.insert(std::this_thread::get_id());
+            workers = threads.size();
           }
           if (!context::active_session_id()) context_seen_everywhere = false;
+          if (i >= 40 && (workers >= 2 || i >= 10000)) break;
           co_await runtime::sleep_for(1ms);
         }
         co_return json::Value(true);
@@ -347,7 +352,8 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
   Stream stream = authenticated_raw("gui");
   send_raw(stream, request(2, "events.subscribe"));
   ASSERT_TRUE(read_raw(stream));
-  // The subscription's task gives its permits back just after its reply.
+  // Every permit of the service is free again (the subscription's went
+  // back before its reply).
   ASSERT_TRUE(testing::eventually(
       [&] { return server.state().ordinary.available() == control::server::kOrdinaryPermits; }));
   for (int i = 0; i < 9; ++i) send_raw(stream, request(100 + i, "events.next"));
@@ -370,6 +376,19 @@ TEST(Admission, NineEventsNextOnOneConnectionRefuseOneWhileAHeartbeatIsAdmitted)
     auto reply = read_raw(stream);
     ASSERT_TRUE(reply);
     EXPECT_TRUE(reply->find("result"));
+  }
+}
+
+// A client that sends its next request on reading a reply finds the
+// permits of the answered request free: one preview frame at a time is
+// never refused for capacity, however fast the next one follows.
+TEST(Admission, ARequestSentOnReadingTheLastReplyIsAdmitted) {
+  Stream stream = authenticated_raw("gui");
+  for (int i = 0; i < 300; ++i) {
+    send_raw(stream, request(100 + i, "preview.frame", R"({"capability":"none","session_id":"cam"})"));
+    auto reply = read_raw(stream);
+    ASSERT_TRUE(reply);
+    ASSERT_NE(error_code(*reply), "too_many_requests") << "round " << i;
   }
 }
 

@@ -38,10 +38,12 @@ void Listener::accept_loop() {
 
 void Listener::stop() {
   if (stopping_.exchange(true)) return;
-  boost::system::error_code ec;
+  // The shutdown wakes the blocked accept; the acceptor object is closed
+  // only once its thread is gone, never under it.
   ::shutdown(acceptor_.native_handle(), SHUT_RDWR);
-  acceptor_.close(ec);
   if (accept_thread_.joinable()) accept_thread_.join();
+  boost::system::error_code ec;
+  acceptor_.close(ec);
   std::list<std::thread> threads;
   {
     std::lock_guard lock(mutex_);

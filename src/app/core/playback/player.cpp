@@ -50,7 +50,18 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
   Writes writes;
   {
     auto order = co_await core.playback_lock().lock();
-    if (*word == Word::pause) core.runtime().lock_anyway()->paused = true;  // stays set when pause fails
+    if (*word == Word::pause) {
+      // The manual pause and the caption it holds are taken at once, so a
+      // caption that sees the pause also finds itself recorded as paused;
+      // both stay set when the pause fails.
+      auto runtime = core.runtime().lock_anyway();
+      runtime->paused = true;
+      if (runtime->caption_job && runtime->caption_job != runtime->playback.job_id) {
+        writes.other_caption = runtime->caption_job;
+        runtime->caption_job.reset();
+        runtime->paused_caption_job = writes.other_caption;
+      }
+    }
     if (*word != Word::resume) {
       auto done = co_await audio_call(core, *word == Word::pause);
       if (!done) co_return fail(std::move(done.error()));
@@ -59,7 +70,9 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
     {
       auto runtime = core.runtime().lock_anyway();
       writes.current = runtime->playback.job_id;
-      if (runtime->caption_job && runtime->caption_job != writes.current) writes.other_caption = runtime->caption_job;
+      if (*word != Word::pause && runtime->caption_job && runtime->caption_job != writes.current) {
+        writes.other_caption = runtime->caption_job;
+      }
       if (stops) {
         writes.stop_target = writes.current ? std::nullopt
                              : writes.other_caption ? writes.other_caption
@@ -74,10 +87,6 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
       } else if (*word == Word::pause) {
         hide = true;
         runtime->playback.status = std::string(job_status::paused);
-        if (writes.other_caption) {
-          runtime->caption_job.reset();
-          runtime->paused_caption_job = writes.other_caption;
-        }
       } else {
         runtime->paused = false;
         if (!writes.current) runtime->playback = {};

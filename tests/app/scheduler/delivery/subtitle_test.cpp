@@ -1,47 +1,89 @@
-// Caption delivery on the real core and store with the fake session layer.
+// Caption delivery on the program's one core and store with the fake
+// session layer.
 #include "app/scheduler/delivery/subtitle.h"
 
 #include <chrono>
+#include <functional>
 #include <thread>
 
 #include "app/core/playback/player.h"
-#include "app/core/playback/playback_fixture.h"
+#include "delivery_fixture.h"
+#include "support/service_process.h"
 
 namespace tovu::app::scheduler::delivery::subtitle {
 namespace {
 
 using namespace std::chrono_literals;
-using testing::PlaybackTest;
+using testing::DeliveryTest;
 
-class Captions : public PlaybackTest {
+class Captions : public DeliveryTest {
  protected:
-  void SetUp() override { clean(); }
-  static void clean() {
-    reset();
-    auto settings = core().settings().lock_anyway();
-    settings->caption_mode = "always";
-    settings->muted = false;
-    settings->muted_until.reset();
+  Captions() { clean(); }
+  auto runtime() { return core.runtime().lock_anyway(); }
+  // The fixture's idle state with captions always shown.
+  void clean() {
+    reset_state();
+    {
+      auto state = runtime();
+      state->paused_caption_job.reset();
+      state->caption_time_picker.reset();
+    }
+    core.settings().lock_anyway()->caption_mode = "always";
   }
-  static domain::model::settings::Settings settings() { return *core().settings().lock_anyway(); }
+  template <class T>
+  T run(boost::asio::awaitable<T> task) {
+    return harness.run(std::move(task));
+  }
+  domain::model::settings::Settings settings() { return *core.settings().lock_anyway(); }
+  void set_locked(bool locked) {
+    json::Value snapshot = json::Value::object();
+    snapshot["locked"] = locked;
+    snapshot["output_muted"] = false;
+    ui->set_snapshot(std::move(snapshot));
+  }
+  // A queued job of the local source, then shaped by `shape`.
+  std::string make_job(std::function<void(Job&)> shape = {}, std::string text = "要说的话") {
+    static int counter = 0;
+    Job job = job_of("caption-" + std::to_string(++counter), "speak", std::move(text));
+    if (shape) shape(job);
+    put(job);
+    return job.id;
+  }
+  void edit(const std::string& id, std::function<void(Job&)> shape) {
+    auto done = run(core.db().update_job(id, [shape](Job& job) -> Result<void> {
+      shape(job);
+      return {};
+    }));
+    EXPECT_TRUE(done) << done.error().message;
+  }
+  // One integer of a query on the store (0 for none).
+  std::int64_t count(std::string sql) {
+    auto value = run(core.db().call([sql](storage::db::Connection& connection) {
+      return storage::db::query_nullable_integer(connection, sql, {});
+    }));
+    EXPECT_TRUE(value) << value.error().message;
+    return value && *value ? **value : 0;
+  }
   // A queued job the user let through.
-  static Job granted_job(std::string text = "字幕内容") {
+  Job granted_job(std::string text = "字幕内容") {
     const auto id = make_job({}, std::move(text));
     runtime()->manual_grant = id;
     return stored(id);
   }
-  static Result<bool> show_now(Job job, CaptionTiming timing = {20ms, 100ms}) {
-    return run(show(core(), settings(), std::move(job), "纯字幕模式", timing));
+  Result<bool> show_now(Job job, CaptionTiming timing = {20ms, 100ms}) {
+    return run(show(core, settings(), std::move(job), "纯字幕模式", timing));
   }
   // Shows the caption on a thread of its own until `during` has run.
-  static Result<bool> show_while(Job job, const std::function<void()>& during) {
+  Result<bool> show_while(Job job, const std::function<void()>& during) {
     Result<bool> shown = false;
-    std::thread delivery([&] { shown = run(show(core(), settings(), job, "纯字幕模式", {20ms, 10s})); });
+    std::thread delivery([&] { shown = run(show(core, settings(), job, "纯字幕模式", {20ms, 10s})); });
     while (ui->captions().empty()) std::this_thread::sleep_for(5ms);
     during();
     delivery.join();
     return shown;
   }
+
+  std::shared_ptr<testing::fakes::FakeNativeUi> ui = harness.ui;
 };
 
 TEST_F(Captions, ShownForItsTimeThenCompletedAndCounted) {
@@ -70,7 +112,7 @@ TEST_F(Captions, ShownForItsTimeThenCompletedAndCounted) {
 }
 
 TEST_F(Captions, MutedCaptionsAreNotToldFinished) {
-  core().settings().lock_anyway()->muted = true;
+  core.settings().lock_anyway()->muted = true;
   auto job = granted_job();
   ASSERT_TRUE(show_now(job));
   const auto captions = ui->captions();
@@ -86,19 +128,19 @@ TEST_F(Captions, NothingShownWhenTheConditionsChanged) {
     std::function<void(Job&)> before;
   };
   const Case cases[] = {
-      {"locked", [](Job&) { set_locked(true); }},
-      {"no lock state", [](Job&) { ui->set_snapshot(json::Value::object()); }},
-      {"caption mode", [](Job&) { core().settings().lock_anyway()->caption_mode = "only"; }},
+      {"locked", [this](Job&) { set_locked(true); }},
+      {"no lock state", [this](Job&) { ui->set_snapshot(json::Value::object()); }},
+      {"caption mode", [this](Job&) { core.settings().lock_anyway()->caption_mode = "only"; }},
       {"text changed", [](Job& job) { job.text = "另一段"; }},
-      {"expired", [](Job& job) { edit(job.id, [](Job& stored) { stored.expires_at = 1; }); }},
-      {"paused", [](Job&) { runtime()->paused = true; }},
+      {"expired", [this](Job& job) { edit(job.id, [](Job& stored) { stored.expires_at = 1; }); }},
+      {"paused", [this](Job&) { runtime()->paused = true; }},
   };
   for (const Case& c : cases) {
     clean();
     auto job = granted_job();
     auto snapshot = settings();
     c.before(job);
-    auto shown = run(show(core(), snapshot, job, "纯字幕模式", {20ms, 100ms}));
+    auto shown = run(show(core, snapshot, job, "纯字幕模式", {20ms, 100ms}));
     ASSERT_TRUE(shown) << c.what;
     EXPECT_FALSE(*shown) << c.what;
     EXPECT_TRUE(ui->captions().empty()) << c.what;
@@ -117,23 +159,54 @@ TEST_F(Captions, ARefusedPanelRequeuesTheJob) {
   EXPECT_FALSE(runtime()->caption_job);
 }
 
+// The output's pause returns only once the caption went down, so the
+// caption's own end runs while the pause is still in the player.
+class PauseAfterTheCaption final : public core::AudioOutput {
+ public:
+  PauseAfterTheCaption(std::shared_ptr<core::AudioOutput> inner, std::shared_ptr<testing::fakes::FakeNativeUi> ui)
+      : inner_(std::move(inner)), ui_(std::move(ui)) {}
+  void set_muted(bool muted) override { inner_->set_muted(muted); }
+  bool muted() const override { return inner_->muted(); }
+  void stop_now() override { inner_->stop_now(); }
+  Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> device, float volume) override {
+    return inner_->prepare(std::move(audio), std::move(device), volume);
+  }
+  Result<void> resume(bool duck) override { return inner_->resume(duck); }
+  Result<void> pause() override {
+    EXPECT_TRUE(testing::eventually([&] { return ui_->hides() > 0; }));
+    return inner_->pause();
+  }
+  Result<void> stop() override { return inner_->stop(); }
+  Result<core::AudioStatus> status() override { return inner_->status(); }
+
+ private:
+  std::shared_ptr<core::AudioOutput> inner_;
+  std::shared_ptr<testing::fakes::FakeNativeUi> ui_;
+};
+
+// Whether the caption sees the pause before or after the player paused,
+// it ends paused and is the caption a resume brings back.
 TEST_F(Captions, PausedByTheUserDuringTheCaption) {
-  auto job = granted_job();
-  auto shown = show_while(job, [] { ASSERT_TRUE(run(core::playback::player_action(core(), "pause"))); });
-  ASSERT_TRUE(shown);
-  EXPECT_TRUE(*shown);
-  EXPECT_EQ(stored(job.id).status, "paused");
-  EXPECT_EQ(stored(job.id).wait_reason, "手动暂停");
-  EXPECT_EQ(runtime()->paused_caption_job, job.id);
-  EXPECT_GE(ui->hides(), 1);
-  EXPECT_TRUE(ui->finished().empty());
+  for (bool late_player : {false, true}) {
+    clean();
+    if (late_player) harness.output->use(std::make_shared<PauseAfterTheCaption>(harness.fake_player, ui));
+    auto job = granted_job();
+    auto shown = show_while(job, [this] { ASSERT_TRUE(run(core::playback::player_action(core, "pause"))); });
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(*shown);
+    EXPECT_EQ(stored(job.id).status, "paused") << late_player;
+    EXPECT_EQ(stored(job.id).wait_reason, "手动暂停") << late_player;
+    EXPECT_EQ(runtime()->paused_caption_job, job.id) << late_player;
+    EXPECT_GE(ui->hides(), 1);
+    EXPECT_TRUE(ui->finished().empty());
+  }
 }
 
 TEST_F(Captions, TakenOffScreenOrLockedDuringTheCaption) {
   for (int round = 0; round < 2; ++round) {
     clean();
     auto job = granted_job();
-    auto shown = show_while(job, [round] {
+    auto shown = show_while(job, [this, round] {
       if (round == 0) {
         runtime()->caption_job.reset();  // a skip took it away
       } else {
@@ -150,7 +223,7 @@ TEST_F(Captions, TakenOffScreenOrLockedDuringTheCaption) {
 
 TEST_F(Captions, FinishLeavesAnEndedJobAsItWas) {
   const auto id = make_job([](Job& job) { job.status = "completed"; });
-  run(finish(core(), id));
+  run(finish(core, id));
   EXPECT_EQ(stored(id).status, "completed");
   EXPECT_FALSE(stored(id).wait_reason);
 }
