@@ -28,6 +28,7 @@
 #include "base/log.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/thread_role.h"
+#include "base/sync/lock_order.h"
 
 namespace tovu::runtime {
 
@@ -298,6 +299,22 @@ class HookedExecutor {
 
 using Strand = asio::strand<asio::io_context::executor_type>;
 
+#if TOVU_LOCK_ORDER_CHECKS
+// Gives the task a record of the async locks it holds, current around each
+// of its resumptions, outside the task's own hook.
+ResumeHook with_held_locks(ResumeHook hook) {
+  auto held = std::make_shared<sync::lock_order::TaskLocks>();
+  return [held = std::move(held), hook = std::move(hook)](Resumption resumption) {
+    sync::lock_order::TaskScope scope(held.get());
+    if (hook) {
+      hook(resumption);
+    } else {
+      resumption();
+    }
+  };
+}
+#endif
+
 }  // namespace
 
 namespace detail {
@@ -531,6 +548,9 @@ TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name, Res
     impl_->tasks.emplace(id, state);
   }
   TaskCompletion completion(impl_, state, id, std::string(name));
+#if TOVU_LOCK_ORDER_CHECKS
+  hook = with_held_locks(std::move(hook));
+#endif
   if (hook) {
     start_task(HookedExecutor<Strand>(state->strand, std::make_shared<const ResumeHook>(std::move(hook))),
                std::move(task), state, std::move(completion));
