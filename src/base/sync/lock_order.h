@@ -11,9 +11,11 @@
 // AsyncRwLock), whichever thread resumes it and wherever the guard ends.
 // Taking a ranked lock checks both against it: one of a lower or equal rank
 // than a lock held stops the process with a line naming both. A try-lock is
-// not checked (it never waits) but counts as held. Async locks are checked
-// only inside runtime tasks, and locks without a rank never. Release builds
-// (NDEBUG) keep no record and check nothing.
+// not checked (it never waits) but counts as held. An async guard counts
+// for the task that took it until it ends, even when it ends elsewhere.
+// Async locks are checked only inside runtime tasks (not in work of the
+// blocking pool), and locks without a rank never. Release builds (NDEBUG)
+// keep no record and check nothing.
 #ifndef TOVU_BASE_SYNC_LOCK_ORDER_H_
 #define TOVU_BASE_SYNC_LOCK_ORDER_H_
 
@@ -25,6 +27,7 @@
 
 #if TOVU_LOCK_ORDER_CHECKS
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <mutex>
 #include <string>
