@@ -23,6 +23,7 @@
 
 #include "app/core/audio_output.h"
 #include "app/core/connection_tests.h"
+#include "app/core/lock_order.h"
 #include "app/core/prefetch_slot.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
@@ -192,16 +193,17 @@ class Core {
   ::tovu::runtime::Runtime* runtime_handle_;
   tasks::BackgroundTasks tasks_;
   sync::Guarded<domain::model::settings::Settings> settings_;
-  sync::Guarded<runtime::Runtime> runtime_;
+  sync::Guarded<runtime::Runtime> runtime_{lock_order::kRuntime};
   std::shared_ptr<host::SessionHost> host_;
   std::filesystem::path data_dir_;
   std::filesystem::path log_dir_;
   std::filesystem::path resources_dir_;
   std::optional<std::filesystem::path> env_path_;
   std::atomic<bool> shutting_down_{false};
-  ::tovu::runtime::AsyncMutex configuration_lock_;
+  ::tovu::runtime::AsyncMutex configuration_lock_{lock_order::kConfiguration};
 
-  // Lock order, outermost first:
+  // Lock order, outermost first (ranked in app/core/lock_order.h and
+  // checked in debug builds):
   //   configuration_lock_ -> settings_ -> runtime_ -> mute_request_
   // history_action_lock_, source_change_lock_ and the voice-preview lock are
   // taken on their own and never while runtime_ is held. settings_,
@@ -212,10 +214,10 @@ class Core {
   // needs both the guard and the runtime (cancel_source_jobs and its
   // callers) runs the guard first, and a function that is given a held
   // runtime guard takes no guard of its own.
-  ::tovu::runtime::AsyncMutex history_action_lock_;
-  ::tovu::runtime::AsyncMutex source_change_lock_;
-  sync::Guarded<bool> mute_request_{false};
-  sync::Guarded<std::map<std::string, int>> imap_refresh_registry_;
+  ::tovu::runtime::AsyncMutex history_action_lock_{lock_order::kHistoryAction};
+  ::tovu::runtime::AsyncMutex source_change_lock_{lock_order::kSourceChange};
+  sync::Guarded<bool> mute_request_{lock_order::kMuteRequest, false};
+  sync::Guarded<std::map<std::string, int>> imap_refresh_registry_{lock_order::kImapRefreshRegistry};
   std::shared_ptr<AudioOutput> audio_ = std::make_shared<SilentOutput>();
   std::atomic<std::uint64_t> check_generation_{0};
   mutable ::tovu::runtime::ChangeSignal session_wake_;     // one merged wake-up for the session task
@@ -232,7 +234,7 @@ class Core {
   // Spoken delivery.
   std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
   PrefetchTable prefetches_;
-  ::tovu::runtime::AsyncMutex playback_lock_;
+  ::tovu::runtime::AsyncMutex playback_lock_{lock_order::kPlayback};
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -5,6 +5,7 @@
 
 #include "TovuNative/session.h"
 #include "app/core/core.h"
+#include "app/core/lock_order.h"
 #include "app/core/sources.h"
 #include "app/history.h"
 #include "base/runtime/timer.h"
@@ -26,9 +27,9 @@ struct Entry {
 };
 
 // The preview slot. There is one core per service process, so the slot is
-// the process's; it is only ever held for a few instructions.
+// the process's; it is only ever held for a few instructions, on its own.
 sync::Guarded<std::optional<Entry>>& slot() {
-  static sync::Guarded<std::optional<Entry>> preview;
+  static sync::Guarded<std::optional<Entry>> preview(lock_order::kVoicePreview);
   return preview;
 }
 

@@ -20,6 +20,21 @@ struct Waiter {
 }  // namespace
 
 struct AsyncRwLock::State : std::enable_shared_from_this<State> {
+#if TOVU_LOCK_ORDER_CHECKS
+  sync::LockRank rank;
+
+  // Checked before a wait of the current task, so that an inversion stops
+  // the process instead of deadlocking it.
+  void check_order() const { sync::lock_order::check(rank, sync::lock_order::current_task()); }
+  // The guard now counts as held by the current task.
+  void held_by_task(Guard& guard) const {
+    guard.task_ = sync::lock_order::task_took(rank, this, sync::lock_order::current_task());
+  }
+  static void released(Guard& guard, const State& state) {
+    if (auto task = std::move(guard.task_)) sync::lock_order::task_released(task, &state);
+  }
+#endif
+
   std::mutex mutex;
   std::size_t readers = 0;
   bool writer = false;
@@ -88,24 +103,47 @@ AsyncRwLock::Guard& AsyncRwLock::Guard::operator=(Guard&& other) noexcept {
     release();
     state_ = std::move(other.state_);
     write_ = other.write_;
+#if TOVU_LOCK_ORDER_CHECKS
+    task_ = std::move(other.task_);
+#endif
   }
   return *this;
 }
 
 void AsyncRwLock::Guard::release() {
-  if (auto state = std::move(state_)) state->release(write_);
+  if (auto state = std::move(state_)) {
+#if TOVU_LOCK_ORDER_CHECKS
+    State::released(*this, *state);
+#endif
+    state->release(write_);
+  }
 }
 
 AsyncRwLock::AsyncRwLock() : state_(std::make_shared<State>()) {}
+
+AsyncRwLock::AsyncRwLock([[maybe_unused]] sync::LockRank rank) : state_(std::make_shared<State>()) {
+#if TOVU_LOCK_ORDER_CHECKS
+  state_->rank = rank;
+#endif
+}
 
 namespace {
 
 boost::asio::awaitable<AsyncRwLock::Guard> acquire(std::shared_ptr<AsyncRwLock::State> state,
                                                    bool write) {
+#if TOVU_LOCK_ORDER_CHECKS
+  state->check_order();
+#endif
   std::optional<OneShotReceiver<AsyncRwLock::Guard>> receiver;
   {
     std::lock_guard lock(state->mutex);
-    if (state->take_now_locked(write)) co_return AsyncRwLock::Guard(state, write);
+    if (state->take_now_locked(write)) {
+      AsyncRwLock::Guard guard(state, write);
+#if TOVU_LOCK_ORDER_CHECKS
+      state->held_by_task(guard);
+#endif
+      co_return std::move(guard);
+    }
     auto [sender, waiting] = make_oneshot<AsyncRwLock::Guard>();
     state->queue.push_back(Waiter{write, std::move(sender)});
     receiver.emplace(std::move(waiting));
@@ -114,6 +152,9 @@ boost::asio::awaitable<AsyncRwLock::Guard> acquire(std::shared_ptr<AsyncRwLock::
   // and released, and the queue entry is served and passed on.
   auto granted = co_await receiver->receive();
   if (!granted) detail::throw_aborted();
+#if TOVU_LOCK_ORDER_CHECKS
+  state->held_by_task(*granted);
+#endif
   co_return std::move(*granted);
 }
 
@@ -124,12 +165,20 @@ boost::asio::awaitable<AsyncRwLock::Guard> AsyncRwLock::write() const { return a
 
 std::optional<AsyncRwLock::Guard> AsyncRwLock::try_read() const {
   if (!state_->try_take(false)) return std::nullopt;
-  return Guard(state_, false);
+  Guard guard(state_, false);
+#if TOVU_LOCK_ORDER_CHECKS
+  state_->held_by_task(guard);
+#endif
+  return guard;
 }
 
 std::optional<AsyncRwLock::Guard> AsyncRwLock::try_write() const {
   if (!state_->try_take(true)) return std::nullopt;
-  return Guard(state_, true);
+  Guard guard(state_, true);
+#if TOVU_LOCK_ORDER_CHECKS
+  state_->held_by_task(guard);
+#endif
+  return guard;
 }
 
 }  // namespace tovu::runtime

@@ -15,6 +15,10 @@
 // queue together. A wait can be cancelled (for example by `with_timeout`):
 // it then holds nothing, and a grant that raced with the cancellation is
 // passed on. Safe across threads; a guard may be released on any thread.
+//
+// A lock given a rank at construction keeps the lock order of
+// base/sync/lock_order.h inside runtime tasks, checked in debug builds:
+//   runtime::AsyncMutex configuration_lock_{kConfigurationRank};
 #ifndef TOVU_BASE_RUNTIME_ASYNC_LOCK_H_
 #define TOVU_BASE_RUNTIME_ASYNC_LOCK_H_
 
@@ -22,6 +26,8 @@
 
 #include <memory>
 #include <optional>
+
+#include "base/sync/lock_order.h"
 
 namespace tovu::runtime {
 
@@ -34,7 +40,15 @@ class AsyncRwLock {
    public:
     Guard() = default;
     Guard(std::shared_ptr<State> state, bool write) : state_(std::move(state)), write_(write) {}
-    Guard(Guard&& other) noexcept : state_(std::move(other.state_)), write_(other.write_) {}
+    Guard(Guard&& other) noexcept
+        : state_(std::move(other.state_)),
+          write_(other.write_)
+#if TOVU_LOCK_ORDER_CHECKS
+          ,
+          task_(std::move(other.task_))
+#endif
+    {
+    }
     Guard& operator=(Guard&& other) noexcept;
     ~Guard() { release(); }
 
@@ -42,11 +56,16 @@ class AsyncRwLock {
     void release();
 
    private:
+    friend struct State;
     std::shared_ptr<State> state_;
     bool write_ = false;
+#if TOVU_LOCK_ORDER_CHECKS
+    std::shared_ptr<sync::lock_order::TaskLocks> task_;  // the task that holds it, when ranked
+#endif
   };
 
   AsyncRwLock();
+  explicit AsyncRwLock(sync::LockRank rank);
 
   boost::asio::awaitable<Guard> read() const;
   boost::asio::awaitable<Guard> write() const;
@@ -60,6 +79,9 @@ class AsyncRwLock {
 class AsyncMutex {
  public:
   using Guard = AsyncRwLock::Guard;
+
+  AsyncMutex() = default;
+  explicit AsyncMutex(sync::LockRank rank) : lock_(rank) {}
 
   boost::asio::awaitable<Guard> lock() const { return lock_.write(); }
   std::optional<Guard> try_lock() const { return lock_.try_write(); }

@@ -28,6 +28,7 @@
 #include "base/log.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/thread_role.h"
+#include "base/sync/lock_order.h"
 
 namespace tovu::runtime {
 
@@ -246,57 +247,77 @@ void keep_until_exit(std::shared_ptr<asio::io_context> io) {
 // hook run around every function it executes. Every property is forwarded
 // to the strand, and the adapter survives `require` and `prefer`, so timers,
 // signals and inner tasks that take the task's executor resume through the
-// hook too.
+// hook too. Strand and hook sit behind one shared pointer: the adapter then
+// fits inside an any_io_executor, which would otherwise put it on the heap
+// behind a count that ThreadSanitizer cannot follow (it ends with a fence).
 template <class Inner>
 class HookedExecutor {
  public:
-  HookedExecutor(Inner inner, std::shared_ptr<const ResumeHook> hook) noexcept
-      : inner_(std::move(inner)), hook_(std::move(hook)) {}
+  HookedExecutor(Inner inner, std::shared_ptr<const ResumeHook> hook)
+      : target_(std::make_shared<const Target>(Target{std::move(inner), std::move(hook)})) {}
 
   template <class Property>
     requires asio::can_query<const Inner&, Property>::value
   decltype(auto) query(const Property& property) const
       noexcept(asio::is_nothrow_query<const Inner&, Property>::value) {
-    return asio::query(inner_, property);
+    return asio::query(target_->inner, property);
   }
 
   template <class Property>
     requires asio::can_require<const Inner&, Property>::value
   auto require(const Property& property) const {
     using Required = std::decay_t<typename asio::require_result<const Inner&, Property>::type>;
-    return HookedExecutor<Required>(asio::require(inner_, property), hook_);
+    return HookedExecutor<Required>(asio::require(target_->inner, property), target_->hook);
   }
 
   template <class Property>
     requires asio::can_prefer<const Inner&, Property>::value
   auto prefer(const Property& property) const {
     using Preferred = std::decay_t<typename asio::prefer_result<const Inner&, Property>::type>;
-    return HookedExecutor<Preferred>(asio::prefer(inner_, property), hook_);
+    return HookedExecutor<Preferred>(asio::prefer(target_->inner, property), target_->hook);
   }
 
   template <class Function>
   void execute(Function&& function) const {
-    inner_.execute([hook = hook_, function = std::forward<Function>(function)]() mutable {
+    target_->inner.execute([hook = target_->hook, function = std::forward<Function>(function)]() mutable {
       (*hook)(Resumption(function));
     });
   }
 
   friend bool operator==(const HookedExecutor& a, const HookedExecutor& b) noexcept {
-    return a.inner_ == b.inner_ && a.hook_ == b.hook_;
+    return a.target_ == b.target_ || (a.target_->inner == b.target_->inner && a.target_->hook == b.target_->hook);
   }
   friend bool operator!=(const HookedExecutor& a, const HookedExecutor& b) noexcept {
     return !(a == b);
   }
 
  private:
-  template <class>
-  friend class HookedExecutor;
+  struct Target {
+    Inner inner;
+    std::shared_ptr<const ResumeHook> hook;
+  };
 
-  Inner inner_;
-  std::shared_ptr<const ResumeHook> hook_;
+  std::shared_ptr<const Target> target_;
 };
 
 using Strand = asio::strand<asio::io_context::executor_type>;
+static_assert(sizeof(HookedExecutor<Strand>) == sizeof(std::shared_ptr<void>), "fits an any_io_executor");
+
+#if TOVU_LOCK_ORDER_CHECKS
+// Gives the task a record of the async locks it holds, current around each
+// of its resumptions, outside the task's own hook.
+ResumeHook with_held_locks(ResumeHook hook) {
+  auto held = std::make_shared<sync::lock_order::TaskLocks>();
+  return [held = std::move(held), hook = std::move(hook)](Resumption resumption) {
+    sync::lock_order::TaskScope scope(held.get());
+    if (hook) {
+      hook(resumption);
+    } else {
+      resumption();
+    }
+  };
+}
+#endif
 
 }  // namespace
 
@@ -531,6 +552,9 @@ TaskHandle Runtime::spawn(asio::awaitable<void> task, std::string_view name, Res
     impl_->tasks.emplace(id, state);
   }
   TaskCompletion completion(impl_, state, id, std::string(name));
+#if TOVU_LOCK_ORDER_CHECKS
+  hook = with_held_locks(std::move(hook));
+#endif
   if (hook) {
     start_task(HookedExecutor<Strand>(state->strand, std::make_shared<const ResumeHook>(std::move(hook))),
                std::move(task), state, std::move(completion));

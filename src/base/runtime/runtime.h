@@ -27,6 +27,9 @@
 // server binds a request's context this way:
 //   auto call = std::make_shared<const context::Call>(...);
 //   runtime.spawn(serve_request(...), "request", context::resume_hook(call));
+// Debug builds run every task through a hook of their own as well, around
+// the task's hook: it keeps the ranked async locks the task holds
+// (base/sync/lock_order.h).
 //
 // With g++ 12, give a capturing lambda or a braced aggregate a name before
 // the co_await that consumes it: as a temporary of the co_await expression

@@ -16,6 +16,10 @@
 // tasks of the first thread would block on it meanwhile. Debug builds check
 // this: a guard that ends on another thread than the one that took it stops
 // the process.
+//
+// A lock given a rank at construction keeps the lock order of
+// base/sync/lock_order.h, checked in debug builds:
+//   sync::Guarded<Settings> settings_{kSettingsRank, std::move(initial)};
 #ifndef TOVU_BASE_SYNC_GUARDED_H_
 #define TOVU_BASE_SYNC_GUARDED_H_
 
@@ -31,6 +35,7 @@
 
 #include "base/error.h"
 #include "base/log.h"
+#include "base/sync/lock_order.h"
 
 namespace tovu::sync {
 
@@ -53,6 +58,7 @@ class Guarded {
         log::error("SYNC_GUARD_CROSSED_THREADS; detail=a guard ended on another thread than its own");
         std::abort();
       }
+      lock_order::thread_released(owner_->rank_, owner_);
 #endif
       if (std::uncaught_exceptions() > exceptions_) owner_->poison_now();
     }
@@ -77,9 +83,13 @@ class Guarded {
     friend class Guarded;
     explicit Guard(Guarded& owner)
         : owner_(&owner),
-          lock_(owner.mutex_),
+          lock_(owner.ordered_mutex()),
           exceptions_(std::uncaught_exceptions()),
-          thread_(std::this_thread::get_id()) {}
+          thread_(std::this_thread::get_id()) {
+#if TOVU_LOCK_ORDER_CHECKS
+      lock_order::thread_took(owner.rank_, &owner);
+#endif
+    }
 
     Guarded* owner_;
     std::unique_lock<std::mutex> lock_;
@@ -89,6 +99,16 @@ class Guarded {
 
   Guarded() = default;
   explicit Guarded(T value) : value_(std::move(value)) {}
+  explicit Guarded([[maybe_unused]] LockRank rank) : value_() {
+#if TOVU_LOCK_ORDER_CHECKS
+    rank_ = rank;
+#endif
+  }
+  Guarded([[maybe_unused]] LockRank rank, T value) : value_(std::move(value)) {
+#if TOVU_LOCK_ORDER_CHECKS
+    rank_ = rank;
+#endif
+  }
   Guarded(const Guarded&) = delete;
   Guarded& operator=(const Guarded&) = delete;
 
@@ -107,9 +127,20 @@ class Guarded {
  private:
   void poison_now() { poisoned_.store(true, std::memory_order_release); }
 
+  // The mutex, once the lock order allows taking it.
+  std::mutex& ordered_mutex() {
+#if TOVU_LOCK_ORDER_CHECKS
+    lock_order::check(rank_, lock_order::current_task());
+#endif
+    return mutex_;
+  }
+
   std::mutex mutex_;
   std::atomic<bool> poisoned_{false};
   T value_{};
+#if TOVU_LOCK_ORDER_CHECKS
+  LockRank rank_;
+#endif
 };
 
 }  // namespace tovu::sync
