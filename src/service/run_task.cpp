@@ -109,6 +109,7 @@ asio::awaitable<void> run_task(RunTask task) {
     log::info(std::string("SERVICE_CONTROL_READY workers=") + (task.workers_enabled ? "true" : "false"));
   } else {
     log::error("SERVICE_CONTROL_LISTEN_FAILED; detail=redacted");
+    task.listen_failed->store(true);
   }
 
   runtime::Limit connection_limit(kConnectionLimit);

@@ -10,6 +10,7 @@
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/local/stream_protocol.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <memory>
@@ -55,6 +56,8 @@ struct RunTask {
   std::shared_ptr<control::leases::Leases> leases;  // expired every second
   std::chrono::milliseconds drain_deadline = std::chrono::seconds(3);
   bool workers_enabled = false;  // reported with SERVICE_CONTROL_READY
+  // Set when the socket could not listen; the service then stops at once.
+  std::shared_ptr<std::atomic<bool>> listen_failed = std::make_shared<std::atomic<bool>>(false);
 };
 
 boost::asio::awaitable<void> run_task(RunTask task);

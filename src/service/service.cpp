@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <memory>
 #include <string>
@@ -243,6 +244,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   }
   if (spec->gui_app && !options.background) runtime->spawn(launch_gui_task(host), "launch-gui");
 
+  auto listen_failed = std::make_shared<std::atomic<bool>>(false);
   runtime::TaskHandle run = runtime->spawn(
       run_task(RunTask{.listener = std::move(*listener),
                        .shutdown = std::move(shutdown_receiver),
@@ -253,7 +255,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
                        .request_tasks = std::move(request_tasks),
                        .handler = tools.handler ? tools.handler : serve_connection,
                        .leases = server_state->leases,
-                       .workers_enabled = options.workers}),
+                       .workers_enabled = options.workers,
+                       .listen_failed = listen_failed}),
       "run");
   tovu_session_run();
 
@@ -265,6 +268,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   host.reset();
   runtime.reset();
   log::info("SERVICE_STOP_COMPLETE");
+  if (listen_failed->load()) return fail(std::string(kCannotBindEndpoint));
   return {};
 }
 

@@ -13,6 +13,7 @@
 #include "domain/record/record.h"
 #include "storage/db/mail_review.h"
 #include "storage/db_fixture.h"
+#include "support/mail_analysis.h"
 
 namespace {
 
@@ -47,28 +48,9 @@ ReviewRun run(const std::string& id) {
   return r;
 }
 
-Analysis analysis(const std::string& category, const std::string& summary = "A note") {
-  Analysis a;
-  a.presentation = tovu::domain::model::jobs::MailPresentation{"", "Title", "Sender", ""};
-  a.basis = "body";
-  a.category = category;
-  a.summary = summary;
-  a.reason = "Because";
-  a.evidence = "Quoted";
-  return a;
-}
-
-Analysis promotion() {
-  Analysis a = analysis("low", "A sale");
-  a.purpose = Purpose{"promotion", "Big sale today", false};
-  return a;
-}
-
-Analysis verification() {
-  Analysis a = analysis("action", "Your login code");
-  a.purpose = Purpose{"verification_code", "code 123456", false};
-  return a;
-}
+using tovu::testing::analysis;
+using tovu::testing::promotion;
+using tovu::testing::verification;
 
 MailMessage message(std::uint32_t uid, const std::string& body = "Hello there") {
   return MailMessage{uid, "Subject", "sender@example.com", "Mon, 1 Jan 2024 10:00:00 +0000", body};

@@ -25,6 +25,7 @@
 #include "storage/db/queries/list.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/store_fixture.h"
+#include "support/mail_analysis.h"
 
 namespace tovu::testing {
 namespace {
@@ -33,34 +34,10 @@ namespace db = storage::db;
 namespace visibility = storage::db::mail_visibility;
 using domain::mail_policy::Analysis;
 using domain::mail_policy::MailMessage;
-using domain::mail_policy::Purpose;
 using domain::model::jobs::EventRecord;
 using domain::model::jobs::Job;
 
-Analysis ordinary(const std::string& summary = "A note") {
-  Analysis a;
-  a.presentation = domain::model::jobs::MailPresentation{"", "Title", "Sender", ""};
-  a.basis = "body";
-  a.category = "important";
-  a.summary = summary;
-  a.reason = "Because";
-  a.evidence = "Quoted";
-  return a;
-}
-
-Analysis promotion() {
-  Analysis a = ordinary("A sale");
-  a.category = "low";
-  a.purpose = Purpose{"promotion", "Big sale today", false};
-  return a;
-}
-
-Analysis verification() {
-  Analysis a = ordinary("Your login code");
-  a.category = "action";
-  a.purpose = Purpose{"verification_code", "code 123456", false};
-  return a;
-}
+Analysis ordinary(const std::string& summary = "A note") { return analysis("important", summary); }
 
 MailMessage message(const std::string& subject, const std::string& from, const std::string& body) {
   return MailMessage{0, subject, from, "Mon, 1 Jan 2024 10:00:00 +0000", body};

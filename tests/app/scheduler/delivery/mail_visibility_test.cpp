@@ -34,6 +34,7 @@
 #include "domain/record/record.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/private_files.h"
+#include "support/mail_analysis.h"
 
 namespace tovu::app::scheduler::delivery {
 namespace {
@@ -41,34 +42,14 @@ namespace {
 using namespace std::chrono_literals;
 using domain::mail_policy::Analysis;
 using domain::mail_policy::MailMessage;
-using domain::mail_policy::Purpose;
 using domain::model::jobs::EventRecord;
 using testing::DeliveryTest;
 namespace db = storage::db;
 namespace asio = boost::asio;
 
-Analysis analysis(const std::string& category, const std::string& summary) {
-  Analysis a;
-  a.presentation = domain::model::jobs::MailPresentation{"", "Title", "Sender", ""};
-  a.basis = "body";
-  a.category = category;
-  a.summary = summary;
-  a.reason = "Because";
-  a.evidence = "Quoted";
-  return a;
-}
-
-Analysis promotion() {
-  Analysis a = analysis("low", "A sale");
-  a.purpose = Purpose{"promotion", "Big sale today", false};
-  return a;
-}
-
-Analysis verification() {
-  Analysis a = analysis("action", "Your login code");
-  a.purpose = Purpose{"verification_code", "code 123456", false};
-  return a;
-}
+using testing::analysis;
+using testing::promotion;
+using testing::verification;
 
 // A control server on the harness's core: token file, socket and accept
 // loop, as the service entry makes them.
