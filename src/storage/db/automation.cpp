@@ -150,8 +150,8 @@ Result<void> dispatch(Connection& connection, const AutomationRule& rule,
   const std::int64_t now = domain::model::now_ms();
   if (auto operation = execute_bound(
           connection,
-          "INSERT INTO control_operations VALUES(?1,'automation',?2,'automation.run',?3,"
-          "'accepted',?4,?4)",
+          "INSERT INTO control_operations(id,principal,request_key,method,fingerprint,state,"
+          "created_at,updated_at) VALUES(?1,'automation',?2,'automation.run',?3,'accepted',?4,?4)",
           {std::string_view(*id), request_key(event_key, rule.id, *version),
            std::string_view(*version), now});
       !operation) {
