@@ -19,8 +19,6 @@
 #include "base/log.h"
 #include "base/runtime/timer.h"
 #include "platform/launch/launch.h"
-#include "storage/config_file.h"
-#include "storage/db/mail_drafts.h"
 #include "storage/service_log.h"
 
 namespace tovu::service {
@@ -59,12 +57,7 @@ bool peer_is_owner(Socket& socket) {
 // The owned mail credential clean-up, when the configuration files are
 // attached.
 asio::awaitable<void> minute_tick(const app::core::Core& core) {
-  storage::config_file::SharedConfigFiles files = core.db().config_files();
-  if (!files) co_return;
-  auto collect = [files](storage::db::Connection& connection) {
-    return storage::db::mail_drafts::collect(connection, *files);
-  };
-  auto collected = co_await core.db().call(std::move(collect));
+  auto collected = co_await core.db().collect_mail_credentials();
   if (!collected) log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
 }
 

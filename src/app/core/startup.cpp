@@ -76,12 +76,9 @@ boost::asio::awaitable<Result<void>> recover_rest(const db::Database& database) 
   if (auto done = co_await db::mail_review::redeliver_pending_reviews(database); !done) co_return done;
   if (auto done = co_await db::mail_review::adopt_legacy_mail_drafts(database); !done) co_return done;
   if (auto done = co_await settle_setup_attempts(database); !done) co_return done;
-  if (auto files = database.config_files()) {
-    // Mail credentials nothing uses any more; the next start tries again.
-    auto collect = [files](db::Connection& connection) { return db::mail_drafts::collect(connection, *files); };
-    if (auto collected = co_await database.call(std::move(collect)); !collected) {
-      log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
-    }
+  // Mail credentials nothing uses any more; the next start tries again.
+  if (auto collected = co_await database.collect_mail_credentials(); !collected) {
+    log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
   }
   if (auto done = co_await db::notification_policy::consolidate_notifications(database); !done) co_return done;
   auto counts = co_await database.message_counts();

@@ -1,8 +1,9 @@
 // Mail drafts, mail review and mail content. Mail review has no store in
-// this build: the review lists are empty. A draft discard checks the draft
-// identity and signals the change.
+// this build: the review lists are empty. A draft discard removes the
+// draft and then runs the credential clean-up, whose failure is only
+// logged.
 #include "app/core/core.h"
-#include "base/uuid.h"
+#include "base/log.h"
 #include "control/actions/actions.h"
 #include "storage/db/summary.h"
 
@@ -10,7 +11,13 @@ namespace tovu::control::actions {
 
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  if (!uuid::parse_hyphenated(params.id)) co_return failed("Invalid mail setup identity");
+  if (auto discarded = co_await core.db().discard_mail_draft(std::move(params.id)); !discarded) {
+    co_return failed(discarded.error().message);
+  }
+  // The draft's credential may be unused now; a later run catches up.
+  if (auto collected = co_await core.db().collect_mail_credentials(); !collected) {
+    log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
+  }
   core.changed();
   co_return json::Value(nullptr);
 }

@@ -282,8 +282,11 @@ Task<Answer> delete_source(Core& core, params::IdParams params) {
     co_return failed(retired.error().message);
   }
   if (stored->kind == kinds::mail) core.credentials_changed(true);
-  // The mail store's clean-up of credentials no source owns comes with the
-  // mail store; until then nothing is left to collect.
+  // The deleted source's credentials may be unused now; the deletion
+  // stands whatever the clean-up answers.
+  if (auto collected = co_await core.db().collect_mail_credentials(); !collected) {
+    log::warn("SOURCE_CREDENTIAL_CLEANUP_PENDING; detail=redacted");
+  }
   core.changed();
   co_return json::Value(nullptr);
 }

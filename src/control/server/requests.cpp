@@ -11,6 +11,7 @@
 #include "app/host/session_host.h"
 #include "app/snapshot/snapshot.h"
 #include "base/context/context.h"
+#include "base/json/parse.h"
 #include "base/log.h"
 #include "control/leases.h"
 #include "control/params/server.h"
@@ -325,9 +326,18 @@ asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, cons
     });
   }
   if (method == "mail.drafts.list") {
-    // No store of mail drafts holds anything yet.
-    co_return co_await with_history(state, []() -> asio::awaitable<Outcome> {
-      co_return json::Value(json::Array{});
+    co_return co_await with_history(state, [&core]() -> asio::awaitable<Outcome> {
+      auto drafts = co_await core.db().drafts();
+      if (!drafts) co_return refuse(errors::kMailDrafts);
+      // Each draft record as the JSON value it was stored as.
+      json::Array items;
+      items.reserve(drafts->size());
+      for (const std::string& text : *drafts) {
+        auto value = json::parse(text);
+        if (!value) co_return refuse(errors::kSerialization);
+        items.push_back(std::move(*value));
+      }
+      co_return json::Value(std::move(items));
     });
   }
   if (method == "automations.list") {

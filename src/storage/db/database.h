@@ -51,6 +51,7 @@
 #include "storage/db/schema.h"
 
 namespace tovu::domain::mail_policy {
+struct Analysis;
 struct MailMessage;
 }  // namespace tovu::domain::mail_policy
 namespace tovu::domain::mail_review {
@@ -147,6 +148,13 @@ namespace usage {
 struct UsageEvent;
 struct UsageStats;
 }  // namespace usage
+namespace mail_drafts {
+struct Activation;
+struct Staging;
+}  // namespace mail_drafts
+namespace live_mail {
+struct Claim;
+}  // namespace live_mail
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
 inline constexpr std::string_view kChannelClosed = "channel closed";
@@ -515,6 +523,51 @@ class Database {
   boost::asio::awaitable<Result<bool>> draft_uses_credential(std::string source_id,
                                                              std::string credential_id,
                                                              std::string variable) const;
+  // Discards the draft of the setup attempt (one transaction, linked to the
+  // request's operation as its target): the attempt is marked discarded
+  // and every draft that carries its id goes. "Invalid mail setup
+  // identity" for an id that is no hyphenated UUID, before any storage
+  // work.
+  boost::asio::awaitable<Result<void>> discard_mail_draft(std::string setup_id) const;
+  // The draft records in key order, as stored. No transaction.
+  boost::asio::awaitable<Result<std::vector<std::string>>> drafts() const;
+  // One run of the owned mail credential clean-up (its own transactions);
+  // how many values left .env. 0 without configuration files.
+  boost::asio::awaitable<Result<std::uint64_t>> collect_mail_credentials() const;
+  // Ends the attempt "interrupted" when it is still open and runs the
+  // clean-up, without waiting: sent outside the storage call frame, skipped
+  // while the configuration-index latch or the replay fence refuses work,
+  // failures only logged. Any thread; never blocks.
+  void spawn_mail_setup_recovery(std::string setup_id) const;
+
+  // ---- mail_setup.cpp: the mail setup flow's saves ----
+  // Registers one save as a "staging" attempt (one transaction): checks the
+  // expected revision and the credential reference, owns the live source's
+  // managed credential and the new one, links the request's operation.
+  boost::asio::awaitable<Result<void>> stage_mail_setup(mail_drafts::Staging staging) const;
+  // Moves a staging attempt that was not discarded to "testing" and, when it
+  // is its source's newest, writes the source's draft (one transaction);
+  // true only then.
+  boost::asio::awaitable<Result<bool>> publish_mail_draft(std::string setup_id,
+                                                          domain::model::jobs::Source source) const;
+  // Makes the tested candidate the live source (one transaction, the
+  // configuration files written inside it): refused unless the attempt is
+  // still current, the stored source still equals the base and the
+  // revision matches; then the source, its test fingerprint and the
+  // attempt "activated", the draft removed.
+  boost::asio::awaitable<Result<void>> publish_mail_setup(mail_drafts::Activation activation) const;
+
+  // ---- live_mail.cpp: live mail decisions ----
+  // The one decision of a new mail (one transaction): an earlier decision
+  // as it stands (not claimed now), else the first state the ledger row
+  // gives, "processing" (claimed now) when it still waits for one.
+  boost::asio::awaitable<Result<live_mail::Claim>> begin_live_mail_decision(std::string key) const;
+  // Settles a "processing" decision with `state` and, given an analysis,
+  // stores it in a ledger row still waiting for one, with the mail's
+  // visibility (one transaction).
+  boost::asio::awaitable<Result<void>> finish_live_mail_decision(
+      std::string key, std::string state,
+      std::optional<domain::mail_policy::Analysis> analysis) const;
 
   // ---- mail_review.cpp: mail review runs ----
   // The run's members: all, analysed ("done" or "expired"), failed.
@@ -664,7 +717,8 @@ class Database {
                                                                            std::string language,
                                                                            bool retry) const;
   // The running task's heartbeat: true (and `started_at` now) while the
-  // task with `key` and `token` holds the job, false otherwise. Autocommit.
+  // task with `key` and `token` holds the job, false otherwise; a job that
+  // is gone fails with "任务不存在". Autocommit.
   boost::asio::awaitable<Result<bool>> save_points(std::string job_id, std::string key,
                                                    std::string token) const;
   // The stored step (job, key, number), or no value. Read.
@@ -673,7 +727,7 @@ class Database {
                                                                           std::uint64_t step) const;
   // Stores a step of the task that holds the job (a step stored before
   // stays) within the job's budget; false when the task no longer holds
-  // the job. Autocommit.
+  // the job, "任务不存在" when it is gone. Autocommit.
   boost::asio::awaitable<Result<bool>> save_reading_step(std::string job_id, std::string key,
                                                          std::string token, std::uint64_t step,
                                                          json::Value value) const;

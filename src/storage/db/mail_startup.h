@@ -3,8 +3,11 @@
 // but not yet spoken, and adopting the mail drafts of an older layout as
 // setup attempts.
 //
-// Completed by the mail store work: until then each does what it does on
-// empty mail tables, nothing.
+// adopt_legacy_mail_drafts gives every draft without a setup id an
+// "interrupted" attempt of its own (one transaction; a draft whose source
+// does not read fails the start with nothing adopted). The review calls
+// are completed by the mail review work: until then each does what it
+// does on empty mail tables, nothing.
 #ifndef TOVU_STORAGE_DB_MAIL_STARTUP_H_
 #define TOVU_STORAGE_DB_MAIL_STARTUP_H_
 

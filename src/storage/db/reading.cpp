@@ -65,22 +65,20 @@ Result<std::optional<std::string>> begin(Connection& connection, const std::stri
   return std::move(reading.token);
 }
 
-// The job when the task with `key` and `token` holds it, else none.
+// The job when the task with `key` and `token` holds it, else none; a
+// job that is gone fails with kJobMissing.
 Result<std::optional<domain::model::jobs::Job>> held_job(Connection& connection,
                                                          const std::string& job_id,
                                                          const std::string& key,
                                                          const std::string& token) {
-  auto exists = query_nullable_integer(connection, "SELECT COUNT(*) FROM jobs WHERE id=?1", {job_id});
-  if (!exists) return fail(std::move(exists.error()));
-  if (exists->value_or(0) == 0) return std::optional<domain::model::jobs::Job>();
   auto job = job_from(connection, job_id);
   if (!job) return fail(std::move(job.error()));
-  if (job->deleted || job->content.reading.key != key || job->content.reading.token != token) {
-    return std::optional<domain::model::jobs::Job>();
-  }
   auto sender_only = notification_policy::has_private(connection, *job);
   if (!sender_only) return fail(std::move(sender_only.error()));
-  if (*sender_only) return std::optional<domain::model::jobs::Job>();
+  if (*sender_only || job->deleted || job->content.reading.key != key ||
+      job->content.reading.token != token) {
+    return std::optional<domain::model::jobs::Job>();
+  }
   return std::optional<domain::model::jobs::Job>(std::move(*job));
 }
 

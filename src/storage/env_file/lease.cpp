@@ -23,4 +23,9 @@ void CredentialLease::release() noexcept {
   if (--found->second == 0) counts->erase(found);
 }
 
+bool LeaseHold::leased(std::string_view name) const {
+  const auto found = guard_->find(name);
+  return found != guard_->end() && found->second > 0;
+}
+
 }  // namespace tovu::storage::env_file

@@ -3,7 +3,8 @@
 // mail credentials leaves the variable alone until the use is over.
 //
 // A lease never blocks a change of the file. Take one with
-// `EnvStore::lease`; dropping it ends the use.
+// `EnvStore::lease`; dropping it ends the use. `EnvStore::hold_leases`
+// holds the whole table: no lease begins or ends while the hold lives.
 #ifndef TOVU_STORAGE_ENV_FILE_LEASE_H_
 #define TOVU_STORAGE_ENV_FILE_LEASE_H_
 
@@ -12,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <string_view>
 
 #include "base/sync/guarded.h"
 
@@ -39,6 +41,19 @@ class CredentialLease {
 
   std::string name_;
   std::shared_ptr<LeaseRegistry> leases_;
+};
+
+// The lease table held for the life of this object (one thread, no
+// suspension point in between); `leased` answers under that hold.
+class LeaseHold {
+ public:
+  explicit LeaseHold(LeaseRegistry::Guard guard) : guard_(std::move(guard)) {}
+  LeaseHold(LeaseHold&&) noexcept = default;
+
+  bool leased(std::string_view name) const;
+
+ private:
+  LeaseRegistry::Guard guard_;
 };
 
 }  // namespace tovu::storage::env_file

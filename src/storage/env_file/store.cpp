@@ -128,10 +128,15 @@ Result<CredentialLease> EnvStore::lease(std::string_view name) {
 }
 
 Result<bool> EnvStore::in_use(std::string_view name) const {
+  auto hold = hold_leases();
+  if (!hold) return fail(std::move(hold.error()));
+  return hold->leased(name);
+}
+
+Result<LeaseHold> EnvStore::hold_leases() const {
   auto counts = leases_->lock("Credential usage state unavailable");
   if (!counts) return fail(std::move(counts.error()));
-  const auto found = (*counts)->find(name);
-  return found != (*counts)->end() && found->second > 0;
+  return LeaseHold(std::move(*counts));
 }
 
 Result<std::optional<std::string>> EnvStore::read_file() const { return read_bytes(path_); }

@@ -107,6 +107,9 @@ class EnvStore : public std::enable_shared_from_this<EnvStore> {
   Result<CredentialLease> lease(std::string_view name);
   // Whether the variable has a user now.
   Result<bool> in_use(std::string_view name) const;
+  // Holds the lease table until the hold is dropped: `lease` waits
+  // meanwhile. Take it before any other lock of the store.
+  Result<LeaseHold> hold_leases() const;
 
  private:
   friend class Staged;

@@ -43,18 +43,22 @@ T within(const Request& request, std::function<boost::asio::awaitable<T>()> make
   return await_in_request<T>(std::move(call), std::move(make));
 }
 
-// Makes the next commit of the database thread's connection fail, after
-// appending a line to `edit` (when given) as a hand edit would.
+// Makes the next commit of the database thread's connection fail (after
+// letting `skip` commits pass), after appending a line to `edit` (when
+// given) as a hand edit would.
 class CommitBreaker {
  public:
-  void arm(std::filesystem::path edit = {}) {
+  void arm(std::filesystem::path edit = {}, int skip = 0) {
     edit_ = std::move(edit);
+    skip_ = skip;
     armed_ = true;
   }
   bool armed() const { return armed_; }
 
   static int hook(void* self) {
     auto* breaker = static_cast<CommitBreaker*>(self);
+    if (!breaker->armed_) return 0;
+    if (breaker->skip_.fetch_sub(1) > 0) return 0;
     if (!breaker->armed_.exchange(false)) return 0;
     if (!breaker->edit_.empty()) std::ofstream(breaker->edit_, std::ios::app) << "# by hand\n";
     return 1;  // the commit becomes a rollback
@@ -62,6 +66,7 @@ class CommitBreaker {
 
  private:
   std::atomic<bool> armed_{false};
+  std::atomic<int> skip_{0};
   std::filesystem::path edit_;
 };
 

@@ -212,7 +212,7 @@ TEST_F(BeginPoints, TheHeartbeatAndStepsNeedTheTaskThatHoldsTheJob) {
   };
   const Case cases[] = {
       {"job", "k", "old-token", true},   {"job", "other", "old-token", false},
-      {"job", "k", "other", false},      {"missing", "k", "old-token", false},
+      {"job", "k", "other", false},
       {"quiet-job", "k", "old-token", false}, {"deleted", "k", "old-token", false},
   };
   for (const Case& c : cases) {
@@ -224,6 +224,11 @@ TEST_F(BeginPoints, TheHeartbeatAndStepsNeedTheTaskThatHoldsTheJob) {
     EXPECT_EQ(*saved, c.holds) << c.id << " " << c.key << " " << c.token;
   }
   EXPECT_GT(*stored_reading("job").started_at, 5);
+  // A job that is gone is no reading to hold.
+  EXPECT_EQ(outcome(await(handle_->save_points("missing", "k", "old-token"))), "任务不存在");
+  EXPECT_EQ(outcome(await(handle_->save_reading_step("missing", "k", "old-token", 0,
+                                                     tovu::json::Value::object()))),
+            "任务不存在");
 
   tovu::json::Value points = tovu::json::Value::object();
   points["points"] = tovu::json::Value::array({"first"});
@@ -243,6 +248,24 @@ TEST_F(BeginPoints, TheHeartbeatAndStepsNeedTheTaskThatHoldsTheJob) {
             "要点缓存达到预算，原文证据保留");
   big["points"] = std::string(2'097'152 - 22 - 13, 'x');
   EXPECT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 5, big))), "ok");
+}
+
+TEST_F(BeginPoints, TheStepBudgetCountsBytesNotCharacters) {
+  store(source("src", "webhook", false));
+  Job j = job("job");
+  j.content.reading = reading("k", "pending", 5);
+  store(j);
+  // 666,666 three-byte characters in quotes: 2,000,000 bytes stored, far
+  // fewer characters.
+  std::string chinese;
+  for (int i = 0; i < 666'666; ++i) chinese += "中";
+  ASSERT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 0, tovu::json::Value(chinese)))),
+            "ok");
+  const auto step_of = [](std::size_t bytes) { return tovu::json::Value(std::string(bytes - 2, 'x')); };
+  EXPECT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 1, step_of(97'153)))),
+            "要点缓存达到预算，原文证据保留");
+  EXPECT_EQ(outcome(await(handle_->save_reading_step("job", "k", "old-token", 1, step_of(97'152)))), "ok");
+  EXPECT_EQ(outcome(await(handle_->reading_step("job", "k", 1))), "ok");
 }
 
 }  // namespace

@@ -282,6 +282,29 @@ TEST_F(EnvChanges, LeasesCountTheUsersOfAVariable) {
   EnvStoreFaults::break_lease_lock(*store);
   EXPECT_EQ(outcome(store->lease("TOVU_MAIL_B_PASSWORD")), "Credential usage state unavailable");
   EXPECT_EQ(outcome(store->in_use("TOVU_MAIL_A_PASSWORD")), "Credential usage state unavailable");
+  EXPECT_EQ(outcome(store->hold_leases()), "Credential usage state unavailable");
+}
+
+TEST_F(EnvChanges, NoLeaseBeginsWhileTheTableIsHeld) {
+  auto store = open_store();
+  auto first = store->lease("TOVU_MAIL_A_PASSWORD");
+  ASSERT_TRUE(first);
+  std::atomic<bool> leased{false};
+  std::thread other;
+  {
+    auto hold = store->hold_leases();
+    ASSERT_TRUE(hold);
+    EXPECT_TRUE(hold->leased("TOVU_MAIL_A_PASSWORD"));
+    EXPECT_FALSE(hold->leased("TOVU_MAIL_B_PASSWORD"));
+    other = std::thread([&] {
+      auto second = store->lease("TOVU_MAIL_B_PASSWORD");
+      leased = second.has_value();
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_FALSE(leased.load());  // waits for the hold
+  }
+  other.join();
+  EXPECT_TRUE(leased.load());
 }
 
 }  // namespace

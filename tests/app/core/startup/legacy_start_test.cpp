@@ -16,6 +16,8 @@
 #include "app/host/core_options.h"
 #include "app/host/session_host.h"
 #include "base/context/context.h"
+#include "base/json/parse.h"
+#include "base/uuid.h"
 #include "base/runtime/runtime.h"
 #include "platform/native/language.h"
 #include "storage/config_file.h"
@@ -65,6 +67,13 @@ class LegacyStart : public ::testing::Test {
       ASSERT_TRUE(hash);
       ASSERT_TRUE(::tovu::runtime::block_on(
           *runtime_, opened->set_meta_value(std::string(storage::db::kHistoryPasswordHashKey), *hash)));
+      // A mail draft of the layout without setup attempts.
+      ASSERT_TRUE(::tovu::runtime::block_on(
+          *runtime_, opened->set_meta_value(
+                         "mail_draft:legacybox",
+                         R"({"source":{"id":"legacybox","name":"Box","kind":"mail","enabled":false,)"
+                         R"("sensitivity":"normal","summary_enabled":false,"token_hint":null,)"
+                         R"("config":{"secret_env":"TOVU_MAIL_LEGACYBOX_PASSWORD"},"created_at":1},"state":"failed"})")));
     }
     keychain::put_test_item(keychain::kSecretService, "summary", {.data = "legacy-summary-key"});
     keychain::put_test_item(keychain::kIdentityService, keychain::kIdentityAccount, {.data = profile_of(2)});
@@ -112,6 +121,15 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   };
   EXPECT_TRUE(logged("LEGACY_CALENDAR_ICS_MIGRATED"));
   EXPECT_FALSE(logged("LEGACY_MIGRATION_PENDING"));
+
+  // The old draft is an interrupted attempt of its own now.
+  auto drafts = ::tovu::runtime::block_on(*runtime_, core.db().drafts());
+  ASSERT_TRUE(drafts);
+  ASSERT_EQ(drafts->size(), 1u);
+  auto draft = json::parse(drafts->front());
+  ASSERT_TRUE(draft);
+  EXPECT_EQ(*draft->find("state"), json::Value("interrupted"));
+  EXPECT_TRUE(uuid::parse_hyphenated(*draft->find("setup_id")->as_string()));
 
   // Read after the move: the profile the move brought, and the UI language.
   {
