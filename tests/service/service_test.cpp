@@ -9,6 +9,9 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "service/entry.h"
+#include "storage/config_file_fixture.h"
+#include "storage/db/mail_drafts.h"
+#include "storage/db_fixture.h"
 #include "support/package_fixture.h"
 #include "support/program.h"
 #include "support/service_process.h"
@@ -300,6 +303,63 @@ TEST(ServiceReady, AClientConnectingAtTheReadyMarkerIsServed) {
     for (auto& service : services) service->signal(SIGTERM);
     for (auto& service : services) EXPECT_EQ(service->wait().exit.code, 0);
   }
+}
+
+// The mail drafts of a running service: a draft of the older layout is an
+// interrupted attempt after the start, listed with its setup id; its
+// discard removes it and the managed code only it used, and a code the
+// user edited stays.
+TEST_F(Service, AMailDraftIsListedAfterTheStartAndItsDiscardCollectsItsCode) {
+  const std::string drafted = "TOVU_MAIL_E2E_PASSWORD";
+  const std::string edited = "TOVU_MAIL_E2E_EDITED_PASSWORD";
+  {
+    auto first = start();  // makes the data directory and its database
+    first->signal(SIGTERM);
+    EXPECT_EQ(first->wait().exit.code, 0);
+  }
+  testing::write_file(data() / ".env", drafted + "=the-code\n" + edited + "=edited-by-hand\n");
+  {
+    auto files = testing::open_config_files(data());
+    auto connection = testing::raw_connection(data() / "tovu.sqlite");
+    testing::exec(connection,
+                  "INSERT INTO meta VALUES('mail_draft:box','{\"source\":{\"id\":\"box\",\"name\":\"Box\","
+                  "\"kind\":\"mail\",\"enabled\":false,\"sensitivity\":\"normal\",\"summary_enabled\":false,"
+                  "\"token_hint\":null,\"config\":{\"secret_env\":\"" + drafted + "\"},\"created_at\":1}}');"
+                  "INSERT INTO mail_owned_credentials VALUES('mail:box-1','" + drafted + "','box','" +
+                  storage::db::mail_drafts::fingerprint(*files, drafted, "the-code") + "','owned',1),"
+                  "('mail:box-2','" + edited + "','box','" +
+                  storage::db::mail_drafts::fingerprint(*files, edited, "written by the setup") + "','owned',1)");
+  }
+  auto service = start();
+  auto call = [](std::filesystem::path data_dir, std::string method, json::Value params,
+                 std::optional<std::string> key) -> boost::asio::awaitable<Result<json::Value>> {
+    auto client = co_await control::client::connect(data_dir);
+    if (!client) co_return fail(client.error());
+    co_return co_await control::client::call(*client, method, std::move(params), std::move(key));
+  };
+  auto listed = runtime::block_on(call(data(), "mail.drafts.list", json::Value::object(), std::nullopt));
+  ASSERT_TRUE(listed.has_value()) << listed.error().message;
+  ASSERT_EQ(listed->as_array()->size(), 1u) << json::write_compact(*listed);
+  const json::Value& draft = listed->as_array()->front();
+  EXPECT_EQ(*draft.find("state"), json::Value("interrupted"));
+  const std::string setup_id = *draft.find("setup_id")->as_string();
+  EXPECT_EQ(setup_id.size(), 36u);
+
+  json::Value params = json::Value::object();
+  params["id"] = setup_id;
+  auto discarded = runtime::block_on(call(data(), "mail.drafts.discard", std::move(params), "discard-1"));
+  ASSERT_TRUE(discarded.has_value()) << discarded.error().message;
+  auto after = runtime::block_on(call(data(), "mail.drafts.list", json::Value::object(), std::nullopt));
+  ASSERT_TRUE(after.has_value());
+  EXPECT_EQ(json::write_compact(*after), "[]");
+  const std::string env = read_file(data() / ".env");
+  EXPECT_EQ(env.find(drafted + "="), std::string::npos) << env;
+  EXPECT_NE(env.find(edited), std::string::npos) << env;
+  EXPECT_NE(env.find("edited-by-hand"), std::string::npos) << env;
+  EXPECT_EQ(testing::scalar(data() / "tovu.sqlite", "SELECT state FROM mail_owned_credentials WHERE name='mail:box-2'"),
+            "external");
+  service->signal(SIGTERM);
+  EXPECT_EQ(service->wait().exit.code, 0);
 }
 
 }  // namespace

@@ -185,6 +185,20 @@ TEST_F(MailSetupFlow, ActivationWritesTheSourceEverywhereOnce) {
   EXPECT_NE(query("SELECT COUNT(*) FROM operation_resources WHERE kind='source' AND resource_id='box'"), "0");
   // Its draft is gone, so a second activation is refused.
   EXPECT_EQ(activate(activation(kFirst)), "此草稿已被较新的保存取代；原连接保持不变");
+
+  // The next save edits the live source it read.
+  ASSERT_EQ(stage(staging(kSecond, false)), "ok");
+  ASSERT_TRUE(publish_draft(kSecond));
+  auto live = await(db().source("box"));
+  ASSERT_TRUE(live && *live);
+  auto edit = activation(kSecond);
+  edit.base = **live;
+  edit.expected_revision = 1;
+  edit.candidate.name = "Renamed";
+  ASSERT_EQ(activate(edit), "ok");
+  EXPECT_EQ(query("SELECT json_extract(data,'$.name')||' '||json_extract(data,'$.revision') FROM sources WHERE "
+                  "id='box'"),
+            "Renamed 2");
 }
 
 TEST_F(MailSetupFlow, ActivationRefusalsLeaveTheLiveSourceAlone) {
