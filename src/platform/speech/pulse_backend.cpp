@@ -2,6 +2,8 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "TovuNative/audio.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -250,9 +252,9 @@ Result<std::unique_ptr<AudioOutput>> PulseBackend::open(const std::string& devic
   return std::unique_ptr<AudioOutput>(std::move(output));
 }
 
-// Other applications are not lowered on Linux: nothing is ducked.
-std::uint32_t PulseBackend::duck(const std::string&) { return 0; }
-void PulseBackend::unduck(std::uint32_t) {}
+// The bridge lowers the other processes' streams on the default sink.
+std::uint32_t PulseBackend::duck(const std::string&) { return tovu_audio_duck(); }
+void PulseBackend::unduck(std::uint32_t ducked) { tovu_audio_unduck(ducked); }
 
 std::chrono::milliseconds PulseBackend::uptime() { return monotonic_uptime(); }
 
