@@ -1,5 +1,6 @@
 #include "TovuNative/snapshot.h"
 
+#include <atomic>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -150,6 +151,11 @@ std::string camera_status(std::span<const int> node_errors) {
   return all_refused ? "denied" : "unknown";
 }
 
+namespace {
+// A refresh of the input watch waits on the main queue.
+std::atomic<bool> refresh_queued{false};
+}  // namespace
+
 char* duplicate_json(const json::Value& value) {
   const std::string text = json::write_compact(value);
   return ::strdup(text.c_str());
@@ -171,7 +177,13 @@ char* tovu_native_snapshot(void) {
     const AudioReading audio = system.audio();
     const MicrophoneReading mic = microphone(audio.inputs);
     const FocusReading focus_state = focus(system.home() + "/Library/DoNotDisturb/DB/Assertions.json");
-    post_main([] { desktop().refresh_input(); });
+    // One refresh waiting is enough, however many snapshots ask.
+    if (!refresh_queued.exchange(true)) {
+      post_main([] {
+        refresh_queued.store(false);
+        desktop().refresh_input();
+      });
+    }
 
     json::Object snapshot;
     {
