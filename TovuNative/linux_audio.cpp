@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "TovuNative/linux_parts.h"
+#include "TovuNative/pulse_loop.h"
 
 namespace tovu::native::linux_desktop {
 
@@ -84,10 +85,7 @@ pa_cvolume between(const pa_cvolume& from, const pa_cvolume& to, double fraction
 
 }  // namespace
 
-struct Audio::Connection {
-  pa_threaded_mainloop* loop = nullptr;
-  pa_context* context = nullptr;
-
+struct Audio::Connection : pulse::Loop {
   // Under the loop's lock (the loop thread holds it in callbacks).
   bool querying = false;
   bool dirty = false;
@@ -110,15 +108,6 @@ struct Audio::Connection {
   AudioReading reading;
   bool have_reading = false;
   bool failed = false;
-
-  ~Connection() {
-    if (loop != nullptr) pa_threaded_mainloop_stop(loop);
-    if (context != nullptr) {
-      pa_context_disconnect(context);
-      pa_context_unref(context);
-    }
-    if (loop != nullptr) pa_threaded_mainloop_free(loop);
-  }
 
   void store_failure() {
     AudioReading failed_reading;
@@ -295,16 +284,7 @@ struct Audio::Connection {
 
 namespace {
 
-class LoopLock {
- public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-  LoopLock(const LoopLock&) = delete;
-  LoopLock& operator=(const LoopLock&) = delete;
-
- private:
-  pa_threaded_mainloop* loop_;
-};
+using pulse::LoopLock;
 
 struct Playing {
   pa_threaded_mainloop* loop;

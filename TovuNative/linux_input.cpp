@@ -1,5 +1,6 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/XInput2.h>
+#include <X11/extensions/dpms.h>
 #include <X11/extensions/scrnsaver.h>
 #include <glib-unix.h>
 #include <glib.h>
@@ -18,9 +19,22 @@ namespace tovu::native::linux_desktop {
 namespace {
 
 // A broken connection must not end the process: Xlib's own handlers exit.
+// A connection that broke is never used again (Xlib would crash on it).
+std::mutex broken_mutex;
+std::vector<Display*> broken;  // guarded by broken_mutex
+
 int on_io_error(Display*) { return 0; }
-void on_io_exit(Display*, void*) {}
+void on_io_exit(Display* display, void*) {
+  std::lock_guard lock(broken_mutex);
+  broken.push_back(display);
+}
 int on_error(Display*, XErrorEvent*) { return 0; }
+
+bool usable(void* display) {
+  if (display == nullptr) return false;
+  std::lock_guard lock(broken_mutex);
+  return std::find(broken.begin(), broken.end(), display) == broken.end();
+}
 
 void prepare_xlib() {
   static std::once_flag once;
@@ -79,10 +93,11 @@ struct Input::Watch {
   int opcode = 0;
   std::vector<int> synthetic;
   bool broken = false;
+  bool displays_off = false;  // as the last look at DPMS found them
 
   ~Watch() {
     if (source != 0) g_source_remove(source);
-    if (display != nullptr) XCloseDisplay(display);
+    if (usable(display)) XCloseDisplay(display);
   }
 };
 
@@ -96,7 +111,7 @@ gboolean on_events(gint, GIOCondition condition, gpointer data) {
     reset_input_fields();
     return G_SOURCE_REMOVE;
   }
-  while (XPending(watch->display) > 0) {
+  while (usable(watch->display) && XPending(watch->display) > 0) {
     XEvent event;
     XNextEvent(watch->display, &event);
     XGenericEventCookie* cookie = &event.xcookie;
@@ -109,6 +124,12 @@ gboolean on_events(gint, GIOCondition condition, gpointer data) {
     // X names no sender: 0, as for the hardware.
     record_input(0, synthetic);
   }
+  if (!usable(watch->display)) {
+    watch->broken = true;
+    watch->source = 0;
+    reset_input_fields();
+    return G_SOURCE_REMOVE;
+  }
   return G_SOURCE_CONTINUE;
 }
 
@@ -117,27 +138,33 @@ gboolean on_events(gint, GIOCondition condition, gpointer data) {
 Input::Input() = default;
 
 Input::~Input() {
-  if (query_ != nullptr) XCloseDisplay(static_cast<Display*>(query_));
+  if (usable(query_)) XCloseDisplay(static_cast<Display*>(query_));
 }
 
-bool Input::permitted() {
-  std::lock_guard lock(query_mutex_);
+// The connection for other threads; a broken one is left (not closed: Xlib
+// may not touch it again) and another opened.
+Display* Input::query_display() {
+  if (query_ != nullptr && !usable(query_)) {
+    query_ = nullptr;
+    query_tried_ = false;
+  }
   if (query_ == nullptr && !query_tried_) {
     query_tried_ = true;
     query_ = open_display();
   }
-  if (query_ == nullptr) return false;
+  return static_cast<Display*>(query_);
+}
+
+bool Input::permitted() {
+  std::lock_guard lock(query_mutex_);
+  if (query_display() == nullptr) return false;
   int opcode = 0;
   return has_xi2(static_cast<Display*>(query_), &opcode);
 }
 
 std::optional<double> Input::idle_seconds() {
   std::lock_guard lock(query_mutex_);
-  if (query_ == nullptr && !query_tried_) {
-    query_tried_ = true;
-    query_ = open_display();
-  }
-  auto* display = static_cast<Display*>(query_);
+  Display* display = query_display();
   if (display == nullptr) return std::nullopt;
   int event = 0;
   int error = 0;
@@ -150,8 +177,35 @@ std::optional<double> Input::idle_seconds() {
   return idle;
 }
 
+namespace {
+
+// The displays switched off by DPMS count as asleep; switched on again,
+// the session's lock is read again.
+void look_at_displays(Input::Watch& watch) {
+  int event = 0;
+  int error = 0;
+  if (!DPMSQueryExtension(watch.display, &event, &error) || !DPMSCapable(watch.display)) return;
+  CARD16 level = DPMSModeOn;
+  BOOL enabled = False;
+  if (!DPMSInfo(watch.display, &level, &enabled)) return;
+  const bool off = enabled && level != DPMSModeOn;
+  if (off == watch.displays_off) return;
+  watch.displays_off = off;
+  if (off) {
+    set_flag(&SessionState::screens_asleep, true, true);
+  } else {
+    clear_and_reread(&SessionState::screens_asleep);
+  }
+}
+
+}  // namespace
+
 void Input::refresh() {
-  if (watch_ && !watch_->broken) return;
+  if (watch_ && !usable(watch_->display)) watch_->broken = true;
+  if (watch_ && !watch_->broken) {
+    look_at_displays(*watch_);
+    return;
+  }
   watch_.reset();
   auto watch = std::make_unique<Watch>();
   watch->display = open_display();

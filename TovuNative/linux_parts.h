@@ -15,6 +15,7 @@
 #include "TovuNative/desktop.h"
 
 typedef struct _GDBusConnection GDBusConnection;
+struct _XDisplay;
 
 namespace tovu::native::linux_desktop {
 
@@ -62,6 +63,9 @@ class Session {
   GDBusConnection* system_ = nullptr;   // main thread, after start()
   GDBusConnection* session_ = nullptr;  // main thread, after start()
   int delay_fd_ = -1;                   // main thread
+  std::mutex ask_mutex_;                // guards what follows
+  GDBusConnection* asking_ = nullptr;
+  std::string asked_path_;
   std::chrono::steady_clock::time_point failed_at_{};
   bool failed_ = false;
   std::optional<bool> monitor_;
@@ -84,6 +88,8 @@ class Input {
   struct Watch;
 
  private:
+  ::_XDisplay* query_display();  // under query_mutex_
+
   std::mutex query_mutex_;
   void* query_ = nullptr;  // Display*, guarded by query_mutex_
   bool query_tried_ = false;

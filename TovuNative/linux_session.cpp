@@ -209,22 +209,29 @@ int take_delay(GDBusConnection* bus) {
 
 Session::~Session() {
   if (delay_fd_ >= 0) ::close(delay_fd_);
+  if (asking_ != nullptr) g_object_unref(asking_);
   // Connections stay open: handlers may still be queued on the main loop.
 }
 
+// One connection kept for the questions asked before the watches run, and
+// the session found on it.
 Session::View Session::ask() {
-  {
-    std::lock_guard lock(mutex);
-    if (failed_ && std::chrono::steady_clock::now() - failed_at_ < kRetryAfter) return View{};
+  std::lock_guard asking(ask_mutex_);
+  if (failed_ && std::chrono::steady_clock::now() - failed_at_ < kRetryAfter) return View{};
+  if (asking_ != nullptr && g_dbus_connection_is_closed(asking_)) {
+    g_object_unref(asking_);
+    asking_ = nullptr;
   }
-  GDBusConnection* bus = open_bus(G_BUS_TYPE_SYSTEM);
+  if (asking_ == nullptr) {
+    asking_ = open_bus(G_BUS_TYPE_SYSTEM);
+    asked_path_.clear();
+  }
   View found;
-  if (bus != nullptr) {
-    found = read_view(bus, find_session(bus));
-    g_dbus_connection_close_sync(bus, nullptr, nullptr);
-    g_object_unref(bus);
+  if (asking_ != nullptr) {
+    if (asked_path_.empty()) asked_path_ = find_session(asking_);
+    found = read_view(asking_, asked_path_);
+    if (!found.known) asked_path_.clear();
   }
-  std::lock_guard lock(mutex);
   failed_ = !found.known;
   if (failed_) failed_at_ = std::chrono::steady_clock::now();
   return found;

@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <mutex>
+#include <stdexcept>
 
 #include "TovuNative/desktop.h"
 
@@ -24,6 +25,8 @@ struct FakeReadings {
   bool input_monitoring = false;
   std::string home = "/nonexistent";
   std::uint32_t duck_answer = 0;
+  // Reads throw, as a failing system call deep inside would.
+  bool fail_reads = false;
   // Counts and arguments seen.
   int observers_started = 0;
   int input_refreshes = 0;
@@ -50,18 +53,24 @@ class FakeDesktop final : public Desktop {
     set([](FakeReadings& r) { ++r.delays_released; });
   }
   void refresh_input() override;
-  std::vector<double> idle_answers() override { return readings().idle; }
+  std::vector<double> idle_answers() override { return checked().idle; }
   AudioReading audio() override { return readings().audio; }
   std::uint32_t duck() override { return readings().duck_answer; }
   void unduck(std::uint32_t ducked) override {
     set([ducked](FakeReadings& r) { r.unducked.push_back(ducked); });
   }
-  std::vector<int> camera_nodes() override { return readings().camera_nodes; }
+  std::vector<int> camera_nodes() override { return checked().camera_nodes; }
   bool accessibility() override { return readings().accessibility; }
   bool input_monitoring() override { return readings().input_monitoring; }
   std::string home() override { return readings().home; }
 
  private:
+  FakeReadings checked() {
+    FakeReadings now = readings();
+    if (now.fail_reads) throw std::runtime_error("reading failed");
+    return now;
+  }
+
   std::mutex mutex_;
   FakeReadings readings_;
 };

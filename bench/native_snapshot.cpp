@@ -15,18 +15,30 @@ namespace {
 
 namespace desktop = tovu::testing::desktop;
 
-void BM_NativeSnapshot(benchmark::State& state) {
+// The servers, started once for every repetition (the bridge keeps its
+// connections to them).
+struct Servers {
   desktop::PulseServer pulse;
   desktop::LogindBus bus;
   desktop::XServer x;
-  if (!pulse.ready() || !bus.ready() || !x.ready()) {
+  bool ready = false;
+
+  Servers() {
+    ready = pulse.ready() && bus.ready() && x.ready() &&
+            bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
+                     {"b1", "seat0", "uint32 0", "root", "true"})
+                .exit.success();
+    ::setenv("XDG_SESSION_ID", "b1", 1);
+    tovu_native_initialize();
+  }
+};
+
+void BM_NativeSnapshot(benchmark::State& state) {
+  static Servers servers;  // stopped when the process ends
+  if (!servers.ready) {
     state.SkipWithError("a test server did not start");
     return;
   }
-  bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-           {"b1", "seat0", "uint32 0", "root", "true"});
-  ::setenv("XDG_SESSION_ID", "b1", 1);
-  tovu_native_initialize();
   // Warm: the watches are in place and the sound server's state is read.
   tovu_native_free(tovu_native_snapshot());
   desktop::run_until([] { return true; });

@@ -40,6 +40,18 @@ TEST(NativeState, SnapshotIsTheBridgesObject) {
   EXPECT_EQ(snapshot.find("error"), nullptr);
 }
 
+TEST(NativeState, AFailingBridgeGivesTheFallbackSnapshot) {
+  tovu::native::testing::use_fake().set([](auto& r) { r.fail_reads = true; });
+  const tovu::json::Value snapshot = native::snapshot();
+  EXPECT_EQ(snapshot.as_object()->size(), 13u);
+  EXPECT_EQ(*snapshot.find("locked"), true);
+  EXPECT_EQ(*snapshot.find("input_source_pid"), -1);
+  EXPECT_EQ(*snapshot.find("camera_permission"), "unavailable");
+  EXPECT_EQ(*snapshot.find("microphone_detail"), "Native bridge unavailable");
+  EXPECT_EQ(*snapshot.find("error"), "Native bridge returned no data");
+  EXPECT_EQ(snapshot.find("output_muted"), nullptr);
+}
+
 TEST(NativeState, PermissionsCarryTheBridgesValues) {
   auto& fake = tovu::native::testing::use_fake();
   fake.set([](auto& r) {
