@@ -15,7 +15,8 @@ namespace tovu::native::linux_desktop {
 
 namespace {
 
-constexpr auto kRetryAfter = std::chrono::seconds(2);
+// A missing server is looked for again at most this often.
+constexpr auto kRetryAfter = std::chrono::seconds(5);
 constexpr auto kFirstReadingWait = std::chrono::milliseconds(1500);
 constexpr pa_usec_t kRampStepUsec = 25'000;
 constexpr double kDuckedLevel = 0.25;

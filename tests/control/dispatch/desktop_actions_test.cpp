@@ -55,12 +55,21 @@ void use(const std::string& url, const std::string& language) {
   settings->output_language = language;
 }
 
-TEST(AvailableVoices, FetchesOnceAnswersTheOutputLanguageAndFetchesAgainWhenAsked) {
-  testing::fakes::clear_proxy_environment();
+// A voice service on loopback with a key saved for it, in use for "zh".
+struct VoiceService : ::testing::Test {
+  void use_key(const std::string& key) {
+    testing::fakes::clear_proxy_environment();
+    save_key(url, key);
+    use(url, "zh");
+  }
   HttpServer server;
   const std::string url = server.base_url() + "/v1/t2a_v2";
-  save_key(url, "mm-one");
-  use(url, "zh");
+};
+
+using AvailableVoices = VoiceService;
+
+TEST_F(AvailableVoices, FetchesOnceAnswersTheOutputLanguageAndFetchesAgainWhenAsked) {
+  use_key("mm-one");
   server.set_handler([](const testing::fakes::RecordedRequest&) { return Reply::json(std::string(kList)); });
 
   EXPECT_EQ(text(run("get_available_voices", "{}")),
@@ -89,13 +98,9 @@ TEST(AvailableVoices, FetchesOnceAnswersTheOutputLanguageAndFetchesAgainWhenAske
   EXPECT_EQ(server.requests().back().header("Authorization"), "Bearer mm-two");
 }
 
-TEST(AvailableVoices, AnAddressChangedDuringTheFetchIsRefused) {
-  testing::fakes::clear_proxy_environment();
-  HttpServer server;
-  const std::string url = server.base_url() + "/v1/t2a_v2";
-  save_key(url, "mm-three");
-  use(url, "zh");
-  server.set_handler([&](const testing::fakes::RecordedRequest&) {
+TEST_F(AvailableVoices, AnAddressChangedDuringTheFetchIsRefused) {
+  use_key("mm-three");
+  server.set_handler([this](const testing::fakes::RecordedRequest&) {
     core().settings().lock_anyway()->speech.base_url = url + "/moved";
     return Reply::json(std::string(kList));
   });
@@ -106,12 +111,8 @@ TEST(AvailableVoices, AnAddressChangedDuringTheFetchIsRefused) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
-TEST(AvailableVoices, ALockedHistoryIsRefusedBeforeAnyRequest) {
-  testing::fakes::clear_proxy_environment();
-  HttpServer server;
-  const std::string url = server.base_url() + "/v1/t2a_v2";
-  save_key(url, "mm-four");
-  use(url, "zh");
+TEST_F(AvailableVoices, ALockedHistoryIsRefusedBeforeAnyRequest) {
+  use_key("mm-four");
   core().runtime().lock_anyway()->history = app::history::HistoryLock(std::string("hash"));
   EXPECT_EQ(text(run("get_available_voices", R"({"refresh":true})")), "err 请先解锁历史消息");
   core().runtime().lock_anyway()->history = app::history::HistoryLock();
