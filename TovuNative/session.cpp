@@ -1,145 +1,194 @@
 #include "TovuNative/session.h"
 
-#include "base/signal_pipe.h"
-
-#include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
+#include <glib-unix.h>
+#include <glib.h>
 #include <signal.h>
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
-#include <cerrno>
 #include <deque>
-#include <fstream>
 #include <mutex>
-#include <string>
 #include <utility>
+
+#include "TovuNative/desktop.h"
+#include "TovuNative/main_queue.h"
+#include "TovuNative/testing.h"
+#include "base/signal_pipe.h"
+
+namespace tovu::native {
 
 namespace {
 
+// One job of the main queue; an empty one is the stop.
 struct Job {
-  tovu_dispatch_fn fn = nullptr;  // null: the stop
-  void* context = nullptr;
+  std::function<void()> run;
+  bool stop = false;
 };
 
-// The main queue: jobs in submission order, and a pipe that wakes the loop.
+// The main queue: a GLib source on the default main context, so that any
+// loop the first thread runs there (ours, or a toolkit's) serves it.
 struct MainQueue {
   std::mutex mutex;
   std::deque<Job> jobs;  // guarded by mutex
-  int wake[2] = {-1, -1};
-
-  MainQueue() {
-    if (::pipe2(wake, O_CLOEXEC | O_NONBLOCK) != 0) wake[0] = wake[1] = -1;
-  }
-  void push(Job job) {
-    {
-      std::lock_guard lock(mutex);
-      jobs.push_back(job);
-    }
-    const char byte = 'j';
-    (void)!::write(wake[1], &byte, 1);
-  }
+  GSource* source = nullptr;
 };
 
-MainQueue& main_queue() {
-  static MainQueue* queue = new MainQueue();  // lives as long as the process
-  return *queue;
+MainQueue& queue() {
+  static MainQueue* instance = new MainQueue();  // lives as long as the process
+  return *instance;
 }
 
-// Touched only on the main thread.
+// The loop tovu_session_run runs; touched only on the main thread.
+GMainLoop* running_loop = nullptr;
+
+// The session-loop state; main thread only, except the pending flag, which
+// tests read.
 tovu_session_action_fn action_callback = nullptr;
 bool signals_installed = false;
+std::atomic<bool> termination_pending{false};
 
-// The reading end of the signal pipe once the signals are watched.
-int signal_fd = -1;
+bool has_jobs() {
+  std::lock_guard lock(queue().mutex);
+  return !queue().jobs.empty();
+}
+
+gboolean queue_prepare(GSource*, gint* timeout) {
+  *timeout = -1;
+  return has_jobs();
+}
+
+gboolean queue_check(GSource*) { return has_jobs(); }
+
+void stop_loop() {
+  if (termination_pending.load()) desktop().release_shutdown_delay();
+  if (running_loop != nullptr) g_main_loop_quit(running_loop);
+}
+
+// Runs the jobs queued now, one at a time, up to and including a stop;
+// jobs after the stop wait for the next run.
+gboolean queue_dispatch(GSource*, GSourceFunc, gpointer) {
+  for (;;) {
+    Job job;
+    {
+      std::lock_guard lock(queue().mutex);
+      if (queue().jobs.empty()) break;
+      job = std::move(queue().jobs.front());
+      queue().jobs.pop_front();
+    }
+    if (job.stop) {
+      stop_loop();
+      break;
+    }
+    try {
+      job.run();
+    } catch (...) {
+    }
+  }
+  return G_SOURCE_CONTINUE;
+}
+
+GSourceFuncs queue_funcs = {queue_prepare, queue_check, queue_dispatch, nullptr, nullptr, nullptr};
+
+void attach_queue() {
+  static std::once_flag once;
+  std::call_once(once, [] {
+    GSource* source = g_source_new(&queue_funcs, sizeof(GSource));
+    g_source_attach(source, nullptr);
+    queue().source = source;  // kept for the life of the process
+  });
+}
+
+void push(Job job) {
+  attach_queue();
+  {
+    std::lock_guard lock(queue().mutex);
+    queue().jobs.push_back(std::move(job));
+  }
+  g_main_context_wakeup(nullptr);
+}
+
+void deliver(std::int32_t code) {
+  if (action_callback != nullptr) action_callback(code);
+}
+
+// A watched signal arrived: the callback hears it as a job of the queue, in
+// order with the work submitted before it.
+gboolean on_signal(gint fd, GIOCondition, gpointer) {
+  signal_pipe::drain(fd);
+  push(Job{[] { deliver(4); }});
+  return G_SOURCE_CONTINUE;
+}
 
 void install_signals() {
   if (signals_installed) return;
   signals_installed = true;
-  signal_fd = tovu::signal_pipe::watch({SIGTERM, SIGINT});
+  const int fd = signal_pipe::watch({SIGTERM, SIGINT});
+  if (fd >= 0) g_unix_fd_add(fd, G_IO_IN, on_signal, nullptr);
 }
 
-void register_actions(void* context) {
-  action_callback = reinterpret_cast<tovu_session_action_fn>(context);
+void register_actions(tovu_session_action_fn callback) {
+  action_callback = callback;
   install_signals();
-}
-
-std::atomic<pthread_t> main_thread{};
-std::atomic<bool> loop_running{false};
-
-bool on_main_thread() {
-  return loop_running.load() && pthread_equal(pthread_self(), main_thread.load()) != 0;
 }
 
 }  // namespace
 
+void post_main(std::function<void()> job) { push(Job{std::move(job)}); }
+
+bool on_main_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
+
+void request_termination() {
+  termination_pending.store(true);
+  deliver(4);
+}
+
+namespace testing {
+bool termination_pending() { return ::tovu::native::termination_pending.load(); }
+}  // namespace testing
+
+}  // namespace tovu::native
+
+using tovu::native::Job;
+
 extern "C" {
 
 void tovu_session_run(void) {
-  MainQueue& queue = main_queue();
-  main_thread.store(pthread_self());
-  loop_running.store(true);
-  for (;;) {
-    std::deque<Job> ready;
-    {
-      std::lock_guard lock(queue.mutex);
-      ready.swap(queue.jobs);
-    }
-    while (!ready.empty()) {
-      const Job job = ready.front();
-      ready.pop_front();
-      if (job.fn == nullptr) {
-        // The stop: jobs submitted after it wait for the next run.
-        std::lock_guard lock(queue.mutex);
-        queue.jobs.insert(queue.jobs.begin(), ready.begin(), ready.end());
-        loop_running.store(false);
-        return;
-      }
-      job.fn(job.context);
-    }
-    struct pollfd fds[2] = {{queue.wake[0], POLLIN, 0}, {signal_fd, POLLIN, 0}};
-    const int ready_count = ::poll(fds, signal_fd >= 0 ? 2 : 1, -1);
-    if (ready_count < 0) continue;  // interrupted by a signal
-    if (fds[0].revents & POLLIN) tovu::signal_pipe::drain(queue.wake[0]);
-    if (signal_fd >= 0 && (fds[1].revents & POLLIN)) {
-      tovu::signal_pipe::drain(signal_fd);
-      if (action_callback != nullptr) action_callback(4);
-    }
+  try {
+    tovu::native::attach_queue();
+    GMainLoop* loop = g_main_loop_new(nullptr, FALSE);
+    GMainLoop* outer = std::exchange(tovu::native::running_loop, loop);
+    g_main_loop_run(loop);
+    tovu::native::running_loop = outer;
+    g_main_loop_unref(loop);
+  } catch (...) {
   }
 }
 
-void tovu_session_stop(void) { main_queue().push(Job{}); }
+void tovu_session_stop(void) {
+  try {
+    tovu::native::push(Job{{}, true});
+  } catch (...) {
+  }
+}
 
 void tovu_session_dispatch(tovu_dispatch_fn fn, void* context) {
   if (fn == nullptr) return;
-  main_queue().push(Job{fn, context});
+  try {
+    tovu::native::post_main([fn, context] { fn(context); });
+  } catch (...) {
+  }
 }
 
 void tovu_session_set_actions(tovu_session_action_fn callback) {
-  void* context = reinterpret_cast<void*>(callback);
-  if (on_main_thread()) {
-    register_actions(context);
-    return;
+  try {
+    if (tovu::native::on_main_thread()) {
+      tovu::native::register_actions(callback);
+      return;
+    }
+    tovu::native::post_main([callback] { tovu::native::register_actions(callback); });
+  } catch (...) {
   }
-  main_queue().push(Job{register_actions, context});
-}
-
-void tovu_native_initialize(void) {}
-
-int32_t tovu_user_session_blocked(void) {
-  // logind keeps a state file per session; the audit session id of the
-  // process is the logind session id of sessions that pam_systemd made.
-  std::ifstream id_file("/proc/self/sessionid");
-  std::string id;
-  if (!(id_file >> id) || id.empty() || id == "4294967295") return 0;
-  std::ifstream state("/run/systemd/sessions/" + id);
-  if (!state) return 0;
-  std::string line;
-  while (std::getline(state, line)) {
-    if (line == "ACTIVE=0" || line == "LOCKED_HINT=1") return 1;
-  }
-  return 0;
 }
 
 }  // extern "C"

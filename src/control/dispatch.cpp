@@ -175,7 +175,7 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::submit_sample:
       co_return co_await actions::submit_sample(core, take<params::SpeechTextParams>(read));
     case Method::get_available_voices:
-      co_return co_await interim(core);
+      co_return co_await actions::get_available_voices(core, take<params::AvailableVoicesParams>(read));
     case Method::get_output_devices:
       co_return co_await actions::get_output_devices(core);
     case Method::get_camera_devices:

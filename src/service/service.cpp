@@ -10,6 +10,7 @@
 #include <utility>
 
 #include "TovuNative/session.h"
+#include "app/host/native_ui.h"
 #include "app/diagnostics.h"
 #include "app/core/core.h"
 #include "app/core/workers.h"
@@ -197,6 +198,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
                                       .env_path = data_dir / storage::env_file::kFileName,
                                       .host = host,
                                       .legacy_credential_migration = legacy_migration};
+  core_options.native = std::make_shared<app::host::DesktopUi>();
   // The audio thread of spoken delivery; without a sound server it plays
   // into the null output.
   if (auto player = platform::speech::AudioPlayer::create(); player) {

@@ -2,6 +2,8 @@
 
 #include <chrono>
 
+#include "platform/native/session_state.h"
+
 namespace tovu::app::host {
 namespace {
 
@@ -19,6 +21,8 @@ json::Value HeadlessUi::snapshot() {
   snapshot["output_muted"] = false;
   return snapshot;
 }
+
+json::Value DesktopUi::snapshot() { return platform::native::snapshot(); }
 
 bool HeadlessUi::show_caption(const Caption& caption) {
   std::lock_guard lock(mutex_);

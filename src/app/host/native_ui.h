@@ -32,7 +32,8 @@ struct Caption {
 class NativeUi {
  public:
   virtual ~NativeUi() = default;
-  // A JSON object; "locked" and "output_muted" are always booleans here.
+  // A JSON object; "locked" is always a boolean, "output_muted" one when
+  // the audio state is known.
   virtual json::Value snapshot() = 0;
   // True when the panel took the caption.
   virtual bool show_caption(const Caption& caption) = 0;
@@ -59,6 +60,21 @@ class HeadlessUi final : public NativeUi {
   std::mutex mutex_;
   std::optional<std::string> shown_job_;
   std::optional<std::int64_t> shown_until_ms_;  // steady clock, ms
+};
+
+// The desktop's layer: the snapshot is the native bridge's (its fallback
+// when the bridge gives none, which reads as locked); captions are kept as
+// the headless layer keeps them.
+class DesktopUi final : public NativeUi {
+ public:
+  json::Value snapshot() override;
+  bool show_caption(const Caption& caption) override { return captions_.show_caption(caption); }
+  void hide_caption() override { captions_.hide_caption(); }
+  void finish_caption(const std::string& job_id) override { captions_.finish_caption(job_id); }
+  bool caption_pending() override { return captions_.caption_pending(); }
+
+ private:
+  HeadlessUi captions_;
 };
 
 }  // namespace tovu::app::host

@@ -87,6 +87,8 @@ std::string batch_fingerprint(const domain::reminders::Batch& batch);
 Task<Answer> get_permissions(Core& core);
 Task<Answer> presence_action(Core& core, params::ActionParams params);
 Task<Answer> get_output_devices(Core& core);
+// voices.cpp: the MiniMax system voices of the output language.
+Task<Answer> get_available_voices(Core& core, params::AvailableVoicesParams params);
 Task<Answer> get_camera_devices(Core& core);
 Task<Answer> start_camera_preview(Core& core);
 Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params);

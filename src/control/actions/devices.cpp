@@ -1,12 +1,13 @@
 // Permissions, the player, presence and identity, the camera preview and
-// the output devices. This build has no player, presence worker, camera or
-// audio device list: the rows answer what the service answers without them.
+// the output devices. This build has no presence worker or camera: those
+// rows answer what the service answers without them.
 #include <array>
 #include <string_view>
 
 #include "app/core/core.h"
 #include "control/actions/actions.h"
 #include "platform/native/permissions.h"
+#include "platform/speech/audio_player.h"
 
 namespace tovu::control::actions {
 
@@ -65,7 +66,17 @@ Task<Answer> presence_action(Core& core, params::ActionParams params) {
 
 Task<Answer> get_output_devices(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return json::Value(json::Array{});
+  auto devices = co_await core.runtime_handle().spawn_blocking([] { return platform::speech::devices(); });
+  if (!devices) co_return failed(devices.error().message);
+  json::Array list;
+  for (const platform::speech::OutputDevice& device : *devices) {
+    json::Object entry;
+    entry["id"] = device.id;
+    entry["name"] = device.name;
+    entry["is_default"] = device.is_default;
+    list.emplace_back(std::move(entry));
+  }
+  co_return json::Value(std::move(list));
 }
 
 Task<Answer> get_camera_devices(Core& core) {

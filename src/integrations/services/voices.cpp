@@ -3,10 +3,14 @@
 #include <algorithm>
 #include <fmt/format.h>
 
+#include "base/digest.h"
 #include "base/json/write.h"
+#include "base/runtime/async_lock.h"
+#include "base/url.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "integrations/services/http/endpoint.h"
+#include "integrations/services/http/request.h"
 
 namespace tovu::integrations::services::voices {
 namespace {
@@ -143,6 +147,54 @@ Result<std::vector<Voice>> parse_voices(const json::Value& answer) {
     voices.push_back(std::move(voice));
   }
   return voices;
+}
+
+namespace {
+
+// The last list fetched and the digest of its endpoint and key.
+struct VoiceCache {
+  runtime::AsyncMutex lock;
+  std::optional<std::string> key;  // guarded by lock
+  std::vector<Voice> voices;
+};
+
+VoiceCache& voice_cache() {
+  static VoiceCache* cache = new VoiceCache();  // lives as long as the process
+  return *cache;
+}
+
+boost::asio::awaitable<Result<std::vector<Voice>>> fetch_voices(const std::string& endpoint, std::string api_key,
+                                                                http::ClientHandle client) {
+  if (!client) {
+    auto shared = http::client();
+    if (!shared) co_return fail(shared.error().message);
+    client = *shared;
+  }
+  auto address = url::parse(endpoint);
+  if (!address) co_return fail(address.error().message);
+  json::Object body;
+  body["voice_type"] = "system";
+  auto reply = co_await http::request_json_detailed(client, std::move(*address), json::Value(std::move(body)),
+                                                    std::move(api_key), http::kVoiceListResponseLimit);
+  if (!reply) co_return fail(std::move(reply.error().message));
+  co_return parse_voices(*reply);
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<std::vector<Voice>>> cached_voices(std::string endpoint, std::string api_key,
+                                                                 bool refresh, http::ClientHandle client) {
+  VoiceCache& cache = voice_cache();
+  const std::string key = digest::sha256_hex(endpoint + "\n" + api_key);
+  auto held = co_await cache.lock.lock();
+  if (!refresh && cache.key == key) co_return cache.voices;
+  cache.key.reset();
+  cache.voices.clear();
+  auto fetched = co_await fetch_voices(endpoint, std::move(api_key), std::move(client));
+  if (!fetched) co_return fail(std::move(fetched.error()));
+  cache.key = key;
+  cache.voices = *fetched;
+  co_return std::move(*fetched);
 }
 
 }  // namespace tovu::integrations::services::voices

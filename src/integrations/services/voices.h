@@ -16,8 +16,11 @@
 #include <string_view>
 #include <vector>
 
+#include <boost/asio/awaitable.hpp>
+
 #include "base/error.h"
 #include "base/json/value.h"
+#include "integrations/services/http/client.h"
 
 namespace tovu::integrations::services::voices {
 
@@ -45,6 +48,14 @@ Result<std::vector<Voice>> parse_voices(const json::Value& answer);
 
 // "en", "zh" or none.
 std::optional<std::string_view> voice_language(std::string_view id, const std::vector<std::string>& descriptions);
+
+// The system voices at the voice-list endpoint for this key, complete (no
+// language filter). The process keeps the last list fetched: the same
+// endpoint and key answer it without a request unless `refresh` is set; a
+// failed fetch empties it. Concurrent callers wait for one fetch. A null
+// client is the shared one.
+boost::asio::awaitable<Result<std::vector<Voice>>> cached_voices(std::string endpoint, std::string api_key,
+                                                                 bool refresh, http::ClientHandle client = {});
 
 }  // namespace tovu::integrations::services::voices
 

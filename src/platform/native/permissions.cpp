@@ -12,6 +12,9 @@
 #include <string_view>
 #include <utility>
 
+#include "TovuNative/permissions.h"
+#include "platform/native/bridge_json.h"
+
 namespace tovu::platform::native {
 
 namespace {
@@ -30,8 +33,6 @@ constexpr Candidate kCandidates[] = {
     {"Library/Application Support/com.apple.TCC/TCC.db", "系统隐私存储"},
     {"Library/Messages/chat.db", "信息应用的受保护存储"},
 };
-
-constexpr std::string_view kBridgeFailure = "Native bridge returned no data";
 
 // The status and the sentence for the user; opens files, never reads them.
 std::pair<std::string, std::string> full_disk_probe() {
@@ -80,13 +81,24 @@ std::pair<std::string, std::string> full_disk_probe() {
 }  // namespace
 
 json::Value permissions() {
+  auto bridge = take_json(tovu_permissions_snapshot());
   auto [status, detail] = full_disk_probe();
   json::Object report;
   report["camera"] = "unknown";
   report["accessibility"] = false;
   report["input_monitoring"] = false;
+  if (bridge) {
+    if (const json::Value* camera = bridge->find("camera"); camera != nullptr && camera->is_string()) {
+      report["camera"] = *camera->as_string();
+    }
+    for (const char* flag : {"accessibility", "input_monitoring"}) {
+      if (const json::Value* value = bridge->find(flag); value != nullptr && value->is_bool()) report[flag] = *value;
+    }
+  } else {
+    detail += " 原生权限检查失败：" + bridge.error().message;
+  }
   report["full_disk_access"] = std::move(status);
-  report["full_disk_detail"] = detail + " 原生权限检查失败：" + std::string(kBridgeFailure);
+  report["full_disk_detail"] = std::move(detail);
   return json::Value(std::move(report));
 }
 

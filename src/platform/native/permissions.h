@@ -2,9 +2,9 @@
 // camera, accessibility and input monitoring as the native bridge reports
 // them, and a Full Disk Access probe of protected stores under HOME.
 //
-// This build has no native bridge, so the bridge part always fails with
-// "Native bridge returned no data" and reports its defaults; the probe runs
-// for real. Blocks on the file system: run it on the blocking pool.
+// When the bridge's report cannot be read, camera is "unknown", both flags
+// false, and the probe's sentence carries the reading's error. Blocks on
+// the file system and the bus: run it on the blocking pool.
 #ifndef TOVU_PLATFORM_NATIVE_PERMISSIONS_H_
 #define TOVU_PLATFORM_NATIVE_PERMISSIONS_H_
 

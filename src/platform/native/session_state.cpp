@@ -2,7 +2,8 @@
 
 #include <atomic>
 
-#include "TovuNative/session.h"
+#include "TovuNative/snapshot.h"
+#include "platform/native/bridge_json.h"
 
 namespace tovu::platform::native {
 
@@ -13,9 +14,23 @@ std::atomic<bool> sms_code_alerts{false};
 }  // namespace
 
 json::Value snapshot() {
-  json::Object state;
-  state["locked"] = tovu_user_session_blocked() != 0;
-  return json::Value(std::move(state));
+  auto taken = take_json(tovu_native_snapshot());
+  if (taken) return std::move(*taken);
+  json::Object fallback;
+  fallback["locked"] = true;
+  fallback["idle_seconds"] = 0.0;
+  fallback["input_source_pid"] = -1;
+  fallback["input_is_synthetic"] = true;
+  fallback["accessibility"] = false;
+  fallback["input_monitoring"] = false;
+  fallback["input_tap_active"] = false;
+  fallback["camera_permission"] = "unavailable";
+  fallback["camera_busy"] = false;
+  fallback["microphone_busy"] = false;
+  fallback["microphone_status"] = "unknown";
+  fallback["microphone_detail"] = "Native bridge unavailable";
+  fallback["error"] = taken.error().message;
+  return json::Value(std::move(fallback));
 }
 
 void set_sms_code_alerts_allowed(bool allowed) { sms_code_alerts.store(allowed, std::memory_order_release); }

@@ -1,10 +1,11 @@
-// The native session state the service asks for on demand: whether the
-// user's session is locked (the snapshot that check-and-speak reads) and
-// the switch that lets verification-code alerts come from text messages.
+// The native session state the service asks for on demand: the native
+// bridge's snapshot (lock, sleep, idle time, input, audio output and
+// microphone, Focus, permissions), and the switch that lets
+// verification-code alerts come from text messages.
 //
-// This build has no native desktop layer: the snapshot reports logind's
-// view of the session ({"locked": bool}, unlocked without logind) and the
-// switch is a process-wide flag the code-alert panel will read.
+// When the bridge gives no readable snapshot, the answer is a fixed
+// fallback: locked, idle 0, no input source, no permissions, microphone
+// unknown, and the reading's error under "error".
 #ifndef TOVU_PLATFORM_NATIVE_SESSION_STATE_H_
 #define TOVU_PLATFORM_NATIVE_SESSION_STATE_H_
 
@@ -12,7 +13,8 @@
 
 namespace tovu::platform::native {
 
-// {"locked": bool}. Reads a small file: run it on the blocking pool.
+// The bridge's object unchanged, or the fallback. Never fails; reads a
+// small file: run it on the blocking pool or a worker.
 json::Value snapshot();
 
 void set_sms_code_alerts_allowed(bool allowed);

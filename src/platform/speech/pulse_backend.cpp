@@ -2,6 +2,9 @@
 
 #include <pulse/pulseaudio.h>
 
+#include "TovuNative/audio.h"
+#include "TovuNative/pulse_loop.h"
+
 #include <algorithm>
 #include <atomic>
 #include <mutex>
@@ -11,30 +14,11 @@ namespace tovu::platform::speech {
 
 // The threaded main loop and its context; every call into libpulse holds the
 // loop's lock.
-struct PulseBackend::Connection {
-  pa_threaded_mainloop* loop = nullptr;
-  pa_context* context = nullptr;
-
-  ~Connection() {
-    if (loop != nullptr) pa_threaded_mainloop_stop(loop);
-    if (context != nullptr) {
-      pa_context_disconnect(context);
-      pa_context_unref(context);
-    }
-    if (loop != nullptr) pa_threaded_mainloop_free(loop);
-  }
-};
+struct PulseBackend::Connection : ::tovu::native::pulse::Loop {};
 
 namespace {
 
-class LoopLock {
- public:
-  explicit LoopLock(pa_threaded_mainloop* loop) : loop_(loop) { pa_threaded_mainloop_lock(loop_); }
-  ~LoopLock() { pa_threaded_mainloop_unlock(loop_); }
-
- private:
-  pa_threaded_mainloop* loop_;
-};
+using ::tovu::native::pulse::LoopLock;
 
 std::string context_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
@@ -250,9 +234,9 @@ Result<std::unique_ptr<AudioOutput>> PulseBackend::open(const std::string& devic
   return std::unique_ptr<AudioOutput>(std::move(output));
 }
 
-// Other applications are not lowered on Linux: nothing is ducked.
-std::uint32_t PulseBackend::duck(const std::string&) { return 0; }
-void PulseBackend::unduck(std::uint32_t) {}
+// The bridge lowers the other processes' streams on the default sink.
+std::uint32_t PulseBackend::duck(const std::string&) { return tovu_audio_duck(); }
+void PulseBackend::unduck(std::uint32_t ducked) { tovu_audio_unduck(ducked); }
 
 std::chrono::milliseconds PulseBackend::uptime() { return monotonic_uptime(); }
 

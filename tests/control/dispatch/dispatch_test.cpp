@@ -7,6 +7,7 @@
 #include <set>
 #include <string>
 
+#include "TovuNative/testing.h"
 #include "app/core/core.h"
 #include "base/json/parse.h"
 #include "base/json/write.h"
@@ -85,8 +86,8 @@ const Row kRows[] = {
     {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
     {"delete_automation", R"({"id":"r"})", "ok null"},
     {"clear_history", "", "ok null"},
-    {"get_output_devices", "", "ok []"},
-    {"get_available_voices", "", kU},
+    {"get_output_devices", "", ""},  // the machine's sound server: desktop_actions_test
+    {"get_available_voices", "", "err 请先为当前 MiniMax 服务地址保存 API Key"},
     {"get_camera_devices", "", "ok []"},
     {"start_camera_preview", "", "err 未发现可用摄像头，请连接设备后刷新列表"},
     {"get_camera_frame", R"({"session_id":"s"})",
@@ -146,7 +147,9 @@ TEST(ActionTable, EveryNameReachesItsRow) {
 }
 
 TEST(ActionTable, PermissionsAnswerTheBridgeFailure) {
+  tovu::native::testing::use_fake().set([](auto& r) { r.fail_reads = true; });
   auto report = *json::parse(answer("get_permissions", "").substr(3));
+  tovu::native::testing::use_linux();
   EXPECT_EQ(*report.find("camera")->as_string(), "unknown");
   EXPECT_EQ(json::write_compact(*report.find("accessibility")), "false");
   EXPECT_EQ(json::write_compact(*report.find("input_monitoring")), "false");
