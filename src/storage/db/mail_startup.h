@@ -3,8 +3,8 @@
 // but not yet spoken, and adopting the mail drafts of an older layout as
 // setup attempts.
 //
-// Completed by the mail store work: until then each does what it does on
-// empty mail tables, nothing.
+// adopt_legacy_mail_drafts is completed by the mail setup work: until then
+// it does what it does on empty mail tables, nothing.
 #ifndef TOVU_STORAGE_DB_MAIL_STARTUP_H_
 #define TOVU_STORAGE_DB_MAIL_STARTUP_H_
 
