@@ -225,19 +225,18 @@ Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key) {
 }
 
 Result<AnalysedCount> analysed_count(Connection& connection, std::string_view run_id) {
-  auto statement = Statement::prepare(
-      connection,
+  auto statement = connection.cached(
       "SELECT COUNT(*),COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0) "
       "FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
       "l.run_id=m.run_id WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
-  auto members = statement->u64(0);
+  auto members = (*statement)->u64(0);
   if (!members) return fail(std::move(members.error()));
-  auto analysed = statement->u64(1);
+  auto analysed = (*statement)->u64(1);
   if (!analysed) return fail(std::move(analysed.error()));
   return AnalysedCount{*members, *analysed};
 }
@@ -271,20 +270,19 @@ Result<bool> left_out(Connection& connection, const ReviewEntry& entry,
 }
 
 Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_id) {
-  auto statement = Statement::prepare(
-      connection,
+  auto statement = connection.cached(
       "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
       "COALESCE(SUM(l.analysis_state='failed'),0) FROM mail_review_members m JOIN "
       "mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
   ReviewCounts counts;
   for (auto [column, field] : {std::pair{0, &counts.total}, std::pair{1, &counts.finished},
                                std::pair{2, &counts.failed}}) {
-    auto value = statement->integer(column);
+    auto value = (*statement)->integer(column);
     if (!value) return fail(std::move(value.error()));
     *field = *value;
   }

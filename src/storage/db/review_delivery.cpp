@@ -604,14 +604,16 @@ boost::asio::awaitable<Result<std::optional<review_delivery::DeliveryJob>>> Data
 
 boost::asio::awaitable<Result<std::uint64_t>> Database::header_only_count(std::string run_id) const {
   auto work = [run_id = std::move(run_id)](Connection& connection) -> Result<std::uint64_t> {
-    auto count = query_nullable_integer(
-        connection,
+    auto statement = connection.cached(
         "SELECT COUNT(*) FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
         "l.run_id=m.run_id WHERE m.run_id=?1 AND l.analysis_state='done' AND "
-        "json_extract(l.analysis_json,'$.basis')='headers'",
-        {std::string_view(run_id)});
-    if (!count) return fail(std::move(count.error()));
-    return static_cast<std::uint64_t>(count->value_or(0));
+        "json_extract(l.analysis_json,'$.basis')='headers'");
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return std::uint64_t{0};
+    return (*statement)->u64(0);
   };
   co_return co_await call(std::move(work));
 }

@@ -66,18 +66,18 @@ std::string legacy_scope_key(const domain::mail_review::ReviewRun& run,
 }
 
 Result<std::vector<std::uint32_t>> members(Connection& connection, std::string_view run_id) {
-  auto statement = Statement::prepare(
-      connection,
+  auto cached = connection.cached(
       "SELECT l.uid FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
       "l.run_id=m.run_id WHERE m.run_id=?1 ORDER BY l.uid");
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  if (!cached) return fail(std::move(cached.error()));
+  Statement& statement = **cached;
+  if (auto bound = statement.bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
   std::vector<std::uint32_t> uids;
   for (;;) {
-    auto row = statement->step();
+    auto row = statement.step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return uids;
-    auto uid = statement->u32(0);
+    auto uid = statement.u32(0);
     if (!uid) return fail(std::move(uid.error()));
     uids.push_back(*uid);
   }
@@ -184,39 +184,37 @@ Result<bool> reusable(Connection& connection, std::string_view run_id) {
     return false;
   }
   {
-    auto statement = prepare_bound(
-        connection,
+    auto statement = connection.cached(
         "SELECT COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0),"
         "COALESCE(SUM(l.analysis_state NOT IN ('done','expired','failed')),0) FROM "
         "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
-        "WHERE m.run_id=?1",
-        {run_id});
+        "WHERE m.run_id=?1");
     if (!statement) return fail(std::move(statement.error()));
-    auto row = statement->step();
+    if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+    auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return false;
-    auto analysed = statement->u64(0);
+    auto analysed = (*statement)->u64(0);
     if (!analysed) return fail(std::move(analysed.error()));
-    auto unsettled = statement->u64(1);
+    auto unsettled = (*statement)->u64(1);
     if (!unsettled) return fail(std::move(unsettled.error()));
     if (*analysed == 0 || *unsettled != 0) return false;
   }
-  auto statement = prepare_bound(
-      connection,
+  auto statement = connection.cached(
       "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM mail_review_members m "
       "JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1 AND "
-      "l.analysis_state='done' AND l.analysis_json IS NOT NULL",
-      {run_id});
+      "l.analysis_state='done' AND l.analysis_json IS NOT NULL");
   if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
   for (;;) {
-    auto row = statement->step();
+    auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return false;
-    auto analysis_text = statement->text(0);
+    auto analysis_text = (*statement)->text(0);
     if (!analysis_text) return fail(std::move(analysis_text.error()));
     auto analysis = domain::record::from_text(*analysis_text, domain::mail_policy::analysis_table());
     if (!analysis) return fail(std::move(analysis.error()));
-    auto message_text = statement->optional_text(1);
+    auto message_text = (*statement)->optional_text(1);
     if (!message_text) return fail(std::move(message_text.error()));
     std::optional<domain::mail_policy::MailMessage> message;
     if (*message_text) {
