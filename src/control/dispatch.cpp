@@ -200,6 +200,15 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::get_mail_reviews(core);
     case Method::get_mail_review_items:
       co_return co_await actions::get_mail_review_items(core, take<params::MailReviewItemsParams>(read));
+    case Method::cancel_mail_review:
+      co_return co_await actions::cancel_mail_review(core, take<params::IdParams>(read));
+    case Method::reuse_mail_review_results:
+      co_return co_await actions::reuse_mail_review_results(core, take<params::IdParams>(read));
+    case Method::enqueue_mail_review_summary:
+      co_return co_await actions::enqueue_mail_review_summary(core, take<params::IdParams>(read));
+    case Method::replay_mail_review_summary:
+      co_return co_await actions::replay_mail_review_summary(
+          core, take<params::ReplayMailReviewSummaryParams>(read));
     case Method::retry_full_translation:
       co_return co_await actions::retry_full_translation(core, take<params::IdParams>(read));
     case Method::get_summary_evidence:
@@ -207,11 +216,7 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::mail_setup:
     case Method::plan_mail_review:
     case Method::start_mail_review:
-    case Method::cancel_mail_review:
     case Method::get_mail_review_body:
-    case Method::enqueue_mail_review_summary:
-    case Method::replay_mail_review_summary:
-    case Method::reuse_mail_review_results:
     case Method::get_mail_original:
     case Method::recover_mail_summary:
     case Method::prepare_reading_points:

@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +37,15 @@ class ControlServer {
   static ControlServer& get() {
     static ControlServer* server = new ControlServer();  // lives to the end
     return *server;
+  }
+
+  // Run once, when set before the first get(), just before the core
+  // starts: seeds the data directory and sets the core's options.
+  using Prepare = std::function<void(const std::filesystem::path& data_dir, runtime::Runtime& runtime,
+                                     app::host::CoreOptions& options)>;
+  static Prepare& prepare() {
+    static Prepare hook;
+    return hook;
   }
 
   runtime::Runtime& runtime() { return *runtime_; }
@@ -89,6 +99,7 @@ class ControlServer {
     options.data_dir = dir_;
     options.resources_dir = dir_;
     options.log_dir = dir_ / "logs";
+    if (prepare()) prepare()(dir_, *runtime_, options);
     auto core = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core.has_value()) << (core ? "" : core.error().message);
     auto [sender, receiver] = app::make_shutdown();

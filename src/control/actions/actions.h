@@ -110,6 +110,12 @@ Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params);
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params);
 Task<Answer> get_mail_reviews(Core& core);
 Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params);
+Task<Answer> cancel_mail_review(Core& core, params::IdParams params);
+Task<Answer> reuse_mail_review_results(Core& core, params::IdParams params);
+Task<Answer> enqueue_mail_review_summary(Core& core, params::IdParams params);
+// Holds configuration_lock across its steps, so that a settings change
+// waits until the replay is recorded.
+Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSummaryParams params);
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
 

@@ -1,13 +1,83 @@
-// Mail drafts, mail review and mail content. Mail review has no store in
-// this build: the review lists are empty. A draft discard removes the
+// Mail drafts, mail review and mail content. A draft discard removes the
 // draft and then runs the credential clean-up, whose failure is only
-// logged.
+// logged. The mail review rows answer from the mail store; reading missing
+// headers from the server belongs to the mail integration (missing_headers
+// below reads nothing yet).
+#include <utility>
+#include <vector>
+
 #include "app/core/core.h"
+#include "app/core/playback/manual_play.h"
+#include "base/context/context.h"
 #include "base/log.h"
 #include "control/actions/actions.h"
+#include "domain/mail_review/review_item.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/source.h"
+#include "domain/record/record.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/review_reuse.h"
 #include "storage/db/summary.h"
 
 namespace tovu::control::actions {
+
+namespace {
+
+namespace run_state = domain::mail_review::run_state;
+using domain::mail_review::ReviewRun;
+
+constexpr std::size_t kReviewPage = 50;
+constexpr std::string_view kCannotSummarize = "仍有未完成项或没有可用结果，暂不能生成汇总";
+constexpr std::string_view kSourceDeleted = "原邮箱来源已删除，不能补入队列";
+constexpr std::string_view kNoSummary = "汇总未生成，请检查回顾状态";
+constexpr std::string_view kOtherLanguage = "这次回顾使用其他语言，请按当前语言重新检查日期范围";
+constexpr std::string_view kUnlockComputer = "请先解锁电脑";
+
+json::Value run_value(const ReviewRun& run) {
+  return domain::record::to_value(run, domain::mail_review::review_run_table());
+}
+
+// The list entry of one started run: its counts refreshed, a "completed"
+// run with unfinished members shown (not stored) as "interrupted" or
+// "partial", with its summary job, scope, header-only count and whether a
+// summary can be made now.
+Task<Answer> review_entry(Core& core, ReviewRun run) {
+  auto counts = co_await core.db().review_progress(run.id);
+  if (!counts) co_return failed(counts.error().message);
+  run.total = static_cast<std::uint64_t>(counts->total);
+  run.completed = static_cast<std::uint64_t>(counts->finished);
+  run.failed = static_cast<std::uint64_t>(counts->failed);
+  if (run.state == run_state::completed && run.completed < run.total) {
+    run.state = std::string(run.completed + run.failed < run.total ? run_state::interrupted : run_state::partial);
+  }
+  json::Value entry = run_value(run);
+  auto job = co_await core.db().review_delivery_job(run.id);
+  if (!job) co_return failed(job.error().message);
+  entry["summary_job"] = *job ? json::Value((*job)->job_id) : json::Value(nullptr);
+  entry["summary_status"] = *job ? json::Value((*job)->status) : json::Value(nullptr);
+  entry["analysis_started"] = true;
+  auto scope = co_await core.db().review_status(run.id);
+  if (!scope) co_return failed(scope.error().message);
+  entry["scope_id"] = std::move(*scope);
+  auto header_only = co_await core.db().header_only_count(run.id);
+  if (!header_only) co_return failed(header_only.error().message);
+  entry["header_only"] = *header_only;
+  auto can_summarize = co_await core.db().reuse_review_results(run.id);
+  if (!can_summarize) co_return failed(can_summarize.error().message);
+  entry["can_summarize"] = *can_summarize;
+  co_return entry;
+}
+
+// Reading the headers the page lacks from the mail server, storing them
+// and listing the page again is the mail integration's; until it exists
+// the page is answered as stored.
+Task<Result<void>> missing_headers(Core&, const std::string&, std::vector<std::uint32_t>) {
+  co_return Result<void>{};
+}
+
+}  // namespace
 
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
@@ -24,15 +94,113 @@ Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
 
 Task<Answer> get_mail_reviews(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return json::Value(json::Array{});
+  auto runs = co_await core.db().recent_reviews();
+  if (!runs) co_return failed(runs.error().message);
+  json::Array list;
+  for (auto& run : *runs) {
+    auto entry = co_await review_entry(core, std::move(run));
+    if (!entry) co_return entry;
+    list.push_back(std::move(*entry));
+  }
+  if (auto refused = guard(core)) co_return *refused;
+  co_return json::Value(std::move(list));
 }
 
-Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams) {
+Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  auto items = co_await core.db().review_member_items(params.id, params.category, params.before);
+  if (!items) co_return failed(items.error().message);
+  std::vector<std::uint32_t> headless;
+  for (std::size_t i = 0; i < items->size() && i < kReviewPage; ++i) {
+    const auto& item = (*items)[i];
+    if (!item.header && item.body_state != domain::mail_review::body_state::missing) headless.push_back(item.uid);
+  }
+  if (!headless.empty()) {
+    auto read = co_await missing_headers(core, params.id, std::move(headless));
+    if (!read) co_return failed(read.error().message);
+  }
+  json::Value next(nullptr);
+  if (items->size() > kReviewPage) {
+    items->resize(kReviewPage);
+    next = json::Value(std::uint64_t{items->back().uid});
+  }
+  for (auto& item : *items) item.message.reset();
   if (auto refused = guard(core)) co_return *refused;
   json::Object page;
-  page["items"] = json::Array{};
-  page["next"] = nullptr;
+  page["items"] = domain::record::to_value(*items, domain::record::list_of(domain::mail_review::review_item_table()));
+  page["next"] = std::move(next);
   co_return json::Value(std::move(page));
+}
+
+Task<Answer> cancel_mail_review(Core& core, params::IdParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  auto run = co_await core.db().load_review(params.id);
+  if (!run) co_return failed(run.error().message);
+  run->state = std::string(run_state::cancelled);
+  run->updated_at = domain::model::now_ms();
+  if (auto saved = co_await core.db().update_review(std::move(*run)); !saved) co_return failed(saved.error().message);
+  core.changed();
+  co_return json::Value(nullptr);
+}
+
+Task<Answer> reuse_mail_review_results(Core& core, params::IdParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  auto run = co_await core.db().complete_reused_run(params.id);
+  if (!run) co_return failed(run.error().message);
+  json::Value answer = run_value(*run);
+  answer["analysis_started"] = true;
+  answer["reused"] = true;
+  auto scope = co_await core.db().review_status(params.id);
+  if (!scope) co_return failed(scope.error().message);
+  answer["scope_id"] = std::move(*scope);
+  core.changed();
+  co_return answer;
+}
+
+Task<Answer> enqueue_mail_review_summary(Core& core, params::IdParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  auto existing = co_await core.db().review_delivery_jobs(params.id);
+  if (!existing) co_return failed(existing.error().message);
+  if (*existing) {
+    if (auto operation = context::operation_id()) {
+      auto linked = co_await core.db().link_operation(std::move(operation), "job", **existing, "result");
+      if (!linked) co_return failed(linked.error().message);
+    }
+    co_return json::Value(std::move(**existing));
+  }
+  auto reusable = co_await core.db().reuse_review_results(params.id);
+  if (!reusable) co_return failed(reusable.error().message);
+  if (!*reusable) co_return failed(kCannotSummarize);
+  auto run = co_await core.db().load_review(params.id);
+  if (!run) co_return failed(run.error().message);
+  auto source = co_await core.db().source(run->source_id);
+  if (!source) co_return failed(source.error().message);
+  if (!*source) co_return failed(kSourceDeleted);
+  if (auto refused = guard(core)) co_return *refused;
+  std::string sensitivity = (*source)->sensitivity;
+  auto delivered = co_await core.db().deliver_review_summary(std::move(*run), std::move(sensitivity));
+  if (!delivered) co_return failed(delivered.error().message);
+  auto made = co_await core.db().review_delivery_jobs(params.id);
+  if (!made) co_return failed(made.error().message);
+  if (!*made) co_return failed(kNoSummary);
+  core.changed();
+  co_return json::Value(std::move(**made));
+}
+
+Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSummaryParams params) {
+  if (auto refused = guard(core)) co_return *refused;
+  // Settings writers wait until the replay is recorded.
+  auto configuration = co_await core.configuration_lock().lock();
+  const std::string language = core.settings().lock_anyway()->output_language;
+  auto run = co_await core.db().load_review(params.id);
+  if (!run) co_return failed(run.error().message);
+  if (run->output_language != language) co_return failed(kOtherLanguage);
+  if (core.runtime().lock_anyway()->presence.locked) co_return failed(kUnlockComputer);
+  auto replay = co_await core.db().replay_review_summary(std::move(params.id), std::move(params.request_id));
+  if (!replay) co_return failed(replay.error().message);
+  app::core::playback::grant(*core.runtime().lock_anyway(), *replay);
+  core.changed();
+  co_return json::Value(std::move(*replay));
 }
 
 Task<Answer> retry_full_translation(Core& core, params::IdParams params) {

@@ -126,8 +126,15 @@ struct MessageSummary;
 struct TextWindow;
 }  // namespace queries
 namespace mail_review {
+struct BodyLoad;
 struct ReviewCounts;
 }  // namespace mail_review
+namespace review_delivery {
+struct DeliveryJob;
+}  // namespace review_delivery
+namespace review_reuse {
+struct ReusedRun;
+}  // namespace review_reuse
 namespace operations {
 struct BeginOutcome;
 struct OperationPage;
@@ -585,6 +592,79 @@ class Database {
   // Writes the run unless another attempt owns the stored one; a stored
   // run that was cancelled stays cancelled. Autocommit.
   boost::asio::awaitable<Result<void>> update_review(domain::mail_review::ReviewRun run) const;
+  // Stores one fetched mail in the ledger under its identity, creating the
+  // row when new; the analysis, claim and notification columns stay.
+  boost::asio::awaitable<Result<void>> record_messages(std::string account, std::string mailbox,
+                                                       std::uint32_t uid_validity,
+                                                       domain::mail_policy::MailMessage message) const;
+  // Stores the headers read for the run's member UIDs (one transaction):
+  // the first record of each UID; a member without one and without a
+  // stored mail becomes "missing". Rows outside the run stay.
+  boost::asio::awaitable<Result<void>> store_mail_headers(
+      std::string run_id, std::string account, std::string mailbox, std::uint32_t uid_validity,
+      std::vector<std::uint32_t> uids, std::vector<domain::mail_policy::MailMessage> headers) const;
+  // Stores what loading one member's body came to (one transaction);
+  // mail_review::kRunCleared for a key no longer a member of the run.
+  boost::asio::awaitable<Result<void>> store_mail_body(std::string run_id, std::string key,
+                                                       mail_review::BodyLoad load) const;
+  // The stored run; kNoRows without one.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewRun>> load_review(
+      std::string run_id) const;
+  // Queues the run's analysis with a new attempt (one transaction): the
+  // result marked pending, the first start time kept; refuses a running or
+  // queued run (kReviewRunning) and one with nothing left to analyse
+  // (kNothingNew).
+  boost::asio::awaitable<Result<void>> queue_review_run(std::string run_id) const;
+  // Whether the ledger key is a member of the run.
+  boost::asio::awaitable<Result<bool>> is_review_member(std::string run_id, std::string key) const;
+  // Start-up: analyses a stop left "working" fail for a retry, queued and
+  // running runs become "interrupted". Not atomic; safe to repeat.
+  boost::asio::awaitable<Result<void>> recover_interrupted() const;
+
+  // ---- review_history.cpp: mail review runs as a whole ----
+  // Whether the run ever began its analysis (review_history::started).
+  boost::asio::awaitable<Result<bool>> run_started(std::string run_id) const;
+  // Completes a run every member of which has an analysis in its language
+  // (one transaction): "completed", counts set, the first start time kept.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewRun>> complete_reused_run(
+      std::string run_id) const;
+  // The run's scope key over its members.
+  boost::asio::awaitable<Result<std::string>> review_status(std::string run_id) const;
+  // The history list: at most 50 started runs, one per scope, active ones
+  // first, then the most recently updated.
+  boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewRun>>> recent_reviews()
+      const;
+
+  // ---- review_reuse.cpp: reuse of earlier review runs ----
+  // The best earlier run of the same scope, or the new run recorded with
+  // its ledger rows and members (one transaction); links the operation.
+  boost::asio::awaitable<Result<review_reuse::ReusedRun>> reuse_or_create_run(
+      domain::mail_review::ReviewRun run, std::vector<std::uint32_t> uids,
+      std::optional<std::string> operation_id) const;
+  // Whether the run is settled and holds a result worth a summary.
+  boost::asio::awaitable<Result<bool>> reuse_review_results(std::string run_id) const;
+
+  // ---- review_delivery.cpp: review results and their summary jobs ----
+  // Finishes the run as the caller holds it (review_delivery::complete_run,
+  // one transaction); `sensitivity` is a new job's.
+  boost::asio::awaitable<Result<void>> deliver_review_summary(domain::mail_review::ReviewRun run,
+                                                              std::string sensitivity) const;
+  // The run's own or taken-over summary job.
+  boost::asio::awaitable<Result<std::optional<std::string>>> review_delivery_jobs(
+      std::string run_id) const;
+  // The scope's summary job with the status of its latest replay.
+  boost::asio::awaitable<Result<std::optional<review_delivery::DeliveryJob>>> review_delivery_job(
+      std::string run_id) const;
+  // Analysed members whose analysis rests on the headers alone.
+  boost::asio::awaitable<Result<std::uint64_t>> header_only_count(std::string run_id) const;
+  // Marks the run's result as owed.
+  boost::asio::awaitable<Result<void>> mark_result_pending(std::string run_id) const;
+  // The runs whose result is owed.
+  boost::asio::awaitable<Result<std::vector<std::string>>> pending_result_runs() const;
+  // A replay job of the scope's summary for the request id (a UUID), the
+  // recorded one for a repeated request.
+  boost::asio::awaitable<Result<std::string>> replay_review_summary(std::string run_id,
+                                                                    std::string request_id) const;
 
   // ---- operations.cpp: control operations ----
   // Registers the request under (principal, request key), in one

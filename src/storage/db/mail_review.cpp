@@ -1,10 +1,16 @@
 #include "storage/db/mail_review.h"
 
+#include <algorithm>
 #include <array>
 #include <vector>
 #include <string>
 #include <string_view>
 #include <utility>
+
+#include "base/uuid.h"
+#include "domain/mail_review/keys.h"
+#include "domain/model/clock.h"
+#include "storage/db/rows.h"
 
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
@@ -180,6 +186,67 @@ Result<ReviewEntry> decoded(RawItem raw) {
   return entry;
 }
 
+std::string body_state(const domain::mail_policy::MailMessage& message) {
+  const std::string_view body = message.body;
+  if (body.starts_with("[No readable text body.")) return std::string(domain::mail_review::body_state::no_text);
+  if (body.starts_with("[Text body could not be decoded.")) {
+    return std::string(domain::mail_review::body_state::unreadable);
+  }
+  return std::string(domain::mail_review::body_state::loaded);
+}
+
+Result<domain::mail_review::ReviewRun> read_run(Connection& connection, std::string_view id) {
+  auto text = query_text(connection, "SELECT data FROM mail_reviews WHERE id=?1", {id});
+  if (!text) return fail(std::move(text.error()));
+  if (!*text) return fail(std::string(kNoRows));
+  return domain::record::from_text(**text, domain::mail_review::review_run_table());
+}
+
+Result<void> write_run(Connection& connection, const domain::mail_review::ReviewRun& run) {
+  return execute(connection, "UPDATE mail_reviews SET data=?2 WHERE id=?1",
+                 {run.id, domain::record::to_text(run, domain::mail_review::review_run_table())});
+}
+
+Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key) {
+  auto statement =
+      Statement::prepare(connection, "SELECT account,uid_validity,uid FROM mail_ledger WHERE key=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = statement->bind_texts({key}); !bound) return fail(std::move(bound.error()));
+  auto row = statement->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  auto account = statement->text(0);
+  if (!account) return fail(std::move(account.error()));
+  auto uid_validity = statement->u32(1);
+  if (!uid_validity) return fail(std::move(uid_validity.error()));
+  auto uid = statement->u32(2);
+  if (!uid) return fail(std::move(uid.error()));
+  return LedgerPlace{std::move(*account), *uid_validity, *uid};
+}
+
+Result<AnalysedCount> analysed_count(Connection& connection, std::string_view run_id) {
+  auto statement = connection.cached(
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0) "
+      "FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
+      "l.run_id=m.run_id WHERE m.run_id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  auto members = (*statement)->u64(0);
+  if (!members) return fail(std::move(members.error()));
+  auto analysed = (*statement)->u64(1);
+  if (!analysed) return fail(std::move(analysed.error()));
+  return AnalysedCount{*members, *analysed};
+}
+
+Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connection) {
+  return json_rows(connection, "SELECT data FROM mail_reviews", [](std::string_view data) {
+    return domain::record::from_text(data, domain::mail_review::review_run_table());
+  });
+}
+
 namespace {
 
 // The member statement: "SELECT " + the member columns + `rest`.
@@ -203,20 +270,19 @@ Result<bool> left_out(Connection& connection, const ReviewEntry& entry,
 }
 
 Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_id) {
-  auto statement = Statement::prepare(
-      connection,
+  auto statement = connection.cached(
       "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
       "COALESCE(SUM(l.analysis_state='failed'),0) FROM mail_review_members m JOIN "
       "mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
   ReviewCounts counts;
   for (auto [column, field] : {std::pair{0, &counts.total}, std::pair{1, &counts.finished},
                                std::pair{2, &counts.failed}}) {
-    auto value = statement->integer(column);
+    auto value = (*statement)->integer(column);
     if (!value) return fail(std::move(value.error()));
     *field = *value;
   }
@@ -268,19 +334,150 @@ Result<ReviewEntry> member(Connection& connection, const std::string& key,
 }
 
 Result<void> save_run(Connection& connection, domain::mail_review::ReviewRun run) {
-  using domain::mail_review::review_run_table;
-  auto stored_text = query_text(connection, "SELECT data FROM mail_reviews WHERE id=?1", {run.id});
-  if (!stored_text) return fail(std::move(stored_text.error()));
-  if (!*stored_text) return fail(std::string(kNoRows));
-  auto stored = domain::record::from_text(**stored_text, review_run_table());
+  auto stored = read_run(connection, run.id);
   if (!stored) return fail(std::move(stored.error()));
   // Another start of the run owns the record now.
   if (stored->attempt != run.attempt) return {};
   if (stored->state == domain::mail_review::run_state::cancelled) {
     run.state = std::string(domain::mail_review::run_state::cancelled);
   }
-  return execute(connection, "UPDATE mail_reviews SET data=?2 WHERE id=?1",
-                 {run.id, domain::record::to_text(run, review_run_table())});
+  return write_run(connection, run);
+}
+
+std::string message_text(const domain::mail_policy::MailMessage& message) {
+  return domain::record::to_text(message, domain::mail_policy::mail_message_table());
+}
+
+Result<void> record_message(Connection& connection, const std::string& account,
+                            const std::string& mailbox, std::uint32_t uid_validity,
+                            const domain::mail_policy::MailMessage& message) {
+  const std::string key =
+      domain::mail_review::identity(account, mailbox, uid_validity, message.uid);
+  return execute_bound(
+      connection,
+      "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,message_json,header_json,"
+      "body_state,synced_at) VALUES(?1,?2,?3,?4,?5,?6,?7,?8,?9) ON CONFLICT(key) DO UPDATE SET "
+      "message_json=excluded.message_json,header_json=excluded.header_json,body_state=excluded."
+      "body_state,body_error=NULL,synced_at=excluded.synced_at",
+      {std::string_view(key), std::string_view(account), std::string_view(mailbox),
+       std::int64_t{uid_validity}, std::int64_t{message.uid}, message_text(message),
+       message_text(domain::mail_review::header_copy(message)), body_state(message),
+       domain::model::now_ms()});
+}
+
+Result<void> store_headers(Connection& connection, const std::string& run_id,
+                           const std::string& account, const std::string& mailbox,
+                           std::uint32_t uid_validity, const std::vector<std::uint32_t>& uids,
+                           const std::vector<domain::mail_policy::MailMessage>& headers) {
+  for (std::uint32_t uid : uids) {
+    const std::string key = domain::mail_review::identity(account, mailbox, uid_validity, uid);
+    auto found = std::find_if(headers.begin(), headers.end(),
+                              [uid](const auto& header) { return header.uid == uid; });
+    if (found == headers.end()) {
+      auto missing = execute(
+          connection,
+          "UPDATE mail_ledger SET body_state='missing',body_error='邮件已从服务器移除' WHERE "
+          "key=?1 AND message_json IS NULL AND EXISTS(SELECT 1 FROM mail_review_members WHERE "
+          "run_id=?2 AND key=?1)",
+          {key, run_id});
+      if (!missing) return missing;
+      continue;
+    }
+    auto stored = execute_bound(
+        connection,
+        "UPDATE mail_ledger SET header_json=?3,body_state=CASE WHEN body_error LIKE '标题读取失败：%' "
+        "AND message_json IS NULL THEN 'not_loaded' ELSE body_state END,body_error=CASE WHEN "
+        "body_error LIKE '标题读取失败：%' THEN NULL ELSE body_error END,synced_at=?4 WHERE key=?1 "
+        "AND EXISTS(SELECT 1 FROM mail_review_members WHERE run_id=?2 AND key=?1)",
+        {std::string_view(key), std::string_view(run_id), message_text(*found),
+         domain::model::now_ms()});
+    if (!stored) return stored;
+  }
+  return {};
+}
+
+Result<bool> is_member(Connection& connection, std::string_view run_id, std::string_view key) {
+  auto member = query_bool(
+      connection, "SELECT EXISTS(SELECT 1 FROM mail_review_members WHERE run_id=?1 AND key=?2)",
+      {run_id, key});
+  if (!member) return fail(std::move(member.error()));
+  return member->value_or(false);
+}
+
+Result<void> store_body(Connection& connection, const std::string& run_id, const std::string& key,
+                        const BodyLoad& load) {
+  auto member = is_member(connection, run_id, key);
+  if (!member) return fail(std::move(member.error()));
+  if (!*member) return fail(std::string(kRunCleared));
+  if (const auto* message = std::get_if<domain::mail_policy::MailMessage>(&load.outcome)) {
+    return execute_bound(
+        connection,
+        "UPDATE mail_ledger SET message_json=?2,header_json=?3,body_state=?4,body_error=NULL,"
+        "synced_at=?5 WHERE key=?1",
+        {std::string_view(key), message_text(*message),
+         message_text(domain::mail_review::header_copy(*message)), body_state(*message),
+         domain::model::now_ms()});
+  }
+  if (std::holds_alternative<BodyLoad::Missing>(load.outcome)) {
+    return execute(connection,
+                   "UPDATE mail_ledger SET body_state='missing',body_error='邮件已从服务器移除' "
+                   "WHERE key=?1",
+                   {key});
+  }
+  return execute(connection,
+                 "UPDATE mail_ledger SET body_state='failed',body_error=?2 WHERE key=?1 AND "
+                 "message_json IS NULL",
+                 {key, std::get<BodyLoad::Failed>(load.outcome).text});
+}
+
+Result<void> queue_run(Connection& connection, const std::string& run_id) {
+  namespace run_state = domain::mail_review::run_state;
+  auto run = read_run(connection, run_id);
+  if (!run) return fail(std::move(run.error()));
+  if (run->state == run_state::running || run->state == run_state::queued) {
+    return fail(std::string(kReviewRunning));
+  }
+  auto counts = analysed_count(connection, run_id);
+  if (!counts) return fail(std::move(counts.error()));
+  if (counts->members == counts->analysed) return fail(std::string(kNothingNew));
+  if (auto pending = execute(connection,
+                             "INSERT OR IGNORE INTO mail_review_result_pending(run_id) VALUES(?1)",
+                             {run_id});
+      !pending) {
+    return pending;
+  }
+  if (auto started = execute_bound(
+          connection, "INSERT OR IGNORE INTO mail_review_started(run_id,started_at) VALUES(?1,?2)",
+          {std::string_view(run_id), domain::model::now_ms()});
+      !started) {
+    return started;
+  }
+  auto attempt = uuid::generate_v4_hyphenated();
+  if (!attempt) return fail(std::move(attempt.error()));
+  run->state = std::string(run_state::queued);
+  run->attempt = std::move(*attempt);
+  run->error.reset();
+  run->updated_at = domain::model::now_ms();
+  return write_run(connection, *run);
+}
+
+Result<void> recover(Connection& connection) {
+  namespace run_state = domain::mail_review::run_state;
+  if (auto ledger = connection.execute_batch(
+          "UPDATE mail_ledger SET analysis_state='failed',error='上次分析中断，可重试',claimed_run="
+          "NULL WHERE analysis_state='working'");
+      !ledger) {
+    return ledger;
+  }
+  auto runs = all_runs(connection);
+  if (!runs) return fail(std::move(runs.error()));
+  for (auto& run : *runs) {
+    if (run.state != run_state::queued && run.state != run_state::running) continue;
+    run.state = std::string(run_state::interrupted);
+    run.error = std::string(kReviewInterrupted);
+    if (auto written = write_run(connection, run); !written) return written;
+  }
+  return {};
 }
 
 }  // namespace
@@ -317,10 +514,72 @@ boost::asio::awaitable<Result<mail_review::ReviewEntry>> Database::review_origin
 
 boost::asio::awaitable<Result<void>> Database::update_review(
     domain::mail_review::ReviewRun run) const {
+  run.updated_at = domain::model::now_ms();
   auto work = [run = std::move(run)](Connection& connection) {
     return mail_review::save_run(connection, run);
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::record_messages(
+    std::string account, std::string mailbox, std::uint32_t uid_validity,
+    domain::mail_policy::MailMessage message) const {
+  auto work = [account = std::move(account), mailbox = std::move(mailbox), uid_validity,
+               message = std::move(message)](Connection& connection) {
+    return mail_review::record_message(connection, account, mailbox, uid_validity, message);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::store_mail_headers(
+    std::string run_id, std::string account, std::string mailbox, std::uint32_t uid_validity,
+    std::vector<std::uint32_t> uids, std::vector<domain::mail_policy::MailMessage> headers) const {
+  auto work = [run_id = std::move(run_id), account = std::move(account),
+               mailbox = std::move(mailbox), uid_validity, uids = std::move(uids),
+               headers = std::move(headers)](Connection& connection) {
+    return transaction(connection, [&] {
+      return mail_review::store_headers(connection, run_id, account, mailbox, uid_validity, uids,
+                                        headers);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::store_mail_body(std::string run_id, std::string key,
+                                                               mail_review::BodyLoad load) const {
+  auto work = [run_id = std::move(run_id), key = std::move(key),
+               load = std::move(load)](Connection& connection) {
+    return transaction(connection,
+                       [&] { return mail_review::store_body(connection, run_id, key, load); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<domain::mail_review::ReviewRun>> Database::load_review(
+    std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return mail_review::read_run(connection, run_id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::queue_review_run(std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return transaction(connection, [&] { return mail_review::queue_run(connection, run_id); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::is_review_member(std::string run_id,
+                                                                std::string key) const {
+  auto work = [run_id = std::move(run_id), key = std::move(key)](Connection& connection) {
+    return mail_review::is_member(connection, run_id, key);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::recover_interrupted() const {
+  co_return co_await call([](Connection& connection) { return mail_review::recover(connection); });
 }
 
 }  // namespace tovu::storage::db

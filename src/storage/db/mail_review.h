@@ -21,9 +21,13 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
+#include <vector>
 
 #include "base/error.h"
+#include "domain/mail_policy/mail_message.h"
 #include "domain/mail_review/review_item.h"
+#include "domain/mail_review/review_run.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -96,6 +100,58 @@ Result<RawItem> item(const Statement& row);
 // "verification_code" purpose with the analysis' evidence. Nothing is
 // written back.
 Result<ReviewEntry> decoded(RawItem raw);
+
+// What loading one member's body came to (store_mail_body).
+struct BodyLoad {
+  struct Missing {};  // the server no longer has the mail
+  struct Failed {
+    std::string text;  // stored as the row's body_error
+  };
+  std::variant<domain::mail_policy::MailMessage, Missing, Failed> outcome;
+};
+
+// The reason stored with body_state "missing".
+inline constexpr std::string_view kRemovedFromServer = "邮件已从服务器移除";
+// store_mail_body for a key that is no longer a member of the run.
+inline constexpr std::string_view kRunCleared = "回顾记录已清理，停止加载";
+// queue_review_run's refusals.
+inline constexpr std::string_view kReviewRunning = "这次回顾正在运行";
+inline constexpr std::string_view kNothingNew = "没有新增邮件，已复用上次结果";
+// The ledger and run errors the start-up recovery writes.
+inline constexpr std::string_view kAnalysisInterrupted = "上次分析中断，可重试";
+inline constexpr std::string_view kReviewInterrupted =
+    "上次回顾中断，点击重试继续；已完成项不会重复分析";
+
+// The body_state of a freshly fetched mail, from its body bytes alone:
+// "no_text" behind the decoder's no-text placeholder prefix, "unreadable"
+// behind its undecodable-text prefix, else "loaded".
+std::string body_state(const domain::mail_policy::MailMessage& message);
+
+// The stored run of the id: kNoRows without a row, the reader's message
+// for a record that does not read.
+Result<domain::mail_review::ReviewRun> read_run(Connection& connection, std::string_view id);
+// Every stored run, in the order the database gives; the first record
+// that does not read fails the whole read.
+Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connection);
+// Replaces the run's record whole.
+Result<void> write_run(Connection& connection, const domain::mail_review::ReviewRun& run);
+
+// Where a ledger row's mail lives: its account, UID validity and UID
+// (kNoRows for a key without a row).
+struct LedgerPlace {
+  std::string account;
+  std::uint32_t uid_validity = 0;
+  std::uint32_t uid = 0;
+};
+Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key);
+
+// The member counts every run query shares: members, those done with an
+// analysis in the run's language.
+struct AnalysedCount {
+  std::uint64_t members = 0;
+  std::uint64_t analysed = 0;
+};
+Result<AnalysedCount> analysed_count(Connection& connection, std::string_view run_id);
 
 }  // namespace tovu::storage::db::mail_review
 

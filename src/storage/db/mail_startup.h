@@ -5,9 +5,11 @@
 //
 // adopt_legacy_mail_drafts gives every draft without a setup id an
 // "interrupted" attempt of its own (one transaction; a draft whose source
-// does not read fails the start with nothing adopted). The review calls
-// are completed by the mail review work: until then each does what it
-// does on empty mail tables, nothing.
+// does not read fails the start with nothing adopted).
+// recover_mail_reviews marks the review runs a stop cut short
+// "interrupted"; redeliver_pending_reviews delivers every finished run whose
+// result is pending and still reusable (a run whose source is gone stays
+// pending).
 #ifndef TOVU_STORAGE_DB_MAIL_STARTUP_H_
 #define TOVU_STORAGE_DB_MAIL_STARTUP_H_
 

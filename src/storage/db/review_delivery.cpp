@@ -20,18 +20,24 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/mail_review.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/rows.h"
+#include "base/context/context.h"
+#include "base/json/write.h"
+#include "base/runtime/async_lock.h"
+#include "base/uuid.h"
+#include "domain/mail_policy/records.h"
+#include "domain/model/clock.h"
+#include "domain/spoken/length.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/operations.h"
+#include "storage/db/tokens.h"
 
 namespace tovu::storage::db::review_delivery {
 
 namespace {
-
-Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connection) {
-  return json_rows(connection, "SELECT data FROM mail_reviews", [](std::string_view data) {
-    return domain::record::from_text(data, domain::mail_review::review_run_table());
-  });
-}
 
 // The text's words joined by single spaces, cut to `characters`.
 std::string compact(std::string_view text, std::size_t characters) {
@@ -193,7 +199,7 @@ Result<void> migrate(Connection& connection) {
       !languages) {
     return languages;
   }
-  auto runs = all_runs(connection);
+  auto runs = mail_review::all_runs(connection);
   if (!runs) return fail(std::move(runs.error()));
   for (const auto& run : *runs) {
     if (run.output_language != "zh") continue;
@@ -261,4 +267,413 @@ Result<void> migrate_replay_jobs(Connection& connection) {
   return {};
 }
 
+namespace {
+
+namespace run_state = domain::mail_review::run_state;
+using domain::mail_review::ReviewRun;
+using domain::model::jobs::Job;
+
+struct MemberRow {
+  std::uint32_t uid = 0;
+  std::string state;
+  std::optional<std::string> analysis;
+  std::optional<std::string> message;
+};
+
+Result<std::vector<MemberRow>> member_rows(Connection& connection, std::string_view run_id) {
+  auto statement = prepare_bound(
+      connection,
+      "SELECT l.uid,l.analysis_state,l.analysis_json,COALESCE(l.header_json,l.message_json) FROM "
+      "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
+      "WHERE m.run_id=?1 ORDER BY l.uid DESC",
+      {run_id});
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<MemberRow> rows;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return rows;
+    MemberRow member;
+    auto uid = statement->u32(0);
+    if (!uid) return fail(std::move(uid.error()));
+    member.uid = *uid;
+    auto state = statement->text(1);
+    if (!state) return fail(std::move(state.error()));
+    member.state = std::move(*state);
+    auto analysis = statement->optional_text(2);
+    if (!analysis) return fail(std::move(analysis.error()));
+    member.analysis = std::move(*analysis);
+    auto message = statement->optional_text(3);
+    if (!message) return fail(std::move(message.error()));
+    member.message = std::move(*message);
+    rows.push_back(std::move(member));
+  }
+}
+
+// The result version: the hash of [[[uid,subject,from,analysis],...],failed].
+std::string result_version(std::span<const SummaryMember> members, std::uint64_t failed) {
+  std::string canonical = "[[";
+  for (std::size_t i = 0; i < members.size(); ++i) {
+    if (i > 0) canonical.push_back(',');
+    canonical.push_back('[');
+    json::append_u64(canonical, members[i].uid);
+    canonical.push_back(',');
+    json::append_string(canonical, members[i].message.subject);
+    canonical.push_back(',');
+    json::append_string(canonical, members[i].message.from);
+    canonical.push_back(',');
+    canonical += domain::record::to_text(members[i].analysis, domain::mail_policy::analysis_table());
+    canonical.push_back(']');
+  }
+  canonical += "],";
+  json::append_u64(canonical, failed);
+  canonical.push_back(']');
+  return token_hash(canonical);
+}
+
+// Settles the run's state from its counts (unless it is cancelled).
+void settle(ReviewRun& run) {
+  if (run.state == run_state::cancelled) return;
+  if (run.completed + run.failed < run.total) {
+    run.state = std::string(run_state::interrupted);
+    if (!run.error) run.error = std::string(kMembersUnfinished);
+  } else if (run.completed > 0) {
+    run.state = std::string(run.failed > 0 ? run_state::partial : run_state::completed);
+    if (run.failed == 0) run.error.reset();
+  } else {
+    run.state = std::string(run_state::failed);
+    if (!run.error) run.error = std::string(kNothingAnalysed);
+  }
+}
+
+Result<Job> new_summary_job(const ReviewRun& run, const SummaryTexts& texts,
+                            std::string_view sensitivity) {
+  auto id = uuid::generate_v4_hyphenated();
+  if (!id) return fail(std::move(id.error()));
+  Job job;
+  job.id = std::move(*id);
+  job.source_id = "local-ui";
+  job.source_name = run.source_name;
+  job.kind = "mail_review";
+  job.title = std::string(kSummaryTitle);
+  job.text = texts.spoken;
+  job.original_text = texts.detail;
+  job.status = "queued";
+  job.priority = "normal";
+  job.sensitivity = std::string(sensitivity);
+  job.summary_mode = "ai";
+  job.output_language = run.output_language;
+  const std::int64_t now = domain::model::now_ms();
+  job.created_at = now;
+  job.updated_at = now;
+  job.ready_at = now;
+  job.merge_until = now;
+  return job;
+}
+
+// Gives the chosen job the new result: the spoken text while it still
+// waits without a usable one, the refreshed detail when the result changed.
+Result<void> refresh_job(Connection& connection, const ReviewRun& run, std::string_view job_id,
+                         const SummaryTexts& texts) {
+  auto job = job_from(connection, job_id);
+  if (!job) return {};
+  if ((job->status == "pending_summary" || job->status == "queued") &&
+      (job->text.empty() || !domain::spoken::validate_length(job->text))) {
+    job->text = texts.spoken;
+    job->output_language = run.output_language;
+    job->status = "queued";
+    job->wait_reason.reset();
+    job->error.reset();
+    job->updated_at = domain::model::now_ms();
+    if (auto written = write_job(connection, *job); !written) return written;
+  }
+  const std::string refreshed = std::string(kRefreshedPrefix) + "\n\n" + texts.detail;
+  if (job->original_text == texts.detail || job->original_text == refreshed) return {};
+  job->original_text = refreshed;
+  job->updated_at = domain::model::now_ms();
+  if (auto written = write_job(connection, *job); !written) return written;
+  return execute(connection, "UPDATE mail_review_delivery SET revision=revision+1 WHERE run_id=?1",
+                 {run.id});
+}
+
+// The job already serving the run or its scope, else none.
+Result<std::optional<std::string>> chosen_job(Connection& connection, const ReviewRun& run,
+                                              std::span<const std::uint32_t> uids,
+                                              const std::string& scope, bool& recorded) {
+  auto own = review_reuse::delivery(connection, run.id);
+  if (!own) return fail(std::move(own.error()));
+  auto scoped = query_text(connection, "SELECT job_id FROM mail_review_scope_delivery WHERE scope_key=?1",
+                           {scope});
+  if (!scoped) return fail(std::move(scoped.error()));
+  recorded = own->has_value();
+  if (*own) return own;
+  if (*scoped) return scoped;
+  auto earlier = review_reuse::matching(connection, run, uids);
+  if (!earlier) return fail(std::move(earlier.error()));
+  for (const auto& candidate : *earlier) {
+    auto job = review_reuse::delivery(connection, candidate.id);
+    if (!job) return fail(std::move(job.error()));
+    if (*job) return job;
+  }
+  return std::optional<std::string>{};
+}
+
+// Steps of a "completed" or "partial" run: the summary delivered, or the
+// run "failed" when nothing in it is worth speaking.
+Result<void> deliver(Connection& connection, ReviewRun& run, const std::vector<MemberRow>& rows,
+                     std::string_view sensitivity) {
+  namespace mail_policy = domain::mail_policy;
+  std::vector<SummaryMember> members;
+  for (const MemberRow& row : rows) {
+    if (row.state != "done" || !row.analysis || !row.message) continue;
+    auto analysis = domain::record::from_text(*row.analysis, mail_policy::analysis_table());
+    if (!analysis) return fail(std::move(analysis.error()));
+    auto message = domain::record::from_text(*row.message, mail_policy::mail_message_table());
+    if (!message) return fail(std::move(message.error()));
+    members.push_back(SummaryMember{row.uid, std::move(*message), std::move(*analysis)});
+  }
+  const bool speakable = std::any_of(members.begin(), members.end(), [](const SummaryMember& m) {
+    return !mail_policy::is_promotion(m.analysis, &m.message) &&
+           !mail_policy::is_verification_mail(m.analysis, &m.message);
+  });
+  if (!speakable) {
+    run.state = std::string(run_state::failed);
+    run.error = std::string(kNothingSpeakable);
+    return {};
+  }
+  const SummaryTexts texts = summary(run, members, run.failed);
+  const std::string version = result_version(members, run.failed);
+  auto uids = review_reuse::members(connection, run.id);
+  if (!uids) return fail(std::move(uids.error()));
+  const std::string scope = review_reuse::scope_key(run, *uids);
+  bool recorded = false;
+  auto chosen = chosen_job(connection, run, *uids, scope, recorded);
+  if (!chosen) return fail(std::move(chosen.error()));
+  if (!*chosen) {
+    auto job = new_summary_job(run, texts, sensitivity);
+    if (!job) return fail(std::move(job.error()));
+    if (auto written = write_job(connection, *job); !written) return written;
+    if (auto own = execute(connection, "INSERT INTO mail_review_delivery(run_id,job_id) VALUES(?1,?2)",
+                           {run.id, job->id});
+        !own) {
+      return own;
+    }
+    if (auto scoped = execute(connection,
+                              "INSERT OR IGNORE INTO mail_review_scope_delivery(scope_key,job_id) VALUES(?1,?2)",
+                              {scope, job->id});
+        !scoped) {
+      return scoped;
+    }
+  } else {
+    const std::string& job_id = **chosen;
+    if (auto scoped = execute(connection,
+                              "INSERT OR IGNORE INTO mail_review_scope_delivery(scope_key,job_id) VALUES(?1,?2)",
+                              {scope, job_id});
+        !scoped) {
+      return scoped;
+    }
+    if (!recorded) {
+      if (auto alias = execute(connection,
+                               "INSERT OR IGNORE INTO mail_review_delivery_alias(run_id,job_id) VALUES(?1,?2)",
+                               {run.id, job_id});
+          !alias) {
+        return alias;
+      }
+    }
+    if (auto refreshed = refresh_job(connection, run, job_id, texts); !refreshed) return refreshed;
+  }
+  if (auto result = execute(connection,
+                            "UPDATE mail_review_scope_delivery SET result_version=?2,summary_text=?3,"
+                            "detail_text=?4 WHERE scope_key=?1",
+                            {scope, version, texts.spoken, texts.detail});
+      !result) {
+    return result;
+  }
+  auto linked = review_reuse::delivery(connection, run.id);
+  if (!linked) return fail(std::move(linked.error()));
+  if (*linked) return operations::review_delivery_links(connection, run.id, **linked);
+  return {};
+}
+
+Result<std::optional<DeliveryJob>> delivery_job(Connection& connection, std::string_view run_id) {
+  auto run = mail_review::read_run(connection, run_id);
+  if (!run) return fail(std::move(run.error()));
+  auto uids = review_reuse::members(connection, run->id);
+  if (!uids) return fail(std::move(uids.error()));
+  const std::string scope = review_reuse::scope_key(*run, *uids);
+  auto scoped = query_text(connection, "SELECT job_id FROM mail_review_scope_delivery WHERE scope_key=?1",
+                           {scope});
+  if (!scoped) return fail(std::move(scoped.error()));
+  auto current = query_text(
+      connection, "SELECT COALESCE(last_replay_job,job_id) FROM mail_review_scope_delivery WHERE scope_key=?1",
+      {scope});
+  if (!current) return fail(std::move(current.error()));
+  auto own = review_reuse::delivery(connection, run->id);
+  if (!own) return fail(std::move(own.error()));
+  const std::optional<std::string>& shown = *scoped ? *current : *own;
+  if (!shown) return std::optional<DeliveryJob>{};
+  DeliveryJob answer{*scoped ? **scoped : **own, std::string(kCleared)};
+  if (auto job = job_from(connection, *shown)) {
+    auto projected = mail_visibility::project(connection, *job);
+    if (!projected) return fail(std::move(projected.error()));
+    answer.status = *projected ? (*projected)->status : std::string(kFiltered);
+  }
+  return std::optional<DeliveryJob>{std::move(answer)};
+}
+
+// One replay request at a time, so that a repeated request id finds the
+// replay its first request recorded.
+const runtime::AsyncMutex& replay_order() {
+  static const runtime::AsyncMutex order;
+  return order;
+}
+
+struct ReplaySource {
+  std::string job_id;
+  std::string scope;
+};
+
+Result<ReplaySource> replay_source(Connection& connection, std::string_view run_id) {
+  auto run = mail_review::read_run(connection, run_id);
+  if (!run) return fail(std::move(run.error()));
+  auto uids = review_reuse::members(connection, run->id);
+  if (!uids) return fail(std::move(uids.error()));
+  std::string scope = review_reuse::scope_key(*run, *uids);
+  auto job = query_text(connection, "SELECT job_id FROM mail_review_scope_delivery WHERE scope_key=?1",
+                        {scope});
+  if (!job || !*job) return fail(std::string(kSummaryNotReady));
+  return ReplaySource{std::move(**job), std::move(scope)};
+}
+
+}  // namespace
+
+Result<void> complete_run(Connection& connection, ReviewRun run, std::string_view sensitivity) {
+  auto stored = mail_review::read_run(connection, run.id);
+  if (!stored) return fail(std::move(stored.error()));
+  if (stored->attempt != run.attempt) return {};
+  if (stored->state == run_state::cancelled) run.state = std::string(run_state::cancelled);
+  auto rows = member_rows(connection, run.id);
+  if (!rows) return fail(std::move(rows.error()));
+  run.total = rows->size();
+  run.completed = static_cast<std::uint64_t>(std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) {
+    return row.state == "done" || row.state == "expired";
+  }));
+  run.failed = static_cast<std::uint64_t>(
+      std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) { return row.state == "failed"; }));
+  run.updated_at = domain::model::now_ms();
+  settle(run);
+  if (run.state == run_state::completed || run.state == run_state::partial) {
+    if (auto delivered = deliver(connection, run, *rows, sensitivity); !delivered) return delivered;
+  }
+  if (run.state != run_state::interrupted) {
+    if (auto done = execute(connection, "DELETE FROM mail_review_result_pending WHERE run_id=?1", {run.id});
+        !done) {
+      return done;
+    }
+  }
+  return mail_review::write_run(connection, run);
+}
+
 }  // namespace tovu::storage::db::review_delivery
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<void>> Database::deliver_review_summary(domain::mail_review::ReviewRun run,
+                                                                      std::string sensitivity) const {
+  auto work = [run = std::move(run), sensitivity = std::move(sensitivity)](Connection& connection) {
+    return transaction(connection, [&] { return review_delivery::complete_run(connection, run, sensitivity); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::optional<std::string>>> Database::review_delivery_jobs(
+    std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return review_reuse::delivery(connection, run_id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::optional<review_delivery::DeliveryJob>>> Database::review_delivery_job(
+    std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return review_delivery::delivery_job(connection, run_id);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::uint64_t>> Database::header_only_count(std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) -> Result<std::uint64_t> {
+    auto statement = connection.cached(
+        "SELECT COUNT(*) FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
+        "l.run_id=m.run_id WHERE m.run_id=?1 AND l.analysis_state='done' AND "
+        "json_extract(l.analysis_json,'$.basis')='headers'");
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return std::uint64_t{0};
+    return (*statement)->u64(0);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::mark_result_pending(std::string run_id) const {
+  auto work = [run_id = std::move(run_id)](Connection& connection) {
+    return execute(connection, "INSERT OR IGNORE INTO mail_review_result_pending(run_id) VALUES(?1)", {run_id});
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<std::string>>> Database::pending_result_runs() const {
+  co_return co_await call([](Connection& connection) -> Result<std::vector<std::string>> {
+    auto statement = Statement::prepare(connection, "SELECT run_id FROM mail_review_result_pending");
+    if (!statement) return fail(std::move(statement.error()));
+    return text_rows(*statement);
+  });
+}
+
+boost::asio::awaitable<Result<std::string>> Database::replay_review_summary(std::string run_id,
+                                                                            std::string request_id) const {
+  if (!uuid::parse(request_id)) co_return fail(std::string(review_delivery::kInvalidReplayRequest));
+  auto order = co_await review_delivery::replay_order().lock();
+  auto lookup = [run_id, request_id](Connection& connection) {
+    return query_text(connection, "SELECT job_id FROM mail_review_replays WHERE run_id=?1 AND request_id=?2",
+                      {run_id, request_id});
+  };
+  auto earlier = co_await call(std::move(lookup));
+  if (!earlier) co_return fail(std::move(earlier.error()));
+  if (*earlier) {
+    auto job_row = co_await job(**earlier);
+    if (!job_row) co_return fail(std::move(job_row.error()));
+    if (job_row->deleted) co_return fail(std::string(review_delivery::kReplayDeleted));
+    if (auto operation = context::operation_id()) {
+      if (auto linked = co_await link_operation(operation, "job", job_row->id, "result"); !linked) {
+        co_return fail(std::move(linked.error()));
+      }
+      if (!job_row->playback_run_id.empty()) {
+        auto linked_run = co_await link_operation(operation, "playback_run", job_row->playback_run_id, "result");
+        if (!linked_run) co_return fail(std::move(linked_run.error()));
+      }
+    }
+    co_return job_row->id;
+  }
+  auto find = [run_id](Connection& connection) { return review_delivery::replay_source(connection, run_id); };
+  auto source = co_await call(std::move(find));
+  if (!source) co_return fail(std::move(source.error()));
+  auto replay = co_await replay_job(source->job_id);
+  if (!replay) co_return fail(std::move(replay.error()));
+  auto record = [run_id, request_id, replay_id = replay->id, scope = source->scope](Connection& connection) -> Result<void> {
+    if (auto inserted = execute(connection, "INSERT OR IGNORE INTO mail_review_replays VALUES(?1,?2,?3)",
+                                {run_id, request_id, replay_id});
+        !inserted) {
+      return inserted;
+    }
+    return execute(connection, "UPDATE mail_review_scope_delivery SET last_replay_job=?2 WHERE scope_key=?1",
+                   {scope, replay_id});
+  };
+  if (auto recorded = co_await call(std::move(record)); !recorded) co_return fail(std::move(recorded.error()));
+  co_return replay->id;
+}
+
+}  // namespace tovu::storage::db

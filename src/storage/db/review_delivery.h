@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "domain/mail_policy/analysis.h"
@@ -59,6 +60,41 @@ struct SummaryTexts {
 // first 20 mails that are not "low".
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,
                      std::span<const SummaryMember> members, std::uint64_t failed);
+
+// The summary job's fixed title, and the prefix of a refreshed detail text
+// (followed by two line feeds and the new detail).
+inline constexpr std::string_view kSummaryTitle = "本次邮件回顾";
+inline constexpr std::string_view kRefreshedPrefix =
+    "本条语音保留首次汇总版本，不会自动重复播报。以下为最新回顾结果：";
+// The run errors of the finish.
+inline constexpr std::string_view kMembersUnfinished = "仍有未完成邮件，请稍后重试；已完成结果保留";
+inline constexpr std::string_view kNothingAnalysed = "没有成功的邮件分析，未生成汇总";
+inline constexpr std::string_view kNothingSpeakable = "分析结果已清理，未生成空汇总；请重新检查范围";
+// The status review_delivery_job reports for a job that no longer reads,
+// and for one the mail visibility hides.
+inline constexpr std::string_view kCleared = "cleared";
+inline constexpr std::string_view kFiltered = "filtered";
+// replay_review_summary's refusals.
+inline constexpr std::string_view kInvalidReplayRequest = "重播请求标识无效";
+inline constexpr std::string_view kReplayDeleted = "该次重播已删除";
+inline constexpr std::string_view kSummaryNotReady = "汇总尚未就绪";
+
+// A scope's summary job as review_delivery_job answers it: the scope's
+// first job with the status of its latest replay.
+struct DeliveryJob {
+  std::string job_id;
+  std::string status;
+  bool operator==(const DeliveryJob&) const = default;
+};
+
+// Finishes the run as the caller holds it, in the caller's transaction:
+// nothing when the stored attempt is another; else the state and counts
+// settled from the members, and for a "completed" or "partial" run the
+// scope's summary job made (with `sensitivity`) or refreshed and linked,
+// the scope's result recorded, the pending mark removed unless the run is
+// "interrupted", and the run written.
+Result<void> complete_run(Connection& connection, domain::mail_review::ReviewRun run,
+                          std::string_view sensitivity);
 
 }  // namespace tovu::storage::db::review_delivery
 

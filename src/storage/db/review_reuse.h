@@ -11,16 +11,14 @@
 #define TOVU_STORAGE_DB_REVIEW_REUSE_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
-
-namespace tovu::domain::mail_review {
-struct ReviewRun;
-}  // namespace tovu::domain::mail_review
+#include "domain/mail_review/review_run.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -38,6 +36,26 @@ std::string legacy_scope_key(const domain::mail_review::ReviewRun& run,
 
 // The UIDs of the run's members that the localized view shows, ascending.
 Result<std::vector<std::uint32_t>> members(Connection& connection, std::string_view run_id);
+
+// The run's summary job: its own (mail_review_delivery), else the one it
+// took over (mail_review_delivery_alias), else none.
+Result<std::optional<std::string>> delivery(Connection& connection, std::string_view run_id);
+
+// The stored runs of the run's scope over `uids`, best first: those with an
+// own summary job, then the newest, then the greater id.
+Result<std::vector<domain::mail_review::ReviewRun>> matching(
+    Connection& connection, const domain::mail_review::ReviewRun& run,
+    std::span<const std::uint32_t> uids);
+
+// The answer of reuse_or_create_run: the run to go on with, and whether
+// every member of a reused run is analysed while it is not active.
+struct ReusedRun {
+  domain::mail_review::ReviewRun run;
+  bool complete = false;
+};
+
+// The reuse test of reuse_review_results, inside another call.
+Result<bool> reusable(Connection& connection, std::string_view run_id);
 
 }  // namespace tovu::storage::db::review_reuse
 

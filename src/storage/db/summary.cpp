@@ -15,6 +15,7 @@
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
+#include "storage/db/mail_review.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
@@ -66,28 +67,7 @@ Result<domain::model::jobs::EventRecord> stored_event(Connection& connection,
   return domain::model::jobs::EventRecord::from_text(**data);
 }
 
-struct LedgerPlace {
-  std::string account;
-  std::uint32_t uid_validity = 0;
-  std::uint32_t uid = 0;
-};
-
-Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key) {
-  auto statement =
-      Statement::prepare(connection, "SELECT account,uid_validity,uid FROM mail_ledger WHERE key=?1");
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({key}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return fail(std::string(kNoRows));
-  auto account = statement->text(0);
-  if (!account) return fail(std::move(account.error()));
-  auto uid_validity = statement->u32(1);
-  if (!uid_validity) return fail(std::move(uid_validity.error()));
-  auto uid = statement->u32(2);
-  if (!uid) return fail(std::move(uid.error()));
-  return LedgerPlace{std::move(*account), *uid_validity, *uid};
-}
+using mail_review::ledger_place;
 
 // The re-read message must come from the mailbox place the ledger names,
 // through the account the event's source still reads.

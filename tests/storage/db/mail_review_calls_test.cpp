@@ -10,6 +10,7 @@
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_item.h"
 #include "domain/mail_review/review_run.h"
+#include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "storage/db/mail_review.h"
 #include "storage/db_fixture.h"
@@ -232,7 +233,11 @@ TEST_F(MailReviewCalls, UpdateReviewKeepsAnotherAttemptsRecordAndACancelledState
   ReviewRun update = run("run");
   update.completed = 3;
   update.state = "partial";
+  const auto before = tovu::domain::model::now_ms();
   ASSERT_EQ(outcome(await(handle_->update_review(update))), "ok");
+  // The write carries the time it was made, whatever the copy said.
+  EXPECT_GE(stored().updated_at, before);
+  update.updated_at = stored().updated_at;
   EXPECT_EQ(stored(), update);
 
   ReviewRun stale = update;
@@ -249,6 +254,7 @@ TEST_F(MailReviewCalls, UpdateReviewKeepsAnotherAttemptsRecordAndACancelledState
   finished.completed = 9;
   ASSERT_EQ(outcome(await(handle_->update_review(finished))), "ok");
   finished.state = "cancelled";
+  finished.updated_at = stored().updated_at;
   EXPECT_EQ(stored(), finished);
 
   EXPECT_EQ(outcome(await(handle_->update_review(run("nowhere")))), "Query returned no rows");

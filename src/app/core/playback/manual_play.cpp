@@ -35,13 +35,6 @@ constexpr std::string_view kStopFirst = "请先结束当前播放";
 constexpr std::string_view kOverBudget = "原文超过手动播报预算，完整正文已保留；请使用简报与详细要点";
 constexpr std::string_view kStopping = "Service is stopping";
 
-// The manual grant for the job; the paused caption and the pause go.
-void grant(runtime::Runtime& runtime, const std::string& job_id) {
-  runtime.manual_grant = job_id;
-  runtime.paused_caption_job.reset();
-  runtime.paused = false;
-}
-
 std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
 
 bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }
@@ -53,6 +46,12 @@ asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
 }
 
 }  // namespace
+
+void grant(runtime::Runtime& runtime, const std::string& job_id) {
+  runtime.manual_grant = job_id;
+  runtime.paused_caption_job.reset();
+  runtime.paused = false;
+}
 
 bool has_unspoken_rest(const Job& job) {
   if (job.handled || domain::spoken::is_final_state(job.status)) return false;

@@ -10,6 +10,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstddef>
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
@@ -18,6 +19,9 @@
 namespace tovu::app::core {
 class Core;
 }  // namespace tovu::app::core
+namespace tovu::app::core::runtime {
+struct Runtime;
+}  // namespace tovu::app::core::runtime
 
 namespace tovu::app::core::playback {
 
@@ -31,6 +35,10 @@ enum class Followup { after_action, done };
 boost::asio::awaitable<Result<Followup>> play(Core& core, domain::model::jobs::Job job, std::string_view action);
 // "play_original" of the loaded job.
 boost::asio::awaitable<Result<void>> play_original(Core& core, domain::model::jobs::Job job);
+
+// The manual grant for the job (the caller holds the runtime lock): the
+// job plays next; the paused caption and the pause go.
+void grant(runtime::Runtime& runtime, const std::string& job_id);
 
 // Not handled, not ended, and a briefing, without text yet, or with spoken
 // parts left.

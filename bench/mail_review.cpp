@@ -1,0 +1,199 @@
+// The mail review store at history scale: 200 stored runs of 100 analysed
+// members each, every run delivered (its summary job made), so that the
+// review list shows 50 runs each with its job. Measured: get_mail_reviews
+// through the dispatcher on a started core (target 500 ms), and the finish
+// of one run of 500 analysed members through deliver_review_summary, its
+// job made anew each time (target 100 ms).
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "control/dispatch.h"
+#include "control_server.h"
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/records.h"
+#include "domain/mail_review/keys.h"
+#include "domain/mail_review/review_item.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/review_reuse.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+namespace record = tovu::domain::record;
+using tovu::domain::mail_review::ReviewRun;
+
+constexpr int kRuns = 200;
+constexpr std::uint32_t kMembers = 100;
+constexpr std::uint32_t kLargeRun = 500;
+
+ReviewRun run_of(const std::string& id, std::uint32_t uid_validity) {
+  ReviewRun r;
+  r.id = id;
+  r.attempt = "attempt";
+  r.source_id = "local-ui";
+  r.source_name = "Mail";
+  r.from = "2024-01-01";
+  r.through = "2024-01-31";
+  r.account = "account";
+  r.mailbox = "INBOX";
+  r.uid_validity = uid_validity;
+  r.state = "completed";
+  r.total = 0;
+  r.created_at = uid_validity;
+  r.updated_at = uid_validity;
+  return r;
+}
+
+tovu::Result<void> run(db::Connection& c, std::string_view sql, std::initializer_list<db::Param> params) {
+  return db::execute_bound(c, sql, params);
+}
+
+// The run and its members, every one analysed from an ordinary mail.
+tovu::Result<void> store(db::Connection& c, const ReviewRun& r, std::uint32_t members) {
+  using tovu::domain::mail_policy::analysis_table;
+  using tovu::domain::mail_policy::mail_message_table;
+  if (auto done = run(c, "INSERT INTO mail_reviews VALUES(?1,?2,?3,?4)",
+                      {std::string_view(r.id), std::string_view(r.source_id), r.created_at,
+                       record::to_text(r, tovu::domain::mail_review::review_run_table())});
+      !done) {
+    return done;
+  }
+  for (std::uint32_t uid = 1; uid <= members; ++uid) {
+    const std::string key = tovu::domain::mail_review::identity(r.account, r.mailbox, r.uid_validity, uid);
+    const tovu::domain::mail_policy::MailMessage mail{uid, "Invoice " + std::to_string(uid), "billing@example.com",
+                                                      "Mon, 1 Jan 2024 10:00:00 +0000", "Please pay the invoice."};
+    tovu::domain::mail_policy::Analysis analysis;
+    analysis.presentation = tovu::domain::model::jobs::MailPresentation{"", "Invoice", "Billing", ""};
+    analysis.basis = uid % 10 == 0 ? "headers" : "body";
+    analysis.category = uid % 3 == 0 ? "action" : "important";
+    analysis.summary = "Invoice " + std::to_string(uid) + " is due.";
+    analysis.reason = "A bill";
+    analysis.evidence = "Please pay";
+    if (auto done = run(c,
+                        "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,message_json,header_json,"
+                        "body_state,analysis_state,analysis_json) VALUES(?1,?2,?3,?4,?5,?6,?7,'loaded','done',?8)",
+                        {std::string_view(key), std::string_view(r.account), std::string_view(r.mailbox),
+                         std::int64_t{r.uid_validity}, std::int64_t{uid}, record::to_text(mail, mail_message_table()),
+                         record::to_text(tovu::domain::mail_review::header_copy(mail), mail_message_table()),
+                         record::to_text(analysis, analysis_table())});
+        !done) {
+      return done;
+    }
+    if (auto done = run(c, "INSERT INTO mail_review_members VALUES(?1,?2)",
+                        {std::string_view(r.id), std::string_view(key)});
+        !done) {
+      return done;
+    }
+  }
+  return {};
+}
+
+struct Store {
+  tovu::bench::Server server;
+
+  Store() {
+    auto seeded = server.state->core->db().call_blocking([](db::Connection& c) {
+      return db::transaction(c, [&]() -> tovu::Result<void> {
+        for (int i = 0; i < kRuns; ++i) {
+          if (auto done = store(c, run_of("run-" + std::to_string(i), 1000 + i), kMembers); !done) return done;
+        }
+        return store(c, run_of("large", 1), kLargeRun);
+      });
+    });
+    tovu::bench::check(seeded.has_value(), "seed");
+    for (int i = 0; i < kRuns; ++i) deliver("run-" + std::to_string(i));
+  }
+
+  void deliver(const std::string& id) {
+    auto& db = server.state->core->db();
+    auto stored = tovu::runtime::block_on(*server.runtime, db.load_review(id));
+    tovu::bench::check(stored.has_value(), "load");
+    auto done = tovu::runtime::block_on(*server.runtime, db.deliver_review_summary(std::move(*stored), "normal"));
+    tovu::bench::check(done.has_value(), "deliver");
+  }
+};
+
+Store& store() {
+  static Store* made = new Store();  // lives to the end
+  return *made;
+}
+
+void BM_GetMailReviews(benchmark::State& state) {
+  auto& s = store();
+  auto& core = *s.server.state->core;
+  for (auto _ : state) {
+    auto answer = tovu::runtime::block_on(
+        *s.server.runtime, tovu::control::dispatch::dispatch(core, "get_mail_reviews", tovu::json::Value::object()));
+    tovu::bench::check(answer && answer->as_array()->size() == 50, "list");
+    tovu::bench::check(!answer->as_array()->front().find("summary_job")->is_null(), "summary job");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+BENCHMARK(BM_GetMailReviews)->Unit(benchmark::kMillisecond);
+
+// The calls one list entry makes, for where the list's time goes: the
+// history walk once, the other five for each of the 50 listed runs.
+template <class Call>
+void each_call(benchmark::State& state, Call call) {
+  auto& s = store();
+  for (auto _ : state) {
+    auto answer = tovu::runtime::block_on(*s.server.runtime, call(s.server.state->core->db()));
+    tovu::bench::check(answer.has_value(), "call");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+void BM_RecentReviews(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.recent_reviews(); });
+}
+void BM_EntryProgress(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_progress("run-7"); });
+}
+void BM_EntryDeliveryJob(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_delivery_job("run-7"); });
+}
+void BM_EntryScope(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_status("run-7"); });
+}
+void BM_EntryHeaderOnly(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.header_only_count("run-7"); });
+}
+void BM_EntryReusable(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.reuse_review_results("run-7"); });
+}
+BENCHMARK(BM_RecentReviews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryProgress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryDeliveryJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryScope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryHeaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryReusable)->Unit(benchmark::kMillisecond);
+
+void BM_DeliverLargeRun(benchmark::State& state) {
+  auto& s = store();
+  auto& db = s.server.state->core->db();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto cleared = db.call_blocking([](db::Connection& c) {
+      return c.execute_batch(
+          "DELETE FROM jobs WHERE id IN (SELECT job_id FROM mail_review_delivery WHERE run_id='large');"
+          "DELETE FROM mail_review_scope_delivery WHERE job_id IN (SELECT job_id FROM mail_review_delivery WHERE "
+          "run_id='large');DELETE FROM mail_review_delivery WHERE run_id='large';");
+    });
+    tovu::bench::check(cleared.has_value(), "clear");
+    auto stored = tovu::runtime::block_on(*s.server.runtime, db.load_review("large"));
+    tovu::bench::check(stored.has_value(), "load");
+    state.ResumeTiming();
+    auto done = tovu::runtime::block_on(*s.server.runtime, db.deliver_review_summary(std::move(*stored), "normal"));
+    tovu::bench::check(done.has_value(), "deliver");
+  }
+}
+BENCHMARK(BM_DeliverLargeRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,312 @@
+// Mail review runs on a real database: whether a run started, queueing,
+// completion from reused results, start-up recovery, the history list, and
+// the reuse of an earlier run of the same scope.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "domain/mail_review/keys.h"
+#include "domain/model/clock.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_history.h"
+#include "storage/db/review_reuse.h"
+#include "storage/db/review_fixture.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+using tovu::domain::mail_review::ReviewRun;
+using tovu::testing::analysis;
+using tovu::testing::await;
+using tovu::testing::mail;
+using tovu::testing::outcome;
+using tovu::testing::review_run;
+
+class ReviewRuns : public tovu::testing::ReviewStoreTest {
+ protected:
+  bool started(const ReviewRun& r) {
+    store_run(r);
+    auto answer = await(db().run_started(r.id));
+    EXPECT_EQ(outcome(answer), "ok");
+    return answer && *answer;
+  }
+};
+
+TEST_F(ReviewRuns, StartedHoldsAtTheFirstTraceOfWork) {
+  ReviewRun fresh = review_run("r", "ready");
+  fresh.attempt.clear();
+  struct Case {
+    const char* name;
+    std::string_view state;
+    std::string model;
+    std::uint64_t completed, failed;
+    bool answer;
+  };
+  for (const Case& c : {Case{"new", "ready", "", 0, 0, false}, Case{"queued", "queued", "", 0, 0, true},
+                        Case{"interrupted", "interrupted", "", 0, 0, true},
+                        Case{"ended, nothing", "completed", "", 0, 0, false},
+                        Case{"ended, a failure", "completed", "", 0, 1, true},
+                        Case{"ended, a model", "cancelled", "m", 0, 0, true},
+                        Case{"ready with counts", "ready", "", 2, 0, false}}) {
+    ReviewRun r = fresh;
+    r.state = std::string(c.state);
+    r.model = c.model;
+    r.completed = c.completed;
+    r.failed = c.failed;
+    EXPECT_EQ(started(r), c.answer) << c.name;
+  }
+  ReviewRun attempted = fresh;
+  attempted.attempt = "a";
+  EXPECT_TRUE(started(attempted));
+  // Traces in other tables: a started row, an owned member, a summary job.
+  sql("INSERT INTO mail_review_started VALUES('r',1)");
+  EXPECT_TRUE(started(fresh));
+  sql("DELETE FROM mail_review_started");
+  add_member("r", 1, "done", analysis("low"), mail(1));
+  EXPECT_FALSE(started(fresh));
+  sql("UPDATE mail_ledger SET claimed_run='r'");
+  EXPECT_TRUE(started(fresh));
+  sql("UPDATE mail_ledger SET claimed_run=NULL");
+  sql("INSERT INTO mail_review_delivery_alias VALUES('r','job')");
+  EXPECT_TRUE(started(fresh));
+  EXPECT_EQ(outcome(await(db().run_started("nowhere"))), "Query returned no rows");
+}
+
+TEST_F(ReviewRuns, QueueingRefusesActiveAndFullyAnalysedRunsAndKeepsTheFirstStart) {
+  store_run(review_run("r", "completed"));
+  add_done("r", 1);
+  add_member("r", 2, "failed", std::nullopt, mail(2));
+  ASSERT_EQ(outcome(await(db().queue_review_run("r"))), "ok");
+  const ReviewRun queued = stored_run("r");
+  EXPECT_EQ(queued.state, "queued");
+  EXPECT_EQ(queued.attempt.size(), 36u);
+  EXPECT_NE(queued.attempt, "attempt-1");
+  EXPECT_FALSE(queued.error);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_result_pending WHERE run_id='r'"), "1");
+  EXPECT_EQ(outcome(await(db().queue_review_run("r"))), "这次回顾正在运行");
+  EXPECT_EQ(stored_run("r"), queued);
+
+  sql("UPDATE mail_review_started SET started_at=5");
+  ReviewRun ended = queued;
+  ended.state = "partial";
+  store_run(ended);
+  ASSERT_EQ(outcome(await(db().queue_review_run("r"))), "ok");
+  EXPECT_EQ(value("SELECT started_at FROM mail_review_started"), "5");
+
+  // Nothing left to analyse, also without members: refused, nothing written.
+  store_run(review_run("all", "completed"));
+  add_done("all", 2, 50);
+  store_run(review_run("empty", "ready"));
+  for (const char* id : {"all", "empty"}) {
+    EXPECT_EQ(outcome(await(db().queue_review_run(id))), "没有新增邮件，已复用上次结果") << id;
+    EXPECT_EQ(stored_run(id).state, id == std::string("all") ? "completed" : "ready");
+  }
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_started"), "1");
+  EXPECT_EQ(outcome(await(db().queue_review_run("nowhere"))), "Query returned no rows");
+}
+
+TEST_F(ReviewRuns, CompletingFromReusedResults) {
+  store_run(review_run("r", "running"));
+  EXPECT_EQ(outcome(await(db().complete_reused_run("r"))), "分析仍在运行");
+  store_run(review_run("r", "failed"));
+  EXPECT_EQ(outcome(await(db().complete_reused_run("r"))), "仍有邮件未分析，请先开始 AI 分析");
+  add_done("r", 2);
+  // Analysed only in another language: not done for this run.
+  auto english = analysis("important");
+  english.output_language = "en";
+  add_member("r", 3, "done", english, mail(3));
+  EXPECT_EQ(outcome(await(db().complete_reused_run("r"))), "仍有邮件未分析，请先开始 AI 分析");
+  sql("DELETE FROM mail_review_members WHERE key=?1", {tovu::domain::mail_review::identity("account", "INBOX", 7, 3)});
+  auto done = await(db().complete_reused_run("r"));
+  ASSERT_EQ(outcome(done), "ok");
+  EXPECT_EQ(done->state, "completed");
+  EXPECT_EQ(done->total, 2u);
+  EXPECT_EQ(done->completed, 2u);
+  EXPECT_EQ(done->failed, 0u);
+  EXPECT_FALSE(done->error);
+  EXPECT_EQ(stored_run("r"), *done);
+  sql("UPDATE mail_review_started SET started_at=5");
+  auto again = await(db().complete_reused_run("r"));
+  ASSERT_EQ(outcome(again), "ok");
+  EXPECT_EQ(value("SELECT started_at FROM mail_review_started"), "5");
+}
+
+TEST_F(ReviewRuns, RecoveryResetsTheLedgerEvenWhenARunDoesNotRead) {
+  ReviewRun running = review_run("a", "running");
+  running.error = "old";
+  running.updated_at = 42;
+  store_run(running);
+  store_run(review_run("b", "queued"));
+  store_run(review_run("c", "completed"));
+  add_member("a", 1, "working", std::nullopt, mail(1));
+  sql("UPDATE mail_ledger SET claimed_run='a'");
+  sql("INSERT INTO mail_reviews VALUES('bad','mail',1,'not json')");
+  EXPECT_NE(outcome(await(db().recover_interrupted())), "ok");
+  EXPECT_EQ(value("SELECT analysis_state||'|'||error||'|'||COALESCE(claimed_run,'-') FROM mail_ledger"),
+            "failed|上次分析中断，可重试|-");
+  EXPECT_EQ(stored_run("a").state, "running");
+  sql("DELETE FROM mail_reviews WHERE id='bad'");
+  ASSERT_EQ(outcome(await(db().recover_interrupted())), "ok");
+  for (const char* id : {"a", "b"}) {
+    const ReviewRun r = stored_run(id);
+    EXPECT_EQ(r.state, "interrupted") << id;
+    EXPECT_EQ(r.error, "上次回顾中断，点击重试继续；已完成项不会重复分析") << id;
+  }
+  EXPECT_EQ(stored_run("a").updated_at, 42);
+  EXPECT_EQ(stored_run("c").state, "completed");
+}
+
+TEST_F(ReviewRuns, HistoryListsActiveRunsFirstAndEachScopeOnce) {
+  auto with = [](const std::string& id, std::string_view state, std::int64_t updated, std::string from) {
+    ReviewRun r = review_run(id, state);
+    r.updated_at = updated;
+    r.from = std::move(from);
+    return r;
+  };
+  store_run(with("finished", "completed", 100, "2024-01-01"));
+  store_run(with("active", "running", 10, "2024-01-02"));
+  // Same scope as "finished", updated earlier: left out.
+  store_run(with("older", "completed", 50, "2024-01-01"));
+  ReviewRun never = with("never", "ready", 500, "2024-01-03");
+  never.attempt.clear();
+  store_run(never);
+  for (const char* id : {"finished", "older"}) add_member(id, 1, "done", analysis("low"), mail(1));
+  auto listed = await(db().recent_reviews());
+  ASSERT_EQ(outcome(listed), "ok");
+  std::vector<std::string> ids;
+  for (const auto& r : *listed) ids.push_back(r.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"active", "finished"}));
+
+  for (int i = 0; i < 60; ++i) store_run(with("s" + std::to_string(i), "completed", 1000 + i, "day" + std::to_string(i)));
+  auto capped = await(db().recent_reviews());
+  ASSERT_EQ(outcome(capped), "ok");
+  ASSERT_EQ(capped->size(), 50u);
+  EXPECT_EQ(capped->front().id, "active");
+  EXPECT_EQ((*capped)[1].id, "s59");
+}
+
+class ReviewReuseCalls : public tovu::testing::ReviewStoreTest {
+ protected:
+  std::string links(const std::string& op) {
+    std::string out;
+    for (const auto& v : values("SELECT resource_id||':'||relation FROM operation_resources WHERE operation_id='" + op +
+                                "' ORDER BY 1")) {
+      out += v + " ";
+    }
+    return out;
+  }
+  tovu::Result<db::review_reuse::ReusedRun> reuse(const ReviewRun& r, std::vector<std::uint32_t> uids,
+                                                   std::optional<std::string> op) {
+    return await(db().reuse_or_create_run(r, std::move(uids), std::move(op)));
+  }
+};
+
+TEST_F(ReviewReuseCalls, MatchingPrefersADeliveredRunAndAnAliasRanksAsNone) {
+  ReviewRun delivered = review_run("delivered", "completed");
+  delivered.created_at = 1;
+  ReviewRun aliased = review_run("aliased", "completed");
+  aliased.created_at = 3;
+  ReviewRun newest = review_run("newest", "completed");
+  newest.created_at = 2;
+  ReviewRun other = review_run("other", "completed");
+  other.output_language = "en";
+  for (const auto& r : {delivered, aliased, newest, other}) {
+    store_run(r);
+    add_member(r.id, 4, "pending", std::nullopt);
+    add_member(r.id, 9, "pending", std::nullopt);
+  }
+  sql("INSERT INTO mail_review_delivery(run_id,job_id) VALUES('delivered','j1')");
+  sql("INSERT INTO mail_review_delivery_alias VALUES('aliased','j1')");
+  auto found = db().call_blocking([&](db::Connection& c) {
+    const std::vector<std::uint32_t> uids{9, 4, 9};
+    return db::review_reuse::matching(c, review_run("probe"), uids);
+  });
+  ASSERT_EQ(outcome(found), "ok");
+  std::vector<std::string> ids;
+  for (const auto& r : *found) ids.push_back(r.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"delivered", "aliased", "newest"}));
+}
+
+TEST_F(ReviewReuseCalls, ASecondStartReusesTheRunAndLinksItsOperation) {
+  sql("INSERT INTO control_operations VALUES('op1','owner','k1','m','f','running',0,0)");
+  sql("INSERT INTO control_operations VALUES('op2','owner','k2','m','f','running',0,0)");
+  ReviewRun first = review_run("first", "ready");
+  first.attempt.clear();
+  first.mailbox = "Inbox";
+  auto created = reuse(first, {3, 5}, "op1");
+  ASSERT_EQ(outcome(created), "ok");
+  EXPECT_EQ(created->run.id, "first");
+  EXPECT_FALSE(created->complete);
+  EXPECT_EQ(links("op1"), "first:created ");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_members WHERE run_id='first'"), "2");
+  const std::string key = tovu::domain::mail_review::identity("account", "Inbox", 7, 3);
+  EXPECT_EQ(value("SELECT mailbox FROM mail_ledger WHERE key='" + key + "'"), "Inbox");
+
+  for (const char* k : {"3", "5"}) {
+    sql("UPDATE mail_ledger SET analysis_state='done',analysis_json=?1 WHERE uid=" + std::string(k),
+        {tovu::domain::record::to_text(analysis("low"), tovu::domain::mail_policy::analysis_table())});
+  }
+  ReviewRun second = review_run("second", "ready");
+  second.mailbox = "INBOX";
+  second.source_id = "another source";
+  auto reused = reuse(second, {5, 3}, "op2");
+  ASSERT_EQ(outcome(reused), "ok");
+  EXPECT_EQ(reused->run.id, "first");
+  EXPECT_TRUE(reused->complete);
+  EXPECT_EQ(links("op2"), "first:result ");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_reviews"), "1");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger"), "2");
+
+  // One more mail, or another language: a new run.
+  auto wider = reuse(second, {3, 5, 6}, std::nullopt);
+  ASSERT_EQ(outcome(wider), "ok");
+  EXPECT_EQ(wider->run.id, "second");
+  // A failing insert leaves nothing: the same id again.
+  ReviewRun clash = review_run("second", "ready");
+  clash.from = "2025-01-01";
+  EXPECT_NE(outcome(reuse(clash, {8}, std::nullopt)), "ok");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE uid=8"), "0");
+}
+
+TEST_F(ReviewReuseCalls, ResultsAreReusableOnlyWhenSettledWithAnOrdinaryMail) {
+  struct Case {
+    const char* name;
+    std::string_view state;
+    std::vector<std::string> members;  // "done", "promo", "code", "failed", "expired", "pending"
+    bool answer;
+  };
+  const Case cases[] = {
+      {"finished", "completed", {"done", "failed", "expired"}, true},
+      {"running", "running", {"done"}, false},
+      {"cancelled", "cancelled", {"done"}, false},
+      {"all failed", "partial", {"failed", "failed"}, false},
+      {"one pending", "completed", {"done", "pending"}, false},
+      {"only promotions and codes", "completed", {"promo", "code"}, false},
+      {"one ordinary among them", "completed", {"promo", "code", "done"}, true},
+  };
+  int n = 0;
+  for (const Case& c : cases) {
+    const std::string id = "run" + std::to_string(n++);
+    store_run(review_run(id, c.state));
+    std::uint32_t uid = 10 * n;
+    for (const auto& m : c.members) {
+      ++uid;
+      if (m == "promo") {
+        add_member(id, uid, "done", tovu::testing::promotion(), mail(uid));
+      } else if (m == "code") {
+        add_member(id, uid, "done", tovu::testing::verification(), mail(uid, "Your code is 123456"));
+      } else if (m == "done") {
+        add_member(id, uid, "done", analysis("important"), mail(uid));
+      } else {
+        add_member(id, uid, m, std::nullopt, mail(uid));
+      }
+    }
+    auto answer = await(db().reuse_review_results(id));
+    ASSERT_EQ(outcome(answer), "ok") << c.name;
+    EXPECT_EQ(*answer, c.answer) << c.name;
+  }
+  EXPECT_EQ(outcome(await(db().reuse_review_results("nowhere"))), "Query returned no rows");
+}
+
+}  // namespace
