@@ -63,11 +63,11 @@ boost::asio::awaitable<Outcome> classify_one(core::Core& core, const Attempt& at
   if (!staged) co_return std::unexpected(from_error(std::move(staged.error())));
 
   std::string language = core.settings().lock_anyway()->output_language;
+  // Not a coroutine itself: the review's frame holds its own copies.
   std::function<boost::asio::awaitable<classify::MailReview>()> review =
-      [targets = std::move(*targets), language = std::move(language),
-       message = std::move(message)]() -> boost::asio::awaitable<classify::MailReview> {
-    co_return co_await classify::review_live_mail(targets, language, message);
-  };
+      [targets = std::move(*targets), language = std::move(language), message = std::move(message)]() {
+        return classify::review_live_mail(targets, language, message);
+      };
   std::optional<SummaryFailure> refused;
   runtime::Beat beat = [&]() -> boost::asio::awaitable<std::optional<std::string>> {
     auto refreshed =

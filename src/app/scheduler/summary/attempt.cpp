@@ -44,8 +44,8 @@ boost::asio::awaitable<Outcome> summarize_job(core::Core& core, const AttemptSta
                                               const Timing& timing) {
   const auto& db = core.db();
   const auto& claim = start.claim;
-  auto classified = co_await classification::run(core, {claim.job_id, claim.attempt_id}, fingerprint, start.events,
-                                                 timing.heartbeat);
+  classification::Attempt held{claim.job_id, claim.attempt_id};
+  auto classified = co_await classification::run(core, std::move(held), fingerprint, start.events, timing.heartbeat);
   if (!classified) co_return Outcome(std::move(classified.error()));
   if (*classified) co_return Outcome(Stale{});
 
@@ -69,11 +69,12 @@ boost::asio::awaitable<Outcome> summarize_job(core::Core& core, const AttemptSta
   input.job_id = claim.job_id;
   input.attempt_id = claim.attempt_id;
   input.stage_refresh = timing.heartbeat;
+  // Not a coroutine itself: each call's arguments live in request_step's
+  // own frame, whatever becomes of this closure.
   input.request = [&core, fingerprint](std::string job_id, std::string, std::string system, json::Value request,
-                                       integrations::services::RequestLabels labels)
-      -> boost::asio::awaitable<integrations::content::SummaryReply> {
-    co_return co_await request_step(core, std::move(job_id), fingerprint, std::move(system), std::move(request),
-                                    std::move(labels));
+                                       integrations::services::RequestLabels labels) {
+    return request_step(core, std::move(job_id), fingerprint, std::move(system), std::move(request),
+                        std::move(labels));
   };
   auto summary = co_await integrations::content::summarize(std::move(input));
   if (!summary) co_return Outcome(std::move(summary.error()));
