@@ -64,10 +64,11 @@ boost::asio::awaitable<Outcome> classify_one(core::Core& core, const Attempt& at
 
   std::string language = core.settings().lock_anyway()->output_language;
   // Not a coroutine itself: the review's frame holds its own copies.
+  integrations::services::RequestLabels labels;
+  labels.summary_attempt = attempt.attempt_id;
   std::function<boost::asio::awaitable<classify::MailReview>()> review =
-      [targets = std::move(*targets), language = std::move(language), message = std::move(message)]() {
-        return classify::review_live_mail(targets, language, message);
-      };
+      [targets = std::move(*targets), language = std::move(language), message = std::move(message),
+       labels = std::move(labels)]() { return classify::review_live_mail(targets, language, message, labels); };
   std::optional<SummaryFailure> refused;
   runtime::Beat beat = [&]() -> boost::asio::awaitable<std::optional<std::string>> {
     auto refreshed =
