@@ -16,7 +16,9 @@ namespace tovu::storage::db::retention {
 namespace {
 
 // In order: briefing memberships go before their jobs, jobs before the
-// events they list. "Which jobs list this event" is the job_events side
+// events they list. Old jobs are found by their creation time ("+status"
+// keeps the planner off the status index, which would read every ended
+// job's JSON each hour). "Which jobs list this event" is the job_events side
 // table (every job row, deleted-marked ones too), so old events go by one
 // anti-join instead of a pass over every job per event.
 constexpr std::string_view kSweepStatements[] = {
@@ -28,11 +30,11 @@ constexpr std::string_view kSweepStatements[] = {
     "DELETE FROM automation_runs WHERE created_at<?1",
     "DELETE FROM briefing_members WHERE briefing_job_id IN (SELECT id FROM jobs WHERE created_at<?1 AND "
     "COALESCE(json_extract(data,'$.archived'),0)=0 AND COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
-    "status IN ('completed','cancelled','skipped','expired'))",
+    "+status IN ('completed','cancelled','skipped','expired'))",
     "DELETE FROM jobs WHERE NOT (json_extract(data,'$.kind')='reminder' AND "
     "COALESCE(json_extract(data,'$.handled'),0)=0 AND status!='cancelled') AND created_at<?1 AND "
     "COALESCE(json_extract(data,'$.archived'),0)=0 AND COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
-    "status IN ('completed','cancelled','skipped','expired') AND NOT EXISTS (SELECT 1 FROM "
+    "+status IN ('completed','cancelled','skipped','expired') AND NOT EXISTS (SELECT 1 FROM "
     "briefing_members bm WHERE bm.original_job_id=jobs.id OR bm.briefing_job_id=jobs.id)",
     "DELETE FROM events WHERE created_at<?1 AND NOT EXISTS (SELECT 1 FROM external_batch_members m JOIN "
     "external_batches b ON b.id=m.batch_id WHERE m.event_id=events.id AND b.state IN "

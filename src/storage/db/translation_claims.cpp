@@ -2,6 +2,8 @@
 // at each pass and the claim of one job's translation (the rules are
 // domain/model/jobs/translation.h). Declared in database.h, section
 // translation_claims.cpp.
+#include "storage/db/translation_claims.h"
+
 #include <optional>
 #include <string>
 #include <utility>
@@ -23,15 +25,23 @@ namespace {
 using domain::model::jobs::Job;
 namespace jobs = domain::model::jobs;
 
+// The list's condition, word for word in the index and the query.
+#define TOVU_OPEN_TRANSLATION \
+  "json_extract(data,'$.content.translation_state') IN ('pending','running','retry','failed')"
+
 Result<std::optional<std::string>> claim(Connection& connection, std::string_view job_id,
                                          std::string_view input_key, std::string_view key,
                                          std::int64_t now) {
   using Answer = std::optional<std::string>;
   auto job = job_from(connection, job_id);
   if (!job) return fail(std::move(job.error()));
+  if (job->content.input_key != input_key || job->deleted) return Answer();
+  // A failed translation under the same key stays failed: no claim, and
+  // no need to read the job's sources for it.
+  if (job->content.translation_key == key && job->content.translation_state == "failed") return Answer();
   auto private_job = notification_policy::has_private(connection, *job);
   if (!private_job) return fail(std::move(private_job.error()));
-  if (*private_job || job->content.input_key != input_key || job->deleted) return Answer();
+  if (*private_job) return Answer();
   if (jobs::adopt_translation_key(job->content, key, now)) {
     // A new key starts from nothing: the translated bodies go with it.
     for (auto& presentation : job->mail_presentations) presentation.body.clear();
@@ -49,14 +59,22 @@ Result<std::optional<std::string>> claim(Connection& connection, std::string_vie
 
 }  // namespace
 
+namespace translation_claims {
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch(
+      "CREATE INDEX IF NOT EXISTS jobs_open_translation ON jobs(created_at) WHERE " TOVU_OPEN_TRANSLATION);
+}
+
+}  // namespace translation_claims
+
 boost::asio::awaitable<Result<std::vector<Job>>> Database::translation_jobs() const {
   auto work = [](Connection& connection) {
     return json_rows(connection,
-                     "SELECT data FROM jobs WHERE json_extract(data,'$.replay_of') IS NULL AND "
+                     "SELECT data FROM jobs WHERE " TOVU_OPEN_TRANSLATION
+                     " AND json_extract(data,'$.replay_of') IS NULL AND "
                      "COALESCE(json_extract(data,'$.deleted'),0)=0 AND status NOT IN "
-                     "('skipped','cancelled','expired') AND "
-                     "COALESCE(json_extract(data,'$.content.translation_state'),'') IN "
-                     "('pending','running','retry','failed') ORDER BY created_at",
+                     "('skipped','cancelled','expired') ORDER BY created_at",
                      [](std::string_view text) { return parse_job(text); });
   };
   co_return co_await read(std::move(work));
@@ -70,3 +88,5 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::claim_trans
 }
 
 }  // namespace tovu::storage::db
+
+#undef TOVU_OPEN_TRANSLATION

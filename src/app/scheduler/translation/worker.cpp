@@ -69,6 +69,10 @@ std::string translation_key(std::string_view input_key, const domain::model::set
                                         settings.summary.context_tokens, fingerprint));
 }
 
+bool worth_claiming(const Job& listed, std::string_view key) {
+  return !(listed.content.translation_state == "failed" && listed.content.translation_key == key);
+}
+
 boost::asio::awaitable<bool> policy_allows(core::Core& core, Job job, std::string fingerprint) {
   auto private_job = co_await core.db().job_has_private_content(std::move(job));
   if (!private_job || *private_job) co_return false;
@@ -87,6 +91,7 @@ boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timin
     if (listed.output_language != settings.output_language) continue;
     std::string fingerprint = co_await core::summary_fingerprint(*core);
     const std::string key = translation_key(listed.content.input_key, settings, fingerprint);
+    if (!worth_claiming(listed, key)) continue;
     auto claim = co_await db.claim_translation(listed.id, listed.content.input_key, key, timing.now());
     if (!claim || !*claim) continue;
     auto job = co_await db.job(listed.id);

@@ -38,6 +38,11 @@ inline constexpr std::string_view kBudgetSpent = "全文翻译达到本轮时间
 std::string translation_key(std::string_view input_key, const domain::model::settings::Settings& settings,
                             std::string_view fingerprint);
 
+// Whether a listed job's translation could be claimed under `key`: not
+// when it failed under that same key (only a new key or the user's retry
+// starts it again).
+bool worth_claiming(const domain::model::jobs::Job& listed, std::string_view key);
+
 // Whether the translation may go on: the job holds no private content and
 // the summary credentials are still those of `fingerprint`.
 boost::asio::awaitable<bool> policy_allows(core::Core& core, domain::model::jobs::Job job, std::string fingerprint);
