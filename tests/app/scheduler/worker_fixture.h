@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 
@@ -29,6 +30,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "support/core_data_dir.h"
+#include "support/started_core.h"
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/native_ui.h"
 #include "support/source_record.h"
@@ -59,13 +61,8 @@ class WorkerHarness {
     runtime_ = std::move(*runtime::Runtime::create());
     auto player = platform::speech::AudioPlayer::create(std::make_shared<platform::speech::NullBackend>());
     EXPECT_TRUE(player.has_value());
-    app::host::CoreOptions options;
-    options.data_dir = dir_;
-    options.resources_dir = dir_;
-    options.log_dir = dir_ / "logs";
-    options.audio = std::make_shared<app::core::PlayerOutput>(std::move(*player));
-    options.native = std::make_shared<fakes::FakeNativeUi>();
-    core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
+    core_ = start_core(*runtime_, dir_, std::make_shared<app::core::PlayerOutput>(std::move(*player)),
+                       std::make_shared<fakes::FakeNativeUi>());
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
   }
 
@@ -137,19 +134,28 @@ class WorkerTest : public ::testing::Test {
     EXPECT_TRUE(job) << job.error().message;
     return job ? *job : Job{};
   }
-  // An event of the source and its pending job, ready now.
-  Job pending(const std::string& id, const std::string& source_id, const std::string& kind = "event") {
+  // A stored event of the source.
+  domain::model::jobs::EventRecord event_of(const std::string& id, const std::string& source_id,
+                                            const std::string& source_kind, const std::string& sender,
+                                            const std::string& title, const std::string& body,
+                                            std::optional<std::string> mail_identity = std::nullopt) {
     domain::model::jobs::EventRecord event;
-    event.id = "ev-" + id;
+    event.mail_identity = std::move(mail_identity);
+    event.id = id;
     event.source_id = source_id;
-    event.source_kind = "webhook";
-    event.source = "Source";
-    event.title = "账单";
-    event.body = "请在周五前付款。";
+    event.source_kind = source_kind;
+    event.source = sender;
+    event.title = title;
+    event.body = body;
     event.priority = "normal";
     event.sensitivity = "normal";
     event.created_at = 1;
     put_event(event);
+    return event;
+  }
+  // An event of the source and its pending job, ready now.
+  Job pending(const std::string& id, const std::string& source_id, const std::string& kind = "event") {
+    const auto event = event_of("ev-" + id, source_id, "webhook", "Source", "账单", "请在周五前付款。");
     Job job;
     job.id = id;
     job.source_id = source_id;

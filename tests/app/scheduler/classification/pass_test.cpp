@@ -54,18 +54,7 @@ class ClassificationTest : public testing::WorkerTest {
 
   domain::model::jobs::EventRecord mail(const std::string& id, const std::string& body,
                                         std::optional<std::string> identity) {
-    domain::model::jobs::EventRecord event;
-    event.id = id;
-    event.source_id = "t-mail";
-    event.source_kind = "mail";
-    event.source = "张三 <z@example.com>";
-    event.title = "合同确认";
-    event.body = body;
-    event.priority = "normal";
-    event.sensitivity = "normal";
-    event.created_at = 1;
-    event.mail_identity = identity;
-    put_event(event);
+    auto event = event_of(id, "t-mail", "mail", "张三 <z@example.com>", "合同确认", body, identity);
     if (identity) {
       sql("INSERT INTO live_mail_decisions VALUES('" + *identity + "','processing',1,1)");
       sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('" + *identity + "','a','INBOX',1," +

@@ -30,6 +30,7 @@
 #include "storage/paths.h"
 #include "storage/private_files.h"
 #include "support/core_data_dir.h"
+#include "support/started_core.h"
 #include "support/fakes/audio_backend.h"
 #include "support/fakes/native_ui.h"
 
@@ -101,13 +102,7 @@ class DeliveryHarness {
     EXPECT_TRUE(player.has_value());
     fake_player = std::make_shared<app::core::PlayerOutput>(std::move(*player));
     output->use(fake_player);
-    app::host::CoreOptions options;
-    options.data_dir = dir_;
-    options.resources_dir = dir_;
-    options.log_dir = dir_ / "logs";
-    options.audio = output;
-    options.native = ui;
-    core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
+    core_ = start_core(*runtime_, dir_, output, ui);
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
   }
 

@@ -24,17 +24,8 @@ class TranslationWorkerTest : public testing::WorkerTest {
 
   // A queued mail job whose translation waits.
   Job mail_job(const std::string& id = "m") {
-    domain::model::jobs::EventRecord event;
-    event.id = "ev-" + id;
-    event.source_id = "t-mail";
-    event.source_kind = "mail";
-    event.source = "Bank <bank@example.com>";
-    event.title = "Statement";
-    event.body = "Your statement is ready.";
-    event.priority = "normal";
-    event.sensitivity = "normal";
-    event.created_at = 1;
-    put_event(event);
+    const auto event = event_of("ev-" + id, "t-mail", "mail", "Bank <bank@example.com>", "Statement",
+                                "Your statement is ready.");
     Job job;
     job.id = id;
     job.source_id = "t-mail";
