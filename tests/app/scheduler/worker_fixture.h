@@ -39,36 +39,22 @@ namespace tovu::testing {
 
 inline constexpr const char* kSummaryKey = "sk-workers-0123456789";
 
-class WorkerHarness {
+class WorkerHarness : public StartedCore {
  public:
   static WorkerHarness& get() {
     static WorkerHarness* harness = new WorkerHarness();  // lives to the end
     return *harness;
   }
 
-  app::core::Core& core() { return **core_; }
-  std::shared_ptr<app::core::Core> shared() { return *core_; }
-  runtime::Runtime& runtime() { return *runtime_; }
-
-  template <class T>
-  T run(boost::asio::awaitable<T> task) {
-    return runtime::block_on(*runtime_, std::move(task));
-  }
-
  private:
   WorkerHarness() {
     dir_ = core_data_dir("tovu-workers", {{"TOVU_SUMMARY_API_KEY", kSummaryKey}});
-    runtime_ = std::move(*runtime::Runtime::create());
     auto player = platform::speech::AudioPlayer::create(std::make_shared<platform::speech::NullBackend>());
     EXPECT_TRUE(player.has_value());
-    core_ = start_core(*runtime_, dir_, std::make_shared<app::core::PlayerOutput>(std::move(*player)),
-                       std::make_shared<fakes::FakeNativeUi>());
-    EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
+    start(dir_, std::make_shared<app::core::PlayerOutput>(std::move(*player)), std::make_shared<fakes::FakeNativeUi>());
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<runtime::Runtime> runtime_;
-  Result<std::shared_ptr<app::core::Core>> core_ = fail("not started");
 };
 
 class WorkerTest : public ::testing::Test {
