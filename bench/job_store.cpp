@@ -23,6 +23,7 @@
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 #include "storage/db/job_rows.h"
+#include "seeded_database.h"
 
 namespace {
 
@@ -150,27 +151,11 @@ void seed_history(Store& store, const jobs::Source& source) {
         job.ready_at = waiting ? now + 60'000 : at;
         job.merge_until = job.ready_at;
         for (int e = 0; e < 2; ++e) {
-          jobs::EventRecord event;
-          event.id = job.id + "-e" + std::to_string(e);
-          event.source_id = source.id;
-          event.source = source.name;
-          event.source_kind = source.kind;
-          event.title = job.title;
-          event.body = "Body of message " + std::to_string(i) + " part " + std::to_string(e) +
-                       ", with enough words to look like a notification.";
-          event.conversation_id = "conversation-" + std::to_string(i % 500);
-          event.priority = "normal";
-          event.sensitivity = "normal";
-          event.created_at = at;
-          if (auto put = db::execute_bound(
-                  c, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
-                  {event.id, source.id, at, event.to_text()});
-              !put) {
-            return put;
-          }
-          job.event_ids.push_back(event.id);
+          auto event = tovu::bench::put_history_event(c, source, job.id, job.title, i, e, at);
+          if (!event) return tovu::fail(std::move(event.error()));
+          job.event_ids.push_back(event->id);
           if (!job.original_text.empty()) job.original_text += "\n\n";
-          job.original_text += event.body;
+          job.original_text += event->body;
         }
         job.text = job.status == "completed" ? "Summary of message " + std::to_string(i) : "";
         if (auto written = db::write_job(c, job); !written) return written;

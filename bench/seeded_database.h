@@ -15,6 +15,9 @@
 #include <system_error>
 #include <utility>
 
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/source.h"
+#include "storage/db/connection.h"
 #include "storage/db/database.h"
 
 namespace tovu::bench {
@@ -44,6 +47,31 @@ struct SeededDatabase {
     std::filesystem::remove_all(dir, ignored);
   }
 };
+
+// Event `e` of the history job `job_id` (message `i`), stored at `at`.
+inline Result<domain::model::jobs::EventRecord> put_history_event(storage::db::Connection& c,
+                                                                  const domain::model::jobs::Source& source,
+                                                                  const std::string& job_id, const std::string& title,
+                                                                  int i, int e, std::int64_t at) {
+  domain::model::jobs::EventRecord event;
+  event.id = job_id + "-e" + std::to_string(e);
+  event.source_id = source.id;
+  event.source = source.name;
+  event.source_kind = source.kind;
+  event.title = title;
+  event.body = "Body of message " + std::to_string(i) + " part " + std::to_string(e) +
+               ", with enough words to look like a notification.";
+  event.conversation_id = "conversation-" + std::to_string(i % 500);
+  event.priority = "normal";
+  event.sensitivity = "normal";
+  event.created_at = at;
+  if (auto put = storage::db::execute_bound(c, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+                                            {event.id, source.id, at, event.to_text()});
+      !put) {
+    return fail(std::move(put.error()));
+  }
+  return event;
+}
 
 }  // namespace tovu::bench
 

@@ -300,9 +300,13 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   if (old.output_language != applied.output_language || old.summary.base_url != applied.summary.base_url ||
       old.summary.model != applied.summary.model ||
       old.summary.context_tokens != applied.summary.context_tokens) {
-    if (auto requeued = run_hook(settings_hooks_.requeue_translations); !requeued) {
-      log_after_save("requeue_translations", requeued.error());
+    Result<void> requeued;
+    if (settings_hooks_.requeue_translations) {
+      requeued = settings_hooks_.requeue_translations();
+    } else {
+      requeued = co_await db_.reset_translations();
     }
+    if (!requeued) log_after_save("requeue_translations", requeued.error());
     if (old.output_language != applied.output_language) {
       if (settings_hooks_.set_ui_language) {
         settings_hooks_.set_ui_language(applied.output_language);

@@ -5,6 +5,9 @@
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/scheduler/delivery/task.h"
+#include "app/scheduler/retention.h"
+#include "app/scheduler/summary/worker.h"
+#include "app/scheduler/translation/worker.h"
 
 namespace tovu::app::core {
 
@@ -33,8 +36,11 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   std::vector<::tovu::runtime::TaskHandle> handles;
   // One line per worker, in start order; each task keeps its own reference.
   // The workers of the other subsystems join this list as they come.
-  // Delivery runs among the core's background tasks, which the core's stop ends.
-  scheduler::delivery::start_task(core);
+  // Each runs among the core's background tasks, which the core's stop ends.
+  handles.push_back(scheduler::delivery::start_task(core));
+  handles.push_back(scheduler::summary::start_task(core));
+  handles.push_back(scheduler::translation::start_task(core));
+  handles.push_back(scheduler::start_retention_task(core));
   return handles;
 }
 

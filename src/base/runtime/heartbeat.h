@@ -45,7 +45,9 @@ boost::asio::awaitable<std::expected<T, std::string>> while_beating(
   auto executor = co_await asio::this_coro::executor;
   auto [sender, receiver] = make_oneshot<Answer>();
   auto signal = std::make_shared<asio::cancellation_signal>();
-  auto run = [work = std::move(work), sender = std::move(sender)]() mutable -> asio::awaitable<void> {
+  // The signal outlives the work: its slot is touched until the work's
+  // task has ended, also when the caller left first.
+  auto run = [work = std::move(work), sender = std::move(sender), signal]() mutable -> asio::awaitable<void> {
     try {
       T value = co_await work();
       sender.send(Answer(std::in_place_index<0>, std::move(value)));
@@ -53,7 +55,8 @@ boost::asio::awaitable<std::expected<T, std::string>> while_beating(
       sender.send(Answer(std::in_place_index<1>, std::current_exception()));
     }
   };
-  asio::co_spawn(executor, std::move(run), asio::bind_cancellation_slot(signal->slot(), asio::detached));
+  asio::co_spawn(executor, std::move(run),
+                 asio::bind_cancellation_slot(signal->slot(), [signal](std::exception_ptr) {}));
   // Ends the work when the caller leaves early (cancelled, or a stop).
   struct Abandon {
     std::shared_ptr<asio::cancellation_signal> signal;

@@ -1,4 +1,5 @@
 #include "storage/db/content.h"
+#include "storage/db/translation_claims.h"
 
 #include <optional>
 #include <string>
@@ -19,12 +20,16 @@
 namespace tovu::storage::db::content {
 
 Result<void> migrate(Connection& connection) {
-  return connection.execute_batch(
-      "CREATE TABLE IF NOT EXISTS content_steps(job_id TEXT NOT NULL REFERENCES jobs(id) ON DELETE "
-      "CASCADE,input_key TEXT NOT NULL,step TEXT NOT NULL,data TEXT NOT NULL,PRIMARY "
-      "KEY(job_id,input_key,step));"
-      "CREATE TABLE IF NOT EXISTS speech_audio(job_id TEXT NOT NULL REFERENCES jobs(id) ON DELETE "
-      "CASCADE,part_key TEXT NOT NULL,audio BLOB NOT NULL,PRIMARY KEY(job_id,part_key));");
+  if (auto tables = connection.execute_batch(
+          "CREATE TABLE IF NOT EXISTS content_steps(job_id TEXT NOT NULL REFERENCES jobs(id) ON DELETE "
+          "CASCADE,input_key TEXT NOT NULL,step TEXT NOT NULL,data TEXT NOT NULL,PRIMARY "
+          "KEY(job_id,input_key,step));"
+          "CREATE TABLE IF NOT EXISTS speech_audio(job_id TEXT NOT NULL REFERENCES jobs(id) ON DELETE "
+          "CASCADE,part_key TEXT NOT NULL,audio BLOB NOT NULL,PRIMARY KEY(job_id,part_key));");
+      !tables) {
+    return tables;
+  }
+  return translation_claims::migrate(connection);
 }
 
 namespace {

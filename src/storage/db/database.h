@@ -146,6 +146,9 @@ struct CountsCache;
 namespace return_timeline {
 enum class Prepared;
 }  // namespace return_timeline
+namespace summary_pass {
+struct SummarySave;
+}  // namespace summary_pass
 namespace summary {
 struct MailInputs;
 struct MailReloadTicket;
@@ -963,6 +966,47 @@ class Database {
   // The summary of the seven days that end with `today` (the caller's local
   // date; rows dated later are added too). Read.
   boost::asio::awaitable<Result<usage::UsageStats>> usage_stats(timefmt::CivilDate today) const;
+
+  // ---- summary_pass.cpp: the summary worker's job-store calls ----
+  // The recovery sweep at `now` (one transaction): stopped jobs past their
+  // expiry close as "expired"; a queued job whose live mail is still
+  // undecided goes back to the AI at once; a job that failed with an
+  // invalid response after at most 2 attempts is retried 30,000 ms later.
+  // A row that does not read is passed over. Whether any job was written.
+  boost::asio::awaitable<Result<bool>> recover_jobs(std::int64_t now) const;
+  // Fails every mail re-read started more than 89,999 ms before `now` (or
+  // at an unknown time); each write commits by itself.
+  boost::asio::awaitable<Result<void>> expire_mail_reloads(std::int64_t now) const;
+  // The jobs waiting for their summary, oldest first (created_at, then id):
+  // no briefing originals but those of a timeline briefing still waiting
+  // itself; each as shown, hidden ones left out. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> summary_candidates() const;
+  // Whether the job's text must stay away from the AI service
+  // (notification_policy::has_private). Read.
+  boost::asio::awaitable<Result<bool>> job_has_private_content(domain::model::jobs::Job job) const;
+  // Stores a finished summary (one transaction): false, storing nothing,
+  // when the job moved on (status, handled, events, attempt, its source no
+  // longer summarising) or expired meanwhile (then "expired"); a briefing
+  // must cover exactly its visible events and still agree with its members.
+  // Publishes "summary.ready". (The summary task calls it complete_summary.)
+  boost::asio::awaitable<Result<bool>> save_summary(summary_pass::SummarySave save) const;
+
+  // ---- translation_claims.cpp: the translation worker's calls ----
+  // The jobs whose translation is pending, running, retried or failed, not
+  // replays, deleted or ended, oldest first. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> translation_jobs() const;
+  // Claims the job's translation under `key` at `now`: none when the job
+  // holds private content, has another input key or is deleted, or when
+  // its translation is not claimable; a new key first starts it afresh with
+  // empty translated bodies. A fourth claim marks it "failed".
+  boost::asio::awaitable<Result<std::optional<std::string>>> claim_translation(
+      std::string job_id, std::string input_key, std::string key, std::int64_t now) const;
+
+  // ---- retention_sweep.cpp: the hourly sweep of old history ----
+  // Removes what ended before `cutoff` (one transaction; `now` dates the
+  // usage window of 30 days), then gives up to 64 freed pages back, whose
+  // outcome is not reported.
+  boost::asio::awaitable<Result<void>> sweep_history(std::int64_t cutoff, std::int64_t now) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

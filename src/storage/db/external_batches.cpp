@@ -1,10 +1,14 @@
 #include "storage/db/external_batches.h"
 
 #include <algorithm>
+#include <set>
+#include <string>
 #include <utility>
 
 #include "base/json/value.h"
 #include "base/json/write.h"
+#include "base/log.h"
+#include "base/sync/guarded.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/uuid.h"
@@ -552,6 +556,27 @@ namespace tovu::storage::db {
 
 namespace eb = external_batches;
 
+namespace {
+
+// A batch whose source record does not read is logged once per batch and
+// record in the life of the process.
+void note_unreadable_source(std::string_view batch_id, std::string_view category) {
+  static sync::Guarded<std::set<std::string, std::less<>>>* noted =
+      new sync::Guarded<std::set<std::string, std::less<>>>(std::set<std::string, std::less<>>());
+  std::string key = std::string(category) + ":" + std::string(batch_id);
+  {
+    auto seen = noted->lock_anyway();
+    if (!seen->insert(key).second) return;
+  }
+  std::string line = "EXTERNAL_BATCH_SOURCE_UNREADABLE batch=";
+  json::append_string(line, batch_id.substr(0, 128));
+  line += " category=";
+  line += category;
+  log::warn(line);
+}
+
+}  // namespace
+
 boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batches(
     std::int64_t now) const {
   auto work = [now](Connection& connection) -> Result<std::optional<eb::Claimed>> {
@@ -592,9 +617,20 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         }
       }
       for (const Row& row : rows) {
-        auto current = sources::stored(connection, row.source_id);
-        if (!current) return fail(std::move(current.error()));
-        if (!*current) {
+        auto current_text = query_text(connection, "SELECT data FROM sources WHERE id=?1", {row.source_id});
+        if (!current_text) return fail(std::move(current_text.error()));
+        std::optional<domain::model::jobs::Source> current;
+        if (*current_text) {
+          auto read = domain::model::jobs::Source::from_text(**current_text);
+          if (!read) {
+            // One bad source row must not stop every other batch: this one
+            // waits as it is until its source reads again.
+            note_unreadable_source(row.id, "current_source");
+            continue;
+          }
+          current = std::move(*read);
+        }
+        if (!current) {
           if (auto cancelled = execute(
                   connection, "UPDATE external_batches SET state='cancelled' WHERE id=?1", {row.id});
               !cancelled) {
@@ -615,8 +651,12 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         }
         if (row.state == "collecting" && row.due_at > now) {
           auto stored = domain::model::jobs::Source::from_text(row.source_json);
-          if (!stored) return fail(std::move(stored.error()));
-          if (eb::policy(*stored) == eb::policy(**current)) continue;
+          // A stored copy that does not read counts as a changed policy.
+          if (!stored) {
+            note_unreadable_source(row.id, "stored_source");
+          } else if (eb::policy(*stored) == eb::policy(*current)) {
+            continue;
+          }
         }
         auto held = eb::contents(connection, row.id, now);
         if (!held) return fail(std::move(held.error()));
@@ -641,8 +681,8 @@ boost::asio::awaitable<Result<std::optional<eb::Claimed>>> Database::claim_batch
         }
         claimed.recovering = row.state == "recovering";
         claimed.summarize =
-            !claimed.recovering && (*current)->enabled && (*current)->summary_enabled;
-        claimed.source = std::move(**current);
+            !claimed.recovering && current->enabled && current->summary_enabled;
+        claimed.source = std::move(*current);
         claimed.contents = std::move(*held);
         return Answer(std::move(claimed));
       }

@@ -11,7 +11,10 @@
 #include "domain/model/jobs/incoming.h"
 #include "domain/model/jobs/mail_config.h"
 #include "storage/config_file.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/settings_store.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
 #include "../../support/capture.h"
 
 namespace tovu::app::core {
@@ -355,6 +358,38 @@ TEST(CoreSummaryGuard, WorkStartedBeforeASettingsChangeGetsNoTargets) {
   ASSERT_TRUE(current) << current.error().message;
   EXPECT_EQ(current->settings.model, "locked-model");
   EXPECT_EQ(current->api_key, "sk-test-0123456789abcdef");
+}
+
+}  // namespace
+}  // namespace tovu::app::core
+
+namespace tovu::app::core {
+namespace {
+
+TEST(CoreSettings, ANewOutputLanguagePutsUnfinishedTranslationsBackInLine) {
+  auto& h = testing::CoreHarness::get();
+  auto& core = h.core();
+  domain::model::jobs::Job job;
+  job.id = "translation-requeue";
+  job.source_id = "local-ui";
+  job.kind = "event";
+  job.status = "queued";
+  job.priority = "normal";
+  job.sensitivity = "normal";
+  job.content.translation_state = "failed";
+  job.content.translation_attempts = 3;
+  auto written = core.db().call_blocking(
+      [&](storage::db::Connection& c) { return storage::db::write_job(c, job); });
+  ASSERT_TRUE(written) << written.error().message;
+  const std::string language = core.settings().lock_anyway()->output_language;
+  const std::string other = language == "en" ? "zh" : "en";
+  ASSERT_TRUE(h.run(core.update_settings(*json::parse(R"({"output_language": ")" + other + R"("})"))));
+  auto after = core.db().call_blocking(
+      [&](storage::db::Connection& c) { return storage::db::job_from(c, "translation-requeue"); });
+  ASSERT_TRUE(after) << after.error().message;
+  EXPECT_EQ(after->content.translation_state, "pending");
+  EXPECT_EQ(after->content.translation_attempts, 0u);
+  ASSERT_TRUE(h.run(core.update_settings(*json::parse(R"({"output_language": ")" + language + R"("})"))));
 }
 
 }  // namespace

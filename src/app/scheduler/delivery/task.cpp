@@ -68,10 +68,10 @@ boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, PassHooks ho
   }
 }
 
-void start_task(std::shared_ptr<core::Core> core, PassHooks hooks) {
+runtime::TaskHandle start_task(std::shared_ptr<core::Core> core, PassHooks hooks) {
   core::Core& owner = *core;
   auto tasks = owner.tasks();
-  (void)tasks.spawn(task(std::move(core), std::move(hooks)), "delivery");
+  return tasks.spawn(task(std::move(core), std::move(hooks)), "delivery");
 }
 
 }  // namespace tovu::app::scheduler::delivery

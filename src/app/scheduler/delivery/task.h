@@ -16,6 +16,7 @@
 
 #include "app/scheduler/delivery/pass.h"
 #include "base/error.h"
+#include "base/runtime/runtime.h"
 
 namespace tovu::app::core {
 class Core;
@@ -35,8 +36,8 @@ std::chrono::milliseconds idle_delay(std::optional<std::int64_t> due, std::int64
 
 boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, PassHooks hooks = {});
 
-// Starts the task among the core's background tasks.
-void start_task(std::shared_ptr<core::Core> core, PassHooks hooks = {});
+// Starts the task among the core's background tasks; answers its handle.
+runtime::TaskHandle start_task(std::shared_ptr<core::Core> core, PassHooks hooks = {});
 
 }  // namespace tovu::app::scheduler::delivery
 

@@ -140,9 +140,14 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   }
   EXPECT_EQ(platform::native::ui_language(), "en");
 
-  // A second start of the same data would find nothing more to move; the
-  // stand-in workers list stays empty.
-  EXPECT_TRUE(spawn_workers(*core_).empty());
+  // The workers start in their order (delivery, summary, translation,
+  // retention), one handle each; the test ends them.
+  const auto workers = spawn_workers(*core_);
+  EXPECT_EQ(workers.size(), 4u);
+  for (const auto& worker : workers) {
+    EXPECT_FALSE(worker.is_finished());
+    worker.abort();
+  }
 }
 
 TEST_F(LegacyStart, APasswordUnlockIsRefusedWhileTheHostReportsALockedSession) {

@@ -1,4 +1,4 @@
-// The core's stop on a started core whose delivery worker runs: intake is
+// The core's stop on a started core whose workers run: intake is
 // refused, the runtime state says stopping, history locks, code alerts for
 // text messages are switched off and the background tasks drain.
 #include <gtest/gtest.h>
@@ -23,7 +23,8 @@ TEST(CoreStop, StopsIntakeLocksTheStateAndDrainsTheTasks) {
   auto started = ::tovu::runtime::block_on(*runtime, Core::start(std::move(options)));
   ASSERT_TRUE(started) << started.error().message;
   std::shared_ptr<Core> core = *started;
-  (void)spawn_workers(core);
+  const auto workers = spawn_workers(core);
+  ASSERT_EQ(workers.size(), 4u);
   platform::native::set_sms_code_alerts_allowed(true);
   const std::uint64_t revision = core->runtime().lock_anyway()->revision;
 
@@ -43,8 +44,9 @@ TEST(CoreStop, StopsIntakeLocksTheStateAndDrainsTheTasks) {
   auto refused = ::tovu::runtime::block_on(*runtime, core->submit_speech("too late"));
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Service is stopping");
-  // The delivery worker was among the background tasks; the stop ends it.
+  // The workers were among the background tasks; the stop ends them.
   ::tovu::runtime::block_on(*runtime, core->tasks().wait_until_empty());
+  for (const auto& worker : workers) EXPECT_TRUE(worker.is_finished());
 }
 
 }  // namespace

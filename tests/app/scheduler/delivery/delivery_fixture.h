@@ -30,6 +30,7 @@
 #include "storage/paths.h"
 #include "storage/private_files.h"
 #include "support/core_data_dir.h"
+#include "support/started_core.h"
 #include "support/fakes/audio_backend.h"
 #include "support/fakes/native_ui.h"
 
@@ -71,20 +72,11 @@ class SwitchOutput final : public app::core::AudioOutput {
 
 inline constexpr const char* kSpeechKey = "sk-delivery";
 
-class DeliveryHarness {
+class DeliveryHarness : public StartedCore {
  public:
   static DeliveryHarness& get() {
     static DeliveryHarness* harness = new DeliveryHarness();  // lives to the end
     return *harness;
-  }
-
-  app::core::Core& core() { return **core_; }
-  std::shared_ptr<app::core::Core> shared() { return *core_; }
-  runtime::Runtime& runtime() { return *runtime_; }
-
-  template <class T>
-  T run(boost::asio::awaitable<T> task) {
-    return runtime::block_on(*runtime_, std::move(task));
   }
 
   std::shared_ptr<fakes::FakeNativeUi> ui = std::make_shared<fakes::FakeNativeUi>();
@@ -95,25 +87,15 @@ class DeliveryHarness {
  private:
   DeliveryHarness() {
     dir_ = core_data_dir("tovu-delivery", {{"TOVU_OPENAI_TTS_API_KEY", kSpeechKey}});
-    runtime_ = std::move(*runtime::Runtime::create());
     backend->add_device("Speakers");
     auto player = platform::speech::AudioPlayer::create(backend);
     EXPECT_TRUE(player.has_value());
     fake_player = std::make_shared<app::core::PlayerOutput>(std::move(*player));
     output->use(fake_player);
-    app::host::CoreOptions options;
-    options.data_dir = dir_;
-    options.resources_dir = dir_;
-    options.log_dir = dir_ / "logs";
-    options.audio = output;
-    options.native = ui;
-    core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
-    EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
+    start(dir_, output, ui);
   }
 
   std::filesystem::path dir_;
-  std::unique_ptr<runtime::Runtime> runtime_;
-  Result<std::shared_ptr<app::core::Core>> core_ = fail("not started");
 };
 
 class DeliveryTest : public ::testing::Test {

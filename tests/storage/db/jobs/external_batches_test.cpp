@@ -3,6 +3,7 @@
 // cancelling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,6 +12,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/external_batches.h"
 #include "tests/storage/db/jobs/store_fixture.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -443,6 +445,119 @@ TEST_F(BatchTest, CancelTakesPendingBatchesAndOpenJobs) {
   auto missing = tovu::testing::await(db_.cancel_job("nothing"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, "Query returned no rows");
+}
+
+// Claim order, the recovering flag, the window of 200 open batches, and
+// the rows whose source records do not read.
+class BatchClaimTest : public BatchTest {
+ public:
+  // One open batch of its own source, with one member.
+  std::string open_batch(const std::string& source_id, std::int64_t now) {
+    jobs::Source source = make_source(source_id, "webhook", R"({"debounce_enabled":true})");
+    put_source(source);
+    jobs::EventRecord e = make_event("ev-" + source_id, source_id, now);
+    return collect(e, now, std::nullopt, false, source).id;
+  }
+  void set(const std::string& id, const std::string& assignments) {
+    sql("UPDATE external_batches SET " + assignments + " WHERE id='" + id + "'");
+  }
+  std::optional<eb::Claimed> claim(std::int64_t now) {
+    auto claimed = tovu::testing::await(db_.claim_batches(now));
+    if (!claimed) throw std::runtime_error(claimed.error().message);
+    return std::move(*claimed);
+  }
+};
+
+TEST_F(BatchClaimTest, OneCallClaimsTheFirstDueBatchByDueThenFirstArrival) {
+  const std::int64_t now = tovu::domain::model::now_ms();
+  const std::string late = open_batch("s1", now);
+  const std::string early = open_batch("s2", now);
+  const std::string tie = open_batch("s3", now);
+  const std::string future_ready = open_batch("s4", now);
+  set(late, "due_at=" + std::to_string(now - 10) + ",first_at=1");
+  set(early, "due_at=" + std::to_string(now - 20) + ",first_at=5");
+  set(tie, "due_at=" + std::to_string(now - 20) + ",first_at=4");
+  set(future_ready, "state='ready',due_at=" + std::to_string(now + 60'000));
+  std::vector<std::string> order;
+  for (int i = 0; i < 4; ++i) {
+    auto claimed = claim(now);
+    ASSERT_TRUE(claimed) << i;
+    order.push_back(claimed->batch_id);
+  }
+  EXPECT_EQ(order, (std::vector<std::string>{tie, early, late, future_ready}));
+  EXPECT_FALSE(claim(now));
+}
+
+TEST_F(BatchClaimTest, TheDueEdgeAndARecoveringBatch) {
+  const std::int64_t now = tovu::domain::model::now_ms();
+  const std::string id = open_batch("s1", now);
+  set(id, "due_at=" + std::to_string(now + 1));
+  EXPECT_FALSE(claim(now));
+  EXPECT_EQ(batch(id, "state"), "collecting");
+  set(id, "due_at=" + std::to_string(now));
+  ASSERT_TRUE(claim(now));
+
+  const std::string recovering = open_batch("s2", now);
+  set(recovering, "state='recovering',due_at=" + std::to_string(now + 60'000));
+  auto claimed = claim(now);
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->batch_id, recovering);
+  EXPECT_TRUE(claimed->recovering);
+  EXPECT_FALSE(claimed->summarize);
+}
+
+TEST_F(BatchClaimTest, OnlyTheFirstTwoHundredOpenBatchesAreLookedAt) {
+  const std::int64_t now = tovu::domain::model::now_ms();
+  for (int i = 0; i < 200; ++i) {
+    const std::string id = open_batch("w" + std::to_string(i), now);
+    set(id, "due_at=" + std::to_string(now + 1000 + i));  // still collecting
+  }
+  const std::string due = open_batch("last", now);
+  set(due, "state='ready',due_at=" + std::to_string(now + 5000));
+  EXPECT_FALSE(claim(now));
+  sql("UPDATE external_batches SET state='done' WHERE source_id='w0'");
+  auto claimed = claim(now);
+  ASSERT_TRUE(claimed);
+  EXPECT_EQ(claimed->batch_id, due);
+}
+
+TEST_F(BatchClaimTest, AnUnreadableSourceRecordHoldsOnlyItsOwnBatch) {
+  const std::int64_t now = tovu::domain::model::now_ms();
+  const std::string broken_current = open_batch("s1", now);
+  const std::string broken_stored = open_batch("s2", now);
+  const std::string healthy = open_batch("s3", now);
+  set(broken_current, "state='ready',due_at=1");
+  set(broken_stored, "source_json='{not json',due_at=" + std::to_string(now + 60'000) + ",first_at=2");
+  set(healthy, "state='ready',due_at=" + std::to_string(now + 60'000) + ",first_at=3");
+  sql("UPDATE sources SET data='[broken' WHERE id='s1'");
+
+  tovu::testing::LogCapture logs;
+  // A stored copy that does not read counts as a changed policy: due now.
+  auto first = claim(now);
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->batch_id, broken_stored);
+  auto second = claim(now);
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->batch_id, healthy);
+  EXPECT_FALSE(claim(now));
+  // The batch of the unreadable source waits as it is, logged once.
+  EXPECT_EQ(batch(broken_current, "state"), "ready");
+  EXPECT_EQ(one("SELECT count(*) FROM external_batch_members WHERE batch_id='" + broken_current + "'"), "1");
+  const auto lines = logs.lines();
+  const auto marked = [&](const std::string& id, const std::string& category) {
+    return std::count(lines.begin(), lines.end(),
+                      "EXTERNAL_BATCH_SOURCE_UNREADABLE batch=\"" + id + "\" category=" + category);
+  };
+  EXPECT_EQ(marked(broken_current, "current_source"), 1);
+  EXPECT_EQ(marked(broken_stored, "stored_source"), 1);
+
+  // A failing statement still fails the whole call, and nothing is claimed.
+  const std::string waiting = open_batch("s4", now);
+  set(waiting, "state='ready'");
+  sql("DROP TABLE external_batch_members");
+  auto outage = tovu::testing::await(db_.claim_batches(now));
+  EXPECT_FALSE(outage);
+  EXPECT_EQ(batch(waiting, "state"), "ready");
 }
 
 }  // namespace

@@ -1,0 +1,182 @@
+#include "app/scheduler/summary/worker.h"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "app/core/core.h"
+#include "app/core/gates.h"
+#include "app/diagnostics.h"
+#include "app/scheduler/job_writes.h"
+#include "app/scheduler/summary/attempt.h"
+#include "base/log.h"
+#include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
+#include "storage/db/briefing_delivery.h"
+#include "storage/db/database.h"
+#include "storage/db/external_batches.h"
+#include "storage/db/policy_apply.h"
+#include "storage/db/return_timeline.h"
+#include "storage/db/summary_pass.h"
+
+namespace tovu::app::scheduler::summary {
+
+namespace {
+
+namespace db = storage::db;
+using domain::model::jobs::Job;
+using domain::model::jobs::Source;
+using domain::summary_retry::SummaryFailure;
+
+// What the walk does after one candidate.
+enum class Next { go_on, stop };
+
+std::string output_language(core::Core& core) { return core.settings().lock_anyway()->output_language; }
+
+// Steps 7 to 20 for one candidate.
+boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>& shared, const Job& job,
+                                              bool backlog, const Timing& timing) {
+  core::Core& core = *shared;
+  const auto& database = core.db();
+  if (job.status != "pending_summary" || job.handled || job.ready_at > timing.now()) co_return Next::go_on;
+
+  auto timeline = co_await database.prepare_return_timeline(job.id, output_language(core));
+  if (!timeline) co_return fail(std::move(timeline.error()));
+  if (*timeline == db::return_timeline::Prepared::changed) core.changed();
+  if (*timeline != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
+
+  auto rewritten = co_await db::notification_policy::apply_to_job(database, job.id, output_language(core));
+  if (!rewritten) co_return fail(std::move(rewritten.error()));
+  if (*rewritten) {
+    core.changed();
+    co_return Next::go_on;
+  }
+
+  // A missing, unreadable or disabled source leaves the job as it is.
+  auto source = co_await database.source(job.source_id);
+  if (!source || !*source || !(*source)->enabled) co_return Next::go_on;
+
+  if ((*source)->kind != "notification" && backlog && job.kind == "event" && job.summary_retry.attempts == 0 &&
+      job.wait_reason != kRetryRequested) {
+    auto member = co_await database.has_timeline(job.id);
+    if (!member) co_return fail(std::move(member.error()));
+    if (!*member) {
+      bool bypass = false;
+      {
+        auto settings = core.settings().lock_anyway();
+        auto state = core.runtime().lock_anyway();
+        bypass = core::gates::summary_bypasses_backlog(*settings, *state, job, **source, true);
+      }
+      if (!bypass) co_return Next::go_on;
+    }
+  }
+
+  if (job.kind == "briefing") {
+    auto valid = co_await database.validate_briefing(job.id);
+    if (!valid) co_return fail(std::move(valid.error()));
+    if (!*valid) co_return Next::go_on;
+  }
+
+  if (job.expires_at && timing.now() >= *job.expires_at) {
+    auto expired = co_await database.update_job(job.id, db::summary_pass::expire_job());
+    if (!expired) co_return fail(std::move(expired.error()));
+    co_return Next::go_on;
+  }
+
+  if (job.kind == "speak" || job.kind == "mail_notice" || job.kind == "mail_review") {
+    co_await set_wait_reason(core, job.id, std::string(kNotForTheWorker));
+    co_return Next::go_on;
+  }
+  if (job.kind != "briefing" && !(*source)->summary_enabled) {
+    co_await set_wait_reason(core, job.id, std::string(kSummariesOff));
+    co_return Next::go_on;
+  }
+
+  auto permit = core.summary_limit().try_acquire();
+  if (!permit) co_return Next::stop;
+
+  auto claim = co_await database.begin_summary_attempt(job.id, job.event_ids, timing.now());
+  if (!claim) co_return fail(std::move(claim.error()));
+  if (!*claim) co_return Next::go_on;
+
+  std::optional<SummaryFailure> failure;
+  std::vector<domain::model::jobs::EventRecord> events;
+  auto inputs = co_await database.collect_mail_inputs(job);
+  if (!inputs) {
+    failure = SummaryFailure::from(std::move(inputs.error().message));
+  } else {
+    for (auto& event : inputs->events) {
+      if (!event.handled) events.push_back(std::move(event));
+    }
+    if (events.empty()) failure = SummaryFailure::from(std::string(kNothingToSummarize));
+  }
+  if (failure) {
+    auto recorded = co_await database.record_failure(**claim, std::move(*failure), timing.now());
+    if (!recorded) co_return fail(std::move(recorded.error()));
+    co_return Next::go_on;
+  }
+
+  core.changed();
+  AttemptStart start{std::move(**claim), job.source_id, job.kind, std::move(events)};
+  auto tasks = core.tasks();
+  (void)tasks.spawn(attempt_task(shared, std::move(*permit), std::move(start), timing), "summary-attempt");
+  co_return Next::go_on;
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timing timing) {
+  const auto& database = core->db();
+  auto recovered = co_await database.recover_jobs(timing.now());
+  if (!recovered) co_return fail(std::move(recovered.error()));
+  if (*recovered) core->changed();
+
+  if (auto reloads = co_await database.expire_mail_reloads(timing.now()); !reloads) {
+    co_return fail(std::move(reloads.error()));
+  }
+
+  auto batch = co_await database.claim_batches(timing.now());
+  if (!batch) co_return fail(std::move(batch.error()));
+  if (*batch) {
+    // The merged job waits for its summary like any other job.
+    db::external_batches::Settle settle;
+    settle.batch_id = (*batch)->batch_id;
+    settle.claim = (*batch)->claim;
+    settle.source_id = (*batch)->source.id;
+    settle.summarize = (*batch)->summarize;
+    settle.recovering = (*batch)->recovering;
+    settle.outcome = db::external_batches::MergeNotRun{};
+    auto settled = co_await database.settle_batch(std::move(settle));
+    if (!settled) co_return fail(std::move(settled.error()));
+    core->changed();
+  }
+
+  auto backlog = co_await database.read([](db::Connection& connection) { return db::briefings::backlog_pending(connection); });
+  if (!backlog) co_return fail(std::move(backlog.error()));
+
+  auto candidates = co_await database.summary_candidates();
+  if (!candidates) co_return fail(std::move(candidates.error()));
+  for (const Job& job : *candidates) {
+    auto next = co_await consider(core, job, *backlog, timing);
+    if (!next) co_return fail(std::move(next.error()));
+    if (*next == Next::stop) break;
+  }
+  co_return Result<void>();
+}
+
+boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, Timing timing) {
+  while (!core->shutting_down()) {
+    if (auto pass = co_await run(core, timing); !pass) {
+      log::warn("SUMMARY_FAILED category=" + std::string(diagnostics::category(pass.error().message)));
+    }
+    co_await runtime::sleep_for(timing.pause);
+  }
+}
+
+runtime::TaskHandle start_task(std::shared_ptr<core::Core> core, Timing timing) {
+  auto tasks = core->tasks();
+  return tasks.spawn(task(std::move(core), std::move(timing)), "summary");
+}
+
+}  // namespace tovu::app::scheduler::summary

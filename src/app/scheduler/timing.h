@@ -1,0 +1,42 @@
+// The clock and the time limits of the background workers, in one record
+// so that tests can run the workers against a clock they move and with
+// short waits.
+//
+//   app::scheduler::Timing timing;                 // wall clock, the service's limits
+//   timing.clock = [&] { return fake_now; };       // every "now" of a worker
+//   timing.pause = std::chrono::milliseconds(10);
+#ifndef TOVU_APP_SCHEDULER_TIMING_H_
+#define TOVU_APP_SCHEDULER_TIMING_H_
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+
+#include "base/runtime/timer.h"
+#include "domain/model/clock.h"
+
+namespace tovu::app::scheduler {
+
+struct Timing {
+  // Wall-clock milliseconds since the Unix epoch; unset: the real clock.
+  std::function<std::int64_t()> clock;
+  runtime::Clock::duration pause = std::chrono::seconds(1);                 // between passes
+  runtime::Clock::duration attempt_limit = std::chrono::seconds(900);       // one summary attempt
+  runtime::Clock::duration heartbeat = std::chrono::seconds(30);            // while a review runs
+  runtime::Clock::duration translation_budget = std::chrono::seconds(900);  // one full translation
+  runtime::Clock::duration retention_interval = std::chrono::hours(1);
+
+  std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
+};
+
+// The piece size of the content pipeline for the summary model's context
+// size: context_tokens less 3,072, kept within 512 and 4,000.
+inline std::uint64_t piece_bytes(std::uint32_t context_tokens) {
+  const std::int64_t left = static_cast<std::int64_t>(context_tokens) - 3072;
+  if (left < 512) return 512;
+  return left > 4000 ? 4000 : static_cast<std::uint64_t>(left);
+}
+
+}  // namespace tovu::app::scheduler
+
+#endif  // TOVU_APP_SCHEDULER_TIMING_H_

@@ -1,0 +1,270 @@
+#include "storage/db/summary_pass.h"
+
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "base/digest.h"
+#include "base/json/value.h"
+#include "base/json/write.h"
+#include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
+#include "domain/notification_policy/source_config.h"
+#include "storage/db/ai_recovery.h"
+#include "storage/db/automation.h"
+#include "storage/db/briefings.h"
+#include "storage/db/connection.h"
+#include "storage/db/external_batches.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/notification_policy.h"
+#include "storage/db/rows.h"
+#include "storage/db/summary.h"
+
+namespace tovu::storage::db::summary_pass {
+
+namespace {
+
+using domain::model::jobs::Job;
+using domain::model::jobs::Source;
+namespace job_status = domain::model::jobs::job_status;
+
+// The job, stamped and written with the briefing follow-up.
+Result<void> write_edited(Connection& connection, Job& job, std::int64_t now) {
+  job.updated_at = now;
+  if (auto written = write_job(connection, job); !written) return written;
+  return briefings::after_job_edit(connection, job);
+}
+
+// One job of the recovery sweep at `now`; true when it was written.
+Result<bool> recover_one(Connection& connection, Job job, std::int64_t now) {
+  if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) {
+    return fail(std::move(expiry.error()));
+  }
+  if (summary::expire_stopped(job, now)) {
+    if (auto written = write_edited(connection, job, now); !written) return fail(std::move(written.error()));
+    return true;
+  }
+  if (job.archived || (job.expires_at && *job.expires_at <= now)) return false;
+  auto& retry = job.summary_retry;
+  if (job.status == job_status::queued) {
+    auto open = ai_recovery::unclassified(connection, job);
+    if (!open) return fail(std::move(open.error()));
+    if (!*open) return false;
+    job.status = std::string(job_status::pending_summary);
+    job.text.clear();
+    job.speech = {};
+    retry = {};
+    job.wait_reason = std::string(kRetryRequested);
+    job.ready_at = now;
+    job.error.reset();
+  } else if (job.status == job_status::failed && retry.failure_kind == "invalid_response" &&
+             retry.attempts <= 2) {
+    job.status = std::string(job_status::pending_summary);
+    retry.attempt_id.reset();
+    retry.started_at.reset();
+    job.wait_reason = std::string(summary::wait_reason::retry_scheduled);
+    job.ready_at = now + kRecoveryRetryDelayMs;
+  } else {
+    return false;
+  }
+  job.updated_at = now;
+  if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
+  return true;
+}
+
+// Whether an "event" or "webhook_batch" job's source still wants its
+// summary: enabled, summarising, and no sender-only notification source.
+Result<bool> source_wants_summary(Connection& connection, std::string_view source_id) {
+  auto data = query_text(connection, "SELECT data FROM sources WHERE id=?1", {source_id});
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return false;
+  auto source = Source::from_text(**data);
+  if (!source) return fail(std::move(source.error()));
+  return source->enabled && source->summary_enabled && !domain::notification_policy::sender_only(*source);
+}
+
+// "summary.ready:{attempt}", or the digest of [job id, event ids, text].
+std::string ready_key(const SummarySave& save, const Job& job) {
+  if (save.attempt_id) return "summary.ready:" + *save.attempt_id;
+  json::Value ids = json::Value::array();
+  for (const std::string& id : job.event_ids) ids.as_array()->emplace_back(id);
+  json::Value key = json::Value::array();
+  key.as_array()->emplace_back(job.id);
+  key.as_array()->emplace_back(std::move(ids));
+  key.as_array()->emplace_back(save.text);
+  return "summary.ready:" + digest::sha256_hex(json::write_compact(key));
+}
+
+// The body of save_summary; the outer result fails the transaction, the
+// inner answer is kept with what was written.
+Result<Result<bool>> save(Connection& connection, const SummarySave& request) {
+  auto loaded = job_from(connection, request.job_id);
+  if (!loaded) return fail(std::move(loaded.error()));
+  Job& job = *loaded;
+  if (job.status != job_status::pending_summary || job.handled || job.event_ids != request.event_ids ||
+      job.summary_retry.attempt_id != request.attempt_id) {
+    return Result<bool>(false);
+  }
+  if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) return fail(std::move(expiry.error()));
+  if (job.expires_at && *job.expires_at <= request.now) {
+    job.status = std::string(job_status::expired);
+    job.summary_retry.attempt_id.reset();
+    job.summary_retry.started_at.reset();
+    job.wait_reason.reset();
+    if (auto written = write_edited(connection, job, request.now); !written) return fail(std::move(written.error()));
+    return Result<bool>(false);
+  }
+  if (job.kind == "briefing") {
+    auto visible = mail_visibility::visible_event_ids(connection, job);
+    if (!visible) return fail(std::move(visible.error()));
+    const std::set<std::string> shown(visible->begin(), visible->end());
+    const std::set<std::string> covered(request.summary_event_ids.begin(), request.summary_event_ids.end());
+    if (shown != covered || request.summary_event_ids.size() != shown.size()) {
+      return fail(std::string(kBriefingUncovered));
+    }
+    auto valid = briefings::validate(connection, job.id);
+    if (!valid) return fail(std::move(valid.error()));
+    if (!*valid) return Result<bool>(false);
+  } else if (job.kind == "event" || job.kind == "webhook_batch") {
+    auto wants = source_wants_summary(connection, job.source_id);
+    if (!wants) return fail(std::move(wants.error()));
+    if (!*wants) return Result<bool>(false);
+  }
+  job.summary_retry.attempt_id.reset();
+  job.summary_retry.started_at.reset();
+  job.summary_retry.failure_kind.reset();
+  if (request.content) {
+    job.content = *request.content;
+    job.speech = {};
+  }
+  job.mail_presentations = request.mail_presentations;
+  job.output_language = request.output_language;
+  job.summary_event_ids = request.summary_event_ids;
+  job.text = request.text;
+  job.summary_mode = "ai";
+  job.status = std::string(job_status::queued);
+  job.wait_reason.reset();
+  job.error.reset();
+  if (auto written = write_edited(connection, job, request.now); !written) return fail(std::move(written.error()));
+  json::Value payload = json::Value::object();
+  payload["job_id"] = job.id;
+  payload["summary"] = request.text;
+  if (auto published =
+          automation::publish(connection, ready_key(request, job), "summary.ready", job.source_id, payload);
+      !published) {
+    return fail(std::move(published.error()));
+  }
+  return Result<bool>(true);
+}
+
+}  // namespace
+
+jobs_store::JobEdit expire_job() {
+  return [](Job& job) -> Result<void> {
+    job.status = std::string(job_status::expired);
+    return {};
+  };
+}
+
+}  // namespace tovu::storage::db::summary_pass
+
+namespace tovu::storage::db {
+
+namespace {
+using domain::model::jobs::Job;
+namespace job_status = domain::model::jobs::job_status;
+}  // namespace
+
+boost::asio::awaitable<Result<bool>> Database::recover_jobs(std::int64_t now) const {
+  auto work = [now](Connection& connection) -> Result<bool> {
+    return transaction(connection, [&]() -> Result<bool> {
+      auto statement = Statement::prepare(
+          connection,
+          "SELECT data FROM jobs WHERE status IN ('queued','failed','interrupted') AND "
+          "COALESCE(json_extract(data,'$.handled'),0)=0 AND COALESCE(json_extract(data,'$.deleted'),0)=0 "
+          "AND ((status!='interrupted' AND COALESCE(json_extract(data,'$.archived'),0)=0) OR "
+          "(status!='queued' AND (json_extract(data,'$.expires_at') IS NOT NULL OR "
+          "json_extract(data,'$.kind')='webhook_batch')))");
+      if (!statement) return fail(std::move(statement.error()));
+      auto texts = text_rows(*statement);
+      if (!texts) return fail(std::move(texts.error()));
+      bool changed = false;
+      for (const std::string& text : *texts) {
+        auto job = parse_job(text);
+        if (!job) continue;  // a row that gives no job is passed over
+        auto written = summary_pass::recover_one(connection, std::move(*job), now);
+        if (!written) return fail(std::move(written.error()));
+        changed = changed || *written;
+      }
+      return changed;
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t now) const {
+  auto work = [now](Connection& connection) -> Result<void> {
+    auto jobs = json_rows(connection,
+                          "SELECT data FROM jobs WHERE status IN ('pending_summary','failed') AND "
+                          "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL",
+                          [](std::string_view text) { return parse_job(text); });
+    if (!jobs) return fail(std::move(jobs.error()));
+    for (Job& job : *jobs) {
+      auto& retry = job.summary_retry;
+      if (retry.mail_reload_started_at &&
+          !summary::elapsed_beyond(*retry.mail_reload_started_at, now, summary::kAttemptHeldMs)) {
+        continue;
+      }
+      retry.mail_reload_id.reset();
+      retry.mail_reload_started_at.reset();
+      retry.mail_reload_error = std::string(summary_pass::kReloadTimedOut);
+      retry.failure_kind = "mail_read";
+      job.status = std::string(job_status::failed);
+      job.wait_reason = std::string(summary::wait_reason::needs_attention);
+      job.error = std::string(summary::kRereadFailed);
+      if (auto written = write_job(connection, job); !written) return written;
+    }
+    return {};
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<Job>>> Database::summary_candidates() const {
+  auto work = [](Connection& connection) -> Result<std::vector<Job>> {
+    auto jobs = json_rows(
+        connection,
+        "SELECT data FROM jobs j WHERE status='pending_summary' AND (NOT EXISTS(SELECT 1 FROM "
+        "briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM briefing_members bm "
+        "JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND bm.episode_id LIKE "
+        "'timeline:%' AND b.status='pending_summary' AND COALESCE(json_extract(b.data,'$.handled'),0)=0)) "
+        "ORDER BY created_at,id",
+        [](std::string_view text) { return parse_job(text); });
+    if (!jobs) return fail(std::move(jobs.error()));
+    std::vector<Job> shown;
+    shown.reserve(jobs->size());
+    for (const Job& job : *jobs) {
+      auto projected = mail_visibility::project(connection, job);
+      if (!projected) return fail(std::move(projected.error()));
+      if (*projected) shown.push_back(std::move(**projected));
+    }
+    return shown;
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::job_has_private_content(Job job) const {
+  auto work = [job = std::move(job)](Connection& connection) {
+    return notification_policy::has_private(connection, job);
+  };
+  co_return co_await read(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::save_summary(summary_pass::SummarySave save) const {
+  auto work = [save = std::move(save)](Connection& connection) -> Result<bool> {
+    return transaction_keeping(connection, [&] { return summary_pass::save(connection, save); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -1,0 +1,49 @@
+// The job-store side of the summary worker: the recovery sweep over jobs
+// whose AI work was left behind, the expiry of mail re-reads that ran too
+// long, the candidate list, the closing of an expired candidate, the
+// private-content test of a running attempt and the storing of a finished
+// summary. The storage calls are declared in database.h (section
+// summary_pass.cpp).
+//
+//   auto candidates = co_await db.summary_candidates();
+//   auto stored = co_await db.save_summary(std::move(save));   // false: the job moved on
+#ifndef TOVU_STORAGE_DB_SUMMARY_PASS_H_
+#define TOVU_STORAGE_DB_SUMMARY_PASS_H_
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "domain/model/jobs/content_state.h"
+#include "domain/model/jobs/mail_presentation.h"
+#include "storage/db/database.h"
+
+namespace tovu::storage::db::summary_pass {
+
+// How long a retry that the recovery sweep schedules waits.
+inline constexpr std::int64_t kRecoveryRetryDelayMs = 30'000;
+inline constexpr std::string_view kRetryRequested = "summary_retry_requested";
+inline constexpr std::string_view kReloadTimedOut = "原文重读已超时或中断，请重试";
+inline constexpr std::string_view kBriefingUncovered = "简报未覆盖全部消息，保留原消息等待重试";
+
+// A finished summary for `Database::save_summary`.
+struct SummarySave {
+  std::string job_id;
+  std::vector<std::string> event_ids;          // must still be the job's
+  std::vector<std::string> summary_event_ids;  // the events the summary covers
+  std::optional<domain::model::jobs::ContentState> content;  // replaces the job's when given
+  std::vector<domain::model::jobs::MailPresentation> mail_presentations;
+  std::string output_language;
+  std::string text;
+  std::optional<std::string> attempt_id;  // must still be the job's running attempt
+  std::int64_t now = 0;
+};
+
+// The edit for `Database::update_job` that closes a job as "expired".
+jobs_store::JobEdit expire_job();
+
+}  // namespace tovu::storage::db::summary_pass
+
+#endif  // TOVU_STORAGE_DB_SUMMARY_PASS_H_

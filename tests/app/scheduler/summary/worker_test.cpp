@@ -1,0 +1,189 @@
+// The summary worker's pass on a started core: what it does with each
+// candidate, the attempts it starts through the chat fake, the merged job
+// of a debouncing webhook source, and the whole road of an ingested item
+// to the null output.
+#include "app/scheduler/summary/worker.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <vector>
+
+#include "app/scheduler/delivery/task.h"
+#include "app/scheduler/worker_fixture.h"
+#include "domain/model/jobs/incoming.h"
+#include "storage/db/database.h"
+#include "storage/db/intake.h"
+
+namespace tovu::app::scheduler::summary {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::WorkerTest;
+
+class SummaryWorkerTest : public WorkerTest {
+ protected:
+  Timing timing_at(std::int64_t now) {
+    Timing timing;
+    timing.clock = [now] { return now; };
+    return timing;
+  }
+  void pass(const Timing& timing = {}) {
+    auto ran = harness.run(run(harness.shared(), timing));
+    ASSERT_TRUE(ran) << ran.error().message;
+  }
+  // Waits until no summary attempt holds a permit.
+  void settle() {
+    EXPECT_TRUE(eventually([&] { return core.summary_limit().available() == 2; }));
+  }
+};
+
+TEST_F(SummaryWorkerTest, EachCandidateIsExaminedAsItsKindAndSourceSay) {
+  source("t-on");
+  source("t-off", "webhook", false);
+  auto disabled = source("t-disabled");
+  disabled.enabled = false;
+  ASSERT_TRUE(harness.run(core.db().save_source(disabled, std::nullopt)));
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+
+  const std::int64_t now = 5'000'000;
+  Job later = pending("later", "t-on");
+  later.ready_at = now + 1;
+  put(later);
+  Job edge = pending("edge", "t-on");
+  edge.ready_at = now;
+  put(edge);
+  Job handled = pending("handled", "t-on");
+  handled.handled = true;
+  put(handled);
+  pending("speak", "t-on", "speak");
+  pending("off", "t-off");
+  pending("disabled", "t-disabled");
+  pending("gone", "t-missing");
+  Job expiring = pending("expiring", "t-on");
+  expiring.expires_at = now;
+  put(expiring);
+
+  pass(timing_at(now));
+  settle();
+  EXPECT_EQ(stored("later").status, "pending_summary");
+  EXPECT_EQ(stored("later").summary_retry.attempts, 0u);
+  EXPECT_EQ(stored("edge").status, "queued");
+  EXPECT_EQ(stored("edge").text, "银行提醒周五前付款。");
+  EXPECT_EQ(stored("handled").summary_retry.attempts, 0u);
+  EXPECT_EQ(stored("speak").wait_reason, std::optional<std::string>(kNotForTheWorker));
+  EXPECT_EQ(stored("off").wait_reason, std::optional<std::string>(kSummariesOff));
+  for (const char* untouched : {"disabled", "gone"}) {
+    EXPECT_EQ(stored(untouched).status, "pending_summary") << untouched;
+    EXPECT_EQ(stored(untouched).wait_reason, std::nullopt) << untouched;
+    EXPECT_EQ(stored(untouched).summary_retry.attempts, 0u) << untouched;
+  }
+  EXPECT_EQ(stored("expiring").status, "expired");
+}
+
+TEST_F(SummaryWorkerTest, WithNoPermitFreeThePassStopsAtTheFirstJobThatNeedsOne) {
+  source("t-on");
+  source("t-off", "webhook", false);
+  Job first = pending("a-off", "t-off");
+  Job second = pending("b-on", "t-on");
+  second.created_at = 2;
+  put(second);
+  auto one = core.summary_limit().try_acquire();
+  auto two = core.summary_limit().try_acquire();
+  ASSERT_TRUE(one && two);
+  pass();
+  EXPECT_EQ(stored("a-off").wait_reason, std::optional<std::string>(kSummariesOff));  // examined before
+  EXPECT_EQ(stored("b-on").summary_retry.attempts, 0u);
+  EXPECT_EQ(stored("b-on").wait_reason, std::nullopt);
+  EXPECT_TRUE(chat.requests().empty());
+  (void)first;
+}
+
+TEST_F(SummaryWorkerTest, EventJobsWaitForAPendingReturnBriefingUnlessAlreadyRetried) {
+  source("t-on");
+  ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+  pending("fresh", "t-on");
+  Job retried = pending("retried", "t-on");
+  retried.summary_retry.attempts = 1;
+  put(retried);
+  Job requested = pending("requested", "t-on");
+  requested.wait_reason = std::string(kRetryRequested);
+  put(requested);
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+  {
+    // The user is away: the backlog holds.
+    auto state = core.runtime().lock_anyway();
+    state->presence.state = "away";
+  }
+  core.settings().lock_anyway()->presence_enabled = true;
+  pass();
+  settle();
+  EXPECT_EQ(stored("fresh").status, "pending_summary");
+  EXPECT_EQ(stored("fresh").summary_retry.attempts, 0u);
+  EXPECT_EQ(stored("retried").status, "queued");
+  EXPECT_EQ(stored("requested").status, "queued");
+  core.runtime().lock_anyway()->presence.state = "present";
+}
+
+TEST_F(SummaryWorkerTest, AJobWithoutUnhandledEventsRecordsItsFailure) {
+  source("t-on");
+  pending("empty", "t-on");
+  sql("UPDATE events SET data=json_set(data,'$.handled',json('true'))");
+  pass();
+  const Job job = stored("empty");
+  EXPECT_EQ(job.summary_retry.attempts, 1u);
+  EXPECT_EQ(job.summary_retry.failure_kind, std::optional<std::string>("invalid_response"));
+  EXPECT_EQ(job.error, std::optional<std::string>(kNothingToSummarize));
+  EXPECT_EQ(job.wait_reason, std::optional<std::string>("summary_retry_scheduled"));
+  EXPECT_EQ(core.summary_limit().available(), 2u);
+}
+
+TEST_F(SummaryWorkerTest, DebouncedWebhookItemsBecomeOneMergedJobThatIsSummarised) {
+  const auto hook = source("t-hook", "webhook", true, R"({"debounce_enabled":true,"debounce_seconds":1})");
+  for (const char* text : {"第一条", "第二条"}) {
+    domain::model::jobs::Incoming item;
+    item.title = text;
+    item.body = std::string(text) + "内容";
+    auto taken = harness.run(core.ingest(hook, item, "event", std::nullopt));
+    ASSERT_TRUE(taken) << taken.error().message;
+  }
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply("一条消息。"), true);
+  chat.answer_when("Target language: Chinese. Merge", "", summary_reply("两条消息。"), true);
+  sql("UPDATE external_batches SET due_at=0");
+  pass();
+  settle();
+  auto merged = core.db().call_blocking([](storage::db::Connection& c) {
+    return storage::db::query_text(c, "SELECT id FROM jobs WHERE json_extract(data,'$.kind')='webhook_batch'");
+  });
+  ASSERT_TRUE(merged && *merged);
+  pass();  // the merged job's attempt
+  settle();
+  const Job job = stored(**merged);
+  EXPECT_EQ(job.event_ids.size(), 2u);
+  EXPECT_EQ(job.status, "queued") << job.error.value_or("") << " " << job.wait_reason.value_or("");
+  EXPECT_EQ(job.text, "两条消息。");
+}
+
+TEST_F(SummaryWorkerTest, AnIngestedItemIsSummarisedAndSpokenIntoTheNullOutput) {
+  const auto hook = source("t-e2e");
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+  Timing timing;
+  timing.pause = 20ms;
+  runtime::TaskHandle summaries = harness.runtime().spawn(task(harness.shared(), timing), "summary-test");
+  runtime::TaskHandle delivery = harness.runtime().spawn(delivery::task(harness.shared()), "delivery-test");
+  domain::model::jobs::Incoming item;
+  item.title = "账单";
+  item.body = "请在周五前付款。";
+  auto taken = harness.run(core.ingest(hook, item, "event", std::nullopt));
+  ASSERT_TRUE(taken) << taken.error().message;
+  const std::string id = taken->job.id;
+  EXPECT_TRUE(eventually([&] { return stored(id).status == "completed"; }, 20s))
+      << stored(id).status << " " << stored(id).wait_reason.value_or("") << " " << stored(id).error.value_or("");
+  summaries.abort();
+  delivery.abort();
+  EXPECT_EQ(stored(id).summary_mode, std::optional<std::string>("ai"));
+  EXPECT_FALSE(chat.requests().empty());
+}
+
+}  // namespace
+}  // namespace tovu::app::scheduler::summary

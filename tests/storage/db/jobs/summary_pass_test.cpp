@@ -1,0 +1,227 @@
+// The summary worker's job-store calls on a real database: the recovery
+// sweep, the expiry of mail re-reads, the candidate list and the storing of
+// a finished summary.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "storage/db/connection.h"
+#include "storage/db/summary_pass.h"
+#include "tests/storage/db/jobs/store_fixture.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+namespace jobs = tovu::domain::model::jobs;
+using tovu::testing::await;
+using tovu::testing::make_event;
+using tovu::testing::make_job;
+using tovu::testing::make_source;
+
+constexpr std::int64_t kNow = 10'000'000;
+
+class SummaryPassStore : public tovu::testing::StoreTest {
+ public:
+  void SetUp() override { put_source(make_source("s", "webhook")); }
+
+  jobs::Job failed(const std::string& id, const std::string& kind_text, std::uint32_t attempts) {
+    jobs::Job job = make_job(id, "s", "failed");
+    job.summary_retry.failure_kind = kind_text;
+    job.summary_retry.attempts = attempts;
+    job.error = "bad answer";
+    return job;
+  }
+  bool recover(std::int64_t now = kNow) {
+    auto changed = await(db_.recover_jobs(now));
+    if (!changed) throw std::runtime_error(changed.error().message);
+    return *changed;
+  }
+};
+
+TEST_F(SummaryPassStore, RecoverySendsBackWhatItMayAndClosesWhatExpired) {
+  put_job(failed("retry", "invalid_response", 2));
+  put_job(failed("exhausted", "invalid_response", 3));
+  put_job(failed("final", "authentication", 1));
+  jobs::Job late = failed("late", "timeout", 1);
+  late.status = "interrupted";
+  late.expires_at = kNow;
+  late.wait_reason = "held";
+  put_job(late);
+  jobs::Job archived = failed("archived", "invalid_response", 1);
+  archived.archived = true;
+  put_job(archived);
+  // A merged batch job takes its batch's earlier member expiry.
+  jobs::Job merged = failed("batch", "timeout", 1);
+  merged.kind = "webhook_batch";
+  put_job(merged);
+  sql("INSERT INTO external_batches(id,source_id,state,first_at,last_at,due_at,source_json,priority,request_count) "
+      "VALUES('batch','s','done',1,1,1,'{}','normal',1)");
+  sql("INSERT INTO external_batch_members VALUES('batch','e1','h',1," + std::to_string(kNow - 1) + ")");
+
+  EXPECT_TRUE(recover());
+  const jobs::Job retried = stored("retry");
+  EXPECT_EQ(retried.status, "pending_summary");
+  EXPECT_EQ(retried.wait_reason, "summary_retry_scheduled");
+  EXPECT_EQ(retried.ready_at, kNow + 30'000);
+  EXPECT_EQ(retried.summary_retry.attempts, 2u);
+  EXPECT_EQ(retried.error, "bad answer");
+  EXPECT_EQ(stored("exhausted").status, "failed");
+  EXPECT_EQ(stored("final").status, "failed");
+  EXPECT_EQ(stored("archived").status, "failed");
+  EXPECT_EQ(stored("late").status, "expired");
+  EXPECT_EQ(stored("late").wait_reason, std::nullopt);
+  EXPECT_EQ(stored("late").updated_at, kNow);
+  EXPECT_EQ(stored("batch").status, "expired");
+  EXPECT_EQ(stored("batch").expires_at, kNow - 1);
+  EXPECT_FALSE(recover());  // nothing left to do
+}
+
+TEST_F(SummaryPassStore, AQueuedJobWithAnUndecidedMailGoesBackToTheAi) {
+  sql("INSERT INTO live_mail_decisions VALUES('m1','processing',1,1)");
+  sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('m1','a','INBOX',1,1)");
+  jobs::EventRecord mail = make_event("e1", "s", 1);
+  mail.mail_identity = "m1";
+  put_event(mail);
+  jobs::Job job = make_job("q", "s", "queued");
+  job.event_ids = {"e1"};
+  job.text = "spoken";
+  job.summary_retry.attempts = 2;
+  put_job(job);
+  EXPECT_TRUE(recover());
+  const jobs::Job back = stored("q");
+  EXPECT_EQ(back.status, "pending_summary");
+  EXPECT_EQ(back.text, "");
+  EXPECT_EQ(back.summary_retry.attempts, 0u);
+  EXPECT_EQ(back.wait_reason, "summary_retry_requested");
+  EXPECT_EQ(back.ready_at, kNow);
+}
+
+TEST_F(SummaryPassStore, AMailReReadIsHeldFor89999Ms) {
+  for (const auto& [id, started] : {std::pair<std::string, std::int64_t>{"held", kNow - 89'999},
+                                    {"lost", kNow - 90'000}}) {
+    jobs::Job job = make_job(id, "s", "pending_summary");
+    job.summary_retry.mail_reload_id = "r-" + id;
+    job.summary_retry.mail_reload_started_at = started;
+    put_job(job);
+  }
+  ASSERT_TRUE(await(db_.expire_mail_reloads(kNow)));
+  EXPECT_EQ(stored("held").status, "pending_summary");
+  EXPECT_EQ(stored("held").summary_retry.mail_reload_id, "r-held");
+  const jobs::Job lost = stored("lost");
+  EXPECT_EQ(lost.status, "failed");
+  EXPECT_EQ(lost.error, "原文重读失败，未发起新的 AI 请求");
+  EXPECT_EQ(lost.wait_reason, "summary_needs_attention");
+  EXPECT_EQ(lost.summary_retry.failure_kind, "mail_read");
+  EXPECT_EQ(lost.summary_retry.mail_reload_error, "原文重读已超时或中断，请重试");
+  EXPECT_EQ(lost.summary_retry.mail_reload_id, std::nullopt);
+}
+
+TEST_F(SummaryPassStore, CandidatesAreOldestFirstWithoutOrdinaryBriefingOriginals) {
+  const auto pending = [&](const std::string& id, std::int64_t created) {
+    jobs::Job job = make_job(id, "s", "pending_summary");
+    job.created_at = created;
+    put_job(job);
+  };
+  pending("b", 5);
+  pending("a", 5);
+  pending("first", 1);
+  pending("member", 2);
+  pending("timeline-member", 3);
+  pending("timeline", 9);
+  pending("briefing", 8);
+  put_job(make_job("queued", "s", "queued"));
+  sql("INSERT INTO briefing_members VALUES('briefing','member','ep',0),('timeline','timeline-member','timeline:1',0)");
+  auto listed = await(db_.summary_candidates());
+  ASSERT_TRUE(listed) << listed.error().message;
+  std::vector<std::string> ids;
+  for (const auto& job : *listed) ids.push_back(job.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"first", "timeline-member", "a", "b", "briefing", "timeline"}));
+}
+
+class SaveSummaryTest : public SummaryPassStore {
+ public:
+  void SetUp() override {
+    SummaryPassStore::SetUp();
+    jobs::Job job = make_job("j", "s", "pending_summary");
+    job.event_ids = {"e1"};
+    job.summary_retry.attempt_id = "A";
+    job.summary_retry.started_at = kNow;
+    job.summary_retry.attempts = 1;
+    job.summary_retry.failure_kind = "timeout";
+    job.wait_reason = "summary_in_progress";
+    put_job(job);
+  }
+  db::summary_pass::SummarySave save(std::optional<std::string> attempt = "A") {
+    db::summary_pass::SummarySave request;
+    request.job_id = "j";
+    request.event_ids = {"e1"};
+    request.summary_event_ids = {"e1"};
+    request.output_language = "en";
+    request.text = "The summary.";
+    request.attempt_id = std::move(attempt);
+    request.now = kNow;
+    return request;
+  }
+};
+
+TEST_F(SaveSummaryTest, AStoredSummaryQueuesTheJobAndAnnouncesIt) {
+  auto stored_now = await(db_.save_summary(save()));
+  ASSERT_TRUE(stored_now) << stored_now.error().message;
+  EXPECT_TRUE(*stored_now);
+  const jobs::Job job = stored("j");
+  EXPECT_EQ(job.status, "queued");
+  EXPECT_EQ(job.text, "The summary.");
+  EXPECT_EQ(job.summary_mode, "ai");
+  EXPECT_EQ(job.output_language, "en");
+  EXPECT_EQ(job.summary_event_ids, std::vector<std::string>{"e1"});
+  EXPECT_EQ(job.wait_reason, std::nullopt);
+  EXPECT_EQ(job.summary_retry.attempt_id, std::nullopt);
+  EXPECT_EQ(job.summary_retry.failure_kind, std::nullopt);
+  EXPECT_EQ(job.summary_retry.attempts, 1u);
+  EXPECT_EQ(job.updated_at, kNow);
+}
+
+TEST_F(SaveSummaryTest, AJobThatMovedOnTakesNoSummary) {
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+  } cases[] = {
+      {"other attempt", [&] { sql("UPDATE jobs SET data=json_set(data,'$.summary_retry.attempt_id','B')"); }},
+      {"handled", [&] { sql("UPDATE jobs SET data=json_set(data,'$.handled',json('true'))"); }},
+      {"other events", [&] { sql("UPDATE jobs SET data=json_set(data,'$.event_ids',json('[\"e2\"]'))"); }},
+      {"source off", [&] { sql("UPDATE sources SET data=json_set(data,'$.summary_enabled',json('false'))"); }},
+      {"source gone", [&] { sql("DELETE FROM sources"); }},
+      {"sender only",
+       [&] {
+         put_source(make_source("s", "notification", R"({"sender_only":true})"));
+       }},
+  };
+  for (const Case& c : cases) {
+    SetUp();
+    c.change();
+    auto answer = await(db_.save_summary(save()));
+    ASSERT_TRUE(answer) << c.name << ": " << answer.error().message;
+    EXPECT_FALSE(*answer) << c.name;
+    EXPECT_NE(stored("j").status, "queued") << c.name;
+  }
+}
+
+TEST_F(SaveSummaryTest, AJobPastItsExpiryIsClosedInstead) {
+  sql("UPDATE jobs SET data=json_set(data,'$.expires_at'," + std::to_string(kNow) + ")");
+  auto answer = await(db_.save_summary(save()));
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_FALSE(*answer);
+  const jobs::Job job = stored("j");
+  EXPECT_EQ(job.status, "expired");
+  EXPECT_EQ(job.summary_retry.attempt_id, std::nullopt);
+  EXPECT_EQ(job.wait_reason, std::nullopt);
+}
+
+TEST_F(SummaryPassStore, ExpireJobEditClosesTheJob) {
+  put_job(make_job("j", "s", "pending_summary"));
+  ASSERT_TRUE(await(db_.update_job("j", db::summary_pass::expire_job())));
+  EXPECT_EQ(stored("j").status, "expired");
+}
+
+}  // namespace

@@ -1,0 +1,61 @@
+// A core started for a test program on its data directory, with the audio
+// output and native layer the program's fixture chose.
+//
+//   auto core = testing::start_core(runtime, dir, output, ui);   // Result<std::shared_ptr<Core>>
+//   class MyHarness : public testing::StartedCore { MyHarness() { start(dir, output, ui); } };
+#ifndef TOVU_TESTS_SUPPORT_STARTED_CORE_H_
+#define TOVU_TESTS_SUPPORT_STARTED_CORE_H_
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <utility>
+
+#include "app/core/core.h"
+#include "app/host/core_options.h"
+#include "app/host/native_ui.h"
+#include "base/runtime/runtime.h"
+
+namespace tovu::testing {
+
+inline Result<std::shared_ptr<app::core::Core>> start_core(runtime::Runtime& runtime, const std::filesystem::path& dir,
+                                                           std::shared_ptr<app::core::AudioOutput> audio,
+                                                           std::shared_ptr<app::host::NativeUi> native) {
+  app::host::CoreOptions options;
+  options.data_dir = dir;
+  options.resources_dir = dir;
+  options.log_dir = dir / "logs";
+  options.audio = std::move(audio);
+  options.native = std::move(native);
+  return runtime::block_on(runtime, app::core::Core::start(std::move(options)));
+}
+
+// The one core of a test program with the runtime it runs on; a
+// program's harness derives from it and calls `start` once.
+class StartedCore {
+ public:
+  app::core::Core& core() { return **core_; }
+  std::shared_ptr<app::core::Core> shared() { return *core_; }
+  runtime::Runtime& runtime() { return *runtime_; }
+
+  template <class T>
+  T run(boost::asio::awaitable<T> task) {
+    return runtime::block_on(*runtime_, std::move(task));
+  }
+
+ protected:
+  void start(const std::filesystem::path& dir, std::shared_ptr<app::core::AudioOutput> audio,
+             std::shared_ptr<app::host::NativeUi> native) {
+    core_ = start_core(*runtime_, dir, std::move(audio), std::move(native));
+    EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
+  }
+
+ private:
+  std::unique_ptr<runtime::Runtime> runtime_ = std::move(*runtime::Runtime::create());
+  Result<std::shared_ptr<app::core::Core>> core_ = fail("not started");
+};
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_SUPPORT_STARTED_CORE_H_
