@@ -116,19 +116,33 @@ struct History {
 
   // The first page of matches and their number.
   std::int64_t search(const std::string& text) {
-    auto filter = db::search::text_filter(text, 1);
-    if (!filter) throw std::runtime_error("blank search");
-    return filtered(*filter);
+    auto found = database->call_blocking([&text](db::Connection& c) -> tovu::Result<std::int64_t> {
+      auto filter = db::search::text_filter(c, text, 1);
+      if (!filter) return tovu::fail(std::move(filter.error()));
+      if (!*filter) return tovu::fail("blank search");
+      return page_and_count(c, (*filter)->condition, {(*filter)->candidates, (*filter)->term});
+    });
+    if (!found) throw std::runtime_error(found.error().message);
+    return *found;
   }
 
-  std::int64_t filtered(const db::search::TextFilter& filter) {
-    auto found = database->call_blocking([filter](db::Connection& c) -> tovu::Result<std::int64_t> {
-      const std::string where =
-          " FROM jobs WHERE is_deleted=0 AND is_archived=0 AND " + filter.condition;
+  // A filter of one parameter (the old pattern scan).
+  std::int64_t filtered(const std::string& condition, const std::string& value) {
+    auto found = database->call_blocking([&](db::Connection& c) -> tovu::Result<std::int64_t> {
+      return page_and_count(c, condition, {value});
+    });
+    if (!found) throw std::runtime_error(found.error().message);
+    return *found;
+  }
+
+  static tovu::Result<std::int64_t> page_and_count(db::Connection& c, const std::string& condition,
+                                                   std::initializer_list<std::string_view> values) {
+    {
+      const std::string where = " FROM jobs WHERE is_deleted=0 AND is_archived=0 AND " + condition;
       auto page = db::Statement::prepare(
           c, "SELECT data" + where + " ORDER BY created_at DESC, id DESC LIMIT 50");
       if (!page) return tovu::fail(std::move(page.error()));
-      if (auto bound = page->bind_texts({filter.value}); !bound) return tovu::fail(bound.error());
+      if (auto bound = page->bind_texts(values); !bound) return tovu::fail(bound.error());
       for (;;) {
         auto row = page->step();
         if (!row) return tovu::fail(std::move(row.error()));
@@ -138,14 +152,12 @@ struct History {
       }
       auto count = db::Statement::prepare(c, "SELECT COUNT(*)" + where);
       if (!count) return tovu::fail(std::move(count.error()));
-      if (auto bound = count->bind_texts({filter.value}); !bound) return tovu::fail(bound.error());
+      if (auto bound = count->bind_texts(values); !bound) return tovu::fail(bound.error());
       if (auto row = count->step(); !row) return tovu::fail(std::move(row.error()));
       auto matches = count->integer(0);
       if (!matches) return tovu::fail(std::move(matches.error()));
       return *matches;
-    });
-    if (!found) throw std::runtime_error(found.error().message);
-    return *found;
+    }
   }
 };
 
@@ -168,12 +180,12 @@ void BM_Search(benchmark::State& state, const char* text) {
 // only: what lowering the indexed texts with the full mapping costs.
 void BM_AsciiLowerScan(benchmark::State& state, const char* text) {
   History& data = history();
-  const db::search::TextFilter filter{
-      "jobs.id IN (SELECT job_id FROM jobs_fts WHERE lower(content) LIKE ?1 ESCAPE '\\')",
-      db::search::like_substring_pattern(text)};
+  const std::string condition =
+      "jobs.id IN (SELECT job_id FROM jobs_fts WHERE lower(content) LIKE ?1 ESCAPE '\\')";
+  const std::string pattern = db::search::like_substring_pattern(text);
   std::int64_t matches = 0;
   for (auto _ : state) {
-    matches = data.filtered(filter);
+    matches = data.filtered(condition, pattern);
     benchmark::DoNotOptimize(matches);
   }
   state.counters["matches"] = static_cast<double>(matches);
