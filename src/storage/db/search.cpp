@@ -267,15 +267,45 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
+// The jobs a list batch reads, and the newest jobs whose texts tell how
+// common a short search text is.
+constexpr std::uint64_t kBatchRows = 128;
+constexpr std::int64_t kSample = 256;
+
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
   std::string lowered = text::to_lower(text::trim(text));
   if (lowered.empty()) return std::optional<TextFilter>();
+  // The test of a job: its marker names its row and the row's lowered text
+  // holds the lowered search text.
+  const std::string holds = fmt::format(
+      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{})",
+      kTextContains, parameter + 1);
+  TextFilter filter;
+  filter.term = lowered;
+  auto phrase = fts_trigram_query(lowered);
+  if (!phrase) {
+    // Fewer than three characters have no index: when a quarter of the
+    // newest jobs hold them the list walks its jobs testing each, which
+    // soon fills the page; else every row is scanned once for candidates.
+    auto sampled = query_nullable_integer(
+        connection,
+        fmt::format("SELECT count(*) FROM (SELECT id FROM jobs ORDER BY created_at DESC,id DESC "
+                    "LIMIT {}) j JOIN jobs_fts_indexed i ON i.job_id=j.id JOIN jobs_fts f ON "
+                    "f.rowid=i.rowid WHERE {}(f.content,?1)",
+                    kSample, kTextContains),
+        {std::string_view(lowered)});
+    if (!sampled) return fail(std::move(sampled.error()));
+    if (sampled->value_or(0) * 4 >= kSample) {
+      filter.condition =
+          fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", holds);
+      return std::optional<TextFilter>(std::move(filter));
+    }
+  }
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
-  // byte test below stays the final word), for fewer every row whose text
-  // holds its bytes.
-  auto phrase = fts_trigram_query(lowered);
+  // byte test stays the final word), for fewer every row whose text holds
+  // its bytes.
   auto statement = phrase ? prepare_bound(connection,
                                           "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1",
                                           {std::string_view(*phrase)})
@@ -300,19 +330,13 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   if (!indexed) return fail(std::move(indexed.error()));
   const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(indexed->value_or(0), 0));
 
-  // A job matches when its marker names one of the rows and the row's
-  // lowered text holds the lowered search text. Few candidates are looked
-  // up one by one and sorted; many are met while walking the jobs in the
-  // list's order, which stops with the page: reading a candidate costs
-  // about as much as walking past a job, so the walk wins once the
-  // candidates outnumber the jobs it passes for a batch (kBatchRows times
-  // the jobs per candidate).
-  const std::string match = fmt::format(
-      "i.rowid IN (SELECT value FROM json_each(?{0})) AND instr((SELECT f.content FROM jobs_fts f "
-      "WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{1})>0",
-      parameter, parameter + 1);
-  constexpr std::uint64_t kBatchRows = 128;
-  TextFilter filter;
+  // Few candidates are looked up one by one and sorted; many are met while
+  // walking the jobs in the list's order, which stops with the page:
+  // reading a candidate costs about as much as walking past a job, so the
+  // walk wins once the candidates outnumber the jobs it passes for a batch
+  // (kBatchRows times the jobs per candidate).
+  const std::string match =
+      fmt::format("i.rowid IN (SELECT value FROM json_each(?{})) AND {}", parameter, holds);
   if (candidates * candidates <= kBatchRows * rows) {
     filter.condition =
         fmt::format("jobs.id IN (SELECT i.job_id FROM jobs_fts_indexed i WHERE {})", match);
@@ -321,7 +345,6 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
         fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", match);
   }
   filter.candidates = std::move(rowids);
-  filter.term = std::move(lowered);
   return std::optional<TextFilter>(std::move(filter));
 }
 

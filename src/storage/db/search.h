@@ -72,10 +72,13 @@ std::string like_substring_pattern(std::string_view text);
 // ?N and ?N+1 (N = `parameter`) and the values to bind there: the index
 // rows that may hold the text (found once, here) and the lowered text. No
 // value for a blank text (no filter). The condition walks the jobs in the
-// list's order when the candidates are many, and looks them up when few.
+// list's order when the candidates are many (for a short text held by a
+// quarter of the newest jobs, without collecting candidates), and looks
+// them up when few.
 struct TextFilter {
   std::string condition;
-  std::string candidates;  // ?N: a JSON array of jobs_fts rowids
+  std::string candidates;  // ?N: a JSON array of jobs_fts rowids (unread when walking
+                           // a short text's jobs directly)
   std::string term;        // ?N+1
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,

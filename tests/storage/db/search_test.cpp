@@ -209,7 +209,7 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     Job job = pending_job("job-" + std::to_string(1000 + i));
     job.source_name = "";
     job.text = "";
-    const std::size_t pieces = i % 50 == 0 ? 8000 : 1 + random() % (i % 3 == 0 ? 3 : 40);
+    const std::size_t pieces = i % 100 == 0 ? 8000 : 1 + random() % (i % 3 == 0 ? 3 : 40);
     job.title = random_text(random, pieces);
     if (i % 4 != 0) job.title = "Kam会 " + job.title;  // common to most jobs
     job.created_at = job.updated_at = 1'000 + static_cast<std::int64_t>(random() % 200);
@@ -237,8 +237,11 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     terms.push_back(changed_case(from.title.substr(begin, end - begin), random));
   }
 
-  std::size_t walked = 0;
+  // The three ways of the filter: looked up, walked with candidates,
+  // walked testing every job.
   std::size_t looked_up = 0;
+  std::size_t walked = 0;
+  std::size_t tested = 0;
   for (const std::string& term : terms) {
     const std::string lowered = tovu::text::to_lower(tovu::text::trim(term));
     if (lowered.empty()) continue;
@@ -259,7 +262,14 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
 
     auto filter = on_thread([&term](db::Connection& c) { return db::search::text_filter(c, term, 1); });
     ASSERT_TRUE(filter && *filter) << term;
-    (((*filter)->condition.starts_with("EXISTS")) ? walked : looked_up) += 1;
+    const std::string& condition = (*filter)->condition;
+    if (!condition.starts_with("EXISTS")) {
+      ++looked_up;
+    } else if (condition.find("json_each") != std::string::npos) {
+      ++walked;
+    } else {
+      ++tested;
+    }
     auto found = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
       auto statement = db::Statement::prepare(
           c, "SELECT id FROM jobs WHERE " + (*filter)->condition +
@@ -286,8 +296,9 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     }
     EXPECT_EQ(listed, expected_ids) << "list of " << term;
   }
-  EXPECT_GT(walked, 0u);
   EXPECT_GT(looked_up, 0u);
+  EXPECT_GT(walked, 0u);
+  EXPECT_GT(tested, 0u);
 }
 
 }  // namespace
