@@ -54,14 +54,16 @@ constexpr std::string_view kJobTriggers =
     "CREATE TRIGGER IF NOT EXISTS job_count_update AFTER UPDATE ON jobs BEGIN "
     "INSERT INTO job_count_log(job_id) VALUES(NEW.id); "
     "INSERT INTO job_count_log(job_id) SELECT OLD.id WHERE OLD.id IS NOT NEW.id; "
-    "INSERT INTO job_count_log(job_id) SELECT NULL WHERE EXISTS(SELECT 1 FROM mail_ledger WHERE "
-    "notification_job IN (OLD.id,NEW.id)) AND (OLD.id IS NOT NEW.id OR " TOVU_EVENT_LIST("OLD")
-    " IS NOT " TOVU_EVENT_LIST("NEW") "); END;"
+    "INSERT INTO job_count_log(job_id) SELECT NULL WHERE CASE WHEN EXISTS(SELECT 1 FROM "
+    "mail_ledger WHERE notification_job IN (OLD.id,NEW.id)) THEN OLD.id IS NOT NEW.id OR "
+    TOVU_EVENT_LIST("OLD") " IS NOT " TOVU_EVENT_LIST("NEW") " ELSE 0 END; END;"
     "CREATE TRIGGER IF NOT EXISTS job_count_delete AFTER DELETE ON jobs BEGIN "
     "INSERT INTO job_count_log(job_id) VALUES(OLD.id); "
     "INSERT INTO job_count_log(job_id) SELECT NULL WHERE EXISTS(SELECT 1 FROM mail_ledger WHERE "
     "notification_job=OLD.id); END;";
 #undef TOVU_EVENT_LIST
+// (The CASE reads the two lists only for a notification job: reading them
+// parses both rows.)
 
 // The three triggers of `table` that log `insert_sql`, `delete_sql` and
 // both on an update (of `columns` when given); NEW and OLD are the row.
