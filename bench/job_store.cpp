@@ -4,7 +4,8 @@
 //   - the intake of one item into a database holding 10,000 jobs and 20,000
 //     events over seven days of history (the receipt check, the merge
 //     search over the conversation's waiting jobs and the writes, full-text
-//     entry included).
+//     entry included), and the same into the shared histories of 10,000 and
+//     100,000 jobs.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
@@ -165,10 +166,8 @@ void seed_history(Store& store, const jobs::Source& source) {
   });
 }
 
-void BM_IngestIntoAWeekOfHistory(benchmark::State& state) {
-  Store store;
-  const jobs::Source source = bench_source();
-  seed_history(store, source);
+// Takes in one new item of `source` per iteration.
+void ingest_items(benchmark::State& state, db::Database& database, const jobs::Source& source) {
   int counter = 0;
   for (auto _ : state) {
     jobs::Incoming item;
@@ -176,12 +175,37 @@ void BM_IngestIntoAWeekOfHistory(benchmark::State& state) {
     item.body = "A new message number " + std::to_string(++counter) + " arrives from the API.";
     item.conversation_id = "conversation-" + std::to_string(counter % 500);
     db::jobs_store::Ingest request{item, source, "event", "key-" + std::to_string(counter), 60};
-    store.run([&](db::Connection& c) {
-      return db::transaction(
-          c, [&] { return db::jobs_store::ingest_in(c, request, std::nullopt); });
+    auto done = database.call_blocking([&](db::Connection& c) {
+      return db::transaction(c, [&] { return db::jobs_store::ingest_in(c, request, std::nullopt); });
     });
+    if (!done) throw std::runtime_error(done.error().message);
   }
 }
+
+void BM_IngestIntoAWeekOfHistory(benchmark::State& state) {
+  Store store;
+  const jobs::Source source = bench_source();
+  seed_history(store, source);
+  ingest_items(state, *store.database, source);
+}
 BENCHMARK(BM_IngestIntoAWeekOfHistory)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The same intake into the shared histories of 10,000 and 100,000 jobs
+// (seeded_database.h), the bench source added to them.
+void BM_IngestIntoSharedHistory(benchmark::State& state, int history_jobs) {
+  tovu::bench::SeededDatabase seeded(tovu::bench::shared_history_file(history_jobs));
+  const jobs::Source source = bench_source();
+  auto added = seeded.database->call_blocking([&](db::Connection& c) {
+    return db::execute(c, "INSERT INTO sources(id,data) VALUES(?1,?2)", {source.id, source.to_text()});
+  });
+  if (!added) throw std::runtime_error(added.error().message);
+  ingest_items(state, *seeded.database, source);
+}
+BENCHMARK_CAPTURE(BM_IngestIntoSharedHistory, ten_thousand, 10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+BENCHMARK_CAPTURE(BM_IngestIntoSharedHistory, hundred_thousand, 100'000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

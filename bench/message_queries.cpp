@@ -2,6 +2,10 @@
 // event each, every job in the full-text index, through the storage calls
 // the control server makes (database thread, frame and reply included).
 //
+// The same calls over the shared histories of seeded_database.h (10,000
+// and 100,000 jobs, two events each) with every kind of search, the counts
+// after a job write, and the status edit of a job itself.
+//
 // list_messages answers the first page (50 items): without a search, with a
 // rare word (10 jobs, phrase index), a common fragment (most jobs, phrase
 // index, every candidate's text checked) and a two-character Chinese term
@@ -68,12 +72,7 @@ tovu::Result<void> seed(db::Connection& connection) {
       event.body = text_of(i * 3 + 2, 60);
       event.priority = event.sensitivity = "normal";
       event.created_at = kStart + i * 60'000;
-      if (auto added = db::execute_bound(
-              connection, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
-              {event.id, event.source_id, event.created_at, event.to_text()});
-          !added) {
-        return added;
-      }
+      if (auto added = tovu::bench::insert_event(connection, event); !added) return added;
       Job job;
       job.id = "job-" + std::to_string(i);
       job.source_id = "mail";
@@ -93,9 +92,13 @@ tovu::Result<void> seed(db::Connection& connection) {
   });
 }
 
+// The history of this program (one event a job), or the shared one of
+// `jobs` jobs.
 struct History {
+  History() : seeded(seed) {}
+  explicit History(int jobs) : seeded(tovu::bench::shared_history_file(jobs)) {}
   std::unique_ptr<tovu::runtime::Runtime> runtime = make_runtime();
-  tovu::bench::SeededDatabase seeded{seed};
+  tovu::bench::SeededDatabase seeded;
   db::Database* database = seeded.database.get();
 
   static std::unique_ptr<tovu::runtime::Runtime> make_runtime() {
@@ -113,12 +116,20 @@ struct History {
 };
 
 History& history() {
-  static History shared;
-  return shared;
+  static History own;
+  return own;
 }
 
-void BM_ListMessages(benchmark::State& state, const char* search) {
-  History& data = history();
+History& shared(int jobs) {
+  if (jobs == 10'000) {
+    static History ten_thousand(jobs);
+    return ten_thousand;
+  }
+  static History hundred_thousand(100'000);
+  return hundred_thousand;
+}
+
+void list_first_pages(benchmark::State& state, History& data, const char* search) {
   tovu::domain::query::MessageQuery query;
   if (*search) query.search = search;
   std::size_t items = 0;
@@ -128,6 +139,10 @@ void BM_ListMessages(benchmark::State& state, const char* search) {
     benchmark::DoNotOptimize(page);
   }
   state.counters["items"] = static_cast<double>(items);
+}
+
+void BM_ListMessages(benchmark::State& state, const char* search) {
+  list_first_pages(state, history(), search);
 }
 
 void BM_MessageCountsMiss(benchmark::State& state) {
@@ -155,6 +170,71 @@ void BM_EmptyCall(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(data.wait(data.database->call(nothing)));
 }
 
+void BM_SharedList(benchmark::State& state, int jobs, const char* search) {
+  list_first_pages(state, shared(jobs), search);
+}
+
+// A miss after one job's status changed (the common case: only that job is
+// projected again), and a miss with the projected jobs dropped as well
+// (every job projected, as at the first count).
+void BM_SharedCountsAfterAWrite(benchmark::State& state, int jobs) {
+  History& data = shared(jobs);
+  (void)data.wait(data.database->message_counts());
+  int round = 0;
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    const char* status = ++round % 2 ? "failed" : "queued";
+    auto edited = data.database->call_blocking([status](db::Connection& c) -> tovu::Result<void> {
+      auto job = db::job_from(c, "job-17");
+      if (!job) return tovu::fail(std::move(job.error()));
+      job->status = status;
+      return db::write_job(c, *job);
+    });
+    if (!edited) throw std::runtime_error(edited.error().message);
+    state.ResumeTiming();
+    total = data.wait(data.database->message_counts()).total;
+  }
+  state.counters["total"] = static_cast<double>(total);
+}
+
+void BM_SharedCountsFull(benchmark::State& state, int jobs) {
+  History& data = shared(jobs);
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    **data.database->counts_cache()->entry.lock() = std::nullopt;
+    **data.database->counts_cache()->tally.lock() = std::nullopt;
+    total = data.wait(data.database->message_counts()).total;
+  }
+  state.counters["total"] = static_cast<double>(total);
+}
+
+// A status edit of a job: its indexed text is unchanged. Each edit commits
+// on its own; with `synchronous` 0 the commit does not wait for the disk,
+// which shows what the commit's flush costs.
+void BM_SharedStatusEdit(benchmark::State& state, int jobs, int synchronous) {
+  History& data = shared(jobs);
+  const auto set_synchronous = [&](int level) {
+    auto set = data.database->call_blocking([level](db::Connection& c) {
+      return c.execute_batch("PRAGMA synchronous=" + std::to_string(level));
+    });
+    if (!set) throw std::runtime_error(set.error().message);
+  };
+  set_synchronous(synchronous);
+  int round = 0;
+  for (auto _ : state) {
+    const char* status = ++round % 2 ? "playing" : "paused";
+    auto edited = data.database->call_blocking([status](db::Connection& c) -> tovu::Result<void> {
+      auto job = db::job_from(c, "job-23");
+      if (!job) return tovu::fail(std::move(job.error()));
+      job->status = status;
+      return db::write_job(c, *job);
+    });
+    if (!edited) throw std::runtime_error(edited.error().message);
+  }
+  set_synchronous(2);
+}
+
 BENCHMARK_CAPTURE(BM_ListMessages, no_search, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListMessages, rare_word, "zeppelin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListMessages, common_fragment, "kam")->Unit(benchmark::kMillisecond);
@@ -162,5 +242,33 @@ BENCHMARK_CAPTURE(BM_ListMessages, cjk_two_characters, "会议")->Unit(benchmark
 BENCHMARK(BM_MessageCountsMiss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageCountsHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
+
+// Every kind of search on the shared histories: a rare word, a common
+// fragment, an absent word, one and two Chinese characters, an accented
+// capital and a mixed-script term.
+#define TOVU_SHARED_LISTS(jobs, name)                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_no_search, jobs, "")->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_rare_word, jobs, "zeppelin")                     \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_common_fragment, jobs, "kam")                    \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_absent, jobs, "zzzqqq")                          \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk, jobs, "议")->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk, jobs, "会议")->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_rare_two_cjk, jobs, "议明")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_accented_capital, jobs, "ÉC")                    \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_mixed_script, jobs, "ka 会议")                    \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedCountsAfterAWrite, name, jobs)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_SharedCountsFull, name, jobs)->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(BM_SharedStatusEdit, name, jobs, 2)->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(BM_SharedStatusEdit, name##_unflushed, jobs, 0)->Unit(benchmark::kMillisecond)
+
+TOVU_SHARED_LISTS(10'000, ten_thousand);
+TOVU_SHARED_LISTS(100'000, hundred_thousand);
+#undef TOVU_SHARED_LISTS
 
 }  // namespace

@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <string.h>
+
 #include <limits>
 #include <new>
 #include <string>
@@ -70,11 +72,36 @@ void unicode_lower(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
 }
 
+// text_contains(text, part): 1 when the bytes of `part` occur in those of
+// `text` (an empty part occurs everywhere), else 0; NULL when either is
+// NULL. The byte search of the C library, many times faster than instr()
+// over long texts.
+void text_contains(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL ||
+      sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const void* text = sqlite3_value_text(arguments[0]);
+  const auto text_size = static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]));
+  const void* part = sqlite3_value_text(arguments[1]);
+  const auto part_size = static_cast<std::size_t>(sqlite3_value_bytes(arguments[1]));
+  if ((!text && text_size > 0) || (!part && part_size > 0)) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  const bool found = part_size == 0 || (text && ::memmem(text, text_size, part, part_size));
+  sqlite3_result_int(context, found ? 1 : 0);
+}
+
 // The SQL functions of this system, on every connection it opens.
 int register_functions(sqlite3* handle) {
-  return sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1,
-                                    SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
-                                    &unicode_lower, nullptr, nullptr, nullptr);
+  constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
+  const int rc = sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1, kFlags, nullptr,
+                                            &unicode_lower, nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  return sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr,
+                                    &text_contains, nullptr, nullptr, nullptr);
 }
 
 }  // namespace

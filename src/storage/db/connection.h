@@ -14,7 +14,8 @@
 // connection keeps a cache of up to 16 prepared statements for the callers
 // that ask for one (`cached`). Every connection carries the SQL function
 // unicode_lower(text), the full Unicode lower-case mapping of text::to_lower
-// (lower() of SQLite maps ASCII only).
+// (lower() of SQLite maps ASCII only), and text_contains(text, part), a byte
+// search of a text.
 // The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
@@ -43,6 +44,9 @@ namespace tovu::storage::db {
 inline constexpr std::string_view kNoRows = "Query returned no rows";
 // The name of the SQL function that lower-cases text as text::to_lower does.
 inline constexpr std::string_view kUnicodeLower = "unicode_lower";
+// The name of the SQL function text_contains(text, part): whether the bytes
+// of `part` occur in `text` (1 or 0).
+inline constexpr std::string_view kTextContains = "text_contains";
 
 enum class OpenMode {
   // Read-write, create, URI file names, no SQLite-level mutex (0x8046): the

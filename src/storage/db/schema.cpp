@@ -16,6 +16,7 @@
 #include "storage/db/migrations.h"
 #include "storage/db/operations.h"
 #include "storage/db/playback.h"
+#include "storage/db/queries/counts.h"
 #include "storage/db/reading.h"
 #include "storage/db/receipts.h"
 #include "storage/db/reminders.h"
@@ -35,6 +36,7 @@ constexpr std::string_view kBaseBatch =
     "PRAGMA auto_vacuum=INCREMENTAL;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA foreign_keys=ON;"
+    "PRAGMA mmap_size=268435456;"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY,value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS sources(id TEXT PRIMARY KEY,token_hash TEXT UNIQUE,data TEXT NOT "
     "NULL);"
@@ -88,8 +90,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 20>& schema_steps() {
-  static const std::array<SchemaStep, 20> steps = {{
+const std::array<SchemaStep, 21>& schema_steps() {
+  static const std::array<SchemaStep, 21> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -110,6 +112,7 @@ const std::array<SchemaStep, 20>& schema_steps() {
       {"mail_drafts::migrate", &mail_drafts::migrate},
       {"search::migrate", &search::migrate},
       {"usage::migrate", &usage::migrate},
+      {"queries::migrate_counts", &queries::migrate_counts},
   }};
   return steps;
 }

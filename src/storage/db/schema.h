@@ -5,7 +5,7 @@
 //   2. the upgrade to version 6 (migrations.h);
 //   3. the settings seed of a file that did not exist or was empty;
 //   4. the agent-activity batch;
-//   5. the twenty schema steps of the stores, each `migrate` in its module.
+//   5. the twenty-one schema steps of the stores, each `migrate` in its module.
 // Every statement is idempotent, so the sequence runs on every open; the
 // first failure ends the open with its message.
 #ifndef TOVU_STORAGE_DB_SCHEMA_H_
@@ -43,7 +43,7 @@ struct SchemaStep {
 };
 
 // The schema steps in their order.
-const std::array<SchemaStep, 20>& schema_steps();
+const std::array<SchemaStep, 21>& schema_steps();
 
 }  // namespace tovu::storage::db
 

@@ -2,7 +2,9 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdint>
 #include <utility>
 #include <vector>
 
@@ -48,6 +50,18 @@ Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view 
     if (!data) continue;
     if (auto job = Job::from_text(*data)) jobs.push_back(std::move(*job));
   }
+}
+
+// Adds the index row of the job's lowered text and its marker.
+Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content) {
+  if (auto row = execute(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
+                         {job_id, content});
+      !row) {
+    return row;
+  }
+  return execute(connection,
+                 "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) VALUES(last_insert_rowid(), ?1)",
+                 {job_id});
 }
 
 Result<void> catch_up(Connection& connection) {
@@ -121,22 +135,45 @@ Result<void> index_job(Connection& connection, const Job& job) {
   if (!*exists) return {};
   // jobs_fts cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
-  // marker has no row (the two are always written and removed together),
-  // and a marker whose rowid names another job's row (one written before
-  // markers carried it) falls back to the full scan.
-  auto marked = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM jobs_fts_indexed WHERE job_id=?1)",
-                           {job.id});
-  if (!marked) return fail(std::move(marked.error()));
-  if (marked->value_or(false)) {
-    auto removed = execute_changes(connection,
-                                   "DELETE FROM jobs_fts WHERE rowid=(SELECT rowid FROM "
-                                   "jobs_fts_indexed WHERE job_id=?1) AND job_id=?1",
-                                   {job.id});
+  // marker has no row (the two are always written and removed together).
+  auto marker = query_nullable_integer(
+      connection, "SELECT rowid FROM jobs_fts_indexed WHERE job_id=?1", {std::string_view(job.id)});
+  if (!marker) return fail(std::move(marker.error()));
+  std::optional<std::string> content;
+  if (!job.deleted) {
+    auto lowered = indexed_content(connection, job);
+    if (!lowered) return fail(std::move(lowered.error()));
+    content = std::move(*lowered);
+  }
+  if (*marker) {
+    const std::string rowid = std::to_string(**marker);
+    if (content) {
+      // Most writes change the status, the playback or the content state,
+      // none of them indexed: the row stays as it is.
+      auto stored = query_nullable_text(connection,
+                                        "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
+                                        {**marker, std::string_view(job.id)});
+      if (!stored) return fail(std::move(stored.error()));
+      if (*stored == *content) return {};
+    }
+    auto removed = execute_changes(connection, "DELETE FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
+                                   {rowid, job.id});
     if (!removed) return fail(std::move(removed.error()));
     if (*removed == 0) {
+      // A marker whose rowid names another job's row (markers came apart
+      // from their rows): the job's own rows are found by a scan, and every
+      // marker is made again from the rows, so that searches, which go
+      // through the markers, find every row again.
       if (auto scanned = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id});
           !scanned) {
         return scanned;
+      }
+      if (auto remade = connection.execute_batch(
+              "DELETE FROM jobs_fts_indexed;"
+              "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) SELECT rowid, job_id FROM "
+              "jobs_fts;");
+          !remade) {
+        return remade;
       }
     }
   }
@@ -144,21 +181,21 @@ Result<void> index_job(Connection& connection, const Job& job) {
       !unmarked) {
     return unmarked;
   }
-  return write_index_row(connection, job);
+  if (!content) return {};
+  return insert_row(connection, job.id, *content);
 }
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
-  auto content = indexed_text(connection, job);
+  auto content = indexed_content(connection, job);
   if (!content) return fail(std::move(content.error()));
-  if (auto row = execute(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
-                         {job.id, *content});
-      !row) {
-    return row;
-  }
-  return execute(connection,
-                 "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) VALUES(last_insert_rowid(), ?1)",
-                 {job.id});
+  return insert_row(connection, job.id, *content);
+}
+
+Result<std::string> indexed_content(Connection& connection, const Job& job) {
+  auto content = indexed_text(connection, job);
+  if (!content) return content;
+  return text::to_lower(*content);
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
@@ -177,14 +214,14 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
   if (job.event_ids.empty()) return content;
   // One statement serves every event of the job; an event that cannot be
   // read adds nothing.
-  auto statement = Statement::prepare(connection, "SELECT data FROM events WHERE id=?1");
+  auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
   if (!statement) return content;
   for (const std::string& id : job.event_ids) {
-    statement->reset();
-    if (!statement->bind_text(1, id)) continue;
-    auto row = statement->step();
+    (*statement)->reset();
+    if (!(*statement)->bind_text(1, id)) continue;
+    auto row = (*statement)->step();
     if (!row || !*row) continue;
-    auto data = statement->text(0);
+    auto data = (*statement)->text(0);
     if (!data) continue;
     auto event = domain::model::jobs::EventRecord::from_text(*data);
     if (!event) continue;
@@ -230,18 +267,85 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
-std::optional<TextFilter> text_filter(std::string_view text, int parameter) {
-  const std::string lowered = text::to_lower(text::trim(text));
-  if (auto phrase = fts_trigram_query(lowered)) {
-    return TextFilter{
-        fmt::format("jobs.id IN (SELECT job_id FROM jobs_fts WHERE jobs_fts MATCH ?{})", parameter),
-        std::move(*phrase)};
+// The jobs a list batch reads, and the newest jobs whose texts tell how
+// common a short search text is.
+constexpr std::uint64_t kBatchRows = 128;
+constexpr std::int64_t kSample = 256;
+
+Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
+                                              int parameter) {
+  std::string lowered = text::to_lower(text::trim(text));
+  if (lowered.empty()) return std::optional<TextFilter>();
+  // The test of a job: its marker names its row and the row's lowered text
+  // holds the lowered search text.
+  const std::string holds = fmt::format(
+      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{})",
+      kTextContains, parameter + 1);
+  TextFilter filter;
+  filter.term = lowered;
+  auto phrase = fts_trigram_query(lowered);
+  if (!phrase) {
+    // Fewer than three characters have no index: when a quarter of the
+    // newest jobs hold them the list walks its jobs testing each, which
+    // soon fills the page; else every row is scanned once for candidates.
+    auto sampled = query_nullable_integer(
+        connection,
+        fmt::format("SELECT count(*) FROM (SELECT id FROM jobs ORDER BY created_at DESC,id DESC "
+                    "LIMIT {}) j JOIN jobs_fts_indexed i ON i.job_id=j.id JOIN jobs_fts f ON "
+                    "f.rowid=i.rowid WHERE {}(f.content,?1)",
+                    kSample, kTextContains),
+        {std::string_view(lowered)});
+    if (!sampled) return fail(std::move(sampled.error()));
+    if (sampled->value_or(0) * 4 >= kSample) {
+      filter.condition =
+          fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", holds);
+      return std::optional<TextFilter>(std::move(filter));
+    }
   }
-  if (lowered.empty()) return std::nullopt;
-  return TextFilter{fmt::format("jobs.id IN (SELECT job_id FROM jobs_fts WHERE {}(content) LIKE "
-                                "?{} ESCAPE '\\')",
-                                kUnicodeLower, parameter),
-                    like_substring_pattern(lowered)};
+  // The rows that may hold the text: for three characters or more those of
+  // the trigram phrase (the tokenizer folds letter case its own way, so the
+  // byte test stays the final word), for fewer every row whose text holds
+  // its bytes.
+  auto statement = phrase ? prepare_bound(connection,
+                                          "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1",
+                                          {std::string_view(*phrase)})
+                          : prepare_bound(connection,
+                                          fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)",
+                                                      kTextContains),
+                                          {std::string_view(lowered)});
+  if (!statement) return fail(std::move(statement.error()));
+  std::string rowids = "[";
+  std::uint64_t candidates = 0;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto rowid = statement->integer(0);
+    if (!rowid) return fail(std::move(rowid.error()));
+    if (candidates++ > 0) rowids.push_back(',');
+    rowids += std::to_string(*rowid);
+  }
+  rowids.push_back(']');
+  auto indexed = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
+  if (!indexed) return fail(std::move(indexed.error()));
+  const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(indexed->value_or(0), 0));
+
+  // Few candidates are looked up one by one and sorted; many are met while
+  // walking the jobs in the list's order, which stops with the page:
+  // reading a candidate costs about as much as walking past a job, so the
+  // walk wins once the candidates outnumber the jobs it passes for a batch
+  // (kBatchRows times the jobs per candidate).
+  const std::string match =
+      fmt::format("i.rowid IN (SELECT value FROM json_each(?{})) AND {}", parameter, holds);
+  if (candidates * candidates <= kBatchRows * rows) {
+    filter.condition =
+        fmt::format("jobs.id IN (SELECT i.job_id FROM jobs_fts_indexed i WHERE {})", match);
+  } else {
+    filter.condition =
+        fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", match);
+  }
+  filter.candidates = std::move(rowids);
+  return std::optional<TextFilter>(std::move(filter));
 }
 
 }  // namespace tovu::storage::db::search

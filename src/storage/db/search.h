@@ -2,18 +2,19 @@
 // is_archived, is_handled, job_kind) with two indexes on them, the FTS5
 // table jobs_fts (trigram tokenizer) with one row per job that is not
 // deleted, the markers of current rows (jobs_fts_indexed), and the
-// translation of a user's search text into an FTS5 phrase or a LIKE
-// pattern.
+// translation of a user's search text into a filter of the job list.
 //
 // The indexed text of a job is its title, text, source name, its original
 // text when that differs from the text, and the title, body and source of
 // each of its events, each trimmed, empty pieces skipped, joined by line
-// feeds. The meta row "fts5_index_version" names the index layout ("2");
-// any other value rebuilds the index at the next open.
+// feeds; its row holds that text lowered by text::to_lower, so that a
+// search compares bytes. The meta row "fts5_index_version" names the index
+// layout ("3"); any other value rebuilds the index at the next open.
 //
-// A search of the job list filters jobs with `text_filter`: an FTS5 phrase
-// for three characters or more, else a LIKE scan of the indexed texts
-// lowered by unicode_lower (connection.h) as the pattern is lowered.
+// A search of the job list filters jobs with `text_filter`: the rows of an
+// FTS5 phrase for three characters or more, else of a byte scan of the
+// lowered texts (text_contains, connection.h), each confirmed by the bytes
+// of its row.
 // The storage call `Database::snapshot_events` (database.h) is defined in
 // search.cpp.
 #ifndef TOVU_STORAGE_DB_SEARCH_H_
@@ -35,22 +36,25 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-inline constexpr std::string_view kIndexVersion = "2";
+inline constexpr std::string_view kIndexVersion = "3";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs
 // without a marker (version "2") or a full rebuild (any other version).
 Result<void> migrate(Connection& connection);
 
-// Replaces the job's index row (nothing while jobs_fts does not exist).
-// Called at the end of every write_job.
+// Replaces the job's index row (nothing while jobs_fts does not exist),
+// unless the row holds the job's lowered text already. Called at the end
+// of every write_job.
 Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
 
 // Adds the job's index row and marker; a deleted job gets none.
 Result<void> write_index_row(Connection& connection, const domain::model::jobs::Job& job);
 
-// The job's indexed text.
+// The job's indexed text, and that text lowered by text::to_lower: what its
+// index row holds.
 Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
+Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job);
 
 // Removes the index rows of jobs that are gone or deleted.
 Result<void> prune_orphans(Connection& connection);
@@ -63,14 +67,22 @@ std::optional<std::string> fts_trigram_query(std::string_view text);
 // backslash + "%".
 std::string like_substring_pattern(std::string_view text);
 
-// The condition on `jobs.id` that keeps the jobs whose indexed text holds
-// the search text, with its one parameter written ?N (N = `parameter`),
-// and the value to bind there; no value for a blank text (no filter).
+// The condition on `jobs` that keeps the jobs whose lowered indexed text
+// holds the lowered, trimmed search text, with its two parameters written
+// ?N and ?N+1 (N = `parameter`) and the values to bind there: the index
+// rows that may hold the text (found once, here) and the lowered text. No
+// value for a blank text (no filter). The condition walks the jobs in the
+// list's order when the candidates are many (for a short text held by a
+// quarter of the newest jobs, without collecting candidates), and looks
+// them up when few.
 struct TextFilter {
   std::string condition;
-  std::string value;
+  std::string candidates;  // ?N: a JSON array of jobs_fts rowids (unread when walking
+                           // a short text's jobs directly)
+  std::string term;        // ?N+1
 };
-std::optional<TextFilter> text_filter(std::string_view text, int parameter);
+Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
+                                              int parameter);
 
 }  // namespace tovu::storage::db::search
 

@@ -9,13 +9,16 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/json/write.h"
 #include "domain/mail_policy/analysis.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"
+#include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "control/params/server.h"
 #include "storage/db/connection.h"
@@ -749,6 +752,174 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
   close_database(*handle_);
   handle_.emplace(open_database(file()));
   EXPECT_EQ(value("SELECT COUNT(*) FROM job_events WHERE job_id='a'"), "0");
+}
+
+// The counters kept from the log of changed jobs agree, after every change
+// of a random walk, with the full count: every message row projected and
+// recorded. The walk writes jobs (their flags, statuses, expiries and event
+// lists, replays and deletions, also from another connection), events,
+// ledger rows with their kinds and notification jobs, briefing members,
+// batch members and review runs.
+TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange) {
+  std::mt19937 random(30);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const std::int64_t now = domain::model::now_ms();
+  constexpr int kEvents = 10;
+  constexpr int kJobs = 12;
+  const auto event_id = [](int i) { return "e" + std::to_string(i); };
+  const auto job_id = [](int i) { return "j" + std::to_string(i); };
+  const auto random_event = [&](int i) {
+    switch (pick(3)) {
+      case 0:
+        return mail_event(event_id(i), "k" + std::to_string(pick(4)));
+      case 1:
+        return mail_event(event_id(i), std::nullopt, pick(2) ? "Sale" : "Note", kSenderBody);
+      default:
+        return other_event(event_id(i), "webhook");
+    }
+  };
+  const char* const kStatuses[] = {"queued", "failed", "interrupted", "playing", "completed",
+                                   "pending_summary", "paused", "expired"};
+  const auto random_job = [&](int i) {
+    std::vector<std::string> events;
+    for (int n = pick(4); n > 0; --n) events.push_back(event_id(pick(kEvents)));
+    const char* kinds[] = {"event", "event", "mail_review", "webhook_batch", "briefing", "speak"};
+    Job job = job_of(job_id(i), events, kinds[pick(6)]);
+    job.status = kStatuses[pick(8)];
+    job.handled = pick(5) == 0;
+    job.archived = pick(6) == 0;
+    job.deleted = pick(10) == 0;
+    if (pick(8) == 0) job.replay_of = job_id(pick(kJobs));
+    if (pick(3) == 0) job.expires_at = pick(2) ? now - 60'000 : now + 3'600'000 + pick(1000);
+    if (pick(2)) job.summary_event_ids = {};
+    return job;
+  };
+  const auto random_mail = [&](int n) {
+    Mail mail{"m" + std::to_string(n)};
+    if (pick(3) == 0) mail.key = "k" + std::to_string(pick(4)) + "-" + std::to_string(n);
+    mail.analysis = pick(2) ? promotion() : (pick(2) ? verification() : ordinary());
+    mail.message = message(pick(2) ? "Sale" : "Note", "Shop <deals@shop.example>", "Big sale today");
+    if (pick(2)) mail.notification_job = job_id(pick(kJobs));
+    return mail;
+  };
+  add(Mail{"k0", promotion(), message("Sale", "Shop", "Buy")});
+  add(Mail{"k1", ordinary(), message("Note", "Friend", "Hello")});
+  add(Mail{"k2", verification(), message("Login", "Bank", "Code 1234")});
+  for (int i = 0; i < kEvents; ++i) put_event(random_event(i));
+  for (int i = 0; i < kJobs; ++i) put(random_job(i));
+
+  const auto full_count = [&]() {
+    return on_thread([](db::Connection& c) -> Result<db::queries::MessageCounts> {
+      db::queries::MessageCounts counts;
+      auto agents =
+          db::query_nullable_integer(c, "SELECT count(*) FROM agent_activity WHERE pending=1", {});
+      if (!agents) return fail(std::move(agents.error()));
+      counts.agent_pending = static_cast<std::uint64_t>(agents->value_or(0));
+      auto statement = db::Statement::prepare(
+          c, "SELECT data FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
+             "json_extract(data,'$.replay_of') IS NULL AND NOT EXISTS(SELECT 1 FROM "
+             "briefing_members bm WHERE bm.original_job_id=jobs.id)");
+      if (!statement) return fail(std::move(statement.error()));
+      const std::int64_t at = domain::model::now_ms();
+      for (;;) {
+        auto row = statement->step();
+        if (!row) return fail(std::move(row.error()));
+        if (!*row) return counts;
+        auto data = statement->text(0);
+        if (!data) return fail(std::move(data.error()));
+        auto job = Job::from_text(*data);
+        if (!job) return fail(std::move(job.error()));
+        auto projected = visibility::project(c, *job);
+        if (!projected) return fail(std::move(projected.error()));
+        if (*projected) counts.record(**projected, at);
+      }
+    });
+  };
+
+  int mails = 0;
+  int runs = 0;
+  for (int step = 0; step < 300; ++step) {
+    std::string change;
+    switch (pick(10)) {
+      case 0:
+      case 1:
+      case 2: {
+        const Job job = random_job(pick(kJobs));
+        change = "job " + job.id;
+        put(job);
+        break;
+      }
+      case 3: {
+        const int i = pick(kJobs);
+        change = "another connection edits " + job_id(i);
+        auto other = raw_connection(file());
+        exec(other, "UPDATE jobs SET data=json_set(data,'$.status','failed','$.handled',json('" +
+                        std::string(pick(2) ? "true" : "false") + "')) WHERE id='" + job_id(i) + "'");
+        break;
+      }
+      case 4: {
+        const EventRecord event = random_event(pick(kEvents));
+        change = "event " + event.id;
+        put_event(event);
+        break;
+      }
+      case 5: {
+        const Mail mail = random_mail(mails++);
+        change = "mail " + mail.key;
+        add(mail);
+        break;
+      }
+      case 6: {
+        change = "ledger notification job";
+        sql("UPDATE mail_ledger SET notification_job=" + quoted(job_id(pick(kJobs))) +
+            " WHERE key IN (SELECT key FROM mail_ledger ORDER BY random() LIMIT 1)");
+        break;
+      }
+      case 7: {
+        change = "briefing member";
+        if (pick(2)) {
+          sql("INSERT OR IGNORE INTO briefing_members(briefing_job_id,original_job_id,episode_id,"
+              "ordinal) VALUES(" + quoted(job_id(pick(kJobs))) + "," + quoted(job_id(pick(kJobs))) +
+              ",'episode'," + std::to_string(step) + ")");
+        } else {
+          sql("DELETE FROM briefing_members WHERE rowid IN (SELECT rowid FROM briefing_members "
+              "ORDER BY random() LIMIT 1)");
+        }
+        break;
+      }
+      case 8: {
+        const std::string batch = job_id(pick(kJobs));
+        change = "batch member of " + batch;
+        sql("INSERT OR IGNORE INTO external_batches VALUES(" + quoted(batch) +
+            ",'src','ready',1,1,1,NULL,'{}','normal',1)");
+        sql("INSERT INTO external_batch_members VALUES(" + quoted(batch) + ",'e'," +
+            quoted("hash" + std::to_string(step)) + ",1," +
+            std::to_string(pick(2) ? now - 1000 : now + 7'200'000) + ")");
+        break;
+      }
+      default: {
+        const std::string job = job_id(pick(kJobs));
+        change = "review run for " + job;
+        Review review{review_run("run" + std::to_string(runs++), pick(2) ? "en" : "zh"),
+                      {"k0", "k1"},
+                      job};
+        if (pick(2)) {
+          sql("DELETE FROM mail_review_delivery WHERE job_id=" + quoted(job));
+        } else {
+          sql("DELETE FROM mail_review_delivery WHERE job_id=" + quoted(job));
+          add(review);
+        }
+        break;
+      }
+    }
+    auto kept = await(db().message_counts());
+    ASSERT_TRUE(kept) << change << ": " << kept.error().message;
+    auto full = full_count();
+    ASSERT_TRUE(full) << change << ": " << full.error().message;
+    ASSERT_EQ(json::write_compact(kept->to_json()), json::write_compact(full->to_json())) << "step " << step << ": " << change;
+    ASSERT_EQ(kept->pending, full->pending) << "step " << step << ": " << change;
+    ASSERT_EQ(kept->next_expiry, full->next_expiry) << "step " << step << ": " << change;
+  }
 }
 
 }  // namespace

@@ -239,7 +239,7 @@ TEST_F(Readers, CompletingAJobStampsItsMailsAndTheSampleOnce) {
 TEST_F(Readers, AJobWrittenAsDeletedLeavesTheIndex) {
   Job j = job("j", "queued");
   ASSERT_EQ(outcome(on_thread([&](db::Connection& c) { return db::write_job(c, j); })), "ok");
-  EXPECT_EQ(scalar(file(), "SELECT content FROM jobs_fts WHERE job_id='j'"), "Title\nText");
+  EXPECT_EQ(scalar(file(), "SELECT content FROM jobs_fts WHERE job_id='j'"), "title\ntext");
   j.deleted = true;
   ASSERT_EQ(outcome(on_thread([&](db::Connection& c) { return db::write_job(c, j); })), "ok");
   EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts")

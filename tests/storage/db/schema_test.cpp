@@ -236,17 +236,23 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "index mail_setup_source", "table mail_owned_credentials", "index jobs_visible_created",
       "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table usage_metrics",
       "index mail_ledger_notification_job", "table job_events", "index job_events_event",
-      "trigger job_events_insert", "trigger job_events_update", "trigger job_events_delete"};
+      "trigger job_events_insert", "trigger job_events_update", "trigger job_events_delete",
+      // step 21
+      "table job_count_log", "trigger job_count_log_trim", "trigger job_count_insert",
+      "trigger job_count_update", "trigger job_count_delete", "trigger job_count_events_insert",
+      "trigger job_count_mail_ledger_update", "trigger job_count_mail_language_cache_delete"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
-  // No trigger but those of job_events exists without an installation receipt.
+  // No trigger but those of job_events and of the count log exists without
+  // an installation receipt.
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name NOT IN "
-                         "('job_events_insert','job_events_update','job_events_delete')"),
+                         "('job_events_insert','job_events_update','job_events_delete') AND name "
+                         "NOT LIKE 'job\\_count\\_%' ESCAPE '\\'"),
             "0");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key LIKE 'service_%'"), "0");
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "
                             "cid"),
             (std::vector<std::string>{"is_deleted", "is_archived", "is_handled", "job_kind"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "2");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "3");
 }
 
 TEST(Schema, RevisionsSeedEveryStoredSourceAndRuleOnce) {

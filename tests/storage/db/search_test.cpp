@@ -2,9 +2,16 @@
 // live jobs, on a real file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <iterator>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/query/queries.h"
+#include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
 #include "storage/db/search.h"
 #include "storage/db/store_fixture.h"
@@ -38,13 +45,14 @@ class Search : public StoreTest {
 
   // The ids of the jobs the message list keeps for the user's text.
   Rows find(const std::string& text) {
-    auto filter = db::search::text_filter(text, 1);
-    if (!filter) return {"<all>"};
-    auto ids = on_thread([filter = *filter](db::Connection& c) -> tovu::Result<Rows> {
-      auto statement =
-          db::Statement::prepare(c, "SELECT id FROM jobs WHERE " + filter.condition + " ORDER BY id");
+    auto ids = on_thread([&text](db::Connection& c) -> tovu::Result<Rows> {
+      auto filter = db::search::text_filter(c, text, 1);
+      if (!filter) return tovu::fail(std::move(filter.error()));
+      if (!*filter) return Rows{"<all>"};
+      auto statement = db::Statement::prepare(
+          c, "SELECT id FROM jobs WHERE " + (*filter)->condition + " ORDER BY id");
       if (!statement) return tovu::fail(std::move(statement.error()));
-      if (auto bound = statement->bind_texts({filter.value}); !bound) {
+      if (auto bound = statement->bind_texts({(*filter)->candidates, (*filter)->term}); !bound) {
         return tovu::fail(std::move(bound.error()));
       }
       return db::text_rows(*statement);
@@ -62,12 +70,7 @@ TEST_F(Search, ThreeCharactersOrMoreSearchTheTrigramIndex) {
       {"50% off", {"sale"}},    {"明天下", {"cjk"}},     {"\"hi\"", {"quote"}},
       {"OR x", {}},             {"AND", {}},            {"sale OR", {}},
   };
-  for (const Case& c : cases) {
-    EXPECT_EQ(find(c.text), c.ids) << c.text;
-    EXPECT_EQ(db::search::text_filter(c.text, 8)->condition,
-              "jobs.id IN (SELECT job_id FROM jobs_fts WHERE jobs_fts MATCH ?8)")
-        << c.text;
-  }
+  for (const Case& c : cases) EXPECT_EQ(find(c.text), c.ids) << c.text;
 }
 
 // SQLite's lower() leaves É and Σ as they are; the filter lowers the
@@ -82,13 +85,14 @@ TEST_F(Search, ShorterTextsMatchAnyLetterCase) {
       {"明天", {"cjk"}},       {"zz", {}},            {"  ", {"<all>"}},
   };
   for (const Case& c : cases) EXPECT_EQ(find(c.text), c.ids) << c.text;
-  EXPECT_EQ(db::search::text_filter("É", 8)->condition,
-            "jobs.id IN (SELECT job_id FROM jobs_fts WHERE unicode_lower(content) LIKE ?8 ESCAPE "
-            "'\\')");
   EXPECT_EQ(value("SELECT lower('É')"), "É");
   EXPECT_EQ(value("SELECT unicode_lower('ÉΣΑ İ')||'|'||COALESCE(unicode_lower(NULL),'null')||'|'||"
                   "unicode_lower(12)"),
             "éσα i̇|null|12");
+  EXPECT_EQ(value("SELECT text_contains('明天下午','天下')||text_contains('abc','')||"
+                  "text_contains('abc','abcd')||text_contains('','a')||"
+                  "COALESCE(text_contains(NULL,'a'),'null')"),
+            "1100null");
 }
 
 TEST_F(Search, AFilterFollowsTheJobsAsTheyAreWritten) {
@@ -157,6 +161,144 @@ TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
 
   sql("UPDATE events SET data='{}' WHERE id='e1'");
   EXPECT_FALSE(await(db().snapshot_events()));
+}
+
+// A generated corpus (Chinese, Japanese, accented Latin, letter pairs whose
+// case mapping is not one to one, emoji, mixed scripts; titles of 1 to
+// 20,000 characters) searched with terms of every length and kind, taken
+// from the titles with their letter case changed and made up: each filter
+// answers the jobs whose lowered indexed text holds the lowered term, and
+// the message list pages through them newest first. The corpus is large
+// enough for the common terms to walk the list and the rare ones to be
+// looked up.
+class SearchCorpus : public StoreTest {
+ protected:
+  // Pieces of text and, for the letters among them, another letter case.
+  static constexpr const char* kPieces[] = {
+      "会议", "明天", "下午", "发票", "ひらがな", "カタカナ", "東京", "é", "É", "ö", "Ö",
+      "ß", "ẞ", "σ", "Σ", "ς", "İ", "i", "K", "k", "ǅ", "ǆ", "😀", "👍🏽", "a", "b", "c",
+      "kam", "Kam", " ", " ", "\n", "%", "_", "\"", "x"};
+  static constexpr const char* kCaseChanges[][2] = {
+      {"é", "É"}, {"ö", "Ö"}, {"ß", "ẞ"}, {"σ", "Σ"}, {"ς", "Σ"}, {"i", "İ"}, {"k", "K"},
+      {"a", "A"}, {"b", "B"}, {"ǆ", "ǅ"}, {"kam", "KAM"}};
+
+  std::string random_text(std::mt19937& random, std::size_t pieces) {
+    std::string text;
+    for (std::size_t i = 0; i < pieces; ++i) text += kPieces[random() % std::size(kPieces)];
+    return text;
+  }
+
+  static std::string changed_case(std::string term, std::mt19937& random) {
+    for (const auto& pair : kCaseChanges) {
+      if (random() % 2 == 0) continue;
+      const std::string from = random() % 2 ? pair[0] : pair[1];
+      const std::string to = from == pair[0] ? pair[1] : pair[0];
+      for (std::size_t at = term.find(from); at != std::string::npos; at = term.find(from, at)) {
+        term.replace(at, from.size(), to);
+        at += to.size();
+      }
+    }
+    return term;
+  }
+};
+
+TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
+  std::mt19937 random(30);
+  std::vector<Job> jobs;
+  for (int i = 0; i < 300; ++i) {
+    Job job = pending_job("job-" + std::to_string(1000 + i));
+    job.source_name = "";
+    job.text = "";
+    const std::size_t pieces = i % 100 == 0 ? 8000 : 1 + random() % (i % 3 == 0 ? 3 : 40);
+    job.title = random_text(random, pieces);
+    if (i % 4 != 0) job.title = "Kam会 " + job.title;  // common to most jobs
+    job.created_at = job.updated_at = 1'000 + static_cast<std::int64_t>(random() % 200);
+    jobs.push_back(job);
+  }
+  auto written = on_thread([&jobs](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      for (const Job& job : jobs) {
+        if (auto one = db::write_job(c, job); !one) return one;
+      }
+      return {};
+    });
+  });
+  ASSERT_TRUE(written) << written.error().message;
+
+  std::vector<std::string> terms = {"zzz", "Q",  "😀👍🏽", "会议明天", "东京", "ẞ",
+                                    "SS",  "KAM", "am",   "会",       "m会 "};
+  for (int n = 0; n < 80; ++n) {
+    const Job& from = jobs[random() % jobs.size()];
+    const auto scalars = tovu::text::scalar_count(from.title);
+    const std::size_t length = 1 + random() % 6;
+    const std::size_t start = scalars > length ? random() % (scalars - length) : 0;
+    const std::size_t begin = tovu::text::byte_offset_of_scalar(from.title, start);
+    const std::size_t end = tovu::text::byte_offset_of_scalar(from.title, start + length);
+    terms.push_back(changed_case(from.title.substr(begin, end - begin), random));
+  }
+
+  // The three ways of the filter: looked up, walked with candidates,
+  // walked testing every job.
+  std::size_t looked_up = 0;
+  std::size_t walked = 0;
+  std::size_t tested = 0;
+  for (const std::string& term : terms) {
+    const std::string lowered = tovu::text::to_lower(tovu::text::trim(term));
+    if (lowered.empty()) continue;
+    // The definition, run here: a substring of the lowered indexed text
+    // (the trimmed title); the list also finds it in the title it shows.
+    std::vector<const Job*> expected;
+    for (const Job& job : jobs) {
+      if (tovu::text::to_lower(tovu::text::trim(job.title)).find(lowered) != std::string::npos &&
+          tovu::text::to_lower(job.title + "  ").find(lowered) != std::string::npos) {
+        expected.push_back(&job);
+      }
+    }
+    std::sort(expected.begin(), expected.end(), [](const Job* a, const Job* b) {
+      return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
+    });
+    Rows expected_ids;
+    for (const Job* job : expected) expected_ids.push_back(job->id);
+
+    auto filter = on_thread([&term](db::Connection& c) { return db::search::text_filter(c, term, 1); });
+    ASSERT_TRUE(filter && *filter) << term;
+    const std::string& condition = (*filter)->condition;
+    if (!condition.starts_with("EXISTS")) {
+      ++looked_up;
+    } else if (condition.find("json_each") != std::string::npos) {
+      ++walked;
+    } else {
+      ++tested;
+    }
+    auto found = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
+      auto statement = db::Statement::prepare(
+          c, "SELECT id FROM jobs WHERE " + (*filter)->condition +
+                 " ORDER BY created_at DESC, id DESC");
+      if (!statement) return tovu::fail(std::move(statement.error()));
+      if (auto bound = statement->bind_texts({(*filter)->candidates, (*filter)->term}); !bound) {
+        return tovu::fail(std::move(bound.error()));
+      }
+      return db::text_rows(*statement);
+    });
+    ASSERT_TRUE(found) << found.error().message;
+    EXPECT_EQ(*found, expected_ids) << "filter of " << term;
+
+    Rows listed;
+    tovu::domain::query::MessageQuery query;
+    query.search = term;
+    query.limit = 40;
+    for (int page = 0; page < 100; ++page) {
+      auto answer = await(db().list_messages(query));
+      ASSERT_TRUE(answer) << answer.error().message;
+      for (const auto& item : answer->items) listed.push_back(item.id);
+      if (!answer->next) break;
+      query.before = answer->next;
+    }
+    EXPECT_EQ(listed, expected_ids) << "list of " << term;
+  }
+  EXPECT_GT(looked_up, 0u);
+  EXPECT_GT(walked, 0u);
+  EXPECT_GT(tested, 0u);
 }
 
 }  // namespace

@@ -6,18 +6,38 @@
 // queries/counts.cpp). It reuses the handle's CountsCache (counts_cache.h)
 // while the connection's change count, the file's data version and the
 // clock (against the earliest expiry of the counted jobs) say nothing
-// changed: one change-count read, one pragma and one lock.
+// changed: one change-count read, one pragma and one lock. On a miss it
+// projects again only the jobs that job_count_log names since the last
+// count (CountsTally, counts_cache.h), and every message when the log
+// names all of them or no longer reaches back that far.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
 namespace tovu::storage::db::queries {
+
+// What the counters read of one message once projected.
+struct CountedJob {
+  bool handled = false;
+  bool archived = false;
+  std::string status;
+  std::optional<std::int64_t> expires_at;
+
+  static CountedJob of(const domain::model::jobs::Job& job);
+  bool operator==(const CountedJob&) const = default;
+};
 
 struct MessageCounts {
   std::uint64_t agent_pending = 0;  // agent activities with pending=1
@@ -33,6 +53,7 @@ struct MessageCounts {
   // finished (skipped, expired, completed, cancelled) or expired at `now`,
   // in `pending` and by its status.
   void record(const domain::model::jobs::Job& job, std::int64_t now = domain::model::now_ms());
+  void record(const CountedJob& job, std::int64_t now);
 
   // {"agent_pending", "failed", "interrupted", "queued", "total",
   // "unspoken"}; agent_pending, failed and interrupted only when above 0.
@@ -40,6 +61,10 @@ struct MessageCounts {
 
   bool operator==(const MessageCounts&) const = default;
 };
+
+// Schema step: job_count_log, the log of the jobs whose count may have
+// changed, and the triggers that write it (see counts.cpp).
+Result<void> migrate_counts(Connection& connection);
 
 }  // namespace tovu::storage::db::queries
 

@@ -2,15 +2,20 @@
 // handle is opened and shared by the handle and its requests; the
 // message-count query (counts.h) fills and reuses it on the database thread.
 // It keeps the counters themselves (with `pending` and the earliest
-// expiry), which are serialized only when answered.
+// expiry), which are serialized only when answered, and the tally they
+// were summed from.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
+#include <unordered_map>
 
 #include "base/sync/guarded.h"
 #include "storage/db/queries/counts.h"
+#include "storage/db/queries/visibility.h"
 
 namespace tovu::storage::db::queries {
 
@@ -20,8 +25,17 @@ struct CountsEntry {
   MessageCounts counts;
 };
 
+// The projected state of every message that is not hidden, by job id, as
+// of the log entry `seq`, and the projection that made it.
+struct CountsTally {
+  std::shared_ptr<const Visibility> projection;
+  std::int64_t seq = 0;
+  std::unordered_map<std::string, CountedJob> jobs;
+};
+
 struct CountsCache {
   sync::Guarded<std::optional<CountsEntry>> entry;
+  sync::Guarded<std::optional<CountsTally>> tally;
 };
 
 }  // namespace tovu::storage::db::queries

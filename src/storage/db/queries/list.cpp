@@ -38,7 +38,7 @@ constexpr std::string_view kMessageRows =
     "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL "
     "AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
 
-// The list statement around its search line (which may use ?8).
+// The list statement around its search line (which may use ?8 and ?9).
 std::string list_sql(std::string_view search_line) {
   std::string sql = "SELECT data FROM jobs WHERE ";
   sql += kMessageRows;
@@ -110,8 +110,11 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
                               std::int64_t now) {
   const std::uint64_t limit = query.limit.value_or(kDefaultPage);
   const std::string term = text::to_lower(text::trim(query.search.value_or("")));
-  auto filter = search::text_filter(term, 8);
-  auto statement = connection.cached(list_sql(filter ? filter->condition : "?8 IS NULL"));
+  auto found = search::text_filter(connection, term, 8);
+  if (!found) return fail(std::move(found.error()));
+  const std::optional<search::TextFilter>& filter = *found;
+  auto statement =
+      connection.cached(list_sql(filter ? filter->condition : "?8 IS NULL AND ?9 IS NULL"));
   if (!statement) return fail(std::move(statement.error()));
   const auto visible = visibility();
 
@@ -135,7 +138,8 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
                    flag(query.archived), cursor ? Param(cursor->first) : Param(nullptr),
                    cursor ? Param(std::string_view(cursor->second)) : Param(nullptr),
                    nullable(query.view),
-                   filter ? Param(std::string_view(filter->value)) : Param(nullptr)});
+                   filter ? Param(std::string_view(filter->candidates)) : Param(nullptr),
+                   filter ? Param(std::string_view(filter->term)) : Param(nullptr)});
         !bound) {
       return fail(std::move(bound.error()));
     }

@@ -105,7 +105,7 @@ TEST_F(MessageCounting, TheCacheLastsUntilAWriteOrTheFirstExpiry) {
   // This connection writes.
   put_all({message("b", 2)});
   EXPECT_EQ(counts().pending, 2u);
-  EXPECT_GT(projections(), first);
+  EXPECT_EQ(projections(), first + 1);  // only the job written
 
   // Another connection writes the same file.
   const int second = projections();
@@ -114,7 +114,7 @@ TEST_F(MessageCounting, TheCacheLastsUntilAWriteOrTheFirstExpiry) {
     tovu::testing::exec(other, "UPDATE jobs SET data=json_set(data,'$.handled',json('true')) WHERE id='b'");
   }
   EXPECT_EQ(counts().pending, 1u);
-  EXPECT_GT(projections(), second);
+  EXPECT_EQ(projections(), second + 1);
 
   // The earliest expiry passes without any write.
   Job soon = message("soon", 3);
@@ -125,9 +125,11 @@ TEST_F(MessageCounting, TheCacheLastsUntilAWriteOrTheFirstExpiry) {
   while (tovu::domain::model::now_ms() <= *soon.expires_at) {
     std::this_thread::sleep_for(std::chrono::milliseconds(20));
   }
+  // The counters are summed again from the projected jobs; no job changed,
+  // so none is projected again.
   const int third = projections();
   EXPECT_EQ(counts().pending, 1u);
-  EXPECT_GT(projections(), third);
+  EXPECT_EQ(projections(), third);
 }
 
 TEST_F(MessageCounting, AnUnreadableJobFailsTheCallAndKeepsTheCache) {
