@@ -166,7 +166,7 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"}}})"),
                     settings->find("revision")->as_u64());
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
-  auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复以后，这条消息会从扬声器里读出来。"})"));
+  auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
   ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
   const json::Value* made = submitted->find("value");
   ASSERT_NE(made, nullptr) << json::write_compact(*submitted);
