@@ -2,8 +2,13 @@
 // private system bus and a PulseAudio server with null sinks.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 
+#include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
@@ -16,14 +21,65 @@ namespace {
 
 namespace desktop = testing::desktop;
 
-Result<json::Value> call(const std::filesystem::path& data, std::string method, const std::string& id) {
-  auto once = [](std::filesystem::path data_dir, std::string name,
-                 std::string request) -> boost::asio::awaitable<Result<json::Value>> {
+Result<json::Value> call(const std::filesystem::path& data, std::string method, const std::string& id,
+                         json::Value params = json::Value::object(),
+                         std::optional<std::uint64_t> revision = std::nullopt) {
+  auto once = [](std::filesystem::path data_dir, std::string name, json::Value with, std::string request,
+                 std::optional<std::uint64_t> expected) -> boost::asio::awaitable<Result<json::Value>> {
     auto client = co_await control::client::connect(data_dir);
     if (!client) co_return fail(client.error());
-    co_return co_await control::client::call(*client, name, json::Value::object(), request);
+    co_return co_await control::client::call(*client, name, std::move(with), request, expected);
   };
-  return runtime::block_on(once(data, std::move(method), id));
+  return runtime::block_on(once(data, std::move(method), std::move(params), id, revision));
+}
+
+json::Value parsed(const std::string& text) { return json::parse(text).value(); }
+
+// The job's row in the service's snapshot, or null.
+json::Value job_row(const std::filesystem::path& data, const std::string& job_id) {
+  auto snapshot = call(data, "get_snapshot", "snapshot");
+  if (!snapshot) return json::Value();
+  const json::Value* jobs = snapshot->find("jobs");
+  if (jobs == nullptr || jobs->as_array() == nullptr) return json::Value();
+  for (const json::Value& job : *jobs->as_array()) {
+    const json::Value* id = job.find("id");
+    if (id != nullptr && id->as_string() != nullptr && *id->as_string() == job_id) return job;
+  }
+  return json::Value();
+}
+
+std::string text_of(const json::Value& row, const char* key) {
+  const json::Value* value = row.is_object() ? row.find(key) : nullptr;
+  return value != nullptr && value->as_string() != nullptr ? *value->as_string() : std::string();
+}
+
+// Whether the service's player has a running (uncorked) stream on the sink
+// `sink`, as the sound server lists its sink inputs.
+bool playing_on(desktop::PulseServer& pulse, const std::string& sink) {
+  std::string index;
+  std::istringstream sinks(pulse.pactl({"list", "short", "sinks"}).output);
+  for (std::string line; std::getline(sinks, line);) {
+    const auto tab = line.find('\t');
+    if (tab != std::string::npos && line.substr(tab + 1, line.find('\t', tab + 1) - tab - 1) == sink) {
+      index = line.substr(0, tab);
+    }
+  }
+  if (index.empty()) return false;
+  std::istringstream inputs(pulse.pactl({"list", "sink-inputs"}).output);
+  bool on_sink = false;
+  bool running = false;
+  bool ours = false;
+  auto matched = [&] { return on_sink && running && ours; };
+  for (std::string line; std::getline(inputs, line);) {
+    if (line.starts_with("Sink Input #")) {
+      if (matched()) return true;
+      on_sink = running = ours = false;
+    }
+    if (line == "\tSink: " + index) on_sink = true;
+    if (line == "\tCorked: no") running = true;
+    if (line.find("application.name = \"tovu\"") != std::string::npos) ours = true;
+  }
+  return matched();
 }
 
 TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
@@ -72,6 +128,73 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   const std::string* detail = permissions->find("full_disk_detail")->as_string();
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->find("原生权限检查失败"), std::string::npos) << *detail;
+
+  service.signal(SIGTERM);
+  EXPECT_EQ(service.wait().exit.code, 0);
+}
+
+// With workers on, the default sink muted holds a played item with the
+// muted reason and nothing reaches the sink; unmuted, the item is spoken
+// into it and completes. (The item is played by hand: automatic delivery
+// also waits for presence.)
+TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoItOnceUnmuted) {
+  desktop::LogindBus bus;
+  ASSERT_TRUE(bus.ready());
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
+                       {"s4", "seat0", "uint32 0", "root", "true"})
+                  .exit.success());
+
+  testing::ShortTempDir dir;
+  const auto data = dir.path() / "d";
+  const auto resources = dir.path() / "r";
+  std::filesystem::create_directories(resources);
+  process::Environment environment = process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER"});
+  environment.emplace_back("XDG_SESSION_ID", "s4");
+  testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
+                                  environment);
+  ASSERT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(data / "control/owner.sock");
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }));
+
+  auto settings = call(data, "settings.get", "settings-1");
+  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
+  auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"}}})"),
+                    settings->find("revision")->as_u64());
+  ASSERT_TRUE(voice.has_value()) << voice.error().message;
+  auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
+  ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
+  const json::Value* made = submitted->find("value");
+  ASSERT_NE(made, nullptr) << json::write_compact(*submitted);
+  const std::string job = text_of(*made, "id");
+  ASSERT_FALSE(job.empty()) << json::write_compact(*submitted);
+
+  // The hold shows once the service reads the sink as muted; the play
+  // comes after it so that it cannot start before the mute is seen.
+  const std::string muted_hold = "系统或播报音量已静音，等待恢复声音";
+  ASSERT_TRUE(pulse.pactl({"set-sink-mute", "speaker", "1"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "wait_reason") == muted_hold; }));
+  json::Value play = json::Value::object();
+  play["id"] = job;
+  play["action"] = "play";
+  auto played = call(data, "job_action", "play-1", play);
+  ASSERT_TRUE(played.has_value()) << played.error().message;
+  ASSERT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "wait_reason") == muted_hold; }));
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  const json::Value held = job_row(data, job);
+  EXPECT_EQ(text_of(held, "status"), "queued") << json::write_compact(held);
+  EXPECT_EQ(text_of(held, "wait_reason"), muted_hold) << json::write_compact(held);
+  EXPECT_FALSE(playing_on(pulse, "speaker"));
+
+  ASSERT_TRUE(pulse.pactl({"set-sink-mute", "speaker", "0"}).exit.success());
+  EXPECT_TRUE(testing::eventually([&] { return playing_on(pulse, "speaker"); }))
+      << json::write_compact(job_row(data, job));
+  EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "completed"; }))
+      << json::write_compact(job_row(data, job));
 
   service.signal(SIGTERM);
   EXPECT_EQ(service.wait().exit.code, 0);
