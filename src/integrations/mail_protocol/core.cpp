@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "integrations/mail_protocol/grammar.h"
 
@@ -176,14 +177,7 @@ St astring_text(Cur& c, Text& out) {
 
 St mailbox(Cur& c, Text& out) {
   TOVU_MP_TRY(astring_text(c, out));
-  if (out.size() == 5) {
-    static constexpr std::string_view kInbox = "INBOX";
-    bool inbox = true;
-    for (std::size_t i = 0; i < 5; ++i) {
-      if (lower(static_cast<unsigned char>(out[i])) != lower(kInbox[i])) inbox = false;
-    }
-    if (inbox) out = kInbox;
-  }
+  if (text::equals_ignoring_ascii_case(out, "INBOX")) out = "INBOX";
   return St::ok;
 }
 

@@ -116,7 +116,8 @@ St metadata(Cur& c, MailboxDataItem& out);   // rfc5464.cpp
 
 template <class T, class F>
 ParseOutcome<T> run(std::string_view input, F&& f) {
-  Cur c{input};
+  Cur c;
+  c.in = input;
   T value{};
   switch (f(c, value)) {
     case St::ok:
