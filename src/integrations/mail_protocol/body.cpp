@@ -9,8 +9,7 @@ namespace {
 St header_list(Cur& c) {
   TOVU_MP_TRY(byte(c, '('));
   Bytes name;
-  TOVU_MP_TRY(astring(c, name));
-  TOVU_MP_TRY(more_items(c, [&](Cur& t) { return astring(t, name); }));
+  TOVU_MP_TRY(items(c, [&](Cur& t) { return astring(t, name); }));
   return byte(c, ')');
 }
 

@@ -206,18 +206,12 @@ St permanent_flag(Cur& c, Text& out) {
 St flag_list(Cur& c, std::vector<Text>& out) {
   TOVU_MP_TRY(byte(c, '('));
   out.clear();
-  Text first;
-  bool present = false;
-  TOVU_MP_TRY(optional_part(c, present, [&](Cur& t) { return flag(t, first); }));
-  if (present) {
-    out.push_back(first);
-    TOVU_MP_TRY(more_items(c, [&](Cur& t) {
-      Text next;
-      TOVU_MP_TRY(flag(t, next));
-      out.push_back(next);
-      return St::ok;
-    }));
-  }
+  TOVU_MP_TRY(maybe_items(c, [&](Cur& t) {
+    Text next;
+    TOVU_MP_TRY(flag(t, next));
+    out.push_back(next);
+    return St::ok;
+  }));
   return byte(c, ')');
 }
 

@@ -83,6 +83,21 @@ St more_items(Cur& c, F&& element) {
   }
 }
 
+// `element (SP element)*`: one or more.
+template <class F>
+St items(Cur& c, F&& element) {
+  TOVU_MP_TRY(element(c));
+  return more_items(c, element);
+}
+
+// Zero or more: a first element that fails leaves the list empty.
+template <class F>
+St maybe_items(Cur& c, F&& element) {
+  bool present = false;
+  TOVU_MP_TRY(optional_part(c, present, element));
+  return present ? more_items(c, element) : St::ok;
+}
+
 St keyword(Cur& c, std::string_view word);
 St sp(Cur& c);
 St crlf(Cur& c);

@@ -69,10 +69,8 @@ St bad_charset(Cur& c, ResponseTextCode& out) {
   return optional_part(c, present, [&](Cur& t) {
     out.texts.clear();
     TOVU_MP_TRY(keyword(t, " ("));
-    Text name;
-    TOVU_MP_TRY(astring_text(t, name));
-    out.texts.push_back(name);
-    TOVU_MP_TRY(more_items(t, [&](Cur& u) {
+    TOVU_MP_TRY(items(t, [&](Cur& u) {
+      Text name;
       TOVU_MP_TRY(astring_text(u, name));
       out.texts.push_back(name);
       return St::ok;
@@ -84,17 +82,12 @@ St bad_charset(Cur& c, ResponseTextCode& out) {
 St permanent_flags(Cur& c, ResponseTextCode& out) {
   TOVU_MP_TRY(keyword(c, "PERMANENTFLAGS ("));
   out.kind = ResponseTextCode::Kind::PermanentFlags;
-  Text flag_text;
-  bool present = false;
-  TOVU_MP_TRY(optional_part(c, present, [&](Cur& t) { return permanent_flag(t, flag_text); }));
-  if (present) {
+  TOVU_MP_TRY(maybe_items(c, [&](Cur& t) {
+    Text flag_text;
+    TOVU_MP_TRY(permanent_flag(t, flag_text));
     out.texts.push_back(flag_text);
-    TOVU_MP_TRY(more_items(c, [&](Cur& t) {
-      TOVU_MP_TRY(permanent_flag(t, flag_text));
-      out.texts.push_back(flag_text);
-      return St::ok;
-    }));
-  }
+    return St::ok;
+  }));
   return byte(c, ')');
 }
 
@@ -233,8 +226,7 @@ St params(Cur& c, std::optional<Params>& out) {
     list.emplace_back(name, value);
     return St::ok;
   };
-  TOVU_MP_TRY(pair(c));
-  TOVU_MP_TRY(more_items(c, pair));
+  TOVU_MP_TRY(items(c, pair));
   TOVU_MP_TRY(byte(c, ')'));
   out = std::move(list);
   return St::ok;
@@ -302,8 +294,7 @@ St language(Cur& c, std::optional<std::vector<Text>>& out) {
     list.push_back(tag);
     return St::ok;
   };
-  TOVU_MP_TRY(item(c));
-  TOVU_MP_TRY(more_items(c, item));
+  TOVU_MP_TRY(items(c, item));
   TOVU_MP_TRY(byte(c, ')'));
   out = std::move(list);
   return St::ok;
@@ -326,8 +317,7 @@ St body_extension(Cur& c, BodyExtensionValue& out, int depth) {
     out.list.push_back(std::move(value));
     return St::ok;
   };
-  TOVU_MP_TRY(item(c));
-  TOVU_MP_TRY(more_items(c, item));
+  TOVU_MP_TRY(items(c, item));
   return byte(c, ')');
 }
 
@@ -613,8 +603,7 @@ St untagged(Cur& c, ParsedResponse& out) {
           o.mailbox.status.push_back(value);
           return St::ok;
         };
-        TOVU_MP_TRY(item(t));
-        TOVU_MP_TRY(more_items(t, item));
+        TOVU_MP_TRY(items(t, item));
         return byte(t, ')');
       },
       [](Cur& t, ParsedResponse& o) {
@@ -645,8 +634,7 @@ St untagged(Cur& c, ParsedResponse& out) {
           o.attributes.push_back(std::move(value));
           return St::ok;
         };
-        TOVU_MP_TRY(item(t));
-        TOVU_MP_TRY(more_items(t, item));
+        TOVU_MP_TRY(items(t, item));
         return byte(t, ')');
       },
       [](Cur& t, ParsedResponse& o) {

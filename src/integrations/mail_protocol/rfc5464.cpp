@@ -78,10 +78,7 @@ St metadata(Cur& c, MailboxDataItem& out) {
   TOVU_MP_TRY(sp(c));
   const St s = attempt(c, [&](Cur& t) {
     TOVU_MP_TRY(byte(t, '('));
-    Metadata first;
-    TOVU_MP_TRY(pair(t, first));
-    out.metadata.push_back(std::move(first));
-    TOVU_MP_TRY(more_items(t, [&](Cur& u) {
+    TOVU_MP_TRY(items(t, [&](Cur& u) {
       Metadata next;
       TOVU_MP_TRY(pair(u, next));
       out.metadata.push_back(std::move(next));
@@ -93,10 +90,7 @@ St metadata(Cur& c, MailboxDataItem& out) {
   if (s != St::fail) return s;
   out.metadata.clear();
   out.kind = MailboxDataItem::Kind::MetadataUnsolicited;
-  std::string first;
-  TOVU_MP_TRY(entry(c, first));
-  out.entries.push_back(std::move(first));
-  return more_items(c, [&](Cur& t) {
+  return items(c, [&](Cur& t) {
     std::string next;
     TOVU_MP_TRY(entry(t, next));
     out.entries.push_back(std::move(next));
