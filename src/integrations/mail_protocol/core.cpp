@@ -206,12 +206,7 @@ St permanent_flag(Cur& c, Text& out) {
 St flag_list(Cur& c, std::vector<Text>& out) {
   TOVU_MP_TRY(byte(c, '('));
   out.clear();
-  TOVU_MP_TRY(maybe_items(c, [&](Cur& t) {
-    Text next;
-    TOVU_MP_TRY(flag(t, next));
-    out.push_back(next);
-    return St::ok;
-  }));
+  TOVU_MP_TRY(maybe_items(c, into(out, flag)));
   return byte(c, ')');
 }
 

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "integrations/mail_protocol/types.h"
@@ -81,6 +82,17 @@ St more_items(Cur& c, F&& element) {
     if (s == St::more) return s;
     if (s == St::fail || c.in.size() == before) return St::ok;
   }
+}
+
+// An element that appends what `parse(cursor, value)` reads to `list`.
+template <class T, class Parse>
+auto into(std::vector<T>& list, Parse parse) {
+  return [&list, parse](Cur& c) {
+    T value{};
+    TOVU_MP_TRY(parse(c, value));
+    list.push_back(std::move(value));
+    return St::ok;
+  };
 }
 
 // `element (SP element)*`: one or more.

@@ -35,12 +35,7 @@ St capability(Cur& c, CapabilityItem& out) {
 St capability_data(Cur& c, std::vector<CapabilityItem>& out) {
   TOVU_MP_TRY(keyword(c, "CAPABILITY"));
   out.clear();
-  TOVU_MP_TRY(more_items(c, [&](Cur& t) {
-    CapabilityItem item;
-    TOVU_MP_TRY(capability(t, item));
-    out.push_back(item);
-    return St::ok;
-  }));
+  TOVU_MP_TRY(more_items(c, into(out, capability)));
   for (const auto& item : out) {
     if (item.kind == CapabilityItem::Kind::Imap4rev1) return St::ok;
   }
@@ -69,12 +64,7 @@ St bad_charset(Cur& c, ResponseTextCode& out) {
   return optional_part(c, present, [&](Cur& t) {
     out.texts.clear();
     TOVU_MP_TRY(keyword(t, " ("));
-    TOVU_MP_TRY(items(t, [&](Cur& u) {
-      Text name;
-      TOVU_MP_TRY(astring_text(u, name));
-      out.texts.push_back(name);
-      return St::ok;
-    }));
+    TOVU_MP_TRY(items(t, into(out.texts, astring_text)));
     return byte(t, ')');
   });
 }
@@ -82,12 +72,7 @@ St bad_charset(Cur& c, ResponseTextCode& out) {
 St permanent_flags(Cur& c, ResponseTextCode& out) {
   TOVU_MP_TRY(keyword(c, "PERMANENTFLAGS ("));
   out.kind = ResponseTextCode::Kind::PermanentFlags;
-  TOVU_MP_TRY(maybe_items(c, [&](Cur& t) {
-    Text flag_text;
-    TOVU_MP_TRY(permanent_flag(t, flag_text));
-    out.texts.push_back(flag_text);
-    return St::ok;
-  }));
+  TOVU_MP_TRY(maybe_items(c, into(out.texts, permanent_flag)));
   return byte(c, ')');
 }
 
@@ -288,12 +273,7 @@ St language(Cur& c, std::optional<std::vector<Text>>& out) {
   if (s != St::fail) return s;
   TOVU_MP_TRY(byte(c, '('));
   std::vector<Text> list;
-  const auto item = [&](Cur& t) {
-    Text tag;
-    TOVU_MP_TRY(string_text(t, tag));
-    list.push_back(tag);
-    return St::ok;
-  };
+  const auto item = into(list, string_text);
   TOVU_MP_TRY(items(c, item));
   TOVU_MP_TRY(byte(c, ')'));
   out = std::move(list);
@@ -597,12 +577,7 @@ St untagged(Cur& c, ParsedResponse& out) {
         o.mailbox.kind = MailboxDataItem::Kind::Status;
         TOVU_MP_TRY(mailbox(t, o.mailbox.mailbox));
         TOVU_MP_TRY(keyword(t, " ("));
-        const auto item = [&](Cur& u) {
-          MailboxStatusItem value;
-          TOVU_MP_TRY(status_item(u, value));
-          o.mailbox.status.push_back(value);
-          return St::ok;
-        };
+        const auto item = into(o.mailbox.status, status_item);
         TOVU_MP_TRY(items(t, item));
         return byte(t, ')');
       },
@@ -614,12 +589,7 @@ St untagged(Cur& c, ParsedResponse& out) {
       [](Cur& t, ParsedResponse& o) {
         TOVU_MP_TRY(keyword(t, "SEARCH"));
         o.kind = Kind::IDs;
-        return more_items(t, [&](Cur& u) {
-          std::uint32_t id = 0;
-          TOVU_MP_TRY(number(u, id));
-          o.ids.push_back(id);
-          return St::ok;
-        });
+        return more_items(t, into(o.ids, number));
       },
       [](Cur& t, ParsedResponse& o) {
         o.kind = Kind::Expunge;
@@ -628,12 +598,7 @@ St untagged(Cur& c, ParsedResponse& out) {
       [](Cur& t, ParsedResponse& o) {
         o.kind = Kind::Fetch;
         TOVU_MP_TRY(numbered(t, " FETCH (", o.number));
-        const auto item = [&](Cur& u) {
-          FetchAttribute value;
-          TOVU_MP_TRY(fetch_attribute(u, value));
-          o.attributes.push_back(std::move(value));
-          return St::ok;
-        };
+        const auto item = into(o.attributes, fetch_attribute);
         TOVU_MP_TRY(items(t, item));
         return byte(t, ')');
       },

@@ -78,24 +78,14 @@ St metadata(Cur& c, MailboxDataItem& out) {
   TOVU_MP_TRY(sp(c));
   const St s = attempt(c, [&](Cur& t) {
     TOVU_MP_TRY(byte(t, '('));
-    TOVU_MP_TRY(items(t, [&](Cur& u) {
-      Metadata next;
-      TOVU_MP_TRY(pair(u, next));
-      out.metadata.push_back(std::move(next));
-      return St::ok;
-    }));
+    TOVU_MP_TRY(items(t, into(out.metadata, pair)));
     return byte(t, ')');
   });
   if (s == St::ok) out.kind = MailboxDataItem::Kind::MetadataSolicited;
   if (s != St::fail) return s;
   out.metadata.clear();
   out.kind = MailboxDataItem::Kind::MetadataUnsolicited;
-  return items(c, [&](Cur& t) {
-    std::string next;
-    TOVU_MP_TRY(entry(t, next));
-    out.entries.push_back(std::move(next));
-    return St::ok;
-  });
+  return items(c, into(out.entries, entry));
 }
 
 }  // namespace grammar
