@@ -95,6 +95,17 @@ auto into(std::vector<T>& list, Parse parse) {
   };
 }
 
+// The first of `forms` that does not fail, each run on a fresh value.
+template <class T, class Forms>
+St first_of(Cur& c, T& out, const Forms& forms, std::string_view fault) {
+  for (const auto& form : forms) {
+    out = {};
+    const St s = attempt(c, [&](Cur& t) { return form(t, out); });
+    if (s != St::fail) return s;
+  }
+  return fail(c, fault);
+}
+
 // `element (SP element)*`: one or more.
 template <class F>
 St items(Cur& c, F&& element) {

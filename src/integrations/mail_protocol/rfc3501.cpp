@@ -99,12 +99,7 @@ St response_code(Cur& c, ResponseTextCode& out) {
         return number64(t, o.number);
       },
   };
-  for (auto alternative : alternatives) {
-    out = {};
-    const St s = attempt(c, [&](Cur& t) { return alternative(t, out); });
-    if (s != St::fail) return s;
-  }
-  return fail(c, "unknown response code");
+  return first_of(c, out, alternatives, "unknown response code");
 }
 
 // The text runs to the first CR or LF, which stays for the caller. When a
@@ -490,12 +485,7 @@ St fetch_attribute(Cur& c, FetchAttribute& out) {
         return St::ok;
       },
   };
-  for (Form form : kForms) {
-    out = {};
-    const St s = attempt(c, [&](Cur& t) { return form(t, out); });
-    if (s != St::fail) return s;
-  }
-  return fail(c, "unknown FETCH attribute");
+  return first_of(c, out, kForms, "unknown FETCH attribute");
 }
 
 // --- responses ---------------------------------------------------------------
@@ -611,12 +601,7 @@ St untagged(Cur& c, ParsedResponse& out) {
         return metadata(t, o.mailbox);
       },
   };
-  for (Form form : kForms) {
-    out = {};
-    const St s = attempt(c, [&](Cur& t) { return form(t, out); });
-    if (s != St::fail) return s;
-  }
-  return fail(c, "unknown untagged response");
+  return first_of(c, out, kForms, "unknown untagged response");
 }
 
 St response(Cur& c, ParsedResponse& out) {
