@@ -1,0 +1,73 @@
+// Search dates of a history range and header records read with GMime.
+#include "integrations/mail/history.h"
+
+#include <gtest/gtest.h>
+
+#include "integrations/mail/mime.h"
+
+namespace tovu::integrations::mail::history {
+namespace {
+
+TEST(HistoryDates, RangesAndTheirSearchDates) {
+  struct Case {
+    std::string_view from, through;
+    Result<SearchDates> expected;
+  };
+  const Case cases[] = {
+      {"2024-02-29", "2024-02-29", SearchDates{"29-Feb-2024", "01-Mar-2024"}},
+      {"2024-03-05", "2024-12-31", SearchDates{"05-Mar-2024", "01-Jan-2025"}},
+      {"2024-01-01", "2024-12-31", SearchDates{"01-Jan-2024", "01-Jan-2025"}},
+      {"2023-01-01", "2024-01-01", SearchDates{"01-Jan-2023", "02-Jan-2024"}},
+      {"2024-01-01", "2025-01-01", fail(std::string(kRangeInvalid))},
+      {"2024-05-02", "2024-05-01", fail(std::string(kRangeInvalid))},
+      {"2024-13-01", "2024-12-01", fail(std::string(kFromInvalid))},
+      {"2024-1-01", "2024-12-01", fail(std::string(kFromInvalid))},
+      {"2024-01-01", "yesterday", fail(std::string(kThroughInvalid))},
+      {"2023-02-29", "2023-03-01", fail(std::string(kFromInvalid))},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::string(c.from) + " " + std::string(c.through));
+    EXPECT_EQ(history_dates(c.from, c.through), c.expected);
+  }
+}
+
+TEST(HistoryDates, MonthNamesDoNotFollowTheLocale) {
+  EXPECT_EQ(imap_date({2026, 5, 9}), "09-May-2026");
+  EXPECT_EQ(imap_date({987, 10, 31}), "31-Oct-0987");
+}
+
+TEST(HeaderMessage, FirstFieldsDecoded) {
+  const auto message = header_message(
+      42,
+      "subject: =?gb2312?B?suLK1NPKvP4=?=\r\n"
+      "Subject: second\r\n"
+      "From: =?UTF-8?Q?Caf=C3=A9?= <cafe@example.com>\r\n"
+      "X-Long: a\r\n folded\r\n\r\n");
+  EXPECT_EQ(message.uid, 42u);
+  EXPECT_EQ(message.subject, "测试邮件");
+  EXPECT_EQ(message.from, "Café <cafe@example.com>");
+  EXPECT_EQ(message.date, "");
+  EXPECT_EQ(message.body, "");
+}
+
+TEST(HeaderMessage, RawEightBitHeadersFallBackToGb18030) {
+  const auto utf8 = header_message(1, "Subject: \xE6\xB5\x8B\xE8\xAF\x95\r\nDate: Tue, 5 Mar 2024 10:00:00 +0800");
+  EXPECT_EQ(utf8.subject, "测试");
+  EXPECT_EQ(utf8.date, "Tue, 5 Mar 2024 10:00:00 +0800");
+  EXPECT_EQ(header_message(1, "Subject: \xB2\xE2\xCA\xD4\r\n").subject, "测试");
+  EXPECT_EQ(header_message(7, ""), (domain::mail_policy::MailMessage{7, "", "", "", ""}));
+}
+
+TEST(Mime, ContentTypeParameters) {
+  const auto type = mime::parse_content_type(
+      "text/HTML; CharSet=\"gb2312\"; name*0=\"a\"; name*1=\"b.txt\"");
+  ASSERT_TRUE(type);
+  EXPECT_EQ(type->type, "text");
+  EXPECT_EQ(type->subtype, "HTML");
+  ASSERT_EQ(type->params.size(), 2u);
+  EXPECT_EQ(type->params[0], (std::pair<std::string, std::string>{"charset", "gb2312"}));
+  EXPECT_EQ(type->params[1].second, "ab.txt");
+}
+
+}  // namespace
+}  // namespace tovu::integrations::mail::history
