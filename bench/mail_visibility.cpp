@@ -33,6 +33,7 @@
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "domain/record/record.h"
+#include "bench_runtime.h"
 #include "seeded_database.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
@@ -240,21 +241,13 @@ class Seeder {
 };
 
 struct History {
-  std::unique_ptr<tovu::runtime::Runtime> runtime = make_runtime();
+  std::unique_ptr<tovu::runtime::Runtime> runtime = tovu::bench::make_runtime();
   tovu::bench::SeededDatabase seeded{[](db::Connection& c) { return Seeder(c).run(); }};
   db::Database* database = seeded.database.get();
 
-  static std::unique_ptr<tovu::runtime::Runtime> make_runtime() {
-    auto created = tovu::runtime::Runtime::create();
-    if (!created) throw std::runtime_error(created.error().message);
-    return std::move(*created);
-  }
-
   template <class T>
   T wait(boost::asio::awaitable<tovu::Result<T>> call) {
-    auto answer = tovu::runtime::block_on(*runtime, std::move(call));
-    if (!answer) throw std::runtime_error(answer.error().message);
-    return std::move(*answer);
+    return tovu::bench::wait_for(*runtime, std::move(call));
   }
 };
 

@@ -30,6 +30,7 @@
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/list.h"
+#include "bench_runtime.h"
 #include "seeded_database.h"
 
 namespace {
@@ -97,21 +98,13 @@ tovu::Result<void> seed(db::Connection& connection) {
 struct History {
   History() : seeded(seed) {}
   explicit History(int jobs) : seeded(tovu::bench::shared_history_file(jobs)) {}
-  std::unique_ptr<tovu::runtime::Runtime> runtime = make_runtime();
+  std::unique_ptr<tovu::runtime::Runtime> runtime = tovu::bench::make_runtime();
   tovu::bench::SeededDatabase seeded;
   db::Database* database = seeded.database.get();
 
-  static std::unique_ptr<tovu::runtime::Runtime> make_runtime() {
-    auto created = tovu::runtime::Runtime::create();
-    if (!created) throw std::runtime_error(created.error().message);
-    return std::move(*created);
-  }
-
   template <class T>
   T wait(boost::asio::awaitable<tovu::Result<T>> call) {
-    auto answer = tovu::runtime::block_on(*runtime, std::move(call));
-    if (!answer) throw std::runtime_error(answer.error().message);
-    return std::move(*answer);
+    return tovu::bench::wait_for(*runtime, std::move(call));
   }
 };
 
