@@ -83,4 +83,29 @@ bool decode_append(std::string_view text, std::vector<std::uint8_t>& out) {
   return true;
 }
 
+std::string encode(std::string_view bytes) {
+  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
+    const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
+    out += kAlphabet[b0 >> 2];
+    out += kAlphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
+    out += kAlphabet[((b1 & 0x0F) << 2) | (b2 >> 6)];
+    out += kAlphabet[b2 & 0x3F];
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    const auto b0 = static_cast<unsigned char>(bytes[i]);
+    const auto b1 = left == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
+    out += kAlphabet[b0 >> 2];
+    out += kAlphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
+    out += left == 2 ? kAlphabet[(b1 & 0x0F) << 2] : '=';
+    out += '=';
+  }
+  return out;
+}
+
 }  // namespace tovu::base64

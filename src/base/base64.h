@@ -1,12 +1,14 @@
 // Standard base64 (RFC 4648 alphabet) decoding in its strict, canonical
 // form: the length is a multiple of four, "=" padding appears only at the
 // end and only as needed, and the bits that padding leaves over are zero.
-// Nothing else is accepted (no white space, no URL-safe letters).
+// Nothing else is accepted (no white space, no URL-safe letters). Encoding
+// writes that same form.
 #ifndef TOVU_BASE_BASE64_H_
 #define TOVU_BASE_BASE64_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -22,6 +24,9 @@ bool is_canonical(std::string_view text);
 // The decoded length of canonical base64 `text` (0 when the length is not a
 // multiple of four); used to check a size before decoding.
 std::size_t decoded_length(std::string_view text);
+
+// The canonical base64 text of `bytes`, padded with "=".
+std::string encode(std::string_view bytes);
 
 }  // namespace tovu::base64
 

@@ -20,6 +20,7 @@
 #include "base/log.h"
 #include "base/text/utf8.h"
 #include "instance.h"
+#include "integrations/mail/tasks.h"
 #include "platform/deployment/deployment.h"
 #include "platform/launch/launch.h"
 #include "platform/runtime_identity.h"
@@ -212,6 +213,12 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   } catch (...) {
   }
   if (!core) return fail(core.error());
+  // The mail connection test checks the source read-only over IMAP.
+  {
+    app::core::connection_tests::Clients clients;
+    clients.mail_test = integrations::mail::test_connection;
+    (*core)->set_connection_clients(std::move(clients));
+  }
   // Every control operation a previous run left running ends outcome_unknown.
   Result<void> swept = fail("Start-up sweep did not finish");
   try {

@@ -76,7 +76,7 @@ St keyword(Cur& c, std::string_view word) {
     const auto got = static_cast<unsigned char>(c.in[i]);
     if (ascii_letter(want) ? lower(want) != lower(got) : want != got) return fail(c, "keyword");
   }
-  if (n < word.size()) return more(c, word.size());
+  if (n < word.size()) return more(c, word.size() - n);
   c.in.remove_prefix(word.size());
   return St::ok;
 }
@@ -86,7 +86,7 @@ St sp(Cur& c) { return byte(c, ' '); }
 St crlf(Cur& c) {
   if (c.in.empty()) return more(c, 2);
   if (c.in[0] != '\r') return fail(c, "expected CR LF");
-  if (c.in.size() == 1) return more(c, 2);
+  if (c.in.size() == 1) return more(c, 1);
   if (c.in[1] != '\n') return fail(c, "expected CR LF");
   c.in.remove_prefix(2);
   return St::ok;
@@ -121,7 +121,7 @@ St literal(Cur& c, Bytes& out) {
   TOVU_MP_TRY(number(c, count));
   TOVU_MP_TRY(byte(c, '}'));
   TOVU_MP_TRY(crlf(c));
-  if (c.in.size() < count) return more(c, count);
+  if (c.in.size() < count) return more(c, count - c.in.size());
   out = c.in.substr(0, count);
   c.in.remove_prefix(count);
   return St::ok;

@@ -21,7 +21,8 @@ namespace tovu::integrations::mail_protocol {
 
 // The answer of every grammar element: complete (the value and the bytes
 // after it), incomplete (append input and call again with the whole buffer;
-// the hint is advisory) or failed (these bytes cannot start the element).
+// the hint is how many more bytes at least are needed, so a reader may wait
+// for them before calling again) or failed (these bytes cannot start the element).
 template <class T>
 struct Complete {
   std::string_view rest;

@@ -34,5 +34,18 @@ TEST(Base64, DecodesOnlyCanonicalText) {
   }
 }
 
+TEST(Base64, EncodesTheCanonicalFormThatDecodesBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"f", "Zg=="}, {"fo", "Zm8="}, {"foo", "Zm9v"}, {"foob", "Zm9vYg=="}, {"fooba", "Zm9vYmE="},
+      {"foobar", "Zm9vYmFy"}, {"\xfb\xff\xbf", "+/+/"}, {std::string("\0\x01", 2), "AAE="},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(encode(bytes), text);
+    std::vector<std::uint8_t> out;
+    ASSERT_TRUE(decode_append(encode(bytes), out)) << text;
+    EXPECT_EQ(std::string(out.begin(), out.end()), bytes);
+  }
+}
+
 }  // namespace
 }  // namespace tovu::base64

@@ -377,7 +377,7 @@ TEST(ParseResponse, IncompleteBuffersAndTheRest) {
   }
   const auto literal = rfc3501::parse_response("* 1 FETCH (BODY[] {300}\r\nab");
   ASSERT_TRUE(std::holds_alternative<Incomplete>(literal));
-  EXPECT_EQ(std::get<Incomplete>(literal).hint, 300u);
+  EXPECT_EQ(std::get<Incomplete>(literal).hint, 298u);  // the bytes still missing
 
   const std::string two = "* 2 EXISTS\r\nA1 OK done\r\n";
   const auto first = rfc3501::parse_response(two);

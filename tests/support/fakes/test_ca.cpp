@@ -45,13 +45,13 @@ void add_extension(X509* cert, X509* issuer, int nid, const char* value) {
 }
 
 Cert make_cert(EVP_PKEY* key, const char* common_name, long serial, X509* issuer, EVP_PKEY* issuer_key,
-               const char* alt_names = nullptr) {
+               const char* alt_names = nullptr, bool expired = false) {
   Cert cert(X509_new());
   check(cert != nullptr, "certificate");
   X509_set_version(cert.get(), 2);
   ASN1_INTEGER_set(X509_get_serialNumber(cert.get()), serial);
-  X509_gmtime_adj(X509_getm_notBefore(cert.get()), -3600);
-  X509_gmtime_adj(X509_getm_notAfter(cert.get()), 24 * 3600);
+  X509_gmtime_adj(X509_getm_notBefore(cert.get()), expired ? -48 * 3600 : -3600);
+  X509_gmtime_adj(X509_getm_notAfter(cert.get()), expired ? -24 * 3600 : 24 * 3600);
   X509_set_pubkey(cert.get(), key);
   X509_NAME* name = X509_get_subject_name(cert.get());
   X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_ASC, reinterpret_cast<const unsigned char*>(common_name), -1, -1,
@@ -91,11 +91,14 @@ std::string pem_of(EVP_PKEY* key) {
 
 }  // namespace
 
-TestCa TestCa::create(const std::string& alt_names) {
+TestCa TestCa::create(const std::string& alt_names) { return create(alt_names, false); }
+
+TestCa TestCa::create(const std::string& alt_names, bool expired_server) {
   Key ca_key = make_key();
   Cert ca = make_cert(ca_key.get(), "TOVU test CA", 1, nullptr, ca_key.get());
   Key server_key = make_key();
-  Cert server = make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get(), alt_names.c_str());
+  Cert server =
+      make_cert(server_key.get(), "localhost", 2, ca.get(), ca_key.get(), alt_names.c_str(), expired_server);
   return TestCa{pem_of(ca.get()), pem_of(server.get()), pem_of(server_key.get())};
 }
 

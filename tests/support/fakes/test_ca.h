@@ -17,6 +17,8 @@ struct TestCa {
 
   // Throws std::runtime_error when OpenSSL fails.
   static TestCa create(const std::string& alt_names = "DNS:localhost,IP:127.0.0.1,IP:::1");
+  // The server certificate ended a day ago.
+  static TestCa create(const std::string& alt_names, bool expired_server);
 };
 
 }  // namespace tovu::testing::fakes

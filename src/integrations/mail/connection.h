@@ -1,0 +1,108 @@
+// One authenticated, read-only IMAP session for one mail source, and the
+// shared failure texts of every IMAP step.
+//
+// `connect_authenticated` checks the configuration, resolves the host,
+// connects (5 s per address), registers the socket for a refresh when given
+// an interrupt, sets the 20 s socket limits, shakes hands over TLS, reads
+// the greeting and logs in (LOGIN, or AUTHENTICATE XOAUTH2 when `auth_mode`
+// says so). `connect_with_refresh` first leases the credential, tests the
+// interrupt and looks the secret up. Every failure is a short user text;
+// the server's own text is never shown or logged.
+//
+// An `IdleInterrupt` ties one operation to the core's refresh registry and
+// check generation: a credential change moves the generation on and shuts
+// the registered socket down, so a blocked read ends at once. Dropping the
+// handle removes its registration.
+//
+// `guarded_stage` and `plain_stage` run one named step and log its failure
+// ("IMAP_OPERATION_FAILED stage=<label>; response omitted"); the guarded
+// form also turns an exception into the internal-fault text.
+#ifndef TOVU_INTEGRATIONS_MAIL_CONNECTION_H_
+#define TOVU_INTEGRATIONS_MAIL_CONNECTION_H_
+
+#include <atomic>
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "base/log.h"
+#include "base/sync/guarded.h"
+#include "domain/model/jobs/mail_config.h"
+#include "integrations/mail/client.h"
+#include "integrations/mail/transport.h"
+
+namespace tovu::integrations::mail {
+
+inline constexpr std::string_view kRefreshRequested = "IMAP refresh requested";
+
+// Interrupt id -> duplicate of that operation's socket.
+using RefreshRegistry = sync::Guarded<std::map<std::string, int>>;
+using RefreshGeneration = std::atomic<std::uint64_t>;
+
+class IdleInterrupt {
+ public:
+  // The id is "<source id>:<random UUID>".
+  static Result<IdleInterrupt> create(std::string_view source_id, RefreshRegistry& registry,
+                                      const RefreshGeneration& generation, std::uint64_t snapshot);
+  IdleInterrupt(IdleInterrupt&& other) noexcept;
+  IdleInterrupt& operator=(IdleInterrupt&&) = delete;
+  ~IdleInterrupt();
+
+  bool interrupted() const;
+  const std::string& id() const { return id_; }
+  // Registers a duplicate of `fd` under the id; refused (and the socket
+  // shut down) once interrupted.
+  Result<void> register_socket(int fd);
+
+ private:
+  IdleInterrupt(std::string id, RefreshRegistry& registry, const RefreshGeneration& generation,
+                std::uint64_t snapshot)
+      : id_(std::move(id)), registry_(&registry), generation_(&generation), snapshot_(snapshot) {}
+
+  std::string id_;
+  RefreshRegistry* registry_;
+  const RefreshGeneration* generation_;
+  std::uint64_t snapshot_;
+};
+
+Result<void> validate_config(const domain::model::jobs::MailConfig& config);
+
+Result<Session> connect_authenticated(const domain::model::jobs::MailConfig& config, IdleInterrupt* interrupt,
+                                      std::string_view secret);
+Result<Session> connect_with_refresh(const domain::model::jobs::MailConfig& config, IdleInterrupt* interrupt);
+
+namespace protocol {
+
+// "IMAP <label>：<category>", logged as "IMAP_ERROR stage=<label> category=<category>".
+std::string classify(std::string_view label, const ClientError& error);
+
+enum class TaskFailure { panicked, cancelled };
+// "IMAP <label>：<kind>，请重试；重复出现时请反馈此阶段信息".
+std::string worker_error(std::string_view label, TaskFailure failure);
+
+void log_stage_failure(std::string_view label);
+std::string internal_fault(std::string_view label);
+
+template <class F>
+auto plain_stage(std::string_view label, F&& body) -> decltype(body()) {
+  auto result = body();
+  if (!result) log_stage_failure(label);
+  return result;
+}
+
+template <class F>
+auto guarded_stage(std::string_view label, F&& body) -> decltype(body()) {
+  try {
+    return plain_stage(label, body);
+  } catch (...) {
+    return fail(internal_fault(label));
+  }
+}
+
+}  // namespace protocol
+}  // namespace tovu::integrations::mail
+
+#endif  // TOVU_INTEGRATIONS_MAIL_CONNECTION_H_

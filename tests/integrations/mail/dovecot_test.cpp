@@ -1,0 +1,263 @@
+// The IMAP client against a real Dovecot on loopback.
+#include <gtest/gtest.h>
+
+#include <sys/socket.h>
+
+#include <atomic>
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/runtime/runtime.h"
+#include "integrations/mail/stages.h"
+#include "integrations/mail/tasks.h"
+#include "support/capture.h"
+#include "support/fakes/dovecot.h"
+#include "support/fakes/test_ca.h"
+#include "integrations/mail/imap_harness.h"
+
+namespace tovu::integrations::mail {
+namespace {
+
+using testing::fakes::Dovecot;
+using testing::fakes::TestCa;
+namespace harness = testing::imap;
+
+class DovecotTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    harness::install_credentials();
+    harness::trust(ca_);
+  }
+  TestCa ca_ = TestCa::create();
+  Dovecot server_{ca_};
+};
+
+TEST_F(DovecotTest, ConnectionTestsAuthenticateAndAnswerWhatTheServerOffers) {
+  server_.create_mailbox(Dovecot::kUser, "已发送");
+  server_.create_mailbox(Dovecot::kUser, "R&D");
+  struct Case {
+    const char* name;
+    MailConfig config;
+    std::string secret;
+    std::string expected;
+  };
+  MailConfig three = harness::source(server_.port(), "INBOX, 已发送，R&D");
+  MailConfig missing = harness::source(server_.port(), "NoSuchFolder");
+  const std::vector<Case> cases = {
+      {"password", harness::source(server_.port()), Dovecot::kPassword, "只读连接验证成功，支持 IDLE"},
+      {"wrong password", harness::source(server_.port()), "wrong",
+       "IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用"},
+      {"token", harness::token_source(server_.port()), Dovecot::kToken, "只读连接验证成功，支持 IDLE"},
+      {"wrong token", harness::token_source(server_.port()), "ya29.wrong",
+       "IMAP XOAUTH2 认证：服务器拒绝请求，请检查邮箱权限或文件夹设置"},
+      {"three folders, one Chinese, one with &", three, Dovecot::kPassword,
+       "只读连接验证成功，支持 IDLE（已验证 3 个文件夹）"},
+      {"missing folder", missing, Dovecot::kPassword,
+       "IMAP 只读打开邮箱：服务器拒绝请求，请检查邮箱权限或文件夹设置"},
+  };
+  for (const Case& c : cases) {
+    auto result = run_connection_test(c.config, c.secret);
+    EXPECT_EQ(result ? *result : result.error().message, c.expected) << c.name;
+  }
+}
+
+TEST(DovecotCertificates, AnotherCaAnExpiredCertificateAnotherNameAndAClosedPortFail) {
+  harness::install_credentials();
+  const TestCa trusted = TestCa::create();
+  struct Case {
+    const char* name;
+    TestCa served;
+    bool trust_served;
+  };
+  const std::vector<Case> cases = {
+      {"another CA", TestCa::create(), false},
+      {"expired", TestCa::create("DNS:localhost,IP:127.0.0.1", true), true},
+      {"another name", TestCa::create("DNS:wrong.example"), true},
+  };
+  for (const Case& c : cases) {
+    Dovecot server(c.served);
+    harness::trust(c.trust_served ? c.served : trusted);
+    auto result = run_connection_test(harness::source(server.port()), Dovecot::kPassword);
+    ASSERT_FALSE(result) << c.name;
+    EXPECT_EQ(result.error().message, "IMAP TLS 握手或证书校验失败，请检查服务器和网络代理") << c.name;
+  }
+  std::uint16_t closed_port = 0;
+  {
+    Dovecot gone(trusted);
+    closed_port = gone.port();
+  }
+  auto result = run_connection_test(harness::source(closed_port), Dovecot::kPassword);
+  ASSERT_FALSE(result);
+  EXPECT_EQ(result.error().message, "IMAP TCP 连接失败，请检查网络、代理和 TLS 端口");
+}
+
+TEST_F(DovecotTest, PollsTakeABaselineThenCollectNewMailWithoutChangingFlags) {
+  server_.save(Dovecot::kUser, "INBOX", harness::message("old", "before the baseline"));
+  const MailConfig config = harness::source(server_.port());
+  auto first = run_poll(config, std::nullopt);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_TRUE(first->baseline_reset);
+  EXPECT_TRUE(first->messages.empty());
+  EXPECT_EQ(first->cursor.last_uid, 1u);
+  EXPECT_TRUE(first->idle_supported);
+
+  for (int i = 0; i < 53; ++i) server_.save(Dovecot::kUser, "INBOX", harness::message("new" + std::to_string(i), "body " + std::to_string(i)));
+  auto second = run_poll(config, first->cursor);
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_FALSE(second->baseline_reset);
+  ASSERT_EQ(second->messages.size(), 50u);
+  EXPECT_EQ(second->messages.front().uid, 2u);
+  EXPECT_EQ(second->messages.front().subject, "new0");
+  EXPECT_EQ(second->messages.front().body, "body 0\r\n");
+  EXPECT_EQ(second->cursor.last_uid, 51u);
+  EXPECT_TRUE(second->more_pending);
+
+  auto third = run_poll(config, second->cursor);
+  ASSERT_TRUE(third) << third.error().message;
+  EXPECT_EQ(third->messages.size(), 3u);
+  EXPECT_EQ(third->cursor.last_uid, 54u);
+  EXPECT_FALSE(third->more_pending);
+
+  const std::string flags = server_.doveadm({"fetch", "-u", Dovecot::kUser, "flags", "mailbox", "INBOX", "all"});
+  EXPECT_EQ(flags.find("\\Seen"), std::string::npos) << flags;
+
+  server_.doveadm({"mailbox", "update", "-u", Dovecot::kUser, "--uid-validity", "4242", "INBOX"});
+  auto reset = run_poll(config, third->cursor);
+  ASSERT_TRUE(reset) << reset.error().message;
+  EXPECT_TRUE(reset->baseline_reset);
+  EXPECT_EQ(reset->cursor.uid_validity, 4242u);
+  ASSERT_TRUE(reset->notice);
+  EXPECT_TRUE(reset->notice->starts_with("IMAP UIDVALIDITY changed."));
+}
+
+TEST_F(DovecotTest, AMessageWithAnOversizedHeaderIsSetAsideAndThePollMovesPastIt) {
+  const MailConfig config = harness::source(server_.port());
+  auto baseline = run_poll(config, std::nullopt);
+  ASSERT_TRUE(baseline) << baseline.error().message;
+  std::string huge = "Subject: huge\r\n";
+  while (huge.size() <= 131072) huge += "X-Filler: " + std::string(70, 'x') + "\r\n";
+  server_.save(Dovecot::kUser, "INBOX", huge + "\r\nbody\r\n");
+  server_.save(Dovecot::kUser, "INBOX", harness::message("after", "fine"));
+
+  auto poll = run_poll(config, baseline->cursor);
+  ASSERT_TRUE(poll) << poll.error().message;
+  ASSERT_TRUE(poll->set_aside);
+  EXPECT_EQ(poll->set_aside->uid, 1u);
+  EXPECT_EQ(poll->set_aside->category, body::SetAside::header_limit);
+  EXPECT_EQ(poll->cursor.last_uid, 1u);
+  EXPECT_TRUE(poll->more_pending);
+
+  auto next = run_poll(config, poll->cursor);
+  ASSERT_TRUE(next) << next.error().message;
+  ASSERT_EQ(next->messages.size(), 1u);
+  EXPECT_EQ(next->messages[0].subject, "after");
+}
+
+TEST_F(DovecotTest, BodiesComeFromTheBestTextPartWithoutAttachments) {
+  const std::string multipart =
+      "Subject: parts\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b1\"\r\n\r\n"
+      "--b1\r\nContent-Type: multipart/alternative; boundary=\"b2\"\r\n\r\n"
+      "--b2\r\nContent-Type: text/plain; charset=gb2312\r\nContent-Transfer-Encoding: base64\r\n\r\n"
+      "xOO6ww==\r\n"
+      "--b2\r\nContent-Type: text/html; charset=utf-8\r\n\r\n<p>html</p>\r\n--b2--\r\n"
+      "--b1\r\nContent-Type: text/plain; name=\"notes.txt\"\r\nContent-Disposition: attachment\r\n\r\n"
+      "attached text\r\n"
+      "--b1\r\nContent-Type: message/rfc822\r\n\r\nSubject: inner\r\n\r\ninner body\r\n--b1--\r\n";
+  const std::string html_only =
+      "Subject: html\r\nContent-Type: text/html; charset=utf-8\r\n\r\n"
+      "<html><head><style>p{}</style></head><body><p>Hello <a href=\"https://example.com/\">site</a></p></body>"
+      "</html>\r\n";
+  const std::string attachment_only =
+      "Subject: file\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
+      "--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--b--\r\n";
+  server_.save(Dovecot::kUser, "INBOX", multipart);
+  server_.save(Dovecot::kUser, "INBOX", html_only);
+  server_.save(Dovecot::kUser, "INBOX", attachment_only);
+
+  auto range = run_history_range(harness::source(server_.port()), "01-Jan-2000", "01-Jan-2100");
+  ASSERT_TRUE(range) << range.error().message;
+  ASSERT_EQ(range->uids, (std::vector<std::uint32_t>{1, 2, 3}));
+  std::vector<std::uint32_t> with_vanished = range->uids;
+  with_vanished.push_back(99);
+  auto bodies = run_read_history(harness::source(server_.port()), range->uid_validity, with_vanished);
+  ASSERT_TRUE(bodies) << bodies.error().message;
+  ASSERT_EQ(bodies->size(), 3u);
+  EXPECT_EQ((*bodies)[0].body, "你好");
+  EXPECT_NE((*bodies)[1].body.find("Hello [site](<https://example.com/>)"), std::string::npos) << (*bodies)[1].body;
+  EXPECT_EQ((*bodies)[2].body, "[No readable text body. Attachments were not fetched.]");
+
+  auto headers = run_history_headers(harness::source(server_.port()), range->uid_validity, with_vanished);
+  ASSERT_TRUE(headers) << headers.error().message;
+  ASSERT_EQ(headers->size(), 3u);
+  EXPECT_EQ((*headers)[0].subject, "parts");
+  EXPECT_TRUE((*headers)[0].body.empty());
+
+  auto stale = run_history_headers(harness::source(server_.port()), range->uid_validity + 1, range->uids);
+  ASSERT_FALSE(stale);
+  EXPECT_EQ(stale.error().message, "邮箱版本已改变，请重新检查范围");
+  auto empty = run_history_range(harness::source(server_.port()), "01-Jan-2000", "01-Jan-2001");
+  ASSERT_TRUE(empty) << empty.error().message;
+  EXPECT_TRUE(empty->uids.empty());
+}
+
+TEST_F(DovecotTest, IdleWakesOnNewMailTimesOutQuietlyAndEndsAtARefresh) {
+  RefreshRegistry registry;
+  RefreshGeneration generation{5};
+  const MailConfig config = harness::source(server_.port());
+
+  std::thread saver([&] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    server_.save(Dovecot::kUser, "INBOX", harness::message("wake", "up"));
+  });
+  auto woken = run_idle_wait(config, registry, generation, 5, 20);
+  saver.join();
+  ASSERT_TRUE(woken) << woken.error().message;
+  EXPECT_EQ(*woken, IdleOutcome::changed);
+  EXPECT_TRUE(registry.lock_anyway()->empty());
+
+  // Keep-alives ("* OK Still here", every 2 s here) do not end the wait.
+  const auto started = std::chrono::steady_clock::now();
+  auto quiet = run_idle_wait(config, registry, generation, 5, 3);
+  ASSERT_TRUE(quiet) << quiet.error().message;
+  EXPECT_EQ(*quiet, IdleOutcome::timed_out);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(3));
+
+  std::thread refresher([&] {
+    while (registry.lock_anyway()->empty()) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    generation.fetch_add(1);
+    auto entries = registry.lock_anyway();
+    for (const auto& [id, fd] : *entries) ::shutdown(fd, SHUT_RDWR);
+  });
+  auto refreshed = run_idle_wait(config, registry, generation, 5, 20);
+  refresher.join();
+  ASSERT_TRUE(refreshed) << refreshed.error().message;
+  EXPECT_EQ(*refreshed, IdleOutcome::changed);
+  EXPECT_TRUE(registry.lock_anyway()->empty());
+}
+
+TEST_F(DovecotTest, TheAsynchronousFrontsRunTheTasksOnTheBlockingPool) {
+  auto created = runtime::Runtime::create();
+  ASSERT_TRUE(created);
+  const MailConfig config = harness::source(server_.port());
+  auto verified = runtime::block_on(**created, test_connection(config, Dovecot::kPassword));
+  EXPECT_EQ(verified.value_or("failed"), "只读连接验证成功，支持 IDLE");
+
+  std::vector<std::uint32_t> too_many(5001, 1);
+  auto refused = runtime::block_on(**created, history::read_headers(too_many, config, 1));
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "邮件范围过大");
+  auto none = runtime::block_on(**created, history::read_headers({}, config, 1));
+  ASSERT_TRUE(none);
+  EXPECT_TRUE(none->empty());
+  std::vector<std::uint32_t> batch(51, 1);
+  auto big_batch = runtime::block_on(**created, history::read_bodies(config, batch, 1));
+  ASSERT_FALSE(big_batch);
+  EXPECT_EQ(big_batch.error().message, "历史读取批次过大");
+  (*created)->shutdown(std::chrono::seconds(5));
+}
+
+}  // namespace
+}  // namespace tovu::integrations::mail
