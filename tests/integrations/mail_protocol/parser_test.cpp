@@ -349,6 +349,65 @@ std::vector<Case> cases() {
        [](const R& r) { EXPECT_FALSE(r.mailbox.metadata.at(0).value); }},
       {"* METADATA \"INBOX\" /shared/vendor\r\n", false},
       {"* METADATA INBOX /shared/admin\r\n", false},
+      // Recorded from Dovecot 2.3 by a raw session (CONDSTORE enabled, imap_metadata = yes).
+      {"* OK [CAPABILITY IMAP4rev1 SASL-IR LOGIN-REFERRALS ID ENABLE IDLE LITERAL+ AUTH=PLAIN AUTH=LOGIN "
+       "AUTH=XOAUTH2] Dovecot (Debian) ready.\r\n",
+       true,
+       [](const R& r) {
+         EXPECT_EQ(code_of(r).kind, CK::Capabilities);
+         EXPECT_EQ(code_of(r).capabilities.size(), 10u);
+         EXPECT_EQ(r.information, "Dovecot (Debian) ready.");
+       }},
+      {"* STATUS INBOX (MESSAGES 1 RECENT 1 UIDNEXT 2 UIDVALIDITY 1798384586 UNSEEN 1 HIGHESTMODSEQ 3)\r\n", true,
+       [](const R& r) {
+         EXPECT_EQ(r.mailbox.kind, MK::Status);
+         ASSERT_EQ(r.mailbox.status.size(), 6u);
+         EXPECT_EQ(r.mailbox.status[3], (MailboxStatusItem{MailboxStatusItem::Kind::UidValidity, 1798384586}));
+         EXPECT_EQ(r.mailbox.status[5], (MailboxStatusItem{MailboxStatusItem::Kind::HighestModSeq, 3}));
+       }},
+      {"* OK [HIGHESTMODSEQ 3] Highest\r\n", true,
+       [](const R& r) {
+         EXPECT_EQ(code_of(r).kind, CK::HighestModSeq);
+         EXPECT_EQ(code_of(r).number, 3u);
+       }},
+      {"* OK [PERMANENTFLAGS ()] Read-only mailbox.\r\n", true,
+       [](const R& r) {
+         EXPECT_EQ(code_of(r).kind, CK::PermanentFlags);
+         EXPECT_TRUE(code_of(r).texts.empty());
+       }},
+      {"e OK [READ-ONLY] Examine completed (0.001 + 0.000 + 0.001 secs).\r\n", true,
+       [](const R& r) {
+         EXPECT_EQ(r.kind, R::Kind::Done);
+         EXPECT_EQ(r.tag, "e");
+         EXPECT_EQ(code_of(r).kind, CK::ReadOnly);
+       }},
+      {"* 1 FETCH (UID 1 FLAGS (\\Recent) MODSEQ (3) RFC822.SIZE 21 INTERNALDATE \"27-Dec-2026 15:16:26 +0000\")\r\n",
+       true,
+       [](const R& r) {
+         ASSERT_EQ(r.attributes.size(), 5u);
+         EXPECT_EQ(r.attributes[2].kind, FK::ModSeq);
+         EXPECT_EQ(r.attributes[2].number, 3u);
+         EXPECT_EQ(r.attributes[4].internal_date, "27-Dec-2026 15:16:26 +0000");
+       }},
+      {"* 1 FETCH (UID 1 BODYSTRUCTURE (\"text\" \"plain\" (\"charset\" \"us-ascii\") NIL NIL \"7bit\" 6 1 NIL NIL NIL NIL) "
+       "BODY[HEADER]<0> {15}\r\nSubject: hi\r\n\r\n)\r\n",
+       true,
+       [](const R& r) {
+         ASSERT_EQ(r.attributes.size(), 3u);
+         EXPECT_EQ(structure_of(r, 1).other.octets, 6u);
+         EXPECT_EQ(r.attributes[2].section.index, 0u);
+         EXPECT_EQ(r.attributes[2].section.data, "Subject: hi\r\n\r\n");
+       }},
+      // Dovecot names the mailbox as an atom; only the quoted form is read here.
+      {"* METADATA INBOX (/private/comment {5}\r\nhello /shared/nothing NIL)\r\n", false},
+      {"* METADATA \"INBOX\" (/private/comment {5}\r\nhello /shared/comment NIL)\r\n", true,
+       [](const R& r) {
+         EXPECT_EQ(r.mailbox.kind, MK::MetadataSolicited);
+         EXPECT_EQ(r.mailbox.metadata,
+                   (std::vector<Metadata>{{"/private/comment", "hello"}, {"/shared/comment", std::nullopt}}));
+       }},
+      {"* OK Still here\r\n", true, [](const R& r) { EXPECT_EQ(r.information, "Still here"); }},
+      {"* BYE Logging out\r\n", true, [](const R& r) { EXPECT_EQ(r.status, ResponseStatus::Bye); }},
   };
 }
 
