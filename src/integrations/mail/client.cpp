@@ -75,7 +75,7 @@ ClientResult<void> ImapClient::write(std::string_view bytes) {
   return written;
 }
 
-ClientResult<void> ImapClient::read_response(Responses& into) {
+ClientResult<void> ImapClient::read_response(Responses& into, bool timeout_keeps_session) {
   if (broken_) return client_fail(Kind::connection_lost);
   into.bytes.push_back(std::move(leftover_));
   leftover_.clear();
@@ -93,11 +93,14 @@ ClientResult<void> ImapClient::read_response(Responses& into) {
       }
       if (std::holds_alternative<mail_protocol::Failed>(outcome)) {
         into.bytes.pop_back();
+        broken_ = true;
         return client_fail(Kind::parse);
       }
       wanted = current.size() + std::max<std::size_t>(std::get<mail_protocol::Incomplete>(outcome).hint, 1);
     }
-    const std::size_t chunk = std::max(kReadChunk, wanted - current.size());
+    // At most a TLS record per read: growing the string by the whole
+    // missing size would clear it again on every read.
+    const std::size_t chunk = std::clamp(wanted - current.size(), kReadChunk, kMaxRead);
     if (current.capacity() < wanted) current.reserve(wanted + kReadChunk);
     const std::size_t old = current.size();
     current.resize(old + chunk);
@@ -106,6 +109,7 @@ ClientResult<void> ImapClient::read_response(Responses& into) {
     if (!got) {
       leftover_ = std::move(current);
       into.bytes.pop_back();
+      if (!(timeout_keeps_session && is_timeout(got.error()))) broken_ = true;
       return std::unexpected(got.error());
     }
   }
@@ -113,10 +117,7 @@ ClientResult<void> ImapClient::read_response(Responses& into) {
 
 ClientResult<void> ImapClient::read_to_completion(const std::string& tag, Responses& into) {
   while (true) {
-    if (auto read = read_response(into); !read) {
-      broken_ = true;
-      return read;
-    }
+    if (auto read = read_response(into); !read) return read;
     const ParsedResponse& last = into.items.back();
     if (last.kind == ParsedResponse::Kind::Continue) {
       into.items.pop_back();
@@ -132,25 +133,26 @@ ClientResult<void> ImapClient::read_to_completion(const std::string& tag, Respon
   }
 }
 
+ClientResult<void> ImapClient::await_continuation(const std::string& tag, Responses& into) {
+  while (true) {
+    if (auto read = read_response(into); !read) return read;
+    const ParsedResponse& last = into.items.back();
+    if (last.kind == ParsedResponse::Kind::Continue) {
+      into.items.pop_back();
+      return {};
+    }
+    if (last.kind == ParsedResponse::Kind::Done) {
+      if (last.tag != tag) return client_fail(Kind::other, 0, "completion of another tag");
+      return completion_error(last.status);
+    }
+  }
+}
+
 ClientResult<Responses> ImapClient::command(const std::string& tag, const std::vector<std::string>& segments) {
   Responses responses;
   for (std::size_t i = 0; i < segments.size(); ++i) {
     if (i > 0) {
-      while (true) {
-        if (auto read = read_response(responses); !read) {
-          broken_ = true;
-          return std::unexpected(read.error());
-        }
-        const ParsedResponse& last = responses.items.back();
-        if (last.kind == ParsedResponse::Kind::Continue) {
-          responses.items.pop_back();
-          break;
-        }
-        if (last.kind == ParsedResponse::Kind::Done) {
-          if (last.tag != tag) return client_fail(Kind::other, 0, "completion of another tag");
-          return completion_error(last.status);
-        }
-      }
+      if (auto go_on = await_continuation(tag, responses); !go_on) return std::unexpected(go_on.error());
     }
     if (auto written = write(segments[i]); !written) return std::unexpected(written.error());
   }
@@ -160,10 +162,7 @@ ClientResult<Responses> ImapClient::command(const std::string& tag, const std::v
 
 ClientResult<void> ImapClient::read_greeting() {
   Responses greeting;
-  if (auto read = read_response(greeting); !read) {
-    broken_ = true;
-    return read;
-  }
+  if (auto read = read_response(greeting); !read) return read;
   const ParsedResponse& first = greeting.items.back();
   if (first.kind == ParsedResponse::Kind::Data &&
       (first.status == ResponseStatus::Ok || first.status == ResponseStatus::PreAuth)) {
@@ -196,10 +195,7 @@ ClientResult<void> ImapClient::authenticate(std::string_view mechanism, const Au
   if (auto written = write(tag + " AUTHENTICATE " + std::string(mechanism) + "\r\n"); !written) return written;
   Responses responses;
   while (true) {
-    if (auto read = read_response(responses); !read) {
-      broken_ = true;
-      return read;
-    }
+    if (auto read = read_response(responses); !read) return read;
     const ParsedResponse& last = responses.items.back();
     if (last.kind == ParsedResponse::Kind::Done) {
       if (last.tag != tag) return client_fail(Kind::other, 0, "completion of another tag");
@@ -264,19 +260,8 @@ ClientResult<ImapClient::IdleEnd> ImapClient::idle(std::chrono::nanoseconds wait
   const std::string tag = next_tag();
   if (auto written = write(tag + " IDLE\r\n"); !written) return std::unexpected(written.error());
   Responses responses;
+  if (auto started = await_continuation(tag, responses); !started) return std::unexpected(started.error());
   bool changed = false;
-  while (true) {
-    if (auto read = read_response(responses); !read) {
-      broken_ = true;
-      return std::unexpected(read.error());
-    }
-    const ParsedResponse& last = responses.items.back();
-    if (last.kind == ParsedResponse::Kind::Continue) break;
-    if (last.kind == ParsedResponse::Kind::Done) {
-      if (last.tag != tag) return client_fail(Kind::other, 0, "completion of another tag");
-      return completion_error(last.status);
-    }
-  }
   const auto deadline = std::chrono::steady_clock::now() + wait;
   while (!changed) {
     const auto left = deadline - std::chrono::steady_clock::now();
@@ -286,12 +271,9 @@ ClientResult<ImapClient::IdleEnd> ImapClient::idle(std::chrono::nanoseconds wait
       return std::unexpected(limited.error());
     }
     Responses news;
-    auto read = read_response(news);
+    auto read = read_response(news, true);
     if (!read && is_timeout(read.error())) break;
-    if (!read) {
-      broken_ = true;
-      return std::unexpected(read.error());
-    }
+    if (!read) return std::unexpected(read.error());
     const ParsedResponse& last = news.items.back();
     if (last.kind == ParsedResponse::Kind::Data && last.status == ResponseStatus::Bye) {
       broken_ = true;

@@ -41,6 +41,7 @@ struct Argument {
 class ImapClient {
  public:
   static constexpr std::size_t kReadChunk = 8192;
+  static constexpr std::size_t kMaxRead = 16384;  // one TLS record
 
   explicit ImapClient(std::unique_ptr<BoundedTlsStream> stream);
   ImapClient(ImapClient&&) noexcept;
@@ -69,12 +70,18 @@ class ImapClient {
 
   bool broken() const { return broken_; }
   int fd() const { return stream_->fd(); }
+  std::uint64_t bytes_read() const { return stream_->bytes_read(); }
 
  private:
   std::string next_tag();
   ClientResult<void> write(std::string_view bytes);
   // Reads one response into `into` (its bytes a new chunk of `into.bytes`).
-  ClientResult<void> read_response(Responses& into);
+  // A failure breaks the session, an expired limit only when
+  // `timeout_keeps_session` is false.
+  ClientResult<void> read_response(Responses& into, bool timeout_keeps_session = false);
+  // Reads up to the server's continuation; a completion of `tag` first is
+  // the command's failure.
+  ClientResult<void> await_continuation(const std::string& tag, Responses& into);
   // Sends a command whose literal segments wait for the server's
   // continuation, then reads to its tagged completion.
   ClientResult<Responses> command(const std::string& tag, const std::vector<std::string>& segments);

@@ -232,7 +232,10 @@ ClientResult<std::size_t> BoundedTlsStream::read_tls(char* out, std::size_t size
   const int wanted = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
   errno = 0;
   const int got = SSL_read(tls_->ssl, out, wanted);
-  if (got > 0) return static_cast<std::size_t>(got);
+  if (got > 0) {
+    bytes_read_ += static_cast<std::uint64_t>(got);
+    return static_cast<std::size_t>(got);
+  }
   const int saved = errno;
   const int error = SSL_get_error(tls_->ssl, got);
   ERR_clear_error();

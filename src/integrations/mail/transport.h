@@ -87,6 +87,8 @@ class BoundedTlsStream {
   // No duration: the stream's own limit; zero is refused.
   ClientResult<void> set_read_timeout(std::optional<std::chrono::nanoseconds> timeout);
   int fd() const { return socket_.fd(); }
+  // Bytes read from the TLS connection so far.
+  std::uint64_t bytes_read() const { return bytes_read_; }
 
  private:
   BoundedTlsStream() = default;
@@ -105,6 +107,7 @@ class BoundedTlsStream {
   std::string head_;  // the start of the outgoing line
   int head_spaces_ = 0;
   bool capability_compat_ = false;
+  std::uint64_t bytes_read_ = 0;
 };
 
 }  // namespace tovu::integrations::mail

@@ -162,6 +162,21 @@ void Dovecot::save(const std::string& user, const std::string& mailbox, const st
   }
 }
 
+void Dovecot::deliver(const std::string& user, const std::vector<std::string>& messages) {
+  const auto [uid, gid] = mail_owner();
+  const fs::path home = dir_ / "home" / user;
+  const fs::path maildir = home / "Maildir";
+  for (const fs::path& made : {home, maildir, maildir / "cur", maildir / "new", maildir / "tmp"}) {
+    fs::create_directories(made);
+    if (::chown(made.c_str(), uid, gid) != 0) throw std::runtime_error("dovecot fixture: chown");
+  }
+  for (std::size_t i = 0; i < messages.size(); ++i) {
+    const fs::path file = maildir / "new" / ("1700000000." + std::to_string(i) + ".fixture");
+    write_file(file, messages[i]);
+    if (::chown(file.c_str(), uid, gid) != 0) throw std::runtime_error("dovecot fixture: chown");
+  }
+}
+
 void Dovecot::create_mailbox(const std::string& user, const std::string& mailbox) {
   doveadm({"mailbox", "create", "-u", user, mailbox});
 }

@@ -40,6 +40,9 @@ class Dovecot {
 
   std::uint16_t port() const { return port_; }
   void save(const std::string& user, const std::string& mailbox, const std::string& message);
+  // Many messages at once into the user's INBOX, as files of its maildir
+  // that Dovecot takes up at the next look (for benchmarks).
+  void deliver(const std::string& user, const std::vector<std::string>& messages);
   void create_mailbox(const std::string& user, const std::string& mailbox);
   std::string doveadm(const std::vector<std::string>& arguments);
 
