@@ -187,6 +187,11 @@ TEST_F(ClientTest, PollsStepOverWhatTheServerGetsWrong) {
       {"unknown attribute",
        {{"UID SEARCH", "* SEARCH 101 103\r\n%TAG% OK done\r\n"}, {meta_fetch, "* 1 FETCH (UID 101 X-ODD 1)\r\n%TAG% OK done\r\n"}},
        "last=101 more=1 messages= set_aside=101:parse"},
+      {"two body extensions",
+       {{"UID SEARCH", "* SEARCH 101\r\n%TAG% OK done\r\n"},
+        {meta_fetch, "* 1 FETCH (UID 101 BODYSTRUCTURE (\"text\" \"plain\" NIL NIL NIL \"7bit\" 5 1 NIL NIL NIL NIL 1 2))\r\n"
+                     "%TAG% OK done\r\n"}},
+       "last=101 more=1 messages= set_aside=101:parse"},
       {"bad literal",
        {{"UID SEARCH", "* SEARCH 101\r\n%TAG% OK done\r\n"}, {meta_fetch, "* 1 FETCH (UID 101 BODY[HEADER] {x}\r\n%TAG% OK done\r\n"}},
        "last=101 more=1 messages= set_aside=101:parse"},
@@ -200,6 +205,8 @@ TEST_F(ClientTest, PollsStepOverWhatTheServerGetsWrong) {
        "last=101 more=1 messages= set_aside=101:text_limit"},
       {"search refused", {{"UID SEARCH", "%TAG% NO no\r\n"}}, "Could not search for new IMAP messages"},
       {"no UIDVALIDITY", {{"EXAMINE", "* OK [UIDNEXT 5] ok\r\n%TAG% OK done\r\n"}}, "IMAP server did not supply a valid UIDVALIDITY"},
+      {"UIDVALIDITY 0", {{"EXAMINE", "* OK [UIDVALIDITY 0] ok\r\n* OK [UIDNEXT 5] ok\r\n%TAG% OK done\r\n"}},
+       "IMAP server did not supply a valid UIDVALIDITY"},
       {"UIDNEXT backwards", {{"EXAMINE", "* OK [UIDVALIDITY 7] ok\r\n* OK [UIDNEXT 90] ok\r\n%TAG% OK done\r\n"}},
        "IMAP UIDNEXT moved backwards without a UIDVALIDITY change; collection is paused until the server state is "
        "consistent"},
@@ -235,6 +242,70 @@ TEST_F(ClientTest, PollsStepOverWhatTheServerGetsWrong) {
   ImapFake window(ca(), {{"EXAMINE", examine}, {"UID SEARCH", "* SEARCH\r\n%TAG% OK done\r\n"}});
   ASSERT_TRUE(run_poll(harness::source(window.port()), MailCursor{7, 100}));
   EXPECT_EQ(window.commands().at(3), "A4 UID SEARCH UID 101:104");
+}
+
+std::string search_of(std::uint32_t count) {
+  std::string line = "* SEARCH";
+  for (std::uint32_t uid = count; uid >= 1; --uid) line += " " + std::to_string(uid);
+  return line + "\r\n%TAG% OK done\r\n";
+}
+
+TEST_F(ClientTest, HistoryRangesAndHeadersKeepTheirLimits) {
+  struct RangeCase {
+    const char* name;
+    ImapFake::Script script;
+    std::string expected;
+  };
+  const std::vector<RangeCase> ranges = {
+      {"5000 pass, sorted", {{"UID SEARCH", search_of(5000)}}, "5000 from 1"},
+      {"5001 fail", {{"UID SEARCH", search_of(5001)}}, "范围内超过5000封邮件，请缩小日期范围；尚未读取正文或调用AI"},
+      {"no UIDVALIDITY", {{"EXAMINE", "* OK [UIDNEXT 5] ok\r\n%TAG% OK done\r\n"}}, "邮箱没有提供有效的UIDVALIDITY"},
+      {"search refused", {{"UID SEARCH", "%TAG% NO no\r\n"}},
+       "IMAP 历史邮件查询：服务器拒绝请求，请检查邮箱权限或文件夹设置"},
+  };
+  for (const RangeCase& c : ranges) {
+    ImapFake server(ca(), c.script);
+    auto range = run_history_range(harness::source(server.port()), "05-Mar-2024", "06-Mar-2024");
+    const std::string got = range ? std::to_string(range->uids.size()) + " from " + std::to_string(range->uids.front())
+                                  : range.error().message;
+    EXPECT_EQ(got, c.expected) << c.name;
+    if (std::string_view(c.name) == "5000 pass, sorted") {
+      EXPECT_EQ(server.commands().at(2), "A3 UID SEARCH SINCE 05-Mar-2024 BEFORE 06-Mar-2024");
+    }
+  }
+
+  std::string exact(131072 - 4, 'h');
+  exact += "\r\n\r\n";
+  const std::string cut(131072, 'h');
+  const auto header_item = [](std::uint32_t uid, const std::string& header) {
+    return "* 1 FETCH (UID " + std::to_string(uid) + " BODY[HEADER]<0> {" + std::to_string(header.size()) + "}\r\n" +
+           header + ")\r\n";
+  };
+  struct HeaderCase {
+    const char* name;
+    std::string fetched;
+    std::string expected;
+  };
+  const std::vector<HeaderCase> headers = {
+      {"exactly the limit with its empty line, another UID ignored",
+       header_item(1, exact) + header_item(9, "Subject: x\r\n\r\n") + "%TAG% OK done\r\n", "1 headers"},
+      {"the limit without the empty line", header_item(1, cut) + "%TAG% OK done\r\n", "邮件头超过读取上限，无法完整读取标题"},
+      {"no header", "* 1 FETCH (UID 1 FLAGS ())\r\n%TAG% OK done\r\n", "服务器没有返回邮件头，请重试"},
+  };
+  for (const HeaderCase& c : headers) {
+    ImapFake server(ca(), {{"UID FETCH", c.fetched}});
+    auto read = run_history_headers(harness::source(server.port()), 7, {1, 2});
+    EXPECT_EQ(read ? std::to_string(read->size()) + " headers" : read.error().message, c.expected) << c.name;
+  }
+  ImapFake batches(ca(), {{"UID FETCH", "%TAG% OK done\r\n"}});
+  std::vector<std::uint32_t> uids;
+  for (std::uint32_t uid = 1; uid <= 51; ++uid) uids.push_back(uid);
+  ASSERT_TRUE(run_history_headers(harness::source(batches.port()), 7, uids));
+  const auto commands = batches.commands();
+  ASSERT_GE(commands.size(), 4u);
+  EXPECT_TRUE(commands[2].starts_with("A3 UID FETCH 1,2,3,"));
+  EXPECT_TRUE(commands[2].ends_with(",50 (UID BODY.PEEK[HEADER]<0.131072>)"));
+  EXPECT_EQ(commands[3], "A4 UID FETCH 51 (UID BODY.PEEK[HEADER]<0.131072>)");
 }
 
 TEST_F(ClientTest, ALiteralOfTwoMebibytesArrivesWholeOverManySmallWrites) {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/runtime/runtime.h"
+#include "integrations/mail/history.h"
 #include "integrations/mail/stages.h"
 #include "integrations/mail/tasks.h"
 #include "support/capture.h"
@@ -236,6 +237,37 @@ TEST_F(DovecotTest, IdleWakesOnNewMailTimesOutQuietlyAndEndsAtARefresh) {
   ASSERT_TRUE(refreshed) << refreshed.error().message;
   EXPECT_EQ(*refreshed, IdleOutcome::changed);
   EXPECT_TRUE(registry.lock_anyway()->empty());
+}
+
+TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
+  // 4, 5 and 7 March 2024 at noon UTC.
+  const std::vector<std::int64_t> received = {1709553600, 1709640000, 1709812800};
+  server_.deliver(Dovecot::kUser, {harness::message("fourth", "a"), harness::message("fifth", "b"),
+                                   harness::message("seventh", "c")},
+                  received);
+  auto dates = history::history_dates("2024-03-05", "2024-03-06");
+  ASSERT_TRUE(dates);
+  auto range = run_history_range(harness::source(server_.port()), dates->since, dates->before);
+  ASSERT_TRUE(range) << range.error().message;
+  ASSERT_EQ(range->uids.size(), 1u);
+  auto headers = run_history_headers(harness::source(server_.port()), range->uid_validity, range->uids);
+  ASSERT_TRUE(headers) << headers.error().message;
+  ASSERT_EQ(headers->size(), 1u);
+  EXPECT_EQ(headers->at(0).subject, "fifth");
+}
+
+TEST(DovecotWithoutIdle, TheServerIsPolledInstead) {
+  harness::install_credentials();
+  const TestCa ca = TestCa::create();
+  Dovecot server(ca, "imap_capability = IMAP4rev1");
+  harness::trust(ca);
+  auto verified = run_connection_test(harness::source(server.port()), Dovecot::kPassword);
+  EXPECT_EQ(verified.value_or(verified.error().message), "只读连接验证成功，使用定时轮询");
+  RefreshRegistry registry;
+  RefreshGeneration generation{0};
+  auto idle = run_idle_wait(harness::source(server.port()), registry, generation, 0, 5);
+  ASSERT_TRUE(idle) << idle.error().message;
+  EXPECT_EQ(*idle, IdleOutcome::unsupported);
 }
 
 TEST_F(DovecotTest, TheAsynchronousFrontsRunTheTasksOnTheBlockingPool) {

@@ -1,7 +1,9 @@
 #include "dovecot.h"
 
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <pwd.h>
+#include <sys/stat.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -70,7 +72,7 @@ struct Dovecot::Running {
   process::Child child;
 };
 
-Dovecot::Dovecot(const TestCa& certs) {
+Dovecot::Dovecot(const TestCa& certs, const std::string& extra) {
   char pattern[] = "/tmp/tovu-dovecot-XXXXXX";
   if (::mkdtemp(pattern) == nullptr) throw std::runtime_error("dovecot fixture: no temporary directory");
   dir_ = pattern;
@@ -106,6 +108,7 @@ Dovecot::Dovecot(const TestCa& certs) {
   conf += std::string("service anvil {\n") + (root ? "" : "  chroot =\n") +
           "  unix_listener anvil-auth-penalty {\n    mode = 0\n  }\n}\n";
   if (!root) conf += "service imap-login {\n  chroot =\n}\n";
+  conf += extra + "\n";
   write_file(dir_ / "dovecot.conf", conf);
 
   process::Command command;
@@ -162,7 +165,8 @@ void Dovecot::save(const std::string& user, const std::string& mailbox, const st
   }
 }
 
-void Dovecot::deliver(const std::string& user, const std::vector<std::string>& messages) {
+void Dovecot::deliver(const std::string& user, const std::vector<std::string>& messages,
+                      const std::vector<std::int64_t>& received) {
   const auto [uid, gid] = mail_owner();
   const fs::path home = dir_ / "home" / user;
   const fs::path maildir = home / "Maildir";
@@ -174,6 +178,10 @@ void Dovecot::deliver(const std::string& user, const std::vector<std::string>& m
     const fs::path file = maildir / "new" / ("1700000000." + std::to_string(i) + ".fixture");
     write_file(file, messages[i]);
     if (::chown(file.c_str(), uid, gid) != 0) throw std::runtime_error("dovecot fixture: chown");
+    if (i < received.size()) {
+      const timespec times[2] = {{static_cast<time_t>(received[i]), 0}, {static_cast<time_t>(received[i]), 0}};
+      if (::utimensat(AT_FDCWD, file.c_str(), times, 0) != 0) throw std::runtime_error("dovecot fixture: utimensat");
+    }
   }
 }
 

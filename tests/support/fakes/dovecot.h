@@ -32,8 +32,9 @@ class Dovecot {
   static constexpr const char* kTokenUser = "bob";
   static constexpr const char* kToken = "ya29.token";
 
-  // Serves `certs.server_cert_pem` with its key.
-  explicit Dovecot(const TestCa& certs);
+  // Serves `certs.server_cert_pem` with its key; `extra` is appended to the
+  // configuration ("imap_capability = IMAP4rev1" for a server without IDLE).
+  explicit Dovecot(const TestCa& certs, const std::string& extra = {});
   ~Dovecot();
   Dovecot(const Dovecot&) = delete;
   Dovecot& operator=(const Dovecot&) = delete;
@@ -41,8 +42,10 @@ class Dovecot {
   std::uint16_t port() const { return port_; }
   void save(const std::string& user, const std::string& mailbox, const std::string& message);
   // Many messages at once into the user's INBOX, as files of its maildir
-  // that Dovecot takes up at the next look (for benchmarks).
-  void deliver(const std::string& user, const std::vector<std::string>& messages);
+  // that Dovecot takes up at the next look; `received` (seconds since the
+  // epoch, one per message, or none) become their INTERNALDATEs.
+  void deliver(const std::string& user, const std::vector<std::string>& messages,
+               const std::vector<std::int64_t>& received = {});
   void create_mailbox(const std::string& user, const std::string& mailbox);
   std::string doveadm(const std::vector<std::string>& arguments);
 
