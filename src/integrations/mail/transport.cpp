@@ -154,7 +154,6 @@ std::expected<Socket, TcpFailure> open_tcp(const std::string& host, std::uint16_
   addrinfo hints{};
   hints.ai_family = AF_UNSPEC;
   hints.ai_socktype = SOCK_STREAM;
-  hints.ai_flags = AI_ADDRCONFIG;
   addrinfo* found = nullptr;
   const std::string service = std::to_string(port);
   if (::getaddrinfo(host.c_str(), service.c_str(), &hints, &found) != 0 || found == nullptr) {
@@ -230,13 +229,18 @@ std::expected<std::unique_ptr<BoundedTlsStream>, TlsFailure> BoundedTlsStream::c
 
 ClientResult<std::size_t> BoundedTlsStream::read_tls(char* out, std::size_t size) {
   const int wanted = static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-  errno = 0;
-  const int got = SSL_read(tls_->ssl, out, wanted);
+  int got;
+  int saved;
+  {
+    SigpipeHeld held;  // a read may answer the peer (alerts, key updates)
+    errno = 0;
+    got = SSL_read(tls_->ssl, out, wanted);
+    saved = errno;
+  }
   if (got > 0) {
     bytes_read_ += static_cast<std::uint64_t>(got);
     return static_cast<std::size_t>(got);
   }
-  const int saved = errno;
   const int error = SSL_get_error(tls_->ssl, got);
   ERR_clear_error();
   switch (error) {
