@@ -256,6 +256,33 @@ TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
   EXPECT_EQ(headers->at(0).subject, "fifth");
 }
 
+TEST_F(DovecotTest, AnOriginalIsReReadAgainstItsUidValidityAndItsRegistrationEnds) {
+  server_.save(Dovecot::kUser, "INBOX", harness::message("original", "the text"));
+  const MailConfig config = harness::source(server_.port());
+  auto range = run_history_range(config, "01-Jan-2000", "01-Jan-2100");
+  ASSERT_TRUE(range) << range.error().message;
+  RefreshRegistry registry;
+  RefreshGeneration generation{3};
+  struct Case {
+    const char* name;
+    std::uint32_t uid_validity;
+    std::uint32_t uid;
+    std::string expected;
+  };
+  const std::vector<Case> cases = {
+      {"found", range->uid_validity, 1, "the text\r\n"},
+      {"gone", range->uid_validity, 7, "邮件已从服务器移除，无法加载正文"},
+      {"another UIDVALIDITY", range->uid_validity + 1, 1, "邮箱版本已改变，请重新检查日期范围；没有修改实时游标"},
+  };
+  for (const Case& c : cases) {
+    auto interrupt = IdleInterrupt::create(config.id, registry, generation, 3);
+    ASSERT_TRUE(interrupt);
+    auto original = run_read_original(config, std::move(*interrupt), c.uid_validity, c.uid);
+    EXPECT_EQ(original ? original->body : original.error().message, c.expected) << c.name;
+    EXPECT_TRUE(registry.lock_anyway()->empty()) << c.name;
+  }
+}
+
 TEST(DovecotWithoutIdle, TheServerIsPolledInstead) {
   harness::install_credentials();
   const TestCa ca = TestCa::create();
