@@ -175,6 +175,27 @@ class OwnWindow : public Window {
   GtkWidget* window_ = nullptr;
 };
 
+// The package's "code-alert-mark" picture (Contents/Resources beside the
+// program's Contents/MacOS); none when it is missing or unreadable.
+cairo_surface_t* logo() {
+  static cairo_surface_t* mark = [] () -> cairo_surface_t* {
+    gchar* program = g_file_read_link("/proc/self/exe", nullptr);
+    if (program == nullptr) return nullptr;
+    gchar* folder = g_path_get_dirname(program);
+    gchar* path = g_build_filename(folder, "..", "Resources", "code-alert-mark.png", nullptr);
+    cairo_surface_t* image = cairo_image_surface_create_from_png(path);
+    g_free(path);
+    g_free(folder);
+    g_free(program);
+    if (cairo_surface_status(image) != CAIRO_STATUS_SUCCESS) {
+      cairo_surface_destroy(image);
+      return nullptr;
+    }
+    return image;
+  }();  // kept for the life of the process
+  return mark;
+}
+
 class CodePanel final : public OwnWindow {
  public:
   explicit CodePanel(CodeAlertView& view) : OwnWindow(GDK_WINDOW_TYPE_HINT_NOTIFICATION, true), view_(view) {
@@ -196,10 +217,16 @@ class CodePanel final : public OwnWindow {
     cairo_set_line_width(cr, 1);
     cairo_stroke(cr);
     const CodeAlertView::Layout l = view_.layout();
-    // The mark: a small accent badge in place of the picture.
-    rounded(cr, l.logo, 6);
-    set_colour(cr, kAccent);
-    cairo_fill(cr);
+    if (cairo_surface_t* mark = logo()) {
+      const double scale = std::min(l.logo.width / cairo_image_surface_get_width(mark),
+                                    l.logo.height / cairo_image_surface_get_height(mark));
+      cairo_save(cr);
+      cairo_translate(cr, l.logo.x, l.logo.y);
+      cairo_scale(cr, scale, scale);
+      cairo_set_source_surface(cr, mark, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
     draw_text(cr, view_.source_text(), Font{13, 500}, l.source, kPrimaryText);
     draw_cross(cr, l.close, kSecondaryText);
     draw_text(cr, view_.purpose_text(), Font{14, 500}, l.purpose, kSecondaryText, true, 2);

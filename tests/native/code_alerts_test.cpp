@@ -5,7 +5,6 @@
 
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <chrono>
 #include <string>
 #include <thread>
@@ -15,6 +14,7 @@
 #include "TovuNative/session.h"
 #include "TovuNative/testing.h"
 #include "TovuNative/ui_text.h"
+#include "native/desktop_servers.h"
 
 namespace {
 
@@ -30,12 +30,6 @@ struct FakeClipboard final : native::CodeClipboard {
     return !refuse;
   }
 };
-
-// Runs what is left on the main queue.
-void drain_queue() {
-  tovu_session_stop();
-  tovu_session_run();
-}
 
 std::int64_t wall_ms() {
   return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
@@ -206,28 +200,13 @@ TEST_F(CodeAlertsTest, TheShownAlertClosesWithinHalfASecondOfItsExpiry) {
   const std::int64_t expires = wall_ms() + 300;
   ASSERT_TRUE(ticking.present({"mail:t", "", "", "123456", expires}));
   EXPECT_TRUE(ticking.timer_running());
-  // A helper thread asks the main loop every 10 ms whether the panel closed.
-  struct Watch {
-    native::CodeAlerts* alerts;
-    std::atomic<std::int64_t> closed_at{0};
-  } watch{&ticking};
-  std::thread poller([&watch] {
-    const auto give_up = std::chrono::steady_clock::now() + std::chrono::seconds(3);
-    while (watch.closed_at.load() == 0 && std::chrono::steady_clock::now() < give_up) {
-      tovu_session_dispatch(
-          [](void* data) {
-            auto* w = static_cast<Watch*>(data);
-            if (w->closed_at.load() == 0 && !w->alerts->current()) w->closed_at = wall_ms();
-          },
-          &watch);
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    tovu_session_stop();
-  });
-  tovu_session_run();
-  poller.join();
-  drain_queue();
-  const std::int64_t closed_at = watch.closed_at.load();
+  std::int64_t closed_at = 0;
+  tovu::testing::desktop::run_until(
+      [&] {
+        if (closed_at == 0 && !ticking.current()) closed_at = wall_ms();
+        return closed_at != 0;
+      },
+      std::chrono::milliseconds(3000));
   ASSERT_NE(closed_at, 0);
   EXPECT_GE(closed_at, expires);
   EXPECT_LE(closed_at - expires, 600);  // one 0.5 s tick, and the poll's grain

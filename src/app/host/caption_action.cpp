@@ -1,12 +1,12 @@
 #include "app/host/caption_action.h"
 
-#include <charconv>
 #include <optional>
 #include <utility>
 
 #include "TovuNative/caption.h"
 #include "TovuNative/session.h"
 #include "app/core/core.h"
+#include "app/core/playback/caption_time.h"
 #include "app/core/playback/job_action.h"
 #include "app/core/playback/player.h"
 #include "app/core/playback/reminders.h"
@@ -37,19 +37,9 @@ std::weak_ptr<SessionHost>& callback_host() {
 // "remind:" and a decimal integer with at most one sign, within i64.
 std::optional<std::int64_t> remind_moment(std::string_view action) {
   if (!action.starts_with(kRemindPrefix)) return std::nullopt;
-  std::string_view digits = action.substr(kRemindPrefix.size());
-  bool negative = false;
-  if (!digits.empty() && (digits.front() == '+' || digits.front() == '-')) {
-    negative = digits.front() == '-';
-    digits.remove_prefix(1);
-  }
-  if (digits.empty() || digits.front() == '+' || digits.front() == '-') return std::nullopt;
-  std::string text = negative ? "-" : "";
-  text.append(digits);
-  std::int64_t value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  auto moment = core::playback::chosen_time(action.substr(kRemindPrefix.size()));
+  if (!moment) return std::nullopt;
+  return *moment;
 }
 
 bool session_locked(core::Core& core) {
