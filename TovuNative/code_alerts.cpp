@@ -260,28 +260,26 @@ void CodeAlerts::show_next() {
   if (settings_.show_windows && windows_available()) window_ = make_code_panel(*view_);
   if (window_) window_->place(*panel_frame_);
   refresh_count();
-  if (settings_.blocked()) {
-    hide_all();
-    return;
-  }
-  if (settings_.now() >= current_->expires_at) {
-    dismiss_current();
-    return;
-  }
-  view_->copy_code();
-  if (settings_.blocked()) {
-    hide_all();
-    return;
-  }
-  if (settings_.now() >= current_->expires_at) {
-    dismiss_current();
-    return;
-  }
+  if (closed_before_showing()) return;
+  view_->copy_code();  // on the clipboard before the panel is seen
+  if (closed_before_showing()) return;
   if (window_) {
     window_->redraw();
     window_->show();
     mapped_ = true;
   }
+}
+
+bool CodeAlerts::closed_before_showing() {
+  if (settings_.blocked()) {
+    hide_all();
+    return true;
+  }
+  if (settings_.now() >= current_->expires_at) {
+    dismiss_current();
+    return true;
+  }
+  return false;
 }
 
 void CodeAlerts::tick() {

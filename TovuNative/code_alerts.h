@@ -146,6 +146,9 @@ class CodeAlerts {
 
  private:
   void show_next();
+  // A blocked desktop hides everything, an expired code closes its panel:
+  // true when one of them did.
+  bool closed_before_showing();
   void refresh_count();
   void close_panel();
   void start_timer_if_needed();
