@@ -403,7 +403,14 @@ bool windows_available() {
     const char* display = std::getenv("DISPLAY");
     if (display == nullptr || *display == '\0') return false;
     gdk_set_allowed_backends("x11");
-    return gtk_init_check(nullptr, nullptr) != FALSE;
+    if (gtk_init_check(nullptr, nullptr) == FALSE) return false;
+    // A change of the screens places the code panel again.
+    if (GdkScreen* screen = gdk_screen_get_default()) {
+      for (const char* change : {"monitors-changed", "size-changed"}) {
+        g_signal_connect(screen, change, G_CALLBACK(+[](GdkScreen*, gpointer) { code_alerts().reposition(); }), nullptr);
+      }
+    }
+    return true;
   }();
   return available;
 }
