@@ -36,6 +36,32 @@ Result<json::Value> call(const std::filesystem::path& data, std::string method, 
 
 json::Value parsed(const std::string& text) { return json::parse(text).value(); }
 
+// Adds the login session `id` of root to logind's mock.
+bool add_session(desktop::LogindBus& bus, const std::string& id) {
+  return bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
+                  {id, "seat0", "uint32 0", "root", "true"})
+      .exit.success();
+}
+
+// The service answers on its control socket.
+bool control_socket_up(const std::filesystem::path& data) {
+  return testing::eventually([&] {
+    const int fd = testing::connect_unix(data / "control/owner.sock");
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  });
+}
+
+// Applies a settings patch (a JSON object text) at the current revision.
+Result<json::Value> patch_settings(const std::filesystem::path& data, const std::string& patch) {
+  auto settings = call(data, "settings.get", "settings-1");
+  if (!settings) return settings;
+  const json::Value* revision = settings->find("revision");
+  if (revision == nullptr) return fail("no revision");
+  return call(data, "update_settings", "settings-2", parsed(R"({"patch":)" + patch + "}"), revision->as_u64());
+}
+
 // The job's row in the service's snapshot, or null.
 json::Value job_row(const std::filesystem::path& data, const std::string& job_id) {
   auto snapshot = call(data, "get_snapshot", "snapshot");
@@ -88,9 +114,7 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                       {"s3", "seat0", "uint32 0", "root", "true"})
-                  .exit.success());
+  ASSERT_TRUE(add_session(bus, "s3"));
   const std::string session = "/org/freedesktop/login1/session/s3";
 
   testing::ShortTempDir dir;
@@ -101,12 +125,7 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   environment.emplace_back("XDG_SESSION_ID", "s3");
   testing::ServiceProcess service(
       {"--data-dir", data.string(), "--resources", resources.string(), "--background", "--no-workers"}, environment);
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }));
+  ASSERT_TRUE(control_socket_up(data));
 
   ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"true"}).exit.success());
   // The socket carries action failures redacted; the dispatcher's own
@@ -143,9 +162,7 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                       {"s4", "seat0", "uint32 0", "root", "true"})
-                  .exit.success());
+  ASSERT_TRUE(add_session(bus, "s4"));
 
   testing::ShortTempDir dir;
   const auto data = dir.path() / "d";
@@ -155,17 +172,9 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   environment.emplace_back("XDG_SESSION_ID", "s4");
   testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
                                   environment);
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }));
+  ASSERT_TRUE(control_socket_up(data));
 
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"}}})"),
-                    settings->find("revision")->as_u64());
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"}})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
   ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
@@ -213,9 +222,7 @@ TEST(ServiceDesktop, DISABLED_ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt)
   ASSERT_TRUE(pulse.ready());
   desktop::XServer x;
   ASSERT_TRUE(x.ready());
-  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                       {"s5", "seat0", "uint32 0", "root", "true"})
-                  .exit.success());
+  ASSERT_TRUE(add_session(bus, "s5"));
 
   testing::ShortTempDir dir;
   const auto data = dir.path() / "d";
@@ -226,17 +233,8 @@ TEST(ServiceDesktop, DISABLED_ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt)
   environment.emplace_back("XDG_SESSION_ID", "s5");
   testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
                                   environment);
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }));
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto voice = call(data, "update_settings", "settings-2",
-                    parsed(R"({"patch":{"speech":{"provider":"system"},"caption_mode":"always"}})"),
-                    settings->find("revision")->as_u64());
+  ASSERT_TRUE(control_socket_up(data));
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"always"})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1",
                         parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。"})"));
