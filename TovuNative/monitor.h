@@ -51,11 +51,16 @@ void clear_and_reread(bool SessionState::*flag);
 // stop the camera, then the block callback.
 void block_session_ui();
 
+// The code panel's and the caption's steps (TovuNative/code_alerts.h,
+// TovuNative/caption_hud.h).
+void hide_all_code_alerts();
+void hide_caption_dismissed();
+
 // The steps of the block reaction that other parts of the bridge fill in;
 // empty until they do.
 struct BlockHooks {
-  std::function<void()> close_code_panel;
-  std::function<void()> hide_caption;
+  std::function<void()> close_code_panel = hide_all_code_alerts;
+  std::function<void()> hide_caption = hide_caption_dismissed;
   std::function<void()> stop_camera;
 };
 void set_block_hooks(BlockHooks hooks);

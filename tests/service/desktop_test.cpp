@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -34,6 +35,32 @@ Result<json::Value> call(const std::filesystem::path& data, std::string method, 
 }
 
 json::Value parsed(const std::string& text) { return json::parse(text).value(); }
+
+// Adds the login session `id` of root to logind's mock.
+bool add_session(desktop::LogindBus& bus, const std::string& id) {
+  return bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
+                  {id, "seat0", "uint32 0", "root", "true"})
+      .exit.success();
+}
+
+// The service answers on its control socket.
+bool control_socket_up(const std::filesystem::path& data) {
+  return testing::eventually([&] {
+    const int fd = testing::connect_unix(data / "control/owner.sock");
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  });
+}
+
+// Applies a settings patch (a JSON object text) at the current revision.
+Result<json::Value> patch_settings(const std::filesystem::path& data, const std::string& patch) {
+  auto settings = call(data, "settings.get", "settings-1");
+  if (!settings) return settings;
+  const json::Value* revision = settings->find("revision");
+  if (revision == nullptr) return fail("no revision");
+  return call(data, "update_settings", "settings-2", parsed(R"({"patch":)" + patch + "}"), revision->as_u64());
+}
 
 // The job's row in the service's snapshot, or null.
 json::Value job_row(const std::filesystem::path& data, const std::string& job_id) {
@@ -87,9 +114,7 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                       {"s3", "seat0", "uint32 0", "root", "true"})
-                  .exit.success());
+  ASSERT_TRUE(add_session(bus, "s3"));
   const std::string session = "/org/freedesktop/login1/session/s3";
 
   testing::ShortTempDir dir;
@@ -100,12 +125,7 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   environment.emplace_back("XDG_SESSION_ID", "s3");
   testing::ServiceProcess service(
       {"--data-dir", data.string(), "--resources", resources.string(), "--background", "--no-workers"}, environment);
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }));
+  ASSERT_TRUE(control_socket_up(data));
 
   ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"true"}).exit.success());
   // The socket carries action failures redacted; the dispatcher's own
@@ -142,9 +162,7 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                       {"s4", "seat0", "uint32 0", "root", "true"})
-                  .exit.success());
+  ASSERT_TRUE(add_session(bus, "s4"));
 
   testing::ShortTempDir dir;
   const auto data = dir.path() / "d";
@@ -154,17 +172,9 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   environment.emplace_back("XDG_SESSION_ID", "s4");
   testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
                                   environment);
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  }));
+  ASSERT_TRUE(control_socket_up(data));
 
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"}}})"),
-                    settings->find("revision")->as_u64());
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"}})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
   ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
@@ -194,6 +204,63 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   EXPECT_TRUE(testing::eventually([&] { return playing_on(pulse, "speaker"); }))
       << json::write_compact(job_row(data, job));
   EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "completed"; }))
+      << json::write_compact(job_row(data, job));
+
+  service.signal(SIGTERM);
+  EXPECT_EQ(service.wait().exit.code, 0);
+}
+
+
+// On a display the spoken item's caption is at the top of the screen; a
+// click on its skip button stops the item, which then reads "skipped".
+// Captions go up only while the user is judged present, which no part of
+// the running service decides yet: off until the presence worker does.
+TEST(ServiceDesktop, DISABLED_ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
+  desktop::LogindBus bus;
+  ASSERT_TRUE(bus.ready());
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  desktop::XServer x;
+  ASSERT_TRUE(x.ready());
+  ASSERT_TRUE(add_session(bus, "s5"));
+
+  testing::ShortTempDir dir;
+  const auto data = dir.path() / "d";
+  const auto resources = dir.path() / "r";
+  std::filesystem::create_directories(resources);
+  process::Environment environment =
+      process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER", "DISPLAY"});
+  environment.emplace_back("XDG_SESSION_ID", "s5");
+  testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
+                                  environment);
+  ASSERT_TRUE(control_socket_up(data));
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"always"})");
+  ASSERT_TRUE(voice.has_value()) << voice.error().message;
+  auto submitted = call(data, "submit_speech", "submit-1",
+                        parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。"})"));
+  ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
+  const std::string job = text_of(*submitted->find("value"), "id");
+  ASSERT_FALSE(job.empty()) << json::write_compact(*submitted);
+  auto let_through = call(data, "check_and_speak", "check-1");
+  ASSERT_TRUE(let_through.has_value()) << let_through.error().message;
+
+  std::string geometry;
+  ASSERT_TRUE(testing::eventually(
+      [&] {
+        geometry = x.xdotool({"search", "--onlyvisible", "--name", "TOVU caption", "getwindowgeometry"}).output;
+        return geometry.find("Geometry") != std::string::npos;
+      },
+      std::chrono::milliseconds(20000)))
+      << json::write_compact(job_row(data, job));
+  int left = 0, top = 0, width = 0, height = 0;
+  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Position: ")).c_str(), "Position: %d,%d", &left, &top), 2);
+  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Geometry: ")).c_str(), "Geometry: %dx%d", &width, &height), 2);
+  EXPECT_EQ(top, 16);
+  EXPECT_EQ(left, (640 - width) / 2);
+  ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(left + width - 166 + 34), std::to_string(top + height - 38 + 13),
+                         "click", "1"})
+                  .exit.success());
+  EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "skipped"; }))
       << json::write_compact(job_row(data, job));
 
   service.signal(SIGTERM);

@@ -55,7 +55,7 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
     if (!validated) co_return fail(validated.error());
   }
 
-  auto open = [data_dir] { return db::Database::open_profile(data_dir); };
+  auto open = [data_dir] { return db::Database::open_profile(data_dir, platform::native::prefers_chinese); };
   Result<db::Database> opened = co_await runtime_handle->spawn_blocking(std::move(open));
   if (!opened) co_return fail(opened.error());
   db::Database database = std::move(*opened);

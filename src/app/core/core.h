@@ -89,6 +89,8 @@ class Core {
   void credentials_changed(bool revoke);
   const ::tovu::runtime::ChangeSignal& session_wake() const { return session_wake_; }
   const ::tovu::runtime::ChangeSignal& delivery_wake() const { return delivery_wake_; }
+  // Wakes the delivery pipeline alone (a caption report).
+  void wake_delivery() const { delivery_wake_.notify(); }
   const ::tovu::runtime::ChangeSignal& credentials_revoked() const { return credentials_revoked_; }
   // Wakes every source worker waiting for its next pass.
   void wake_source_workers() const { credentials_revoked_.notify(); }

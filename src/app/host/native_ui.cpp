@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "platform/native/captions.h"
 #include "platform/native/session_state.h"
 
 namespace tovu::app::host {
@@ -23,6 +24,22 @@ json::Value HeadlessUi::snapshot() {
 }
 
 json::Value DesktopUi::snapshot() { return platform::native::snapshot(); }
+
+bool DesktopUi::show_caption(const Caption& caption) {
+  return platform::native::show_caption({.job_id = caption.id,
+                                         .source = caption.source,
+                                         .text = caption.text,
+                                         .subtitle_only = caption.subtitle_only,
+                                         .notice = caption.notice,
+                                         .is_reminder = caption.is_reminder,
+                                         .duration_ms = caption.duration_ms.value_or(0)});
+}
+
+void DesktopUi::hide_caption() { platform::native::hide_caption(); }
+
+void DesktopUi::finish_caption(const std::string& job_id) { platform::native::finish_caption(job_id); }
+
+bool DesktopUi::caption_pending() { return platform::native::caption_pending(); }
 
 bool HeadlessUi::show_caption(const Caption& caption) {
   std::lock_guard lock(mutex_);

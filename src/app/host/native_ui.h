@@ -62,19 +62,18 @@ class HeadlessUi final : public NativeUi {
   std::optional<std::int64_t> shown_until_ms_;  // steady clock, ms
 };
 
-// The desktop's layer: the snapshot is the native bridge's (its fallback
-// when the bridge gives none, which reads as locked); captions are kept as
-// the headless layer keeps them.
+// The desktop's layer over the native bridge: the snapshot is the bridge's
+// (its fallback when the bridge gives none, which reads as locked);
+// captions go to the bridge's caption panel (a window on a display, tracked
+// without one). Its caption_pending means a caption is held and finished:
+// the next item waits until the user acts on it or its countdown ends.
 class DesktopUi final : public NativeUi {
  public:
   json::Value snapshot() override;
-  bool show_caption(const Caption& caption) override { return captions_.show_caption(caption); }
-  void hide_caption() override { captions_.hide_caption(); }
-  void finish_caption(const std::string& job_id) override { captions_.finish_caption(job_id); }
-  bool caption_pending() override { return captions_.caption_pending(); }
-
- private:
-  HeadlessUi captions_;
+  bool show_caption(const Caption& caption) override;
+  void hide_caption() override;
+  void finish_caption(const std::string& job_id) override;
+  bool caption_pending() override;
 };
 
 }  // namespace tovu::app::host

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "TovuNative/session.h"
+#include "app/host/caption_action.h"
 #include "app/core/core.h"
 #include "base/log.h"
 
@@ -43,6 +44,7 @@ void SessionHost::start(runtime::Runtime& runtime) {
         std::unique_ptr<Registration> registration(static_cast<Registration*>(context));
         host_slot = registration->host;
         tovu_session_set_actions(&on_action);
+        install_caption_callback(registration->keep);
         registration->host->session_ready_.store(true, std::memory_order_release);
         registration->host->ready_signal_.notify();
       },
@@ -90,10 +92,16 @@ void SessionHost::quit(int code) {
 void SessionHost::shutdown_native_ui() {
   tovu_session_dispatch(
       [](void*) {
+        clear_caption_callback();
         tovu_session_set_actions(nullptr);
         host_slot = nullptr;
       },
       nullptr);
+}
+
+std::shared_ptr<core::Core> SessionHost::attached_core() {
+  std::lock_guard lock(core_mutex_);
+  return core_.lock();
 }
 
 void SessionHost::attach_events(std::shared_ptr<app::events::Events> events) {

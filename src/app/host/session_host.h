@@ -42,6 +42,8 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
 
   // Keeps a weak reference to the core for the callbacks.
   void attach_core(std::weak_ptr<core::Core> core);
+  // The attached core while it lives; none before attach_core or after.
+  std::shared_ptr<core::Core> attached_core();
 
   // Queues the main-thread registration (the process-wide host slot, the
   // session action callback) and marks the session ready after it.

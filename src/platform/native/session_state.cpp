@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "TovuNative/code_alert.h"
 #include "TovuNative/snapshot.h"
 #include "platform/native/bridge_json.h"
 
@@ -33,7 +34,10 @@ json::Value snapshot() {
   return json::Value(std::move(fallback));
 }
 
-void set_sms_code_alerts_allowed(bool allowed) { sms_code_alerts.store(allowed, std::memory_order_release); }
+void set_sms_code_alerts_allowed(bool allowed) {
+  sms_code_alerts.store(allowed, std::memory_order_release);
+  tovu_code_alert_set_sms_allowed(allowed ? 1 : 0);
+}
 
 bool sms_code_alerts_allowed() { return sms_code_alerts.load(std::memory_order_acquire); }
 

@@ -17,6 +17,8 @@ namespace tovu::platform::native {
 // small file: run it on the blocking pool or a worker.
 json::Value snapshot();
 
+// Lets the bridge show text-message codes (forbidding closes one shown);
+// the last value set is kept for the service's own reads. Any thread.
 void set_sms_code_alerts_allowed(bool allowed);
 bool sms_code_alerts_allowed();
 

@@ -133,6 +133,10 @@ Result<Database> Database::open_profile(const std::filesystem::path& data_dir) {
   return open(data_dir / kDatabaseFileName, [] { return domain::ui_language::prefers_chinese(); });
 }
 
+Result<Database> Database::open_profile(const std::filesystem::path& data_dir, LanguageProbe probe) {
+  return open(data_dir / kDatabaseFileName, std::move(probe));
+}
+
 Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe probe) {
   refuse_blocking_storage_wait("Database::open");
   const std::filesystem::path parent = path.parent_path();

@@ -199,6 +199,8 @@ class Database {
  public:
   // tovu.sqlite in the data directory, with the system's language probe.
   static Result<Database> open_profile(const std::filesystem::path& data_dir);
+  // The same with the service's probe (the native bridge's reading).
+  static Result<Database> open_profile(const std::filesystem::path& data_dir, LanguageProbe probe);
   // Creates the parent directory, refuses a database file that is a
   // symbolic link, starts the thread and waits for its start-up.
   static Result<Database> open(const std::filesystem::path& path, LanguageProbe probe = {});

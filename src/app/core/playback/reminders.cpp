@@ -42,7 +42,44 @@ asio::awaitable<Result<bool>> announceable(Core& core, domain::model::jobs::Job 
   co_return co_await core.db().call(std::move(work));
 }
 
+// The reminder itself: the reminder job moved to `at`, or a new reminder
+// item with the job's title and text.
+asio::awaitable<Result<void>> remind_at(Core& core, const std::string& job_id, std::int64_t at) {
+  if (auto window = check_reminder_window(domain::model::now_ms(), at); !window) {
+    co_return fail(std::move(window.error()));
+  }
+  auto job = co_await core.db().job(job_id);
+  if (!job) co_return fail(std::move(job.error()));
+  if (job->deleted) co_return fail(std::string(kReminderRefused));
+  auto allowed = co_await announceable(core, *job);
+  if (!allowed) co_return fail(std::move(allowed.error()));
+  if (!*allowed) co_return fail(std::string(kReminderRefused));
+
+  if (job->kind == kReminderKind) {
+    if (auto moved = co_await reschedule_reminder(core, job_id, at); !moved) co_return fail(std::move(moved.error()));
+  } else {
+    auto source = co_await core.db().source(std::string(kLocalSource));
+    if (!source) co_return fail(std::move(source.error()));
+    if (!*source) co_return fail("来源不存在");
+    domain::model::jobs::Incoming item;
+    item.ready_at_override = at;
+    item.title = std::move(job->title);
+    item.text = std::move(job->text);
+    auto stored = co_await core.ingest(std::move(**source), std::move(item), std::string(kReminderKind),
+                                       caption_reminder_key(job_id, at));
+    if (!stored) co_return fail(std::move(stored.error()));
+  }
+
+  co_return Result<void>{};
+}
+
 }  // namespace
+
+asio::awaitable<Result<void>> schedule_caption_reminder_at(Core& core, std::string job_id, std::int64_t at) {
+  if (auto made = co_await remind_at(core, job_id, at); !made) co_return fail(std::move(made.error()));
+  core.changed();
+  co_return Result<void>{};
+}
 
 asio::awaitable<Result<void>> schedule_caption_reminder(Core& core, std::string job_id, std::string remainder) {
   auto answer = split_caption_time(remainder);
@@ -67,30 +104,7 @@ asio::awaitable<Result<void>> schedule_caption_reminder(Core& core, std::string 
   }
   if (!at) co_return fail(std::move(at.error()));
 
-  if (auto window = check_reminder_window(domain::model::now_ms(), *at); !window) {
-    co_return fail(std::move(window.error()));
-  }
-  auto job = co_await core.db().job(job_id);
-  if (!job) co_return fail(std::move(job.error()));
-  if (job->deleted) co_return fail(std::string(kReminderRefused));
-  auto allowed = co_await announceable(core, *job);
-  if (!allowed) co_return fail(std::move(allowed.error()));
-  if (!*allowed) co_return fail(std::string(kReminderRefused));
-
-  if (job->kind == kReminderKind) {
-    if (auto moved = co_await reschedule_reminder(core, job_id, *at); !moved) co_return fail(std::move(moved.error()));
-  } else {
-    auto source = co_await core.db().source(std::string(kLocalSource));
-    if (!source) co_return fail(std::move(source.error()));
-    if (!*source) co_return fail("来源不存在");
-    domain::model::jobs::Incoming item;
-    item.ready_at_override = *at;
-    item.title = std::move(job->title);
-    item.text = std::move(job->text);
-    auto stored = co_await core.ingest(std::move(**source), std::move(item), std::string(kReminderKind),
-                                       caption_reminder_key(job_id, *at));
-    if (!stored) co_return fail(std::move(stored.error()));
-  }
+  if (auto made = co_await remind_at(core, job_id, *at); !made) co_return fail(std::move(made.error()));
 
   {
     auto runtime = core.runtime().lock_anyway();

@@ -27,6 +27,10 @@ namespace tovu::app::core::playback {
 // the reminder and then closes it.
 boost::asio::awaitable<Result<void>> schedule_caption_reminder(Core& core, std::string job_id,
                                                                std::string remainder);
+// The same reminder at `at` (ms since the epoch) without a selection: a
+// caption's fixed "remind me later" choice. "请选择未来一年内的提醒时间"
+// unless now < at <= now + 366 days.
+boost::asio::awaitable<Result<void>> schedule_caption_reminder_at(Core& core, std::string job_id, std::int64_t at);
 
 // Stops the job, drops its grants and queues it at `due`; refuses with
 // "仅可延后未完成的提醒" anything but an open reminder (the job is stopped

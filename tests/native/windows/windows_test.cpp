@@ -1,0 +1,118 @@
+// The bridge's own windows on a real X server: where they map, what the
+// clipboard holds and what a click reports. A program of its own, because
+// the toolkit is set up once per process, on the display it finds first.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <optional>
+#include <regex>
+#include <string>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "TovuNative/caption.h"
+#include "TovuNative/caption_hud.h"
+#include "TovuNative/code_alert.h"
+#include "TovuNative/code_alerts.h"
+#include "TovuNative/testing.h"
+#include "native/desktop_servers.h"
+
+namespace {
+
+namespace native = tovu::native;
+namespace desktop = tovu::testing::desktop;
+using namespace std::chrono_literals;
+
+desktop::XServer* server = nullptr;
+
+class OwnWindows : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    if (server == nullptr) server = new desktop::XServer();  // stopped at the end of the program
+  }
+  void SetUp() override {
+    if (!server->ready()) GTEST_SKIP() << "no X server";
+    native::testing::use_fake();
+  }
+};
+
+// The position and size of the visible window with that title.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+std::optional<Geometry> window_geometry(const std::string& title) {
+  auto found = server->xdotool({"search", "--onlyvisible", "--name", title, "getwindowgeometry"});
+  std::smatch m;
+  static const std::regex shape(R"(Position: (-?\d+),(-?\d+)[\s\S]*Geometry: (\d+)x(\d+))");
+  if (!std::regex_search(found.output, m, shape)) return std::nullopt;
+  return Geometry{std::stoi(m[1]), std::stoi(m[2]), std::stoi(m[3]), std::stoi(m[4])};
+}
+
+// Runs `work` on a helper thread while the main loop serves the windows.
+template <class F>
+void with_loop_running(F work) {
+  std::thread helper([&] {
+    work();
+    tovu_session_stop();
+  });
+  tovu_session_run();
+  helper.join();
+}
+
+std::int64_t wall_ms() {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::system_clock::now().time_since_epoch())
+      .count();
+}
+
+TEST_F(OwnWindows, TheCodePanelMapsTopRightAndTheCodeIsOnTheClipboard) {
+  const std::string json = R"({"code":"A1B2C3","expires_at":)" + std::to_string(wall_ms() + 60000) +
+                           R"(,"id":"mail:x11","source":"Bank","subject":"Sign in"})";
+  ASSERT_EQ(tovu_code_alert_present(json.c_str()), 1);
+  std::optional<Geometry> geometry;
+  std::string clipboard;
+  with_loop_running([&] {
+    desktop::eventually([&] { return (geometry = window_geometry("TOVU verification code")).has_value(); });
+    auto read = desktop::run_tool("/usr/bin/xclip", {"-o", "-selection", "clipboard"},
+                                  desktop::with_path({{"DISPLAY", std::getenv("DISPLAY")}}));
+    clipboard = read.output;
+  });
+  ASSERT_TRUE(geometry);
+  // Xvfb's screen is 640 x 480 and has no panels: the work area is all of it.
+  EXPECT_EQ(geometry->x, 640 - 384 - 16);
+  EXPECT_EQ(geometry->y, 16);
+  EXPECT_EQ(geometry->width, 384);
+  EXPECT_EQ(geometry->height, 192);
+  EXPECT_EQ(clipboard, "A1B2C3");
+  native::code_alerts().hide_all();
+}
+
+std::vector<std::pair<std::string, std::string>> reports;
+void on_report(const char* action, const char* id) { reports.emplace_back(action, id); }
+
+TEST_F(OwnWindows, TheCaptionMapsTopCentreAndAClickOnSkipReportsIt) {
+  reports.clear();
+  tovu_caption_set_action_callback(on_report);
+  ASSERT_EQ(tovu_caption_present(R"({"id":"cap-x11","source":"Mail","text":"Your parcel arrives today",)"
+                                 R"("subtitle_only":false,"notice":null,"is_reminder":false,"duration_ms":0})"),
+            1);
+  std::optional<Geometry> geometry;
+  with_loop_running([&] {
+    desktop::eventually([&] { return (geometry = window_geometry("TOVU caption")).has_value(); });
+    if (!geometry) return;
+    // "跳过" sits 166 points from the right edge, 38 from the bottom.
+    const int x = geometry->x + geometry->width - 166 + 34;
+    const int y = geometry->y + geometry->height - 38 + 13;
+    server->xdotool({"mousemove", std::to_string(x), std::to_string(y), "click", "1"});
+    desktop::eventually([&] { return !window_geometry("TOVU caption").has_value(); });
+  });
+  ASSERT_TRUE(geometry);
+  EXPECT_EQ(geometry->width, 520);
+  EXPECT_EQ(geometry->x, (640 - 520) / 2);
+  EXPECT_EQ(geometry->y, 16);
+  EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"skip", "cap-x11"}}));
+  tovu_caption_set_action_callback(nullptr);
+}
+
+}  // namespace
