@@ -104,7 +104,9 @@ boost::asio::awaitable<Result<void>> mute_today(core::Core& core) {
   co_return Result<void>{};
 }
 
-boost::asio::awaitable<Result<void>> perform(SessionHost& host, core::Core& core, int code) {
+}  // namespace
+
+boost::asio::awaitable<Result<void>> native_action(SessionHost& host, core::Core& core, int code) {
   switch (code) {
     case kShow:
       co_return co_await show(host, core);
@@ -129,11 +131,9 @@ boost::asio::awaitable<Result<void>> perform(SessionHost& host, core::Core& core
   }
 }
 
-}  // namespace
-
 boost::asio::awaitable<void> run_native_action(std::shared_ptr<SessionHost> host, std::shared_ptr<core::Core> core,
                                                int code) {
-  auto outcome = co_await perform(*host, *core, code);
+  auto outcome = co_await native_action(*host, *core, code);
   if (outcome) co_return;
   log::warn("NATIVE_ACTION_FAILED category=" + std::string(diagnostics::category(outcome.error().message)));
   core->runtime().lock_anyway()->host_errors["action"] = std::string(kActionFailed);

@@ -50,7 +50,9 @@ inline constexpr std::string_view kAlreadyPlaying = "已有内容正在播放，
 inline constexpr std::string_view kNothingToReplay = "暂无可重听的播报记录";
 inline constexpr std::string_view kActionFailed = "Native action could not complete; inspect its configuration";
 
-// Carries out one action (codes 0 to 8) and reports its failure.
+// The outcome of one action (codes 0 to 8; others do nothing).
+boost::asio::awaitable<Result<void>> native_action(SessionHost& host, core::Core& core, int code);
+// Carries out one action and reports its failure.
 boost::asio::awaitable<void> run_native_action(std::shared_ptr<SessionHost> host, std::shared_ptr<core::Core> core,
                                                int code);
 
