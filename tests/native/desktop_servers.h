@@ -1,6 +1,7 @@
 // The desktop's services for the bridge's real back ends, each started by
 // the test on a private address and stopped with it: a bus with logind's
 // mock, a PulseAudio server with null sinks, an X server without a screen.
+// (And a session bus with a status-item watcher.)
 // Also a way to run the main loop until something has happened. Each
 // server says whether it came up (ready()).
 #ifndef TOVU_TESTS_NATIVE_DESKTOP_SERVERS_H_
@@ -234,6 +235,73 @@ class XServer {
   std::string display_;
   fs::path socket_;
   std::optional<process::Child> server_;
+};
+
+// A private bus standing for the session bus, with or without a status-item
+// watcher (python3-dbusmock's, which records the registrations); this
+// process's DBUS_SESSION_BUS_ADDRESS points at it meanwhile.
+class SessionBus {
+ public:
+  explicit SessionBus(bool watcher) : dir_("tovu-session-bus") {
+    const fs::path socket = dir_.path / "bus";
+    address_ = "unix:path=" + socket.string();
+    bus_ = start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    if (!watcher) {
+      ready_ = true;
+      return;
+    }
+    watcher_ = start("/usr/bin/python3",
+                     {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                      "org.kde.StatusNotifierWatcher"},
+                     environment());
+    auto answers = [&] {
+      return gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                    "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.AddMethod", "",
+                    "RegisterStatusNotifierItem", "s", "", ""})
+          .exit.success();
+    };
+    ready_ = watcher_ && eventually(answers, 10000ms);
+  }
+  ~SessionBus() {
+    watcher_.reset();
+    bus_.reset();
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  bool ready() const { return ready_; }
+  const std::string& address() const { return address_; }
+
+  process::Outcome gdbus(std::vector<std::string> args) {
+    return run_tool("/usr/bin/gdbus", std::move(args), environment());
+  }
+  // The bus name the watcher was given by the first registration (empty
+  // before one).
+  std::string registered_item() {
+    const auto calls = gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                              "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.GetMethodCalls",
+                              "RegisterStatusNotifierItem"});
+    const auto at = calls.output.find("org.kde.StatusNotifierItem-");
+    if (at == std::string::npos) return {};
+    return calls.output.substr(at, calls.output.find('\'', at) - at);
+  }
+  // A method call on the item's own bus name.
+  process::Outcome call_item(const std::string& name, const std::string& path, std::vector<std::string> method) {
+    std::vector<std::string> args = {"call", "--session", "--dest", name, "--object-path", path, "--method"};
+    args.insert(args.end(), method.begin(), method.end());
+    return gdbus(std::move(args));
+  }
+
+ private:
+  process::Environment environment() {
+    return with_path({{"DBUS_SESSION_BUS_ADDRESS", address_}, {"LC_ALL", "C.UTF-8"}});
+  }
+
+  TempDir dir_;
+  std::string address_;
+  bool ready_ = false;
+  std::optional<process::Child> bus_;
+  std::optional<process::Child> watcher_;
 };
 
 }  // namespace tovu::testing::desktop

@@ -15,64 +15,6 @@ namespace {
 namespace desktop = testing::desktop;
 using namespace std::chrono_literals;
 
-// A private bus standing for the session bus, with or without a watcher;
-// this process's DBUS_SESSION_BUS_ADDRESS points at it meanwhile.
-class SessionBus {
- public:
-  explicit SessionBus(bool watcher) : dir_("tovu-session-bus") {
-    const auto socket = dir_.path / "bus";
-    address_ = "unix:path=" + socket.string();
-    bus_ = desktop::start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_},
-                          desktop::with_path({}));
-    if (!bus_ || !desktop::eventually([&] { return std::filesystem::exists(socket); })) return;
-    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    if (!watcher) {
-      ready_ = true;
-      return;
-    }
-    watcher_ = desktop::start("/usr/bin/python3",
-                              {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                               "org.kde.StatusNotifierWatcher"},
-                              environment());
-    ready_ = watcher_ && desktop::eventually(
-                             [&] {
-                               return gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher",
-                                             "--object-path", "/StatusNotifierWatcher", "--method",
-                                             "org.freedesktop.DBus.Mock.AddMethod", "", "RegisterStatusNotifierItem",
-                                             "s", "", ""})
-                                   .exit.success();
-                             },
-                             10000ms);
-  }
-  ~SessionBus() {
-    watcher_.reset();
-    bus_.reset();
-    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
-  }
-  bool ready() const { return ready_; }
-
-  process::Outcome gdbus(std::vector<std::string> args) {
-    return desktop::run_tool("/usr/bin/gdbus", std::move(args), environment());
-  }
-  // A method call on the item's own bus name.
-  process::Outcome call_item(const std::string& name, const std::string& path, std::vector<std::string> method) {
-    std::vector<std::string> args = {"call", "--session", "--dest", name, "--object-path", path, "--method"};
-    args.insert(args.end(), method.begin(), method.end());
-    return gdbus(std::move(args));
-  }
-
- private:
-  process::Environment environment() {
-    return desktop::with_path({{"DBUS_SESSION_BUS_ADDRESS", address_}, {"LC_ALL", "C.UTF-8"}});
-  }
-
-  desktop::TempDir dir_;
-  std::string address_;
-  bool ready_ = false;
-  std::optional<process::Child> bus_;
-  std::optional<process::Child> watcher_;
-};
-
 // Runs `calls` on a thread while the main loop serves the item.
 void while_serving(const std::function<void()>& calls) {
   std::atomic<bool> done{false};
@@ -85,18 +27,13 @@ void while_serving(const std::function<void()>& calls) {
 }
 
 TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAndTooltips) {
-  SessionBus bus(/*watcher=*/true);
+  desktop::SessionBus bus(/*watcher=*/true);
   ASSERT_TRUE(bus.ready());
   std::vector<int> codes;
   ASSERT_TRUE(create("en", false, [&codes](int code) { codes.push_back(code); }));
 
-  const auto calls = bus.gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
-                                "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.GetMethodCalls",
-                                "RegisterStatusNotifierItem"});
-  ASSERT_TRUE(calls.exit.success()) << calls.output;
-  const auto at = calls.output.find("org.kde.StatusNotifierItem-");
-  ASSERT_NE(at, std::string::npos) << calls.output;
-  const std::string name = calls.output.substr(at, calls.output.find('\'', at) - at);
+  const std::string name = bus.registered_item();
+  ASSERT_FALSE(name.empty());
 
   ASSERT_TRUE(update({.language = "en", .status = "Ready", .open = 2}));
   process::Outcome tooltip;
@@ -119,7 +56,7 @@ TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAnd
 }
 
 TEST(StatusItemOnTheBus, WithoutAWatcherThereIsNoItem) {
-  SessionBus bus(/*watcher=*/false);
+  desktop::SessionBus bus(/*watcher=*/false);
   ASSERT_TRUE(bus.ready());
   auto created = create("zh", false, [](int) {});
   ASSERT_FALSE(created);
