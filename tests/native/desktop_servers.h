@@ -71,6 +71,19 @@ inline bool run_until(std::function<bool()> met, std::chrono::milliseconds limit
   return check->held;
 }
 
+// Runs `work` on a thread of its own while the main loop runs (so that
+// what it asks of the main thread is served); whether it ended in time.
+inline bool serve_while(const std::function<void()>& work, std::chrono::milliseconds limit = 20000ms) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const bool ended = run_until([&] { return done.load(); }, limit);
+  worker.join();
+  return ended;
+}
+
 struct TempDir {
   fs::path path;
   explicit TempDir(const std::string& name) {

@@ -154,13 +154,7 @@ class ShortcutReplacement : public ::testing::Test {
   // Calls replace_shortcuts on a thread of its own while the main loop runs.
   static Result<void> from_thread(const ShortcutSettings& settings) {
     Result<void> answer = fail("not answered");
-    std::atomic<bool> answered{false};
-    std::thread worker([&] {
-      answer = host().replace_shortcuts(settings);
-      answered = true;
-    });
-    EXPECT_TRUE(run_until([&] { return answered.load(); }, 8000ms));
-    worker.join();
+    EXPECT_TRUE(testing::desktop::serve_while([&] { answer = host().replace_shortcuts(settings); }, 8000ms));
     // Main-thread work queued before now (a late replacement) has run.
     std::atomic<bool> drained{false};
     (void)host().dispatch([&drained] { drained = true; });

@@ -2,7 +2,6 @@
 // client's grab stands for a program that took a combination first.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <thread>
 
 #include "app/shortcuts/shortcuts.h"
@@ -18,13 +17,7 @@ namespace desktop = testing::desktop;
 using namespace std::chrono_literals;
 
 void while_serving(const std::function<void()>& work) {
-  std::atomic<bool> done{false};
-  std::thread worker([&] {
-    work();
-    done = true;
-  });
-  EXPECT_TRUE(desktop::run_until([&] { return done.load(); }, 20000ms));
-  worker.join();
+  EXPECT_TRUE(desktop::serve_while(work));
   // Events the server sent before the work ended are read.
   (void)desktop::run_until([] { return false; }, 200ms);
 }

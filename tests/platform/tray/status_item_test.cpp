@@ -3,9 +3,6 @@
 // a panel would drive it.
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <thread>
-
 #include "platform/tray/tray.h"
 #include "tests/native/desktop_servers.h"
 
@@ -14,17 +11,6 @@ namespace {
 
 namespace desktop = testing::desktop;
 using namespace std::chrono_literals;
-
-// Runs `calls` on a thread while the main loop serves the item.
-void while_serving(const std::function<void()>& calls) {
-  std::atomic<bool> done{false};
-  std::thread caller([&] {
-    calls();
-    done = true;
-  });
-  EXPECT_TRUE(desktop::run_until([&] { return done.load(); }, 20000ms));
-  caller.join();
-}
 
 TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAndTooltips) {
   desktop::SessionBus bus(/*watcher=*/true);
@@ -38,7 +24,7 @@ TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAnd
   ASSERT_TRUE(update({.language = "en", .status = "Ready", .open = 2}));
   process::Outcome tooltip;
   process::Outcome layout;
-  while_serving([&] {
+  EXPECT_TRUE(desktop::serve_while([&] {
     EXPECT_TRUE(bus.call_item(name, "/StatusNotifierItem", {"org.kde.StatusNotifierItem.Activate", "0", "0"}).exit.success());
     EXPECT_TRUE(bus.call_item(name, "/StatusNotifierItem", {"org.kde.StatusNotifierItem.ContextMenu", "0", "0"}).exit.success());
     // The menu's entries in order have the ids 1 to 14; "quit" is the last.
@@ -47,7 +33,7 @@ TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAnd
     tooltip = bus.call_item(name, "/StatusNotifierItem",
                             {"org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip"});
     layout = bus.call_item(name, "/MenuBar", {"com.canonical.dbusmenu.GetLayout", "--", "0", "-1", "[]"});
-  });
+  }));
   EXPECT_EQ(codes, (std::vector<int>{0, 9}));
   EXPECT_NE(tooltip.output.find("TOVU · Ready · 2 pending"), std::string::npos) << tooltip.output;
   EXPECT_NE(layout.output.find("'Quit TOVU'"), std::string::npos) << layout.output << layout.error;
