@@ -24,7 +24,8 @@ void BM_SessionStep(benchmark::State& state) {
   bench::SeededDatabase data(bench::shared_history_file(10'000));
   auto on = bench::make_runtime();
   sync::Guarded<domain::model::settings::Settings> settings;
-  sync::Guarded<app::core::runtime::Runtime> runtime;
+  app::core::runtime::Runtime fresh;
+  sync::Guarded<app::core::runtime::Runtime> runtime(std::move(fresh));
   auto [sender, receiver] = app::make_shutdown();
   auto host = std::make_shared<app::host::SessionHost>(platform::launch::LaunchSpec{}, sender, true);
   (void)bench::wait_for(*on, data.database->message_counts());  // fills the cache
@@ -42,10 +43,9 @@ void BM_SessionStep(benchmark::State& state) {
     (void)host->dispatch([tray = std::move(tray), host]() { app::host::apply_tray_update(tray, *host); });
   }
   benchmark::DoNotOptimize(open);
-  state.PauseTiming();
+  // After the timed loop: the main thread serves the queued updates.
   tovu_session_dispatch([](void*) { tovu_session_stop(); }, nullptr);
   tovu_session_run();
-  state.ResumeTiming();
 }
 BENCHMARK(BM_SessionStep)->Unit(benchmark::kMicrosecond)->Repetitions(9)->ReportAggregatesOnly(true);
 
