@@ -17,6 +17,7 @@
 #include "app/core/player_output.h"
 #include "app/events.h"
 #include "app/host/session_host.h"
+#include "app/host/session_task.h"
 #include "base/log.h"
 #include "base/text/utf8.h"
 #include "instance.h"
@@ -227,6 +228,24 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   }
   if (!swept) return fail(swept.error());
 
+  // Shortcut and login-item changes of a settings save reach the desktop
+  // through the session host.
+  {
+    app::core::SettingsHooks hooks = (*core)->settings_hooks();
+    hooks.replace_shortcuts = [weak = std::weak_ptr<app::host::SessionHost>(host)](
+                                  const app::core::SettingsHooks::Shortcuts&,
+                                  const app::core::SettingsHooks::Shortcuts& to) -> Result<void> {
+      auto session = weak.lock();
+      if (!session) return {};
+      return session->replace_shortcuts(to);
+    };
+    hooks.set_autostart = [weak = std::weak_ptr<app::host::SessionHost>(host)](bool enabled) -> Result<void> {
+      auto session = weak.lock();
+      if (!session) return {};
+      return session->set_autostart(enabled);
+    };
+    (*core)->set_settings_hooks(std::move(hooks));
+  }
   host->attach_core(*core);
   auto events = std::make_shared<app::events::Events>(128);
   host->attach_events(events);
@@ -244,6 +263,10 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
     (void)co_await control::server::connection::run(std::move(socket), server_state, std::move(permit));
   };
   host->start(*runtime);
+  if (native_shell_enabled) {
+    app::tasks::BackgroundTasks core_tasks = (*core)->tasks();
+    (void)core_tasks.spawn(app::host::session_task(*core, host), "session");
+  }
 
   std::vector<runtime::TaskHandle> workers;
   if (options.workers) {

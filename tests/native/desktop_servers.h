@@ -1,17 +1,21 @@
 // The desktop's services for the bridge's real back ends, each started by
 // the test on a private address and stopped with it: a bus with logind's
 // mock, a PulseAudio server with null sinks, an X server without a screen.
+// (And a session bus with a status-item watcher.)
 // Also a way to run the main loop until something has happened. Each
 // server says whether it came up (ready()).
 #ifndef TOVU_TESTS_NATIVE_DESKTOP_SERVERS_H_
 #define TOVU_TESTS_NATIVE_DESKTOP_SERVERS_H_
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -68,6 +72,19 @@ inline bool run_until(std::function<bool()> met, std::chrono::milliseconds limit
   running.store(false);
   ticker.join();
   return check->held;
+}
+
+// Runs `work` on a thread of its own while the main loop runs (so that
+// what it asks of the main thread is served); whether it ended in time.
+inline bool serve_while(const std::function<void()>& work, std::chrono::milliseconds limit = 20000ms) {
+  std::atomic<bool> done{false};
+  std::thread worker([&] {
+    work();
+    done = true;
+  });
+  const bool ended = run_until([&] { return done.load(); }, limit);
+  worker.join();
+  return ended;
 }
 
 struct TempDir {
@@ -209,7 +226,7 @@ class XServer {
  public:
   XServer() {
     for (int number = 90 + ::getpid() % 50; number < 200; ++number) {
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(number)) && !fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+      if (display_free(number)) {
         display_ = ":" + std::to_string(number);
         socket_ = "/tmp/.X11-unix/X" + std::to_string(number);
         break;
@@ -220,6 +237,16 @@ class XServer {
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
   bool ready() const { return ready_; }
+  // Free: no server holds the number. A lock left by a server that was
+  // killed names a process that is gone; Xvfb replaces such a lock itself.
+  static bool display_free(int number) {
+    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+    if (!fs::exists(lock)) return !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    std::ifstream in(lock);
+    long pid = 0;
+    if (!(in >> pid) || pid <= 0) return false;
+    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+  }
   ~XServer() {
     server_.reset();
     ::unsetenv("DISPLAY");
@@ -234,6 +261,73 @@ class XServer {
   std::string display_;
   fs::path socket_;
   std::optional<process::Child> server_;
+};
+
+// A private bus standing for the session bus, with or without a status-item
+// watcher (python3-dbusmock's, which records the registrations); this
+// process's DBUS_SESSION_BUS_ADDRESS points at it meanwhile.
+class SessionBus {
+ public:
+  explicit SessionBus(bool watcher) : dir_("tovu-session-bus") {
+    const fs::path socket = dir_.path / "bus";
+    address_ = "unix:path=" + socket.string();
+    bus_ = start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
+    ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
+    if (!watcher) {
+      ready_ = true;
+      return;
+    }
+    watcher_ = start("/usr/bin/python3",
+                     {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                      "org.kde.StatusNotifierWatcher"},
+                     environment());
+    auto answers = [&] {
+      return gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                    "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.AddMethod", "",
+                    "RegisterStatusNotifierItem", "s", "", ""})
+          .exit.success();
+    };
+    ready_ = watcher_ && eventually(answers, 10000ms);
+  }
+  ~SessionBus() {
+    watcher_.reset();
+    bus_.reset();
+    ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+  }
+  bool ready() const { return ready_; }
+  const std::string& address() const { return address_; }
+
+  process::Outcome gdbus(std::vector<std::string> args) {
+    return run_tool("/usr/bin/gdbus", std::move(args), environment());
+  }
+  // The bus name the watcher was given by the first registration (empty
+  // before one).
+  std::string registered_item() {
+    const auto calls = gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
+                              "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.GetMethodCalls",
+                              "RegisterStatusNotifierItem"});
+    const auto at = calls.output.find("org.kde.StatusNotifierItem-");
+    if (at == std::string::npos) return {};
+    return calls.output.substr(at, calls.output.find('\'', at) - at);
+  }
+  // A method call on the item's own bus name.
+  process::Outcome call_item(const std::string& name, const std::string& path, std::vector<std::string> method) {
+    std::vector<std::string> args = {"call", "--session", "--dest", name, "--object-path", path, "--method"};
+    args.insert(args.end(), method.begin(), method.end());
+    return gdbus(std::move(args));
+  }
+
+ private:
+  process::Environment environment() {
+    return with_path({{"DBUS_SESSION_BUS_ADDRESS", address_}, {"LC_ALL", "C.UTF-8"}});
+  }
+
+  TempDir dir_;
+  std::string address_;
+  bool ready_ = false;
+  std::optional<process::Child> bus_;
+  std::optional<process::Child> watcher_;
 };
 
 }  // namespace tovu::testing::desktop

@@ -14,6 +14,7 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "support/package_fixture.h"
+#include "support/control_call.h"
 #include "support/service_process.h"
 #include "tests/native/desktop_servers.h"
 
@@ -22,17 +23,7 @@ namespace {
 
 namespace desktop = testing::desktop;
 
-Result<json::Value> call(const std::filesystem::path& data, std::string method, const std::string& id,
-                         json::Value params = json::Value::object(),
-                         std::optional<std::uint64_t> revision = std::nullopt) {
-  auto once = [](std::filesystem::path data_dir, std::string name, json::Value with, std::string request,
-                 std::optional<std::uint64_t> expected) -> boost::asio::awaitable<Result<json::Value>> {
-    auto client = co_await control::client::connect(data_dir);
-    if (!client) co_return fail(client.error());
-    co_return co_await control::client::call(*client, name, std::move(with), request, expected);
-  };
-  return runtime::block_on(once(data, std::move(method), std::move(params), id, revision));
-}
+using testing::call;
 
 json::Value parsed(const std::string& text) { return json::parse(text).value(); }
 

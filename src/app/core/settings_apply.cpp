@@ -183,6 +183,16 @@ Result<void> run_hook(const F& hook, auto&&... args) {
   return hook(std::forward<decltype(args)>(args)...);
 }
 
+// The same for a hook that blocks (the session host's shortcut and
+// login-item calls): it runs on the pool for blocking work, awaited.
+template <class F, class... Args>
+boost::asio::awaitable<Result<void>> run_blocking_hook(::tovu::runtime::Runtime& runtime, const F& hook,
+                                                       Args... args) {
+  if (!hook) co_return Result<void>{};
+  auto call = [&hook, args...] { return hook(args...); };
+  co_return co_await runtime.spawn_blocking(std::move(call));
+}
+
 }  // namespace
 
 boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
@@ -257,14 +267,11 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   }
 
   if (flags.shortcuts) {
-    if (auto replaced = run_hook(settings_hooks_.replace_shortcuts, old.shortcuts, applied.shortcuts);
-        !replaced) {
-      co_return fail(replaced.error());
-    }
+    auto replaced =
+        co_await run_blocking_hook(*runtime_handle_, settings_hooks_.replace_shortcuts, old.shortcuts, applied.shortcuts);
+    if (!replaced) co_return fail(replaced.error());
   }
-  auto put_back_shortcuts = [&] {
-    if (flags.shortcuts) (void)run_hook(settings_hooks_.replace_shortcuts, applied.shortcuts, old.shortcuts);
-  };
+  const bool put_back = flags.shortcuts;
 
   bool mute_changed = false;
   {
@@ -281,8 +288,12 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   }
   const bool autostart_changed = applied.autostart != old.autostart;
   if (autostart_changed) {
-    if (auto set = run_hook(settings_hooks_.set_autostart, applied.autostart); !set) {
-      put_back_shortcuts();
+    auto set = co_await run_blocking_hook(*runtime_handle_, settings_hooks_.set_autostart, applied.autostart);
+    if (!set) {
+      if (put_back) {
+        (void)co_await run_blocking_hook(*runtime_handle_, settings_hooks_.replace_shortcuts, applied.shortcuts,
+                                         old.shortcuts);
+      }
       co_return fail(set.error());
     }
   }
@@ -290,8 +301,11 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   auto saved = co_await db_.save_settings(next, expected_revision, flags.theme,
                                           !old.notifications_enabled && applied.notifications_enabled);
   if (!saved) {
-    put_back_shortcuts();
-    if (autostart_changed) (void)run_hook(settings_hooks_.set_autostart, old.autostart);
+    if (put_back) {
+      (void)co_await run_blocking_hook(*runtime_handle_, settings_hooks_.replace_shortcuts, applied.shortcuts,
+                                       old.shortcuts);
+    }
+    if (autostart_changed) (void)co_await run_blocking_hook(*runtime_handle_, settings_hooks_.set_autostart, old.autostart);
     co_return fail(saved.error());
   }
 

@@ -15,7 +15,6 @@
 #include "base/text/utf8.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
-#include "platform/launch/launch.h"
 #include "platform/native/captions.h"
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/connection.h"
@@ -47,12 +46,6 @@ bool session_locked(core::Core& core) {
   return tovu_user_session_blocked() != 0;
 }
 
-// Opens the GUI for the time picker.
-Result<void> open_gui_for_picker(core::Core& core) {
-  if (!core.host()) return fail("no session host");
-  return platform::launch::open_gui(core.host()->spec());
-}
-
 asio::awaitable<void> ask_for_time(core::Core& core, const std::string& job_id) {
   auto request = uuid::generate_v4_hyphenated();
   if (!request) co_return;
@@ -61,7 +54,16 @@ asio::awaitable<void> ask_for_time(core::Core& core, const std::string& job_id) 
     runtime->caption_time_picker = json::Value::array({json::Value(job_id), json::Value(*request)});
   }
   core.changed();
-  if (!open_gui_for_picker(core)) log::warn("CAPTION_PICKER_OPEN_FAILED");
+  // The GUI shows the picker; starting it blocks, so it runs on the blocking
+  // pool. The local keeps the host alive while the pool uses it.
+  std::shared_ptr<SessionHost> host = core.host();
+  bool opened = false;
+  if (host) {
+    SessionHost* target = host.get();
+    auto open = [target] { return target->open_gui().has_value(); };
+    opened = co_await core.runtime_handle().spawn_blocking(open);
+  }
+  if (!opened) log::warn("CAPTION_PICKER_OPEN_FAILED");
 }
 
 asio::awaitable<void> act_on_job(core::Core& core, const std::string& action, const std::string& job_id) {

@@ -2,22 +2,52 @@
 
 #include "app/events.h"
 
+#include <unistd.h>
+
 #include <utility>
 
 #include "TovuNative/session.h"
 #include "app/host/caption_action.h"
 #include "app/core/core.h"
+#include "app/host/native_actions.h"
+#include "app/host/screen_lock.h"
+#include "app/shortcuts/shortcuts.h"
 #include "base/log.h"
+#include "platform/native/session_state.h"
+#include "platform/tray/tray.h"
 
 namespace tovu::app::host {
 namespace {
 
-// The process-wide host slot: a non-owning reference, read on the main
-// thread only.
-SessionHost* host_slot = nullptr;
+// The process-wide host slot: a weak reference, filled by the first
+// registration and kept until the process ends.
+struct HostSlot {
+  std::mutex mutex;
+  bool filled = false;
+  std::weak_ptr<SessionHost> host;
+};
+
+HostSlot& host_slot() {
+  static HostSlot* slot = new HostSlot();
+  return *slot;
+}
+
+void fill_slot(const std::shared_ptr<SessionHost>& host) {
+  HostSlot& slot = host_slot();
+  std::lock_guard lock(slot.mutex);
+  if (slot.filled) return;
+  slot.filled = true;
+  slot.host = host;
+}
+
+std::shared_ptr<SessionHost> slot_host() {
+  HostSlot& slot = host_slot();
+  std::lock_guard lock(slot.mutex);
+  return slot.host.lock();
+}
 
 void on_action(std::int32_t code) {
-  if (host_slot != nullptr) host_slot->on_session_action(code);
+  if (auto host = slot_host()) host->on_session_action(code);
 }
 
 struct Registration {
@@ -42,7 +72,7 @@ void SessionHost::start(runtime::Runtime& runtime) {
   tovu_session_dispatch(
       [](void* context) {
         std::unique_ptr<Registration> registration(static_cast<Registration*>(context));
-        host_slot = registration->host;
+        fill_slot(registration->keep);
         tovu_session_set_actions(&on_action);
         install_caption_callback(registration->keep);
         registration->host->session_ready_.store(true, std::memory_order_release);
@@ -56,25 +86,26 @@ boost::asio::awaitable<void> SessionHost::ready() const {
 }
 
 bool SessionHost::session_locked() const {
-  if (session_probe_) return session_probe_();
-  return tovu_user_session_blocked() != 0;
+  const json::Value snapshot = session_probe_ ? session_probe_() : platform::native::snapshot();
+  return !screen_unlocked(snapshot);
 }
 
 json::Value SessionHost::status() const {
   json::Value status = json::Value::object();
   status["installed"] = spec_.installed;
   status["native_shell_enabled"] = native_shell_enabled_;
+  status["parent_pid"] = static_cast<std::int64_t>(::getppid());
+  status["pid"] = static_cast<std::int64_t>(::getpid());
   status["session_ready"] = session_ready();
-  status["shortcuts_ready"] = false;
-  status["tray_ready"] = false;
+  status["shortcuts_ready"] = shortcuts_ready();
+  status["tray_ready"] = tray_ready();
   return status;
 }
 
 void SessionHost::on_session_action(int code) {
-  // Reopening the application (code 1) would open the GUI; every other code
-  // asks the service to quit.
-  if (code == 1) return;
-  quit(code >= 9 ? code : kQuitTermination);
+  // Reopening the application (code 1) opens the GUI; every other code is
+  // a termination request.
+  dispatch_native_action(code == 1 ? kShow : kQuitTermination);
 }
 
 void SessionHost::quit(int code) {
@@ -94,14 +125,11 @@ void SessionHost::shutdown_native_ui() {
       [](void*) {
         clear_caption_callback();
         tovu_session_set_actions(nullptr);
-        host_slot = nullptr;
+        // The shortcut manager first, then the status item.
+        shortcuts::stop();
+        platform::tray::release();
       },
       nullptr);
-}
-
-std::shared_ptr<core::Core> SessionHost::attached_core() {
-  std::lock_guard lock(core_mutex_);
-  return core_.lock();
 }
 
 void SessionHost::attach_events(std::shared_ptr<app::events::Events> events) {

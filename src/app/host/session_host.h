@@ -4,8 +4,9 @@
 // order), reports its state for the health report, and runs the native
 // teardown at the stop.
 //
-// The status item, shortcuts, captions and the session task come with the
-// desktop integration; until then the host reports them as not ready.
+// With the native shell on, the session task (session_task.h) shows the
+// status item and registers the global shortcuts; every gesture of them
+// becomes a native action code (native_actions.h) run on the task runtime.
 #ifndef TOVU_APP_HOST_SESSION_HOST_H_
 #define TOVU_APP_HOST_SESSION_HOST_H_
 
@@ -16,11 +17,14 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <string_view>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "app/shutdown.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/runtime.h"
+#include "domain/model/settings/shortcuts.h"
 #include "platform/launch/launch_spec.h"
 
 namespace tovu::app::core {
@@ -52,8 +56,8 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   // Returns once the main-thread registration has run.
   boost::asio::awaitable<void> ready() const;
 
-  // native_shell_enabled, session_ready, tray_ready, shortcuts_ready and
-  // installed.
+  // pid, parent_pid, native_shell_enabled, session_ready, tray_ready,
+  // shortcuts_ready and installed.
   json::Value status() const;
 
   // Gives the host the control event stream it announces changes on.
@@ -63,7 +67,8 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   void changed();
   void runtime_changed();
 
-  // Called on the main thread with the native session's action code.
+  // Called on the main thread with the native session's action code: 1
+  // (reopen) opens the GUI, every other code terminates.
   void on_session_action(int code);
 
   // Stops the core and raises the shutdown signal, on the task runtime.
@@ -74,11 +79,36 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
 
   const platform::launch::LaunchSpec& spec() const { return spec_; }
 
-  // Whether the desktop session is locked or otherwise not the user's
-  // active one (the native session's report; not locked without one).
+  // Whether the native snapshot reports the session locked: true unless
+  // its "locked" is the boolean false.
   bool session_locked() const;
-  // Replaces the native report (set before the host is shared; for tests).
-  void set_session_probe(std::function<bool()> probe) { session_probe_ = std::move(probe); }
+  // Replaces the native snapshot it reads (set before the host is shared;
+  // for tests).
+  void set_session_probe(std::function<json::Value()> probe) { session_probe_ = std::move(probe); }
+
+  // ---- the desktop shell ----
+  bool native_shell_enabled() const { return native_shell_enabled_; }
+  bool tray_ready() const { return tray_ready_.load(std::memory_order_acquire); }
+  bool shortcuts_ready() const { return shortcuts_ready_.load(std::memory_order_acquire); }
+  void set_tray_ready(bool ready) { tray_ready_.store(ready, std::memory_order_release); }
+  void set_shortcuts_ready(bool ready) { shortcuts_ready_.store(ready, std::memory_order_release); }
+
+  // Runs `job` once on the main thread, after the jobs submitted before it;
+  // never fails.
+  Result<void> dispatch(std::move_only_function<void()> job);
+  // A gesture's action code (0 to 10, see native_actions.h): codes below 9
+  // start the native action in the core's background tasks, 9 and 10 the
+  // quit task; nothing once the core is stopping or gone.
+  void dispatch_native_action(int code);
+  // Blocking; never on a runtime worker. The launcher's and the login
+  // item's results unchanged.
+  Result<void> open_gui();
+  Result<void> set_autostart(bool enabled);
+  // Validates the settings and registers their bindings on the main thread;
+  // from another thread it waits up to 3 s for the main thread (blocking,
+  // never on a runtime worker), and a late main thread then puts the
+  // previous bindings back.
+  Result<void> replace_shortcuts(const domain::model::settings::ShortcutSettings& settings);
 
  private:
   const platform::launch::LaunchSpec spec_;
@@ -91,8 +121,13 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   std::atomic<bool> session_ready_{false};
   std::atomic<bool> quitting_{false};
   runtime::ChangeSignal ready_signal_;
-  std::function<bool()> session_probe_;
+  std::function<json::Value()> session_probe_;
+  std::atomic<bool> tray_ready_{false};
+  std::atomic<bool> shortcuts_ready_{false};
 };
+
+inline constexpr std::string_view kShellDisabled = "Native desktop controls are disabled for this fixture";
+inline constexpr std::string_view kShortcutTimeout = "Native shortcut update timed out; previous bindings retained";
 
 }  // namespace tovu::app::host
 

@@ -13,6 +13,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -147,6 +148,26 @@ class OneShotReceiver {
       auto look = state_->look();
       if (look.done) return std::move(look.value);
       state_->changed.wait_changed_blocking(look.seen);
+    }
+  }
+
+  // The same for at most `limit`. On the timeout the receiver is gone at
+  // once, in the same step that sees no value: a later send answers false,
+  // so the sender knows its value was not taken.
+  std::optional<T> receive_blocking_for(std::chrono::steady_clock::duration limit) {
+    detail::refuse_blocking_wait("receive_blocking_for");
+    if (!state_) return std::nullopt;
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    for (;;) {
+      auto look = state_->look();
+      if (look.done) return std::move(look.value);
+      if (!state_->changed.wait_changed_blocking_until(look.seen, deadline)) {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->value && !state_->sender_done) {
+          state_->receiver_gone = true;
+          return std::nullopt;
+        }
+      }
     }
   }
 

@@ -1,7 +1,8 @@
 #include "control/server/errors.h"
 
-#include <array>
 #include <string>
+
+#include "app/shortcuts/shortcuts.h"
 
 namespace tovu::control::server {
 
@@ -18,15 +19,6 @@ json::Value error(json::Value id, std::string_view code, std::string_view messag
 
 namespace errors {
 
-namespace {
-
-constexpr std::array<std::string_view, 5> kShortcutConflicts = {
-    "shortcut_conflict_check_and_speak", "shortcut_conflict_toggle_mute",
-    "shortcut_conflict_toggle_pause", "shortcut_conflict_skip_current",
-    "shortcut_conflict_replay_last"};
-
-}  // namespace
-
 ControlError message_content(std::string_view failure) {
   if (failure.starts_with("CONTENT_CHANGED")) return kContentChanged;
   return kMessageContent;
@@ -34,10 +26,8 @@ ControlError message_content(std::string_view failure) {
 
 ControlError action_failure(std::string_view action, std::string_view failure) {
   if (action == "update_settings") {
-    for (std::string_view code : kShortcutConflicts) {
-      // The code is the failure text itself, which is one of these constants.
-      if (failure == code) return ControlError{code, "Global shortcut unavailable"};
-    }
+    // The code is the failure text itself, one of the shortcut module's codes.
+    if (auto code = app::shortcuts::conflict_code(failure)) return ControlError{*code, "Global shortcut unavailable"};
     if (failure == "全局热键不能使用同一个组合键" || failure == "Global shortcuts must be distinct") {
       return ControlError{"shortcut_duplicate", "Global shortcuts must be distinct"};
     }

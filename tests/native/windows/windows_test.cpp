@@ -3,6 +3,8 @@
 // the toolkit is set up once per process, on the display it finds first.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+
 #include <chrono>
 #include <optional>
 #include <regex>
@@ -29,7 +31,11 @@ desktop::XServer* server = nullptr;
 class OwnWindows : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    if (server == nullptr) server = new desktop::XServer();  // stopped at the end of the program
+    if (server != nullptr) return;
+    // GTK keeps its display until the process ends, so the server outlives
+    // every test and is stopped at exit.
+    server = new desktop::XServer();
+    std::atexit([] { delete server; });
   }
   void SetUp() override {
     if (!server->ready()) GTEST_SKIP() << "no X server";

@@ -82,7 +82,7 @@ class LegacyStart : public ::testing::Test {
     (void)receiver;
     host_ = new std::shared_ptr<host::SessionHost>(
         std::make_shared<host::SessionHost>(platform::launch::LaunchSpec{}, sender, false));
-    (*host_)->set_session_probe([] { return true; });
+    (*host_)->set_session_probe([] { return json::Value::object(); });  // no "locked": locked
     log_ = new testing::LogCapture();
     host::CoreOptions options{.data_dir = *dir_,
                               .resources_dir = *dir_,
@@ -175,7 +175,11 @@ TEST_F(LegacyStart, APasswordUnlockIsRefusedWhileTheHostReportsALockedSession) {
   ASSERT_FALSE(face);
   EXPECT_EQ(face.error().message, "未完成本人识别，请重试或使用密码");
 
-  (*host_)->set_session_probe([] { return false; });
+  (*host_)->set_session_probe([] {
+    json::Value unlocked = json::Value::object();
+    unlocked["locked"] = false;
+    return unlocked;
+  });
   answer = ::tovu::runtime::block_on(*runtime_, history::unlock_with_password(core, "旧密码-12345678"),
                              context::resume_hook(call));
   EXPECT_TRUE(answer) << answer.error().message;
