@@ -237,7 +237,8 @@ BENCHMARK(BM_MessageCountsHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
 
 // Every kind of search on the shared histories: a rare word, a common
-// fragment, an absent word, one and two Chinese characters, an accented
+// fragment, an absent word, one and two Chinese characters (common, rare,
+// absent; "议明" is held by no job, its words never meet), an accented
 // capital and a mixed-script term.
 #define TOVU_SHARED_LISTS(jobs, name)                                                     \
   BENCHMARK_CAPTURE(BM_SharedList, name##_no_search, jobs, "")->Unit(benchmark::kMillisecond); \
@@ -250,6 +251,14 @@ BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
   BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk, jobs, "议")->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk, jobs, "会议")->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_SharedList, name##_rare_two_cjk, jobs, "议明")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk_rare, jobs, "艇")                          \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk_rare, jobs, "飞艇")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk_absent, jobs, "猫")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk_absent, jobs, "猫狗")                      \
       ->Unit(benchmark::kMillisecond);                                                     \
   BENCHMARK_CAPTURE(BM_SharedList, name##_accented_capital, jobs, "ÉC")                    \
       ->Unit(benchmark::kMillisecond);                                                     \

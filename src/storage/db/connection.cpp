@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/text/unicode.h"
+#include "storage/db/pair_tokenizer.h"
 
 namespace tovu::storage::db {
 
@@ -94,14 +95,17 @@ void text_contains(sqlite3_context* context, int, sqlite3_value** arguments) {
   sqlite3_result_int(context, found ? 1 : 0);
 }
 
-// The SQL functions of this system, on every connection it opens.
+// The SQL functions and the tokenizer of this system, on every connection
+// it opens.
 int register_functions(sqlite3* handle) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  const int rc = sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1, kFlags, nullptr,
-                                            &unicode_lower, nullptr, nullptr, nullptr);
+  int rc = sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1, kFlags, nullptr,
+                                      &unicode_lower, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
-  return sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr,
-                                    &text_contains, nullptr, nullptr, nullptr);
+  rc = sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr, &text_contains,
+                                  nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  return register_pair_tokenizer(handle);
 }
 
 }  // namespace

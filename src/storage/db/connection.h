@@ -15,7 +15,7 @@
 // that ask for one (`cached`). Every connection carries the SQL function
 // unicode_lower(text), the full Unicode lower-case mapping of text::to_lower
 // (lower() of SQLite maps ASCII only), and text_contains(text, part), a byte
-// search of a text.
+// search of a text, and the FTS5 tokenizer of pair_tokenizer.h.
 // The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
