@@ -344,15 +344,27 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
 }
 
 Result<void> prune_orphans(Connection& connection) {
-  if (auto rows = connection.execute_batch(
-          "DELETE FROM jobs_fts WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
-          "COALESCE(json_extract(data,'$.deleted'),0)=0)");
+  // The orphans are found through their markers (a row and its marker are
+  // written and removed together), each tested against the index over
+  // is_deleted, so that no row's text and no job's data is read.
+  constexpr std::string_view kOrphan = "job_id NOT IN (SELECT id FROM jobs WHERE is_deleted=0)";
+  auto orphans = query_nullable_integer(
+      connection, fmt::format("SELECT count(*) FROM jobs_fts_indexed WHERE {}", kOrphan), {});
+  if (!orphans) return fail(std::move(orphans.error()));
+  if (orphans->value_or(0) == 0) return {};
+  auto markers = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
+  if (!markers) return fail(std::move(markers.error()));
+  // Taking a row's pairs away reads its text again: when most rows go (the
+  // history was cleared) the few that stay are made anew instead.
+  if (orphans->value_or(0) * 2 > markers->value_or(0)) return rebuild(connection);
+  if (auto rows = remove_rows_where(
+          connection,
+          fmt::format("rowid IN (SELECT rowid FROM jobs_fts_indexed WHERE {0}) AND {0}", kOrphan),
+          {});
       !rows) {
     return rows;
   }
-  return connection.execute_batch(
-      "DELETE FROM jobs_fts_indexed WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
-      "COALESCE(json_extract(data,'$.deleted'),0)=0)");
+  return connection.execute_batch(fmt::format("DELETE FROM jobs_fts_indexed WHERE {}", kOrphan));
 }
 
 namespace {

@@ -212,6 +212,42 @@ TEST_F(Search, ShortTermsAreTokensOfThePairsTable) {
             "0");
 }
 
+// Pruning takes away the rows, markers and pairs of the jobs that are gone
+// or deleted behind the index's back, and nothing of the others; when most
+// jobs went, what stays is the same.
+TEST_F(Search, PruningRemovesExactlyTheOrphans) {
+  sql("CREATE VIRTUAL TABLE temp.pair_terms USING fts5vocab(main, jobs_fts_pairs, row)");
+  const auto docs_of = [&](const std::string& term) {
+    return value("SELECT COALESCE((SELECT doc FROM temp.pair_terms WHERE term='" + term + "'),0)");
+  };
+  const auto prune = [&] {
+    auto pruned = on_thread([](db::Connection& c) { return db::search::prune_orphans(c); });
+    ASSERT_TRUE(pruned) << pruned.error().message;
+  };
+  const auto indexed = [&] {
+    return rows("SELECT f.job_id||'='||i.job_id FROM jobs_fts f JOIN jobs_fts_indexed i ON "
+                "i.rowid=f.rowid ORDER BY 1");
+  };
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cafe=cafe", "cjk=cjk", "greek=greek", "literal=literal",
+                             "quote=quote", "sale=sale"}));
+  sql("DELETE FROM jobs WHERE id='sale';"
+      "UPDATE jobs SET data=json_set(data,'$.deleted',json('true')) WHERE id='literal'");
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cafe=cafe", "cjk=cjk", "greek=greek", "quote=quote"}));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM jobs_fts") + value("SELECT COUNT(*) FROM jobs_fts_indexed"),
+            "44");
+  EXPECT_EQ(docs_of("0%") + docs_of("_x") + docs_of("明天") + docs_of("é"), "0011");
+  EXPECT_EQ(find("%"), Rows{});
+  EXPECT_EQ(find("明"), Rows{"cjk"});
+
+  sql("DELETE FROM jobs WHERE id IN ('cafe','greek','quote')");
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cjk=cjk"}));
+  EXPECT_EQ(docs_of("明天") + docs_of("é") + docs_of("οδ"), "100");
+  EXPECT_EQ(find("天"), Rows{"cjk"});
+}
+
 // An event listed by several jobs is listed once; it is listed while one
 // job that is not deleted lists it. Equal times list the greater id first.
 TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
