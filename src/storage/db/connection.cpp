@@ -488,6 +488,27 @@ Result<void> execute_bound(Connection& connection, std::string_view sql,
   return statement->run();
 }
 
+Result<void> execute_cached(Connection& connection, std::string_view sql,
+                            std::initializer_list<Param> params) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(**statement, params); !bound) return bound;
+  return (*statement)->run();
+}
+
+Result<std::optional<std::string>> query_text_cached(Connection& connection, std::string_view sql,
+                                                     std::initializer_list<Param> params) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(**statement, params); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  auto value = (*statement)->text(0);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::string>(std::move(*value));
+}
+
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
                                                        std::initializer_list<Param> params) {
   auto statement = prepare_bound(connection, sql, params);

@@ -274,7 +274,8 @@ Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view
 }  // namespace
 
 Result<void> index_job(Connection& connection, const Job& job) {
-  auto exists = table_exists(connection, "jobs_fts");
+  auto exists = query_text_cached(
+      connection, "SELECT name FROM sqlite_master WHERE type='table' AND name='jobs_fts'", {});
   if (!exists) return fail(std::move(exists.error()));
   if (!*exists) return {};
   // jobs_fts cannot look its unindexed job_id up without reading every row,
@@ -345,26 +346,48 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
 
 Result<void> prune_orphans(Connection& connection) {
   // The orphans are found through their markers (a row and its marker are
-  // written and removed together), each tested against the index over
-  // is_deleted, so that no row's text and no job's data is read.
-  constexpr std::string_view kOrphan = "job_id NOT IN (SELECT id FROM jobs WHERE is_deleted=0)";
-  auto orphans = query_nullable_integer(
-      connection, fmt::format("SELECT count(*) FROM jobs_fts_indexed WHERE {}", kOrphan), {});
-  if (!orphans) return fail(std::move(orphans.error()));
-  if (orphans->value_or(0) == 0) return {};
+  // written and removed together): a job that is gone, or one of the few
+  // whose is_deleted is not 0, found through its index, so that no row's
+  // text and no job's data is read.
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT i.rowid, i.job_id FROM jobs_fts_indexed i WHERE NOT EXISTS(SELECT 1 FROM jobs j "
+      "WHERE j.id=i.job_id) OR i.job_id IN (SELECT id FROM jobs WHERE is_deleted>0 UNION ALL "
+      "SELECT id FROM jobs WHERE is_deleted<0)");
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<std::pair<std::int64_t, std::string>> orphans;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto rowid = statement->integer(0);
+    if (!rowid) return fail(std::move(rowid.error()));
+    auto job_id = statement->text(1);
+    if (!job_id) return fail(std::move(job_id.error()));
+    orphans.emplace_back(*rowid, std::move(*job_id));
+  }
+  if (orphans.empty()) return {};
   auto markers = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
   if (!markers) return fail(std::move(markers.error()));
   // Taking a row's pairs away reads its text again: when most rows go (the
   // history was cleared) the few that stay are made anew instead.
-  if (orphans->value_or(0) * 2 > markers->value_or(0)) return rebuild(connection);
-  if (auto rows = remove_rows_where(
-          connection,
-          fmt::format("rowid IN (SELECT rowid FROM jobs_fts_indexed WHERE {0}) AND {0}", kOrphan),
-          {});
-      !rows) {
-    return rows;
+  if (static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) return rebuild(connection);
+  for (const auto& [rowid, job_id] : orphans) {
+    auto stored = query_nullable_text(connection,
+                                      "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
+                                      {rowid, std::string_view(job_id)});
+    if (!stored) return fail(std::move(stored.error()));
+    // A marker that names another job's row: the job's own rows are found
+    // by a scan.
+    auto removed = *stored ? remove_row(connection, rowid, **stored)
+                           : remove_rows_where(connection, "job_id=?1", {job_id});
+    if (!removed) return removed;
+    if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job_id});
+        !unmarked) {
+      return unmarked;
+    }
   }
-  return connection.execute_batch(fmt::format("DELETE FROM jobs_fts_indexed WHERE {}", kOrphan));
+  return {};
 }
 
 namespace {
