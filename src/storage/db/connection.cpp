@@ -407,16 +407,25 @@ Result<std::int64_t> execute_changes(Connection& connection, std::string_view sq
   return connection.changes();
 }
 
+namespace {
+
+// The first row's column 0 of a bound statement, or no value without a row.
+Result<std::optional<std::string>> first_text(Statement& statement) {
+  auto row = statement.step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  auto value = statement.text(0);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::string>(std::move(*value));
+}
+
+}  // namespace
+
 Result<std::optional<std::string>> query_text(Connection& connection, std::string_view sql,
                                               std::initializer_list<std::string_view> params) {
   auto statement = prepared(connection, sql, params);
   if (!statement) return fail(std::move(statement.error()));
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return std::optional<std::string>();
-  auto value = statement->text(0);
-  if (!value) return fail(std::move(value.error()));
-  return std::optional<std::string>(std::move(*value));
+  return first_text(*statement);
 }
 
 Result<std::optional<bool>> query_bool(Connection& connection, std::string_view sql,
@@ -501,12 +510,7 @@ Result<std::optional<std::string>> query_text_cached(Connection& connection, std
   auto statement = connection.cached(sql);
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = bind_params(**statement, params); !bound) return fail(std::move(bound.error()));
-  auto row = (*statement)->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return std::optional<std::string>();
-  auto value = (*statement)->text(0);
-  if (!value) return fail(std::move(value.error()));
-  return std::optional<std::string>(std::move(*value));
+  return first_text(**statement);
 }
 
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
