@@ -2,16 +2,19 @@
 // a started core with its delivery worker to the first audio sample given
 // to the null output, with the system voice: the item-to-first-audio goal
 // is 300 ms. Counters split the time: `ingest_ms` (the intake's storage
-// call), `first_sample_ms` (the whole way). `system_voice` alone is the
+// call), `first_sample_ms` (the whole way, mean) and `median_ms` (its
+// median). `system_voice` alone is the
 // synthesis of the same sentence.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include "app/core/core.h"
 #include "app/core/player_output.h"
@@ -98,6 +101,7 @@ void ingest_to_first_sample(benchmark::State& state) {
   }
   double ingest_total = 0;
   double first_total = 0;
+  std::vector<double> firsts;
   int round = 0;
   for (auto _ : state) {
     tovu::domain::model::jobs::Incoming item;
@@ -114,6 +118,7 @@ void ingest_to_first_sample(benchmark::State& state) {
     state.SetIterationTime(std::chrono::duration<double>(heard - begin).count());
     ingest_total += ms(ingested - begin);
     first_total += ms(heard - begin);
+    firsts.push_back(ms(heard - begin));
     // The next item must not wait behind this one's five seconds of speech.
     const std::string id = stored->job.id;
     (void)tovu::runtime::block_on(*runtime, core->db().update_job(id, tovu::storage::db::job_actions::mark_status("skipped")));
@@ -122,6 +127,8 @@ void ingest_to_first_sample(benchmark::State& state) {
   if (round > 0) {
     state.counters["ingest_ms"] = ingest_total / round;
     state.counters["first_sample_ms"] = first_total / round;
+    std::sort(firsts.begin(), firsts.end());
+    if (!firsts.empty()) state.counters["median_ms"] = firsts[firsts.size() / 2];
   }
   tovu::runtime::block_on(*runtime, core->stop());
   std::error_code ignored;

@@ -30,6 +30,7 @@
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/list.h"
+#include "storage/db/search.h"
 #include "bench_runtime.h"
 #include "seeded_database.h"
 
@@ -228,6 +229,39 @@ void BM_SharedStatusEdit(benchmark::State& state, int jobs, int synchronous) {
   set_synchronous(2);
 }
 
+// The retention sweep's pruning of the full-text index when an hour's jobs
+// went since the last sweep (ten jobs deleted behind the index's back,
+// written again before the next round) and when none did.
+void BM_SharedPruneOrphans(benchmark::State& state, int jobs, int orphans) {
+  History& data = shared(jobs);
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto marked = data.database->call_blocking([orphans](db::Connection& c) -> tovu::Result<void> {
+      for (int i = 0; i < orphans; ++i) {
+        auto job = db::job_from(c, "job-" + std::to_string(100 + i));
+        if (!job) return tovu::fail(std::move(job.error()));
+        job->deleted = false;
+        if (auto written = db::write_job(c, *job); !written) return written;
+        if (auto hidden = db::execute(c,
+                                      "UPDATE jobs SET data=json_set(data,'$.deleted',json('true')) "
+                                      "WHERE id=?1",
+                                      {job->id});
+            !hidden) {
+          return hidden;
+        }
+      }
+      return {};
+    });
+    if (!marked) throw std::runtime_error(marked.error().message);
+    state.ResumeTiming();
+    // The sweep prunes inside its one transaction.
+    auto pruned = data.database->call_blocking([](db::Connection& c) {
+      return db::transaction(c, [&] { return db::search::prune_orphans(c); });
+    });
+    if (!pruned) throw std::runtime_error(pruned.error().message);
+  }
+}
+
 BENCHMARK_CAPTURE(BM_ListMessages, no_search, "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListMessages, rare_word, "zeppelin")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_ListMessages, common_fragment, "kam")->Unit(benchmark::kMillisecond);
@@ -237,7 +271,8 @@ BENCHMARK(BM_MessageCountsHit)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
 
 // Every kind of search on the shared histories: a rare word, a common
-// fragment, an absent word, one and two Chinese characters, an accented
+// fragment, an absent word, one and two Chinese characters (common, rare,
+// absent; "议明" is held by no job, its words never meet), an accented
 // capital and a mixed-script term.
 #define TOVU_SHARED_LISTS(jobs, name)                                                     \
   BENCHMARK_CAPTURE(BM_SharedList, name##_no_search, jobs, "")->Unit(benchmark::kMillisecond); \
@@ -251,12 +286,22 @@ BENCHMARK(BM_EmptyCall)->Unit(benchmark::kMicrosecond);
   BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk, jobs, "会议")->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_SharedList, name##_rare_two_cjk, jobs, "议明")                        \
       ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk_rare, jobs, "艇")                          \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk_rare, jobs, "飞艇")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_one_cjk_absent, jobs, "猫")                        \
+      ->Unit(benchmark::kMillisecond);                                                     \
+  BENCHMARK_CAPTURE(BM_SharedList, name##_two_cjk_absent, jobs, "猫狗")                      \
+      ->Unit(benchmark::kMillisecond);                                                     \
   BENCHMARK_CAPTURE(BM_SharedList, name##_accented_capital, jobs, "ÉC")                    \
       ->Unit(benchmark::kMillisecond);                                                     \
   BENCHMARK_CAPTURE(BM_SharedList, name##_mixed_script, jobs, "ka 会议")                    \
       ->Unit(benchmark::kMillisecond);                                                     \
   BENCHMARK_CAPTURE(BM_SharedCountsAfterAWrite, name, jobs)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_SharedCountsFull, name, jobs)->Unit(benchmark::kMillisecond);       \
+  BENCHMARK_CAPTURE(BM_SharedPruneOrphans, name##_none, jobs, 0)->Unit(benchmark::kMillisecond); \
+  BENCHMARK_CAPTURE(BM_SharedPruneOrphans, name##_ten, jobs, 10)->Unit(benchmark::kMillisecond); \
   BENCHMARK_CAPTURE(BM_SharedStatusEdit, name, jobs, 2)->Unit(benchmark::kMillisecond);       \
   BENCHMARK_CAPTURE(BM_SharedStatusEdit, name##_unflushed, jobs, 0)->Unit(benchmark::kMillisecond)
 

@@ -4,9 +4,11 @@
 // file seeded before; all removed when the program ends.
 //
 // `shared_history(jobs)` is the history the storage benchmarks share: made
-// once per machine (tovu-bench-history-<layout>-<jobs>.sqlite in the temp
+// once per machine and index layout
+// (tovu-bench-history-<layout>-<index version>-<jobs>.sqlite in the temp
 // directory) by `seed_history` and copied for each program, so that the
-// 100,000-job history is seeded once, not by every program.
+// 100,000-job history is seeded once, not by every program, and no copy
+// rebuilds its index at open.
 #ifndef TOVU_BENCH_SEEDED_DATABASE_H_
 #define TOVU_BENCH_SEEDED_DATABASE_H_
 
@@ -29,6 +31,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/search.h"
 
 namespace tovu::bench {
 
@@ -102,7 +105,7 @@ inline Result<domain::model::jobs::EventRecord> put_history_event(storage::db::C
 
 // Seven days of history: `jobs` jobs of a mail source with two events
 // each, texts of made-up Latin words (a few with an accented capital) and
-// Chinese words, a mix of statuses, "Zeppelin" in the title of every
+// Chinese words, a mix of statuses, "Zeppelin 飞艇" in the title of every
 // thousandth job, all written as the intake writes them (write_job, which
 // indexes them), in one transaction.
 inline Result<void> seed_history(storage::db::Connection& connection, int jobs) {
@@ -147,7 +150,7 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
       job.priority = job.sensitivity = "normal";
       job.created_at = job.updated_at = job.ready_at = created;
       job.title = words(5);
-      if (i % 1000 == 0) job.title += " Zeppelin";
+      if (i % 1000 == 0) job.title += " Zeppelin 飞艇";
       job.text = words(30);
       for (int e = 0; e < 2; ++e) {
         EventRecord event;
@@ -173,7 +176,8 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
 inline std::filesystem::path shared_history_file(int jobs) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
-      ("tovu-bench-history-1-" + std::to_string(jobs) + ".sqlite");
+      ("tovu-bench-history-2-" + std::string(storage::db::search::kIndexVersion) + "-" +
+       std::to_string(jobs) + ".sqlite");
   if (std::filesystem::exists(file)) return file;
   SeededDatabase made([jobs](storage::db::Connection& c) { return seed_history(c, jobs); });
   // Closing the handle checkpoints the log into the file, which is kept

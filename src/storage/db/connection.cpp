@@ -11,6 +11,7 @@
 #include <string>
 
 #include "base/text/unicode.h"
+#include "storage/db/pair_tokenizer.h"
 
 namespace tovu::storage::db {
 
@@ -94,14 +95,17 @@ void text_contains(sqlite3_context* context, int, sqlite3_value** arguments) {
   sqlite3_result_int(context, found ? 1 : 0);
 }
 
-// The SQL functions of this system, on every connection it opens.
+// The SQL functions and the tokenizer of this system, on every connection
+// it opens.
 int register_functions(sqlite3* handle) {
   constexpr int kFlags = SQLITE_UTF8 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS;
-  const int rc = sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1, kFlags, nullptr,
-                                            &unicode_lower, nullptr, nullptr, nullptr);
+  int rc = sqlite3_create_function_v2(handle, kUnicodeLower.data(), 1, kFlags, nullptr,
+                                      &unicode_lower, nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
-  return sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr,
-                                    &text_contains, nullptr, nullptr, nullptr);
+  rc = sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr, &text_contains,
+                                  nullptr, nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
+  return register_pair_tokenizer(handle);
 }
 
 }  // namespace
@@ -403,16 +407,25 @@ Result<std::int64_t> execute_changes(Connection& connection, std::string_view sq
   return connection.changes();
 }
 
+namespace {
+
+// The first row's column 0 of a bound statement, or no value without a row.
+Result<std::optional<std::string>> first_text(Statement& statement) {
+  auto row = statement.step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  auto value = statement.text(0);
+  if (!value) return fail(std::move(value.error()));
+  return std::optional<std::string>(std::move(*value));
+}
+
+}  // namespace
+
 Result<std::optional<std::string>> query_text(Connection& connection, std::string_view sql,
                                               std::initializer_list<std::string_view> params) {
   auto statement = prepared(connection, sql, params);
   if (!statement) return fail(std::move(statement.error()));
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return std::optional<std::string>();
-  auto value = statement->text(0);
-  if (!value) return fail(std::move(value.error()));
-  return std::optional<std::string>(std::move(*value));
+  return first_text(*statement);
 }
 
 Result<std::optional<bool>> query_bool(Connection& connection, std::string_view sql,
@@ -482,6 +495,22 @@ Result<void> execute_bound(Connection& connection, std::string_view sql,
   auto statement = prepare_bound(connection, sql, params);
   if (!statement) return fail(std::move(statement.error()));
   return statement->run();
+}
+
+Result<void> execute_cached(Connection& connection, std::string_view sql,
+                            std::initializer_list<Param> params) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(**statement, params); !bound) return bound;
+  return (*statement)->run();
+}
+
+Result<std::optional<std::string>> query_text_cached(Connection& connection, std::string_view sql,
+                                                     std::initializer_list<Param> params) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(**statement, params); !bound) return fail(std::move(bound.error()));
+  return first_text(**statement);
 }
 
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,

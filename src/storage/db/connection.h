@@ -15,7 +15,7 @@
 // that ask for one (`cached`). Every connection carries the SQL function
 // unicode_lower(text), the full Unicode lower-case mapping of text::to_lower
 // (lower() of SQLite maps ASCII only), and text_contains(text, part), a byte
-// search of a text.
+// search of a text, and the FTS5 tokenizer of pair_tokenizer.h.
 // The SQLite header stays in the .cpp: `sqlite3` is only named here.
 #ifndef TOVU_STORAGE_DB_CONNECTION_H_
 #define TOVU_STORAGE_DB_CONNECTION_H_
@@ -180,6 +180,13 @@ Result<void> bind_params(Statement& statement, std::initializer_list<Param> para
 // Runs one statement with parameters of any type to its end.
 Result<void> execute_bound(Connection& connection, std::string_view sql,
                            std::initializer_list<Param> params);
+// `execute_bound` and `query_text` through the connection's statement
+// cache, for the statements that every job write runs (a statement on
+// `jobs` compiles its many triggers when prepared).
+Result<void> execute_cached(Connection& connection, std::string_view sql,
+                            std::initializer_list<Param> params);
+Result<std::optional<std::string>> query_text_cached(Connection& connection, std::string_view sql,
+                                                     std::initializer_list<Param> params);
 // The first row's column 0, or no value when there is no row or it is NULL.
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
                                                        std::initializer_list<Param> params);

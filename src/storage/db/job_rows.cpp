@@ -13,7 +13,7 @@ using domain::model::jobs::Job;
 
 Result<void> write_job(Connection& connection, const Job& job) {
   const std::string text = job.to_text();
-  if (auto written = execute_bound(
+  if (auto written = execute_cached(
           connection,
           "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6) ON "
           "CONFLICT(id) DO UPDATE SET status=excluded.status,ready_at=excluded.ready_at,data=excluded.data",

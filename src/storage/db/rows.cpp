@@ -13,7 +13,7 @@ Result<std::vector<std::string>> text_rows(Statement& statement) {
 }
 
 Result<std::optional<std::string>> query_job(Connection& connection, std::string_view id) {
-  return query_text(connection, "SELECT data FROM jobs WHERE id=?1", {id});
+  return query_text_cached(connection, "SELECT data FROM jobs WHERE id=?1", {id});
 }
 
 Result<std::vector<std::string>> open_job_texts(Connection& connection,

@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/digest.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/model/jobs/event_record.h"
@@ -52,16 +53,55 @@ Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view 
   }
 }
 
-// Adds the index row of the job's lowered text and its marker.
-Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content) {
+// Adds the index row of the job's lowered text, its marker (with the
+// digest of the row's sources) and its pairs.
+Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
+                        std::string_view digest) {
   if (auto row = execute(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
                          {job_id, content});
       !row) {
     return row;
   }
+  if (auto marked = execute(
+          connection,
+          "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id, digest) "
+          "VALUES(last_insert_rowid(), ?1, ?2)",
+          {job_id, digest});
+      !marked) {
+    return marked;
+  }
   return execute(connection,
-                 "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) VALUES(last_insert_rowid(), ?1)",
-                 {job_id});
+                 "INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, ?2 FROM jobs_fts_indexed "
+                 "WHERE job_id=?1",
+                 {job_id, content});
+}
+
+// The pairs of a row are removed by naming the text they were made of
+// (the pairs table keeps no text of its own), so every removal of index
+// rows goes through here or remove_row.
+Result<void> remove_rows_where(Connection& connection, std::string_view condition,
+                               std::initializer_list<std::string_view> values) {
+  if (auto pairs = execute(connection,
+                           fmt::format("INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
+                                       "SELECT 'delete', rowid, content FROM jobs_fts WHERE {}",
+                                       condition),
+                           values);
+      !pairs) {
+    return pairs;
+  }
+  return execute(connection, fmt::format("DELETE FROM jobs_fts WHERE {}", condition), values);
+}
+
+// Removes the row `rowid`, which holds `content`.
+Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
+  if (auto pairs = execute_bound(connection,
+                                 "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
+                                 "VALUES('delete', ?1, ?2)",
+                                 {rowid, content});
+      !pairs) {
+    return pairs;
+  }
+  return execute_bound(connection, "DELETE FROM jobs_fts WHERE rowid=?1", {rowid});
 }
 
 Result<void> catch_up(Connection& connection) {
@@ -74,16 +114,16 @@ Result<void> catch_up(Connection& connection) {
   for (const Job& job : *jobs) {
     // A job without a marker has no row as far as index_job knows; a row
     // left without one (a marker lost to an older layout) goes here.
-    if (auto stray = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id}); !stray) {
-      return stray;
-    }
+    if (auto stray = remove_rows_where(connection, "job_id=?1", {job.id}); !stray) return stray;
     if (auto indexed = index_job(connection, job); !indexed) return indexed;
   }
   return {};
 }
 
 Result<void> rebuild(Connection& connection) {
-  if (auto emptied = connection.execute_batch("DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;");
+  if (auto emptied = connection.execute_batch(
+          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;"
+          "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
       !emptied) {
     return emptied;
   }
@@ -116,56 +156,160 @@ Result<void> migrate(Connection& connection) {
       return indexes;
     }
   }
+  auto version = meta_row(connection, "fts5_index_version");
+  if (!version) return fail(std::move(version.error()));
+  // Another layout's markers and pairs are made anew (their columns and
+  // tokens may differ); its rows are rebuilt below.
+  if (*version != kIndexVersion) {
+    if (auto dropped = connection.execute_batch(
+            "DROP TABLE IF EXISTS jobs_fts_indexed; DROP TABLE IF EXISTS jobs_fts_pairs;");
+        !dropped) {
+      return dropped;
+    }
+  }
   if (auto tables = connection.execute_batch(
           "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
           "tokenize='trigram');"
-          "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY);");
+          "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
+          "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts_pairs USING fts5(content, content='', "
+          "detail=none, columnsize=0, tokenize='tovu_pairs');");
       !tables) {
     return tables;
   }
-  auto version = meta_row(connection, "fts5_index_version");
-  if (!version) return fail(std::move(version.error()));
   if (*version == kIndexVersion) return catch_up(connection);
   return rebuild(connection);
 }
 
+namespace {
+
+// The stored data of each event the job lists, in its order (no value for
+// an event that is missing): with the job's own indexed fields, everything
+// its indexed text is made of.
+std::vector<std::optional<std::string>> event_data(Connection& connection, const Job& job) {
+  std::vector<std::optional<std::string>> data;
+  if (job.event_ids.empty()) return data;
+  data.reserve(job.event_ids.size());
+  // One statement serves every event of the job; an event that cannot be
+  // read adds nothing.
+  auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
+  for (const std::string& id : job.event_ids) {
+    std::optional<std::string>& one = data.emplace_back();
+    if (!statement) continue;
+    (*statement)->reset();
+    if (!(*statement)->bind_text(1, id)) continue;
+    auto row = (*statement)->step();
+    if (!row || !*row) continue;
+    if (auto text = (*statement)->text(0)) one = std::move(*text);
+  }
+  return data;
+}
+
+// The digest of what the job's indexed text is made of, kept in its
+// marker: a write that leaves it as it was needs no indexed text.
+std::string sources_digest(const Job& job, const std::vector<std::optional<std::string>>& events) {
+  std::string sources;
+  const auto add = [&sources](std::string_view piece) {
+    sources += std::to_string(piece.size());
+    sources.push_back(':');
+    sources.append(piece);
+  };
+  add(job.title);
+  add(job.text);
+  add(job.source_name);
+  add(job.original_text);
+  for (const auto& event : events) {
+    if (event) {
+      add(*event);
+    } else {
+      sources.push_back('-');
+    }
+  }
+  return digest::sha256_hex(sources);
+}
+
+std::string text_of(const Job& job, const std::vector<std::optional<std::string>>& events) {
+  std::string content;
+  const auto add = [&](std::string_view piece) {
+    piece = text::trim(piece);
+    if (piece.empty()) return;
+    if (!content.empty()) content.push_back('\n');
+    content.append(piece);
+  };
+  add(job.title);
+  add(job.text);
+  add(job.source_name);
+  const std::string_view original = text::trim(job.original_text);
+  if (!original.empty() && original != text::trim(job.text)) add(original);
+  for (const auto& data : events) {
+    if (!data) continue;
+    auto event = domain::model::jobs::EventRecord::from_text(*data);
+    if (!event) continue;
+    add(event->title);
+    add(event->body);
+    add(event->source);
+  }
+  return content;
+}
+
+struct Marker {
+  std::int64_t rowid = 0;
+  std::string digest;
+};
+
+Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view job_id) {
+  auto statement =
+      connection.cached("SELECT rowid, COALESCE(digest,'') FROM jobs_fts_indexed WHERE job_id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_text(1, job_id); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<Marker>();
+  auto rowid = (*statement)->integer(0);
+  if (!rowid) return fail(std::move(rowid.error()));
+  auto digest = (*statement)->text(1);
+  if (!digest) return fail(std::move(digest.error()));
+  return std::optional<Marker>(Marker{*rowid, std::move(*digest)});
+}
+
+}  // namespace
+
 Result<void> index_job(Connection& connection, const Job& job) {
-  auto exists = table_exists(connection, "jobs_fts");
+  auto exists = query_text_cached(
+      connection, "SELECT name FROM sqlite_master WHERE type='table' AND name='jobs_fts'", {});
   if (!exists) return fail(std::move(exists.error()));
   if (!*exists) return {};
   // jobs_fts cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
   // marker has no row (the two are always written and removed together).
-  auto marker = query_nullable_integer(
-      connection, "SELECT rowid FROM jobs_fts_indexed WHERE job_id=?1", {std::string_view(job.id)});
+  auto marker = marker_of(connection, job.id);
   if (!marker) return fail(std::move(marker.error()));
   std::optional<std::string> content;
+  std::string digest;
   if (!job.deleted) {
-    auto lowered = indexed_content(connection, job);
-    if (!lowered) return fail(std::move(lowered.error()));
-    content = std::move(*lowered);
+    const auto events = event_data(connection, job);
+    digest = sources_digest(job, events);
+    // Most writes change the status, the playback or the content state,
+    // none of them indexed: the row stays as it is.
+    if (*marker && (*marker)->digest == digest) return {};
+    content = text::to_lower(text_of(job, events));
   }
   if (*marker) {
-    const std::string rowid = std::to_string(**marker);
-    if (content) {
-      // Most writes change the status, the playback or the content state,
-      // none of them indexed: the row stays as it is.
-      auto stored = query_nullable_text(connection,
-                                        "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
-                                        {**marker, std::string_view(job.id)});
-      if (!stored) return fail(std::move(stored.error()));
-      if (*stored == *content) return {};
+    auto stored = query_nullable_text(connection,
+                                      "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
+                                      {(*marker)->rowid, std::string_view(job.id)});
+    if (!stored) return fail(std::move(stored.error()));
+    if (content && *stored == *content) {
+      return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2 WHERE job_id=?1",
+                           {std::string_view(job.id), std::string_view(digest)});
     }
-    auto removed = execute_changes(connection, "DELETE FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
-                                   {rowid, job.id});
-    if (!removed) return fail(std::move(removed.error()));
-    if (*removed == 0) {
+    if (*stored) {
+      if (auto removed = remove_row(connection, (*marker)->rowid, **stored); !removed) return removed;
+    } else {
       // A marker whose rowid names another job's row (markers came apart
       // from their rows): the job's own rows are found by a scan, and every
       // marker is made again from the rows, so that searches, which go
       // through the markers, find every row again.
-      if (auto scanned = execute(connection, "DELETE FROM jobs_fts WHERE job_id=?1", {job.id});
-          !scanned) {
+      if (auto scanned = remove_rows_where(connection, "job_id=?1", {job.id}); !scanned) {
         return scanned;
       }
       if (auto remade = connection.execute_batch(
@@ -182,78 +326,89 @@ Result<void> index_job(Connection& connection, const Job& job) {
     return unmarked;
   }
   if (!content) return {};
-  return insert_row(connection, job.id, *content);
+  return insert_row(connection, job.id, *content, digest);
 }
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
-  auto content = indexed_content(connection, job);
-  if (!content) return fail(std::move(content.error()));
-  return insert_row(connection, job.id, *content);
+  const auto events = event_data(connection, job);
+  return insert_row(connection, job.id, text::to_lower(text_of(job, events)),
+                    sources_digest(job, events));
 }
 
 Result<std::string> indexed_content(Connection& connection, const Job& job) {
-  auto content = indexed_text(connection, job);
-  if (!content) return content;
-  return text::to_lower(*content);
+  return text::to_lower(text_of(job, event_data(connection, job)));
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
-  std::string content;
-  const auto add = [&](std::string_view piece) {
-    piece = text::trim(piece);
-    if (piece.empty()) return;
-    if (!content.empty()) content.push_back('\n');
-    content.append(piece);
-  };
-  add(job.title);
-  add(job.text);
-  add(job.source_name);
-  const std::string_view original = text::trim(job.original_text);
-  if (!original.empty() && original != text::trim(job.text)) add(original);
-  if (job.event_ids.empty()) return content;
-  // One statement serves every event of the job; an event that cannot be
-  // read adds nothing.
-  auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
-  if (!statement) return content;
-  for (const std::string& id : job.event_ids) {
-    (*statement)->reset();
-    if (!(*statement)->bind_text(1, id)) continue;
-    auto row = (*statement)->step();
-    if (!row || !*row) continue;
-    auto data = (*statement)->text(0);
-    if (!data) continue;
-    auto event = domain::model::jobs::EventRecord::from_text(*data);
-    if (!event) continue;
-    add(event->title);
-    add(event->body);
-    add(event->source);
-  }
-  return content;
+  return text_of(job, event_data(connection, job));
 }
 
 Result<void> prune_orphans(Connection& connection) {
-  if (auto rows = connection.execute_batch(
-          "DELETE FROM jobs_fts WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
-          "COALESCE(json_extract(data,'$.deleted'),0)=0)");
-      !rows) {
-    return rows;
+  // The orphans are found through their markers (a row and its marker are
+  // written and removed together): a job that is gone, or one of the few
+  // whose is_deleted is not 0, found through its index, so that no row's
+  // text and no job's data is read.
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT i.rowid, i.job_id FROM jobs_fts_indexed i WHERE NOT EXISTS(SELECT 1 FROM jobs j "
+      "WHERE j.id=i.job_id) OR i.job_id IN (SELECT id FROM jobs WHERE is_deleted>0 UNION ALL "
+      "SELECT id FROM jobs WHERE is_deleted<0)");
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<std::pair<std::int64_t, std::string>> orphans;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto rowid = statement->integer(0);
+    if (!rowid) return fail(std::move(rowid.error()));
+    auto job_id = statement->text(1);
+    if (!job_id) return fail(std::move(job_id.error()));
+    orphans.emplace_back(*rowid, std::move(*job_id));
   }
-  return connection.execute_batch(
-      "DELETE FROM jobs_fts_indexed WHERE job_id NOT IN (SELECT id FROM jobs WHERE "
-      "COALESCE(json_extract(data,'$.deleted'),0)=0)");
+  if (orphans.empty()) return {};
+  auto markers = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
+  if (!markers) return fail(std::move(markers.error()));
+  // Taking a row's pairs away reads its text again: when most rows go (the
+  // history was cleared) the few that stay are made anew instead.
+  if (static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) return rebuild(connection);
+  for (const auto& [rowid, job_id] : orphans) {
+    auto stored = query_nullable_text(connection,
+                                      "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
+                                      {rowid, std::string_view(job_id)});
+    if (!stored) return fail(std::move(stored.error()));
+    // A marker that names another job's row: the job's own rows are found
+    // by a scan.
+    auto removed = *stored ? remove_row(connection, rowid, **stored)
+                           : remove_rows_where(connection, "job_id=?1", {job_id});
+    if (!removed) return removed;
+    if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job_id});
+        !unmarked) {
+      return unmarked;
+    }
+  }
+  return {};
 }
 
-std::optional<std::string> fts_trigram_query(std::string_view text) {
-  const std::string_view trimmed = text::trim(text);
-  if (text::scalar_count(trimmed) < 3) return std::nullopt;
+namespace {
+
+// The text as one FTS5 string (quotes doubled): its tokens, one phrase.
+std::string fts_phrase(std::string_view text) {
   std::string phrase = "\"";
-  for (char c : trimmed) {
+  for (char c : text) {
     if (c == '"') phrase.push_back('"');
     phrase.push_back(c);
   }
   phrase.push_back('"');
   return phrase;
+}
+
+}  // namespace
+
+std::optional<std::string> fts_trigram_query(std::string_view text) {
+  const std::string_view trimmed = text::trim(text);
+  if (text::scalar_count(trimmed) < 3) return std::nullopt;
+  return fts_phrase(trimmed);
 }
 
 std::string like_substring_pattern(std::string_view text) {
@@ -285,9 +440,9 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   filter.term = lowered;
   auto phrase = fts_trigram_query(lowered);
   if (!phrase) {
-    // Fewer than three characters have no index: when a quarter of the
-    // newest jobs hold them the list walks its jobs testing each, which
-    // soon fills the page; else every row is scanned once for candidates.
+    // Fewer than three characters: when a quarter of the newest jobs hold
+    // them the list walks its jobs testing each, which soon fills the page,
+    // without collecting the many candidates.
     auto sampled = query_nullable_integer(
         connection,
         fmt::format("SELECT count(*) FROM (SELECT id FROM jobs ORDER BY created_at DESC,id DESC "
@@ -299,20 +454,31 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     if (sampled->value_or(0) * 4 >= kSample) {
       filter.condition =
           fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", holds);
+      filter.source = FilterSource::every_job;
       return std::optional<TextFilter>(std::move(filter));
     }
   }
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
-  // byte test stays the final word), for fewer every row whose text holds
-  // its bytes.
-  auto statement = phrase ? prepare_bound(connection,
-                                          "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1",
-                                          {std::string_view(*phrase)})
-                          : prepare_bound(connection,
-                                          fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)",
-                                                      kTextContains),
-                                          {std::string_view(lowered)});
+  // byte test stays the final word), for fewer those of its one token in
+  // the pairs table; a text that is not well-formed UTF-8 has no tokens to
+  // trust, so every row whose text holds its bytes is one.
+  std::string sql;
+  std::string argument;
+  if (phrase) {
+    filter.source = FilterSource::trigram_index;
+    sql = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
+    argument = *phrase;
+  } else if (text::is_valid_utf8(lowered)) {
+    filter.source = FilterSource::pair_index;
+    sql = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
+    argument = fts_phrase(lowered);
+  } else {
+    filter.source = FilterSource::scan;
+    sql = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
+    argument = lowered;
+  }
+  auto statement = prepare_bound(connection, sql, {std::string_view(argument)});
   if (!statement) return fail(std::move(statement.error()));
   std::string rowids = "[";
   std::uint64_t candidates = 0;

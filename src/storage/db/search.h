@@ -1,20 +1,23 @@
 // Full-text search of jobs: four generated columns of `jobs` (is_deleted,
 // is_archived, is_handled, job_kind) with two indexes on them, the FTS5
 // table jobs_fts (trigram tokenizer) with one row per job that is not
-// deleted, the markers of current rows (jobs_fts_indexed), and the
-// translation of a user's search text into a filter of the job list.
+// deleted, the markers of current rows (jobs_fts_indexed: the row's rowid
+// and the digest of its sources), the pairs of
+// each row under the same rowid (jobs_fts_pairs, contentless, tokenizer of
+// pair_tokenizer.h), and the translation of a user's search text into a
+// filter of the job list.
 //
 // The indexed text of a job is its title, text, source name, its original
 // text when that differs from the text, and the title, body and source of
 // each of its events, each trimmed, empty pieces skipped, joined by line
 // feeds; its row holds that text lowered by text::to_lower, so that a
 // search compares bytes. The meta row "fts5_index_version" names the index
-// layout ("3"); any other value rebuilds the index at the next open.
+// layout ("4"); any other value rebuilds the index at the next open.
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
-// FTS5 phrase for three characters or more, else of a byte scan of the
-// lowered texts (text_contains, connection.h), each confirmed by the bytes
-// of its row.
+// FTS5 phrase for three characters or more, else of the text's token in
+// the pairs table, each confirmed by the bytes of its row (text_contains,
+// connection.h).
 // The storage call `Database::snapshot_events` (database.h) is defined in
 // search.cpp.
 #ifndef TOVU_STORAGE_DB_SEARCH_H_
@@ -36,7 +39,7 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-inline constexpr std::string_view kIndexVersion = "3";
+inline constexpr std::string_view kIndexVersion = "4";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs
@@ -44,8 +47,10 @@ inline constexpr std::string_view kIndexVersion = "3";
 Result<void> migrate(Connection& connection);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),
-// unless the row holds the job's lowered text already. Called at the end
-// of every write_job.
+// unless its marker holds the digest of what the job's indexed text is
+// made of (its indexed fields and the stored data of its events) or the
+// row holds the job's lowered text already. Called at the end of every
+// write_job.
 Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
 
 // Adds the job's index row and marker; a deleted job gets none.
@@ -56,7 +61,9 @@ Result<void> write_index_row(Connection& connection, const domain::model::jobs::
 Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
 Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job);
 
-// Removes the index rows of jobs that are gone or deleted.
+// Removes the index rows, markers and pairs of jobs that are gone or
+// deleted, found through the markers; when most rows go, the index is made
+// anew from the jobs that stay.
 Result<void> prune_orphans(Connection& connection);
 
 // The trimmed text as one FTS5 phrase (quotes doubled), or no value for
@@ -75,8 +82,16 @@ std::string like_substring_pattern(std::string_view text);
 // list's order when the candidates are many (for a short text held by a
 // quarter of the newest jobs, without collecting candidates), and looks
 // them up when few.
+enum class FilterSource {
+  every_job,      // a short text common among the newest jobs: each job is tested
+  trigram_index,  // three characters or more: the trigram phrase
+  pair_index,     // one or two characters: their token in jobs_fts_pairs
+  scan,           // a short text that is not well-formed UTF-8: every row's bytes
+};
+
 struct TextFilter {
   std::string condition;
+  FilterSource source = FilterSource::every_job;
   std::string candidates;  // ?N: a JSON array of jobs_fts rowids (unread when walking
                            // a short text's jobs directly)
   std::string term;        // ?N+1

@@ -245,7 +245,7 @@ TEST_F(Readers, AJobWrittenAsDeletedLeavesTheIndex) {
   EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts")
                 + scalar(file(), "SELECT COUNT(*) FROM jobs_fts_indexed"),
             "00");
-  sql("INSERT INTO jobs_fts VALUES('orphan','x');INSERT INTO jobs_fts_indexed VALUES('orphan')");
+  sql("INSERT INTO jobs_fts VALUES('orphan','x');INSERT INTO jobs_fts_indexed(job_id) VALUES('orphan')");
   ASSERT_EQ(outcome(on_thread([](db::Connection& c) { return db::search::prune_orphans(c); })), "ok");
   EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts"), "0");
 }

@@ -234,7 +234,7 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "table sms_claims", "table reminder_plans", "table reminder_batches",
       "table reminder_occurrences", "table mail_visibility", "table mail_setup_attempts",
       "index mail_setup_source", "table mail_owned_credentials", "index jobs_visible_created",
-      "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table usage_metrics",
+      "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table jobs_fts_pairs", "table usage_metrics",
       "index mail_ledger_notification_job", "table job_events", "index job_events_event",
       "trigger job_events_insert", "trigger job_events_update", "trigger job_events_delete",
       // step 21
@@ -252,7 +252,7 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "
                             "cid"),
             (std::vector<std::string>{"is_deleted", "is_archived", "is_handled", "job_kind"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "3");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "4");
 }
 
 TEST(Schema, RevisionsSeedEveryStoredSourceAndRuleOnce) {

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -137,6 +138,116 @@ TEST_F(Search, ARewriteReplacesOnlyTheJobsOwnIndexRow) {
   EXPECT_EQ(find("οδος"), Rows{"greek"});
 }
 
+// A write that leaves the job's indexed fields and its events' data as
+// they were leaves its row alone without making its text again (a row
+// changed behind its back stays so); a change of any of them, an event's
+// stored data too, makes the row again.
+TEST_F(Search, ARowIsMadeAgainOnlyWhenWhatItIsMadeOfChanges) {
+  auto event = event_record("ev", 10);
+  put_event(event);
+  Job job = stored("sale");
+  job.event_ids = {"ev", "missing"};
+  put(job);
+  const auto content = [&] { return value("SELECT content FROM jobs_fts WHERE job_id='sale'"); };
+  EXPECT_EQ(content(), "sale: 50% off\ntitle ev\nbody ev\nsource");
+  sql("UPDATE jobs_fts SET content='behind its back' WHERE job_id='sale'");
+  job.status = "playing";
+  job.handled = true;
+  put(job);
+  EXPECT_EQ(content(), "behind its back");
+
+  event.body = "Changed Body";
+  put_event(event);
+  put(job);
+  EXPECT_EQ(content(), "sale: 50% off\ntitle ev\nchanged body\nsource");
+  EXPECT_EQ(find("changed"), Rows{"sale"});
+  struct Case {
+    const char* field;
+    void (*change)(Job&);
+  } cases[] = {
+      {"title", [](Job& j) { j.title = "Sale: 60% off"; }},
+      {"text", [](Job& j) { j.text = "a text"; }},
+      {"source name", [](Job& j) { j.source_name = "Shop"; }},
+      {"original text", [](Job& j) { j.original_text = "an original"; }},
+      {"events", [](Job& j) { j.event_ids = {"missing"}; }},
+  };
+  for (const Case& c : cases) {
+    sql("UPDATE jobs_fts SET content='behind its back' WHERE job_id='sale'");
+    c.change(job);
+    put(job);
+    EXPECT_NE(content(), "behind its back") << c.field;
+  }
+  EXPECT_EQ(content(), "sale: 60% off\na text\nshop\nan original");
+}
+
+// A row's pairs are its characters and their neighbouring pairs, white
+// space left out; rewriting or deleting the job takes them away again.
+TEST_F(Search, ShortTermsAreTokensOfThePairsTable) {
+  sql("CREATE VIRTUAL TABLE temp.pair_terms USING fts5vocab(main, jobs_fts_pairs, row)");
+  const auto terms = [&] {
+    return value("SELECT group_concat(term||'='||doc, '|') FROM (SELECT * FROM temp.pair_terms "
+                 "ORDER BY term)");
+  };
+  const auto tokens_of = [&](const std::string& id) {
+    return value("SELECT group_concat(term, '|') FROM (SELECT term FROM temp.pair_terms t WHERE "
+                 "EXISTS(SELECT 1 FROM jobs_fts_pairs p WHERE jobs_fts_pairs MATCH '\"'||"
+                 "replace(t.term,'\"','\"\"')||'\"' AND p.rowid=(SELECT rowid FROM jobs_fts_indexed "
+                 "WHERE job_id='" + id + "')) ORDER BY term)");
+  };
+  const std::string before = terms();
+  Job job = pending_job("pairs");
+  job.title = "会议 Ab\nc";
+  job.source_name = "";
+  job.text = "";
+  put(job);
+  EXPECT_EQ(tokens_of("pairs"), "a|ab|b|c|会|会议|议");
+  job.title = "x";
+  put(job);
+  EXPECT_EQ(tokens_of("pairs"), "x");
+  job.deleted = true;
+  put(job);
+  EXPECT_EQ(terms(), before);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM temp.pair_terms WHERE term GLOB '* *' OR instr(term, "
+                  "char(10))"),
+            "0");
+}
+
+// Pruning takes away the rows, markers and pairs of the jobs that are gone
+// or deleted behind the index's back, and nothing of the others; when most
+// jobs went, what stays is the same.
+TEST_F(Search, PruningRemovesExactlyTheOrphans) {
+  sql("CREATE VIRTUAL TABLE temp.pair_terms USING fts5vocab(main, jobs_fts_pairs, row)");
+  const auto docs_of = [&](const std::string& term) {
+    return value("SELECT COALESCE((SELECT doc FROM temp.pair_terms WHERE term='" + term + "'),0)");
+  };
+  const auto prune = [&] {
+    auto pruned = on_thread([](db::Connection& c) { return db::search::prune_orphans(c); });
+    ASSERT_TRUE(pruned) << pruned.error().message;
+  };
+  const auto indexed = [&] {
+    return rows("SELECT f.job_id||'='||i.job_id FROM jobs_fts f JOIN jobs_fts_indexed i ON "
+                "i.rowid=f.rowid ORDER BY 1");
+  };
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cafe=cafe", "cjk=cjk", "greek=greek", "literal=literal",
+                             "quote=quote", "sale=sale"}));
+  sql("DELETE FROM jobs WHERE id='sale';"
+      "UPDATE jobs SET data=json_set(data,'$.deleted',json('true')) WHERE id='literal'");
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cafe=cafe", "cjk=cjk", "greek=greek", "quote=quote"}));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM jobs_fts") + value("SELECT COUNT(*) FROM jobs_fts_indexed"),
+            "44");
+  EXPECT_EQ(docs_of("0%") + docs_of("_x") + docs_of("明天") + docs_of("é"), "0011");
+  EXPECT_EQ(find("%"), Rows{});
+  EXPECT_EQ(find("明"), Rows{"cjk"});
+
+  sql("DELETE FROM jobs WHERE id IN ('cafe','greek','quote')");
+  prune();
+  EXPECT_EQ(indexed(), (Rows{"cjk=cjk"}));
+  EXPECT_EQ(docs_of("明天") + docs_of("é") + docs_of("οδ"), "100");
+  EXPECT_EQ(find("天"), Rows{"cjk"});
+}
+
 // An event listed by several jobs is listed once; it is listed while one
 // job that is not deleted lists it. Equal times list the greater id first.
 TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
@@ -224,6 +335,22 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     });
   });
   ASSERT_TRUE(written) << written.error().message;
+  // Rewritten and deleted jobs leave no pairs of their old texts behind
+  // that a search would trust.
+  for (std::size_t i = 0; i < jobs.size(); ++i) {
+    if (i % 7 == 3) jobs[i].title = random_text(random, 1 + random() % 30);
+    if (i % 11 == 5) jobs[i].deleted = true;
+  }
+  auto rewritten = on_thread([&jobs](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (i % 7 != 3 && i % 11 != 5) continue;
+        if (auto one = db::write_job(c, jobs[i]); !one) return one;
+      }
+      return {};
+    });
+  });
+  ASSERT_TRUE(rewritten) << rewritten.error().message;
 
   std::vector<std::string> terms = {"zzz", "Q",  "😀👍🏽", "会议明天", "东京", "ẞ",
                                     "SS",  "KAM", "am",   "会",       "m会 "};
@@ -242,6 +369,7 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
   std::size_t looked_up = 0;
   std::size_t walked = 0;
   std::size_t tested = 0;
+  std::map<db::search::FilterSource, std::size_t> sources;
   for (const std::string& term : terms) {
     const std::string lowered = tovu::text::to_lower(tovu::text::trim(term));
     if (lowered.empty()) continue;
@@ -249,6 +377,7 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     // (the trimmed title); the list also finds it in the title it shows.
     std::vector<const Job*> expected;
     for (const Job& job : jobs) {
+      if (job.deleted) continue;
       if (tovu::text::to_lower(tovu::text::trim(job.title)).find(lowered) != std::string::npos &&
           tovu::text::to_lower(job.title + "  ").find(lowered) != std::string::npos) {
         expected.push_back(&job);
@@ -263,6 +392,7 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     auto filter = on_thread([&term](db::Connection& c) { return db::search::text_filter(c, term, 1); });
     ASSERT_TRUE(filter && *filter) << term;
     const std::string& condition = (*filter)->condition;
+    ++sources[(*filter)->source];
     if (!condition.starts_with("EXISTS")) {
       ++looked_up;
     } else if (condition.find("json_each") != std::string::npos) {
@@ -299,6 +429,11 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
   EXPECT_GT(looked_up, 0u);
   EXPECT_GT(walked, 0u);
   EXPECT_GT(tested, 0u);
+  // Short terms held by few jobs come from the pairs table, none from a
+  // scan of every row.
+  EXPECT_GT(sources[db::search::FilterSource::pair_index], 0u);
+  EXPECT_GT(sources[db::search::FilterSource::trigram_index], 0u);
+  EXPECT_EQ(sources[db::search::FilterSource::scan], 0u);
 }
 
 }  // namespace

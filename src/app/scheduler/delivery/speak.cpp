@@ -118,15 +118,16 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
     core.changed();
     co_return PartOutcome::next_candidate;
   }
-  auto start_run = [id = job.id](db::Connection& connection) {
-    return db::transaction(connection, [&] { return playback_run_in(connection, id, wall_now()); });
-  };
-  auto run = co_await core.db().call(std::move(start_run));
-  if (!run) co_return std::unexpected(std::move(run.error()));
   const std::uint64_t index = progress->next;
   const SpeechPart part = progress->parts[index];
+  // The playback run and the claim share one storage call and one commit.
   auto claim = [id = job.id](db::Connection& connection) {
-    return db::transaction(connection, [&] { return claim_in(connection, id, wall_now()); });
+    return db::transaction(connection, [&]() -> Result<bool> {
+      if (auto run = playback_run_in(connection, id, wall_now()); !run) {
+        return std::unexpected(std::move(run.error()));
+      }
+      return claim_in(connection, id, wall_now());
+    });
   };
   auto claimed = co_await core.db().call(std::move(claim));
   if (!claimed) co_return std::unexpected(std::move(claimed.error()));
