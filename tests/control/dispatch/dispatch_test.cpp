@@ -140,10 +140,12 @@ TEST(ActionTable, ListsTheSixtySevenNamesOnceInTableOrder) {
 }
 
 TEST(ActionTable, EveryNameReachesItsRow) {
+  tovu::native::testing::set_applications_answer("[]");
   for (const Row& row : kRows) {
     if (row.answer.empty()) continue;
     EXPECT_EQ(answer(row.method, row.params), row.answer) << row.method;
   }
+  tovu::native::testing::set_applications_answer(std::nullopt);
 }
 
 TEST(ActionTable, PermissionsAnswerTheBridgeFailure) {
