@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/model/clock.h"
+#include "storage/db/notification_policy.h"
 #include "storage/db/return_timeline.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
@@ -291,6 +292,32 @@ TEST_F(TimelineTest, PrepareAnswersForOtherBriefings) {
   put_job(make_job("brief", "local", "pending_summary"));
   EXPECT_EQ(prepare("zh"), rt::Prepared::not_timeline);
   EXPECT_FALSE(*await(db_.timeline_pending()));
+}
+
+}  // namespace
+
+namespace {
+
+// A timeline that reads a sender-only source's announcement may be
+// announced while its text is current, the replay of it too.
+TEST_F(TimelineTest, TimelineIsAllowedByItsTextNotItsSources) {
+  jobs::Job chat = member("a", notices_, kNineOhFive, "an old announcement");
+  chat.summary_mode = "notification_sender";
+  put_job(chat);
+  jobs::Job mail = member("b", mail_, kHalfPastTen, "second");
+  briefing({chat, mail});
+  ASSERT_EQ(prepare("zh"), rt::Prepared::changed);
+  jobs::Job done = stored("brief");
+  const auto allowed = [&](const jobs::Job& job) {
+    return *on_db([&](db::Connection& c) { return db::notification_policy::allowed(c, job); });
+  };
+  EXPECT_TRUE(allowed(done));
+  jobs::Job replay = done;
+  replay.id = "replay";
+  replay.replay_of = "brief";
+  EXPECT_TRUE(allowed(replay));
+  done.text += " ";
+  EXPECT_FALSE(allowed(done));
 }
 
 }  // namespace
