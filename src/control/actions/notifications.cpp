@@ -73,7 +73,7 @@ Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsPara
   for (const std::string& id : changed) {
     auto cancelled = co_await app::core::sources::retire_source(core, id);
     if (!cancelled) co_return failed(cancelled.error().message);
-    auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db());
+    auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), id);
     if (!merged) co_return failed(merged.error().message);
   }
   core.changed();

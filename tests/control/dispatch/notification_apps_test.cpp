@@ -14,6 +14,7 @@
 #include "control/dispatch.h"
 #include "storage/db/connection.h"
 #include "support/control_server.h"
+#include "support/notification_jobs.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -62,6 +63,11 @@ std::string source_id_of(std::string_view bundle) {
         c, "SELECT id FROM sources WHERE json_extract(data,'$.config.bundle_id')=?1", {bundle});
   });
   return id && *id ? **id : "";
+}
+
+std::string job_text(const std::string& query) {
+  auto found = core().db().call_blocking([&](storage::db::Connection& c) { return storage::db::query_text(c, query); });
+  return found && *found ? **found : "<none>";
 }
 
 void clear_sources() {
@@ -159,6 +165,30 @@ TEST_F(NotificationApps, EditsCheckTheRequestRevisionOverTheSocket) {
     EXPECT_TRUE(current.has_value()) << (current ? "" : current.error().message);
   }());
   EXPECT_EQ(notification_sources(), "org.app5=App 5");
+}
+
+TEST_F(NotificationApps, APolicyEditSendsJobsBackAndMergesThemAddingTouchesNothing) {
+  ASSERT_EQ(answer("save_notification_apps", R"({"bundle_ids":["org.app0"]})"), "ok null");
+  const std::string id = source_id_of("org.app0");
+  auto seeded = core().db().call_blocking([&](storage::db::Connection& c) -> Result<void> {
+    if (auto put = testing::put_notice(c, "edit-a", id, "Bob", 1000); !put) return put;
+    return testing::put_notice(c, "edit-b", id, "Bob", 2000);
+  });
+  ASSERT_TRUE(seeded) << seeded.error().message;
+  const std::string jobs = "SELECT group_concat(id||':'||status||':'||json_array_length(data,'$.event_ids')) FROM "
+                           "(SELECT * FROM jobs WHERE source_id='" + id + "' ORDER BY id)";
+  ASSERT_EQ(answer("save_notification_apps", R"({"bundle_ids":["org.app1"]})"), "ok null");
+  EXPECT_EQ(job_text(jobs), "edit-a:queued:1,edit-b:queued:1");
+
+  const std::string options = R"({"summary_enabled":true,"sender_only":true,"debounce_enabled":true,"debounce_seconds":30})";
+  EXPECT_EQ(answer("save_notification_apps",
+                   R"({"bundle_ids":["org.app0"],"source_id":")" + id + R"(","options":)" + options + "}"),
+            "ok null");
+  // Merged into one job sent back for its summary (which the summary
+  // worker may already have taken up).
+  EXPECT_EQ(job_text("SELECT group_concat(id||':'||json_array_length(data,'$.event_ids')) FROM jobs WHERE source_id='" +
+                     id + "'"),
+            "edit-a:2");
 }
 
 TEST_F(NotificationApps, RecheckStoresTheProbedStatus) {
