@@ -10,6 +10,7 @@
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/briefing_delivery.h"
+#include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/mail_visibility.h"
@@ -52,16 +53,13 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
     if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
     return false;
   }
-  auto summarizes = query_bool(connection,
-                               "SELECT (json_extract(data,'$.enabled') AND COALESCE(json_extract(data,'$.summary_enabled'),0) "
-                               "AND json_extract(data,'$.kind')<>'notification') FROM sources WHERE id=?1",
-                               {job.source_id});
+  auto summarizes = source_summarizes(connection, job.source_id);
   if (!summarizes) return fail(std::move(summarizes.error()));
   if (timeline) {
     auto eligible = return_timeline::eligible(connection, job);
     if (!eligible) return fail(std::move(eligible.error()));
     if (!*eligible) return false;
-  } else if (!summarizes->value_or(false)) {
+  } else if (!*summarizes) {
     return false;
   }
   if (job.event_ids.empty() || job.event_ids.size() > kMaxUnits) {
