@@ -2,10 +2,13 @@
 
 #include <algorithm>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "base/json/value.h"
+#include "base/json/write.h"
 #include "base/text/utf8.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
@@ -51,32 +54,64 @@ Result<std::optional<std::string>> gather_key(Connection& connection, const Sour
   return key;
 }
 
-// Folds `job` into `base`: its events, expiry, receipts and playback runs;
-// its replays are cancelled and its row goes.
-Result<void> merge_into(Connection& connection, Job& base, const Job& job) {
-  base.expires_at = base.expires_at && job.expires_at ? std::optional(std::max(*base.expires_at, *job.expires_at))
-                                                      : std::nullopt;
-  base.event_ids.insert(base.event_ids.end(), job.event_ids.begin(), job.event_ids.end());
-  if (auto moved = execute(connection, "UPDATE receipts SET job_id=?1 WHERE job_id=?2", {base.id, job.id}); !moved) {
-    return moved;
+std::string ids_json(const std::vector<std::string>& ids) {
+  json::Array list;
+  for (const std::string& id : ids) list.emplace_back(id);
+  return json::write_compact(json::Value(std::move(list)));
+}
+
+// The jobs among `ids` that some job replays, in one pass over the jobs.
+Result<std::set<std::string>> replayed(Connection& connection, const std::vector<std::string>& ids) {
+  auto statement = prepare_bound(connection,
+                                 "SELECT DISTINCT json_extract(data,'$.replay_of') FROM jobs WHERE "
+                                 "json_extract(data,'$.replay_of') IN (SELECT value FROM json_each(?1))",
+                                 {ids_json(ids)});
+  if (!statement) return fail(std::move(statement.error()));
+  auto rows = text_rows(*statement);
+  if (!rows) return fail(std::move(rows.error()));
+  return std::set<std::string>(rows->begin(), rows->end());
+}
+
+// Folds the batch's further jobs into its base: their events and expiry,
+// receipts and playback runs; their replays are cancelled and their rows
+// go (with their cached audio).
+Result<void> fold(Connection& connection, Batch& batch, const std::set<std::string>& with_replays) {
+  Job& base = batch.jobs.front();
+  std::vector<std::string> folded;
+  for (std::size_t i = 1; i < batch.jobs.size(); ++i) {
+    const Job& job = batch.jobs[i];
+    base.expires_at = base.expires_at && job.expires_at
+                          ? std::optional(std::max(*base.expires_at, *job.expires_at))
+                          : std::nullopt;
+    base.event_ids.insert(base.event_ids.end(), job.event_ids.begin(), job.event_ids.end());
+    folded.push_back(job.id);
   }
-  if (auto moved = execute(connection,
-                           "UPDATE playback_runs SET job_id=?1,executor_id=CASE WHEN executor_id=?2 THEN ?1 ELSE "
-                           "executor_id END WHERE job_id=?2",
-                           {base.id, job.id});
+  const std::string ids = ids_json(folded);
+  if (auto moved = execute(connection, "UPDATE receipts SET job_id=?1 WHERE job_id IN (SELECT value FROM json_each(?2))",
+                           {base.id, ids});
       !moved) {
     return moved;
   }
-  // A replay of the merged-away job would name a job that is gone.
-  if (auto cancelled = playback::cancel_for_deleted(connection, job.id); !cancelled) return cancelled;
-  return execute(connection, "DELETE FROM jobs WHERE id=?1", {job.id});
+  for (const std::string& id : folded) {
+    if (auto moved = execute(connection,
+                             "UPDATE playback_runs SET job_id=?1,executor_id=CASE WHEN executor_id=?2 THEN ?1 ELSE "
+                             "executor_id END WHERE job_id=?2",
+                             {base.id, id});
+        !moved) {
+      return moved;
+    }
+    // A replay of the merged-away job would name a job that is gone.
+    if (with_replays.contains(id)) {
+      if (auto cancelled = playback::cancel_for_deleted(connection, id); !cancelled) return cancelled;
+    }
+  }
+  return execute(connection, "DELETE FROM jobs WHERE id IN (SELECT value FROM json_each(?1))", {ids});
 }
 
-Result<void> merge(Connection& connection, const Source& source, Batch& batch, std::int64_t now) {
+Result<void> merge(Connection& connection, const Source& source, Batch& batch, std::int64_t now,
+                   const std::set<std::string>& with_replays) {
+  if (auto folded = fold(connection, batch, with_replays); !folded) return folded;
   Job& base = batch.jobs.front();
-  for (std::size_t i = 1; i < batch.jobs.size(); ++i) {
-    if (auto merged = merge_into(connection, base, batch.jobs[i]); !merged) return merged;
-  }
   if (auto ordered = notification_policy::order_originals(connection, base); !ordered) return ordered;
   if (auto finished = execute_bound(connection,
                                     "UPDATE playback_runs SET finished_at=COALESCE(finished_at,?2) WHERE job_id=?1 "
@@ -143,9 +178,16 @@ Result<void> consolidate(Connection& connection, const Source& source) {
       fits->jobs.push_back(std::move(job));
     }
   }
+  std::vector<std::string> merged_away;
+  for (const Batch& batch : batches) {
+    for (std::size_t i = 1; i < batch.jobs.size(); ++i) merged_away.push_back(batch.jobs[i].id);
+  }
+  if (merged_away.empty()) return {};
+  auto with_replays = replayed(connection, merged_away);
+  if (!with_replays) return fail(std::move(with_replays.error()));
   for (Batch& batch : batches) {
     if (batch.jobs.size() < 2) continue;
-    if (auto merged = merge(connection, source, batch, now); !merged) return merged;
+    if (auto merged = merge(connection, source, batch, now, *with_replays); !merged) return merged;
   }
   return {};
 }

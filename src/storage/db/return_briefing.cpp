@@ -1,6 +1,7 @@
 // Building the return briefings from the held backlog (declared in
 // briefing_delivery.h).
 #include <algorithm>
+#include <map>
 #include <optional>
 #include <string>
 #include <utility>
@@ -35,11 +36,30 @@ struct Group {
   std::size_t units = 0;
 };
 
+// Whether each source summarises, asked once per source.
+class SourceAnswers {
+ public:
+  Result<bool> summarizes(Connection& connection, const std::string& source_id) {
+    if (auto known = answers_.find(source_id); known != answers_.end()) return known->second;
+    auto answer = source_summarizes(connection, source_id);
+    if (answer) answers_.emplace(source_id, *answer);
+    return answer;
+  }
+
+ private:
+  std::map<std::string, bool> answers_;
+};
+
 // Whether the job goes into a briefing; a job that leaves the backlog
 // (expired, or a batch of a size no briefing takes) is written here.
-Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now) {
+Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now, SourceAnswers& sources) {
+  const bool expired = job.expires_at && *job.expires_at <= now;
+  auto summarizes = sources.summarizes(connection, job.source_id);
+  if (!summarizes) return fail(std::move(summarizes.error()));
   if (!timeline) {
     if (job.summary_retry.attempts != 0 || job.summary_retry.failure_kind) return false;
+    // Left out either way, unless it is to be marked expired first.
+    if (!*summarizes && !expired) return false;
     auto inputs = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM mail_summary_inputs WHERE job_id=?1)", {job.id});
     if (!inputs) return fail(std::move(inputs.error()));
     if (inputs->value_or(false)) return false;
@@ -47,14 +67,12 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
   auto visible = mail_visibility::project(connection, job);
   if (!visible) return fail(std::move(visible.error()));
   if (!*visible) return false;
-  if (job.expires_at && *job.expires_at <= now) {
+  if (expired) {
     job.status = "expired";
     job.wait_reason.reset();
     if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
     return false;
   }
-  auto summarizes = source_summarizes(connection, job.source_id);
-  if (!summarizes) return fail(std::move(summarizes.error()));
   if (timeline) {
     auto eligible = return_timeline::eligible(connection, job);
     if (!eligible) return fail(std::move(eligible.error()));
@@ -167,8 +185,9 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection) {
 
   const std::int64_t now = domain::model::now_ms();
   std::vector<Group> groups(1);
+  SourceAnswers sources;
   for (Job& job : *backlog) {
-    auto taken = takes_part(connection, job, *timeline, now);
+    auto taken = takes_part(connection, job, *timeline, now, sources);
     if (!taken) return fail(std::move(taken.error()));
     if (!*taken) continue;
     const std::size_t weight = *timeline ? 1 : job.event_ids.size();

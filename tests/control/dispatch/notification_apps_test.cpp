@@ -15,6 +15,7 @@
 #include "storage/db/connection.h"
 #include "support/control_server.h"
 #include "support/notification_jobs.h"
+#include "tests/control/dispatch/answer.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -25,12 +26,6 @@ namespace fake = tovu::native::testing;
 
 app::core::Core& core() { return *ControlServer::get().state().core; }
 
-std::string answer(std::string_view method, std::string_view params_text) {
-  auto params = params_text.empty() ? json::Value(nullptr) : *json::parse(params_text);
-  auto answered = ControlServer::get().run(dispatch(core(), std::string(method), std::move(params)));
-  if (!answered) return "err " + answered.error();
-  return "ok " + json::write_compact(*answered);
-}
 
 std::string apps(int count) {
   std::string text = "[";

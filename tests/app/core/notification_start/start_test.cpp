@@ -2,14 +2,14 @@
 #include <gtest/gtest.h>
 
 #include "app/core/core.h"
-#include "app/host/core_options.h"
-#include "base/json/parse.h"
 #include "base/runtime/runtime.h"
 #include "domain/model/jobs/source.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "support/core_data_dir.h"
 #include "support/notification_jobs.h"
+#include "support/source_record.h"
+#include "support/started_core.h"
 
 namespace tovu::app::core {
 namespace {
@@ -20,13 +20,8 @@ TEST(NotificationStart, MergesABurstOfOneSender) {
     auto opened = storage::db::Database::open_profile(dir);
     ASSERT_TRUE(opened) << opened.error().message;
     auto seeded = opened->call_blocking([](storage::db::Connection& c) -> Result<void> {
-      domain::model::jobs::Source source;
-      source.id = "chat";
-      source.name = "Chat";
-      source.kind = "notification";
-      source.enabled = true;
-      source.sensitivity = "normal";
-      source.config = *json::parse(R"({"bundle_id":"org.chat"})");
+      domain::model::jobs::Source source = testing::source_record("chat", "notification", "Chat");
+      source.config["bundle_id"] = "org.chat";
       if (auto put = storage::db::execute(c, "INSERT INTO sources(id,data) VALUES(?1,?2)", {source.id, source.to_text()});
           !put) {
         return put;
@@ -38,11 +33,7 @@ TEST(NotificationStart, MergesABurstOfOneSender) {
     ASSERT_TRUE(seeded) << seeded.error().message;
   }
   auto runtime = std::move(*::tovu::runtime::Runtime::create());
-  host::CoreOptions options;
-  options.data_dir = dir;
-  options.resources_dir = dir;
-  options.log_dir = dir / "logs";
-  auto started = ::tovu::runtime::block_on(*runtime, Core::start(std::move(options)));
+  auto started = testing::start_core(*runtime, dir, nullptr, nullptr);
   ASSERT_TRUE(started) << started.error().message;
   auto jobs = (*started)->db().call_blocking([](storage::db::Connection& c) {
     return storage::db::query_text(c,
