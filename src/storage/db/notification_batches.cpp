@@ -61,9 +61,12 @@ std::string ids_json(const std::vector<std::string>& ids) {
 }
 
 // The jobs among `ids` that some job replays, in one pass over the jobs.
+// Rows are compact JSON, where only a replay holds the text
+// "replay_of":" (others hold null): the text test spares parsing the rest.
 Result<std::set<std::string>> replayed(Connection& connection, const std::vector<std::string>& ids) {
   auto statement = prepare_bound(connection,
                                  "SELECT DISTINCT json_extract(data,'$.replay_of') FROM jobs WHERE "
+                                 "instr(data,'\"replay_of\":\"')>0 AND "
                                  "json_extract(data,'$.replay_of') IN (SELECT value FROM json_each(?1))",
                                  {ids_json(ids)});
   if (!statement) return fail(std::move(statement.error()));
