@@ -24,7 +24,6 @@ class ReturnBriefing : public StoreTest {
     jobs::Source hooks = make_source("hooks", "webhook");
     hooks.name = "Hooks";
     put_source(hooks);
-    put_source(make_source("quiet", "webhook"));
     jobs::Source quiet = make_source("quiet", "webhook");
     quiet.summary_enabled = false;
     put_source(quiet);
