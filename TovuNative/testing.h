@@ -85,6 +85,14 @@ void reset_session();
 // The system asked to end the session and the service has not answered.
 bool termination_pending();
 
+// The installed-application list: the data folders scanned in place of
+// the XDG ones (each may hold applications/ and icons/hicolor/), or a fixed
+// JSON answer; none restores the default. Either drops the cached scan.
+void set_application_folders(std::optional<std::vector<std::string>> folders);
+void set_applications_answer(std::optional<std::string> json_text);
+// Makes the cached scan `seconds` older.
+void age_application_cache(double seconds);
+
 }  // namespace tovu::native::testing
 
 #endif  // TOVU_NATIVE_TESTING_H_

@@ -259,7 +259,7 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     if (!cancelled) co_return failed(cancelled.error().message);
   }
   if (policy_changed) {
-    auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db());
+    auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), saved->id);
     if (!merged) co_return failed(merged.error().message);
   }
   core.changed();

@@ -22,16 +22,6 @@ Result<bool> backlog_pending(Connection& connection) {
   return *value && **value == "true";
 }
 
-Result<void> build_return_briefing(Connection& connection) {
-  auto pending = backlog_pending(connection);
-  if (!pending) return std::unexpected(std::move(pending.error()));
-  if (!*pending) return {};
-  auto episode = query_text(connection, "SELECT value FROM meta WHERE key='backlog_episode'", {});
-  if (!episode) return std::unexpected(std::move(episode.error()));
-  if (!*episode) return fail("Query returned no rows");
-  return execute(connection, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode')", {});
-}
-
 Result<bool> finish_briefing_playback(Connection& connection, std::string_view job_id, std::int64_t now) {
   auto job = job_from(connection, job_id);
   if (!job) return std::unexpected(std::move(job.error()));

@@ -8,8 +8,10 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
+#include "domain/model/jobs/job.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -22,12 +24,15 @@ inline constexpr std::string_view kDeliveredByBriefing = "已通过简报播报"
 // meta backlog_pending is "true".
 Result<bool> backlog_pending(Connection& connection);
 
-// Closes an open backlog period (backlog_pending "true"): the episode must
-// exist; the held event jobs go back to ordinary delivery and both meta
-// keys are removed. Grouping the held jobs into briefing jobs comes with
-// the briefing composer; until then no briefing is made, so no job stays
-// held behind a period that never closes.
-Result<void> build_return_briefing(Connection& connection);
+// Folds the held backlog into return briefings when the backlog is
+// pending (else nothing, an empty answer): notification batches are merged
+// first; the event jobs waiting for delivery become briefings of at most
+// 50 events each (a return timeline, when one is needed: 50 jobs each, in
+// timeline order), expired jobs are set "expired" and jobs of 0 or more
+// than 50 events "failed"; both meta keys are then removed. Answers the
+// briefings made, in creation order. Inside the caller's transaction; the
+// episode must exist.
+Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection);
 
 // Settles a job whose speech has played: an ended or handled job answers
 // false unchanged; a briefing that is no longer valid answers false (its

@@ -1,7 +1,9 @@
 #include "storage/db/briefings.h"
 
+#include <algorithm>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/uuid.h"
 #include "domain/model/clock.h"
@@ -9,6 +11,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/return_timeline.h"
 #include "storage/db/rows.h"
 
 namespace tovu::storage::db::briefings {
@@ -26,7 +29,76 @@ bool ended(const Job& briefing) {
          briefing.status == job_status::completed || briefing.status == job_status::cancelled;
 }
 
+bool open_for_timeline(const Job& job) {
+  return (job.status == job_status::queued || job.status == job_status::failed ||
+          job.status == job_status::pending_summary) &&
+         !job.handled && !job.deleted && !job.archived;
+}
+
+// Whether the member still stands as it did when the briefing was made,
+// and the member's events (each counted; a missing or handled one fails).
+Result<bool> member_holds(Connection& connection, const Job& briefing, const Job& member, bool timeline,
+                          std::int64_t now, std::vector<std::string>& events) {
+  bool holds = true;
+  if (timeline) {
+    auto eligible = return_timeline::eligible(connection, member);
+    if (!eligible) return fail(std::move(eligible.error()));
+    holds = *eligible || (member.status == job_status::failed && briefing.status == job_status::pending_summary);
+  } else {
+    auto summarizes = source_summarizes(connection, member.source_id);
+    if (!summarizes) return fail(std::move(summarizes.error()));
+    holds = *summarizes && member.status == kBriefingMember;
+  }
+  if (!holds || member.handled || member.deleted || member.archived) {
+    holds = false;
+  } else if (member.expires_at && now >= *member.expires_at) {
+    holds = false;
+  }
+  for (const std::string& event_id : member.event_ids) {
+    auto present = query_bool(connection,
+                              "SELECT EXISTS(SELECT 1 FROM events WHERE id=?1 AND "
+                              "COALESCE(json_extract(data,'$.handled'),0)=0)",
+                              {event_id});
+    if (!present) return fail(std::move(present.error()));
+    if (!present->value_or(false)) holds = false;
+    events.push_back(event_id);
+  }
+  return holds;
+}
+
+// Whether the briefing still says what its members say.
+Result<bool> agrees(Connection& connection, const Job& briefing, const std::vector<Job>& originals) {
+  if (originals.empty()) return false;
+  auto timeline = return_timeline::is_timeline_briefing(connection, briefing.id);
+  if (!timeline) return fail(std::move(timeline.error()));
+  const std::int64_t now = domain::model::now_ms();
+  bool valid = true;
+  std::vector<std::string> events;
+  for (const Job& member : originals) {
+    auto holds = member_holds(connection, briefing, member, *timeline, now, events);
+    if (!holds) return fail(std::move(holds.error()));
+    valid = valid && *holds;
+  }
+  if (!valid) return false;
+  if (!*timeline) return events == briefing.event_ids;
+  std::vector<std::string> expected = briefing.event_ids;
+  std::sort(events.begin(), events.end());
+  std::sort(expected.begin(), expected.end());
+  if (events != expected) return false;
+  if (briefing.status == job_status::pending_summary) return true;
+  return return_timeline::is_current(connection, briefing);
+}
+
 }  // namespace
+
+Result<bool> source_summarizes(Connection& connection, std::string_view source_id) {
+  auto summarizes = query_bool(connection,
+                               "SELECT (json_extract(data,'$.enabled') AND COALESCE(json_extract(data,'$.summary_enabled'),0) "
+                               "AND json_extract(data,'$.kind')<>'notification') FROM sources WHERE id=?1",
+                               {source_id});
+  if (!summarizes) return fail(std::move(summarizes.error()));
+  return summarizes->value_or(false);
+}
 
 Result<void> set_pending(Connection& connection) {
   if (auto pending = execute(connection,
@@ -93,33 +165,43 @@ Result<bool> validate(Connection& connection, std::string_view job_id) {
   if (ended(*job) || job->handled) return false;
   auto originals = members(connection, job_id);
   if (!originals) return fail(std::move(originals.error()));
-  if (originals->empty()) {
-    // A briefing that gathers nothing can never be spoken as it stands.
-    if (auto dissolved = dissolve(connection, job_id, kStaleBriefing); !dissolved) {
-      return fail(std::move(dissolved.error()));
-    }
-    return false;
+  auto valid = agrees(connection, *job, *originals);
+  if (!valid) return fail(std::move(valid.error()));
+  if (*valid) return true;
+  if (auto dissolved = dissolve(connection, job_id, kStaleBriefing); !dissolved) {
+    return fail(std::move(dissolved.error()));
   }
-  // Completed by the briefing store work: each member must still pass (an
-  // ordinary briefing's member is "briefing_member" of a summarising source;
-  // a timeline briefing's member is eligible for the return timeline), be
-  // neither handled, deleted nor archived, not expired, and have unhandled
-  // events that add up to the briefing's event ids (in order for an ordinary
-  // briefing, as a set and with a confirmed text for a timeline one); a
-  // briefing that fails is dissolved with kStaleBriefing and answers false.
-  return true;
+  return false;
 }
 
-Result<void> after_job_edit(Connection& /*connection*/, const Job& /*job*/) {
-  // Completed by the briefing store work: a briefing that became skipped,
-  // expired or cancelled passes its status (and `handled`) to its members
-  // that are "briefing_member" (for a timeline briefing: that have not
-  // ended); any other job that is no held "briefing_member" dissolves its
-  // briefing with kOriginalChanged, unless the briefing is a timeline
-  // briefing and the job is still queued, failed or pending_summary and
-  // neither handled, deleted nor archived. Without member rows there is
-  // nothing to follow.
-  return {};
+Result<void> after_job_edit(Connection& connection, const Job& job) {
+  const std::int64_t now = domain::model::now_ms();
+  if (job.kind == kBriefing) {
+    auto timeline = return_timeline::is_timeline_briefing(connection, job.id);
+    if (!timeline) return fail(std::move(timeline.error()));
+    // A completed briefing's members are settled by its playback.
+    if (!ended(job) || job.status == job_status::completed) return {};
+    auto originals = members(connection, job.id);
+    if (!originals) return fail(std::move(originals.error()));
+    for (Job& original : *originals) {
+      if (*timeline ? ended(original) : original.status != kBriefingMember) continue;
+      original.status = job.status;
+      original.handled = original.handled || job.handled;
+      original.wait_reason.reset();
+      original.updated_at = now;
+      if (auto written = write_job(connection, original); !written) return written;
+    }
+    return {};
+  }
+  if (job.status == kBriefingMember && !job.handled) return {};
+  auto briefing = query_text(connection, "SELECT briefing_job_id FROM briefing_members WHERE original_job_id=?1",
+                             {job.id});
+  if (!briefing) return fail(std::move(briefing.error()));
+  if (!*briefing) return {};
+  auto timeline = return_timeline::is_timeline_briefing(connection, **briefing);
+  if (!timeline) return fail(std::move(timeline.error()));
+  if (*timeline && open_for_timeline(job)) return {};
+  return dissolve(connection, **briefing, kOriginalChanged);
 }
 
 Result<void> invalidate_source(Connection& connection, std::string_view source_id) {

@@ -34,6 +34,10 @@ inline constexpr std::string_view kSourceChanged = "来源已改变，简报需�
 inline constexpr std::string_view kStaleBriefing = "简报中的消息已过期或发生改变，等待重新整理";
 inline constexpr std::string_view kReleasedOriginal = "等待重新整理简报";
 
+// Whether the source is enabled, summarises and is no notification source;
+// false without a source row.
+Result<bool> source_summarizes(Connection& connection, std::string_view source_id);
+
 // Sets backlog_pending to "true" and, when backlog_episode has no row, a new
 // episode UUID there.
 Result<void> set_pending(Connection& connection);
@@ -52,14 +56,21 @@ Result<void> dissolve(Connection& connection, std::string_view briefing_id,
                       std::string_view reason);
 
 // True for a job that is no briefing and for a briefing that still agrees
-// with its members; false, changing nothing, for a briefing that ended or
-// is handled; false for a stale briefing, which is dissolved with
-// kStaleBriefing first. A missing job is job_from's error.
+// with its members: each still held (an ordinary member "briefing_member"
+// of a summarising source, a timeline member eligible for its timeline),
+// not handled, deleted, archived or expired, its events unhandled, and
+// together their events the briefing's (in order; for a timeline as a set,
+// with its text current once it left "pending_summary"). False, changing
+// nothing, for a briefing that ended or is handled; false for a stale
+// briefing, which is dissolved with kStaleBriefing first. A missing job is
+// job_from's error.
 Result<bool> validate(Connection& connection, std::string_view job_id);
 
-// Lets briefings follow a job that was just written: an ended briefing's
-// members follow its end; an original that changed dissolves its briefing
-// (kOriginalChanged).
+// Lets briefings follow a job that was just written: a briefing that was
+// skipped, expired or cancelled passes its status (and `handled`) to its
+// held members (a timeline's: those not ended); an original that is no
+// longer held dissolves its briefing (kOriginalChanged), except a timeline
+// original still open for its timeline.
 Result<void> after_job_edit(Connection& connection, const domain::model::jobs::Job& job);
 
 // Dissolves, with kSourceChanged, every open briefing that holds an

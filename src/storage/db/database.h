@@ -364,6 +364,16 @@ class Database {
   // the configuration files.
   boost::asio::awaitable<Result<void>> sync_sources() const;
 
+  // ---- notification_sources.cpp: notification application sources ----
+  // Writes the notification sources in order in one transaction (with
+  // config.toml when the files are attached) and answers those written,
+  // each with its revision: a new source for an application another
+  // notification source has is skipped, an existing one moved onto it
+  // fails the call. Expected revisions and the operation come from the
+  // control request.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Source>>> save_notification_sources(
+      std::vector<domain::model::jobs::Source> sources) const;
+
   // ---- content.cpp: content steps and the content state of a job ----
   // The stored step (job, input key, name), or no value. Read.
   boost::asio::awaitable<Result<std::optional<json::Value>>> step(std::string job_id,

@@ -5,10 +5,14 @@
 
 #include "base/json/value.h"
 #include "base/json/write.h"
+#include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
 #include "domain/notification_policy/announcement.h"
+#include "domain/notification_policy/source_config.h"
 #include "storage/db/connection.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/return_timeline.h"
 #include "storage/db/rows.h"
 
 namespace tovu::storage::db::notification_policy {
@@ -24,6 +28,25 @@ std::string event_ids_json(const Job& job) {
   ids.reserve(job.event_ids.size());
   for (const std::string& id : job.event_ids) ids.emplace_back(id);
   return json::write_compact(json::Value(std::move(ids)));
+}
+
+constexpr std::string_view kSenderOnlyCancelled = "通知已改为仅播报发件人，旧正文播报已取消";
+
+// Every job the query names, read before any is changed.
+Result<std::vector<Job>> open_jobs(Connection& connection, std::string_view sql, const std::string& source_id) {
+  auto statement = prepare_bound(connection, sql, {source_id});
+  if (!statement) return fail(std::move(statement.error()));
+  return decoded_rows(*statement, [](std::string_view data) { return Job::from_text(data); });
+}
+
+// Drops the job's cached audio and writes it.
+Result<void> rewrite(Connection& connection, Job& job) {
+  job.speech = {};
+  job.updated_at = domain::model::now_ms();
+  if (auto dropped = execute(connection, "DELETE FROM speech_audio WHERE job_id=?1", {job.id}); !dropped) {
+    return dropped;
+  }
+  return write_job(connection, job);
 }
 
 }  // namespace
@@ -83,14 +106,14 @@ Result<std::vector<Source>> sender_only_sources(Connection& connection, const Jo
   return decoded_rows(*statement, [](std::string_view data) { return Source::from_text(data); });
 }
 
-// Completed by the notification policy work and the return timeline work: a
-// return-timeline briefing (or a replay of one) is judged by its timeline
-// text instead of its sources; that branch is missing here, which is exact
-// while no briefing has timeline members.
 Result<bool> allowed(Connection& connection, const Job& job) {
   auto orphaned = has_orphaned_events(connection, job);
   if (!orphaned) return orphaned;
   if (*orphaned) return false;
+  // A return timeline (or its replay) is judged by its timeline text.
+  auto timeline = return_timeline::is_timeline_briefing(connection, job.replay_of.value_or(job.id));
+  if (!timeline) return timeline;
+  if (*timeline) return return_timeline::is_current(connection, job);
   auto sources = sender_only_sources(connection, job);
   if (!sources) return fail(std::move(sources.error()));
   if (sources->empty()) return true;
@@ -116,9 +139,42 @@ Result<bool> has_private(Connection& connection, const Job& job) {
   return !sources->empty();
 }
 
-// Completed by the notification store work.
-Result<void> reconcile(Connection&, const std::optional<domain::model::jobs::Source>&,
-                       const domain::model::jobs::Source&) {
+Result<void> reconcile(Connection& connection, const std::optional<Source>& stored, const Source& saved) {
+  if (saved.kind != "notification" || !stored || !domain::notification_policy::policy_changed(*stored, saved)) {
+    return {};
+  }
+  if (domain::notification_policy::sender_only(saved)) {
+    auto carrying = open_jobs(
+        connection,
+        "SELECT data FROM jobs WHERE source_id<>?1 AND status NOT IN ('completed','cancelled','skipped','expired') "
+        "AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.briefing_job_id=jobs.id AND bm.episode_id LIKE "
+        "'timeline:%') AND EXISTS(SELECT 1 FROM events e,json_each(jobs.data,'$.event_ids') ids WHERE "
+        "e.id=ids.value AND e.source_id=?1)",
+        saved.id);
+    if (!carrying) return fail(std::move(carrying.error()));
+    for (Job& job : *carrying) {
+      job.status = "cancelled";
+      job.wait_reason = std::string(kSenderOnlyCancelled);
+      if (auto written = rewrite(connection, job); !written) return written;
+    }
+  }
+  auto own = open_jobs(connection,
+                       "SELECT data FROM jobs WHERE source_id=?1 AND status NOT IN "
+                       "('completed','cancelled','skipped','expired') AND COALESCE(json_extract(data,'$.handled'),0)=0 "
+                       "AND COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
+                       "COALESCE(json_extract(data,'$.archived'),0)=0",
+                       saved.id);
+  if (!own) return fail(std::move(own.error()));
+  for (Job& job : *own) {
+    job.status = "pending_summary";
+    job.text.clear();
+    job.summary_mode.reset();
+    job.summary_retry = {};
+    job.content = {};
+    job.error.reset();
+    job.wait_reason.reset();
+    if (auto written = rewrite(connection, job); !written) return written;
+  }
   return {};
 }
 

@@ -48,8 +48,10 @@ Result<std::vector<domain::model::jobs::Source>> sender_only_sources(
     Connection& connection, const domain::model::jobs::Job& job);
 
 // Whether the job may be announced as it stands: never with an orphaned
-// notification event or with two sender-only sources; with one only as
-// that source's sender announcement of exactly the job's events.
+// notification event; a return timeline (or a replay of one) while its
+// timeline text is current; otherwise never with two sender-only sources,
+// with one only as that source's sender announcement of exactly the job's
+// events.
 Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job);
 
 // Whether the job's text must never go to the AI service: it has an
@@ -57,11 +59,12 @@ Result<bool> allowed(Connection& connection, const domain::model::jobs::Job& job
 // one of its events' or the replayed job's). Reads only.
 Result<bool> has_private(Connection& connection, const domain::model::jobs::Job& job);
 
-// For a notification source stored before whose policy changed, rewrites or
-// cancels its open jobs to follow the new policy; nothing otherwise. Inside
-// the caller's transaction.
-// Completed by the notification store work: until then it does what it does
-// while the source has no open job, nothing.
+// For a notification source stored before whose policy changed: when it is
+// now sender-only, the open jobs of other sources that carry its events
+// (timeline briefings aside) are cancelled; its own open jobs that are not
+// handled, deleted or archived go back to "pending_summary" with their
+// summary, content and speech reset. Cached audio of every changed job goes.
+// Nothing otherwise. Inside the caller's transaction.
 Result<void> reconcile(Connection& connection,
                        const std::optional<domain::model::jobs::Source>& stored,
                        const domain::model::jobs::Source& saved);

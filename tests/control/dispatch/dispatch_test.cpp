@@ -17,6 +17,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/intake.h"
 #include "support/control_server.h"
+#include "tests/control/dispatch/answer.h"
 #include "support/source_record.h"
 
 namespace tovu::control::dispatch {
@@ -26,13 +27,6 @@ using testing::ControlServer;
 
 app::core::Core& core() { return *ControlServer::get().state().core; }
 
-// "ok <compact JSON>" or "err <text>".
-std::string answer(std::string_view method, std::string_view params_text) {
-  auto params = params_text.empty() ? json::Value(nullptr) : *json::parse(params_text);
-  auto answered = ControlServer::get().run(dispatch(core(), std::string(method), std::move(params)));
-  if (!answered) return "err " + answered.error();
-  return "ok " + json::write_compact(*answered);
-}
 
 // Locks history for every caller without a session (the dispatcher called
 // directly) while it lives.
@@ -140,10 +134,12 @@ TEST(ActionTable, ListsTheSixtySevenNamesOnceInTableOrder) {
 }
 
 TEST(ActionTable, EveryNameReachesItsRow) {
+  tovu::native::testing::set_applications_answer("[]");
   for (const Row& row : kRows) {
     if (row.answer.empty()) continue;
     EXPECT_EQ(answer(row.method, row.params), row.answer) << row.method;
   }
+  tovu::native::testing::set_applications_answer(std::nullopt);
 }
 
 TEST(ActionTable, PermissionsAnswerTheBridgeFailure) {

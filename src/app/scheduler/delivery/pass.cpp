@@ -253,7 +253,12 @@ struct Pass {
       auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
       if (!pending) co_return std::unexpected(std::move(pending.error()));
       if (*pending) {
-        auto built = co_await in_transaction(core, [](db::Connection& c) { return db::briefings::build_return_briefing(c); });
+        auto build = [](db::Connection& c) -> Result<void> {
+          auto made = db::briefings::build_return_briefing(c);
+          if (!made) return fail(std::move(made.error()));
+          return {};
+        };
+        auto built = co_await in_transaction(core, std::move(build));
         if (!built) co_return std::unexpected(std::move(built.error()));
       }
     }

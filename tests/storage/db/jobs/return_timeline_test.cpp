@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "domain/model/clock.h"
+#include "storage/db/notification_policy.h"
 #include "storage/db/return_timeline.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
@@ -82,6 +83,14 @@ class TimelineTest : public StoreTest {
 
   tovu::Result<bool> needed(const std::vector<jobs::Job>& backlog) {
     return on_db([&](db::Connection& c) { return rt::needed(c, backlog); });
+  }
+
+  // A member of the chat announced as its sender's announcement.
+  jobs::Job announcement(std::string id, std::int64_t at) {
+    jobs::Job chat = member(std::move(id), notices_, at, "an old announcement");
+    chat.summary_mode = "notification_sender";
+    put_job(chat);
+    return chat;
   }
 
   rt::Prepared prepare(std::string language) {
@@ -231,9 +240,7 @@ TEST_F(TimelineTest, PrepareSendsMembersBackForSummariesInTheLanguage) {
 }
 
 TEST_F(TimelineTest, PrepareComposesWithoutTouchingReadyAnnouncements) {
-  jobs::Job chat = member("a", notices_, kNineOhFive, "an old announcement");
-  chat.summary_mode = "notification_sender";
-  put_job(chat);
+  jobs::Job chat = announcement("a", kNineOhFive);
   jobs::Job mail = member("b", mail_, kHalfPastTen, "second");
   briefing({chat, mail});
   EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
@@ -246,9 +253,7 @@ TEST_F(TimelineTest, PrepareComposesWithoutTouchingReadyAnnouncements) {
 // A member pass that leaves nothing to wait for is followed by one more
 // composition; when that gives no text either the preparation ends.
 TEST_F(TimelineTest, PrepareRewritesAnnouncementsAndComposesOnceMore) {
-  jobs::Job chat = member("a", notices_, kNineOhFive, "an old announcement");
-  chat.summary_mode = "notification_sender";
-  put_job(chat);
+  jobs::Job chat = announcement("a", kNineOhFive);
   jobs::Job blank = member("b", mail_, kHalfPastTen, " ");
   briefing({chat, blank});
   EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
@@ -277,13 +282,15 @@ TEST_F(TimelineTest, PrepareDropsFailedMembers) {
   EXPECT_EQ(stored("f").status, "failed");
 }
 
-TEST_F(TimelineTest, PrepareRefusesAMemberWithoutSource) {
+// A member whose source is gone is no longer eligible: the validation that
+// comes first dissolves the briefing, and the member keeps its state.
+TEST_F(TimelineTest, PrepareDissolvesABriefingWhoseMemberLostItsSource) {
   jobs::Job a = member("a", mail_, kNineOhFive, "first", "en");
   briefing({a});
   sql("DELETE FROM sources WHERE id='mail'");
-  auto prepared = await(db_.prepare_return_timeline("brief", "zh"));
-  ASSERT_FALSE(prepared);
-  EXPECT_EQ(prepared.error().message, "来源不存在");
+  EXPECT_EQ(prepare("zh"), rt::Prepared::changed);
+  EXPECT_EQ(stored("brief").status, "cancelled");
+  EXPECT_EQ(stored("brief").wait_reason, "简报中的消息已过期或发生改变，等待重新整理");
   EXPECT_EQ(stored("a"), a);
 }
 
@@ -291,6 +298,28 @@ TEST_F(TimelineTest, PrepareAnswersForOtherBriefings) {
   put_job(make_job("brief", "local", "pending_summary"));
   EXPECT_EQ(prepare("zh"), rt::Prepared::not_timeline);
   EXPECT_FALSE(*await(db_.timeline_pending()));
+}
+
+}  // namespace
+
+namespace {
+
+// A timeline that reads a sender-only source's announcement may be
+// announced while its text is current, the replay of it too.
+TEST_F(TimelineTest, TimelineIsAllowedByItsTextNotItsSources) {
+  briefing({announcement("a", kNineOhFive), member("b", mail_, kHalfPastTen, "second")});
+  ASSERT_EQ(prepare("zh"), rt::Prepared::changed);
+  jobs::Job done = stored("brief");
+  const auto allowed = [&](const jobs::Job& job) {
+    return *on_db([&](db::Connection& c) { return db::notification_policy::allowed(c, job); });
+  };
+  EXPECT_TRUE(allowed(done));
+  jobs::Job replay = done;
+  replay.id = "replay";
+  replay.replay_of = "brief";
+  EXPECT_TRUE(allowed(replay));
+  done.text += " ";
+  EXPECT_FALSE(allowed(done));
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// Notification batches: a burst of pending jobs of one notification source
+// that share a batch key (one sender or conversation) becomes one job, sent
+// back for a new summary; the jobs merged into it are deleted, their
+// receipts and playback runs follow it. A batch holds at most 20 events and
+// 10,000 characters of original text (joined with an empty line) and one
+// priority. Briefing members, jobs with a completed playback and jobs whose
+// earlier playback is unknown are never merged.
+//
+// Both run inside the caller's transaction; Database::consolidate_notifications
+// (database.h) runs them in one of its own.
+#ifndef TOVU_STORAGE_DB_NOTIFICATION_BATCHES_H_
+#define TOVU_STORAGE_DB_NOTIFICATION_BATCHES_H_
+
+#include <cstddef>
+
+#include "base/error.h"
+#include "domain/model/jobs/source.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::notification_batches {
+
+inline constexpr std::size_t kMaxBatchEvents = 20;
+inline constexpr std::size_t kMaxBatchCharacters = 10'000;
+
+// Merges the source's batches; nothing for a source of another kind.
+Result<void> consolidate(Connection& connection, const domain::model::jobs::Source& source);
+
+// consolidate for every notification source, in row order.
+Result<void> consolidate_pending(Connection& connection);
+
+}  // namespace tovu::storage::db::notification_batches
+
+#endif  // TOVU_STORAGE_DB_NOTIFICATION_BATCHES_H_

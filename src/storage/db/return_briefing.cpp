@@ -1,0 +1,212 @@
+// Building the return briefings from the held backlog (declared in
+// briefing_delivery.h).
+#include <algorithm>
+#include <map>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "base/uuid.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/briefing_delivery.h"
+#include "storage/db/briefings.h"
+#include "storage/db/connection.h"
+#include "storage/db/job_rows.h"
+#include "storage/db/mail_visibility.h"
+#include "storage/db/notification_batches.h"
+#include "storage/db/notification_policy.h"
+#include "storage/db/return_timeline.h"
+#include "storage/db/rows.h"
+
+namespace tovu::storage::db::briefings {
+
+namespace {
+
+using domain::model::jobs::Job;
+
+constexpr std::size_t kMaxUnits = 50;
+constexpr std::string_view kBadBatchSize = "原消息批次大小无效，无法生成简报；原文已保留";
+constexpr std::string_view kBriefingWait = "等待整理积累的消息";
+constexpr std::string_view kMemberWait = "已纳入返回简报";
+
+struct Group {
+  std::vector<Job> jobs;
+  std::size_t units = 0;
+};
+
+// Whether each source summarises, asked once per source.
+class SourceAnswers {
+ public:
+  Result<bool> summarizes(Connection& connection, const std::string& source_id) {
+    if (auto known = answers_.find(source_id); known != answers_.end()) return known->second;
+    auto answer = source_summarizes(connection, source_id);
+    if (answer) answers_.emplace(source_id, *answer);
+    return answer;
+  }
+
+ private:
+  std::map<std::string, bool> answers_;
+};
+
+// Whether the job goes into a briefing; a job that leaves the backlog
+// (expired, or a batch of a size no briefing takes) is written here.
+Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now, SourceAnswers& sources) {
+  const bool expired = job.expires_at && *job.expires_at <= now;
+  auto summarizes = sources.summarizes(connection, job.source_id);
+  if (!summarizes) return fail(std::move(summarizes.error()));
+  if (!timeline) {
+    if (job.summary_retry.attempts != 0 || job.summary_retry.failure_kind) return false;
+    // Left out either way, unless it is to be marked expired first.
+    if (!*summarizes && !expired) return false;
+    auto inputs = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM mail_summary_inputs WHERE job_id=?1)", {job.id});
+    if (!inputs) return fail(std::move(inputs.error()));
+    if (inputs->value_or(false)) return false;
+  }
+  auto visible = mail_visibility::project(connection, job);
+  if (!visible) return fail(std::move(visible.error()));
+  if (!*visible) return false;
+  if (expired) {
+    job.status = "expired";
+    job.wait_reason.reset();
+    if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
+    return false;
+  }
+  if (timeline) {
+    auto eligible = return_timeline::eligible(connection, job);
+    if (!eligible) return fail(std::move(eligible.error()));
+    if (!*eligible) return false;
+  } else if (!*summarizes) {
+    return false;
+  }
+  if (job.event_ids.empty() || job.event_ids.size() > kMaxUnits) {
+    job.status = "failed";
+    job.error = std::string(kBadBatchSize);
+    if (auto written = write_job(connection, job); !written) return fail(std::move(written.error()));
+    return false;
+  }
+  return true;
+}
+
+Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, std::size_t index, bool timeline,
+                           const std::string& episode) {
+  const std::int64_t now = domain::model::now_ms();
+  auto id = uuid::generate_v4_hyphenated();
+  if (!id) return fail(std::move(id.error()));
+  Job briefing;
+  briefing.id = std::move(*id);
+  briefing.source_id = "local-ui";
+  briefing.source_name = "TOVU";
+  briefing.kind = "briefing";
+  briefing.status = "pending_summary";
+  briefing.wait_reason = std::string(kBriefingWait);
+  briefing.priority = "normal";
+  briefing.sensitivity = "normal";
+  for (const Job& member : members) {
+    if (!briefing.original_text.empty()) briefing.original_text += "\n\n";
+    briefing.original_text += member.source_name + "：" + member.original_text;
+    briefing.event_ids.insert(briefing.event_ids.end(), member.event_ids.begin(), member.event_ids.end());
+    if (member.priority == "urgent") briefing.priority = "urgent";
+  }
+  briefing.title = "返回简报 · " + std::to_string(briefing.event_ids.size()) + " 条消息";
+  briefing.created_at = now + static_cast<std::int64_t>(index);
+  briefing.updated_at = now;
+  briefing.ready_at = now;
+  briefing.merge_until = now;
+  if (timeline) {
+    briefing.created_at = members.front().created_at;
+    briefing.summary_mode = "timeline";
+    if (auto ordered = notification_policy::order_originals(connection, briefing); !ordered) {
+      return fail(std::move(ordered.error()));
+    }
+  }
+  if (auto written = write_job(connection, briefing); !written) return fail(std::move(written.error()));
+  const std::string member_episode = timeline ? "timeline:" + episode : episode;
+  std::int64_t ordinal = 0;
+  for (Job& member : members) {
+    if (auto linked = execute_bound(connection,
+                                    "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
+                                    "VALUES(?1,?2,?3,?4)",
+                                    {briefing.id, member.id, member_episode, ordinal++});
+        !linked) {
+      return fail(std::move(linked.error()));
+    }
+    if (timeline) {
+      if (member.summary_retry.attempts == 0) member.ready_at = now;
+      member.merge_until = now;
+    } else {
+      member.status = "briefing_member";
+    }
+    member.wait_reason = std::string(kMemberWait);
+    member.updated_at = now;
+    if (auto written = write_job(connection, member); !written) return fail(std::move(written.error()));
+  }
+  return briefing;
+}
+
+}  // namespace
+
+Result<std::vector<Job>> build_return_briefing(Connection& connection) {
+  auto pending = backlog_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  if (!*pending) return std::vector<Job>();
+  if (auto merged = notification_batches::consolidate_pending(connection); !merged) {
+    return fail(std::move(merged.error()));
+  }
+  auto episode = meta_row(connection, "backlog_episode");
+  if (!episode) return fail(std::move(episode.error()));
+  if (!*episode) return fail(std::string(kNoRows));
+  auto backlog = json_rows(connection,
+                           "SELECT data FROM jobs WHERE status IN ('pending_summary','queued','failed') AND "
+                           "json_extract(data,'$.kind')='event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND "
+                           "NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY "
+                           "created_at,id",
+                           [](std::string_view data) { return Job::from_text(data); });
+  if (!backlog) return fail(std::move(backlog.error()));
+  auto timeline = return_timeline::needed(connection, *backlog);
+  if (!timeline) return fail(std::move(timeline.error()));
+  if (*timeline) {
+    std::vector<std::pair<std::int64_t, std::size_t>> order;
+    for (std::size_t i = 0; i < backlog->size(); ++i) {
+      auto first = return_timeline::first_time(connection, (*backlog)[i]);
+      if (!first) return fail(std::move(first.error()));
+      order.emplace_back(*first, i);
+    }
+    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
+      if (a.first != b.first) return a.first < b.first;
+      return (*backlog)[a.second].id < (*backlog)[b.second].id;
+    });
+    std::vector<Job> sorted;
+    sorted.reserve(order.size());
+    for (const auto& [first, i] : order) sorted.push_back(std::move((*backlog)[i]));
+    *backlog = std::move(sorted);
+  }
+
+  const std::int64_t now = domain::model::now_ms();
+  std::vector<Group> groups(1);
+  SourceAnswers sources;
+  for (Job& job : *backlog) {
+    auto taken = takes_part(connection, job, *timeline, now, sources);
+    if (!taken) return fail(std::move(taken.error()));
+    if (!*taken) continue;
+    const std::size_t weight = *timeline ? 1 : job.event_ids.size();
+    if (groups.back().units + weight > kMaxUnits) groups.emplace_back();
+    groups.back().units += weight;
+    groups.back().jobs.push_back(std::move(job));
+  }
+  std::vector<Job> made;
+  for (Group& group : groups) {
+    if (group.jobs.empty()) continue;
+    auto briefing = write_briefing(connection, group.jobs, made.size(), *timeline, **episode);
+    if (!briefing) return fail(std::move(briefing.error()));
+    made.push_back(std::move(*briefing));
+  }
+  if (auto cleared = execute(connection, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode')");
+      !cleared) {
+    return fail(std::move(cleared.error()));
+  }
+  return made;
+}
+
+}  // namespace tovu::storage::db::briefings
