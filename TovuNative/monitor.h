@@ -51,12 +51,15 @@ void clear_and_reread(bool SessionState::*flag);
 // stop the camera, then the block callback.
 void block_session_ui();
 
+// Stops every preview and burst of the camera (TovuNative/camera.cpp).
+void stop_every_camera();
+
 // The steps of the block reaction that other parts of the bridge fill in;
 // empty until they do.
 struct BlockHooks {
   std::function<void()> close_code_panel;
   std::function<void()> hide_caption;
-  std::function<void()> stop_camera;
+  std::function<void()> stop_camera = stop_every_camera;
 };
 void set_block_hooks(BlockHooks hooks);
 

@@ -18,3 +18,11 @@ pkg_check_modules(GIO REQUIRED IMPORTED_TARGET glib-2.0 gio-2.0 gio-unix-2.0)
 pkg_check_modules(XLIBS REQUIRED IMPORTED_TARGET x11 xi xscrnsaver xext)
 pkg_check_modules(GMIME REQUIRED IMPORTED_TARGET gmime-3.0)
 find_package(EXPAT REQUIRED)
+# OpenCV (capture, conversion, JPEG) has no CMake package here, only its
+# development libraries.
+find_path(TOVU_OPENCV_INCLUDE_DIR opencv2/videoio.hpp PATH_SUFFIXES opencv4 REQUIRED)
+set(TOVU_OPENCV_LIBRARIES "")
+foreach(module core imgproc imgcodecs videoio)
+  find_library(TOVU_OPENCV_${module} opencv_${module} REQUIRED)
+  list(APPEND TOVU_OPENCV_LIBRARIES ${TOVU_OPENCV_${module}})
+endforeach()

@@ -7,11 +7,11 @@ namespace tovu::base64 {
 namespace {
 
 constexpr std::uint8_t kInvalid = 0xFF;
+constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<std::uint8_t, 256> make_table() {
   std::array<std::uint8_t, 256> table{};
   table.fill(kInvalid);
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
   }
@@ -81,6 +81,28 @@ bool decode_append(std::string_view text, std::vector<std::uint8_t>& out) {
     return false;
   }
   return true;
+}
+
+std::string encode(std::span<const std::uint8_t> bytes) {
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    const std::uint32_t bits = (std::uint32_t{bytes[i]} << 16) | (std::uint32_t{bytes[i + 1]} << 8) | bytes[i + 2];
+    text.push_back(alphabet[bits >> 18]);
+    text.push_back(alphabet[(bits >> 12) & 0x3F]);
+    text.push_back(alphabet[(bits >> 6) & 0x3F]);
+    text.push_back(alphabet[bits & 0x3F]);
+  }
+  if (const std::size_t left = bytes.size() - i; left > 0) {
+    std::uint32_t bits = std::uint32_t{bytes[i]} << 16;
+    if (left == 2) bits |= std::uint32_t{bytes[i + 1]} << 8;
+    text.push_back(alphabet[bits >> 18]);
+    text.push_back(alphabet[(bits >> 12) & 0x3F]);
+    text.push_back(left == 2 ? alphabet[(bits >> 6) & 0x3F] : '=');
+    text.push_back('=');
+  }
+  return text;
 }
 
 }  // namespace tovu::base64

@@ -34,5 +34,17 @@ TEST(Base64, DecodesOnlyCanonicalText) {
   }
 }
 
+TEST(Base64, EncodesWithPaddingAndDecodesBack) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"", ""}, {"M", "TQ=="}, {"Ma", "TWE="}, {"Man", "TWFu"}, {"ManMa", "TWFuTWE="}, {"\xfb\xff\xbf", "+/+/"}};
+  for (const auto& [bytes, text] : cases) {
+    const std::vector<std::uint8_t> raw(bytes.begin(), bytes.end());
+    EXPECT_EQ(encode(raw), text) << text;
+    std::vector<std::uint8_t> back;
+    EXPECT_TRUE(decode_append(encode(raw), back));
+    EXPECT_EQ(back, raw);
+  }
+}
+
 }  // namespace
 }  // namespace tovu::base64
