@@ -5,6 +5,7 @@
 #ifndef TOVU_NATIVE_BANNER_MONITOR_H_
 #define TOVU_NATIVE_BANNER_MONITOR_H_
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -36,6 +37,8 @@ struct Notice {
 json::Value record(const Notice& notice);
 // Appends under the bridge state lock, keeping the newest kQueueLimit.
 void enqueue(json::Value record);
+// How many records were queued since the process started (tests wait on it).
+std::uint64_t captured_count();
 
 // Re-attaches a lost watch while capture is on (main thread; the snapshot
 // asks for it).

@@ -66,10 +66,19 @@ json::Value record(const Notice& notice) {
   return json::Value(std::move(entry));
 }
 
+// Guarded by the bridge state lock.
+std::uint64_t captured = 0;
+
 void enqueue(json::Value record) {
   std::lock_guard lock(state_lock());
+  ++captured;
   queue().push_back(std::move(record));
   while (queue().size() > kQueueLimit) queue().pop_front();
+}
+
+std::uint64_t captured_count() {
+  std::lock_guard lock(state_lock());
+  return captured;
 }
 
 void reattach() {
