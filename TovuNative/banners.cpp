@@ -45,11 +45,7 @@ void deliver(Notice notice) {
 
 json::Value record(const Notice& notice) {
   std::string id = "ax-";
-  if (auto uuid = uuid::generate_v4()) {
-    std::string text = uuid::hyphenated(*uuid);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
-    id += text;
-  }
+  if (auto uuid = uuid::generate_v4_upper()) id += *uuid;
   std::string source(kNoSource);
   if (notice.desktop_entry && !notice.desktop_entry->empty()) {
     source = *notice.desktop_entry;

@@ -266,10 +266,9 @@ struct Controller::State : std::enable_shared_from_this<Controller::State> {
     clear_preview();
     const std::int32_t code = ensure_running(device_id);
     if (code != 0) return status_answer(code);
-    auto token = uuid::generate_v4();
+    auto token = uuid::generate_v4_upper();
     if (!token) return status_answer(-4);
-    std::string text = uuid::hyphenated(*token);
-    std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return std::toupper(c); });
+    const std::string& text = *token;
     {
       std::lock_guard lock(state);
       preview_token = text;
@@ -323,8 +322,11 @@ struct Controller::State : std::enable_shared_from_this<Controller::State> {
     }
     std::optional<std::string> url = jpeg_data_url(*newest.bytes, newest.width, newest.height);
     if (!url) return frame_answer(true, nullptr, newest.sequence, std::string(kNoPicture));
+    // The blocked rule takes the bridge state lock, which the snapshot holds
+    // while it takes `state`: read it before `state`, never under it.
+    const bool now_blocked = blocked();
     std::lock_guard lock(state);
-    if (!preview_token || *preview_token != token || blocked()) return stopped(kPreviewStopped);
+    if (!preview_token || *preview_token != token || now_blocked) return stopped(kPreviewStopped);
     return frame_answer(true, std::move(*url), newest.sequence, nullptr);
   }
 

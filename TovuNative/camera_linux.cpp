@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <opencv2/core.hpp>
+#include <opencv2/core/utils/logger.hpp>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 #include <opencv2/videoio.hpp>
@@ -101,6 +102,16 @@ class OpenCvStream final : public FrameStream {
   std::atomic<bool> stopped_{false};
 };
 
+// OpenCV's own warnings (a capture back end's chatter) stay out of the
+// service's log; failures are answered as statuses.
+void quiet_opencv() {
+  static const bool quiet = [] {
+    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
+    return true;
+  }();
+  (void)quiet;
+}
+
 std::unique_ptr<FrameStream> start(cv::VideoCapture capture) {
   if (!capture.isOpened()) return nullptr;
   capture.set(cv::CAP_PROP_FRAME_WIDTH, kWidth);
@@ -150,6 +161,7 @@ class V4l2Driver final : public Driver {
   }
 
   std::unique_ptr<FrameStream> open(const Camera& camera) override {
+    quiet_opencv();
     return start(cv::VideoCapture(camera.node, cv::CAP_V4L2));
   }
 };
@@ -188,6 +200,7 @@ namespace testing {
 std::shared_ptr<Driver> make_test_picture_driver() {
   Camera picture{"test-picture", "Test picture", "videotestsrc"};
   return make_fixed_driver({picture}, [](const Camera&) {
+    quiet_opencv();
     return start(cv::VideoCapture(
         "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=640,height=480,framerate=30/1 ! "
         "videoconvert ! video/x-raw,format=BGR ! appsink max-buffers=1 drop=true",

@@ -67,9 +67,11 @@ class FakeDriver final : public Driver {
     std::lock_guard lock(mutex_);
     cameras_.push_back(std::move(camera));
   }
+  // The camera goes away, and with it the stream it delivers.
   void unplug(const std::string& id) {
     std::lock_guard lock(mutex_);
     std::erase_if(cameras_, [&](const Camera& c) { return c.id == id; });
+    if (last_ && last_id_ == id) last_->stop();
   }
   void set_in_use(const std::string& id) {
     std::lock_guard lock(mutex_);
@@ -102,6 +104,7 @@ class FakeDriver final : public Driver {
     if (refuse_open_) return nullptr;
     opened_.push_back(camera.id);
     last_ = std::make_shared<FakeStream>();
+    last_id_ = camera.id;
     return std::make_unique<Shared>(last_);
   }
 
@@ -119,6 +122,7 @@ class FakeDriver final : public Driver {
   std::set<std::string> busy_;
   bool refuse_open_ = false;
   std::shared_ptr<FakeStream> last_;
+  std::string last_id_;
   std::vector<std::string> opened_;
 };
 
@@ -132,7 +136,8 @@ struct FakeCameras {
 // Installs a fresh fake camera system and answers it (it lives as long as
 // the process).
 inline FakeCameras& use_fake() {
-  auto* fake = new FakeCameras();
+  static auto* made = new std::vector<std::unique_ptr<FakeCameras>>();  // never destroyed
+  FakeCameras* fake = made->emplace_back(std::make_unique<FakeCameras>()).get();
   System system;
   system.driver = fake->driver;
   system.uptime = [fake] { return fake->clock.load(); };

@@ -113,9 +113,11 @@ TEST_F(Camera, PreviewAnswersFollowTheTokenTheFramesAndTheClock) {
   EXPECT_EQ(text_at(controller_->preview_frame(token), "error"), "摄像头预览已停止");
   EXPECT_EQ(fake_->driver->opened(), std::vector<std::string>{"cam-1"});  // the running camera is reused
 
-  // The reused session's newest frame is now 3 s old: the poll closes the
-  // preview.
-  fake_->clock = 103.7;
+  // The reused session's newest frame (kept at 100.7) is 3 s old or older:
+  // the poll closes the preview.
+  fake_->clock = 102.0;
+  EXPECT_EQ(number_at(controller_->preview_frame(second), "sequence"), 1);
+  fake_->clock = 103.8;
   const json::Value stale = controller_->preview_frame(second);
   EXPECT_EQ(stale.find("active")->as_bool(), false);
   EXPECT_EQ(text_at(stale, "error"), "摄像头画面已停止更新，请检查连接后重试");
