@@ -225,7 +225,11 @@ struct Controller::State : std::enable_shared_from_this<Controller::State> {
     if (!system.authorized()) return -1;
     const bool is_default = device_id == "default";
     std::vector<Camera> cameras = system.driver->cameras();
-    if (stream && running && running->load()) {
+    // A running session is reused while its camera is still connected (an
+    // unplugged camera's stream may not have ended yet).
+    const bool connected = current && std::any_of(cameras.begin(), cameras.end(),
+                                                  [&](const Camera& c) { return c.id == current->id; });
+    if (stream && running && running->load() && connected) {
       if (is_default && !cameras.empty() && cameras.front().id == current->id) return 0;
       if (current->id == device_id) return 0;
     }

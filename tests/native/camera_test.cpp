@@ -194,6 +194,13 @@ TEST_F(Camera, StartFailuresAnswerTheirStatus) {
   }
 }
 
+TEST_F(Camera, AnUnpluggedRunningCameraIsNotReused) {
+  start("cam-1");
+  fake_->driver->unplug("cam-1");
+  EXPECT_EQ(number_at(controller_->start_preview("cam-1"), "status"), -9);
+  EXPECT_EQ(controller_->held_camera(), std::nullopt);
+}
+
 class Burst : public Camera {
  protected:
   std::future<std::int32_t> begin(const std::string& device = "cam-1") {
