@@ -65,6 +65,34 @@ std::int32_t copy_data(std::string_view service, std::string_view account, std::
   return 0;
 }
 
+constexpr std::int32_t kIdentityLimit = 8192;
+constexpr std::int32_t kSecretLimit = 32768;
+
+std::int32_t store_data(std::string_view service, std::string_view account, const std::uint8_t* data,
+                        std::int32_t length, std::int32_t limit) {
+  if (length < 1 || length > limit || data == nullptr) return -1;
+  Keychain& chain = keychain();
+  std::lock_guard<std::mutex> held(chain.lock);
+  const InteractionSwitch interaction(chain, true);
+  std::string bytes(reinterpret_cast<const char*>(data), static_cast<std::size_t>(length));
+  const auto key = std::pair<std::string, std::string>(service, account);
+  auto found = chain.items.find(key);
+  if (found == chain.items.end()) {
+    chain.items.emplace(key, TestItem{.data = std::move(bytes)});
+  } else {
+    found->second.data = std::move(bytes);
+  }
+  return 0;
+}
+
+std::int32_t delete_item(std::string_view service, std::string_view account) {
+  Keychain& chain = keychain();
+  std::lock_guard<std::mutex> held(chain.lock);
+  const InteractionSwitch interaction(chain, true);
+  chain.items.erase(std::pair<std::string, std::string>(service, account));
+  return 0;
+}
+
 }  // namespace
 
 void put_test_item(std::string_view service, std::string_view account, TestItem item) {
@@ -100,4 +128,37 @@ extern "C" int32_t tovu_secret_read(const char* name, uint8_t** out_data, int32_
 extern "C" int32_t tovu_identity_read(uint8_t** out_data, int32_t* out_length, int32_t allow_interaction) {
   return keychain::copy_data(keychain::kIdentityService, keychain::kIdentityAccount, out_data, out_length,
                              allow_interaction);
+}
+
+extern "C" int32_t tovu_secret_write(const char* name, const uint8_t* data, int32_t length) {
+  try {
+    return keychain::store_data(keychain::kSecretService, name, data, length, keychain::kSecretLimit);
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" int32_t tovu_secret_delete(const char* name) {
+  try {
+    return keychain::delete_item(keychain::kSecretService, name);
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" int32_t tovu_identity_write(const uint8_t* data, int32_t length) {
+  try {
+    return keychain::store_data(keychain::kIdentityService, keychain::kIdentityAccount, data, length,
+                                keychain::kIdentityLimit);
+  } catch (...) {
+    return -1;
+  }
+}
+
+extern "C" int32_t tovu_identity_forget(void) {
+  try {
+    return keychain::delete_item(keychain::kIdentityService, keychain::kIdentityAccount);
+  } catch (...) {
+    return -1;
+  }
 }

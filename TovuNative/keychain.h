@@ -12,9 +12,14 @@
  * the Keychain's own status (-25308: the read needs interaction that was not
  * allowed).
  *
+ * Stores and deletes hold the same lock with interaction allowed. A store
+ * checks the length first (identity 1 to 8192 bytes, secret 1 to 32768)
+ * and answers -1 outside it; it replaces the item's data or adds the item.
+ * A delete of an absent item succeeds.
+ *
  * Linux has no such Keychain and no legacy items: a read answers -25300,
- * except for the items a test put into the in-process registry of
- * keychain_registry.h. Nothing is ever stored here. */
+ * except for the items a test or an earlier store put into the in-process
+ * registry of keychain_registry.h. Nothing reaches the disk. */
 #ifndef TOVU_NATIVE_KEYCHAIN_H_
 #define TOVU_NATIVE_KEYCHAIN_H_
 
@@ -29,6 +34,11 @@ int32_t tovu_secret_read(const char* name, uint8_t** out_data, int32_t* out_leng
 
 /* The face-profile item. */
 int32_t tovu_identity_read(uint8_t** out_data, int32_t* out_length, int32_t allow_interaction);
+
+int32_t tovu_secret_write(const char* name, const uint8_t* data, int32_t length);
+int32_t tovu_secret_delete(const char* name);
+int32_t tovu_identity_write(const uint8_t* data, int32_t length);
+int32_t tovu_identity_forget(void);
 
 #ifdef __cplusplus
 }

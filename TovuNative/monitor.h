@@ -55,13 +55,15 @@ void block_session_ui();
 // TovuNative/caption_hud.h).
 void hide_all_code_alerts();
 void hide_caption_dismissed();
+// Stops every preview and burst of the camera (TovuNative/camera.cpp).
+void stop_every_camera();
 
-// The steps of the block reaction that other parts of the bridge fill in;
-// empty until they do.
+// The steps of the block reaction, each the bridge part's own; tests
+// replace them.
 struct BlockHooks {
   std::function<void()> close_code_panel = hide_all_code_alerts;
   std::function<void()> hide_caption = hide_caption_dismissed;
-  std::function<void()> stop_camera;
+  std::function<void()> stop_camera = stop_every_camera;
 };
 void set_block_hooks(BlockHooks hooks);
 

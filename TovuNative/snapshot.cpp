@@ -9,6 +9,8 @@
 #include <limits>
 #include <sstream>
 
+#include "TovuNative/banner_monitor.h"
+#include "TovuNative/camera_controller.h"
 #include "TovuNative/desktop.h"
 #include "TovuNative/main_queue.h"
 #include "TovuNative/monitor.h"
@@ -174,6 +176,7 @@ char* tovu_native_snapshot(void) {
     const double idle = idle_seconds(idle_answers);
     const std::vector<int> nodes = system.camera_nodes();
     const std::string camera = camera_status(nodes);
+    const bool camera_busy = camera::default_camera_busy();
     const AudioReading audio = system.audio();
     const MicrophoneReading mic = microphone(audio.inputs);
     const FocusReading focus_state = focus(system.home() + "/Library/DoNotDisturb/DB/Assertions.json");
@@ -182,6 +185,7 @@ char* tovu_native_snapshot(void) {
       post_main([] {
         refresh_queued.store(false);
         desktop().refresh_input();
+        banners::reattach();
       });
     }
 
@@ -200,8 +204,8 @@ char* tovu_native_snapshot(void) {
       snapshot["input_is_synthetic"] = state.input_is_synthetic;
       snapshot["accessibility"] = state.accessibility;
       snapshot["camera_permission"] = camera;
-      snapshot["camera_busy"] = false;
-      snapshot["camera_preview_active"] = false;
+      snapshot["camera_busy"] = camera_busy;
+      snapshot["camera_preview_active"] = camera::preview_active();
       snapshot["microphone_busy"] = mic.busy;
       snapshot["microphone_status"] = mic.status;
       snapshot["microphone_detail"] = mic.detail;

@@ -21,3 +21,11 @@ pkg_check_modules(GTK3 REQUIRED IMPORTED_TARGET gtk+-3.0)
 find_package(EXPAT REQUIRED)
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
+# OpenCV (capture, conversion, JPEG) has no CMake package here, only its
+# development libraries.
+find_path(TOVU_OPENCV_INCLUDE_DIR opencv2/videoio.hpp PATH_SUFFIXES opencv4 REQUIRED)
+set(TOVU_OPENCV_LIBRARIES "")
+foreach(module core imgproc imgcodecs videoio)
+  find_library(TOVU_OPENCV_${module} opencv_${module} REQUIRED)
+  list(APPEND TOVU_OPENCV_LIBRARIES ${TOVU_OPENCV_${module}})
+endforeach()

@@ -7,11 +7,11 @@ namespace tovu::base64 {
 namespace {
 
 constexpr std::uint8_t kInvalid = 0xFF;
+constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 
 constexpr std::array<std::uint8_t, 256> make_table() {
   std::array<std::uint8_t, 256> table{};
   table.fill(kInvalid);
-  constexpr std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   for (std::size_t i = 0; i < alphabet.size(); ++i) {
     table[static_cast<unsigned char>(alphabet[i])] = static_cast<std::uint8_t>(i);
   }
@@ -83,29 +83,30 @@ bool decode_append(std::string_view text, std::vector<std::uint8_t>& out) {
   return true;
 }
 
+namespace {
+std::uint32_t byte(char c) { return static_cast<unsigned char>(c); }
+}  // namespace
+
 std::string encode(std::string_view bytes) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::string text;
+  text.reserve((bytes.size() + 2) / 3 * 4);
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    const auto b1 = static_cast<unsigned char>(bytes[i + 1]);
-    const auto b2 = static_cast<unsigned char>(bytes[i + 2]);
-    out += kAlphabet[b0 >> 2];
-    out += kAlphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
-    out += kAlphabet[((b1 & 0x0F) << 2) | (b2 >> 6)];
-    out += kAlphabet[b2 & 0x3F];
+    const std::uint32_t bits = (byte(bytes[i]) << 16) | (byte(bytes[i + 1]) << 8) | byte(bytes[i + 2]);
+    text.push_back(alphabet[bits >> 18]);
+    text.push_back(alphabet[(bits >> 12) & 0x3F]);
+    text.push_back(alphabet[(bits >> 6) & 0x3F]);
+    text.push_back(alphabet[bits & 0x3F]);
   }
   if (const std::size_t left = bytes.size() - i; left > 0) {
-    const auto b0 = static_cast<unsigned char>(bytes[i]);
-    const auto b1 = left == 2 ? static_cast<unsigned char>(bytes[i + 1]) : 0;
-    out += kAlphabet[b0 >> 2];
-    out += kAlphabet[((b0 & 0x03) << 4) | (b1 >> 4)];
-    out += left == 2 ? kAlphabet[(b1 & 0x0F) << 2] : '=';
-    out += '=';
+    std::uint32_t bits = byte(bytes[i]) << 16;
+    if (left == 2) bits |= byte(bytes[i + 1]) << 8;
+    text.push_back(alphabet[bits >> 18]);
+    text.push_back(alphabet[(bits >> 12) & 0x3F]);
+    text.push_back(left == 2 ? alphabet[(bits >> 6) & 0x3F] : '=');
+    text.push_back('=');
   }
-  return out;
+  return text;
 }
 
 }  // namespace tovu::base64

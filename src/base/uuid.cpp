@@ -71,6 +71,15 @@ std::string hyphenated(const Uuid& uuid) {
   return out;
 }
 
+Result<std::string> generate_v4_upper() {
+  auto text = generate_v4_hyphenated();
+  if (!text) return text;
+  for (char& c : *text) {
+    if (c >= 'a' && c <= 'f') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return text;
+}
+
 Result<Uuid> parse_hyphenated(std::string_view text) {
   if (text.size() != 36) return fail("invalid UUID");
   return parse_digits(text, true);

@@ -35,6 +35,9 @@ Result<std::string> generate_v4_hyphenated();
 std::string hyphenated(const Uuid& uuid);
 // 32 lower-case hexadecimal digits.
 std::string simple(const Uuid& uuid);
+// A new random one in the hyphenated form with upper-case digits (the
+// native bridge's tokens and record ids).
+Result<std::string> generate_v4_upper();
 
 // Exactly the 36-character hyphenated form, hexadecimal digits in either case.
 Result<Uuid> parse_hyphenated(std::string_view text);

@@ -57,6 +57,7 @@ asio::awaitable<Outcome> frame_for(server::ServerState& state, const uuid::Uuid&
   auto captured = co_await runtime::with_timeout(std::move(running), kCaptureLimit);
   if (!captured) co_return std::unexpected(errors::kPreviewDeadline);
   if (!*captured) co_return std::unexpected(errors::kPreviewCapture);
+  note_frame(core, **captured);
   auto again = state.leases->stream_owner(connection, frame.session_id, frame.capability);
   if (!again || again->id != owner->id) co_return std::unexpected(errors::kPreviewAuthority);
   auto after = check_as(core, *again);
@@ -68,11 +69,23 @@ asio::awaitable<Outcome> frame_for(server::ServerState& state, const uuid::Uuid&
 
 }  // namespace
 
+void stop(app::core::Core& core, const std::string& preview_session_id) {
+  app::core::runtime::camera_preview_stopped(*core.runtime().lock_anyway());
+  (void)platform::camera::stop_preview(preview_session_id);
+}
+
+void note_frame(app::core::Core& core, const json::Value& frame) {
+  const json::Value* active = frame.find("active");
+  if (active != nullptr && active->as_bool() == false) {
+    app::core::runtime::camera_preview_stopped(*core.runtime().lock_anyway());
+  }
+}
+
 asio::awaitable<Outcome> check_authority(server::ServerState& state, const uuid::Uuid& connection,
                                          const params::Frame& frame) {
   Outcome outcome = co_await frame_for(state, connection, frame);
   if (!outcome) {
-    if (auto ended = state.leases->release_stream(connection)) platform::camera::stop_preview(*ended);
+    if (auto ended = state.leases->release_stream(connection)) stop(*state.core, *ended);
   }
   co_return outcome;
 }

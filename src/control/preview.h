@@ -15,6 +15,14 @@ namespace tovu::control::preview {
 
 inline constexpr std::size_t kMaxFrameAnswer = 1'048'448;
 
+// Stops the preview (an empty id: every camera activity) and clears the
+// runtime's preview flags, so automatic camera checks may run again. Every
+// stop of the control layer goes through here.
+void stop(app::core::Core& core, const std::string& preview_session_id);
+// A frame answer saying the preview is no longer active (the bridge ended
+// it itself) clears the runtime's preview flags.
+void note_frame(app::core::Core& core, const json::Value& frame);
+
 boost::asio::awaitable<server::requests::Outcome> check_authority(server::ServerState& state,
                                                                  const uuid::Uuid& connection,
                                                                  const params::Frame& frame);

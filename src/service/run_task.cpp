@@ -15,6 +15,7 @@
 #include "app/core/core.h"
 #include "app/host/session_host.h"
 #include "control/leases.h"
+#include "control/preview.h"
 #include "platform/camera/preview.h"
 #include "base/log.h"
 #include "base/runtime/timer.h"
@@ -156,7 +157,8 @@ asio::awaitable<void> run_task(RunTask task) {
   (void)co_await task.core->db().call(std::move(last));
   // The audio output comes with its subsystem. Any camera preview stops, on
   // the blocking pool, within 2 s.
-  auto stop_camera = [] { platform::camera::stop_preview(std::string()); };
+  app::core::Core* core = task.core.get();
+  auto stop_camera = [core] { control::preview::stop(*core, std::string()); };
   (void)co_await runtime::with_timeout(task.core->runtime_handle().spawn_blocking(std::move(stop_camera)),
                                        std::chrono::seconds(2));
   if (task.host) task.host->shutdown_native_ui();

@@ -29,6 +29,8 @@
 #include "storage/config/environment.h"
 #include "storage/db/tokens.h"
 #include "control/leases.h"
+#include "control/preview.h"
+#include "platform/camera/preview.h"
 #include "control/server/connection.h"
 #include "control/server/state.h"
 #include "storage/env_file/store.h"
@@ -227,6 +229,17 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   } catch (...) {
   }
   if (!swept) return fail(swept.error());
+  // A new camera choice stops every camera activity, then forgets the saved
+  // default camera.
+  {
+    app::core::SettingsHooks hooks = (*core)->settings_hooks();
+    std::weak_ptr<app::core::Core> weak = *core;
+    hooks.reset_default_binding = [weak]() -> Result<void> {
+      if (auto held = weak.lock()) control::preview::stop(*held, std::string());
+      return platform::camera::reset_default_binding();
+    };
+    (*core)->set_settings_hooks(std::move(hooks));
+  }
 
   // Shortcut and login-item changes of a settings save reach the desktop
   // through the session host.

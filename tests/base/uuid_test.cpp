@@ -25,6 +25,18 @@ TEST(Uuid, GeneratedCarryVersionFourAndTheRfc4122Variant) {
   EXPECT_EQ(seen.size(), 200u);
 }
 
+TEST(Uuid, TheUpperCaseFormHasNoLowerCaseDigitsAndParsesBack) {
+  for (int i = 0; i < 50; ++i) {
+    auto text = generate_v4_upper();
+    ASSERT_TRUE(text.has_value());
+    ASSERT_EQ(text->size(), 36u);
+    EXPECT_EQ(text->find_first_of("abcdef"), std::string::npos) << *text;
+    auto parsed = parse_hyphenated(*text);
+    ASSERT_TRUE(parsed.has_value()) << *text;
+    EXPECT_EQ(parsed->version(), 4);
+  }
+}
+
 TEST(Uuid, TextFormsRoundTrip) {
   auto uuid = generate_v4();
   ASSERT_TRUE(uuid.has_value());

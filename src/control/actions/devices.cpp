@@ -1,11 +1,13 @@
 // Permissions, the player, presence and identity, the camera preview and
-// the output devices. This build has no presence worker or camera: those
-// rows answer what the service answers without them.
+// the output devices. This build has no presence worker: its rows answer
+// what the service answers without it.
 #include <array>
 #include <string_view>
 
 #include "app/core/core.h"
 #include "control/actions/actions.h"
+#include "control/preview.h"
+#include "platform/camera/preview.h"
 #include "platform/native/permissions.h"
 #include "platform/speech/audio_player.h"
 
@@ -40,16 +42,6 @@ bool among(const std::array<std::string_view, N>& names, std::string_view name) 
   return false;
 }
 
-// The frame of a preview that is not running.
-json::Value stopped_frame() {
-  json::Object frame;
-  frame["active"] = false;
-  frame["image"] = nullptr;
-  frame["sequence"] = 0;
-  frame["error"] = "摄像头预览已停止";
-  return json::Value(std::move(frame));
-}
-
 }  // namespace
 
 Task<Answer> get_permissions(Core& core) {
@@ -80,25 +72,58 @@ Task<Answer> get_output_devices(Core& core) {
 }
 
 Task<Answer> get_camera_devices(Core& core) {
-  if (auto refused = guard(core)) co_return *refused;
-  co_return json::Value(json::Array{});
+  auto listed = co_await core.runtime_handle().spawn_blocking([] { return platform::camera::list_cameras(); });
+  if (!listed) co_return failed(listed.error().message);
+  co_return std::move(*listed);
 }
 
 Task<Answer> start_camera_preview(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return failed("未发现可用摄像头，请连接设备后刷新列表");
+  {
+    auto runtime = core.runtime().lock_anyway();
+    if (runtime->presence.locked) co_return failed("请先解锁电脑");
+    if (runtime->camera_running) co_return failed("身份核验正在进行，请稍后开启预览");
+    runtime->camera_preview_starting = true;
+    runtime->camera_preview_open = true;
+  }
+  const std::string device = core.settings().lock_anyway()->camera_device_id;
+  // A start that throws counts as a failed start: the flags still settle.
+  auto start = [device]() -> Result<json::Value> {
+    try {
+      return platform::camera::start_preview(device);
+    } catch (const std::exception& error) {
+      return fail(error.what());
+    }
+  };
+  auto started = co_await core.runtime_handle().spawn_blocking(std::move(start));
+  {
+    auto runtime = core.runtime().lock_anyway();
+    runtime->camera_preview_starting = false;
+    runtime->camera_preview_open = started.has_value();
+  }
+  core.changed();
+  if (!started) co_return failed(started.error().message);
+  co_return std::move(*started);
 }
 
-Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams) {
+Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return stopped_frame();
+  if (core.runtime().lock_anyway()->presence.locked) {
+    preview::stop(core, std::string());
+    co_return failed("电脑已锁屏，摄像头预览已停止");
+  }
+  auto capture = [id = params.session_id] { return platform::camera::capture_frame(id); };
+  auto frame = co_await core.runtime_handle().spawn_blocking(std::move(capture));
+  if (!frame) co_return failed(frame.error().message);
+  preview::note_frame(core, *frame);
+  co_return std::move(*frame);
 }
 
-// No preview runs in this build; the stop still ends what the runtime
-// thinks is open, so automatic camera checks are not refused after it.
-Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams) {
-  if (auto refused = guard(core)) co_return *refused;
-  app::core::runtime::camera_preview_stopped(*core.runtime().lock_anyway());
+Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params) {
+  auto id = platform::camera::native_identifier(params.session_id);
+  if (!id) co_return failed(id.error().message);
+  auto stop = [&core, id = *id] { preview::stop(core, id); };
+  co_await core.runtime_handle().spawn_blocking(std::move(stop));
   co_return json::Value(nullptr);
 }
 

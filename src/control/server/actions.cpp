@@ -20,6 +20,7 @@
 #include "control/server/names.h"
 #include "domain/model/jobs/source.h"
 #include "domain/operation.h"
+#include "control/preview.h"
 #include "platform/camera/preview.h"
 #include "storage/db/operations.h"
 #include "storage/db/tokens.h"
@@ -157,8 +158,8 @@ std::optional<Target> target_of(std::string_view method, const json::Value& para
   return std::nullopt;
 }
 
-void stop(const std::optional<std::string>& preview) {
-  if (preview) platform::camera::stop_preview(*preview);
+void stop(app::core::Core& core, const std::optional<std::string>& preview) {
+  if (preview) preview::stop(core, *preview);
 }
 
 json::Value with_operation(const OperationRecord& record, std::string_view member, json::Value value) {
@@ -350,17 +351,17 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
       if (!owner) co_return refuse(errors::kSessionRequired);
       capability = state.leases->set_preview(*owner, *preview_id->as_string());
       if (!capability) {
-        platform::camera::stop_preview(*preview_id->as_string());
+        preview::stop(core, *preview_id->as_string());
         co_return refuse(errors::kPreviewStartup);
       }
     }
   }
   if (!is_public && !requests::history_unlocked(state)) {
-    if (method == "start_camera_preview") stop(state.leases->release_preview(*session_id));
+    if (method == "start_camera_preview") stop(core, state.leases->release_preview(*session_id));
     co_return refuse(errors::kLockedAfterOperation);
   }
-  if (method == "lock_history" && answer) stop(state.leases->release_preview(*session_id));
-  if (method == "configure_history_password" && answer) stop(state.leases->revoke_preview());
+  if (method == "lock_history" && answer) stop(core, state.leases->release_preview(*session_id));
+  if (method == "configure_history_password" && answer) stop(core, state.leases->revoke_preview());
   if (method == "stop_camera_preview") (void)state.leases->release_preview(*session_id);
   preview_lock.reset();
 

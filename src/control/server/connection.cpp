@@ -19,6 +19,7 @@
 #include "control/secure_compare.h"
 #include "control/server/errors.h"
 #include "control/server/requests.h"
+#include "control/preview.h"
 #include "platform/camera/preview.h"
 
 namespace tovu::control::server::connection {
@@ -82,8 +83,11 @@ void release(const ServerState& state, const uuid::Uuid& id) {
   }
   if (state.leases) {
     if (auto preview = state.leases->disconnect(id)) {
-      if (state.core) app::core::runtime::camera_preview_stopped(*state.core->runtime().lock_anyway());
-      platform::camera::stop_preview(*preview);
+      if (state.core) {
+        preview::stop(*state.core, *preview);
+      } else {
+        (void)platform::camera::stop_preview(*preview);
+      }
     }
   }
 }

@@ -103,10 +103,7 @@ asio::awaitable<Outcome> gui_heartbeat(ServerState& state, const Request& reques
       revoked = runtime->history.revoke_connection(*session);
     }
     if (revoked) core.changed();
-    if (auto preview = state.leases->release_preview(*session)) {
-      app::core::runtime::camera_preview_stopped(*core.runtime().lock_anyway());
-      platform::camera::stop_preview(*preview);
-    }
+    if (auto preview = state.leases->release_preview(*session)) preview::stop(core, *preview);
   }
   const bool focused = state.leases->focused();
   {

@@ -82,11 +82,10 @@ const Row kRows[] = {
     {"clear_history", "", "ok null"},
     {"get_output_devices", "", ""},  // the machine's sound server: desktop_actions_test
     {"get_available_voices", "", "err 请先为当前 MiniMax 服务地址保存 API Key"},
-    {"get_camera_devices", "", "ok []"},
-    {"start_camera_preview", "", "err 未发现可用摄像头，请连接设备后刷新列表"},
-    {"get_camera_frame", R"({"session_id":"s"})",
-     R"(ok {"active":false,"error":"摄像头预览已停止","image":null,"sequence":0})"},
-    {"stop_camera_preview", R"({"session_id":"s"})", "ok null"},
+    {"get_camera_devices", "", ""},  // the machine's cameras: camera_actions_test
+    {"start_camera_preview", "", ""},
+    {"get_camera_frame", R"({"session_id":"s"})", ""},
+    {"stop_camera_preview", R"({"session_id":"s"})", ""},
     {"get_notification_apps", "", "ok []"},
     {"submit_sample", R"({"text":"hi"})", ""},  // a new job: the handler tests
     {"authorize_secret", R"({"name":"openai"})", "err 未知凭据类型"},
