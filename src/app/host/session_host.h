@@ -78,6 +78,12 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   // Replaces the native report (set before the host is shared; for tests).
   void set_session_probe(std::function<bool()> probe) { session_probe_ = std::move(probe); }
 
+  // Whether one of the service's own windows has the focus, from the GUI
+  // leases (false until the service entry gives the host its leases).
+  bool main_window_focused() const { return focus_probe_ ? focus_probe_() : false; }
+  // Set before the host is shared (the service entry: the leases' focused).
+  void set_focus_probe(std::function<bool()> probe) { focus_probe_ = std::move(probe); }
+
  private:
   const platform::launch::LaunchSpec spec_;
   const app::ShutdownSender shutdown_;
@@ -90,6 +96,7 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   std::atomic<bool> quitting_{false};
   runtime::ChangeSignal ready_signal_;
   std::function<bool()> session_probe_;
+  std::function<bool()> focus_probe_;
 };
 
 }  // namespace tovu::app::host
