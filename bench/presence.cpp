@@ -1,6 +1,6 @@
 // One pass of the presence worker on a started core whose job store holds
 // the shared 10,000-job history (its mail source enabled, camera assist on,
-// so the candidate query runs): the native snapshot, the permission report,
+// so the candidate query runs; 2,500 of its jobs are candidates): the native snapshot, the permission report,
 // the profile status, the candidate query and the runtime work. Goal: a
 // median under 10 ms. The parts are measured alone as well, to show where
 // the time goes.
@@ -21,6 +21,8 @@
 #include "platform/native/session_state.h"
 #include "seeded_database.h"
 #include "storage/db/connection.h"
+#include "storage/db/presence_candidates.h"
+#include "storage/db/rows.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
 #include "storage/private_files.h"
@@ -116,5 +118,27 @@ void candidate_query(benchmark::State& state) {
   state.counters["candidates"] = static_cast<double>(listed);
 }
 BENCHMARK(candidate_query)->Unit(benchmark::kMillisecond);
+
+// The candidate statement alone: its rows as texts, no job decoded.
+void candidate_rows(benchmark::State& state) {
+  auto& s = started();
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    auto rows = s.core->db().call_blocking([](tovu::storage::db::Connection& c) -> tovu::Result<std::size_t> {
+      auto statement = tovu::storage::db::Statement::prepare(c, tovu::storage::db::kPresenceCandidates);
+      if (!statement) return tovu::fail(std::move(statement.error()));
+      auto texts = tovu::storage::db::text_rows(*statement);
+      if (!texts) return tovu::fail(std::move(texts.error()));
+      return texts->size();
+    });
+    if (!rows) {
+      state.SkipWithError(rows.error().message.c_str());
+      return;
+    }
+    listed = *rows;
+  }
+  state.counters["candidates"] = static_cast<double>(listed);
+}
+BENCHMARK(candidate_rows)->Unit(benchmark::kMillisecond);
 
 }  // namespace

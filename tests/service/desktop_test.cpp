@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -258,6 +259,22 @@ TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
   ASSERT_TRUE(testing::eventually([&] { return playing_on(pulse, "speaker"); }, 10s))
       << json::write_compact(job_row(data, job));
 
+  // From here on each return of the user is dispatched to this rule.
+  auto rule = call(data, "save_automation", "save-rule-1",
+                   parsed(R"({"rule":{"id":"","name":"Returns","trigger":"presence.returned","enabled":true,)"
+                          R"("executable":"/bin/true","args":[],"timeout_seconds":5}})"));
+  ASSERT_TRUE(rule.has_value()) << rule.error().message;
+  const auto returns = [&] {
+    auto page = call(data, "get_automation_runs", "runs-" + std::to_string(std::rand()));
+    const json::Value* value = page && page->find("value") ? page->find("value") : (page ? &*page : nullptr);
+    const json::Value* items = value ? value->find("items") : nullptr;
+    std::size_t count = 0;
+    if (items && items->as_array()) {
+      for (const json::Value& run : *items->as_array()) count += text_of(run, "event") == "presence.returned";
+    }
+    return count;
+  };
+
   ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"true"}).exit.success());
   ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "locked"; }));
   EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "queued"; }))
@@ -268,12 +285,13 @@ TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
   // The user stays at the keyboard while the item is spoken again.
   int moves = 0;
   const auto typing = [&] {
-    if (moves++ % 50 == 0) (void)x.xdotool({"mousemove", std::to_string(50 + moves % 2), "50"});
+    const int n = moves++;
+    if (n % 20 == 0) (void)x.xdotool({"mousemove", std::to_string(50 + (n / 20) % 2), "50"});
   };
   ASSERT_TRUE(testing::eventually([&] {
     typing();
     return presence_of(data).state == "present";
-  }));
+  })) << presence_of(data).reason;
   EXPECT_TRUE(testing::eventually([&] {
     typing();
     return playing_on(pulse, "speaker");
@@ -282,6 +300,7 @@ TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
     typing();
     return text_of(job_row(data, job), "status") == "completed";
   }, 60s)) << json::write_compact(job_row(data, job));
+  EXPECT_GE(returns(), 1u);
 
   service.process->signal(SIGTERM);
   EXPECT_EQ(service.process->wait().exit.code, 0);

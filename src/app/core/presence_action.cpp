@@ -20,9 +20,7 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 constexpr std::string_view kUnlockComputer = "请先解锁电脑";
-constexpr std::string_view kCameraConfirmed = "摄像头确认你仍在电脑前";
 constexpr std::string_view kCameraUnavailable = "摄像头暂不可用，等待键鼠活动";
-constexpr std::int64_t kLongAbsenceMs = 3'600'000;
 
 bool says_unlocked(const json::Value& snapshot) {
   const json::Value* locked = snapshot.find("locked");
@@ -126,10 +124,7 @@ boost::asio::awaitable<Result<json::Value>> Core::presence_action(std::string ac
         state->presence.reason = std::string(kCameraConfirmed);
         if (returned) {
           absence_start = state->away_since;
-          state->last_return = std::pair{state->away_since, now_ms};
-          if (state->away_since && now_ms - *state->away_since > kLongAbsenceMs) state->long_return_at = now_ms;
-          state->away_since.reset();
-          state->present_since = now_ms;
+          record_return(*state, now_ms);
         }
       } else if (state->presence.idle_seconds >= static_cast<double>(settings.idle_seconds)) {
         left = state->presence.state != "away";
@@ -159,6 +154,13 @@ boost::asio::awaitable<Result<json::Value>> Core::presence_action(std::string ac
   json::Value answer = platform::face::to_value(*result);
   answer["applied"] = applicable;
   co_return answer;
+}
+
+void record_return(runtime::Runtime& state, std::int64_t now_ms) {
+  state.last_return = std::pair{state.away_since, now_ms};
+  if (state.away_since && now_ms - *state.away_since > kLongAbsenceMs) state.long_return_at = now_ms;
+  state.away_since.reset();
+  state.present_since = now_ms;
 }
 
 boost::asio::awaitable<Result<void>> stop_for_absence(Core& core) {

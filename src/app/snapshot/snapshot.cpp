@@ -354,7 +354,13 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   }
 
   // 6. Automation runs: the newest one in the light flavour.
-  auto runs = full_lists ? co_await db.recent_runs() : co_await db.recent_automation_runs();
+  // (No co_await inside ?: : GCC 12 destroys the chosen result early.)
+  Result<std::vector<domain::model::jobs::AutomationRun>> runs = fail("Automation runs not read");
+  if (full_lists) {
+    runs = co_await db.recent_runs();
+  } else {
+    runs = co_await db.recent_automation_runs();
+  }
   if (!runs) co_return std::unexpected(runs.error().message);
   json::Array run_values;
   for (const auto& run : *runs) run_values.push_back(run.to_json_value());

@@ -1,3 +1,5 @@
+#include "storage/db/presence_candidates.h"
+
 #include <utility>
 
 #include "domain/model/jobs/job.h"
@@ -8,10 +10,8 @@
 
 namespace tovu::storage::db {
 
-namespace {
-
 // The status filter is served by the jobs_status_ready index.
-constexpr std::string_view kCandidates =
+extern const std::string_view kPresenceCandidates =
     "SELECT j.data FROM jobs j JOIN sources s ON s.id=j.source_id WHERE j.status IN "
     "('pending_summary','queued','synthesizing','playing','paused') AND "
     "COALESCE(json_extract(j.data,'$.deleted'),0)=0 AND COALESCE(json_extract(j.data,'$.archived'),0)=0 AND "
@@ -21,11 +21,9 @@ constexpr std::string_view kCandidates =
     "EXISTS(SELECT 1 FROM jobs original WHERE original.id=json_extract(j.data,'$.replay_of') AND "
     "COALESCE(json_extract(original.data,'$.deleted'),0)=0))";
 
-}  // namespace
-
 boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> Database::presence_candidate_jobs() const {
   auto work = [](Connection& connection) {
-    return json_rows(connection, kCandidates, [](std::string_view text) { return parse_job(text); });
+    return json_rows(connection, kPresenceCandidates, [](std::string_view text) { return parse_job(text); });
   };
   co_return co_await read(std::move(work));
 }

@@ -28,10 +28,8 @@ namespace {
 using Steady = std::chrono::steady_clock;
 
 constexpr double kUnknownIdle = 99999.0;
-constexpr std::int64_t kLongAbsenceMs = 3'600'000;
 constexpr std::string_view kLocked = "电脑已锁屏或休眠";
 constexpr std::string_view kRecentInput = "最近有键鼠活动";
-constexpr std::string_view kCameraConfirmed = "摄像头确认你仍在电脑前";
 constexpr std::string_view kChecking = "键鼠已空闲，正在检查是否仍在场";
 constexpr std::string_view kIdleAway = "键鼠已空闲，等待你回来";
 
@@ -155,11 +153,13 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
   const domain::model::settings::Settings settings = *core->settings().lock_anyway();
   const double threshold = static_cast<double>(settings.idle_seconds);
 
-  auto read = [&sources] {
+  // The read owns its sources: a cancelled pass does not wait for it.
+  auto read = [permissions = sources.permissions, snapshot = sources.snapshot,
+               profile = sources.profile_status] {
     Readings readings;
-    readings.permissions = sources.permissions();
-    readings.snapshot = sources.snapshot();
-    readings.profile = sources.profile_status();
+    readings.permissions = permissions();
+    readings.snapshot = snapshot();
+    readings.profile = profile();
     return readings;
   };
   Readings readings = co_await core->runtime_handle().spawn_blocking(std::move(read));
@@ -189,6 +189,8 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
   bool stop_camera = false;
   {
     auto state = core->runtime().lock_anyway();
+    // A stopping core keeps the state its stop wrote.
+    if (state->stopping) co_return outcome;
     auto& presence = state->presence;
     const Tracked before = Tracked::of(*state);
     const std::string old_state = presence.state;
@@ -257,7 +259,7 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
                state->last_camera_check->second &&
                std::chrono::duration<double>(now - *state->camera_verified_at).count() < threshold) {
       presence.state = "present";
-      presence.reason = std::string(kCameraConfirmed);
+      presence.reason = std::string(core::kCameraConfirmed);
       state->presence_basis = "camera";
     } else if ((outcome.probe_due || state->camera_running) && old_state == "present") {
       presence.reason = std::string(kChecking);
@@ -271,12 +273,7 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
 
     outcome.returned = old_state != "present" && presence.state == "present";
     outcome.left = old_state == "present" && presence.state != "present";
-    if (outcome.returned) {
-      state->last_return = std::pair{state->away_since, wall};
-      if (state->away_since && wall - *state->away_since > kLongAbsenceMs) state->long_return_at = wall;
-      state->away_since.reset();
-      state->present_since = wall;
-    }
+    if (outcome.returned) core::record_return(*state, wall);
     if (locked) sources.forbid_sms_code_alerts();
     went_locked = locked && !old_locked;
     outcome.changed = !(Tracked::of(*state) == before);
