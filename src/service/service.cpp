@@ -269,6 +269,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   server_state->events = events;
   server_state->shutdown = shutdown_sender;
   server_state->leases = std::make_shared<control::leases::Leases>();
+  host->set_focus_probe([leases = server_state->leases] { return leases->focused(); });
   server_state->request_tasks = request_tasks;
   server_state->workers_enabled = options.workers;
   ConnectionHandler serve_connection = [server_state](Socket socket, runtime::Limit::Permit permit)

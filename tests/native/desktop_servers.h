@@ -225,27 +225,47 @@ class PulseServer {
 class XServer {
  public:
   XServer() {
-    for (int number = 90 + ::getpid() % 50; number < 200; ++number) {
-      if (display_free(number)) {
-        display_ = ":" + std::to_string(number);
-        socket_ = "/tmp/.X11-unix/X" + std::to_string(number);
-        break;
-      }
+    // Another test program may take the same number at the same moment:
+    // the server that holds the lock is the one whose pid the lock names,
+    // and a server that lost the race ends, so the next number is tried.
+    for (int number = 90 + ::getpid() % 50; number < 200 && !ready_; ++number) {
+      if (!display_free(number)) continue;
+      display_ = ":" + std::to_string(number);
+      socket_ = "/tmp/.X11-unix/X" + std::to_string(number);
+      server_ = start("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, with_path({}));
+      if (!server_) return;
+      bool ended = false;
+      ready_ = eventually(
+          [&] {
+            auto exit = server_->try_wait();
+            if (!exit || *exit) {
+              ended = true;
+              return true;
+            }
+            return lock_holder(number) == server_->pid() && fs::exists(socket_);
+          },
+          10000ms) &&
+          !ended;
+      if (!ready_) server_.reset();
     }
-    server_ = start("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, with_path({}));
-    ready_ = server_ && eventually([&] { return fs::exists(socket_); }, 10000ms);
     ::setenv("DISPLAY", display_.c_str(), 1);
   }
   bool ready() const { return ready_; }
   // Free: no server holds the number. A lock left by a server that was
   // killed names a process that is gone; Xvfb replaces such a lock itself.
   static bool display_free(int number) {
-    const std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
-    if (!fs::exists(lock)) return !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
-    std::ifstream in(lock);
+    if (!fs::exists("/tmp/.X" + std::to_string(number) + "-lock")) {
+      return !fs::exists("/tmp/.X11-unix/X" + std::to_string(number));
+    }
+    const pid_t pid = lock_holder(number);
+    return pid > 0 && ::kill(pid, 0) != 0 && errno == ESRCH;
+  }
+  // The pid the display's lock file names, or 0.
+  static pid_t lock_holder(int number) {
+    std::ifstream in("/tmp/.X" + std::to_string(number) + "-lock");
     long pid = 0;
-    if (!(in >> pid) || pid <= 0) return false;
-    return ::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH;
+    if (!(in >> pid) || pid <= 0) return 0;
+    return static_cast<pid_t>(pid);
   }
   ~XServer() {
     server_.reset();

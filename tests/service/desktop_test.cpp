@@ -4,17 +4,19 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
-#include "support/package_fixture.h"
 #include "support/control_call.h"
+#include "support/package_fixture.h"
 #include "support/service_process.h"
 #include "tests/native/desktop_servers.h"
 
@@ -26,32 +28,6 @@ namespace desktop = testing::desktop;
 using testing::call;
 
 json::Value parsed(const std::string& text) { return json::parse(text).value(); }
-
-// Adds the login session `id` of root to logind's mock.
-bool add_session(desktop::LogindBus& bus, const std::string& id) {
-  return bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
-                  {id, "seat0", "uint32 0", "root", "true"})
-      .exit.success();
-}
-
-// The service answers on its control socket.
-bool control_socket_up(const std::filesystem::path& data) {
-  return testing::eventually([&] {
-    const int fd = testing::connect_unix(data / "control/owner.sock");
-    if (fd < 0) return false;
-    ::close(fd);
-    return true;
-  });
-}
-
-// Applies a settings patch (a JSON object text) at the current revision.
-Result<json::Value> patch_settings(const std::filesystem::path& data, const std::string& patch) {
-  auto settings = call(data, "settings.get", "settings-1");
-  if (!settings) return settings;
-  const json::Value* revision = settings->find("revision");
-  if (revision == nullptr) return fail("no revision");
-  return call(data, "update_settings", "settings-2", parsed(R"({"patch":)" + patch + "}"), revision->as_u64());
-}
 
 // The job's row in the service's snapshot, or null.
 json::Value job_row(const std::filesystem::path& data, const std::string& job_id) {
@@ -100,23 +76,48 @@ bool playing_on(desktop::PulseServer& pulse, const std::string& sink) {
   return matched();
 }
 
+// The service on the test's desktop: its data directory under a short
+// temporary folder, started as the session `session` of logind's mock
+// (added here) with the environment's desktop variables, and its socket up.
+struct DesktopService {
+  testing::ShortTempDir dir;
+  std::filesystem::path data = dir.path() / "d";
+  std::optional<testing::ServiceProcess> process;
+
+  DesktopService(desktop::LogindBus& bus, const std::string& session, std::vector<std::string> extra_args = {}) {
+    added = bus.call("/org/freedesktop/login1", "org.freedesktop.DBus.Mock.AddSession",
+                     {session, "seat0", "uint32 0", "root", "true"})
+                .exit.success();
+    const auto resources = dir.path() / "r";
+    std::filesystem::create_directories(resources);
+    process::Environment environment =
+        process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER", "DISPLAY"});
+    environment.emplace_back("XDG_SESSION_ID", session);
+    std::vector<std::string> args = {"--data-dir", data.string(), "--resources", resources.string(), "--background"};
+    args.insert(args.end(), extra_args.begin(), extra_args.end());
+    process.emplace(args, environment);
+    listening = testing::eventually([&] {
+      const int fd = testing::connect_unix(data / "control/owner.sock");
+      if (fd < 0) return false;
+      ::close(fd);
+      return true;
+    });
+  }
+  bool ready() const { return added && listening; }
+
+  bool added = false;
+  bool listening = false;
+};
+
 TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   desktop::LogindBus bus;
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(add_session(bus, "s3"));
+  DesktopService service(bus, "s3", {"--no-workers"});
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
   const std::string session = "/org/freedesktop/login1/session/s3";
-
-  testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  const auto resources = dir.path() / "r";
-  std::filesystem::create_directories(resources);
-  process::Environment environment = process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER"});
-  environment.emplace_back("XDG_SESSION_ID", "s3");
-  testing::ServiceProcess service(
-      {"--data-dir", data.string(), "--resources", resources.string(), "--background", "--no-workers"}, environment);
-  ASSERT_TRUE(control_socket_up(data));
 
   ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"true"}).exit.success());
   // The socket carries action failures redacted; the dispatcher's own
@@ -140,32 +141,27 @@ TEST(ServiceDesktop, LockRefusesTheCheckAndTheSoundServerListsItsOutputs) {
   ASSERT_NE(detail, nullptr);
   EXPECT_EQ(detail->find("原生权限检查失败"), std::string::npos) << *detail;
 
-  service.signal(SIGTERM);
-  EXPECT_EQ(service.wait().exit.code, 0);
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
 }
 
 // With workers on, the default sink muted holds a played item with the
 // muted reason and nothing reaches the sink; unmuted, the item is spoken
-// into it and completes. (The item is played by hand: automatic delivery
-// also waits for presence.)
+// into it and completes. (The item is played by hand, with automatic
+// delivery off.)
 TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoItOnceUnmuted) {
   desktop::LogindBus bus;
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
-  ASSERT_TRUE(add_session(bus, "s4"));
+  DesktopService service(bus, "s4");
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
 
-  testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  const auto resources = dir.path() / "r";
-  std::filesystem::create_directories(resources);
-  process::Environment environment = process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER"});
-  environment.emplace_back("XDG_SESSION_ID", "s4");
-  testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
-                                  environment);
-  ASSERT_TRUE(control_socket_up(data));
-
-  auto voice = patch_settings(data, R"({"speech":{"provider":"system"}})");
+  auto settings = call(data, "settings.get", "settings-1");
+  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
+  auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"},"presence_enabled":false}})"),
+                    settings->find("revision")->as_u64());
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
   ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
@@ -197,35 +193,130 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "completed"; }))
       << json::write_compact(job_row(data, job));
 
-  service.signal(SIGTERM);
-  EXPECT_EQ(service.wait().exit.code, 0);
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
 }
 
+// The presence snapshot's state, reason and basis, or empty texts.
+struct Presence {
+  std::string state, reason, basis;
+};
+Presence presence_of(const std::filesystem::path& data) {
+  auto snapshot = call(data, "get_snapshot", "snapshot");
+  if (!snapshot || !snapshot->find("presence")) return {};
+  const json::Value& presence = *snapshot->find("presence");
+  return {text_of(presence, "state"), text_of(presence, "reason"), text_of(presence, "basis")};
+}
 
-// On a display the spoken item's caption is at the top of the screen; a
-// click on its skip button stops the item, which then reads "skipped".
-// Captions go up only while the user is judged present, which no part of
-// the running service decides yet: off until the presence worker does.
-TEST(ServiceDesktop, DISABLED_ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
+// With workers on a desktop of an X server and logind's mock: input makes
+// the user present, `idle_seconds` without input away, and the screen lock
+// "locked", which cuts off the item being spoken and puts it back in line;
+// after the unlock and new input it is spoken again.
+TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
+  using namespace std::chrono_literals;
   desktop::LogindBus bus;
   ASSERT_TRUE(bus.ready());
   desktop::PulseServer pulse;
   ASSERT_TRUE(pulse.ready());
   desktop::XServer x;
   ASSERT_TRUE(x.ready());
-  ASSERT_TRUE(add_session(bus, "s5"));
+  DesktopService service(bus, "s5");
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
+  const std::string session = "/org/freedesktop/login1/session/s5";
+  auto settings = call(data, "settings.get", "settings-1");
+  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
+  auto saved = call(data, "update_settings", "settings-2",
+                    parsed(R"({"patch":{"speech":{"provider":"system"},"idle_seconds":15,"caption_mode":"off"}})"),
+                    settings->find("revision")->as_u64());
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
 
-  testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  const auto resources = dir.path() / "r";
-  std::filesystem::create_directories(resources);
-  process::Environment environment =
-      process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER", "DISPLAY"});
-  environment.emplace_back("XDG_SESSION_ID", "s5");
-  testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
-                                  environment);
-  ASSERT_TRUE(control_socket_up(data));
-  auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"always"})");
+  ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] {
+    const Presence now = presence_of(data);
+    return now.state == "present" && now.basis == "input";
+  }));
+  const auto idle_from = std::chrono::steady_clock::now();
+  ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "away"; }, 30s));
+  EXPECT_GE(std::chrono::steady_clock::now() - idle_from, 13s);
+  EXPECT_EQ(presence_of(data).reason, "键鼠已空闲，等待你回来");
+
+  ASSERT_TRUE(x.xdotool({"mousemove", "30", "30"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "present"; }));
+  auto submitted = call(data, "submit_speech", "submit-1",
+                        parsed(R"({"text":"第一句话说得很慢。第二句话也说得很慢。第三句话还是说得很慢。"})"));
+  ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
+  const std::string job = text_of(*submitted->find("value"), "id");
+  ASSERT_FALSE(job.empty());
+  ASSERT_TRUE(testing::eventually([&] { return playing_on(pulse, "speaker"); }, 10s))
+      << json::write_compact(job_row(data, job));
+
+  // From here on each return of the user is dispatched to this rule.
+  auto rule = call(data, "save_automation", "save-rule-1",
+                   parsed(R"({"rule":{"id":"","name":"Returns","trigger":"presence.returned","enabled":true,)"
+                          R"("executable":"/bin/true","args":[],"timeout_seconds":5}})"));
+  ASSERT_TRUE(rule.has_value()) << rule.error().message;
+  const auto returns = [&] {
+    auto page = call(data, "get_automation_runs", "runs-" + std::to_string(std::rand()));
+    const json::Value* value = page && page->find("value") ? page->find("value") : (page ? &*page : nullptr);
+    const json::Value* items = value ? value->find("items") : nullptr;
+    std::size_t count = 0;
+    if (items && items->as_array()) {
+      for (const json::Value& run : *items->as_array()) count += text_of(run, "event") == "presence.returned";
+    }
+    return count;
+  };
+
+  ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"true"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "locked"; }));
+  EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "queued"; }))
+      << json::write_compact(job_row(data, job));
+  EXPECT_TRUE(testing::eventually([&] { return !playing_on(pulse, "speaker"); }));
+
+  ASSERT_TRUE(bus.call(session, "org.freedesktop.login1.Session.SetLockedHint", {"false"}).exit.success());
+  // The user stays at the keyboard while the item is spoken again.
+  int moves = 0;
+  const auto typing = [&] {
+    const int n = moves++;
+    if (n % 20 == 0) (void)x.xdotool({"mousemove", std::to_string(50 + (n / 20) % 2), "50"});
+  };
+  ASSERT_TRUE(testing::eventually([&] {
+    typing();
+    return presence_of(data).state == "present";
+  })) << presence_of(data).reason;
+  EXPECT_TRUE(testing::eventually([&] {
+    typing();
+    return playing_on(pulse, "speaker");
+  }, 10s)) << json::write_compact(job_row(data, job));
+  EXPECT_TRUE(testing::eventually([&] {
+    typing();
+    return text_of(job_row(data, job), "status") == "completed";
+  }, 60s)) << json::write_compact(job_row(data, job));
+  EXPECT_GE(returns(), 1u);
+
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
+}
+
+// On a display the spoken item's caption is at the top of the screen; a
+// click on its skip button stops the item, which then reads "skipped".
+// Captions go up only while the user is judged present (recent input).
+TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
+  desktop::LogindBus bus;
+  ASSERT_TRUE(bus.ready());
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  desktop::XServer x;
+  ASSERT_TRUE(x.ready());
+  DesktopService service(bus, "s6");
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
+  ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
+  auto settings = call(data, "settings.get", "settings-1");
+  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
+  auto voice = call(data, "update_settings", "settings-2",
+                    parsed(R"({"patch":{"speech":{"provider":"system"},"caption_mode":"always"}})"),
+                    settings->find("revision")->as_u64());
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1",
                         parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。"})"));
@@ -254,8 +345,8 @@ TEST(ServiceDesktop, DISABLED_ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt)
   EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "skipped"; }))
       << json::write_compact(job_row(data, job));
 
-  service.signal(SIGTERM);
-  EXPECT_EQ(service.wait().exit.code, 0);
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
 }
 
 }  // namespace

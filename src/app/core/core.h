@@ -18,6 +18,7 @@
 #include <string>
 #include <string_view>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -38,6 +39,7 @@
 #include "base/sync/guarded.h"
 #include "domain/model/settings/settings.h"
 #include "integrations/services/speech/credentials.h"
+#include "platform/face/verify.h"
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 
@@ -187,6 +189,17 @@ class Core {
   // runtime step, never across a storage call. Taken before the runtime lock.
   const ::tovu::runtime::AsyncMutex& playback_lock() const { return playback_lock_; }
 
+  // ---- presence (presence_action.cpp) ----
+  // One camera check of the owner ("verify", "enroll", "enroll_add"), asked
+  // for by a client or, `automatic`, by the presence worker, and what its
+  // answer makes of presence: the outcome with "applied", or the error.
+  boost::asio::awaitable<Result<json::Value>> presence_action(std::string action, bool automatic);
+  // The blocking face work of one check (the face module's unit unless
+  // set; set before the core is shared, or while no check runs).
+  using VerificationUnit = std::function<Result<platform::face::Outcome>(
+      const std::string& action, const std::shared_ptr<std::atomic<bool>>& keep_going)>;
+  void set_verification_unit(VerificationUnit unit) { verification_unit_ = std::move(unit); }
+
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
        domain::model::settings::Settings settings, host::CoreOptions options);
@@ -237,6 +250,7 @@ class Core {
   std::shared_ptr<host::NativeUi> native_ = std::make_shared<host::HeadlessUi>();
   PrefetchTable prefetches_;
   ::tovu::runtime::AsyncMutex playback_lock_{lock_order::kPlayback};
+  VerificationUnit verification_unit_;
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

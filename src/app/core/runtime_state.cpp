@@ -39,7 +39,7 @@ Result<std::pair<std::uint64_t, std::shared_ptr<std::atomic<bool>>>> begin_camer
                                                                                   bool automatic) {
   if (runtime.camera_running) return fail(std::string(kCameraBusy));
   if (automatic && (!runtime.camera_wanted || runtime.camera_preview_open ||
-                    runtime.camera_preview_starting)) {
+                    runtime.camera_preview_starting || runtime.camera_preview_active)) {
     return fail(std::string(kCameraNotWanted));
   }
   ++runtime.camera_generation;

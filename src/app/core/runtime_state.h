@@ -50,6 +50,7 @@ struct Runtime {
   std::optional<std::pair<std::optional<std::int64_t>, std::int64_t>> last_return;
   std::optional<std::int64_t> long_return_at;  // ms
   std::string presence_basis = "unknown";
+  std::optional<std::int64_t> present_since;  // ms, the last return to "present"
 
   // Delivery control.
   std::optional<std::string> manual_grant;
@@ -84,6 +85,9 @@ struct Runtime {
   std::optional<std::pair<std::chrono::steady_clock::time_point, bool>> last_camera_check;
   std::optional<std::chrono::steady_clock::time_point> camera_verified_at;
   std::uint64_t activity_epoch = 0;
+  // Some camera preview runs (the service's own or another app's, as the
+  // presence worker last saw it): no automatic check then.
+  bool camera_preview_active = false;
 
   // Local API, capture and host state.
   std::optional<std::pair<std::string, std::uint16_t>> api_bound;

@@ -2,9 +2,12 @@
 
 #include <mutex>
 
+#include "TovuNative/session.h"
+
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/scheduler/delivery/task.h"
+#include "app/scheduler/presence/worker.h"
 #include "app/scheduler/retention.h"
 #include "app/scheduler/summary/worker.h"
 #include "app/scheduler/translation/worker.h"
@@ -37,6 +40,7 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   // One line per worker, in start order; each task keeps its own reference.
   // The workers of the other subsystems join this list as they come.
   // Each runs among the core's background tasks, which the core's stop ends.
+  handles.push_back(scheduler::presence::start_task(core));
   handles.push_back(scheduler::delivery::start_task(core));
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));
@@ -67,6 +71,8 @@ void install_native_callbacks(const std::shared_ptr<Core>& core) {
   if (slot.set) return;
   slot.set = true;
   slot.core = core;
+  tovu_set_block_callback(&on_screen_locked);
+  tovu_set_activity_callback(&on_input_activity);
 }
 
 void on_screen_locked() {

@@ -20,6 +20,7 @@ json::Value HeadlessUi::snapshot() {
   json::Value snapshot = json::Value::object();
   snapshot["locked"] = false;
   snapshot["output_muted"] = false;
+  snapshot["idle_seconds"] = 0.0;  // no idle source: the machine counts as in use
   return snapshot;
 }
 

@@ -45,7 +45,7 @@ class NativeUi {
   virtual bool caption_pending() = 0;
 };
 
-// The layer without a display: unlocked, not muted; a caption with a
+// The layer without a display: unlocked, not muted, never idle; a caption with a
 // duration is on screen until that time has passed, one without until it
 // is finished or hidden.
 class HeadlessUi final : public NativeUi {

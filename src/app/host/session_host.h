@@ -110,6 +110,12 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   // previous bindings back.
   Result<void> replace_shortcuts(const domain::model::settings::ShortcutSettings& settings);
 
+  // Whether one of the service's own windows has the focus, from the GUI
+  // leases (false until the service entry gives the host its leases).
+  bool main_window_focused() const { return focus_probe_ ? focus_probe_() : false; }
+  // Set before the host is shared (the service entry: the leases' focused).
+  void set_focus_probe(std::function<bool()> probe) { focus_probe_ = std::move(probe); }
+
  private:
   const platform::launch::LaunchSpec spec_;
   const app::ShutdownSender shutdown_;
@@ -124,6 +130,7 @@ class SessionHost : public std::enable_shared_from_this<SessionHost> {
   std::function<json::Value()> session_probe_;
   std::atomic<bool> tray_ready_{false};
   std::atomic<bool> shortcuts_ready_{false};
+  std::function<bool()> focus_probe_;
 };
 
 inline constexpr std::string_view kShellDisabled = "Native desktop controls are disabled for this fixture";

@@ -19,6 +19,7 @@
 #include "domain/model/jobs/mail_config.h"
 #include "integrations/services/classification/mail.h"
 #include "platform/network.h"
+#include "platform/native/capabilities.h"
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/paths.h"
@@ -50,19 +51,6 @@ constexpr std::int64_t kAgentReturnShown = 3'600'000;
 
 json::Value text_or_null(const std::optional<std::string>& text) {
   return text ? json::Value(*text) : json::Value(nullptr);
-}
-
-// What the client may do on this host. No notification access probe exists
-// in this build: notifications count as unavailable, their status unknown.
-json::Value capabilities() {
-  json::Object capabilities;
-  capabilities["platform"] = "macos";
-  capabilities["camera_assist"] = true;
-  capabilities["notifications"] = false;
-  capabilities["notification_status"] = "unknown";
-  capabilities["input_activity"] = true;
-  capabilities["history_face_unlock"] = true;
-  return json::Value(std::move(capabilities));
 }
 
 bool muted_by(const Settings& settings, bool runtime_muted, std::int64_t now) {
@@ -243,6 +231,10 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   diagnostics["env_path"] = env_path ? json::Value(env_path->string()) : json::Value(nullptr);
 
   // 3. Credential state, the sources and what hangs on them.
+  // What the client may do on this host (a file check and the notification
+  // probe: on the blocking pool).
+  auto read_capabilities = [resources = core.resources_dir()] { return platform::native::capabilities(resources); };
+  json::Value capabilities = co_await core.runtime_handle().spawn_blocking(std::move(read_capabilities));
   auto states = co_await core::sources::list_sources_with_credentials(core, settings.speech);
   if (!states) co_return std::unexpected(states.error().message);
   auto sources = co_await db.sources();
@@ -362,7 +354,13 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   }
 
   // 6. Automation runs: the newest one in the light flavour.
-  auto runs = full_lists ? co_await db.recent_runs() : co_await db.recent_automation_runs();
+  // (No co_await inside ?: : GCC 12 destroys the chosen result early.)
+  Result<std::vector<domain::model::jobs::AutomationRun>> runs = fail("Automation runs not read");
+  if (full_lists) {
+    runs = co_await db.recent_runs();
+  } else {
+    runs = co_await db.recent_automation_runs();
+  }
   if (!runs) co_return std::unexpected(runs.error().message);
   json::Array run_values;
   for (const auto& run : *runs) run_values.push_back(run.to_json_value());
@@ -428,7 +426,7 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   snapshot["tts_billing_blocked"] =
       runtime->tts_billing_blocked ? json::Value(runtime->tts_billing_blocked->second) : json::Value(nullptr);
   snapshot["minimax_credentials"] = json::Value(std::move(minimax));
-  snapshot["capabilities"] = capabilities();
+  snapshot["capabilities"] = std::move(capabilities);
   if (!locked) {
     json::Value shown = settings.api_value();
     shown["muted"] = runtime->muted;

@@ -1,13 +1,16 @@
 // Permissions, the player, presence and identity, the camera preview and
-// the output devices. This build has no presence worker: its rows answer
-// what the service answers without it.
+// the output devices.
 #include <array>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "app/core/core.h"
 #include "control/actions/actions.h"
 #include "control/preview.h"
 #include "platform/camera/preview.h"
+#include "platform/native/capabilities.h"
 #include "platform/native/permissions.h"
 #include "platform/speech/audio_player.h"
 
@@ -42,6 +45,31 @@ bool among(const std::array<std::string_view, N>& names, std::string_view name) 
   return false;
 }
 
+// The settings pane an "open_..._settings" action opens.
+std::optional<std::string_view> settings_pane(std::string_view action) {
+  constexpr std::array<std::pair<std::string_view, std::string_view>, 6> kPanes = {{
+      {"open_camera_settings", "camera"},
+      {"open_calendar_settings", "calendar"},
+      {"open_full_disk_settings", "full_disk_access"},
+      {"open_notifications_settings", "notifications"},
+      {"open_accessibility_settings", "accessibility"},
+      {"open_input_monitoring_settings", "input_monitoring"}}};
+  for (const auto& [name, pane] : kPanes) {
+    if (name == action) return pane;
+  }
+  return std::nullopt;
+}
+
+// The frame of a preview that is not running.
+json::Value stopped_frame() {
+  json::Object frame;
+  frame["active"] = false;
+  frame["image"] = nullptr;
+  frame["sequence"] = 0;
+  frame["error"] = "摄像头预览已停止";
+  return json::Value(std::move(frame));
+}
+
 }  // namespace
 
 Task<Answer> get_permissions(Core& core) {
@@ -50,6 +78,19 @@ Task<Answer> get_permissions(Core& core) {
 
 Task<Answer> presence_action(Core& core, params::ActionParams params) {
   if (!among(kPresenceActions, params.action)) co_return failed("未知身份操作");
+  if (params.action == "enroll" || params.action == "enroll_add" || params.action == "verify") {
+    auto answer = co_await core.presence_action(params.action, false);
+    if (!answer) co_return failed(answer.error().message);
+    co_return std::move(*answer);
+  }
+  if (const auto pane = settings_pane(params.action)) {
+    auto open = [name = std::string(*pane)] { return platform::native::open_settings(name); };
+    auto opened = co_await core.runtime_handle().spawn_blocking(std::move(open));
+    if (!opened) co_return failed(opened.error().message);
+    json::Object answer;
+    answer["outcome"] = "opened";
+    co_return json::Value(std::move(answer));
+  }
   if (params.action == "forget") {
     if (auto refused = guard(core)) co_return *refused;
   }

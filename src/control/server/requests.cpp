@@ -24,6 +24,7 @@
 #include "domain/model/settings/settings.h"
 #include "platform/camera/preview.h"
 #include "platform/launch/launch.h"
+#include "platform/native/capabilities.h"
 #include "domain/model/jobs/automation.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/operations.h"
@@ -169,14 +170,18 @@ asio::awaitable<Outcome> settings_get(ServerState& state) {
 asio::awaitable<Outcome> diagnostics_get(ServerState& state) {
   app::core::Core& core = *state.core;
   return with_history(state, [&core]() -> asio::awaitable<Outcome> {
+    auto read_capabilities = [resources = core.resources_dir()] {
+      return platform::native::capabilities(resources);
+    };
+    json::Value capabilities = co_await core.runtime_handle().spawn_blocking(std::move(read_capabilities));
     json::Object answer;
     {
       auto runtime = core.runtime().lock_anyway();
-      // The local API and the native capabilities report themselves once
-      // their subsystems run; until then the API is not serving.
+      // The local API reports itself once its subsystem runs; until then
+      // it is not serving.
       answer.emplace("api_running", false);
       answer.emplace("api_bound", nullptr);
-      answer.emplace("capabilities", json::Value::object());
+      answer.emplace("capabilities", std::move(capabilities));
       answer.emplace("data_dir", core.data_dir().string());
       answer.emplace("log_dir", core.log_dir().string());
     }

@@ -1020,6 +1020,13 @@ class Database {
   // outcome is not reported.
   boost::asio::awaitable<Result<void>> sweep_history(std::int64_t cutoff, std::int64_t now) const;
 
+  // ---- presence_candidates.cpp: the jobs that make a camera check worthwhile ----
+  // Jobs waiting for a summary, queued, being synthesised, playing or
+  // paused; not deleted, archived or handled; of an enabled source; events
+  // and webhook batches only where the source summarises; replays only of
+  // an original still there. In the table's order. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> presence_candidate_jobs() const;
+
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);
 

@@ -3,6 +3,7 @@
 // the toolkit is set up once per process, on the display it finds first.
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdlib>
 
 #include <chrono>
@@ -33,9 +34,13 @@ class OwnWindows : public ::testing::Test {
   static void SetUpTestSuite() {
     if (server != nullptr) return;
     // GTK keeps its display until the process ends, so the server outlives
-    // every test and is stopped at exit.
+    // every test and is stopped at exit; the display's loss then reads as
+    // the session ending, which at exit means nothing.
     server = new desktop::XServer();
-    std::atexit([] { delete server; });
+    std::atexit([] {
+      std::signal(SIGTERM, SIG_IGN);
+      delete server;
+    });
   }
   void SetUp() override {
     if (!server->ready()) GTEST_SKIP() << "no X server";

@@ -24,7 +24,7 @@ TEST(CoreStop, StopsIntakeLocksTheStateAndDrainsTheTasks) {
   ASSERT_TRUE(started) << started.error().message;
   std::shared_ptr<Core> core = *started;
   const auto workers = spawn_workers(core);
-  ASSERT_EQ(workers.size(), 4u);
+  ASSERT_EQ(workers.size(), 5u);
   platform::native::set_sms_code_alerts_allowed(true);
   const std::uint64_t revision = core->runtime().lock_anyway()->revision;
 
@@ -45,8 +45,13 @@ TEST(CoreStop, StopsIntakeLocksTheStateAndDrainsTheTasks) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(refused.error().message, "Service is stopping");
   // The workers were among the background tasks; the stop ends them.
+  // (A task leaves the set as its frame goes, a moment before its handle
+  // reads finished: each handle is joined.)
   ::tovu::runtime::block_on(*runtime, core->tasks().wait_until_empty());
-  for (const auto& worker : workers) EXPECT_TRUE(worker.is_finished());
+  for (const auto& worker : workers) {
+    (void)worker.join_blocking();
+    EXPECT_TRUE(worker.is_finished());
+  }
 }
 
 }  // namespace
