@@ -29,6 +29,15 @@ using testing::call;
 
 json::Value parsed(const std::string& text) { return json::parse(text).value(); }
 
+// Applies a settings patch (a JSON object text) at the current revision.
+Result<json::Value> patch_settings(const std::filesystem::path& data, const std::string& patch) {
+  auto settings = call(data, "settings.get", "settings-1");
+  if (!settings) return settings;
+  const json::Value* revision = settings->find("revision");
+  if (revision == nullptr) return fail("no revision");
+  return call(data, "update_settings", "settings-2", parsed(R"({"patch":)" + patch + "}"), revision->as_u64());
+}
+
 // The job's row in the service's snapshot, or null.
 json::Value job_row(const std::filesystem::path& data, const std::string& job_id) {
   auto snapshot = call(data, "get_snapshot", "snapshot");
@@ -158,10 +167,7 @@ TEST(ServiceDesktop, APlayedItemWaitsWhileTheDefaultSinkIsMutedAndIsSpokenIntoIt
   ASSERT_TRUE(service.ready());
   const auto& data = service.data;
 
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto voice = call(data, "update_settings", "settings-2", parsed(R"({"patch":{"speech":{"provider":"system"},"presence_enabled":false}})"),
-                    settings->find("revision")->as_u64());
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"presence_enabled":false})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1", parsed(R"({"text":"声音恢复了。"})"));
   ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
@@ -224,11 +230,7 @@ TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
   ASSERT_TRUE(service.ready());
   const auto& data = service.data;
   const std::string session = "/org/freedesktop/login1/session/s5";
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto saved = call(data, "update_settings", "settings-2",
-                    parsed(R"({"patch":{"speech":{"provider":"system"},"idle_seconds":15,"caption_mode":"off"}})"),
-                    settings->find("revision")->as_u64());
+  auto saved = patch_settings(data, R"({"speech":{"provider":"system"},"idle_seconds":15,"caption_mode":"off"})");
   ASSERT_TRUE(saved.has_value()) << saved.error().message;
 
   ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
@@ -312,11 +314,7 @@ TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
   ASSERT_TRUE(service.ready());
   const auto& data = service.data;
   ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
-  auto settings = call(data, "settings.get", "settings-1");
-  ASSERT_TRUE(settings.has_value() && settings->find("revision")) << (settings ? "" : settings.error().message);
-  auto voice = call(data, "update_settings", "settings-2",
-                    parsed(R"({"patch":{"speech":{"provider":"system"},"caption_mode":"always"}})"),
-                    settings->find("revision")->as_u64());
+  auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"always"})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
   auto submitted = call(data, "submit_speech", "submit-1",
                         parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。"})"));
