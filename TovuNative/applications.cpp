@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TovuNative/testing.h"
+#include "base/base64.h"
 #include "base/json/parse.h"
 #include "base/json/value.h"
 #include "base/json/write.h"
@@ -137,10 +138,8 @@ std::optional<std::string> icon_data_url(const std::string& path) {
   gchar* bytes = nullptr;
   gsize size = 0;
   if (!gdk_pixbuf_save_to_buffer(scaled.get(), &bytes, &size, "png", nullptr, nullptr)) return std::nullopt;
-  gchar* encoded = g_base64_encode(reinterpret_cast<const guchar*>(bytes), size);
+  std::string url = "data:image/png;base64," + base64::encode(std::string_view(bytes, size));
   g_free(bytes);
-  std::string url = std::string("data:image/png;base64,") + encoded;
-  g_free(encoded);
   return url;
 }
 
