@@ -75,7 +75,10 @@ class SocketServer {
     accept_ = runtime.spawn(accept_loop(*listener_, state_), "accept");
   }
   ~SocketServer() {
+    // The accept loop must have ended before the acceptor is touched from
+    // this thread: its cancellation runs on a runtime worker.
     accept_.abort();
+    accept_.join_blocking();
     listener_->close();
   }
 
