@@ -4,6 +4,7 @@
 
 #include "TovuNative/session.h"
 
+#include "app/automation/automation.h"
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/scheduler/delivery/task.h"
@@ -45,6 +46,7 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));
   handles.push_back(scheduler::start_retention_task(core));
+  handles.push_back(automation::start_task(core));
   return handles;
 }
 
