@@ -29,6 +29,7 @@
 #include "storage/db/database.h"
 #include "storage/db/operations.h"
 #include "support/capture.h"
+#include "support/process_state.h"
 
 namespace tovu::app::automation {
 namespace {
@@ -157,14 +158,7 @@ class AutomationTest : public ::testing::Test {
     while (!done() && std::chrono::steady_clock::now() < end) std::this_thread::sleep_for(10ms);
     return done();
   }
-  static bool gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-  }
+  static bool gone(pid_t pid) { return testing::has_ended(pid); }
   pid_t pid_in(const std::string& name) {
     EXPECT_TRUE(eventually([&] { return read(name).find('\n') != std::string::npos; })) << name;
     return static_cast<pid_t>(std::stol(read(name)));
@@ -276,10 +270,10 @@ TEST_F(AutomationTest, OutcomesOfAProgram) {
   };
   const std::vector<Case> cases = {
       {"cat >/dev/null; printf a; printf b >&2", 10, "succeeded", "ab", std::nullopt},
-      {"printf x; exit 2", 10, "failed", "x", "Script exit code: Some(2)"},
-      {"kill -9 $$", 10, "failed", "", "Script exit code: None"},
+      {"cat >/dev/null; printf x; exit 2", 10, "failed", "x", "Script exit code: Some(2)"},
+      {"cat >/dev/null; kill -9 $$", 10, "failed", "", "Script exit code: None"},
       // A failed run keeps the output it had: none.
-      {"printf early; sleep 30", 1, "failed", "", integrations::automation::timeout_message(1)},
+      {"cat >/dev/null; printf early; sleep 30", 1, "failed", "", integrations::automation::timeout_message(1)},
   };
   int n = 0;
   for (const Case& c : cases) {
@@ -394,6 +388,26 @@ TEST_F(AutomationTest, TheTaskRunsTwoAtOnceAndAStopLeavesRunsForTheRecovery) {
   ASSERT_TRUE(harness.run(db.recover_automation_runs()));
   EXPECT_EQ(stored_run(held).state, "outcome_unknown");
   EXPECT_EQ(operation_state(held), "outcome_unknown");
+}
+
+TEST_F(AutomationTest, AFailedClaimGivesThePermitBackAndIsTriedAgain) {
+  rule("retry", script("retry.sh", "cat >/dev/null; printf done"));
+  const std::string id = post("f1", "retry");
+  sql("ALTER TABLE automation_dispatches RENAME TO automation_dispatches_away");
+  testing::LogCapture log_lines;
+  Timing fast;
+  fast.failure_pause = 50ms;
+  auto task = app::automation::start_task(harness.shared(), fast);
+  EXPECT_TRUE(eventually([&] {
+    const auto lines = log_lines.lines();
+    return std::count(lines.begin(), lines.end(), "AUTOMATION_CLAIM_FAILED; detail=redacted") >= 2;
+  }));
+  EXPECT_EQ(core.automation_limit().available(), 2u);
+  sql("ALTER TABLE automation_dispatches_away RENAME TO automation_dispatches");
+  EXPECT_TRUE(eventually([&] { return operation_state(id) == "succeeded"; }));
+  EXPECT_EQ(stored_run(id).output, "done");
+  task.abort();
+  task.join_blocking();
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 #include "base/runtime/runtime.h"
 #include "base/runtime/timer.h"
+#include "support/process_state.h"
 
 namespace tovu::integrations::automation {
 namespace {
@@ -78,14 +79,7 @@ class RunScript : public ::testing::Test {
     return static_cast<pid_t>(std::stol(read(name)));
   }
   // Whether the process has ended (a zombie counts as ended).
-  static bool gone(pid_t pid) {
-    if (::kill(pid, 0) != 0) return true;
-    std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-    std::string line;
-    std::getline(stat, line);
-    const auto close = line.rfind(')');
-    return close == std::string::npos || line.substr(close + 2, 1) == "Z";
-  }
+  static bool gone(pid_t pid) { return testing::has_ended(pid); }
   static bool gone_soon(pid_t pid) {
     for (int tries = 0; tries < 300 && !gone(pid); ++tries) std::this_thread::sleep_for(10ms);
     return gone(pid);
@@ -141,7 +135,7 @@ TEST_F(RunScript, TheProgramReadsOneLineOfSortedCompactJson) {
 }
 
 TEST_F(RunScript, ArgumentsArriveLiterallyAndTheEnvironmentHoldsOnlyTheListedVariables) {
-  const fs::path echo = script("args.sh", "for a in \"$@\"; do printf '[%s]' \"$a\"; done");
+  const fs::path echo = script("args.sh", "cat >/dev/null; for a in \"$@\"; do printf '[%s]' \"$a\"; done");
   AutomationRule rule = rule_for(echo);
   rule.args = {"a;b", "$(touch " + (dir_ / "injected").string() + ")", "'q' \"d\"", "", "`id`"};
   auto ran = run(rule);
@@ -151,12 +145,13 @@ TEST_F(RunScript, ArgumentsArriveLiterallyAndTheEnvironmentHoldsOnlyTheListedVar
   EXPECT_EQ(ran->standard_output, expected);
   EXPECT_FALSE(fs::exists(dir_ / "injected"));
 
-  // The program is env itself, so no shell adds variables of its own.
+  // The environment the program was started with (the shell adds PWD to
+  // its own later).
   ::setenv("TOVU_LOCAL_API_TOKEN", "secret-token", 1);
   ::setenv("LANG", "C.UTF-8", 1);
   ::setenv("HOME", "/root", 1);
   ::unsetenv("TMPDIR");
-  ran = run(rule_for("/usr/bin/env"));
+  ran = run(rule_for(script("env.sh", "cat >/dev/null; tr '\\0' '\\n' < /proc/$$/environ")));
   ASSERT_TRUE(ran) << ran.error().message;
   std::set<std::string> seen;
   std::istringstream lines(ran->standard_output);
@@ -187,7 +182,8 @@ TEST_F(RunScript, OutputsAndExitStatus) {
       {"kill -9 $$", "", "", std::nullopt},
   };
   for (const Case& c : cases) {
-    auto ran = run(rule_for(script("out.sh", c.body)));
+    // Each reads its input first: one that exits before taking it refuses it.
+    auto ran = run(rule_for(script("out.sh", "cat >/dev/null; " + c.body)));
     ASSERT_TRUE(ran) << c.body << ": " << ran.error().message;
     EXPECT_EQ(ran->standard_output, c.output) << c.body;
     EXPECT_EQ(ran->standard_error, c.error) << c.body;
@@ -198,7 +194,7 @@ TEST_F(RunScript, OutputsAndExitStatus) {
 
 TEST_F(RunScript, TheLimitsKillTheWholeGroup) {
   // Each script leaves a grandchild, whose pid it writes first.
-  const std::string grandchild = "sleep 30 & echo $! > " + (dir_ / "pid").string() + "; ";
+  const std::string grandchild = "cat >/dev/null; sleep 30 & echo $! > " + (dir_ / "pid").string() + "; ";
   struct Case {
     std::string body;
     std::uint64_t timeout;
@@ -235,7 +231,7 @@ TEST_F(RunScript, ADroppedRunKillsTheGroupAndACompleteRunLeavesDetachedChildren)
   // A background child that let go of the pipes runs on.
   fs::remove(dir_ / "pid");
   const fs::path detach =
-      script("detach.sh", "sleep 30 </dev/null >/dev/null 2>&1 & echo $! > " + (dir_ / "pid").string());
+      script("detach.sh", "cat >/dev/null; sleep 30 </dev/null >/dev/null 2>&1 & echo $! > " + (dir_ / "pid").string());
   auto ran = run(rule_for(detach));
   ASSERT_TRUE(ran) << ran.error().message;
   const pid_t left = pid_in("pid");
@@ -263,7 +259,7 @@ TEST_F(RunScript, StartFailuresAndLinks) {
 
   // Only others may execute: the check passes; whether the owner may start it
   // is the system's answer.
-  ran = run(rule_for(script("others.sh", "printf ok", 0701)));
+  ran = run(rule_for(script("others.sh", "cat >/dev/null; printf ok", 0701)));
   if (::geteuid() == 0) {
     ASSERT_TRUE(ran) << ran.error().message;
     EXPECT_EQ(ran->standard_output, "ok");
@@ -272,7 +268,7 @@ TEST_F(RunScript, StartFailuresAndLinks) {
     EXPECT_TRUE(ran.error().message.starts_with("Could not start script: Permission denied")) << ran.error().message;
   }
 
-  const fs::path target = script("target.sh", "printf linked");
+  const fs::path target = script("target.sh", "cat >/dev/null; printf linked");
   fs::create_symlink(target, dir_ / "link");
   ran = run(rule_for(dir_ / "link"));
   ASSERT_TRUE(ran) << ran.error().message;
