@@ -451,7 +451,7 @@ int run() {
     return 101;
   }
   auto created = runtime::Runtime::create();
-  if (!created) {
+  if (!created || !gtk_init_check(nullptr, nullptr)) {
     log::to_standard_error("TOVU GUI failed to start; details redacted");
     return 0;
   }
