@@ -88,7 +88,6 @@ WindowState read_window(const App& app) {
   state.focused = gtk_window_is_active(app.window);
   GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(app.window));
   state.minimized = surface == nullptr || (gdk_window_get_state(surface) & GDK_WINDOW_STATE_ICONIFIED) != 0;
-  if (!state.visible) state.minimized = surface == nullptr || state.minimized;
   return state;
 }
 
