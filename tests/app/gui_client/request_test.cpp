@@ -246,6 +246,15 @@ TEST(GuiRequest, ThePreviewRunsOnItsOwnConnectionWhileTheWindowIsShown) {
   EXPECT_FALSE(fetched.client.has_value());
   EXPECT_NE(fetched.connection, f.last("preview.start").connection);
   EXPECT_TRUE(f.fake.received("get_camera_frame").empty());
+  // A new gui connection ends it.
+  f.fake.close(f.last("preview.start").connection);
+  ASSERT_TRUE(testing::eventually([&] {
+    auto frame = f.call("get_camera_frame", R"({"session_id":"p1"})");
+    return !frame && frame.error().message == "Preview session is unavailable";
+  }));
+  EXPECT_FALSE(f.client->has_preview());
+  ASSERT_TRUE(f.call("start_camera_preview").has_value());
+  EXPECT_TRUE(f.client->has_preview());
   // A lock ends it, whatever its outcome.
   f.answers->set("lock_history", "error:internal:No");
   (void)f.call("lock_history");
