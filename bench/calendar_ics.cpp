@@ -21,7 +21,7 @@ constexpr const char* kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Sha
 
 std::string feed() {
   std::string document = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n";
-  const std::string filler(600, 'x');
+  const std::string filler(520, 'x');
   for (int i = 0; i < 5000; ++i) {
     const char* zone = kZones[i % 5];
     const int years_back = 1 + i % 10;
@@ -50,9 +50,8 @@ std::string feed() {
   return document;
 }
 
-void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
-  const std::string document = feed();
-  const CivilDate today{2024, 3, 12};
+// One tick's parse at 09:00 on `today` in UTC+1.
+void parse_each_iteration(benchmark::State& state, const std::string& document, const CivilDate& today) {
   const std::int64_t now = *tovu::timefmt::from_civil({today, 9, 0, 0, 0}, 3600);
   std::size_t listed = 0;
   for (auto _ : state) {
@@ -60,8 +59,13 @@ void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
     listed = events.size();
     benchmark::DoNotOptimize(events);
   }
-  state.counters["bytes"] = static_cast<double>(document.size());
   state.counters["listed"] = static_cast<double>(listed);
+}
+
+void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
+  const std::string document = feed();
+  parse_each_iteration(state, document, {2024, 3, 12});
+  state.counters["bytes"] = static_cast<double>(document.size());
 }
 
 // Today is the 2nd, within the 4,096 entries of its month, so the month's
@@ -75,15 +79,7 @@ void BM_WorstCaseMonthlyEvent(benchmark::State& state) {
       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:worst\r\nDTSTART;TZID=Europe/Berlin:19250301T000000\r\n"
       "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
       hours + ";BYMINUTE=" + minutes + ";COUNT=2000000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
-  const CivilDate today{2024, 3, 2};
-  const std::int64_t now = *tovu::timefmt::from_civil({today, 9, 0, 0, 0}, 3600);
-  std::size_t listed = 0;
-  for (auto _ : state) {
-    auto events = parse_ics_today(document, today, 3600, now);
-    listed = events.size();
-    benchmark::DoNotOptimize(events);
-  }
-  state.counters["listed"] = static_cast<double>(listed);
+  parse_each_iteration(state, document, {2024, 3, 2});
 }
 
 }  // namespace

@@ -175,6 +175,7 @@ class TimedRule {
     hours_ = rule_.by_hour.empty() ? std::vector<int>{start.local.hour} : rule_.by_hour;
     minutes_ = rule_.by_minute.empty() ? std::vector<int>{start.local.minute} : rule_.by_minute;
     seconds_ = rule_.by_second.empty() ? std::vector<int>{start.local.second} : rule_.by_second;
+    week_days_ = weekday_set(rule_.by_day, monday_weekday(start_day_));
   }
 
   const IcsRule& rule() const { return rule_; }
@@ -195,30 +196,29 @@ class TimedRule {
     return day_number(civil->date);
   }
 
-  // The instants of the rule's times of day on a date, in hour, minute,
-  // second order; local times a clock change skips are left out.
-  std::vector<std::int64_t> times_of_day(std::int64_t day) const {
-    std::vector<std::int64_t> instants;
-    auto date = timefmt::civil_from_days(day);
-    if (!date) return instants;
+  // Appends the instants of the rule's times of day on a date, in hour,
+  // minute, second order; local times a clock change skips are left out.
+  void times_of_day(const CivilDate& date, std::int64_t day, std::vector<std::int64_t>& out) const {
     const bool named = event_.dtstart.zone.kind == IcsZoneKind::named;
     const std::int64_t midnight =
         day * kDayMs - (event_.dtstart.zone.kind == IcsZoneKind::floating ? std::int64_t{offset_} * 1000 : 0);
+    std::size_t produced = 0;
     for (const int hour : hours_) {
       for (const int minute : minutes_) {
         for (const int second : seconds_) {
-          if (instants.size() >= kMaxTimesPerDate) return instants;
+          if (produced >= kMaxTimesPerDate) return;
           if (!named) {
-            instants.push_back(midnight + (std::int64_t{hour} * 3600 + minute * 60 + second) * 1000);
+            out.push_back(midnight + (std::int64_t{hour} * 3600 + minute * 60 + second) * 1000);
+            ++produced;
             continue;
           }
-          auto found = timefmt::from_local(*event_.dtstart.zone.named, CivilDateTime{*date, hour, minute, second, 0});
+          auto found = timefmt::from_local(*event_.dtstart.zone.named, CivilDateTime{date, hour, minute, second, 0});
           if (!found || found->kind == timefmt::LocalTimeKind::nonexistent) continue;
-          instants.push_back(found->earlier);
+          out.push_back(found->earlier);
+          ++produced;
         }
       }
     }
-    return instants;
   }
 
   bool passes_until(std::int64_t utc_ms, std::int64_t day) const {
@@ -231,51 +231,24 @@ class TimedRule {
     return true;
   }
 
-  // The entries of one MONTHLY or WEEKLY period, in time order.
+  // The entries of one MONTHLY or WEEKLY period, in time order; the last
+  // period asked for is kept.
   const std::vector<Entry>& period_entries(std::int64_t period) {
-    if (cached_period_ == period) return cached_entries_;
-    std::vector<Entry> entries;
-    const auto add_date = [&](std::int64_t day) {
-      for (const std::int64_t instant : times_of_day(day)) {
-        if (entries.size() >= kMaxPeriodEntries) return;
-        entries.push_back(Entry{instant, day});
-      }
-    };
-    if (rule_.freq == "MONTHLY") {
-      const std::int64_t month = start_month_ + period * rule_.interval;
-      const int year = static_cast<int>(timefmt::floor_div(month, 12));
-      const int month_of_year = static_cast<int>(timefmt::floor_mod(month, 12)) + 1;
-      if (year <= timefmt::kMaxYear) {
-        for (const int day : month_days(rule_, year, month_of_year, event_.dtstart.local.date.day)) {
-          if (entries.size() >= kMaxPeriodEntries) break;
-          add_date(timefmt::days_from_civil_unchecked(year, month_of_year, day));
-        }
-      }
-    } else {
-      const std::int64_t week = week_start_of(start_day_, rule_.week_start) + period * rule_.interval * 7;
-      for (const int weekday : weekday_set(rule_.by_day, monday_weekday(start_day_))) {
-        if (entries.size() >= kMaxPeriodEntries) break;
-        add_date(week + position_in_week(weekday, rule_.week_start));
-      }
+    if (cached_period_ != period) {
+      build_period(period, cached_entries_);
+      cached_period_ = period;
+      remember_size(period, cached_entries_.size());
     }
-    std::ranges::sort(entries);
-    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
-    select_positions(entries, rule_.by_set_pos);
-    std::erase_if(entries, [&](const Entry& entry) { return entry.utc_ms < start_utc_; });
-    if (period == 0 && !rule_.has_time_parts && rule_.by_set_pos.empty() &&
-        std::ranges::none_of(entries, [&](const Entry& entry) { return entry.utc_ms == start_utc_; })) {
-      entries.push_back(Entry{start_utc_, start_day_});
-      std::ranges::sort(entries);
-    }
-    cached_period_ = period;
-    cached_entries_ = std::move(entries);
-    sizes_[period] = static_cast<std::int64_t>(cached_entries_.size());
     return cached_entries_;
   }
 
+  // The number of entries of a period, kept across candidate dates.
   std::int64_t period_size(std::int64_t period) {
-    if (auto known = sizes_.find(period); known != sizes_.end()) return known->second;
-    return static_cast<std::int64_t>(period_entries(period).size());
+    if (period == cached_period_) return static_cast<std::int64_t>(cached_entries_.size());
+    if (period < static_cast<std::int64_t>(sizes_.size()) && sizes_[period] >= 0) return sizes_[period];
+    build_period(period, scratch_entries_);
+    remember_size(period, scratch_entries_.size());
+    return static_cast<std::int64_t>(scratch_entries_.size());
   }
 
   // Instance starts of the rule on one candidate date.
@@ -318,9 +291,60 @@ class TimedRule {
   }
 
  private:
+  void remember_size(std::int64_t period, std::size_t size) {
+    if (period > kMonthlyExactPeriods) return;  // only counted periods are asked for again
+    if (static_cast<std::int64_t>(sizes_.size()) <= period) sizes_.resize(static_cast<std::size_t>(period) + 1, -1);
+    sizes_[static_cast<std::size_t>(period)] = static_cast<std::int64_t>(size);
+  }
+
+  void build_period(std::int64_t period, std::vector<Entry>& entries) {
+    entries.clear();
+    const auto add_date = [&](const CivilDate& date, std::int64_t day) {
+      times_.clear();
+      times_of_day(date, day, times_);
+      for (const std::int64_t instant : times_) {
+        if (entries.size() >= kMaxPeriodEntries) return;
+        entries.push_back(Entry{instant, day});
+      }
+    };
+    if (rule_.freq == "MONTHLY") {
+      const std::int64_t month = start_month_ + period * rule_.interval;
+      const std::int64_t year = timefmt::floor_div(month, 12);
+      const int month_of_year = static_cast<int>(timefmt::floor_mod(month, 12)) + 1;
+      if (year <= timefmt::kMaxYear) {
+        const int y = static_cast<int>(year);
+        for (const int day : month_days(rule_, y, month_of_year, event_.dtstart.local.date.day)) {
+          if (entries.size() >= kMaxPeriodEntries) break;
+          add_date(CivilDate{y, month_of_year, day}, timefmt::days_from_civil_unchecked(y, month_of_year, day));
+        }
+      }
+    } else {
+      const std::int64_t week = week_start_of(start_day_, rule_.week_start) + period * rule_.interval * 7;
+      for (const int weekday : week_days_) {
+        if (entries.size() >= kMaxPeriodEntries) break;
+        const std::int64_t day = week + position_in_week(weekday, rule_.week_start);
+        auto date = timefmt::civil_from_days(day);
+        if (!date) break;
+        add_date(*date, day);
+      }
+    }
+    std::ranges::sort(entries);
+    entries.erase(std::unique(entries.begin(), entries.end()), entries.end());
+    select_positions(entries, rule_.by_set_pos);
+    std::erase_if(entries, [&](const Entry& entry) { return entry.utc_ms < start_utc_; });
+    if (period == 0 && !rule_.has_time_parts && rule_.by_set_pos.empty() &&
+        std::ranges::none_of(entries, [&](const Entry& entry) { return entry.utc_ms == start_utc_; })) {
+      entries.push_back(Entry{start_utc_, start_day_});
+      std::ranges::sort(entries);
+    }
+  }
+
   // The instants of a DAILY rule's date, before COUNT.
   std::vector<std::int64_t> daily_instants(std::int64_t day) const {
-    std::vector<std::int64_t> instants = times_of_day(day);
+    std::vector<std::int64_t> instants;
+    auto date = timefmt::civil_from_days(day);
+    if (!date) return instants;
+    times_of_day(*date, day, instants);
     select_positions(instants, rule_.by_set_pos);
     return instants;
   }
@@ -364,9 +388,12 @@ class TimedRule {
   std::int64_t start_day_ = 0;
   std::int64_t start_month_ = 0;
   std::vector<int> hours_, minutes_, seconds_;
-  std::map<std::int64_t, std::int64_t> sizes_;  // entries per period, kept across dates
+  std::vector<int> week_days_;                   // WEEKLY: the weekdays of a period
+  std::vector<std::int64_t> sizes_;              // entries per counted period; -1 unknown
   std::int64_t cached_period_ = -1;
   std::vector<Entry> cached_entries_;
+  std::vector<Entry> scratch_entries_;
+  std::vector<std::int64_t> times_;
 };
 
 bool understood(const IcsRule& rule) {
