@@ -71,10 +71,13 @@ void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
 // Today is the 2nd, within the 4,096 entries of its month, so the month's
 // instances on it are numbered after counting the 1,188 months before.
 void BM_WorstCaseMonthlyEvent(benchmark::State& state) {
-  std::string hours;
-  for (int hour = 0; hour < 24; ++hour) hours += (hour ? "," : "") + std::to_string(hour);
-  std::string minutes;
-  for (int minute = 0; minute < 60; ++minute) minutes += (minute ? "," : "") + std::to_string(minute);
+  const auto numbers = [](int count) {
+    std::string list = "0";
+    for (int n = 1; n < count; ++n) list.append(",").append(std::to_string(n));
+    return list;
+  };
+  const std::string hours = numbers(24);
+  const std::string minutes = numbers(60);
   const std::string document =
       "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:worst\r\nDTSTART;TZID=Europe/Berlin:19250301T000000\r\n"
       "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +

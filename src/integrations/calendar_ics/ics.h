@@ -4,8 +4,9 @@
 //
 //   auto events = parse_ics_today(document, today, offset_seconds, now_ms);
 //
-// `today`, the machine's UTC offset (seconds east) and `now_ms` come from one
-// reading of the clock. Today's window runs from today's 00:00:00.000 to
+// `today`, the machine's UTC offset (seconds east) and `now_ms` (the Unix
+// time in milliseconds, not the local time counted as if it were UTC) come
+// from one reading of the clock; `in_progress` compares real instants. Today's window runs from today's 00:00:00.000 to
 // 23:59:59.999 at that one offset. Timed events that overlap it are listed
 // with their real start and end, all-day events that cover today with the
 // window's ends; recurrence rules, EXDATEs and RECURRENCE-ID overrides

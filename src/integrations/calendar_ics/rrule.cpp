@@ -363,9 +363,11 @@ class TimedRule {
     if (!rule_.count) return instants;
     std::int64_t earlier = 0;
     if (day != start_day_) {
-      std::vector<std::int64_t> first = daily_instants(start_day_);
-      const auto first_count =
-          static_cast<std::int64_t>(std::ranges::count_if(first, [&](std::int64_t t) { return t >= start_utc_; }));
+      if (!first_day_count_) {
+        const std::vector<std::int64_t> first = daily_instants(start_day_);
+        first_day_count_ = std::ranges::count_if(first, [&](std::int64_t t) { return t >= start_utc_; });
+      }
+      const std::int64_t first_count = *first_day_count_;
       if (!rule_.by_day.empty() && days <= kDailyExactDays) {
         for (std::int64_t past = start_day_; past < day && earlier < *rule_.count; past += rule_.interval) {
           if (!has_weekday(rule_.by_day, monday_weekday(past))) continue;
@@ -394,6 +396,7 @@ class TimedRule {
   std::vector<Entry> cached_entries_;
   std::vector<Entry> scratch_entries_;
   std::vector<std::int64_t> times_;
+  std::optional<std::int64_t> first_day_count_;  // DAILY: instants on DTSTART's date from DTSTART on
 };
 
 bool understood(const IcsRule& rule) {
