@@ -369,7 +369,8 @@ class TimedRule {
       }
       const std::int64_t first_count = *first_day_count_;
       if (!rule_.by_day.empty() && days <= kDailyExactDays) {
-        for (std::int64_t past = start_day_; past < day && earlier < *rule_.count; past += rule_.interval) {
+        for (std::int64_t step = 0; step < period && earlier < *rule_.count; ++step) {
+          const std::int64_t past = start_day_ + step * rule_.interval;
           if (!has_weekday(rule_.by_day, monday_weekday(past))) continue;
           earlier = saturating_add(earlier, past == start_day_ ? first_count : candidate_count);
         }
@@ -526,7 +527,8 @@ bool all_day_rule_matches(const IcsEvent& event, const CivilDate& today, std::in
     if (!rule.count) return true;
     if (months > kAllDayMonthlyExactMonths) return months / rule.interval < *rule.count;
     std::int64_t counted = 0;
-    for (std::int64_t month = month_index(start); month <= month_index(today); month += rule.interval) {
+    for (std::int64_t step = 0; step <= months / rule.interval; ++step) {
+      const std::int64_t month = month_index(start) + step * rule.interval;
       std::vector<CivilDate> dates = dates_of(month);
       if (month == month_index(start) && std::ranges::find(dates, start) == dates.end()) dates.push_back(start);
       counted += std::ranges::count_if(dates, [&](const CivilDate& d) { return start <= d && d <= today; });
@@ -574,8 +576,8 @@ bool all_day_rule_matches(const IcsEvent& event, const CivilDate& today, std::in
     if (!rule.count) return true;
     if (!rule.by_day.empty() && days <= kDailyExactDays) {
       std::int64_t counted = 0;
-      for (std::int64_t day = *start_day; day <= *today_day; day += rule.interval) {
-        if (has_weekday(rule.by_day, monday_weekday(day))) ++counted;
+      for (std::int64_t step = 0; step <= days / rule.interval; ++step) {
+        if (has_weekday(rule.by_day, monday_weekday(*start_day + step * rule.interval))) ++counted;
       }
       return counted <= *rule.count;
     }

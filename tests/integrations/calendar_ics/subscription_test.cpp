@@ -127,14 +127,17 @@ Download fetch(const services::http::ClientHandle& client, const std::string& ad
     result.body.append(chunk);
     return true;
   };
-  client->start(std::move(spec), [&](services::http::TransferEnd end) {
+  const std::uint64_t transfer = client->start(std::move(spec), [&](services::http::TransferEnd end) {
     std::lock_guard lock(mutex);
     result.end = end;
     done = true;
     done_cv.notify_all();
   });
-  std::unique_lock lock(mutex);
-  done_cv.wait_for(lock, 10s, [&] { return done; });
+  {
+    std::unique_lock lock(mutex);
+    if (done_cv.wait_for(lock, 10s, [&] { return done; })) return result;
+  }
+  client->abort(transfer);  // returns once the callbacks are done with `result`
   return result;
 }
 

@@ -9,6 +9,7 @@
 
 #include "base/time/civil.h"
 #include "integrations/calendar_ics/ics.h"
+#include "integrations/calendar_ics/rrule.h"
 
 namespace tovu::integrations::calendar_ics {
 namespace {
@@ -385,6 +386,18 @@ TEST(ParseIcsDuration, ReadsTheDurationGrammar) {
       {"P1X", std::nullopt},   {"P99999999999999999999D", std::nullopt},        {"P1D T1H", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(parse_ics_duration(c.value), c.seconds) << c.value;
+}
+
+TEST(AllDayRuleMatches, CountsTheFirstDayWhateverTheInterval) {
+  IcsEvent event;
+  event.dtstart = parse_ics_time("VALUE=DATE", "20240312", 0);
+  for (const char* rule : {"FREQ=DAILY;INTERVAL=9223372036854775807;BYDAY=TU;COUNT=1",
+                           "FREQ=MONTHLY;INTERVAL=9223372036854775807;COUNT=1",
+                           "FREQ=WEEKLY;INTERVAL=9223372036854775807;COUNT=1"}) {
+    event.rrule = rule;
+    EXPECT_TRUE(all_day_rule_matches(event, {2024, 3, 12}, 0)) << rule;
+    EXPECT_FALSE(all_day_rule_matches(event, {2024, 3, 13}, 0)) << rule;
+  }
 }
 
 TEST(UnescapeText, ReplacesEscapesAndTrims) {
