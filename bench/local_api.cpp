@@ -31,6 +31,7 @@
 #include "integrations/api/api.h"
 #include "storage/db/tokens.h"
 
+#include "../tests/support/source_record.h"
 #include "control_server.h"
 
 namespace {
@@ -58,13 +59,7 @@ struct Api {
 
   explicit Api(bench::Server& s) : server(s) {
     auto& core = *server.state->core;
-    domain::model::jobs::Source source;
-    source.id = "bench-hook";
-    source.name = "bench";
-    source.kind = "webhook";
-    source.enabled = true;
-    source.sensitivity = "normal";
-    source.config = json::Value::object();
+    const auto source = testing::source_record("bench-hook", "webhook");
     bench::check(runtime::block_on(*server.runtime, core.db().save_source(source, std::string(kToken))).has_value(),
                  "source");
     port = free_port();
