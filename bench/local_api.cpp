@@ -20,6 +20,7 @@
 #include <algorithm>
 #include <chrono>
 #include <fstream>
+#include <mutex>
 #include <regex>
 #include <string>
 #include <thread>
@@ -51,11 +52,35 @@ std::uint16_t free_port() {
   return probe.local_endpoint().port();
 }
 
+// The durations of the intake calls the server made, in microseconds.
+struct IntakeTimes {
+  std::mutex mutex;
+  std::vector<double> micros;
+  double median() {
+    std::lock_guard lock(mutex);
+    if (micros.empty()) return 0;
+    std::nth_element(micros.begin(), micros.begin() + micros.size() / 2, micros.end());
+    return micros[micros.size() / 2];
+  }
+};
+
+asio::awaitable<Result<storage::db::jobs_store::IngestResult>> timed_ingest(
+    integrations::api::Ingest inner, IntakeTimes* times, domain::model::jobs::Source source,
+    domain::model::jobs::Incoming item, std::string kind, std::optional<std::string> key) {
+  const auto start = Clock::now();
+  auto made = co_await inner(std::move(source), std::move(item), std::move(kind), std::move(key));
+  const double micros = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  std::lock_guard lock(times->mutex);
+  times->micros.push_back(micros);
+  co_return made;
+}
+
 // The core with a webhook source and `serve` on a port of its own.
 struct Api {
   bench::Server& server;
   std::uint16_t port = 0;
   runtime::TaskHandle task;
+  IntakeTimes intake;
 
   explicit Api(bench::Server& s) : server(s) {
     auto& core = *server.state->core;
@@ -72,7 +97,13 @@ struct Api {
     integrations::api::Limits limits;
     limits.per_client = 1'000'000'000;
     limits.per_source = 1'000'000'000;
-    task = server.runtime->spawn(integrations::api::serve(app::local_api::host(server.state->core), limits), "api");
+    auto host = app::local_api::host(server.state->core);
+    host.ingest = [inner = host.ingest, times = &intake](domain::model::jobs::Source source,
+                                                         domain::model::jobs::Incoming item, std::string kind,
+                                                         std::optional<std::string> key) {
+      return timed_ingest(inner, times, std::move(source), std::move(item), std::move(kind), std::move(key));
+    };
+    task = server.runtime->spawn(integrations::api::serve(std::move(host), limits), "api");
     for (int i = 0; i < 200 && !core.runtime().lock_anyway()->api_running; ++i) {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
@@ -176,7 +207,12 @@ std::string get_script() {
 }
 
 void BM_PostEvents(benchmark::State& state) {
+  {
+    std::lock_guard lock(api().intake.mutex);
+    api().intake.micros.clear();
+  }
   run_wrk(state, api().port, "/v1/events", static_cast<int>(state.range(0)), post_script());
+  state.counters["server_intake_p50_ms"] = api().intake.median() / 1000;
 }
 BENCHMARK(BM_PostEvents)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime()->Unit(benchmark::kMillisecond);
 
