@@ -80,8 +80,6 @@ Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextPa
 Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params);
 Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams params);
 Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params);
-// SHA-256 of the batch's text form as sent (fields in declared order).
-std::string batch_fingerprint(const domain::reminders::Batch& batch);
 
 // ---- devices.cpp: permissions, player, presence, camera, output devices ----
 Task<Answer> get_permissions(Core& core);

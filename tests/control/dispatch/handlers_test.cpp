@@ -267,7 +267,7 @@ TEST(ReminderActions, TheBatchFingerprintHashesTheTextFormInDeclaredOrder) {
   ASSERT_TRUE(decoded) << decoded.error().message;
   const std::string text_form = domain::record::to_text(*decoded, domain::reminders::batch_table());
   EXPECT_TRUE(text_form.starts_with(R"({"version":1,"batch_id":"b-1")")) << text_form;
-  EXPECT_EQ(actions::batch_fingerprint(*decoded), digest::sha256_hex(text_form));
+  EXPECT_EQ(domain::reminders::batch_fingerprint(*decoded), digest::sha256_hex(text_form));
 }
 
 // A keyed write over the socket leaves its operation, linked to what it made.
