@@ -18,6 +18,7 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "support/control_call.h"
+#include "support/curl.h"
 #include "support/package_fixture.h"
 #include "support/service_process.h"
 #include "tests/native/desktop_servers.h"
@@ -355,17 +356,7 @@ TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
 namespace tovu {
 namespace {
 
-// Runs the Debian curl with the arguments; its standard output.
-std::string curl(std::vector<std::string> args) {
-  process::Command command;
-  command.program = "/usr/bin/curl";
-  command.arguments = std::move(args);
-  command.environment = process::copy_environment({"PATH", "LANG", "HOME"});
-  command.output = process::Capture{};
-  command.error = process::Capture{};
-  auto outcome = process::run(command, std::chrono::seconds(20));
-  return outcome ? outcome->output : std::string();
-}
+using testing::curl;
 
 // The speak example of the connections view, run with curl against the
 // service with its workers: the item is accepted, spoken by the system
