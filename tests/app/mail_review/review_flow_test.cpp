@@ -34,6 +34,7 @@
 #include "support/fakes/imap_fake.h"
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
+#include "support/review_mail.h"
 #include "support/started_core.h"
 
 namespace tovu::testing {
@@ -48,8 +49,7 @@ using fakes::ChatFake;
 
 constexpr const char* kPasswordVariable = "TOVU_REVIEW_TEST_PASSWORD";
 constexpr const char* kSource = "review-mail";
-constexpr const char* kBody = "Please confirm the contract by Friday.";
-constexpr const char* kSender = "Bob <bob@example.com>";
+constexpr const char* kSender = kReviewSender;
 
 class Harness : public StartedCore {
  public:
@@ -70,35 +70,7 @@ class Harness : public StartedCore {
   std::filesystem::path dir_;
 };
 
-// Seconds since the epoch of noon UTC on the day ("%Y-%m-%d").
-std::int64_t noon(const std::string& day) {
-  std::tm tm{};
-  strptime(day.c_str(), "%Y-%m-%d", &tm);
-  return static_cast<std::int64_t>(timegm(&tm)) + 12 * 3600;
-}
-
-std::string message(int n) {
-  return "From: " + std::string(kSender) + "\r\nSubject: Contract " + std::to_string(n) +
-         "\r\nDate: Mon, 4 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\n" + kBody + "\r\n";
-}
-
-// A good classification of every test mail.
-std::string good_answer(const std::string& summary = "希望周五前确认合同") {
-  json::Value value = json::Value::object();
-  value["category"] = "important";
-  value["summary"] = summary;
-  value["reason"] = "需要回复";
-  value["evidence"] = "Please confirm the contract";
-  value["deadline"] = nullptr;
-  json::Value presentation = json::Value::object();
-  presentation["title"] = "合同";
-  presentation["sender"] = kSender;
-  presentation["body"] = "";
-  value["presentation"] = std::move(presentation);
-  return json::write_compact(value);
-}
-
-constexpr const char* kClassify = "Classify one historical email";
+constexpr const char* kClassify = kClassifyPrompt;
 constexpr const char* kClassifyHeaders = "Classify an historical email";
 constexpr const char* kLocalize = "Write concise natural speech";
 
@@ -112,13 +84,7 @@ class ReviewFlow : public ::testing::Test {
     integrations::mail::set_transport_settings(transport);
     sql("DELETE FROM mail_review_members; DELETE FROM mail_language_cache; DELETE FROM mail_ledger; DELETE FROM "
         "mail_reviews; DELETE FROM mail_visibility;");
-    auto settings = core.settings().lock_anyway();
-    settings->output_language = "zh";
-    settings->summary.base_url = chat.base_url();
-    settings->summary.model = "m";
-    settings->summary.context_tokens = 16384;
-    settings->summary.fallback_enabled = false;
-    settings->summary.credential_origin.reset();
+    review_settings(*core.settings().lock_anyway(), chat.base_url());
   }
   ~ReviewFlow() override { integrations::mail::set_transport_settings({}); }
 
@@ -136,38 +102,14 @@ class ReviewFlow : public ::testing::Test {
 
   // The mail source on `port` with the folder list `mailbox`.
   void save_source(std::uint16_t port, const std::string& mailbox = "INBOX", const std::string& kind = "mail") {
-    domain::model::jobs::MailConfig mail;
-    mail.id = kSource;
-    mail.host = "127.0.0.1";
-    mail.port = port;
-    mail.username = fakes::Dovecot::kUser;
-    mail.mailbox = mailbox;
-    mail.secret_env = kPasswordVariable;
-    mail.credential_mode = "reference";
-    domain::model::jobs::Source source;
-    source.id = kSource;
+    domain::model::jobs::Source source = review_source(kSource, port, kPasswordVariable, mailbox);
     source.kind = kind;
-    source.name = "Review mail";
-    source.enabled = true;
-    source.sensitivity = "normal";
-    source.config = mail.to_value();
     ASSERT_TRUE(harness.run(core.db().delete_source(kSource)));
     auto saved = harness.run(core.db().save_source(source, std::nullopt));
     ASSERT_TRUE(saved) << saved.error().message;
   }
-  // Mails appended to the Dovecot's INBOX in one delivery: for each day,
-  // that many, numbered on from 1.
   void append(fakes::Dovecot& dovecot, const std::vector<std::pair<int, std::string>>& days) {
-    std::vector<std::string> messages;
-    std::vector<std::int64_t> received;
-    int n = 0;
-    for (const auto& [count, day] : days) {
-      for (int i = 0; i < count; ++i) {
-        messages.push_back(message(++n));
-        received.push_back(noon(day));
-      }
-    }
-    dovecot.deliver(fakes::Dovecot::kUser, messages, received);
+    deliver_review_mail(dovecot, days);
   }
 
   Result<ReviewPlan> plan(const std::string& from = "2024-03-04", const std::string& through = "2024-03-10") {
@@ -258,10 +200,10 @@ TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
   append(dovecot, {{7, "2024-03-05"}, {5, "2024-03-08"}, {1, "2024-03-11"}});  // the last: after the range
   save_source(dovecot.port());
   fakes::Gate gate;
-  fakes::Reply held = ChatFake::completion(good_answer());
+  fakes::Reply held = ChatFake::completion(review_answer());
   held.hold = gate;
   chat.answer_when(kClassify, "", held);
-  chat.answer_when(kClassify, "", ChatFake::completion(good_answer()), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
 
   auto planned = plan();
   ASSERT_TRUE(planned) << planned.error().message;
@@ -303,13 +245,23 @@ TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
   EXPECT_TRUE(reused->analysis_started);
   EXPECT_TRUE(reused->summary_job);
   EXPECT_EQ(requests_starting(kClassify), 12u);
+
+  // Worked again with every member done: no AI call, the same counts.
+  ReviewRun again_run = stored(done.id);
+  again_run.state = "running";
+  auto fingerprint = harness.run(app::core::summary_fingerprint(core));
+  auto ran = harness.run(app::mail_review::run_review(core, again_run, fingerprint));
+  ASSERT_TRUE(ran) << ran.error().message;
+  EXPECT_EQ(again_run.state, "completed");
+  EXPECT_EQ(again_run.completed, 12u);
+  EXPECT_EQ(chat.requests().size(), 12u);
 }
 
 TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{2, "2024-03-05"}});
   save_source(dovecot.port());
-  chat.answer_when(kClassify, "", ChatFake::completion(good_answer()), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
   auto chinese = plan();
   ASSERT_TRUE(chinese);
   ASSERT_EQ(work(chinese->run.id).state, "completed");
@@ -341,7 +293,7 @@ TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndTheThirdFailureInARowStops) {
   append(dovecot, {{5, "2024-03-05"}});
   save_source(dovecot.port());
   chat.answer(ChatFake::completion("not json"));
-  chat.answer(ChatFake::completion(good_answer()));  // the first mail's retry succeeds
+  chat.answer(ChatFake::completion(review_answer()));  // the first mail's retry succeeds
   for (int i = 0; i < 6; ++i) chat.answer(ChatFake::completion("not json"));
   auto planned = plan();
   ASSERT_TRUE(planned);
@@ -384,10 +336,10 @@ TEST_F(ReviewFlow, CancellingBetweenMembersStopsQuietly) {
   append(dovecot, {{3, "2024-03-05"}});
   save_source(dovecot.port());
   fakes::Gate gate;
-  fakes::Reply held = ChatFake::completion(good_answer());
+  fakes::Reply held = ChatFake::completion(review_answer());
   held.hold = gate;
   chat.answer_when(kClassify, "", held);
-  chat.answer_when(kClassify, "", ChatFake::completion(good_answer()), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
   auto planned = plan();
   ASSERT_TRUE(planned);
   const std::string id = planned->run.id;
@@ -409,7 +361,7 @@ TEST_F(ReviewFlow, TheTaskWaitsForItsPermitAndLeavesARunCancelledMeanwhile) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{1, "2024-03-05"}});
   save_source(dovecot.port());
-  chat.answer_when(kClassify, "", ChatFake::completion(good_answer()), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
   auto planned = plan();
   ASSERT_TRUE(planned);
   const std::string id = planned->run.id;
@@ -502,7 +454,7 @@ TEST_F(ReviewFlow, AStalledBodyReadFallsBackToHeaderAnalyses) {
     return {};
   });
   ASSERT_TRUE(stored_run) << stored_run.error().message;
-  json::Value answer = *json::parse(good_answer());
+  json::Value answer = *json::parse(review_answer());
   answer["evidence"] = "Contract";
   answer["purpose"] = *json::parse(R"({"kind":"promotion","evidence":"Contract","substantive_notice":false})");
   chat.answer_when(kClassifyHeaders, "", ChatFake::completion(json::write_compact(answer)), true);

@@ -32,6 +32,7 @@
 #include "support/fakes/dovecot.h"
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
+#include "support/review_mail.h"
 
 namespace tovu::control {
 namespace {
@@ -44,7 +45,6 @@ using testing::fakes::Dovecot;
 constexpr const char* kPasswordVariable = "TOVU_REVIEW_ACTIONS_PASSWORD";
 constexpr const char* kKeyVariable = "TOVU_SUMMARY_API_KEY";
 constexpr const char* kSource = "review-actions";
-constexpr const char* kSender = "Bob <bob@example.com>";
 
 // The core speaks through the system voice into a null output.
 void prepare(const std::filesystem::path&, runtime::Runtime&, app::host::CoreOptions& options) {
@@ -74,20 +74,6 @@ void sql(const std::string& text) {
   ASSERT_TRUE(done) << done.error().message;
 }
 
-std::string good_answer() {
-  json::Value value = json::Value::object();
-  value["category"] = "important";
-  value["summary"] = "希望周五前确认合同";
-  value["reason"] = "需要回复";
-  value["evidence"] = "Please confirm the contract";
-  json::Value presentation = json::Value::object();
-  presentation["title"] = "合同";
-  presentation["sender"] = kSender;
-  presentation["body"] = "";
-  value["presentation"] = std::move(presentation);
-  return json::write_compact(value);
-}
-
 class ReviewActions : public ::testing::Test {
  protected:
   ReviewActions() : server(ControlServer::get()) {
@@ -98,12 +84,7 @@ class ReviewActions : public ::testing::Test {
     EXPECT_TRUE(env().set_value(kPasswordVariable, Dovecot::kPassword, false));
     EXPECT_TRUE(env().set_value(kKeyVariable, "sk-actions-0123456789", false));
     auto settings = core().settings().lock_anyway();
-    settings->output_language = "zh";
-    settings->summary.base_url = chat.base_url();
-    settings->summary.model = "m";
-    settings->summary.context_tokens = 16384;
-    settings->summary.fallback_enabled = false;
-    settings->summary.credential_origin.reset();
+    testing::review_settings(*settings, chat.base_url());
     settings->speech.provider = "system";
     settings->quiet_schedule_enabled = false;
     settings->presence_enabled = true;
@@ -115,39 +96,12 @@ class ReviewActions : public ::testing::Test {
   storage::env_file::EnvStore& env() { return *core().db().config_files()->env(); }
 
   void save_source(std::uint16_t port) {
-    domain::model::jobs::MailConfig mail;
-    mail.id = kSource;
-    mail.host = "127.0.0.1";
-    mail.port = port;
-    mail.username = Dovecot::kUser;
-    mail.secret_env = kPasswordVariable;
-    mail.credential_mode = "reference";
-    domain::model::jobs::Source source;
-    source.id = kSource;
-    source.kind = "mail";
-    source.name = "Review actions";
-    source.enabled = true;
-    source.sensitivity = "normal";
-    source.config = mail.to_value();
     ASSERT_TRUE(server.run(core().db().delete_source(kSource)));
-    auto saved = server.run(core().db().save_source(source, std::nullopt));
+    auto saved = server.run(core().db().save_source(testing::review_source(kSource, port, kPasswordVariable), std::nullopt));
     ASSERT_TRUE(saved) << saved.error().message;
   }
-  // Mails appended in one delivery: for each day, that many.
   void append(Dovecot& dovecot, const std::vector<std::pair<int, std::string>>& days) {
-    std::vector<std::string> messages;
-    std::vector<std::int64_t> received;
-    int n = 0;
-    for (const auto& [count, day] : days) {
-      std::tm tm{};
-      strptime(day.c_str(), "%Y-%m-%d", &tm);
-      for (int i = 0; i < count; ++i) {
-        messages.push_back("From: " + std::string(kSender) + "\r\nSubject: Contract " + std::to_string(++n) +
-                           "\r\nContent-Type: text/plain\r\n\r\nPlease confirm the contract by Friday.\r\n");
-        received.push_back(static_cast<std::int64_t>(timegm(&tm)) + 12 * 3600);
-      }
-    }
-    dovecot.deliver(Dovecot::kUser, messages, received);
+    testing::deliver_review_mail(dovecot, days);
   }
 
   // Over the socket: the answer, the operation's value for a keyed request.
@@ -182,7 +136,7 @@ TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
   Dovecot dovecot(ca);
   append(dovecot, {{4, "2024-04-01"}, {3, "2024-04-06"}});
   save_source(dovecot.port());
-  chat.answer_when("Classify one historical email", "", ChatFake::completion(good_answer()), true);
+  chat.answer_when(testing::kClassifyPrompt, "", ChatFake::completion(testing::review_answer()), true);
 
   auto planned = call("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})",
                       "plan-week-1");
