@@ -11,6 +11,7 @@
 #include "app/core/core.h"
 #include "app/core/player_output.h"
 #include "app/core/summary_guard.h"
+#include "app/history.h"
 #include "app/mail_review/delivery.h"
 #include "app/mail_review/runner.h"
 #include "app/mail_review/start.h"
@@ -167,6 +168,12 @@ TEST_F(ReviewFlow, PlanChecksTheRequestBeforeTheServer) {
   auto missing = harness.run(start_review(core, "no-such-source", "2024-03-04", "2024-03-10"));
   ASSERT_FALSE(missing);
   EXPECT_EQ(missing.error().message, app::mail_review::kSourceMissing);
+  // With a password and no unlocked session, history stays locked.
+  core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("$argon2id$hash"));
+  auto locked = plan();
+  core.runtime().lock_anyway()->history = app::history::HistoryLock();
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().message, app::history::kLockedText);
 }
 
 TEST_F(ReviewFlow, AnEmptyRangeGivesARunWithoutMembersThatCompletesAtOnce) {
