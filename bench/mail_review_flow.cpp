@@ -26,6 +26,9 @@
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/review_reuse.h"
 #include "storage/env_file/store.h"
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/dovecot.h"
@@ -211,5 +214,38 @@ void BM_GetMailReviewsOfFiftyLargeRuns(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_GetMailReviewsOfFiftyLargeRuns)->Unit(benchmark::kMillisecond);
+
+// Where the list's time goes: the history read, and each call of one entry.
+template <class Call>
+void listed_call(benchmark::State& state, Call call) {
+  (void)listed();
+  Flow& f = flow();
+  const auto& database = f.server.state->core->db();
+  for (auto _ : state) bench::check(f.run(call(database)).has_value(), "call");
+}
+void BM_ListedRecentReviews(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.recent_reviews(); });
+}
+void BM_ListedProgress(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.review_progress("listed-7"); });
+}
+void BM_ListedDeliveryJob(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.review_delivery_job("listed-7"); });
+}
+void BM_ListedScope(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.review_status("listed-7"); });
+}
+void BM_ListedHeaderOnly(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.header_only_count("listed-7"); });
+}
+void BM_ListedReusable(benchmark::State& state) {
+  listed_call(state, [](const db::Database& d) { return d.reuse_review_results("listed-7"); });
+}
+BENCHMARK(BM_ListedRecentReviews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedProgress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedDeliveryJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedScope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedHeaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedReusable)->Unit(benchmark::kMillisecond);
 
 }  // namespace
