@@ -123,6 +123,15 @@ class ReviewFlow : public ::testing::Test {
     harness.run(run_and_deliver(core, id));
     return stored(id);
   }
+  // Every classification answered, the first only once the gate opens.
+  fakes::Gate hold_first_answer() {
+    fakes::Gate gate;
+    fakes::Reply held = ChatFake::completion(review_answer());
+    held.hold = gate;
+    chat.answer_when(kClassify, "", held);
+    chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+    return gate;
+  }
   ReviewRun stored(const std::string& id) { return *harness.run(core.db().load_review(id)); }
   void wait_until_ended(const std::string& id) {
     for (int i = 0; i < 500; ++i) {
@@ -206,11 +215,7 @@ TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{7, "2024-03-05"}, {5, "2024-03-08"}, {1, "2024-03-11"}});  // the last: after the range
   save_source(dovecot.port());
-  fakes::Gate gate;
-  fakes::Reply held = ChatFake::completion(review_answer());
-  held.hold = gate;
-  chat.answer_when(kClassify, "", held);
-  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  fakes::Gate gate = hold_first_answer();
 
   auto planned = plan();
   ASSERT_TRUE(planned) << planned.error().message;
@@ -342,11 +347,7 @@ TEST_F(ReviewFlow, CancellingBetweenMembersStopsQuietly) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{3, "2024-03-05"}});
   save_source(dovecot.port());
-  fakes::Gate gate;
-  fakes::Reply held = ChatFake::completion(review_answer());
-  held.hold = gate;
-  chat.answer_when(kClassify, "", held);
-  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  fakes::Gate gate = hold_first_answer();
   auto planned = plan();
   ASSERT_TRUE(planned);
   const std::string id = planned->run.id;
