@@ -209,14 +209,17 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::replay_mail_review_summary:
       co_return co_await actions::replay_mail_review_summary(
           core, take<params::ReplayMailReviewSummaryParams>(read));
+    case Method::plan_mail_review:
+      co_return co_await actions::plan_mail_review(core, take<params::PlanMailReviewParams>(read));
+    case Method::start_mail_review:
+      co_return co_await actions::start_mail_review(core, take<params::IdParams>(read));
+    case Method::get_mail_review_body:
+      co_return co_await actions::get_mail_review_body(core, take<params::MailReviewBodyParams>(read));
     case Method::retry_full_translation:
       co_return co_await actions::retry_full_translation(core, take<params::IdParams>(read));
     case Method::get_summary_evidence:
       co_return co_await actions::get_summary_evidence(core, take<params::SummaryEvidenceParams>(read));
     case Method::mail_setup:
-    case Method::plan_mail_review:
-    case Method::start_mail_review:
-    case Method::get_mail_review_body:
     case Method::get_mail_original:
     case Method::recover_mail_summary:
     case Method::prepare_reading_points:

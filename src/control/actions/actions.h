@@ -117,6 +117,12 @@ Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSumm
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
 
+// ---- mail_review.cpp: planning and starting a mail review, a member's body ----
+Task<Answer> plan_mail_review(Core& core, params::PlanMailReviewParams params);
+// Spawns the run's work in the core's background tasks and answers null.
+Task<Answer> start_mail_review(Core& core, params::IdParams params);
+Task<Answer> get_mail_review_body(Core& core, params::MailReviewBodyParams params);
+
 // ---- sources.cpp: sources and their access tokens ----
 Task<Answer> create_source(Core& core, params::CreateSourceParams params);
 Task<Answer> rotate_source_token(Core& core, params::IdParams params);

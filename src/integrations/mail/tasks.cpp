@@ -63,6 +63,14 @@ boost::asio::awaitable<Result<std::vector<MailMessage>>> read_headers(std::vecto
   co_return result;
 }
 
+boost::asio::awaitable<Result<HistoryRange>> read_range(MailConfig config, std::string since, std::string before) {
+  auto work = [config = std::move(config), since = std::move(since), before = std::move(before)] {
+    return run_history_range(config, since, before);
+  };
+  auto result = co_await run_blocking<HistoryRange>("历史范围检查", std::move(work));
+  co_return result;
+}
+
 boost::asio::awaitable<Result<std::vector<MailMessage>>> read_bodies(MailConfig config, std::vector<std::uint32_t> uids,
                                                                      std::uint32_t uid_validity) {
   if (uids.size() > kBodyBatchLimit) co_return fail(std::string(kBodyBatchTooLarge));

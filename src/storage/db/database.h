@@ -48,6 +48,7 @@
 #include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
+#include "storage/db/mail_review_steps.h"
 #include "storage/db/schema.h"
 
 namespace tovu::domain::mail_policy {
@@ -652,6 +653,34 @@ class Database {
   // Start-up: analyses a stop left "working" fail for a retry, queued and
   // running runs become "interrupted". Not atomic; safe to repeat.
   boost::asio::awaitable<Result<void>> recover_interrupted() const;
+
+  // ---- mail_review_steps.cpp: a review run's steps on one member ----
+  // Claims a pending or failed mail with a stored message or header for
+  // the run; false when another run holds it or it is finished.
+  boost::asio::awaitable<Result<bool>> claim_analysis(std::string key, std::string run_id) const;
+  // Records the outcome under the run's claim (one transaction): "done"
+  // with the analysis (the run owns the summary unless another did first)
+  // and the mail's visibility, or "failed" with the text and no analysis;
+  // nothing once the claim is gone.
+  boost::asio::awaitable<Result<void>> finish_analysis(mail_review::AnalysisOutcome outcome,
+                                                       std::string key, std::string run_id) const;
+  // A pending or failed mail becomes "failed" with the error; any other
+  // state stays, and that is no failure.
+  boost::asio::awaitable<Result<void>> fail_analysis(std::string key, std::string error) const;
+  // The ledger row's analysis; kNoRows without the row.
+  boost::asio::awaitable<Result<std::optional<domain::mail_policy::Analysis>>> stored_analysis(
+      std::string key) const;
+  // Keeps the translation for its language while the ledger still holds
+  // the base analysis (compared in written form) and the base message;
+  // false, with nothing written, when either changed.
+  boost::asio::awaitable<Result<bool>> cache_translation(domain::mail_policy::Analysis translated,
+                                                         std::string key, std::string base_analysis,
+                                                         std::string base_message) const;
+  // The run's members in UID order with their state for its language.
+  boost::asio::awaitable<Result<std::vector<mail_review::MemberState>>> member_states(
+      std::string run_id) const;
+  // The raw ledger row as a review item; kNoRows without it.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewItem>> ledger_item(std::string key) const;
 
   // ---- review_history.cpp: mail review runs as a whole ----
   // Whether the run ever began its analysis (review_history::started).
