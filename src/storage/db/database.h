@@ -165,6 +165,9 @@ struct Staging;
 namespace live_mail {
 struct Claim;
 }  // namespace live_mail
+namespace mail_ledger {
+struct LedgerLocation;
+}  // namespace mail_ledger
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
 inline constexpr std::string_view kChannelClosed = "channel closed";
@@ -1026,6 +1029,11 @@ class Database {
   // and webhook batches only where the source summarises; replays only of
   // an original still there. In the table's order. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> presence_candidate_jobs() const;
+
+  // ---- original_location.cpp: where a stored mail lies on its server ----
+  // The ledger row of the mail key: account, folder, UIDVALIDITY and UID;
+  // no row is the no-row failure. Read.
+  boost::asio::awaitable<Result<mail_ledger::LedgerLocation>> original_location(std::string key) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);
