@@ -12,6 +12,7 @@
 #include "app/core/core.h"
 #include "app/snapshot/snapshot.h"
 #include "control/actions/actions.h"
+#include "control/actions/mail_source.h"
 #include "control/dispatch/table.h"
 #include "control/params/read.h"
 #include "domain/reminders/page.h"
@@ -213,12 +214,15 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::retry_full_translation(core, take<params::IdParams>(read));
     case Method::get_summary_evidence:
       co_return co_await actions::get_summary_evidence(core, take<params::SummaryEvidenceParams>(read));
+    case Method::get_mail_original:
+      co_return co_await actions::get_mail_original(core, take<params::MailOriginalParams>(read));
+    case Method::recover_mail_summary:
+      co_return co_await actions::recover_mail_summary(core, take<params::MailOriginalParams>(read));
     case Method::mail_setup:
+      co_return co_await actions::mail_setup(core, take<params::MailSetupParams>(read));
     case Method::plan_mail_review:
     case Method::start_mail_review:
     case Method::get_mail_review_body:
-    case Method::get_mail_original:
-    case Method::recover_mail_summary:
     case Method::prepare_reading_points:
       co_return co_await interim(core);
   }

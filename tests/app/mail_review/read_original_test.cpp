@@ -13,8 +13,9 @@
 #include "app/mail_review/read_timings.h"
 #include "storage/db/connection.h"
 #include "storage/db/summary.h"
-#include "tests/app/mail_review/mail_core.h"
+#include "tests/support/mail_core.h"
 #include "tests/support/capture.h"
+#include "tests/support/fakes/held_proxy.h"
 #include "tests/support/fakes/imap_fake.h"
 
 namespace tovu::testing {
@@ -65,6 +66,20 @@ TEST_F(ReadOriginal, AFolderMadeAgainOnTheServerIsNotRead) {
   auto job = harness.mail_job(source, "Remade", 5003, 1, "Remade subject");
   harness.dovecot().doveadm({"mailbox", "update", "-u", fakes::Dovecot::kUser, "--uid-validity", "5004", "Remade"});
   EXPECT_EQ(text_of(read(job)), "邮箱版本已改变，请重新检查日期范围；没有修改实时游标");
+}
+
+// The source checked again once the mail was read: a source deleted while
+// the proxy held the read answers its text, not the mail.
+TEST_F(ReadOriginal, ASourceDeletedDuringTheReadAnswersNoMail) {
+  harness.folder_with_mail("Gone", 5006, plain_mail("Gone subject", "body"));
+  fakes::HeldProxy proxy(harness.dovecot().port());
+  auto source = harness.put_source(MailCore::config("gone-src", "Gone", proxy.port()));
+  auto job = harness.mail_job(source, "Gone", 5006, 1, "Gone subject");
+  auto reading = std::async(std::launch::async, [&] { return read(job); });
+  ASSERT_TRUE(proxy.wait_held(1));
+  ASSERT_TRUE(harness.run(harness.core().db().delete_source(source.id)));
+  proxy.open();
+  EXPECT_EQ(text_of(reading.get()), app::core::connection_tests::kSourceMissing);
 }
 
 // Every refusal that comes before the server: the fake sees no connection.

@@ -3,8 +3,8 @@
 // program's own, and spoken mail jobs made the way the mail worker makes
 // them: the mail in a folder of the server, its ledger row through the mail
 // store, and an item with its mail identity through the core's intake.
-#ifndef TOVU_TESTS_APP_MAIL_REVIEW_MAIL_CORE_H_
-#define TOVU_TESTS_APP_MAIL_REVIEW_MAIL_CORE_H_
+#ifndef TOVU_TESTS_SUPPORT_MAIL_CORE_H_
+#define TOVU_TESTS_SUPPORT_MAIL_CORE_H_
 
 #include <gtest/gtest.h>
 
@@ -150,4 +150,4 @@ inline std::string plain_mail(const std::string& subject, const std::string& bod
 
 }  // namespace tovu::testing
 
-#endif  // TOVU_TESTS_APP_MAIL_REVIEW_MAIL_CORE_H_
+#endif  // TOVU_TESTS_SUPPORT_MAIL_CORE_H_
