@@ -223,8 +223,9 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::plan_mail_review:
     case Method::start_mail_review:
     case Method::get_mail_review_body:
-    case Method::prepare_reading_points:
       co_return co_await interim(core);
+    case Method::prepare_reading_points:
+      co_return co_await actions::prepare_reading_points(core, take<params::PrepareReadingPointsParams>(read));
   }
   co_return failure("Unknown action");
 }

@@ -5,6 +5,9 @@
 #ifndef TOVU_CONTROL_ACTIONS_MAIL_SOURCE_H_
 #define TOVU_CONTROL_ACTIONS_MAIL_SOURCE_H_
 
+#include <expected>
+#include <string>
+
 #include "control/actions/actions.h"
 
 namespace tovu::control::actions {
@@ -21,6 +24,19 @@ Task<Answer> get_mail_original(Core& core, params::MailOriginalParams params);
 // again with it; a failed read or requeue leaves the job failed with
 // "summary_needs_attention". Answers the message.
 Task<Answer> recover_mail_summary(Core& core, params::MailOriginalParams params);
+
+// ---- reading_points.cpp ----
+// Starts the job's key-point reading in the background unless its current
+// reading is kept (ready; failed without `retry`; pending for less than
+// 90 s); answers null at once.
+Task<Answer> prepare_reading_points(Core& core, params::PrepareReadingPointsParams params);
+// One AI request of a reading run: waits while a summary attempt is
+// registered (polling every second), refuses a job that became sender-only
+// or settings changed since the run's credentials fingerprint, then sends
+// the request under the stage "reading_points" and the run's attempt.
+Task<std::expected<json::Value, std::string>> reading_request_step(Core& core, std::string job_id,
+                                                                   std::string fingerprint, std::string attempt,
+                                                                   std::string system, json::Value input);
 
 }  // namespace tovu::control::actions
 

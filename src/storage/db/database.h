@@ -68,6 +68,9 @@ struct SpeechPart;
 struct SpeechProgress;
 struct Source;
 }  // namespace tovu::domain::model::jobs
+namespace tovu::domain::model::jobs {
+struct ReadingPoint;
+}  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
@@ -1034,6 +1037,15 @@ class Database {
   // The ledger row of the mail key: account, folder, UIDVALIDITY and UID;
   // no row is the no-row failure. Read.
   boost::asio::awaitable<Result<mail_ledger::LedgerLocation>> original_location(std::string key) const;
+
+  // ---- reading_finish.cpp: the end of a reading-points task ----
+  // Stores the task's points ("ready") or failure text ("failed") on the
+  // job while its reading still has this key and token (the token then
+  // cleared); false, changing nothing, for a job that is deleted, from a
+  // sender-only source, or read by another run. A missing job fails.
+  boost::asio::awaitable<Result<bool>> finish_reading(
+      std::string job_id, std::string key, std::string token,
+      std::expected<std::vector<domain::model::jobs::ReadingPoint>, std::string> result) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

@@ -114,7 +114,7 @@ const Row kRows[] = {
     {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", "err 任务不存在"},
     {"retry_full_translation", R"({"id":"missing"})", "err 任务不存在"},
     {"get_summary_evidence", R"({"id":"missing","event_id":"e"})", "err 任务不存在"},
-    {"prepare_reading_points", R"({"id":"j","retry":false})", kU},
+    {"prepare_reading_points", R"({"id":"j","retry":false})", "err 任务不存在"},
 };
 
 TEST(ActionTable, ListsTheSixtySevenNamesOnceInTableOrder) {
