@@ -50,7 +50,7 @@ namespace tovu::testing {
 inline constexpr const char* kMailVariable = "TOVU_MAIL_SOCKET_TEST_PASSWORD";
 
 class MailSourceTest : public ::testing::Test {
- protected:
+ public:
   struct Shared {
     fakes::TestCa ca = fakes::TestCa::create();
     fakes::Dovecot dovecot{ca};
