@@ -65,7 +65,7 @@ class MailCore {
     mail.credential_mode = "reference";
     return mail;
   }
-  domain::model::jobs::Source put_source(const domain::model::jobs::MailConfig& mail) {
+  static domain::model::jobs::Source source_of(const domain::model::jobs::MailConfig& mail) {
     domain::model::jobs::Source source;
     source.id = mail.id;
     source.name = "Mail " + mail.id;
@@ -73,6 +73,10 @@ class MailCore {
     source.enabled = true;
     source.sensitivity = "normal";
     source.config = mail.to_value();
+    return source;
+  }
+  domain::model::jobs::Source put_source(const domain::model::jobs::MailConfig& mail) {
+    const domain::model::jobs::Source source = source_of(mail);
     auto saved = run(core().db().save_source(source, std::nullopt));
     EXPECT_TRUE(saved) << saved.error().message;
     return saved ? *saved : source;
