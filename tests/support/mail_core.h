@@ -1,35 +1,26 @@
 // One started core per test program on a temporary data directory (the
 // launch environment holds the Dovecot password), a Dovecot server of the
-// program's own, and spoken mail jobs made the way the mail worker makes
-// them: the mail in a folder of the server, its ledger row through the mail
-// store, and an item with its mail identity through the core's intake.
+// program's own, and the spoken mail jobs of mail_jobs.h.
 #ifndef TOVU_TESTS_SUPPORT_MAIL_CORE_H_
 #define TOVU_TESTS_SUPPORT_MAIL_CORE_H_
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
 #include <utility>
-#include <vector>
 
 #include "app/core/core.h"
 #include "app/host/core_options.h"
 #include "base/runtime/runtime.h"
-#include "domain/mail_policy/mail_message.h"
-#include "domain/mail_review/keys.h"
-#include "domain/model/jobs/event_record.h"
-#include "domain/model/jobs/incoming.h"
-#include "domain/model/jobs/job.h"
-#include "domain/model/jobs/mail_config.h"
-#include "domain/model/jobs/source.h"
 #include "integrations/mail/transport.h"
-#include "storage/db/intake.h"
 #include "support/core_data_dir.h"
 #include "support/fakes/dovecot.h"
 #include "support/fakes/test_ca.h"
+#include "support/mail_jobs.h"
 
 namespace tovu::testing {
 
@@ -46,78 +37,30 @@ class MailCore {
   fakes::Dovecot& dovecot() { return *dovecot_; }
   const fakes::TestCa& ca() const { return ca_; }
   const std::filesystem::path& data_dir() const { return dir_; }
+  runtime::Runtime& runtime() { return *runtime_; }
 
   template <class T>
   T run(boost::asio::awaitable<T> task) {
     return runtime::block_on(*runtime_, std::move(task));
   }
-  runtime::Runtime& runtime() { return *runtime_; }
 
-  // A mail source on the local Dovecot (or `port`) watching `mailbox`.
+  // A source of the loopback server (or `port`) whose password is the
+  // launch environment's kPasswordVariable.
   static domain::model::jobs::MailConfig config(const std::string& id, std::string mailbox, std::uint16_t port) {
-    domain::model::jobs::MailConfig mail;
-    mail.id = id;
-    mail.host = "127.0.0.1";
-    mail.port = port;
-    mail.username = fakes::Dovecot::kUser;
-    mail.mailbox = std::move(mailbox);
-    mail.secret_env = kPasswordVariable;
-    mail.credential_mode = "reference";
-    return mail;
+    return loopback_mail(id, std::move(mailbox), port, kPasswordVariable);
   }
   static domain::model::jobs::Source source_of(const domain::model::jobs::MailConfig& mail) {
-    domain::model::jobs::Source source;
-    source.id = mail.id;
-    source.name = "Mail " + mail.id;
-    source.kind = "mail";
-    source.enabled = true;
-    source.sensitivity = "normal";
-    source.config = mail.to_value();
-    return source;
+    return mail_source(mail);
   }
   domain::model::jobs::Source put_source(const domain::model::jobs::MailConfig& mail) {
-    const domain::model::jobs::Source source = source_of(mail);
-    auto saved = run(core().db().save_source(source, std::nullopt));
-    EXPECT_TRUE(saved) << saved.error().message;
-    return saved ? *saved : source;
+    return saved_mail_source(*runtime_, core(), mail);
   }
-
-  struct MailJob {
-    std::string job_id;
-    std::string event_id;
-    std::string key;
-  };
-  // A spoken job of the source's mail `uid` of `mailbox` (UIDVALIDITY
-  // `uid_validity` in the ledger).
-  MailJob mail_job(const domain::model::jobs::Source& source, const std::string& mailbox,
-                   std::uint32_t uid_validity, std::uint32_t uid, const std::string& subject) {
-    auto mail = domain::model::jobs::MailConfig::from_value(source.config);
-    EXPECT_TRUE(mail);
-    const std::string account = domain::mail_review::account(*mail);
-    domain::mail_policy::MailMessage message{uid, subject, "Sender <sender@example.com>", "", "stored body"};
-    auto recorded = run(core().db().record_messages(account, mailbox, uid_validity, message));
-    EXPECT_TRUE(recorded) << recorded.error().message;
-    domain::model::jobs::Incoming item;
-    item.title = subject;
-    item.body = "stored body";
-    item.conversation_id = subject;
-    item.mail_identity = domain::mail_review::identity(account, mailbox, uid_validity, uid);
-    auto stored = run(core().ingest(source, item, "event", std::nullopt));
-    EXPECT_TRUE(stored) << stored.error().message;
-    if (!stored) return {};
-    auto events = run(core().db().visible_event(stored->job));
-    EXPECT_TRUE(events && !events->empty());
-    if (!events || events->empty()) return {};
-    return {stored->job.id, events->back().id, *item.mail_identity};
+  MailJob mail_job(const domain::model::jobs::Source& source, const std::string& mailbox, std::uint32_t uid_validity,
+                   std::uint32_t uid, const std::string& subject) {
+    return spoken_mail_job(*runtime_, core(), source, mailbox, uid_validity, uid, subject);
   }
-
-  // A folder of its own for a test, holding one message, with UIDVALIDITY
-  // `uid_validity`.
   void folder_with_mail(const std::string& folder, std::uint32_t uid_validity, const std::string& message) {
-    if (folder != "INBOX") dovecot().create_mailbox(fakes::Dovecot::kUser, folder);
-    dovecot().save(fakes::Dovecot::kUser, folder, message);
-    dovecot().doveadm({"mailbox", "update", "-u", fakes::Dovecot::kUser, "--uid-validity",
-                       std::to_string(uid_validity), folder});
+    testing::folder_with_mail(*dovecot_, folder, uid_validity, message);
   }
 
  private:
@@ -144,13 +87,6 @@ class MailCore {
   std::unique_ptr<fakes::Dovecot> dovecot_;
   Result<std::shared_ptr<app::core::Core>> core_ = fail("not started");
 };
-
-// A message with a subject and a plain body.
-inline std::string plain_mail(const std::string& subject, const std::string& body) {
-  return "From: Sender <sender@example.com>\r\nTo: alice@example.com\r\nSubject: " + subject +
-         "\r\nDate: Tue, 05 Mar 2024 10:00:00 +0000\r\nMessage-ID: <" + subject +
-         "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
-}
 
 }  // namespace tovu::testing
 

@@ -30,7 +30,7 @@ class ReadOriginal : public ::testing::Test {
   MailCore& harness = MailCore::get();
   void TearDown() override { app::mail_review::set_read_timings({}); }
 
-  Result<MailMessage> read(const MailCore::MailJob& job) {
+  Result<MailMessage> read(const MailJob& job) {
     return harness.run(read_original(harness.core(), job.job_id, job.event_id));
   }
   static std::string text_of(const Result<MailMessage>& read) {
@@ -102,7 +102,7 @@ TEST_F(ReadOriginal, RefusesWhatNoLongerHoldsBeforeAnyServerContact) {
 
   struct Case {
     const char* what;
-    MailCore::MailJob job;
+    MailJob job;
     std::string expected;
   };
   const Case cases[] = {

@@ -1,9 +1,7 @@
 // The mail source rows over the control socket of the program's started
 // core: a Dovecot of the program's own whose password sits in the managed
-// .env, the IMAP client as the core's connection test, and mail jobs made
-// the way the mail worker makes them (the mail on the server, its ledger
-// row through the mail store, an item with its mail identity through the
-// core's intake).
+// .env, the IMAP client as the core's connection test, and the spoken mail
+// jobs of mail_jobs.h.
 #ifndef TOVU_TESTS_CONTROL_MAIL_SOURCE_MAIL_SOURCE_FIXTURE_H_
 #define TOVU_TESTS_CONTROL_MAIL_SOURCE_MAIL_SOURCE_FIXTURE_H_
 
@@ -25,10 +23,6 @@
 #include "base/uuid.h"
 #include "control/client.h"
 #include "control/dispatch.h"
-#include "domain/mail_policy/mail_message.h"
-#include "domain/mail_review/keys.h"
-#include "domain/model/jobs/event_record.h"
-#include "domain/model/jobs/incoming.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
@@ -38,12 +32,12 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
-#include "storage/db/intake.h"
 #include "storage/env_file/store.h"
 #include "storage/db_fixture.h"
 #include "support/control_server.h"
 #include "support/fakes/dovecot.h"
 #include "support/fakes/test_ca.h"
+#include "support/mail_jobs.h"
 
 namespace tovu::testing {
 
@@ -103,72 +97,22 @@ class MailSourceTest : public ::testing::Test {
   storage::env_file::EnvStore& env() { return *core.db().config_files()->env(); }
   static std::string new_id() { return *uuid::generate_v4_hyphenated(); }
 
-  // A mail source watching `mailbox` on 127.0.0.1:`port` whose password is
-  // kMailVariable.
   static domain::model::jobs::MailConfig config(const std::string& id, std::string mailbox, std::uint16_t port) {
-    domain::model::jobs::MailConfig mail;
-    mail.id = id;
-    mail.host = "127.0.0.1";
-    mail.port = port;
-    mail.username = fakes::Dovecot::kUser;
-    mail.mailbox = std::move(mailbox);
-    mail.secret_env = kMailVariable;
-    mail.credential_mode = "reference";
-    return mail;
+    return loopback_mail(id, std::move(mailbox), port, kMailVariable);
   }
   static domain::model::jobs::Source source_of(const domain::model::jobs::MailConfig& mail, bool enabled = true) {
-    domain::model::jobs::Source source;
-    source.id = mail.id;
-    source.name = "Mail " + mail.id;
-    source.kind = "mail";
-    source.enabled = enabled;
-    source.sensitivity = "normal";
-    source.summary_enabled = true;
-    source.config = mail.to_value();
-    return source;
+    return mail_source(mail, enabled);
   }
   domain::model::jobs::Source put_source(const domain::model::jobs::MailConfig& mail) {
-    auto saved = server.run(core.db().save_source(source_of(mail), std::nullopt));
-    EXPECT_TRUE(saved) << saved.error().message;
-    return saved ? *saved : source_of(mail);
+    return saved_mail_source(server.runtime(), core, mail);
   }
-
-  struct MailJob {
-    std::string job_id;
-    std::string event_id;
-  };
-  // A spoken job of the source's mail `uid` in `mailbox` (`uid_validity`
-  // in the ledger), its event's body `body`.
   MailJob mail_job(const domain::model::jobs::Source& source, const std::string& mailbox, std::uint32_t uid_validity,
                    std::uint32_t uid, const std::string& subject, const std::string& body = "stored body") {
-    auto mail = domain::model::jobs::MailConfig::from_value(source.config);
-    EXPECT_TRUE(mail);
-    const std::string account = domain::mail_review::account(*mail);
-    domain::mail_policy::MailMessage message{uid, subject, "Sender <sender@example.com>", "", body};
-    EXPECT_TRUE(server.run(core.db().record_messages(account, mailbox, uid_validity, message)));
-    domain::model::jobs::Incoming item;
-    item.title = subject;
-    item.body = body;
-    item.conversation_id = subject;
-    item.mail_identity = domain::mail_review::identity(account, mailbox, uid_validity, uid);
-    auto stored = server.run(core.ingest(source, item, "event", std::nullopt));
-    EXPECT_TRUE(stored) << stored.error().message;
-    if (!stored) return {};
-    auto events = server.run(core.db().visible_event(stored->job));
-    EXPECT_TRUE(events && !events->empty());
-    if (!events || events->empty()) return {};
-    return {stored->job.id, events->back().id};
+    return spoken_mail_job(server.runtime(), core, source, mailbox, uid_validity, uid, subject, body);
   }
-  // A folder of its own on Dovecot with one message and UIDVALIDITY `uid_validity`.
   void folder_with_mail(const std::string& folder, std::uint32_t uid_validity, const std::string& subject,
                         const std::string& body) {
-    fixture.dovecot.create_mailbox(fakes::Dovecot::kUser, folder);
-    fixture.dovecot.save(fakes::Dovecot::kUser, folder,
-                         "From: Sender <sender@example.com>\r\nTo: alice@example.com\r\nSubject: " + subject +
-                             "\r\nDate: Tue, 05 Mar 2024 10:00:00 +0000\r\nMessage-ID: <" + subject +
-                             "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n");
-    fixture.dovecot.doveadm(
-        {"mailbox", "update", "-u", fakes::Dovecot::kUser, "--uid-validity", std::to_string(uid_validity), folder});
+    testing::folder_with_mail(fixture.dovecot, folder, uid_validity, plain_mail(subject, body));
   }
 
   domain::model::jobs::Job stored_job(const std::string& id) {
