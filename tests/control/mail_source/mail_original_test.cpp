@@ -41,7 +41,8 @@ TEST_F(MailOriginalRows, TheOriginalOfAStoredMailJobComesFromDovecot) {
 TEST_F(MailOriginalRows, ARecoveryQueuesTheSummaryWithTheFreshTextAndASecondWaitsForIt) {
   folder_with_mail("Recover", 6002, "Recover subject", "fresh text of the mail");
   fakes::HeldProxy proxy(dovecot_port());
-  auto source = put_source(config("recover-src", "Recover", proxy.port()));
+  // The source watches two folders; the mail lies in the second.
+  auto source = put_source(config("recover-src", "INBOX\nRecover", proxy.port()));
   auto job = mail_job(source, "Recover", 6002, 1, "Recover subject");
   auto first = std::async(std::launch::async, [&] { return call("recover_mail_summary", params(job)); });
   ASSERT_TRUE(proxy.wait_held(1));
