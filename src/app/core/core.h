@@ -45,7 +45,7 @@
 
 namespace tovu::app::core {
 
-class Core {
+class Core : public std::enable_shared_from_this<Core> {
  public:
   // Checks the options and the installation receipt, opens the database
   // (schema and upgrades applied), sets up the replay fence when a receipt

@@ -81,5 +81,17 @@ boost::asio::awaitable<Result<std::vector<MailMessage>>> read_bodies(MailConfig 
   co_return result;
 }
 
+boost::asio::awaitable<Result<MailMessage>> read_original(MailConfig config, std::shared_ptr<OriginalReadState> state,
+                                                          std::uint32_t uid_validity, std::uint32_t uid) {
+  // The work keeps the state alive: it may run on after its caller gave up.
+  auto work = [config = std::move(config), state = std::move(state), uid_validity, uid]() -> Result<MailMessage> {
+    auto interrupt = IdleInterrupt::create("original-read", state->registry, state->generation, 0);
+    if (!interrupt) return fail(std::move(interrupt.error()));
+    return run_read_original(config, std::move(*interrupt), uid_validity, uid);
+  };
+  auto result = co_await run_blocking<MailMessage>("原文读取线程", std::move(work));
+  co_return result;
+}
+
 }  // namespace history
 }  // namespace tovu::integrations::mail

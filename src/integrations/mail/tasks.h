@@ -16,12 +16,14 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/model/jobs/mail_config.h"
+#include "integrations/mail/original_read.h"
 #include "integrations/mail/stages.h"
 
 namespace tovu::integrations::mail {
@@ -40,6 +42,12 @@ boost::asio::awaitable<Result<HistoryRange>> read_range(domain::model::jobs::Mai
                                                        std::string before);
 boost::asio::awaitable<Result<std::vector<domain::mail_policy::MailMessage>>> read_bodies(
     domain::model::jobs::MailConfig config, std::vector<std::uint32_t> uids, std::uint32_t uid_validity);
+// One original mail, over a connection registered in `state` (the
+// "original-read" interrupt, snapshot 0); worker failures under the label
+// "原文读取线程".
+boost::asio::awaitable<Result<domain::mail_policy::MailMessage>> read_original(
+    domain::model::jobs::MailConfig config, std::shared_ptr<OriginalReadState> state, std::uint32_t uid_validity,
+    std::uint32_t uid);
 
 }  // namespace history
 }  // namespace tovu::integrations::mail

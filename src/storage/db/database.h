@@ -69,6 +69,9 @@ struct SpeechPart;
 struct SpeechProgress;
 struct Source;
 }  // namespace tovu::domain::model::jobs
+namespace tovu::domain::model::jobs {
+struct ReadingPoint;
+}  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
 }  // namespace tovu::domain::model::settings
@@ -167,6 +170,9 @@ struct Staging;
 namespace live_mail {
 struct Claim;
 }  // namespace live_mail
+namespace mail_ledger {
+struct LedgerLocation;
+}  // namespace mail_ledger
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
 inline constexpr std::string_view kChannelClosed = "channel closed";
@@ -1073,6 +1079,20 @@ class Database {
   // and webhook batches only where the source summarises; replays only of
   // an original still there. In the table's order. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> presence_candidate_jobs() const;
+
+  // ---- original_location.cpp: where a stored mail lies on its server ----
+  // The ledger row of the mail key: account, folder, UIDVALIDITY and UID;
+  // no row is the no-row failure. Read.
+  boost::asio::awaitable<Result<mail_ledger::LedgerLocation>> original_location(std::string key) const;
+
+  // ---- reading_finish.cpp: the end of a reading-points task ----
+  // Stores the task's points ("ready") or failure text ("failed") on the
+  // job while its reading still has this key and token (the token then
+  // cleared); false, changing nothing, for a job that is deleted, from a
+  // sender-only source, or read by another run. A missing job fails.
+  boost::asio::awaitable<Result<bool>> finish_reading(
+      std::string job_id, std::string key, std::string token,
+      std::expected<std::vector<domain::model::jobs::ReadingPoint>, std::string> result) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

@@ -10,6 +10,7 @@
 #include "domain/mail_review/keys.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/model/jobs/mail_config.h"
+#include "storage/db/original_location.h"
 #include "storage/db/summary.h"
 #include "tests/storage/db/store_fixture.h"
 #include "tests/support/source_record.h"
@@ -83,6 +84,39 @@ TEST(ResolveReviewMailbox, NarrowsToTheRunsFolderOnlyWhileAccountAndFolderHold) 
       MailConfig expected = c.config;
       expected.mailbox = c.run_mailbox;
       EXPECT_EQ(*resolved, expected) << c.what << ": only the folder changes";
+    }
+  }
+}
+
+TEST(ValidateOriginalLocation, HoldsOnlyForTheConfiguredAccountFolderAndKey) {
+  const MailConfig config = configured("INBOX\nWork");
+  const std::string account = domain::mail_review::account(config);
+  const storage::db::mail_ledger::LedgerLocation work{account, "Work", 7, 42};
+  const std::string key = domain::mail_review::identity(account, "Work", 7, 42);
+  struct Case {
+    const char* what;
+    storage::db::mail_ledger::LedgerLocation location;
+    std::string key;
+    bool holds;
+  };
+  const Case cases[] = {
+      {"the stored location", work, key, true},
+      {"the inbox stored in another case",
+       {account, "inbox", 7, 1},
+       domain::mail_review::identity(account, "inbox", 7, 1),
+       true},
+      {"another account", {"other-account", "Work", 7, 42}, domain::mail_review::identity("other-account", "Work", 7, 42),
+       false},
+      {"a folder not configured", {account, "Archive", 7, 42}, domain::mail_review::identity(account, "Archive", 7, 42),
+       false},
+      {"a key of another UID", work, domain::mail_review::identity(account, "Work", 7, 43), false},
+      {"a key of another UIDVALIDITY", work, domain::mail_review::identity(account, "Work", 8, 42), false},
+  };
+  for (const Case& c : cases) {
+    auto valid = app::mail_review::validate_original_location(config, c.key, c.location);
+    EXPECT_EQ(valid.has_value(), c.holds) << c.what;
+    if (!valid) {
+      EXPECT_EQ(valid.error().message, kScopeChanged) << c.what;
     }
   }
 }

@@ -97,7 +97,7 @@ const Row kRows[] = {
     {"save_notification_apps", R"({"bundle_ids":["a.b"]})", "err 所选应用已不在系统列表中，请重新读取列表"},
     {"recheck_notifications", "", "ok null"},
     {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
-    {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", kU},
+    {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", "err 邮箱草稿标识无效"},
     {"mail.drafts.discard", R"({"id":"not-a-uuid"})", "err Invalid mail setup identity"},
     {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})", "err 来源不存在"},
     {"start_mail_review", R"({"id":"r"})", "err 请先在AI摘要设置中填写有效服务地址、模型与可用密钥"},
@@ -110,11 +110,11 @@ const Row kRows[] = {
     {"reuse_mail_review_results", R"({"id":"r"})", "err Query returned no rows"},
     {"recheck_sms", "", "ok null"},
     {"save_sms_topics", R"({"source_id":"x","topics":[]})", "err 来源不存在"},
-    {"get_mail_original", R"({"job_id":"j","event_id":"e"})", kU},
-    {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", kU},
+    {"get_mail_original", R"({"job_id":"j","event_id":"e"})", "err 任务不存在"},
+    {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", "err 任务不存在"},
     {"retry_full_translation", R"({"id":"missing"})", "err 任务不存在"},
     {"get_summary_evidence", R"({"id":"missing","event_id":"e"})", "err 任务不存在"},
-    {"prepare_reading_points", R"({"id":"j","retry":false})", kU},
+    {"prepare_reading_points", R"({"id":"j","retry":false})", "err 任务不存在"},
 };
 
 TEST(ActionTable, ListsTheSixtySevenNamesOnceInTableOrder) {
