@@ -143,7 +143,7 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   // The workers start in their order (presence, delivery, summary,
   // translation, retention), one handle each; the test ends them.
   const auto workers = spawn_workers(*core_);
-  EXPECT_EQ(workers.size(), 5u);
+  EXPECT_EQ(workers.size(), 6u);
   for (const auto& worker : workers) {
     EXPECT_FALSE(worker.is_finished());
     worker.abort();
