@@ -144,7 +144,7 @@ class LiveSmsTest : public ::testing::Test {
   }
   // The first value of a query, as text.
   std::string value(const std::string& sql) {
-    const std::string cast = "SELECT CAST((" + sql + ") AS TEXT)";
+    const std::string cast = "SELECT COALESCE(CAST((" + sql + ") AS TEXT),'<none>')";
     auto text =
         core().db().call_blocking([&](storage::db::Connection& c) { return storage::db::query_text(c, cast); });
     EXPECT_TRUE(text) << text.error().message;
@@ -311,6 +311,44 @@ TEST_F(LiveSmsTest, AStoreLostBeforeTheDecisionLeavesThePermissionChanged) {
   EXPECT_EQ(value("SELECT count(*) FROM jobs WHERE source_id='" + sms.id + "'"), "0");
   // The position stayed: the message is read again once the store is back.
   EXPECT_EQ(value("SELECT value FROM meta WHERE key='sms-watermark:" + sms.id + ":initial'"), mark);
+}
+
+TEST_F(LiveSmsTest, StatusesWithoutAClassifierWhenSwitchedOffAndAfterAFailedPass) {
+  auto sms = source("f");
+  core().settings().lock_anyway()->summary.model = "";
+  ASSERT_TRUE(pass(sms));  // the first pass still takes the position
+  EXPECT_EQ(status_text("status"), "needs_ai");
+  EXPECT_EQ(status_text("message"), "已开始等待新短信，请配置分类 AI。");
+  arrive("waiting-1", kSpend);
+  ASSERT_TRUE(pass(sms));
+  EXPECT_EQ(status_text("message"), "读取可用，尚未配置分类 AI；开启之后的新短信等待配置，不按原文播报。");
+  EXPECT_EQ(claim_state("waiting-1"), "<none>");
+  EXPECT_TRUE(*status().find("available")->as_bool());
+
+  // The task: switched off after "needs_ai", the status says so once.
+  auto task = start_task(harness.shared(), Timing{.pause = 50ms});
+  sms.enabled = false;
+  auto off = harness.run(core().db().save_source(sms, std::nullopt));
+  ASSERT_TRUE(off) << off.error().message;
+  ASSERT_TRUE(eventually([&] { return status_text("status") == "disabled"; }));
+  EXPECT_EQ(status_text("message"), "短信接收已关闭。");
+  EXPECT_TRUE(*status().find("available")->as_bool());
+
+  // A stored position that does not read fails every pass.
+  core().settings().lock_anyway()->summary.model = "m";
+  auto put = core().db().call_blocking([&](storage::db::Connection& c) {
+    return storage::db::execute(c, "UPDATE meta SET value='{' WHERE key=?1", {"sms-watermark:" + sms.id + ":initial"});
+  });
+  ASSERT_TRUE(put);
+  platform::native::set_sms_code_alerts_allowed(true);
+  off->enabled = true;
+  ASSERT_TRUE(harness.run(core().db().save_source(*off, std::nullopt)));
+  ASSERT_TRUE(eventually([&] { return status_text("status") == "read_error"; }));
+  task.abort();
+  EXPECT_EQ(status_text("message"), "短信读取或保存未完成，未按原文播报；稍后重试。");
+  EXPECT_FALSE(*status().find("available")->as_bool());
+  EXPECT_FALSE(platform::native::sms_code_alerts_allowed());
+  EXPECT_EQ(count("skipped"), 0u);
 }
 
 }  // namespace
