@@ -1,13 +1,13 @@
 #include "app/live_sms/live_sms.h"
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/system/system_error.hpp>
 
 #include <optional>
 #include <utility>
 
 #include "app/core/core.h"
 #include "app/core/summary_guard.h"
+#include "app/live_sms/blocking.h"
 #include "app/live_sms/message.h"
 #include "domain/model/clock.h"
 #include "domain/model/sms.h"
@@ -44,32 +44,10 @@ json::Value status_of(json::Value available, std::string_view status, std::strin
   return json::Value(std::move(out));
 }
 
-bool is_true(const json::Value& status, std::string_view key) {
-  const json::Value* flag = status.find(key);
-  return flag != nullptr && flag->as_bool() == std::optional<bool>(true);
-}
-
 bool running_state(const json::Value& status) {
   const json::Value* state = status.find("status");
   const std::string* text = state != nullptr ? state->as_string() : nullptr;
   return text != nullptr && (*text == "watching" || *text == "needs_ai");
-}
-
-// Blocking work whose failure (other than the service's cancellation)
-// becomes `failure`.
-template <class F>
-boost::asio::awaitable<Result<std::invoke_result_t<F&>>> blocking(core::Core& core, F work,
-                                                                  std::string_view failure) {
-  using T = std::invoke_result_t<F&>;
-  std::optional<T> value;
-  try {
-    value = co_await core.runtime_handle().spawn_blocking(std::move(work));
-  } catch (const boost::system::system_error&) {
-    throw;
-  } catch (...) {
-  }
-  if (!value) co_return fail(std::string(failure));
-  co_return std::move(*value);
 }
 
 boost::asio::awaitable<std::optional<Source>> first_sms_source(core::Core& core) {
@@ -137,7 +115,7 @@ boost::asio::awaitable<Result<void>> process_source(core::Core& core, Source sou
   auto cached = [] { return platform::sms::cached_access_status(); };
   auto probe = co_await blocking(core, std::move(cached), kProbeFailed);
   if (!probe) co_return fail(std::move(probe.error()));
-  if (!is_true(*probe, "available")) {
+  if (!platform::sms::is_available(*probe)) {
     platform::native::set_sms_code_alerts_allowed(false);
     co_await publish_status(core, std::move(*probe), source);
     co_return Result<void>();

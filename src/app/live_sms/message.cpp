@@ -8,6 +8,7 @@
 #include "app/core/core.h"
 #include "app/core/summary_guard.h"
 #include "app/diagnostics.h"
+#include "app/live_sms/blocking.h"
 #include "app/live_mail/code_alert.h"
 #include "base/digest.h"
 #include "base/log.h"
@@ -63,11 +64,6 @@ std::string failure_text(const MailAnalysisError& error) {
   }
 }
 
-bool available(const json::Value& status) {
-  const json::Value* flag = status.find("available");
-  return flag != nullptr && flag->as_bool() == std::optional<bool>(true);
-}
-
 boost::asio::awaitable<Result<Step>> finish(core::Core& core, const Source& source, const std::string& key,
                                             std::string_view state, std::optional<std::string> failure = {}) {
   auto done = co_await core.db().finish_claim(source.id, key, std::string(state), std::move(failure));
@@ -79,15 +75,9 @@ boost::asio::awaitable<Result<Step>> finish(core::Core& core, const Source& sour
 boost::asio::awaitable<Result<Step>> act(core::Core& core, const Source& pass, const SmsMessage& message,
                                          const std::string& key, const domain::mail_policy::Analysis& analysis) {
   auto probe = [] { return platform::sms::access_status(); };
-  std::optional<json::Value> status;
-  try {
-    status = co_await core.runtime_handle().spawn_blocking(std::move(probe));
-  } catch (const boost::system::system_error&) {
-    throw;  // cancellation of the service
-  } catch (...) {
-    co_return fail(std::string(kRecheckFailed));
-  }
-  if (!available(*status)) {
+  auto status = co_await blocking(core, std::move(probe), kRecheckFailed);
+  if (!status) co_return fail(std::move(status.error()));
+  if (!platform::sms::is_available(*status)) {
     platform::native::set_sms_code_alerts_allowed(false);
     auto finished = co_await finish(core, pass, key, "permission_changed");
     if (!finished) co_return finished;

@@ -113,6 +113,11 @@ json::Value status_for_open_failure(std::string_view error, bool metadata_readab
   return status_value(kReadError);
 }
 
+bool is_available(const json::Value& status) {
+  const json::Value* flag = status.find("available");
+  return flag != nullptr && flag->as_bool() == std::optional<bool>(true);
+}
+
 json::Value access_status() {
   const auto path = messages_db_path();
   if (!path) return status_value(kUnsupportedPlatform);
@@ -139,9 +144,8 @@ json::Value cached_access_status() {
 
 json::Value merge_probe_status(const json::Value& published, json::Value fresh) {
   if (!fresh.is_object()) return fresh;
-  const json::Value* available = fresh.find("available");
   const json::Value* state = published.is_object() ? published.find("status") : nullptr;
-  if (available && available->as_bool() == std::optional<bool>(true) && state && state->as_string() &&
+  if (is_available(fresh) && state && state->as_string() &&
       (*state->as_string() == "watching" || *state->as_string() == "needs_ai")) {
     fresh["status"] = *state;
   }

@@ -34,6 +34,9 @@ std::optional<std::filesystem::path> messages_db_path();
 // metadata can be read.
 json::Value status_for_open_failure(std::string_view error, bool metadata_readable);
 
+// Whether a status says the store can be read ("available" is true).
+bool is_available(const json::Value& status);
+
 // A fresh probe. Blocking: run it on the blocking pool. Never fails.
 json::Value access_status();
 // The last probe while it is less than two seconds old, else a fresh one
