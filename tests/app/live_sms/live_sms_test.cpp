@@ -95,7 +95,7 @@ class Harness {
 };
 
 class LiveSmsTest : public ::testing::Test {
- protected:
+ public:
   LiveSmsTest() : harness(Harness::get()) {
     testing::fakes::clear_proxy_environment();
     static int count = 0;
@@ -349,6 +349,78 @@ TEST_F(LiveSmsTest, StatusesWithoutAClassifierWhenSwitchedOffAndAfterAFailedPass
   EXPECT_FALSE(*status().find("available")->as_bool());
   EXPECT_FALSE(platform::native::sms_code_alerts_allowed());
   EXPECT_EQ(count("skipped"), 0u);
+}
+
+// A pass that classifies while the test changes something, then lets
+// the answer through.
+Result<void> pass_while_classifying(LiveSmsTest& test, ChatFake& chat, const domain::model::jobs::Source& source,
+                                    const std::function<void()>& change);
+
+TEST_F(LiveSmsTest, ChangesDuringTheClassificationAreSeenBeforeTheDecision) {
+  auto sms = source("g");
+  ASSERT_TRUE(pass(sms));
+  const std::string mark_key = "'sms-watermark:" + sms.id + ":initial'";
+  const std::string mark = value("SELECT value FROM meta WHERE key=" + mark_key);
+
+  // New summary settings: the answer is dropped, the claim waits and the
+  // position stays, so the message is classified again under the new ones.
+  arrive("key-1", kSpend);
+  ChatFake other;
+  auto changed = pass_while_classifying(*this, chat, sms, [&] {
+    core().settings().lock_anyway()->summary.base_url = other.base_url();
+  });
+  ASSERT_TRUE(changed) << changed.error().message;
+  EXPECT_EQ(claim_state("key-1"), "claimed");
+  EXPECT_EQ(value("SELECT value FROM meta WHERE key=" + mark_key), mark);
+  other.answer(ChatFake::completion(account_answer()));
+  ASSERT_TRUE(pass(sms));
+  EXPECT_EQ(claim_state("key-1"), "notice");
+  EXPECT_EQ(other.requests().size(), 1u);
+  EXPECT_EQ(count("classified"), 1u);
+  core().settings().lock_anyway()->summary.base_url = chat.base_url();
+
+  // The source switched off meanwhile: nothing is said.
+  arrive("off-1", kSpend);
+  auto switched = pass_while_classifying(*this, chat, sms, [&] {
+    auto current = harness.run(core().db().source(sms.id));
+    ASSERT_TRUE(current && *current);
+    (*current)->enabled = false;
+    ASSERT_TRUE(harness.run(core().db().save_source(**current, std::nullopt)));
+  });
+  ASSERT_TRUE(switched) << switched.error().message;
+  EXPECT_EQ(claim_state("off-1"), "policy_changed");
+  EXPECT_EQ(count("classified"), 1u);
+  EXPECT_EQ(value("SELECT count(*) FROM jobs WHERE source_id='" + sms.id + "'"), "1");
+}
+
+Result<void> pass_while_classifying(LiveSmsTest& test, ChatFake& chat, const domain::model::jobs::Source& source,
+                                    const std::function<void()>& change) {
+  testing::fakes::Gate gate;
+  Reply held = ChatFake::completion(account_answer());
+  held.hold = gate;
+  const std::size_t before = chat.requests().size();
+  chat.answer(held);
+  Result<void> outcome = fail("not run");
+  std::thread passing([&] { outcome = test.harness.run(process_source(test.harness.core(), source)); });
+  EXPECT_TRUE(LiveSmsTest::eventually([&] { return chat.requests().size() == before + 1; }));
+  change();
+  gate.open();
+  passing.join();
+  return outcome;
+}
+
+TEST(NoticeInput, TheItemOfANotice) {
+  const domain::sms_policy::SmsMessage message{"guid-1", "95555", kSpend, "SMS", 1};
+  const std::string key = claim_key(message);
+  EXPECT_EQ(key.size(), 64u);
+  EXPECT_EQ(key.find_first_not_of("0123456789abcdef"), std::string::npos);
+  const auto item = notice_input(message, key, "账户有一笔支出", "en");
+  EXPECT_EQ(item.title, "95555 【招商银行】 · 服务短信");
+  EXPECT_EQ(item.body, kSpend);
+  EXPECT_EQ(item.event_id, "sms:" + key);
+  EXPECT_EQ(item.ttl_seconds, std::optional<std::uint64_t>(86'400));
+  EXPECT_EQ(item.output_language, "en");
+  EXPECT_EQ(item.notice_text, std::optional<std::string>("账户有一笔支出"));
 }
 
 }  // namespace
