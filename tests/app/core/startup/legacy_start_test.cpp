@@ -148,6 +148,10 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
     EXPECT_FALSE(worker.is_finished());
     worker.abort();
   }
+  // The core lives to the program's end: the storage work the workers
+  // queued runs to its end first, before the program's statics go.
+  for (const auto& worker : workers) (void)worker.join_blocking();
+  (void)core.db().call_blocking([](storage::db::Connection&) -> Result<void> { return {}; });
 }
 
 TEST_F(LegacyStart, APasswordUnlockIsRefusedWhileTheHostReportsALockedSession) {
