@@ -141,7 +141,7 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   EXPECT_EQ(platform::native::ui_language(), "en");
 
   // The workers start in their order (presence, delivery, summary,
-  // translation, retention), one handle each; the test ends them.
+  // translation, retention, live SMS), one handle each; the test ends them.
   const auto workers = spawn_workers(*core_);
   EXPECT_EQ(workers.size(), 6u);
   for (const auto& worker : workers) {
