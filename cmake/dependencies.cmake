@@ -29,3 +29,7 @@ foreach(module core imgproc imgcodecs videoio)
   find_library(TOVU_OPENCV_${module} opencv_${module} REQUIRED)
   list(APPEND TOVU_OPENCV_LIBRARIES ${TOVU_OPENCV_${module}})
 endforeach()
+# The GUI: WebKitGTK for its page, brotli for the embedded page assets.
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET webkit2gtk-4.1)
+pkg_check_modules(BROTLIENC REQUIRED IMPORTED_TARGET libbrotlienc)
+pkg_check_modules(BROTLIDEC REQUIRED IMPORTED_TARGET libbrotlidec)

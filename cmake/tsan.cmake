@@ -10,6 +10,7 @@ add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan> $<$<COMPILE_LANGUAGE:CX
 
 # Folders of tests/: the task runtime and the request context bound on it,
 # the core with its scheduler, delivery and playback, the control server,
+# the GUI's shared control connection and its client,
 # and the database thread (the database and frame tests of tests/storage/db).
 set(TOVU_TEST_PROGRAMS
   base/runtime
@@ -21,6 +22,8 @@ set(TOVU_TEST_PROGRAMS
   app/scheduler
   app/scheduler/delivery
   control/server
+  control/shared_client
+  app/gui_client
   storage/db)
 # Of a folder whose program is mostly single-threaded store code, the
 # sources built here: of tests/storage/db, the database thread's and the

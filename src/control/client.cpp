@@ -63,6 +63,8 @@ bool valid_token(std::string_view token) {
   return token.size() >= 32 && token.size() <= 256 && !text::has_control(token);
 }
 
+}  // namespace
+
 json::Value request_object(std::uint64_t id, std::string method, json::Value params,
                            std::optional<std::string> request_key, std::optional<std::uint64_t> expected_revision) {
   json::Object request;
@@ -75,7 +77,18 @@ json::Value request_object(std::uint64_t id, std::string method, json::Value par
   return json::Value(std::move(request));
 }
 
-}  // namespace
+Result<json::Value> answer_outcome(json::Value& response, std::string_view no_result) {
+  if (const json::Value* error = response.find("error")) {
+    const json::Value* code = error->find("code");
+    const json::Value* message = error->find("message");
+    std::string text = code && code->as_string() ? *code->as_string() : std::string("unknown");
+    text += ": ";
+    text += message && message->as_string() ? *message->as_string() : std::string("Request failed");
+    return fail(std::move(text));
+  }
+  if (json::Value* result = response.find("result")) return std::move(*result);
+  return fail(std::string(no_result));
+}
 
 asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, const json::Value& request) {
   if (auto written = co_await write_frame(stream, request); !written) co_return fail(std::move(written.error()));
@@ -110,16 +123,7 @@ asio::awaitable<Result<json::Value>> call(Client& client, std::string method, js
       *response_id->as_u64() != id) {
     co_return fail("Mismatched service response");
   }
-  if (const json::Value* error = response->find("error")) {
-    const json::Value* code = error->find("code");
-    const json::Value* message = error->find("message");
-    std::string text = code && code->as_string() ? *code->as_string() : std::string("unknown");
-    text += ": ";
-    text += message && message->as_string() ? *message->as_string() : std::string("Request failed");
-    co_return fail(std::move(text));
-  }
-  if (json::Value* result = response->find("result")) co_return std::move(*result);
-  co_return fail("Service response has no result");
+  co_return answer_outcome(*response, "Service response has no result");
 }
 
 asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::optional<std::string> client_kind) {

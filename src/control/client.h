@@ -19,6 +19,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "base/error.h"
 #include "base/json/value.h"
@@ -43,6 +44,15 @@ boost::asio::awaitable<Result<json::Value>> call(Client& client, std::string met
 // text, or nothing when the service closed the stream first.
 boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream,
                                                                         const json::Value& request);
+
+// The request object of one call: all six members, null where absent.
+json::Value request_object(std::uint64_t id, std::string method, json::Value params,
+                           std::optional<std::string> request_key, std::optional<std::uint64_t> expected_revision);
+
+// A response's result, or "code: message" for an error reply (code
+// "unknown" and message "Request failed" when they are not texts), or
+// `no_result` when it has neither.
+Result<json::Value> answer_outcome(json::Value& response, std::string_view no_result);
 
 }  // namespace tovu::control::client
 

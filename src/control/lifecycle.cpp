@@ -1,6 +1,7 @@
 #include "control/lifecycle.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,7 +47,54 @@ std::string exit_text(const process::Exit& exit) {
   return "Service exited before ready (code " + code + "); inspect its private logs";
 }
 
+// Whether the status call can examine the path at all: a missing entry, a
+// file where a directory should be, or a path the system refuses (a NUL
+// byte, too long) cannot be; any other failure (a denied search, say) still
+// leaves the lock to decide.
+bool cannot_examine(const std::filesystem::path& path) {
+  if (path.native().find('\0') != std::string::npos) return true;
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) return false;
+  return errno == ENOENT || errno == ENOTDIR || errno == ENAMETOOLONG;
+}
+
+json::Value stopped(bool already) {
+  json::Object answer;
+  if (already) answer.emplace("already_stopped", true);
+  answer.emplace("state", "stopped");
+  return json::Value(std::move(answer));
+}
+
+// Takes the lock and lets it go at once: true when nobody else holds it.
+bool lock_free(const std::filesystem::path& data_dir) { return instance::acquire_lock(data_dir).has_value(); }
+
 }  // namespace
+
+asio::awaitable<Result<json::Value>> stop(std::filesystem::path data_dir, StopOptions options) {
+  bool answered = false;
+  {
+    auto connected = co_await client::connect(data_dir);
+    if (!connected) {
+      if (cannot_examine(data_dir)) co_return stopped(true);
+      if (!lock_free(data_dir)) co_return fail("Executor exists but control is unavailable; stop is not confirmed");
+      co_return stopped(true);
+    }
+    connected->call_limit = options.answer_limit;
+    auto reply = co_await client::call(*connected, "service.stop", json::Value::object());
+    answered = reply.has_value();
+  }  // the connection closes here
+  const auto deadline = runtime::Clock::now() + options.confirm_limit;
+  for (;;) {
+    if (lock_free(data_dir)) co_return stopped(false);
+    if (runtime::Clock::now() >= deadline) {
+      if (answered) {
+        co_return fail("Stop requested but executor has not released storage; do not start another executor");
+      }
+      co_return fail("Stop outcome is unconfirmed and storage is still owned; inspect logs before another start");
+    }
+    co_await runtime::sleep_for(options.poll);
+  }
+}
 
 bool same_spec(const LaunchSpec& a, const LaunchSpec& b) {
   if (a.installed != b.installed) return false;

@@ -1,9 +1,11 @@
 // The page assets embedded in the GUI executable, found by their key
-// ("index.html", "assets/app.js", ...). The build embeds the web front end
-// here once it exists; until then the table is empty.
+// ("index.html", "assets/app.js", ...). A program embeds a directory with
+// the build's tovu_embed_assets(): a generated table of brotli-compressed
+// files registers itself before main; a program without one has none.
 #ifndef TOVU_DESKTOP_ASSETS_H_
 #define TOVU_DESKTOP_ASSETS_H_
 
+#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -12,10 +14,14 @@ namespace tovu::desktop {
 struct EmbeddedAsset {
   std::string_view key;
   std::string_view mime_type;
-  std::string_view content;
+  std::string_view content;  // brotli-compressed
+  std::size_t decoded_size = 0;
 };
 
 std::span<const EmbeddedAsset> embedded_assets();
+
+// Called once by the generated table, during static initialisation.
+void register_assets(std::span<const EmbeddedAsset> assets);
 
 // The asset under `key`, or nullptr.
 const EmbeddedAsset* find_asset(std::string_view key);

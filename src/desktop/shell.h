@@ -1,11 +1,15 @@
-// The GUI process: its runtime identity and, later, the window shell.
+// The GUI process: its runtime identity, its entry and the service data
+// directory it connects to. The window itself is desktop/gtk/window.h.
 #ifndef TOVU_DESKTOP_SHELL_H_
 #define TOVU_DESKTOP_SHELL_H_
 
+#include <filesystem>
+#include <functional>
 #include <span>
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/json/value.h"
 
 namespace tovu::desktop {
@@ -18,8 +22,13 @@ inline constexpr std::string_view kIdentifier = "com.vantorq.tovu.release.client
 json::Value identity();
 
 // The process entry: prints the identity when any argument equals
-// "--runtime-role", else runs the GUI. Answers the exit status.
-int entry(std::span<const std::string> args);
+// "--runtime-role", else runs the GUI with `run`. Answers the exit status.
+int entry(std::span<const std::string> args, int (*run)());
+
+// TOVU_SERVICE_DATA_DIR as given, else the home directory's ".tovu"; it
+// must begin with "/" ("Service connection path must be absolute"). The
+// directory need not exist.
+Result<std::filesystem::path> service_data_dir(const std::function<const char*(const char*)>& getenv);
 
 }  // namespace tovu::desktop
 

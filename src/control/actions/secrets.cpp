@@ -13,6 +13,7 @@
 #include "control/actions/actions.h"
 #include "domain/calendar_ics/address.h"
 #include "domain/model/speech/openai.h"
+#include "integrations/calendar_ics/cache.h"
 #include "storage/config_file.h"
 #include "storage/db/credentials/save.h"
 #include "storage/db/credentials/state.h"
@@ -58,8 +59,8 @@ void after_save(Core& core, std::string_view name, bool removing_or_set,
       settings->calendar_ics_url.clear();
     }
     if (had_address) core.changed();
-    // The calendar download cache belongs to the calendar worker, which
-    // re-reads the address when woken.
+    // A document cached for the old address must not stand for the new one.
+    integrations::calendar_ics::clear_cache();
     core.wake_source_workers();
   }
   core.credentials_changed(true);

@@ -42,7 +42,8 @@ inline constexpr std::string_view kPassedVariables[] = {
     "TMPDIR",     "LANG",      "LC_ALL",          "LC_CTYPE",     "LC_MESSAGES",
     "LC_TIME",    "LC_NUMERIC", "__CF_USER_TEXT_ENCODING", "SystemRoot", "WINDIR",
     "USERPROFILE", "APPDATA",  "LOCALAPPDATA",    "COMSPEC",      "TEMP",
-    "TMP",        "DISPLAY",   "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS"};
+    "TMP",        "DISPLAY",   "WAYLAND_DISPLAY", "XDG_RUNTIME_DIR", "DBUS_SESSION_BUS_ADDRESS",
+    "XAUTHORITY"};
 
 // --data-dir D --resources R --background [--gui-app G].
 std::vector<std::string> arguments(const LaunchSpec& spec);

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "base/digest.h"
+#include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/log.h"
 #include "base/uuid.h"
@@ -394,6 +395,196 @@ boost::asio::awaitable<Result<std::vector<automation::PagedRun>>> Database::runs
     return runs;
   };
   co_return co_await read(std::move(work));
+}
+
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::automation {
+
+namespace {
+
+using domain::model::jobs::AutomationRule;
+using domain::model::jobs::AutomationRun;
+
+constexpr std::string_view kCancelAccepted =
+    "UPDATE control_operations SET state='cancelled',updated_at=?2 WHERE id=?1 AND state='accepted'";
+constexpr std::string_view kClearDispatch =
+    "UPDATE automation_dispatches SET rule_json=NULL,payload_json=NULL WHERE id=?1";
+
+struct Candidate {
+  std::string id;
+  std::optional<std::string> rule_json;
+  std::optional<std::string> payload_json;
+  std::optional<std::string> run_data;
+};
+
+// The 32 oldest accepted dispatches, read whole before any is settled.
+Result<std::vector<Candidate>> candidates(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT a.id,a.rule_json,a.payload_json,r.data FROM automation_dispatches a JOIN "
+      "control_operations o ON o.id=a.id LEFT JOIN automation_runs r ON r.id=a.id WHERE "
+      "o.state='accepted' ORDER BY o.created_at,a.id LIMIT 32");
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<Candidate> rows;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return rows;
+    Candidate candidate;
+    auto id = statement->text(0);
+    if (!id) return fail(std::move(id.error()));
+    candidate.id = std::move(*id);
+    auto rule_json = statement->optional_text(1);
+    if (!rule_json) return fail(std::move(rule_json.error()));
+    auto payload_json = statement->optional_text(2);
+    if (!payload_json) return fail(std::move(payload_json.error()));
+    auto run_data = statement->optional_text(3);
+    if (!run_data) return fail(std::move(run_data.error()));
+    candidate.rule_json = std::move(*rule_json);
+    candidate.payload_json = std::move(*payload_json);
+    candidate.run_data = std::move(*run_data);
+    rows.push_back(std::move(candidate));
+  }
+}
+
+// Whether the payload's source, when it names one, is still enabled.
+Result<bool> source_allows(Connection& connection, const json::Value& payload) {
+  const json::Value* source = payload.is_object() ? payload.find("source_id") : nullptr;
+  const std::string* source_id = source ? source->as_string() : nullptr;
+  if (!source_id) return true;
+  auto enabled = query_nullable_integer(
+      connection, "SELECT COALESCE(json_extract(data,'$.enabled'),0) FROM sources WHERE id=?1",
+      {std::string_view(*source_id)});
+  if (!enabled) return fail(std::move(enabled.error()));
+  return enabled->value_or(0) != 0;
+}
+
+// Whether the rule the dispatch was published for is still the current
+// rule, enabled. A current rule that does not read stops the dispatch.
+Result<bool> rule_allows(Connection& connection, const AutomationRule& snapshot) {
+  auto data = query_text(connection, "SELECT data FROM automations WHERE id=?1", {snapshot.id});
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return false;
+  auto current = AutomationRule::from_json(**data);
+  if (!current || !current->enabled) return false;
+  auto published = rule_version(snapshot);
+  if (!published) return fail(std::move(published.error()));
+  auto now = rule_version(*current);
+  if (!now) return fail(std::move(now.error()));
+  return *published == *now;
+}
+
+void log_unreadable_dispatch() { log::warn("AUTOMATION_DISPATCH_UNREADABLE; detail=redacted"); }
+
+// The dispatch as the claim settles it when it has no run to close.
+Result<void> cancel_without_run(Connection& connection, const std::string& id, std::int64_t now) {
+  if (auto cancelled = execute_bound(
+          connection, "UPDATE control_operations SET state='cancelled',updated_at=?2 WHERE id=?1",
+          {std::string_view(id), now});
+      !cancelled) {
+    return cancelled;
+  }
+  return execute(connection, kClearDispatch, {id});
+}
+
+// The dispatch and its run closed as cancelled with `error`.
+Result<void> cancel_with_run(Connection& connection, AutomationRun& run, std::string_view error,
+                             std::int64_t now) {
+  run.state = "cancelled";
+  run.finished_at = now;
+  run.error = std::string(error);
+  if (auto cancelled = execute_bound(connection, kCancelAccepted, {std::string_view(run.id), now}); !cancelled) {
+    return cancelled;
+  }
+  if (auto cleared = execute(connection, kClearDispatch, {run.id}); !cleared) return cleared;
+  return save_run(connection, run);
+}
+
+Result<std::optional<ClaimedDispatch>> claim(Connection& connection) {
+  auto rows = candidates(connection);
+  if (!rows) return fail(std::move(rows.error()));
+  for (Candidate& row : *rows) {
+    const std::int64_t now = domain::model::now_ms();
+    auto snapshot = row.rule_json ? AutomationRule::from_json(*row.rule_json) : fail("no rule");
+    auto payload = row.payload_json ? json::parse(*row.payload_json) : fail("no payload");
+    const bool readable = snapshot && payload;
+    bool runnable = false;
+    if (readable) {
+      auto source = source_allows(connection, *payload);
+      if (!source) return fail(std::move(source.error()));
+      if (*source) {
+        auto rule = rule_allows(connection, *snapshot);
+        if (!rule) return fail(std::move(rule.error()));
+        runnable = *rule;
+      }
+    }
+    auto run = row.run_data ? AutomationRun::from_json(*row.run_data) : fail("no run");
+    if (!readable || (row.run_data && !run)) log_unreadable_dispatch();
+    if (!run) {
+      if (auto cancelled = cancel_without_run(connection, row.id, now); !cancelled) {
+        return fail(std::move(cancelled.error()));
+      }
+      continue;
+    }
+    if (!runnable) {
+      const std::string_view error =
+          readable ? domain::model::jobs::kRuleChangedBeforeExecution : kDispatchUnreadable;
+      if (auto cancelled = cancel_with_run(connection, *run, error, now); !cancelled) {
+        return fail(std::move(cancelled.error()));
+      }
+      continue;
+    }
+    run->state = "running";
+    run->started_at = now;
+    if (auto started = execute_bound(
+            connection,
+            "UPDATE control_operations SET state='running',updated_at=?2 WHERE id=?1 AND state='accepted'",
+            {std::string_view(run->id), now});
+        !started) {
+      return fail(std::move(started.error()));
+    }
+    if (auto saved = save_run(connection, *run); !saved) return fail(std::move(saved.error()));
+    return ClaimedDispatch{std::move(*run), std::move(*snapshot), std::move(*payload)};
+  }
+  return std::optional<ClaimedDispatch>();
+}
+
+Result<void> outcome(Connection& connection, AutomationRun& run) {
+  const std::int64_t now = domain::model::now_ms();
+  const std::string_view state = run.success ? "succeeded" : "failed";
+  auto changed = execute_changes(
+      connection,
+      "UPDATE control_operations SET state=?2,updated_at=?3 WHERE id=?1 AND state='running'",
+      {run.id, state, std::to_string(now)});
+  if (!changed) return fail(std::move(changed.error()));
+  // Moved out of "running" meanwhile (a stop on request, the start-up
+  // recovery): that state stands, and so does the run.
+  if (*changed != 1) return {};
+  run.state = std::string(state);
+  run.finished_at = now;
+  if (auto saved = save_run(connection, run); !saved) return saved;
+  return execute(connection, kClearDispatch, {run.id});
+}
+
+}  // namespace
+
+}  // namespace tovu::storage::db::automation
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<std::optional<automation::ClaimedDispatch>>> Database::claim_dispatch() const {
+  auto work = [](Connection& connection) {
+    return transaction(connection, [&] { return automation::claim(connection); });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> Database::record_outcome(domain::model::jobs::AutomationRun run) const {
+  auto work = [run = std::move(run)](Connection& connection) mutable {
+    return transaction(connection, [&] { return automation::outcome(connection, run); });
+  };
+  co_return co_await call(std::move(work));
 }
 
 }  // namespace tovu::storage::db

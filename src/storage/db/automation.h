@@ -34,6 +34,19 @@ class Connection;
 
 namespace tovu::storage::db::automation {
 
+// A dispatch a claim moved to "running" (Database::claim_dispatch): its
+// run, the rule as it was published and the payload document the program
+// reads.
+struct ClaimedDispatch {
+  domain::model::jobs::AutomationRun run;
+  domain::model::jobs::AutomationRule rule;
+  json::Value payload;
+};
+
+// The error of a run a claim settled because its stored dispatch does not
+// read.
+inline constexpr std::string_view kDispatchUnreadable = "Automation dispatch unreadable";
+
 // One run of a page of runs, with the creation time of its row, which
 // orders the pages (Database::runs_page).
 struct PagedRun {

@@ -111,6 +111,7 @@ struct Settle;
 }  // namespace external_batches
 namespace automation {
 struct PagedRun;
+struct ClaimedDispatch;
 }  // namespace automation
 namespace jobs_store {
 struct Ingest;
@@ -339,6 +340,22 @@ class Database {
   // created_at. Read.
   boost::asio::awaitable<Result<std::vector<automation::PagedRun>>> runs_page(
       std::optional<std::pair<std::int64_t, std::string>> cursor, std::uint32_t limit) const;
+  // The oldest accepted dispatch that may still run, moved to "running"
+  // with its run started, or none (one transaction). Of the 32 oldest
+  // accepted dispatches the ones before it are settled on the way: one
+  // whose source is disabled or gone, or whose rule was deleted, disabled
+  // or changed, is cancelled with kRuleChangedBeforeExecution; one without
+  // a run is cancelled alone; one whose stored rule, payload or run does
+  // not read is cancelled with automation::kDispatchUnreadable (logged
+  // AUTOMATION_DISPATCH_UNREADABLE) so the queue behind it moves on. A
+  // failing statement changes nothing.
+  boost::asio::awaitable<Result<std::optional<automation::ClaimedDispatch>>> claim_dispatch() const;
+  // Records the end of a claimed run whose success, output and error are
+  // set (one transaction): while its operation is still running, both
+  // become "succeeded" or "failed" and the dispatch loses its rule and
+  // payload; an operation that left "running" meanwhile keeps everything
+  // as it is, and the call still succeeds.
+  boost::asio::awaitable<Result<void>> record_outcome(domain::model::jobs::AutomationRun run) const;
 
   // ---- briefings.cpp: briefings ----
   // Marks a return briefing as due (backlog_pending, and a backlog_episode
@@ -737,9 +754,10 @@ class Database {
   // for the operation.
   boost::asio::awaitable<Result<bool>> cancel_requested(std::string id) const;
   // Completes once a cancellation request exists for the operation, testing
-  // 200 ms after the start and 200 ms after each test; failures are
+  // `every` (200 ms) after the start and after each test; failures are
   // swallowed and polled again. Runs until it completes or is dropped.
-  boost::asio::awaitable<void> wait_cancel_requested(std::string id) const;
+  boost::asio::awaitable<void> wait_cancel_requested(
+      std::string id, std::chrono::milliseconds every = std::chrono::milliseconds(200)) const;
 
   // ---- playback.cpp: playback runs and history ----
   // The live replay of the job, reused, or a new one with its first run

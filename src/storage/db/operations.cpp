@@ -420,9 +420,10 @@ boost::asio::awaitable<Result<bool>> Database::cancel_requested(std::string id) 
   co_return co_await read(std::move(work));
 }
 
-boost::asio::awaitable<void> Database::wait_cancel_requested(std::string id) const {
+boost::asio::awaitable<void> Database::wait_cancel_requested(std::string id,
+                                                             std::chrono::milliseconds every) const {
   for (;;) {
-    co_await runtime::sleep_for(std::chrono::milliseconds(200));
+    co_await runtime::sleep_for(every);
     auto requested = co_await cancel_requested(id);
     if (requested && *requested) co_return;
   }

@@ -17,6 +17,8 @@
 #include <string>
 #include <thread>
 
+#include "support/process_state.h"
+
 namespace tovu::process {
 namespace {
 
@@ -30,15 +32,7 @@ Command shell(std::string script) {
                  .error = Capture{}};
 }
 
-// True when the process is gone or only a zombie waiting for its parent.
-bool has_ended(pid_t pid) {
-  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
-  if (!stat) return true;
-  std::string line;
-  std::getline(stat, line);
-  const auto close = line.rfind(')');
-  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
-}
+using testing::has_ended;
 
 bool ends_within(pid_t pid, Clock::duration limit) {
   const auto deadline = Clock::now() + limit;

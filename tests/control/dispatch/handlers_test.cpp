@@ -21,6 +21,7 @@
 #include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "domain/reminders/records.h"
+#include "integrations/calendar_ics/cache.h"
 #include "platform/native/session_state.h"
 #include "platform/sms/access.h"
 #include "storage/env_file/store.h"
@@ -79,12 +80,15 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   ASSERT_TRUE(bound) << bound.error();
   EXPECT_EQ(core().settings().lock_anyway()->summary.credential_origin, origin);
   EXPECT_EQ(env_value("TOVU_SUMMARY_API_KEY_ORIGIN"), origin);
-  // A calendar address is stored normalised; the settings' own one goes.
+  // A calendar address is stored normalised; the settings' own one goes,
+  // and so does the document cached for the old address.
   core().settings().lock_anyway()->calendar_ics_url = "https://old.example/a.ics";
+  integrations::calendar_ics::store_cached("old", "BEGIN:VCALENDAR", std::chrono::steady_clock::now());
   EXPECT_EQ(text(run("secrets.set", R"({"name":"calendar_ics","value":"  webcal://cal.example/me.ics "})")).substr(0, 3),
             "ok ");
   EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), "https://cal.example/me.ics");
   EXPECT_EQ(core().settings().lock_anyway()->calendar_ics_url, "");
+  EXPECT_FALSE(integrations::calendar_ics::cached("old", std::chrono::steady_clock::now()));
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")), "err 未知凭据类型");
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")), "err 来源不存在");
 }

@@ -34,18 +34,23 @@ TEST(Launch, ValidationAndArguments) {
 TEST(Launch, TheReducedEnvironmentPassesNoTovuVariable) {
   ::setenv("TOVU_SUMMARY_API_KEY", "secret", 1);
   ::setenv("DISPLAY", ":7", 1);
+  ::setenv("XAUTHORITY", "/run/user/1000/gdm/Xauthority", 1);  // the display's cookie file
   ::setenv("SOMETHING_ELSE", "x", 1);
   auto command = spec_of("/d").command();
   ASSERT_TRUE(command.has_value());
   bool display = false;
+  bool authority = false;
   for (const auto& [name, value] : command->environment) {
     EXPECT_FALSE(name.starts_with("TOVU_"));
     EXPECT_NE(name, "SOMETHING_ELSE");
     display = display || (name == "DISPLAY" && value == ":7");
+    authority = authority || (name == "XAUTHORITY" && value == "/run/user/1000/gdm/Xauthority");
   }
   EXPECT_TRUE(display);
+  EXPECT_TRUE(authority);
   EXPECT_EQ(command->program, "/opt/tovu/tovu-service");
   ::unsetenv("TOVU_SUMMARY_API_KEY");
+  ::unsetenv("XAUTHORITY");
 }
 
 class ReadSpec : public ::testing::Test {

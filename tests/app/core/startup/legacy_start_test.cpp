@@ -141,9 +141,10 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   EXPECT_EQ(platform::native::ui_language(), "en");
 
   // The workers start in their order (presence, delivery, summary,
-  // translation, retention, live SMS), one handle each; the test ends them.
+  // translation, retention, live SMS, automation), one handle each; the
+  // test ends them.
   const auto workers = spawn_workers(*core_);
-  EXPECT_EQ(workers.size(), 6u);
+  EXPECT_EQ(workers.size(), 7u);
   for (const auto& worker : workers) {
     EXPECT_FALSE(worker.is_finished());
     worker.abort();

@@ -1,0 +1,18 @@
+// The smoke test's page: it reads the snapshot at start and again on each
+// change event from the service, and asks twice when an inline script ran.
+(() => {
+  const shell = window.__TOVU_SHELL__;
+  const status = () => document.getElementById('status');
+  const show = (text) => { if (status()) status().textContent = text; };
+  const snapshot = (why) => shell.invoke('get_snapshot').then(
+      (value) => show(why + ': revision ' + value.settings_revision),
+      (error) => show(why + ' failed: ' + error));
+  if (!shell) return;
+  shell.listen('tovu:changed', ({payload}) => {
+    if (payload && typeof payload.resource === 'string') snapshot('changed ' + payload.resource);
+  });
+  shell.invoke('no_such_command').catch((error) => {
+    if (typeof error === 'string' && error === 'Command no_such_command not found') snapshot('not found');
+  });
+  if (window.inlineScriptRan) snapshot('inline');
+})();

@@ -1,0 +1,42 @@
+#include "x_window.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <string>
+
+namespace tovu::testing {
+
+bool close_window_titled(const char* title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool sent = false;
+  Window root = DefaultRootWindow(display);
+  Window parent = 0;
+  Window* children = nullptr;
+  unsigned int count = 0;
+  if (XQueryTree(display, root, &root, &parent, &children, &count)) {
+    for (unsigned int i = 0; i < count && !sent; ++i) {
+      char* name = nullptr;
+      if (XFetchName(display, children[i], &name) && name) {
+        if (std::string(name) == title) {
+          XEvent event{};
+          event.xclient.type = ClientMessage;
+          event.xclient.window = children[i];
+          event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+          event.xclient.format = 32;
+          event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+          event.xclient.data.l[1] = CurrentTime;
+          sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
+        }
+        XFree(name);
+      }
+    }
+    if (children) XFree(children);
+  }
+  XFlush(display);
+  XCloseDisplay(display);
+  return sent;
+}
+
+}  // namespace tovu::testing
