@@ -615,6 +615,12 @@ class Database {
       std::string key, std::string state,
       std::optional<domain::mail_policy::Analysis> analysis) const;
 
+  // ---- sms.cpp: the live SMS claims ----
+  // Finishes a "claimed" claim with its outcome and counts it for the
+  // source (one transaction); a claim not in "claimed" changes nothing.
+  boost::asio::awaitable<Result<void>> finish_claim(std::string source_id, std::string key, std::string state,
+                                                    std::optional<std::string> failure) const;
+
   // ---- mail_review.cpp: mail review runs ----
   // The run's members: all, analysed ("done" or "expired"), failed.
   boost::asio::awaitable<Result<mail_review::ReviewCounts>> review_progress(

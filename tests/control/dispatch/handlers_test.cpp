@@ -25,6 +25,7 @@
 #include "platform/native/session_state.h"
 #include "platform/sms/access.h"
 #include "storage/env_file/store.h"
+#include "support/chat_db.h"
 #include "support/control_server.h"
 
 namespace tovu::control::dispatch {
@@ -204,6 +205,22 @@ TEST(SmsRecheck, MergeKeepsTheReadersStateAndCounters) {
             R"({"available":false,"counts":{"n":1},"message":")" + std::string(platform::sms::kNotFoundMessage) +
                 R"(","status":"not_found"})");
   EXPECT_FALSE(platform::native::sms_code_alerts_allowed());
+}
+
+TEST(SmsRecheck, ReportsTheStoreItFinds) {
+  std::string pattern = "/tmp/tovu-recheck-home-XXXXXX";
+  const std::filesystem::path home = ::mkdtemp(pattern.data());
+  { testing::ChatDb chat(home); }
+  platform::sms::override_home(home);
+  core().runtime().lock_anyway()->sms = *json::parse(R"({"status":"watching","counts":{"n":2}})");
+  EXPECT_EQ(text(run("recheck_sms", "{}")), "ok null");
+  const json::Value sms = core().runtime().lock_anyway()->sms;
+  EXPECT_EQ(json::write_compact(sms),
+            R"({"available":true,"counts":{"n":2},"format":"plain_text_and_known_typedstream","message":")"
+            "本地信息存储可只读访问；尚不代表短信转发或接收已验证。"
+            R"(","services":["SMS","RCS"],"status":"watching"})");
+  platform::sms::override_home(std::nullopt);
+  std::filesystem::remove_all(home);
 }
 
 std::string batch(std::string_view text) {
