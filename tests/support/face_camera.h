@@ -9,6 +9,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <future>
 #include <thread>
 #include <vector>
@@ -25,8 +26,11 @@ class FaceCamera {
   // Waits (up to 20 s) for a burst, then gives it a warm-up frame and
   // `frames` (past the 0.7-s warm-up and 0.18 s apart, with room for
   // rounding); fewer than 8 end the burst by its 6-s window.
-  std::future<bool> feed(std::vector<std::vector<std::uint8_t>> frames, int width, int height) {
-    return std::async(std::launch::async, [this, frames = std::move(frames), width, height] {
+  // `before_last` runs just before the last frame goes in.
+  std::future<bool> feed(std::vector<std::vector<std::uint8_t>> frames, int width, int height,
+                         std::function<void()> before_last = {}) {
+    return std::async(std::launch::async, [this, frames = std::move(frames), width, height,
+                                           before_last = std::move(before_last)] {
       auto controller = native::camera::controller();
       const auto limit = std::chrono::steady_clock::now() + std::chrono::seconds(20);
       while (!controller->burst_waiting()) {
@@ -35,7 +39,10 @@ class FaceCamera {
       }
       const double start = fake_->clock.load() + 1.0;
       push(start, frames.front(), width, height);
-      for (std::size_t i = 0; i < frames.size(); ++i) push(start + 0.75 + 0.2 * i, frames[i], width, height);
+      for (std::size_t i = 0; i < frames.size(); ++i) {
+        if (i + 1 == frames.size() && before_last) before_last();
+        push(start + 0.75 + 0.2 * i, frames[i], width, height);
+      }
       if (frames.size() < 8) fake_->clock = start + 10.0;
       return true;
     });
