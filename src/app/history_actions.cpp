@@ -143,7 +143,8 @@ namespace {
 
 // The core's own verification; a refused one names nobody.
 boost::asio::awaitable<json::Value> verify_owner(core::Core& core) {
-  auto answer = co_await core.presence_action("verify", false);
+  std::string action = "verify";
+  auto answer = co_await core.presence_action(std::move(action), false);
   if (!answer) co_return json::Value::object();
   co_return std::move(*answer);
 }

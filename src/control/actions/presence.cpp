@@ -81,13 +81,16 @@ Task<Answer> forget(Core& core) {
 }
 
 Task<Answer> unlock_identity(Core& core) {
-  auto restored = co_await core.runtime_handle().spawn_blocking([]() -> Result<std::uint64_t> {
+  // A restore that throws answers its own text and changes nothing.
+  auto ran = co_await core.runtime_handle().spawn_blocking([]() -> std::optional<Result<std::uint64_t>> {
     try {
       return platform::face::unlock_identity();
     } catch (...) {
-      return fail("Identity restore ended without an answer");
+      return std::nullopt;
     }
   });
+  if (!ran) co_return failed("Identity restore ended without an answer");
+  const Result<std::uint64_t>& restored = *ran;
   {
     auto state = core.runtime().lock_anyway();
     if (restored) {

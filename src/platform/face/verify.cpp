@@ -26,20 +26,6 @@ constexpr std::string_view kBusy = "身份操作正在进行，请稍后";
 constexpr std::string_view kDefaultAdvice =
     "请先检查预览。可用日常坐姿录入，低位摄像头无需搬到正前方；如果五官太暗或未完整入镜，请补光或微调角度";
 
-std::string camera_detail(std::int32_t status) {
-  switch (status) {
-    case -1: return "尚未获得摄像头权限，请先在系统设置中授权";
-    case -2: return "摄像头正被其他应用使用，请关闭占用它的应用后重试";
-    case -3: return "未发现可用摄像头，请连接设备后刷新列表";
-    case -4: return "摄像头无法启动，请检查设备连接或更换摄像头";
-    case -5: return "摄像头采样超时，请检查预览画面后重试";
-    case -7: return "摄像头任务无法在当前线程执行，请重试";
-    case -8: return "电脑已锁屏或休眠，摄像头操作已停止";
-    case -9: return "所选摄像头已断开，请重新选择；不会自动切换到其他设备";
-    default: return "摄像头暂时不可用，请稍后重试";
-  }
-}
-
 std::string quality_message(std::string_view reason) {
   if (reason == "too_small") return "人脸在画面中太小，请稍微靠近摄像头";
   if (reason == "cropped_face") return "人脸未完整入镜，请调整坐姿，让额头到下巴都在画面中";
@@ -69,7 +55,7 @@ Result<Frames> capture(const std::string& identifier) {
       if (pixels) tovu_native_free(pixels);
     }
   } release{pixels};
-  if (status != 0) return fail(camera_detail(status));
+  if (status != 0) return fail(camera::status_message(status));
   if (!pixels) return fail("Camera returned no frames");
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || count < kMinFrames ||
       count > kMaxFrames) {

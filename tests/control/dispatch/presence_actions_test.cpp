@@ -27,6 +27,7 @@
 #include "support/control_server.h"
 #include "support/face_camera.h"
 #include "support/face_models.h"
+#include "support/recording_program.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -144,11 +145,7 @@ TEST_F(PresenceActions, TheNotificationsPaneWithoutAMainThreadJobAnswersChannelC
 
 TEST_F(PresenceActions, SettingsActionsOpenTheirPanes) {
   const fs::path dir = ControlServer::get().data_dir() / "settings-program";
-  fs::create_directories(dir);
-  const fs::path program = dir / "settings";
-  std::ofstream(program) << "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; echo end; } > \"" << (dir / "args.tmp").string()
-                         << "\" && mv \"" << (dir / "args.tmp").string() << "\" \"" << (dir / "args").string() << "\"\n";
-  ::chmod(program.c_str(), 0700);
+  const fs::path program = testing::recording_program(dir);
   core().set_settings_program(program);
   const std::vector<std::pair<std::string, std::vector<std::string>>> cases = {
       {"open_full_disk_settings", {"end"}},  // the full-disk pane has no panel of its own
@@ -158,14 +155,7 @@ TEST_F(PresenceActions, SettingsActionsOpenTheirPanes) {
   for (const auto& [action, arguments] : cases) {
     fs::remove(dir / "args");
     EXPECT_EQ(presence(action), R"(ok {"outcome":"opened"})") << action;
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!fs::exists(dir / "args") && std::chrono::steady_clock::now() < deadline) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    std::ifstream in(dir / "args");
-    std::vector<std::string> lines;
-    for (std::string line; std::getline(in, line);) lines.push_back(line);
-    EXPECT_EQ(lines, arguments) << action;
+    EXPECT_EQ(testing::recorded(dir), arguments) << action;
   }
   core().set_settings_program(std::string(platform::native::kSettingsProgram));
 }
