@@ -11,6 +11,7 @@
 #include "app/core/sources.h"
 #include "base/text/unicode.h"
 #include "control/actions/actions.h"
+#include "platform/face/identity.h"
 #include "domain/calendar_ics/address.h"
 #include "domain/model/speech/openai.h"
 #include "integrations/calendar_ics/cache.h"
@@ -154,7 +155,11 @@ Task<Answer> migrate_legacy_credentials(Core& core) {
   auto outcome = co_await core.runtime_handle().spawn_blocking(std::move(migrate));
   if (!outcome) co_return failed("旧凭据迁移任务异常");
   const Result<void>& migrated = *outcome;
-  // The face profile's file identity has nothing to refresh in this build.
+  // A migrated profile file is read again by the next reader.
+  if (auto refreshed = co_await core.runtime_handle().spawn_blocking(&platform::face::refresh_file_identity);
+      !refreshed) {
+    co_return failed(refreshed.error().message);
+  }
   if (auto rebound = co_await core.db().refresh_source_bindings(); !rebound) co_return failed(rebound.error().message);
   if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
   core.credentials_changed(true);

@@ -75,7 +75,7 @@ const Row kRows[] = {
     {"update_reminder_plan", R"({"id":"p","plan":{}})", "err Invalid reminder edit"},
     {"job_action", R"({"id":"j","action":"replay"})", "err 任务不存在"},
     {"player_action", R"({"action":"pause"})", "ok null"},
-    {"presence_action", R"({"action":"request_camera"})", kU},
+    {"presence_action", R"({"action":"request_camera"})", R"(ok {"outcome":"requested"})"},
     {"test_connection", R"({"kind":"nope"})", "err 未知连接类型"},
     {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
     {"delete_automation", R"({"id":"r"})", "ok null"},
