@@ -5,6 +5,7 @@
 #include "cli/options.h"
 #include "support/program.h"
 #include "support/service_process.h"
+#include "support/tovu_process.h"
 
 namespace tovu {
 namespace {
@@ -14,18 +15,7 @@ constexpr const char* kCliIdentity =
     R"("package_version":"0.1.0-beta.4","product":"TOVU","role":"cli","standalone":true})"
     "\n";
 
-process::Outcome run_tovu(std::vector<std::string> args, std::string input = {}) {
-  process::Command command;
-  command.program = testing::program_path("tovu");
-  command.arguments = std::move(args);
-  command.environment = process::copy_environment({"PATH", "LANG", "HOME"});
-  command.input = process::InputBytes{.bytes = std::move(input)};
-  command.output = process::Capture{.limit = 1 << 20};
-  command.error = process::Capture{};
-  auto outcome = process::run(command, std::chrono::seconds(30));
-  EXPECT_TRUE(outcome.has_value());
-  return outcome ? *outcome : process::Outcome{};
-}
+using testing::run_tovu;
 
 TEST(CliEntry, RuntimeRoleAsTheOnlyArgumentPrintsTheIdentity) {
   const auto outcome = testing::run_program("tovu", {"--runtime-role"});

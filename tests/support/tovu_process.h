@@ -1,0 +1,33 @@
+// Runs the built `tovu` as a child with standard input given, capturing
+// both output streams.
+#ifndef TOVU_TESTS_SUPPORT_TOVU_PROCESS_H_
+#define TOVU_TESTS_SUPPORT_TOVU_PROCESS_H_
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/process/process.h"
+#include "support/service_process.h"
+
+namespace tovu::testing {
+
+inline process::Outcome run_tovu(std::vector<std::string> args, std::string input = {},
+                                 process::Environment environment = process::copy_environment({"PATH", "LANG",
+                                                                                               "HOME"})) {
+  process::Command command;
+  command.program = program_path("tovu");
+  command.arguments = std::move(args);
+  command.environment = std::move(environment);
+  command.input = process::InputBytes{.bytes = std::move(input)};
+  command.output = process::Capture{.limit = 1 << 20};
+  command.error = process::Capture{};
+  auto outcome = process::run(command, std::chrono::seconds(60));
+  EXPECT_TRUE(outcome.has_value());
+  return outcome ? *outcome : process::Outcome{};
+}
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_SUPPORT_TOVU_PROCESS_H_
