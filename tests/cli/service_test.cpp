@@ -191,5 +191,18 @@ TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {
   EXPECT_EQ(tovu({"service", "status"}).exit.code, 0);
 }
 
+// Last: the history stays protected by a password from here on.
+TEST_F(CliService, UnlockFromStandardInputHoldsForThatCommandOnly) {
+  answer({"history", "password", "--params-stdin", "--request-key", "cli-password-1"}, R"({"password":"password-7"})");
+  const std::string locked = "TOVU: history_locked: Unlock history on this connection\n";
+  EXPECT_EQ(tovu({"settings", "get"}).error, locked);
+  const json::Value settings = answer({"settings", "get", "--unlock-stdin"}, R"({"password":"password-7"})");
+  EXPECT_TRUE(settings.find("revision"));
+  EXPECT_EQ(tovu({"settings", "get"}).error, locked);
+  const auto wrong = tovu({"settings", "get", "--unlock-stdin"}, R"({"password":"password-8","params":{}})");
+  EXPECT_EQ(wrong.exit.code, 1);
+  EXPECT_EQ(wrong.error.find("password-8"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tovu
