@@ -1,4 +1,4 @@
-// Runs the built `tovu` as a child with standard input given, capturing
+// Runs the built `tovu` (or another copy of it) as a child with standard input given, capturing
 // both output streams.
 #ifndef TOVU_TESTS_SUPPORT_TOVU_PROCESS_H_
 #define TOVU_TESTS_SUPPORT_TOVU_PROCESS_H_
@@ -15,9 +15,10 @@ namespace tovu::testing {
 
 inline process::Outcome run_tovu(std::vector<std::string> args, std::string input = {},
                                  process::Environment environment = process::copy_environment({"PATH", "LANG",
-                                                                                               "HOME"})) {
+                                                                                               "HOME"}),
+                                 std::filesystem::path program = program_path("tovu")) {
   process::Command command;
-  command.program = program_path("tovu");
+  command.program = std::move(program);
   command.arguments = std::move(args);
   command.environment = std::move(environment);
   command.input = process::InputBytes{.bytes = std::move(input)};
