@@ -150,7 +150,7 @@ asio::awaitable<Result<json::Value>> watch_preview(control::client::Client& owne
   const std::string id = *session_id->as_string();
   const std::string token = *capability->as_string();
 
-  Result<json::Value> ending = fail("Preview stopped; inspect the device or owner session");
+  Result<json::Value> ending;
   auto frames = co_await control::client::connect(request.data_dir);
   if (!frames) {
     ending = fail(frames.error());

@@ -187,14 +187,23 @@ TEST(CliWatch, PreviewKeepsItsOwnerAliveWithHeartbeats) {
 }
 
 TEST(CliWatch, PreviewWithoutSessionOrCapabilitySendsNoStop) {
-  for (const char* start : {R"({"capability":"c"})", R"({"session":{"session_id":1},"capability":"c"})",
-                            R"({"session":{"session_id":"p"}})"}) {
+  struct Case {
+    const char* start;
+    const char* ending;
+  };
+  const Case cases[] = {
+      {R"({"capability":"c"})", "error: Preview returned no session"},
+      {R"({"session":{"session_id":1},"capability":"c"})", "error: Preview returned no session"},
+      {R"({"session":{"session_id":"p"}})", "error: Preview returned no capability"},
+  };
+  for (const Case& c : cases) {
+    const char* start = c.start;
     ScriptedControl service([start](const ScriptedControl::Received& r) {
       if (r.method() == "preview.start") return std::vector<std::string>{ScriptedControl::result(r, parsed(start))};
       return std::vector<std::string>{ScriptedControl::result(r, json::Value::object())};
     });
     auto run = run_watch(service, "preview.watch", json::Value::object());
-    EXPECT_FALSE(run.answer);
+    EXPECT_EQ(compact(run.answer), c.ending);
     EXPECT_TRUE(service.received("stop_camera_preview").empty()) << start;
   }
   EXPECT_EQ(compact(run_watch(ScriptedControl(), "preview.watch", json::Value::object(), 0).answer),
