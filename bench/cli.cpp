@@ -3,13 +3,15 @@
 //                     service (--background --no-workers); goal 30 ms.
 //   BM_HookInstalled  `tovu hook codex` of an installed package, as the GUI
 //                     writes the hook (no --data-dir, the payload on
-//                     standard input), to its "{}", with 40 MB in the
-//                     package's models; goal 500 ms. Arg 1 runs the same
+//                     standard input), to its "{}" with the signal
+//                     delivered to the installed service, with 40 MB in
+//                     the package's models; goal 500 ms. Arg 1 runs the same
 //                     copy with --data-dir, which skips the binding's
 //                     package check: the difference is the check's share.
 // The installed package is the test suite's sealed development fixture.
 #include <benchmark/benchmark.h>
 #include <signal.h>
+#include <stdlib.h>
 
 #include <chrono>
 #include <fstream>
@@ -20,6 +22,8 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "platform/package/seal.h"
+#include "platform/supervisor/client.h"
+#include "platform/supervisor_managed.h"
 #include "support/installed_fixture.h"
 
 namespace {
@@ -67,7 +71,8 @@ void BM_HookInstalled(benchmark::State& state) {
   tovu::testing::ShortTempDir dir;
   const fs::path home = dir.path() / "h";
   const fs::path data = home / ".tovu";
-  auto binding = tovu::testing::install(dir.path(), data, /*supervised=*/false);
+  ::setenv("XDG_RUNTIME_DIR", dir.path().c_str(), 1);
+  auto binding = tovu::testing::install(dir.path(), data, /*supervised=*/true);
   const fs::path app = dir.path() / "TOVU.app";
   {
     std::ofstream models(app / tovu::platform::package::kResourcesPath / "models/model.bin", std::ios::binary);
@@ -88,11 +93,23 @@ void BM_HookInstalled(benchmark::State& state) {
   hook.input = tovu::process::InputBytes{.bytes = kStop};
   hook.output = tovu::process::Capture{};
   hook.error = tovu::process::Capture{};
+  // The installed service, started through its supervisor as the binding says.
+  if (!tovu::platform::supervisor_managed::start(binding.spec())) throw std::runtime_error("service start");
+  tovu::process::Command service = hook;
+  service.input = tovu::process::NoInput{};
+  service.arguments = {"service", "status"};
+  for (int i = 0; i < 600; ++i) {
+    auto outcome = tovu::process::run(service, std::chrono::seconds(10));
+    if (outcome && outcome->exit.success()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
   {
     auto first = tovu::process::run(hook, std::chrono::seconds(60));
-    if (!first || first->output != "{}\n") throw std::runtime_error("hook");
+    if (!first || first->output != "{}\n" || !first->error.empty()) throw std::runtime_error("hook");
   }
   for (auto _ : state) state.SetIterationTime(run_ms(hook) / 1000.0);
+  (void)tovu::platform::supervisor::request({"bootout", tovu::platform::supervisor_managed::target(binding)});
+  ::unsetenv("XDG_RUNTIME_DIR");
 }
 BENCHMARK(BM_HookInstalled)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
