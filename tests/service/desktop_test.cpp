@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -116,6 +118,21 @@ struct DesktopService {
     });
   }
   bool ready() const { return added && listening; }
+
+  // A failed test shows what the service said and logged.
+  ~DesktopService() {
+    if (!process || !::testing::Test::HasFailure()) return;
+    process->signal(SIGTERM);
+    const process::Outcome outcome = process->wait();
+    std::string logged;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "logs", error)) {
+      std::ifstream file(entry.path());
+      logged += "== " + entry.path().filename().string() + "\n" +
+                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ADD_FAILURE() << "service exit " << outcome.exit.code.value_or(-1) << "\nstderr:\n" << outcome.error << "\nlogs:\n" << logged;
+  }
 
   bool added = false;
   bool listening = false;
