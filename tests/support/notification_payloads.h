@@ -78,9 +78,13 @@ inline std::vector<std::uint8_t> plain_payload(const PayloadFields& fields, Plis
   return plist_bytes(root, form);
 }
 
-// One object of a hand-written binary property list: an ASCII text, or an
-// array of references to other objects by index.
-using BinaryObject = std::variant<std::string, std::vector<std::uint16_t>>;
+// One object of a hand-written binary property list: an ASCII or UTF-16
+// text (under 15 units), an array of references to other objects by index,
+// or a dictionary of key and value references.
+struct BinaryDictionary {
+  std::vector<std::uint16_t> keys, values;
+};
+using BinaryObject = std::variant<std::string, std::u16string, std::vector<std::uint16_t>, BinaryDictionary>;
 
 // Objects 0 .. levels-1 are arrays of `fanout` references to the next
 // object; the last object is a text. Expanded, object 0 holds fanout^levels
@@ -107,6 +111,17 @@ inline std::vector<std::uint8_t> binary_plist(const std::vector<BinaryObject>& o
     if (const auto* text = std::get_if<std::string>(&object)) {
       out.push_back(static_cast<std::uint8_t>(0x50 | text->size()));  // shorter than 15 bytes
       out.insert(out.end(), text->begin(), text->end());
+      continue;
+    }
+    if (const auto* units = std::get_if<std::u16string>(&object)) {
+      out.push_back(static_cast<std::uint8_t>(0x60 | units->size()));
+      for (char16_t unit : *units) put(unit, 2);
+      continue;
+    }
+    if (const auto* dictionary = std::get_if<BinaryDictionary>(&object)) {
+      out.push_back(static_cast<std::uint8_t>(0xD0 | dictionary->keys.size()));  // under 15 pairs
+      for (std::uint16_t ref : dictionary->keys) put(ref, 2);
+      for (std::uint16_t ref : dictionary->values) put(ref, 2);
       continue;
     }
     const auto& refs = std::get<std::vector<std::uint16_t>>(object);

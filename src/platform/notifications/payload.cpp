@@ -54,9 +54,9 @@ class BinaryTable {
     std::vector<Frame> path;
     auto enter = [&](std::uint64_t object) -> bool {
       auto children = read_children(object);
-      if (!children) return false;
+      if (!children || !keys_are_texts(*children)) return false;
       state[object] = 1;
-      path.push_back(Frame{.object = object, .children = children->first, .refs = children->second});
+      path.push_back(Frame{.object = object, .children = children->refs, .refs = children->start});
       return true;
     };
     if (!enter(top_)) return std::nullopt;
@@ -97,27 +97,67 @@ class BinaryTable {
     return out;
   }
 
-  // The number of references of a collection object and where they
-  // start; (0, 0) for a scalar.
-  std::optional<std::pair<std::uint64_t, std::size_t>> read_children(std::uint64_t object) const {
+  // An object's marker kind, its count (entries, bytes or UTF-16 units)
+  // and where its contents start.
+  struct Object {
+    std::uint8_t kind = 0;
+    std::uint64_t count = 0;
+    std::size_t start = 0;
+  };
+  std::optional<Object> read_object(std::uint64_t object) const {
     const std::size_t end = bytes_.size() - kTrailerSize;
     const std::uint64_t at = number(table_ + object * offset_size_, offset_size_);
     if (at < kBinaryMagic.size() || at >= table_) return std::nullopt;
     const std::uint8_t marker = bytes_[at];
-    const std::uint8_t kind = marker >> 4;
-    if (kind != 0xA && kind != 0xC && kind != 0xD) return std::pair<std::uint64_t, std::size_t>{0, 0};
-    std::uint64_t entries = marker & 0x0F;
-    std::size_t cursor = at + 1;
-    if (entries == 0x0F) {
-      if (cursor >= end || (bytes_[cursor] >> 4) != 0x1) return std::nullopt;
-      const std::size_t width = std::size_t{1} << (bytes_[cursor] & 0x0F);
-      if (width > 8 || cursor + 1 + width > end) return std::nullopt;
-      entries = number(cursor + 1, width);
-      cursor += 1 + width;
+    Object out{.kind = static_cast<std::uint8_t>(marker >> 4), .count = marker & 0x0Fu, .start = at + 1};
+    if (out.count == 0x0F && (out.kind == 0x4 || out.kind == 0x5 || out.kind == 0x6 || out.kind >= 0xA)) {
+      if (out.start >= end || (bytes_[out.start] >> 4) != 0x1) return std::nullopt;
+      const std::size_t width = std::size_t{1} << (bytes_[out.start] & 0x0F);
+      if (width > 8 || out.start + 1 + width > end) return std::nullopt;
+      out.count = number(out.start + 1, width);
+      out.start += 1 + width;
     }
-    const std::uint64_t refs = kind == 0xD ? entries * 2 : entries;
-    if (entries > end || refs > (end - cursor) / ref_size_) return std::nullopt;
-    return std::pair<std::uint64_t, std::size_t>{refs, cursor};
+    return out;
+  }
+
+  // A collection's references: how many and where they start (none for a
+  // scalar), and for a dictionary, how many of them are keys.
+  struct Children {
+    std::uint64_t refs = 0;
+    std::size_t start = 0;
+    std::uint64_t keys = 0;
+  };
+  std::optional<Children> read_children(std::uint64_t object) const {
+    const std::size_t end = bytes_.size() - kTrailerSize;
+    auto read = read_object(object);
+    if (!read) return std::nullopt;
+    if (read->kind != 0xA && read->kind != 0xC && read->kind != 0xD) return Children{};
+    const std::uint64_t entries = read->count;
+    const std::uint64_t refs = read->kind == 0xD ? entries * 2 : entries;
+    if (entries > end || refs > (end - read->start) / ref_size_) return std::nullopt;
+    return Children{.refs = refs, .start = read->start, .keys = read->kind == 0xD ? entries : 0};
+  }
+
+  // Dictionary keys must be texts without a NUL character: the parser
+  // aborts the process when it hands out such a key.
+  bool keys_are_texts(const Children& children) {
+    const std::size_t end = bytes_.size() - kTrailerSize;
+    for (std::uint64_t i = 0; i < children.keys; ++i) {
+      const std::uint64_t key = number(children.start + i * ref_size_, ref_size_);
+      if (key >= count_) return false;
+      if (checked_keys_.size() != count_) checked_keys_.assign(count_, false);
+      if (checked_keys_[key]) continue;  // each text is read once
+      auto read = read_object(key);
+      if (!read || (read->kind != 0x5 && read->kind != 0x6)) return false;
+      const std::uint64_t unit = read->kind == 0x6 ? 2 : 1;
+      if (read->count > (end - read->start) / unit) return false;
+      for (std::uint64_t at = 0; at < read->count; ++at) {
+        const std::size_t byte = read->start + at * unit;
+        if (bytes_[byte] == 0 && (unit == 1 || bytes_[byte + 1] == 0)) return false;
+      }
+      checked_keys_[key] = true;
+    }
+    return true;
   }
 
   std::span<const std::uint8_t> bytes_;
@@ -126,6 +166,7 @@ class BinaryTable {
   std::uint64_t count_ = 0;
   std::uint64_t top_ = 0;
   std::uint64_t table_ = 0;
+  std::vector<bool> checked_keys_;
 };
 
 // Start tags (and empty-element tags) of an XML text: every '<' that opens

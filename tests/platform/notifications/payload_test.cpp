@@ -154,6 +154,11 @@ TEST(PayloadTest, PayloadsOverTheNodeBudgetAreRefusedBeforeTheyExpand) {
     bool accepted;
   };
   std::vector<t::BinaryObject> cycle = {std::vector<std::uint16_t>{1}, std::vector<std::uint16_t>{0}};
+  auto dictionary = [](t::BinaryObject key) {
+    return std::vector<t::BinaryObject>{t::BinaryDictionary{{1}, {2}}, std::move(key), std::string("v")};
+  };
+  std::vector<t::BinaryObject> array_key = {t::BinaryDictionary{{1}, {2}}, std::vector<std::uint16_t>{},
+                                            std::string("v")};
   std::string wide_xml = "<plist><array>";
   for (int i = 0; i < 9'998; ++i) wide_xml += "<true/>";
   const std::string within_xml = wide_xml + "</array></plist>";
@@ -166,6 +171,12 @@ TEST(PayloadTest, PayloadsOverTheNodeBudgetAreRefusedBeforeTheyExpand) {
       {"9,841 nodes", t::binary_plist(t::reference_chain(3, 8)), true},
       {"29,524 nodes", t::binary_plist(t::reference_chain(3, 9)), false},
       {"a cycle", t::binary_plist(cycle), false},
+      {"a dictionary", t::binary_plist(dictionary(std::string("title"))), true},
+      {"a UTF-16 key", t::binary_plist(dictionary(std::u16string(u"t\u00EFtle"))), true},
+      // The parser would abort the process on this key, and cut the next.
+      {"a UTF-16 key with a NUL character", t::binary_plist(dictionary(std::u16string(u"ti\0le", 5))), false},
+      {"a key with a NUL character", t::binary_plist(dictionary(std::string("ti\0le", 5))), false},
+      {"a key that is not a text", t::binary_plist(array_key), false},
       {"10,000 XML elements", std::vector<std::uint8_t>(within_xml.begin(), within_xml.end()), true},
       {"10,001 XML elements", std::vector<std::uint8_t>(over_xml.begin(), over_xml.end()), false},
   };
