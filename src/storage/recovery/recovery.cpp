@@ -31,7 +31,8 @@ std::vector<std::string_view> components(std::string_view text) {
   return parts;
 }
 
-// Whether `inner` lies inside `outer`, component by component.
+}  // namespace
+
 bool inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
   const auto in = components(inner.native());
   const auto out = components(outer.native());
@@ -41,8 +42,6 @@ bool inside(const std::filesystem::path& inner, const std::filesystem::path& out
   }
   return true;
 }
-
-}  // namespace
 
 Result<void> path(const std::filesystem::path& target, bool must_be_file) {
   const std::string& text = target.native();

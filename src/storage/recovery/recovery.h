@@ -62,6 +62,9 @@ Result<db::Connection> open(const std::filesystem::path& data_dir);
 // file with exactly one link.
 Result<void> path(const std::filesystem::path& target, bool must_be_file);
 
+// Whether `inner` lies strictly inside `outer`, component by component.
+bool inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
+
 // Quick check, foreign keys and a schema version of 1 to 6.
 Result<void> integrity(db::Connection& connection);
 
