@@ -4,8 +4,11 @@
 #ifndef TOVU_TESTS_STORAGE_DB_FIXTURE_H_
 #define TOVU_TESTS_STORAGE_DB_FIXTURE_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -207,6 +210,22 @@ class PreparedDirectory {
 
   TempDir dir_;
   storage::recovery::Receipt receipt_;
+};
+
+// Holds the directory's instance lock through another open file, as a
+// running executor does.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& dir) {
+    fd_ = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold the lock");
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_ = -1;
 };
 
 }  // namespace tovu::testing

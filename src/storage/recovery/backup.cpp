@@ -17,7 +17,6 @@
 #include "base/text/utf8.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
-#include "instance.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/private_files.h"
@@ -62,17 +61,9 @@ int open_retrying(const char* path, int flags, mode_t mode = 0) {
   return fd;
 }
 
-bool fsync_retrying(int fd) {
-  int rc;
-  do {
-    rc = ::fsync(fd);
-  } while (rc != 0 && errno == EINTR);
-  return rc == 0;
-}
-
 bool sync_path(const fs::path& target, int flags) {
-  const Fd fd(open_retrying(target.c_str(), flags));
-  return fd.ok() && fsync_retrying(fd.get());
+  const int fd = open_retrying(target.c_str(), flags);
+  return fd >= 0 && private_files::sync_close(fd).has_value();
 }
 
 // The parent directory of a copied file or directory: its new entry.
@@ -259,13 +250,8 @@ Result<fs::path> snapshot_locked(const fs::path& data_dir) {
 }
 
 Result<fs::path> backup(const fs::path& data_dir) {
-  if (auto checked = path(data_dir, false); !checked) return fail(std::move(checked.error()));
-  auto lock = instance::acquire_lock(data_dir);
-  if (!lock) return fail("Executor is running; stop it before taking an offline backup");
-  auto found = receipt(data_dir);
-  if (!found) return fail(std::move(found.error()));
-  auto legacy = hold_legacy(data_dir, found->value_or(Receipt{}));
-  if (!legacy) return fail(std::move(legacy.error()));
+  auto held = hold_offline(data_dir, "Executor is running; stop it before taking an offline backup");
+  if (!held) return fail(std::move(held.error()));
   return snapshot_locked(data_dir);
 }
 

@@ -8,7 +8,6 @@
 #include <utility>
 
 #include "base/digest.h"
-#include "instance.h"
 #include "storage/db/connection.h"
 #include "storage/recovery/recovery.h"
 
@@ -136,13 +135,8 @@ Result<std::uint64_t> conserved(const RecoveryLedgers& before, const RecoveryLed
 }
 
 Result<Receipt> status(const std::filesystem::path& data_dir) {
-  if (auto checked = path(data_dir, false); !checked) return fail(std::move(checked.error()));
-  auto lock = instance::acquire_lock(data_dir);
-  if (!lock) return fail("Executor is running; use service status for live health");
-  auto found = receipt(data_dir);
-  if (!found) return fail(std::move(found.error()));
-  auto legacy = hold_legacy(data_dir, found->value_or(Receipt{}));
-  if (!legacy) return fail(std::move(legacy.error()));
+  auto held = hold_offline(data_dir, "Executor is running; use service status for live health");
+  if (!held) return fail(std::move(held.error()));
   return validate(data_dir);
 }
 

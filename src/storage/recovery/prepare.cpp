@@ -5,7 +5,6 @@
 #include "base/runtime/runtime.h"
 #include "base/text/utf8.h"
 #include "domain/model/clock.h"
-#include "instance.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/mail_startup.h"
@@ -118,13 +117,8 @@ Result<json::Value> Preparation::to_json_value(std::string_view failure) const {
 }
 
 boost::asio::awaitable<Result<Preparation>> prepare(fs::path data_dir) {
-  if (auto checked = path(data_dir, false); !checked) co_return fail(std::move(checked.error()));
-  auto lock = instance::acquire_lock(data_dir);
-  if (!lock) co_return fail("Executor is running; stop it before installation preparation");
-  auto previous = receipt(data_dir);
-  if (!previous) co_return fail(std::move(previous.error()));
-  auto legacy = hold_legacy(data_dir, previous->value_or(Receipt{}));
-  if (!legacy) co_return fail(std::move(legacy.error()));
+  auto held = hold_offline(data_dir, "Executor is running; stop it before installation preparation");
+  if (!held) co_return fail(std::move(held.error()));
 
   auto before = check_offline(data_dir);
   if (!before) co_return fail(std::move(before.error()));
@@ -136,12 +130,12 @@ boost::asio::awaitable<Result<Preparation>> prepare(fs::path data_dir) {
   written.phase = std::string(kPhasePreparing);
   written.backup = *backup;
   written.prepared_at = domain::model::now_ms();
-  if (*legacy) written.legacy_data_dir = (*legacy)->directory;
-  if (*previous) {
-    written.legacy_executable = (*previous)->legacy_executable;
-    written.legacy_executable_sha256 = (*previous)->legacy_executable_sha256;
-    written.legacy_source_sha256 = (*previous)->legacy_source_sha256;
-    written.legacy_credentials_dir = (*previous)->legacy_credentials_dir;
+  if (held->legacy) written.legacy_data_dir = held->legacy->directory;
+  if (const auto& previous = held->receipt) {
+    written.legacy_executable = previous->legacy_executable;
+    written.legacy_executable_sha256 = previous->legacy_executable_sha256;
+    written.legacy_source_sha256 = previous->legacy_source_sha256;
+    written.legacy_credentials_dir = previous->legacy_credentials_dir;
   }
   if (auto stored = write_receipt(data_dir, written); !stored) co_return fail(std::move(stored.error()));
 

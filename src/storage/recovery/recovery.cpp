@@ -172,6 +172,21 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
   return std::optional<LegacyLock>(LegacyLock{std::move(legacy), std::move(*lock)});
 }
 
+Result<OfflineHold> hold_offline(const std::filesystem::path& data_dir, std::string_view busy) {
+  if (auto checked = path(data_dir, false); !checked) return fail(std::move(checked.error()));
+  OfflineHold held;
+  auto lock = instance::acquire_lock(data_dir);
+  if (!lock) return fail(std::string(busy));
+  held.lock = std::move(*lock);
+  auto found = receipt(data_dir);
+  if (!found) return fail(std::move(found.error()));
+  held.receipt = std::move(*found);
+  auto legacy = hold_legacy(data_dir, held.receipt.value_or(Receipt{}));
+  if (!legacy) return fail(std::move(legacy.error()));
+  held.legacy = std::move(*legacy);
+  return held;
+}
+
 Result<std::optional<LegacyLock>> legacy_lock(const std::filesystem::path& data_dir) {
   auto validated = validate(data_dir);
   if (!validated) return fail(std::move(validated.error()));

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "base/error.h"
 #include "instance.h"
@@ -52,6 +53,19 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
 Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_dir,
                                               const Receipt& receipt,
                                               const std::filesystem::path& home);
+
+// What an offline command holds while it works on a stopped data
+// directory: its instance lock, its receipt (none without one) and the
+// legacy hold; released in the opposite order.
+struct OfflineHold {
+  instance::Lock lock;
+  std::optional<Receipt> receipt;
+  std::optional<LegacyLock> legacy;
+};
+
+// Checks the data directory (`path`), takes its instance lock (`busy`
+// whatever kept it), reads the receipt and holds the legacy directory.
+Result<OfflineHold> hold_offline(const std::filesystem::path& data_dir, std::string_view busy);
 
 // A read-only connection to the data directory's database, separate from
 // the database thread's.

@@ -3,8 +3,6 @@
 #include "storage/recovery/backup.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -188,13 +186,10 @@ TEST_F(BackupTree, RefusesLinksSpecialFilesAndARunningExecutor) {
 
 TEST_F(BackupTree, ABrokenDatabaseOrARunningExecutorCreatesNothing) {
   {
-    // Another open file of the lock stands for the running service.
-    const int held = ::open((data() / "instance.lock").c_str(), O_RDWR);
-    ASSERT_EQ(::flock(held, LOCK_EX | LOCK_NB), 0);
+    tovu::testing::HeldLock held(data());
     fs::remove_all(data() / "backups");
     EXPECT_EQ(outcome(recovery::backup(data())), "Executor is running; stop it before taking an offline backup");
     EXPECT_FALSE(fs::exists(data() / "backups"));
-    ::close(held);
   }
   fs::remove(data() / "tovu.sqlite");
   write_file(data() / "tovu.sqlite", std::string(8192, 'x'));

@@ -3,8 +3,6 @@
 #include "storage/recovery/offline.h"
 
 #include <gtest/gtest.h>
-#include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 #include <functional>
@@ -28,6 +26,7 @@ using recovery::Preparation;
 using recovery::Receipt;
 using tovu::testing::close_database;
 using tovu::testing::exec_file;
+using tovu::testing::HeldLock;
 using tovu::testing::open_database;
 using tovu::testing::outcome;
 using tovu::testing::read_file;
@@ -56,20 +55,6 @@ tovu::Result<Preparation> migrate(const fs::path& legacy, const fs::path& target
 }
 
 Receipt stored_receipt(const fs::path& data_dir) { return **recovery::receipt(data_dir); }
-
-// Holds the directory's instance lock through another open file, as a
-// running executor does.
-class HeldLock {
- public:
-  explicit HeldLock(const fs::path& dir) {
-    fd_ = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
-    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold the lock");
-  }
-  ~HeldLock() { ::close(fd_); }
-
- private:
-  int fd_ = -1;
-};
 
 // Regular files under `dir` (but not under `skipped`) with their bytes.
 std::map<std::string, std::string> contents(const fs::path& dir, const std::string& skipped = "") {
