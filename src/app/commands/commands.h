@@ -54,6 +54,12 @@ class Desktop {
   virtual void set_dock_preference(bool show_in_dock) = 0;
 };
 
+inline constexpr std::string_view kFolderOpener = "/usr/bin/xdg-open";
+
+// Starts `opener` detached with `path` as its only argument; whatever the
+// program then does, only a failure to start it is kCannotOpenFolder.
+Result<void> open_folder(const std::filesystem::path& path, const std::filesystem::path& opener = kFolderOpener);
+
 // What a command reads besides its page arguments. Either may be missing
 // (the commands that need one then fail with the state error).
 struct Context {

@@ -3,6 +3,7 @@
 // snapshot's flag; the failure report; the local commands on a fake desktop.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <mutex>
 #include <set>
 #include <thread>
@@ -541,6 +542,29 @@ TEST(Commands, WithTheServiceStoppedLocalCommandsDoNothing) {
     EXPECT_TRUE(outcome.error().message.starts_with("Service")) << outcome.error().message;
   }
   EXPECT_TRUE(desktop->calls().empty());
+  std::filesystem::remove_all(dir);
+}
+
+TEST(Commands, FoldersOpenWithThePathAsTheOnlyArgument) {
+  char pattern[] = "/tmp/tv-open-XXXXXX";
+  const std::filesystem::path dir = ::mkdtemp(pattern);
+  const std::filesystem::path folder = dir / "a b; $(x)";
+  std::filesystem::create_directory(folder);
+  const std::filesystem::path opener = dir / "opener";
+  {
+    std::ofstream script(opener);
+    script << "#!/bin/sh\nprintf '%s|%s' \"$#\" \"$1\" > \"$1/seen.tmp\" && mv \"$1/seen.tmp\" \"$1/seen\"\n";
+  }
+  std::filesystem::permissions(opener, std::filesystem::perms::owner_all);
+  ASSERT_TRUE(open_folder(folder, opener).has_value());
+  ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(folder / "seen"); }, 10s));
+  std::ifstream seen(folder / "seen");
+  std::string text((std::istreambuf_iterator<char>(seen)), std::istreambuf_iterator<char>());
+  EXPECT_EQ(text, "1|" + folder.string());
+
+  auto missing = open_folder(folder, dir / "no-such-opener");
+  ASSERT_FALSE(missing.has_value());
+  EXPECT_EQ(missing.error().message, kCannotOpenFolder);
   std::filesystem::remove_all(dir);
 }
 
