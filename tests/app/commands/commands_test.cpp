@@ -13,6 +13,7 @@
 #include "base/json/write.h"
 #include "base/log.h"
 #include "support/scripted_gui.h"
+#include "support/service_process.h"
 
 namespace tovu::app::commands {
 namespace {
@@ -566,6 +567,70 @@ TEST(Commands, FoldersOpenWithThePathAsTheOnlyArgument) {
   ASSERT_FALSE(missing.has_value());
   EXPECT_EQ(missing.error().message, kCannotOpenFolder);
   std::filesystem::remove_all(dir);
+}
+
+// The commands against a real service on a fresh data directory.
+TEST(Commands, AgainstTheRealService) {
+  testing::ShortTempDir dir;
+  const std::filesystem::path data = dir.path() / "d";
+  std::filesystem::create_directories(dir.path() / "r");
+  auto service = std::make_unique<testing::ServiceProcess>(std::vector<std::string>{
+      "--data-dir", data.string(), "--resources", (dir.path() / "r").string(), "--background", "--no-workers"});
+  ASSERT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(data / "control/owner.sock");
+    if (fd < 0) return false;
+    ::close(fd);
+    return true;
+  }));
+  auto runtime = std::move(*runtime::Runtime::create());
+  auto client = gui_client::GuiClient::create(*runtime, data,
+                                              gui_client::Options{.connect = control::shared_connector(*runtime)});
+  client->observe_window(gui_client::WindowState{.visible = true, .focused = true, .minimized = false}, nullptr);
+  client->start(std::make_shared<testing::FakeShell>());
+  ASSERT_TRUE(testing::eventually([&] { return client->subscribed(); }, 10s));
+  const Context context{.core = client, .desktop = std::make_shared<FakeDesktop>()};
+  auto call = [&](std::string_view name, std::string_view args = "{}") {
+    return runtime::block_on(*runtime, run(*find(name), context, parse(args)));
+  };
+  auto snapshot = call("get_snapshot");
+  ASSERT_TRUE(snapshot.has_value()) << snapshot.error().message;
+  const json::Value* capabilities = snapshot->find("capabilities");
+  ASSERT_NE(capabilities, nullptr);
+  EXPECT_EQ(json::write_compact(*capabilities->find("mcp_setup")), "true");
+  EXPECT_EQ(json::write_compact(*capabilities->find("platform")), R"("linux")");
+  const std::uint64_t revision = *snapshot->find("settings_revision")->as_u64();
+
+  // A stale revision is the service's conflict, word for word.
+  auto stale = call("update_settings", R"({"patch":{"theme":"dark"},"expected_revision":)" +
+                                           std::to_string(revision + 5) + "}");
+  ASSERT_FALSE(stale.has_value());
+  EXPECT_EQ(stale.error().message, "configuration_conflict: Settings changed; reload before saving");
+  auto saved = call("update_settings", R"({"patch":{"theme":"dark"}})");
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+
+  ASSERT_TRUE(call("set_muted", R"({"muted":true})").has_value());
+  snapshot = call("get_snapshot");
+  ASSERT_TRUE(snapshot.has_value());
+  EXPECT_EQ(json::write_compact(*snapshot->find("settings")->find("muted")), "true");
+
+  // The history lock: a wrong password is refused, the right one opens it.
+  ASSERT_TRUE(call("configure_history_password", R"({"password":"correct horse"})").has_value());
+  ASSERT_TRUE(call("lock_history").has_value());
+  auto wrong = call("unlock_history", R"({"password":"wrong horse"})");
+  ASSERT_FALSE(wrong.has_value());
+  EXPECT_EQ(wrong.error().message, "action_failed: Action failed; inspect redacted service diagnostics");
+  auto right = call("unlock_history", R"({"password":"correct horse"})");
+  EXPECT_TRUE(right.has_value()) << right.error().message;
+  EXPECT_TRUE(call("open_logs_folder").has_value());
+
+  service->signal(SIGTERM);
+  EXPECT_EQ(service->wait().exit.code, 0);
+  auto stopped = call("set_muted", R"({"muted":false})");
+  ASSERT_FALSE(stopped.has_value());
+  EXPECT_TRUE(stopped.error().message.starts_with("Service")) << stopped.error().message;
+  auto unreachable = call("open_config_folder");
+  ASSERT_FALSE(unreachable.has_value());
+  client->stop();
 }
 
 }  // namespace
