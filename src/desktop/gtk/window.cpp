@@ -1,6 +1,5 @@
 #include "desktop/gtk/window.h"
 
-#include <brotli/decode.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -163,17 +162,6 @@ void on_shown_or_hidden(GtkWidget*, gpointer data) {
 
 // ---- page ----
 
-std::string decode(const EmbeddedAsset& asset) {
-  std::string out(asset.decoded_size, '\0');
-  std::size_t size = out.size();
-  if (BrotliDecoderDecompress(asset.content.size(), reinterpret_cast<const std::uint8_t*>(asset.content.data()),
-                              &size, reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
-      size != asset.decoded_size) {
-    return {};
-  }
-  return out;
-}
-
 void answer(WebKitURISchemeRequest* request, std::string body, const std::string& mime_type) {
   GBytes* bytes = g_bytes_new(body.data(), body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -206,7 +194,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     if (key == "index.html") return answer(request, std::string(kMissingPage), "text/html; charset=utf-8");
     return refuse(request);
   }
-  std::string body = decode(*asset);
+  std::string body = decode_asset(*asset);
   if (body.empty() && asset->decoded_size != 0) return refuse(request);
   answer(request, std::move(body), std::string(asset->mime_type));
 }

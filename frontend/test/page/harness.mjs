@@ -1,0 +1,112 @@
+// One real service (tovu-service, no workers unless asked), the page host on
+// its data directory and Debian's Chromium driven by playwright-core. The
+// page's bridge is the shell's: `invoke` goes to page_host through a
+// binding, and page_host's events reach the page's listeners.
+import {spawn, execFileSync} from 'node:child_process';
+import {mkdtempSync, mkdirSync, rmSync, existsSync} from 'node:fs';
+import {createInterface} from 'node:readline';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {chromium} from 'playwright-core';
+
+const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
+const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-quic', '--no-first-run', '--no-sandbox'];
+
+const SHELL_SCRIPT = `(() => {
+  const listeners = new Map();
+  window.__cspViolations = [];
+  document.addEventListener('securitypolicyviolation', (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
+  const shell = {
+    platform: 'linux',
+    invoke(name, args) {
+      return window.__tovuCall(JSON.stringify({cmd: String(name), args: args === undefined ? {} : args}))
+        .then((reply) => { if (reply && reply.ok === true) return reply.value; throw String(reply ? reply.error : 'Command failed'); });
+    },
+    listen(event, fn) {
+      let set = listeners.get(event);
+      if (!set) listeners.set(event, set = new Set());
+      set.add(fn);
+      return () => { set.delete(fn); };
+    },
+    start_dragging() { return Promise.resolve(null); },
+    set_dock_visible() { return Promise.resolve(null); },
+    _emit(event, payload) { for (const fn of [...(listeners.get(event) ?? [])]) fn({event, payload}); },
+  };
+  Object.defineProperty(window, '__TOVU_SHELL__', {value: Object.freeze(shell)});
+})();`;
+
+function waitFor(check, limit = 20000) {
+  const deadline = Date.now() + limit;
+  return new Promise((resolve, reject) => {
+    const poll = () => {
+      if (check()) return resolve();
+      if (Date.now() > deadline) return reject(new Error('timed out'));
+      setTimeout(poll, 20);
+    };
+    poll();
+  });
+}
+
+export async function start({workers = false, locale = 'zh-CN'} = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
+  const data = join(dir, 'd');
+  mkdirSync(join(dir, 'r'));
+  const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
+  if (!workers) serviceArgs.push('--no-workers');
+  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
+  await waitFor(() => existsSync(join(data, 'control/owner.sock')));
+
+  const host = spawn(join(BINARY_DIR, 'page_host'), ['--data-dir', data], {stdio: ['pipe', 'pipe', 'inherit']});
+  const replies = new Map();
+  let nextId = 1;
+  let port = null;
+  let page = null;
+  const events = [];
+  createInterface({input: host.stdout}).on('line', (line) => {
+    const message = JSON.parse(line);
+    if ('port' in message) port = message.port;
+    else if ('id' in message) replies.get(message.id)?.(message.reply);
+    else if ('event' in message) {
+      events.push(message);
+      page?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
+    }
+  });
+  await waitFor(() => port !== null);
+  const call = (cmd, args = {}) => new Promise((resolve) => {
+    const id = nextId++;
+    replies.set(id, (reply) => { replies.delete(id); resolve(reply); });
+    host.stdin.write(JSON.stringify({id, cmd, args}) + '\n');
+  });
+
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+  const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
+  const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
+  await context.exposeBinding('__tovuCall', (source, text) => {
+    const {cmd, args} = JSON.parse(text);
+    return call(cmd, args);
+  });
+  await context.addInitScript(SHELL_SCRIPT);
+  page = await context.newPage();
+  const url = `http://127.0.0.1:${port}/index.html`;
+
+  return {
+    page, url, call, events, data,
+    // The page in `language`: the service's output language is set first.
+    async open(language = 'zh') {
+      await call('get_snapshot');
+      const saved = await call('update_settings', {patch: {output_language: language}});
+      if (!saved.ok) throw new Error(saved.error);
+      await page.goto(url);
+    },
+    async cspViolations() { return page.evaluate(() => window.__cspViolations); },
+    async stop() {
+      await browser.close();
+      host.stdin.end();
+      await new Promise((resolve) => host.once('exit', resolve));
+      service.kill('SIGTERM');
+      await new Promise((resolve) => service.once('exit', resolve));
+      rmSync(dir, {recursive: true, force: true});
+    },
+  };
+}
