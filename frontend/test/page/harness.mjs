@@ -48,7 +48,7 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN'} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
@@ -56,6 +56,7 @@ export async function start({workers = false, locale = 'zh-CN'} = {}) {
   if (!workers) serviceArgs.push('--no-workers');
   const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
+  await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
   const host = spawn(join(BINARY_DIR, 'page_host'), ['--data-dir', data], {stdio: ['pipe', 'pipe', 'inherit']});
   const replies = new Map();
@@ -82,16 +83,22 @@ export async function start({workers = false, locale = 'zh-CN'} = {}) {
   const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
   const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
+  const calls = [];  // what the page asked, in order
   await context.exposeBinding('__tovuCall', (source, text) => {
     const {cmd, args} = JSON.parse(text);
+    calls.push({cmd, args});
     return call(cmd, args);
   });
-  await context.addInitScript(SHELL_SCRIPT);
+  if (shell) await context.addInitScript(SHELL_SCRIPT);
   page = await context.newPage();
   const url = `http://127.0.0.1:${port}/index.html`;
 
   return {
-    page, url, call, events, data,
+    page, url, call, calls, events, data,
+    // Hands a page event to the page's listeners, as the shell does.
+    emit(event, payload) {
+      return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
+    },
     // The page in `language`: the service's output language is set first.
     async open(language = 'zh') {
       await call('get_snapshot');
