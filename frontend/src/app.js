@@ -4,6 +4,7 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {t} from './texts/i18n.js';
+import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 
 export const PAGES = [
@@ -98,6 +99,10 @@ function MuteToggle() {
     onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}</button>`;
 }
 
+const LockIcon = () => html`<svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor"
+  stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">
+  <rect x="4" y="11" width="16" height="10" rx="2" /><path d="M8 11V7a4 4 0 0 1 8 0v4" /></svg>`;
+
 function TopBar({page, openSpeak}) {
   const {snapshot, perform, pending} = useWorkspace();
   const current = PAGES.find((p) => p.id === page);
@@ -116,7 +121,7 @@ function TopBar({page, openSpeak}) {
       ${!isLocked && html`<${MuteToggle} />`}
       ${!isLocked && snapshot.history_lock?.enabled && html`<button type="button" class="lock-button"
         aria-label=${t('锁定客户端')} title=${t('锁定客户端')} disabled=${pending.has('history-lock')}
-        onClick=${() => perform('history-lock', () => desktopApi.lockHistory())}>🔒</button>`}
+        onClick=${() => perform('history-lock', () => desktopApi.lockHistory())}><${LockIcon} /></button>`}
     </div>
   </header>`;
 }
@@ -229,8 +234,27 @@ function Feedback() {
   </div>`;
 }
 
+// Keeps the theme in step with the service; a theme only this page stored
+// is handed to the service once.
+function useServiceTheme() {
+  const {snapshot, perform} = useWorkspace();
+  const {theme, setTheme} = useTheme();
+  const adopted = useRef(false);
+  useEffect(() => {
+    if (!snapshot.configuration) return;
+    if (snapshot.configuration.client_theme_pending && !locked(snapshot)) {
+      if (adopted.current) return;
+      adopted.current = true;
+      perform('theme-migration', () => desktopApi.adoptTheme(theme, snapshot.settings_revision));
+    } else if (snapshot.settings?.theme && snapshot.settings.theme !== theme) {
+      setTheme(snapshot.settings.theme);
+    }
+  }, [snapshot, theme, setTheme, perform]);
+}
+
 export function AppFrame() {
   const {preview} = useWorkspace();
+  useServiceTheme();
   const [page, setPage] = useState('inbox');
   const [speaking, setSpeaking] = useState(false);
   return html`<div class="app-shell">

@@ -60,9 +60,22 @@ test('the lock screen refuses a wrong password and accepts the right one', async
   await h.page.locator('.sidebar-nav').waitFor();
 });
 
+test('the theme follows the service', async () => {
+  const dark = () => h.page.evaluate(() => document.documentElement.classList.contains('dark'));
+  assert.equal((await h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
+  await h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+  assert.equal(await h.page.evaluate(() => localStorage.getItem('tovu-theme')), 'dark');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-dark.png`});
+  assert.equal((await h.call('update_settings', {patch: {theme: 'light'}})).ok, true);
+  await h.page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
+  assert.equal(await dark(), false);
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-light.png`});
+});
+
 test('the page turns English when the service says so', async () => {
   assert.equal((await h.call('update_settings', {patch: {output_language: 'en'}})).ok, true);
   await h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
   assert.equal(await h.page.evaluate(() => document.documentElement.lang), 'en');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
 });
