@@ -86,8 +86,9 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const calls = [];  // what the page asked, in order
   await context.exposeBinding('__tovuCall', (source, text) => {
     const {cmd, args} = JSON.parse(text);
-    calls.push({cmd, args});
-    return call(cmd, args);
+    const made = {cmd, args, reply: null};
+    calls.push(made);
+    return call(cmd, args).then((reply) => { made.reply = reply; return reply; });
   });
   if (shell) await context.addInitScript(SHELL_SCRIPT);
   page = await context.newPage();
@@ -99,10 +100,20 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
     },
+    // Saves a settings patch on the revision of a fresh snapshot (the
+    // service's workers may change the settings in between: tried again).
+    async saveSettings(patch) {
+      let saved;
+      for (let attempt = 0; attempt < 5; attempt += 1) {
+        const snapshot = await call('get_snapshot');
+        saved = await call('update_settings', {patch, expected_revision: snapshot.value.settings_revision});
+        if (saved.ok || !String(saved.error).startsWith('configuration_conflict')) break;
+      }
+      return saved;
+    },
     // The page in `language`: the service's output language is set first.
     async open(language = 'zh') {
-      await call('get_snapshot');
-      const saved = await call('update_settings', {patch: {output_language: language}});
+      const saved = await this.saveSettings({output_language: language});
       if (!saved.ok) throw new Error(saved.error);
       await page.goto(url);
     },
