@@ -1,7 +1,8 @@
 // page_host --data-dir DIR: the page's test host. It serves the embedded
 // page on 127.0.0.1 with the window shell's content policy, and runs the
 // real commands on a GuiClient of DIR. Lines on standard streams, JSON each:
-//   out  {"port":N}                                    once, when serving
+//   out  {"port":N,"bridge":"…"}                       once, when serving; the
+//                                                      shell's bridge script
 //   in   {"id":N,"cmd":"set_muted","args":{...}}       a page call
 //   out  {"id":N,"reply":{"ok":true,"value":...}}      its reply
 //   out  {"event":"tovu:changed","payload":{...}}      a page event
@@ -132,6 +133,7 @@ int main(int argc, char** argv) {
   {
     json::Object ready;
     ready.emplace("port", static_cast<std::uint64_t>(ntohs(address.sin_port)));
+    ready.emplace("bridge", std::string(desktop::bridge_script()));
     print(json::Value(std::move(ready)));
   }
   std::string line;

@@ -1,81 +1,71 @@
 // The frame against a live service: Chinese, then English after the
 // service's output language changes; the mute toggle; the speak dialog; the
 // lock screen.
-import {after, before, test} from 'node:test';
+import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {start} from './harness.mjs';
+import {livePage} from './harness.mjs';
 
-let h;
-before(async () => {
-  h = await start();
-  await h.open();
-});
-after(async () => {
-  if (h) {
-    assert.deepEqual(await h.cspViolations(), []);
-    await h.stop();
-  }
-});
+const live = livePage();
 
-const text = (selector) => h.page.locator(selector).first().innerText();
-const settingsValue = async (key) => (await h.call('get_snapshot')).value.settings[key];
+const text = (selector) => live.h.page.locator(selector).first().innerText();
+const settingsValue = async (key) => (await live.h.call('get_snapshot')).value.settings[key];
 
 test('the frame shows the live service in Chinese, without the preview banner', async () => {
-  await h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
-  assert.equal(await h.page.locator('.preview-banner').count(), 0);
-  assert.equal(await h.page.locator('.nav-link').count(), 7);
+  await live.h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  assert.equal(await live.h.page.locator('.preview-banner').count(), 0);
+  assert.equal(await live.h.page.locator('.nav-link').count(), 7);
   assert.equal(await text('.player-meta'), '没有正在播放的消息');
 });
 
 test('the mute toggle switches the service setting', async () => {
-  await h.page.getByRole('button', {name: '静音'}).click();
-  await h.page.getByRole('button', {name: '恢复播报'}).waitFor();
+  await live.h.page.getByRole('button', {name: '静音'}).click();
+  await live.h.page.getByRole('button', {name: '恢复播报'}).waitFor();
   assert.equal(await settingsValue('muted'), true);
-  await h.page.getByRole('button', {name: '恢复播报'}).click();
-  await h.page.getByRole('button', {name: '静音'}).waitFor();
+  await live.h.page.getByRole('button', {name: '恢复播报'}).click();
+  await live.h.page.getByRole('button', {name: '静音'}).waitFor();
   assert.equal(await settingsValue('muted'), false);
 });
 
 test('a sentence from the speak dialog raises the queue count', async () => {
-  await h.page.getByRole('button', {name: '说一句话'}).click();
-  const submit = h.page.getByRole('button', {name: '加入播报队列'});
+  await live.h.page.getByRole('button', {name: '说一句话'}).click();
+  const submit = live.h.page.getByRole('button', {name: '加入播报队列'});
   assert.equal(await submit.isDisabled(), true);
-  await h.page.locator('#speak-text').fill('  你好，TOVU  ');
+  await live.h.page.locator('#speak-text').fill('  你好，TOVU  ');
   await submit.click();
-  await h.page.locator('.player-meta', {hasText: '1 条消息等待播报'}).waitFor();
-  assert.equal(await h.page.locator('dialog[open]').count(), 0);
+  await live.h.page.locator('.player-meta', {hasText: '1 条消息等待播报'}).waitFor();
+  assert.equal(await live.h.page.locator('dialog[open]').count(), 0);
 });
 
 test('the lock screen refuses a wrong password and accepts the right one', async () => {
-  assert.equal((await h.call('configure_history_password', {password: 'correct horse'})).ok, true);
-  await h.page.reload();
-  await h.page.getByRole('button', {name: '锁定客户端'}).click();
-  await h.page.getByRole('heading', {name: '解锁 TOVU'}).waitFor();
-  assert.equal(await h.page.locator('.sidebar-nav').count(), 0);
-  await h.page.locator('#unlock-password').fill('wrong horse');
-  await h.page.getByRole('button', {name: '解锁客户端'}).click();
-  await h.page.locator('.lock-screen .alert', {hasText: 'action_failed'}).waitFor();
-  await h.page.locator('#unlock-password').fill('correct horse');
-  await h.page.getByRole('button', {name: '解锁客户端'}).click();
-  await h.page.locator('.sidebar-nav').waitFor();
+  assert.equal((await live.h.call('configure_history_password', {password: 'correct horse'})).ok, true);
+  await live.h.page.reload();
+  await live.h.page.getByRole('button', {name: '锁定客户端'}).click();
+  await live.h.page.getByRole('heading', {name: '解锁 TOVU'}).waitFor();
+  assert.equal(await live.h.page.locator('.sidebar-nav').count(), 0);
+  await live.h.page.locator('#unlock-password').fill('wrong horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.lock-screen .alert', {hasText: 'action_failed'}).waitFor();
+  await live.h.page.locator('#unlock-password').fill('correct horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.sidebar-nav').waitFor();
 });
 
 test('the theme follows the service', async () => {
-  const dark = () => h.page.evaluate(() => document.documentElement.classList.contains('dark'));
-  assert.equal((await h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
-  await h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
-  assert.equal(await h.page.evaluate(() => localStorage.getItem('tovu-theme')), 'dark');
-  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-dark.png`});
-  assert.equal((await h.call('update_settings', {patch: {theme: 'light'}})).ok, true);
-  await h.page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
+  const dark = () => live.h.page.evaluate(() => document.documentElement.classList.contains('dark'));
+  assert.equal((await live.h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
+  await live.h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+  assert.equal(await live.h.page.evaluate(() => localStorage.getItem('tovu-theme')), 'dark');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-dark.png`});
+  assert.equal((await live.h.call('update_settings', {patch: {theme: 'light'}})).ok, true);
+  await live.h.page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
   assert.equal(await dark(), false);
-  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-light.png`});
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-light.png`});
 });
 
 test('the page turns English when the service says so', async () => {
-  assert.equal((await h.call('update_settings', {patch: {output_language: 'en'}})).ok, true);
-  await h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
-  assert.equal(await h.page.evaluate(() => document.documentElement.lang), 'en');
+  assert.equal((await live.h.call('update_settings', {patch: {output_language: 'en'}})).ok, true);
+  await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
+  assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
-  if (process.env.TOVU_PAGE_SCREENSHOTS) await h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
 });

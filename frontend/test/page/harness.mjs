@@ -7,34 +7,28 @@ import {mkdtempSync, mkdirSync, rmSync, existsSync} from 'node:fs';
 import {createInterface} from 'node:readline';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
+import {after, before} from 'node:test';
+import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
 
 const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
 const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--disable-quic', '--no-first-run', '--no-sandbox'];
 
-const SHELL_SCRIPT = `(() => {
-  const listeners = new Map();
-  window.__cspViolations = [];
-  document.addEventListener('securitypolicyviolation', (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
-  const shell = {
-    platform: 'linux',
-    invoke(name, args) {
-      return window.__tovuCall(JSON.stringify({cmd: String(name), args: args === undefined ? {} : args}))
-        .then((reply) => { if (reply && reply.ok === true) return reply.value; throw String(reply ? reply.error : 'Command failed'); });
-    },
-    listen(event, fn) {
-      let set = listeners.get(event);
-      if (!set) listeners.set(event, set = new Set());
-      set.add(fn);
-      return () => { set.delete(fn); };
-    },
-    start_dragging() { return Promise.resolve(null); },
-    set_dock_visible() { return Promise.resolve(null); },
-    _emit(event, payload) { for (const fn of [...(listeners.get(event) ?? [])]) fn({event, payload}); },
-  };
-  Object.defineProperty(window, '__TOVU_SHELL__', {value: Object.freeze(shell)});
-})();`;
+// The shell's own bridge script, over a stand-in for WebKit's message
+// handler that goes to page_host; only its guard for the tovu://app origin
+// is lifted, the page being served from 127.0.0.1 here.
+const ORIGIN_GUARD = "location.protocol !== 'tovu:' || location.host !== 'app'";
+function shellScript(bridge) {
+  if (!bridge.includes(ORIGIN_GUARD)) throw new Error('the bridge script no longer has its origin guard');
+  return `(() => {
+    window.__cspViolations = [];
+    document.addEventListener('securitypolicyviolation',
+      (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
+    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))}}};
+  })();
+  ${bridge.replace(ORIGIN_GUARD, 'false')}`;
+}
 
 function waitFor(check, limit = 20000) {
   const deadline = Date.now() + limit;
@@ -62,11 +56,12 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const replies = new Map();
   let nextId = 1;
   let port = null;
+  let bridge = null;
   let page = null;
   const events = [];
   createInterface({input: host.stdout}).on('line', (line) => {
     const message = JSON.parse(line);
-    if ('port' in message) port = message.port;
+    if ('port' in message) ({port, bridge} = message);
     else if ('id' in message) replies.get(message.id)?.(message.reply);
     else if ('event' in message) {
       events.push(message);
@@ -90,7 +85,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     calls.push(made);
     return call(cmd, args).then((reply) => { made.reply = reply; return reply; });
   });
-  if (shell) await context.addInitScript(SHELL_SCRIPT);
+  if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
   const url = `http://127.0.0.1:${port}/index.html`;
 
@@ -127,4 +122,22 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
       rmSync(dir, {recursive: true, force: true});
     },
   };
+}
+
+// One service and browser for a spec file: started before its tests, on the
+// frame in Chinese, and stopped after them, when no content policy
+// violation may have happened. The harness is `live.h`.
+export function livePage(options = {}) {
+  const live = {h: null};
+  before(async () => {
+    live.h = await start(options);
+    await live.h.open();
+    await live.h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  });
+  after(async () => {
+    if (!live.h) return;
+    assert.deepEqual(await live.h.cspViolations(), []);
+    await live.h.stop();
+  });
+  return live;
 }
