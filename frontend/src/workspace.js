@@ -52,6 +52,7 @@ export function WorkspaceProvider({children}) {
   const feedbackId = useRef(0);
   const sequence = useRef(0);
   const pendingKeys = useRef(new Set());
+  const firstDrawn = useRef(false);
   current.current = snapshot;
 
   const show = useCallback((message, error, operation) => {
@@ -96,7 +97,10 @@ export function WorkspaceProvider({children}) {
     } finally {
       if (call === latest.current) {
         setLoading(false);
-        performance.mark('tovu:first-snapshot');
+        if (!firstDrawn.current) {
+          firstDrawn.current = true;
+          requestAnimationFrame(() => performance.mark('tovu:first-snapshot'));  // after the frame drew it
+        }
       }
     }
   }, [show]);

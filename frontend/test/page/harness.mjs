@@ -91,6 +91,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
 
   return {
     page, url, call, calls, events, data,
+    shellScript: shell ? shellScript(bridge) : '',
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
