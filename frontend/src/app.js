@@ -5,7 +5,7 @@ import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone
 import {desktopApi} from './bridge.js';
 import {t} from './texts/i18n.js';
 import {useTheme} from './theme.js';
-import {useWorkspace} from './workspace.js';
+import {errorText, useWorkspace} from './workspace.js';
 
 export const PAGES = [
   {id: 'workbench', title: '工作台', description: '查看需要你处理的请求和最近的编程助手动态。'},
@@ -179,29 +179,37 @@ function PlayerBar() {
 }
 
 function LockScreen() {
-  const {snapshot, perform} = useWorkspace();
+  const {snapshot, perform, pending} = useWorkspace();
   const [password, setPassword] = useState('');
   const [error, setError] = useState('');
-  const unlock = async (event) => {
-    event.preventDefault();
+  const busy = pending.has('history-unlock');
+  const attempt = async (unlock) => {
     let failure = '';
-    const done = await perform('history-unlock', () => desktopApi.unlockHistory(password).catch((e) => {
-      failure = typeof e === 'string' ? e : String(e);
+    const done = await perform('history-unlock', () => unlock().catch((e) => {
+      failure = errorText(e);
       throw e;
     }));
     setError(done ? '' : failure);
     if (done) setPassword('');
   };
+  const submit = (event) => {
+    event.preventDefault();
+    attempt(() => desktopApi.unlockHistory(password));
+  };
+  const face = snapshot.presence?.enrolled && snapshot.capabilities?.history_face_unlock !== false;
   const alert = error || snapshot.history_lock?.error;
   return html`<section class="lock-screen" aria-label=${t('客户端已锁定')}>
+    <${LockIcon} />
     <h2>${t('解锁 TOVU')}</h2>
     <p>${t('解锁后查看消息和设置。接收消息与自动播报仍按当前规则运行。')}</p>
     ${alert && html`<p class="alert" role="alert">${alert}</p>`}
-    <form onSubmit=${unlock}>
+    <form onSubmit=${submit}>
       <label for="unlock-password">${t('TOVU 密码')}</label>
       <input id="unlock-password" type="password" required autofocus value=${password}
         onInput=${(e) => setPassword(e.currentTarget.value)} />
-      <button type="submit" class="primary" disabled=${!password}>${t('解锁客户端')}</button>
+      <button type="submit" class="primary" disabled=${!password || busy}>${t('解锁客户端')}</button>
+      ${face && html`<button type="button" disabled=${busy}
+        onClick=${() => attempt(() => desktopApi.unlockHistoryFace())}>${t('通过摄像头解锁')}</button>`}
     </form>
   </section>`;
 }

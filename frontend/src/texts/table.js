@@ -44,6 +44,7 @@ export const TEXTS = [
     'Unlock to view messages and settings. Reception and automatic speech continue under the current rules.'],
   ['TOVU 密码', 'TOVU password'],
   ['解锁客户端', 'Unlock client'],
+  ['通过摄像头解锁', 'Unlock with camera'],
   // Player bar
   ['播放控制', 'Playback controls'],
   ['暂停播放', 'Pause playback'],
