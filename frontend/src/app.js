@@ -3,9 +3,9 @@
 // Pages without their view yet show an empty panel with title and text.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {t} from './texts/i18n.js';
+import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
-import {errorText, useWorkspace} from './workspace.js';
+import {useWorkspace} from './workspace.js';
 
 export const PAGES = [
   {id: 'workbench', title: '工作台', description: '查看需要你处理的请求和最近的编程助手动态。'},
@@ -202,7 +202,7 @@ function LockScreen() {
     <${LockIcon} />
     <h2>${t('解锁 TOVU')}</h2>
     <p>${t('解锁后查看消息和设置。接收消息与自动播报仍按当前规则运行。')}</p>
-    ${alert && html`<p class="alert" role="alert">${alert}</p>`}
+    ${alert && html`<p class="alert" role="alert">${translateMessage(alert)}</p>`}
     <form onSubmit=${submit}>
       <label for="unlock-password">${t('TOVU 密码')}</label>
       <input id="unlock-password" type="password" required autofocus value=${password}
@@ -237,7 +237,7 @@ function Feedback() {
   const {feedback, dismissFeedback} = useWorkspace();
   if (!feedback) return null;
   return html`<div class=${'toast' + (feedback.error ? ' error' : '')} role=${feedback.error ? 'alert' : 'status'}>
-    <span>${feedback.message}</span>
+    <span>${translateMessage(feedback.message)}</span>
     <button type="button" aria-label=${t('关闭')} onClick=${dismissFeedback}>×</button>
   </div>`;
 }

@@ -5,7 +5,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
   from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi, inShell} from './bridge.js';
 import {lockedView, previewSnapshot} from './preview.js';
-import {setLanguage, t} from './texts/i18n.js';
+import {errorText, setLanguage, t} from './texts/i18n.js';
 
 const WorkspaceContext = createContext(null);
 
@@ -29,11 +29,6 @@ function aged(snapshot, now = Date.now()) {
         ? {...job, status: 'expired', wait_reason: null} : job)};
   }
   return next;
-}
-
-export function errorText(error) {
-  if (typeof error === 'string') return error;
-  return error && error.message ? String(error.message) : String(error);
 }
 
 export function WorkspaceProvider({children}) {

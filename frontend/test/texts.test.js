@@ -65,3 +65,26 @@ test('texts fill their placeholders and choose plural forms', () => {
   assert.equal(t('{0} 条消息等待播报', [3]), '3 条消息等待播报');
   assert.equal(t('正在播放', undefined, 'en'), 'Playing');
 });
+
+test('service texts and errors translate in either direction', async () => {
+  const {errorText, translateMessage} = await import('../src/texts/i18n.js');
+  setLanguage('en');
+  const english = [
+    ['', ''],
+    ['正在播放', 'Playing'],
+    ['无法读取本机状态：浏览器预览不连接本机服务',
+      'Could not load local state: Browser preview is not connected to local services'],
+    ['3 条消息等待播报', '3 messages waiting'],
+    ['Service connection closed', 'Service connection closed'],
+  ];
+  for (const [text, expected] of english) assert.equal(translateMessage(text), expected, text);
+  assert.equal(translateMessage('3 条消息等待播报'), '3 messages waiting');  // memoised, the same
+  setLanguage('zh');
+  assert.equal(translateMessage('Playing'), '正在播放');
+  assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
+  assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
+  assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),
+    'action_failed: Action failed; inspect redacted service diagnostics');
+  assert.equal(errorText({}), '操作没有完成，请稍后重试。');
+  assert.equal(errorText(new Error('outcome_unknown')), '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。');
+});

@@ -85,6 +85,22 @@ export const TEXTS = [
   ['无法读取本机状态：{0}', 'Could not load local state: {0}'],
   ['浏览器预览不连接本机服务', 'Browser preview is not connected to local services'],
   ['关闭', 'Close'],
+  // Error texts by code
+  ['操作没有完成，请稍后重试。', 'The action did not complete. Please try again later.'],
+  ['无法返回会话。请检查原终端是否仍在运行，以及 TOVU 是否有自动化权限。',
+    'Check that the original session exists and TOVU has Automation access.'],
+  ['配置文件已被外部修改。请重启后台服务后重新载入，当前草稿仍保留。',
+    'The configuration file changed externally. Restart the background service and reload; your draft has been retained.'],
+  ['配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。',
+    'Configuration changed in another window or command. Reopen the editor and review before saving; your draft has been retained.'],
+  ['计划已更新，请关闭编辑后重新打开', 'This plan has changed. Close and reopen the editor before saving.'],
+  ['请选择未来一年内的提醒时间', 'Choose a time within the next year.'],
+  ['请输入 1 到 1000 字的提醒内容', 'Enter 1 to 1000 characters for your reminder.'],
+  ['客户端已锁定，请解锁后重试。', 'The client is locked. Unlock it and try again.'],
+  ['请先重新载入要编辑的配置，再保存更改。', 'Reload the configuration you want to edit before saving changes.'],
+  ['操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。',
+    'The operation started, but its outcome is unconfirmed. Check the current state before repeating it.'],
+  ['原文已更新，请重新打开这条记录后继续阅读。', 'The original text changed. Reopen this record before continuing.'],
   // The default salutation
   ['先生', 'Sir'],
 ];

@@ -59,13 +59,14 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   let bridge = null;
   let page = null;
   const events = [];
+  let holding = false;  // the service's own events are kept from the page
   createInterface({input: host.stdout}).on('line', (line) => {
     const message = JSON.parse(line);
     if ('port' in message) ({port, bridge} = message);
     else if ('id' in message) replies.get(message.id)?.(message.reply);
     else if ('event' in message) {
       events.push(message);
-      page?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
+      if (!holding) page?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
     }
   });
   await waitFor(() => port !== null);
@@ -92,6 +93,9 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   return {
     page, url, call, calls, events, data,
     shellScript: shell ? shellScript(bridge) : '',
+    // While held, the service's own events do not reach the page (for tests
+    // that count the page's refreshes).
+    holdEvents(hold) { holding = hold; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);

@@ -9,6 +9,7 @@ const snapshots = () => live.h.calls.filter((c) => c.cmd === 'get_snapshot').len
 const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('ten change events within 100 ms make one refresh', async () => {
+  live.h.holdEvents(true);
   await settle(300);
   const before = snapshots();
   await live.h.page.evaluate(() => {
@@ -24,6 +25,7 @@ test('a lost connection refreshes at once', async () => {
   await settle(300);
   assert.equal(snapshots(), before + 1);
   await live.h.page.locator('.empty-panel[data-page="inbox"]').waitFor();
+  live.h.holdEvents(false);
 });
 
 test('a failed operation is reported by its name and "unknown" only', async () => {
