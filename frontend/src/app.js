@@ -233,12 +233,40 @@ function Body({page}) {
   </div>`;
 }
 
+// The one feedback toast: it closes by itself after 4 s (an error after 5 s);
+// the pointer over it or the focus inside it holds it, and 3 s after both
+// left it closes. Nothing shows while the client is locked.
 function Feedback() {
-  const {feedback, dismissFeedback} = useWorkspace();
-  if (!feedback) return null;
-  return html`<div class=${'toast' + (feedback.error ? ' error' : '')} role=${feedback.error ? 'alert' : 'status'}>
-    <span>${translateMessage(feedback.message)}</span>
-    <button type="button" aria-label=${t('关闭')} onClick=${dismissFeedback}>×</button>
+  const {snapshot, feedback, dismissFeedback} = useWorkspace();
+  const timer = useRef(null);
+  const held = useRef({pointer: false, focus: false});
+  const stop = () => {
+    clearTimeout(timer.current);
+    timer.current = null;
+  };
+  const run = (ms) => {
+    stop();
+    timer.current = setTimeout(dismissFeedback, ms);
+  };
+  useEffect(() => {
+    if (!feedback) return stop;
+    held.current = {pointer: false, focus: false};
+    run(feedback.error ? 5000 : 4000);
+    return stop;
+  }, [feedback?.id]);
+  const hold = (what, on) => {
+    held.current = {...held.current, [what]: on};
+    if (on) stop();
+    else if (!held.current.pointer && !held.current.focus) run(3000);
+  };
+  if (!feedback || locked(snapshot)) return null;
+  return html`<div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
+    <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
+      onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
+      onFocusIn=${() => hold('focus', true)} onFocusOut=${() => hold('focus', false)}>
+      <span>${translateMessage(feedback.message)}</span>
+      <button type="button" aria-label=${t('关闭提示')} onClick=${dismissFeedback}>×</button>
+    </div>
   </div>`;
 }
 

@@ -84,7 +84,8 @@ export const TEXTS = [
   ['无法退出 TOVU，请重试：{0}', 'Could not quit TOVU. Please retry: {0}'],
   ['无法读取本机状态：{0}', 'Could not load local state: {0}'],
   ['浏览器预览不连接本机服务', 'Browser preview is not connected to local services'],
-  ['关闭', 'Close'],
+  ['操作提示', 'Notifications'],
+  ['关闭提示', 'Dismiss notice'],
   // Error texts by code
   ['操作没有完成，请稍后重试。', 'The action did not complete. Please try again later.'],
   ['无法返回会话。请检查原终端是否仍在运行，以及 TOVU 是否有自动化权限。',

@@ -130,12 +130,13 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
 }
 
 // One service and browser for a spec file: started before its tests, on the
-// frame in Chinese, and stopped after them, when no content policy
+// frame in Chinese (its timers on playwright's clock with `clock`), and stopped after them, when no content policy
 // violation may have happened. The harness is `live.h`.
 export function livePage(options = {}) {
   const live = {h: null};
   before(async () => {
     live.h = await start(options);
+    if (options.clock) await live.h.page.clock.install();  // the page's timers on playwright's clock
     await live.h.open();
     await live.h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
   });

@@ -59,7 +59,7 @@ test('outside the shell the page is a preview and refuses commands', async () =>
     await preview.page.goto(preview.url);
     await preview.page.locator('.preview-banner').waitFor();
     await preview.page.getByRole('button', {name: '静音'}).click();
-    await preview.page.locator('.toast.error', {hasText: '当前为界面预览。请在 TOVU 桌面应用中执行此操作。'}).waitFor();
+    await preview.page.locator('.feedback-toast[data-error="true"]', {hasText: '当前为界面预览。请在 TOVU 桌面应用中执行此操作。'}).waitFor();
     assert.deepEqual(preview.calls, []);
     assert.deepEqual(await preview.page.evaluate(() => document.documentElement.lang), 'zh-CN');
   } finally {
