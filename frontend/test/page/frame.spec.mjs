@@ -36,6 +36,23 @@ test('a sentence from the speak dialog raises the queue count', async () => {
   assert.equal(await live.h.page.locator('dialog[open]').count(), 0);
 });
 
+test('typing with an input method does not close the speak dialog', async () => {
+  const page = live.h.page;
+  await page.getByRole('button', {name: '说一句话'}).click();
+  const area = page.locator('#speak-text');
+  await area.focus();
+  const compose = (type) => area.evaluate((element, kind) => element.dispatchEvent(new CompositionEvent(kind, {bubbles: true})), type);
+  await compose('compositionstart');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('dialog[open]').count(), 1);
+  await compose('compositionend');
+  await page.keyboard.press('Escape');  // within 80 ms of the composition's end
+  assert.equal(await page.locator('dialog[open]').count(), 1);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await page.keyboard.press('Escape');
+  await page.locator('dialog[open]').waitFor({state: 'detached'});
+});
+
 test('the lock screen refuses a wrong password and accepts the right one', async () => {
   assert.equal((await live.h.call('configure_history_password', {password: 'correct horse'})).ok, true);
   await live.h.page.reload();
