@@ -25,7 +25,7 @@ pkg_check_modules(GDK_PIXBUF REQUIRED IMPORTED_TARGET gdk-pixbuf-2.0)
 # development libraries.
 find_path(TOVU_OPENCV_INCLUDE_DIR opencv2/videoio.hpp PATH_SUFFIXES opencv4 REQUIRED)
 set(TOVU_OPENCV_LIBRARIES "")
-foreach(module core imgproc imgcodecs videoio)
+foreach(module core imgproc imgcodecs videoio objdetect dnn)
   find_library(TOVU_OPENCV_${module} opencv_${module} REQUIRED)
   list(APPEND TOVU_OPENCV_LIBRARIES ${TOVU_OPENCV_${module}})
 endforeach()

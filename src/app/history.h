@@ -108,11 +108,10 @@ boost::asio::awaitable<Result<void>> unlock_with_password(core::Core& core, std:
 // The presence action "verify": the face check's result object, which
 // names the owner with "outcome" "owner" and "applied" true.
 using FaceCheck = std::function<boost::asio::awaitable<json::Value>()>;
-// Without the face subsystem no check can name the owner.
-boost::asio::awaitable<json::Value> no_face_check();
-// Unlocks history for the requesting session when the face check names the
-// owner and nothing locked history in the meantime.
-boost::asio::awaitable<Result<void>> unlock_with_face(core::Core& core, FaceCheck check = no_face_check);
+// Unlocks history for the requesting session when the face check (unset:
+// the core's presence action "verify") names the owner and nothing locked
+// history in the meantime.
+boost::asio::awaitable<Result<void>> unlock_with_face(core::Core& core, FaceCheck check = {});
 // Sets (or, empty, removes) the password; the session that set it stays unlocked.
 boost::asio::awaitable<Result<void>> configure_password(core::Core& core, std::string password);
 // Locks history for the requesting session, for everyone without one.

@@ -139,18 +139,27 @@ boost::asio::awaitable<Result<void>> configure_password(core::Core& core, std::s
   co_return Result<void>{};
 }
 
-boost::asio::awaitable<json::Value> no_face_check() {
-  json::Object answer;
-  answer.emplace("outcome", "unavailable");
-  answer.emplace("applied", false);
-  co_return json::Value(std::move(answer));
+namespace {
+
+// The core's own verification; a refused one names nobody.
+boost::asio::awaitable<json::Value> verify_owner(core::Core& core) {
+  std::string action = "verify";
+  auto answer = co_await core.presence_action(std::move(action), false);
+  if (!answer) co_return json::Value::object();
+  co_return std::move(*answer);
 }
+
+}  // namespace
 
 boost::asio::awaitable<Result<void>> unlock_with_face(core::Core& core, FaceCheck check) {
   auto held = co_await core.history_action_lock().lock();
   const std::uint64_t revision = core.runtime().lock_anyway()->history.revision();
-  if (!check) check = no_face_check;
-  const json::Value result = co_await check();
+  json::Value result;
+  if (check) {
+    result = co_await check();
+  } else {
+    result = co_await verify_owner(core);
+  }
   const json::Value* outcome = result.find("outcome");
   const json::Value* applied = result.find("applied");
   const bool owner = outcome && outcome->as_string() && *outcome->as_string() == "owner" && applied &&

@@ -12,6 +12,7 @@
 #include "app/core/core.h"
 #include "app/snapshot/snapshot.h"
 #include "control/actions/actions.h"
+#include "control/actions/mail_source.h"
 #include "control/dispatch/table.h"
 #include "control/params/read.h"
 #include "domain/reminders/page.h"
@@ -32,12 +33,6 @@ constexpr std::uint32_t kDefaultReminderPage = 50;
 constexpr std::uint32_t kMaxReminderPage = 100;
 
 Answer failure(std::string_view text) { return std::unexpected(std::string(text)); }
-
-// A row whose subsystem is missing: its history guard, then the fixed text.
-asio::awaitable<Answer> interim(app::core::Core& core) {
-  if (auto refused = actions::guard(core)) co_return *refused;
-  co_return actions::unavailable();
-}
 
 asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery query) {
   if (!query.offset && !query.limit && !query.include_plans) co_return co_await actions::get_reminders(core);
@@ -209,18 +204,24 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::replay_mail_review_summary:
       co_return co_await actions::replay_mail_review_summary(
           core, take<params::ReplayMailReviewSummaryParams>(read));
+    case Method::plan_mail_review:
+      co_return co_await actions::plan_mail_review(core, take<params::PlanMailReviewParams>(read));
+    case Method::start_mail_review:
+      co_return co_await actions::start_mail_review(core, take<params::IdParams>(read));
+    case Method::get_mail_review_body:
+      co_return co_await actions::get_mail_review_body(core, take<params::MailReviewBodyParams>(read));
     case Method::retry_full_translation:
       co_return co_await actions::retry_full_translation(core, take<params::IdParams>(read));
     case Method::get_summary_evidence:
       co_return co_await actions::get_summary_evidence(core, take<params::SummaryEvidenceParams>(read));
-    case Method::mail_setup:
-    case Method::plan_mail_review:
-    case Method::start_mail_review:
-    case Method::get_mail_review_body:
     case Method::get_mail_original:
+      co_return co_await actions::get_mail_original(core, take<params::MailOriginalParams>(read));
     case Method::recover_mail_summary:
+      co_return co_await actions::recover_mail_summary(core, take<params::MailOriginalParams>(read));
+    case Method::mail_setup:
+      co_return co_await actions::mail_setup(core, take<params::MailSetupParams>(read));
     case Method::prepare_reading_points:
-      co_return co_await interim(core);
+      co_return co_await actions::prepare_reading_points(core, take<params::PrepareReadingPointsParams>(read));
   }
   co_return failure("Unknown action");
 }

@@ -38,6 +38,8 @@
 #include "storage/private_files.h"
 #include "storage/recovery/recovery.h"
 #include "storage/service_log.h"
+#include "app/local_api.h"
+#include "integrations/api/api.h"
 
 namespace tovu::service {
 namespace {
@@ -287,6 +289,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
     tovu_native_initialize();
     app::core::install_native_callbacks(*core);
     workers = app::core::spawn_workers(*core);
+    workers.push_back(runtime->spawn(integrations::api::serve(app::local_api::host(*core)), "local-api"));
   }
   if (spec->gui_app && !options.background) runtime->spawn(launch_gui_task(host), "launch-gui");
 

@@ -3,6 +3,7 @@
 // with the event on the script's standard input, and a cancellation over
 // the socket stops a script that sleeps.
 #include <gtest/gtest.h>
+#include <boost/asio/ip/tcp.hpp>
 #include <signal.h>
 #include <sys/stat.h>
 
@@ -17,6 +18,7 @@
 #include "storage/db/automation.h"
 #include "storage/db_fixture.h"
 #include "support/control_call.h"
+#include "support/curl.h"
 #include "support/service_process.h"
 
 namespace tovu {
@@ -124,6 +126,46 @@ TEST_F(ServiceAutomation, AMessageRunsTheRuleAndACancellationStopsTheScript) {
   EXPECT_EQ(field("automations.run", sleeping, "error"), std::string(storage::db::automation::kStoppedOnRequest));
   EXPECT_EQ(field("operations.get", sleeping, "state"), "outcome_unknown");
   EXPECT_TRUE(eventually([&] { return ::kill(pid, 0) != 0; }, 5s));
+  stop();
+}
+
+// A script on this machine posts an event to the local API with its
+// source's token; the rule runs once with that event and that source.
+TEST_F(ServiceAutomation, AnEventPostedToTheLocalApiRunsTheRule) {
+  start();
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+  const std::string port = std::to_string(probe.local_endpoint().port());
+  probe.close();
+  auto settings = testing::call(data(), "settings.get", "settings-1", json::Value::object());
+  ASSERT_TRUE(settings) << settings.error().message;
+  auto saved = testing::call(data(), "update_settings", "settings-2",
+                             *json::parse(R"({"patch":{"server":{"enabled":true,"host":"127.0.0.1","port":)" + port + "}}}"),
+                             settings->find("revision")->as_u64());
+  ASSERT_TRUE(saved) << saved.error().message;
+
+  auto created = call("create_source", "source-1", R"({"name":"hooks","kind":"webhook"})");
+  ASSERT_TRUE(created) << created.error().message;
+  const std::string token = *created->find("token")->as_string();
+  json::Value source = *created->find("source");
+  const std::string source_id = *source.find("id")->as_string();
+  source["enabled"] = true;  // a new source starts switched off
+  json::Value enable = json::Value::object();
+  enable["source"] = std::move(source);
+  auto enabled = testing::call(data(), "save_source", "source-2", enable);
+  ASSERT_TRUE(enabled) << enabled.error().message;
+
+  const std::string rule = save_rule("echo", script("echo.sh", "cat > " + file("in").string() + "; printf ran"));
+  const std::string answer = testing::curl({"--fail-with-body", "http://127.0.0.1:" + port + "/v1/events", "-H",
+                                            "Authorization: Bearer " + token, "-H", "Content-Type: application/json",
+                                            "--data", R"({"title":"Build","text":"The build is green"})"});
+  ASSERT_NE(answer.find("job_id"), std::string::npos) << answer;
+  const std::string run = run_of(rule);
+  EXPECT_TRUE(eventually([&] { return field("automations.run", run, "state") == "succeeded"; }));
+  EXPECT_EQ(field("automations.run", run, "output"), "ran");
+  const std::string input = read_file(file("in"));
+  EXPECT_TRUE(input.ends_with(R"(,"event":"message.received","source_id":")" + source_id + "\"}\n")) << input;
+  EXPECT_NE(input.find("The build is green"), std::string::npos) << input;
   stop();
 }
 

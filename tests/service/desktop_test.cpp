@@ -2,6 +2,8 @@
 // private system bus and a PulseAudio server with null sinks.
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +18,7 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "support/control_call.h"
+#include "support/curl.h"
 #include "support/package_fixture.h"
 #include "support/service_process.h"
 #include "tests/native/desktop_servers.h"
@@ -342,6 +345,82 @@ TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
                   .exit.success());
   EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "skipped"; }))
       << json::write_compact(job_row(data, job));
+
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
+}
+
+}  // namespace
+}  // namespace tovu
+
+namespace tovu {
+namespace {
+
+using testing::curl;
+
+// The speak example of the connections view, run with curl against the
+// service with its workers: the item is accepted, spoken by the system
+// voice into the null sink and reported as played to its end.
+TEST(ServiceDesktop, TheLocalApiSpeakExampleIsSpokenToItsEnd) {
+  desktop::LogindBus bus;
+  ASSERT_TRUE(bus.ready());
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  desktop::XServer x;
+  ASSERT_TRUE(x.ready());
+  DesktopService service(bus, "s7");
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+  const std::uint16_t port = probe.local_endpoint().port();
+  probe.close();
+  auto saved = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"off",)"
+                                    R"("server":{"enabled":true,"host":"127.0.0.1","port":)" +
+                                        std::to_string(port) + "}}");
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+  auto diagnostics = call(data, "diagnostics.get", "diagnostics-1");
+  ASSERT_TRUE(diagnostics.has_value()) << diagnostics.error().message;
+  EXPECT_EQ(*diagnostics->find("api_running"), json::Value(true));
+  EXPECT_EQ(json::write_compact(*diagnostics->find("api_bound")),
+            R"({"enabled":true,"host":"127.0.0.1","port":)" + std::to_string(port) + "}");
+
+  auto created = call(data, "create_source", "source-1", parsed(R"({"name":"脚本","kind":"webhook"})"));
+  ASSERT_TRUE(created.has_value()) << created.error().message;
+  const json::Value* made = created->find("value");
+  ASSERT_NE(made, nullptr) << json::write_compact(*created);
+  const std::string token = text_of(*made, "token");
+  ASSERT_FALSE(token.empty()) << json::write_compact(*created);
+  // A new source starts switched off; the user switches it on.
+  json::Value source = *made->find("source");
+  source["enabled"] = true;
+  json::Object enable;
+  enable.emplace("source", std::move(source));
+  auto enabled = call(data, "save_source", "source-2", json::Value(std::move(enable)));
+  ASSERT_TRUE(enabled.has_value()) << enabled.error().message;
+  ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "present"; }));
+
+  const std::string base = "http://127.0.0.1:" + std::to_string(port);
+  const std::string accepted =
+      curl({"--fail-with-body", base + "/v1/speak", "-H", "Authorization: Bearer " + token, "-H",
+            "Idempotency-Key: 3b0f7c1e-8d1a-4d47-9a41-5f2a7e0c9d11", "-H", "Content-Type: application/json",
+            "--data", R"({"text":"代码已经整理完成了","ttl_seconds":3600})"});
+  auto answer = json::parse(accepted);
+  ASSERT_TRUE(answer.has_value()) << accepted;
+  const std::string job = text_of(*answer, "job_id");
+  ASSERT_FALSE(job.empty()) << accepted;
+
+  // Followed as a script would, twice a second (well inside the request windows).
+  json::Value status;
+  for (int i = 0; i < 60 && text_of(status, "status") != "completed"; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    auto read = json::parse(curl({"--fail-with-body", base + "/v1/jobs/" + job, "-H", "Authorization: Bearer " + token}));
+    if (read) status = *read;
+  }
+  ASSERT_EQ(text_of(status, "status"), "completed") << json::write_compact(status);
+  EXPECT_EQ(text_of(status, "delivery_mode"), "audio") << json::write_compact(status);
+  EXPECT_EQ(*status.find("playback_completed"), json::Value(true)) << json::write_compact(status);
 
   service.process->signal(SIGTERM);
   EXPECT_EQ(service.process->wait().exit.code, 0);

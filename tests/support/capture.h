@@ -19,23 +19,28 @@ class LogCapture {
   LogCapture() {
     {
       std::lock_guard lock(mutex_);
-      lines_.clear();
+      stored().clear();
     }
     log::set_sink(&LogCapture::sink);
   }
   ~LogCapture() { log::set_sink(nullptr); }
   std::vector<std::string> lines() const {
     std::lock_guard lock(mutex_);
-    return lines_;
+    return stored();
   }
 
  private:
   static void sink(log::Level, std::string_view line) noexcept {
     std::lock_guard lock(mutex_);
-    lines_.emplace_back(line);
+    stored().emplace_back(line);
+  }
+  // Never destroyed: runtime threads a test leaves running may still log
+  // while the process exits.
+  static std::vector<std::string>& stored() {
+    static auto* lines = new std::vector<std::string>();
+    return *lines;
   }
   static inline std::mutex mutex_;
-  static inline std::vector<std::string> lines_;
 };
 
 class UsageCapture {

@@ -50,13 +50,15 @@ inline platform::package::Manifest fixture_manifest() {
 // its environment in `gui_record`.
 inline void make_bundle(const std::filesystem::path& app, const std::optional<std::filesystem::path>& service = {},
                         const std::filesystem::path& gui_record = "/dev/null",
-                        const std::optional<std::string>& team = std::nullopt) {
+                        const std::optional<std::string>& team = std::nullopt,
+                        const std::optional<std::filesystem::path>& cli = std::nullopt) {
   namespace package = platform::package;
   write_file(app / "Contents/Info.plist", info_plist(package::kIdentifier, "tovu-service"));
   std::filesystem::create_directories(app / "Contents/MacOS");
   if (service) std::filesystem::create_hard_link(*service, app / package::kServicePath);
   else write_file(app / package::kServicePath, "service");
-  write_file(app / package::kCliPath, "cli");
+  if (cli) std::filesystem::create_hard_link(*cli, app / package::kCliPath);
+  else write_file(app / package::kCliPath, "cli");
   write_file(app / package::kManifestPath, fixture_manifest().write_json());
   std::filesystem::create_directories(app / package::kResourcesPath / "models");
   std::filesystem::create_directories(app / package::kResourcesPath / "native");

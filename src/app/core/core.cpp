@@ -11,7 +11,7 @@
 #include "storage/config_file.h"
 #include "storage/env_file/store.h"
 #include "storage/config/environment.h"
-#include "storage/face/profile.h"
+#include "platform/face/identity.h"
 #include "storage/recovery/recovery.h"
 
 namespace tovu::app::core {
@@ -112,7 +112,7 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   if (auto refreshed = co_await database.refresh(); !refreshed) co_return fail(refreshed.error());
   const bool muted = settings->muted;
   platform::native::set_ui_language(settings->output_language);
-  const auto profile = storage::face::identity_profile_status(data_dir);
+  const auto profile = platform::face::identity_profile_status();
 
   std::shared_ptr<Core> core(new Core(std::move(database), *runtime_handle, std::move(*settings),
                                       std::move(options)));

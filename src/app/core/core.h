@@ -40,12 +40,13 @@
 #include "domain/model/settings/settings.h"
 #include "integrations/services/speech/credentials.h"
 #include "platform/face/verify.h"
+#include "platform/native/capabilities.h"
 #include "storage/db/database.h"
 #include "storage/db/intake.h"
 
 namespace tovu::app::core {
 
-class Core {
+class Core : public std::enable_shared_from_this<Core> {
  public:
   // Checks the options and the installation receipt, opens the database
   // (schema and upgrades applied), sets up the replay fence when a receipt
@@ -199,6 +200,10 @@ class Core {
   using VerificationUnit = std::function<Result<platform::face::Outcome>(
       const std::string& action, const std::shared_ptr<std::atomic<bool>>& keep_going)>;
   void set_verification_unit(VerificationUnit unit) { verification_unit_ = std::move(unit); }
+  // The program that opens a system settings pane (set before the core is
+  // shared; tests give a recording one).
+  const std::filesystem::path& settings_program() const { return settings_program_; }
+  void set_settings_program(std::filesystem::path program) { settings_program_ = std::move(program); }
 
  private:
   Core(storage::db::Database db, ::tovu::runtime::Runtime& runtime_handle,
@@ -251,6 +256,7 @@ class Core {
   PrefetchTable prefetches_;
   ::tovu::runtime::AsyncMutex playback_lock_{lock_order::kPlayback};
   VerificationUnit verification_unit_;
+  std::filesystem::path settings_program_{std::string(platform::native::kSettingsProgram)};
 };
 
 // Which MiniMax slot the configured MiniMax service belongs to.

@@ -67,9 +67,9 @@ boost::asio::awaitable<Result<json::Value>> Core::presence_action(std::string ac
   const domain::model::settings::Settings settings = *settings_.lock_anyway();
   VerificationUnit unit = verification_unit_;
   if (!unit) {
-    unit = [resources = resources_dir_, data = data_dir_, camera = settings.camera_device_id](
+    unit = [resources = resources_dir_, camera = settings.camera_device_id](
                const std::string& name, const std::shared_ptr<std::atomic<bool>>& keep_going) {
-      return platform::face::verification_unit(name, resources, data, camera, keep_going);
+      return platform::face::verification_unit(name, resources, camera, keep_going);
     };
   }
   auto work = [unit = std::move(unit), action, flag]() -> Result<platform::face::Outcome> {

@@ -7,6 +7,7 @@
 #include "app/automation/automation.h"
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
+#include "app/live_sms/live_sms.h"
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/presence/worker.h"
 #include "app/scheduler/retention.h"
@@ -46,6 +47,7 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));
   handles.push_back(scheduler::start_retention_task(core));
+  handles.push_back(live_sms::start_task(core));
   handles.push_back(automation::start_task(core));
   return handles;
 }

@@ -5,6 +5,7 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/executor_work_guard.hpp>
 #include <boost/asio/io_context.hpp>
+#include <boost/asio/multiple_exceptions.hpp>
 #include <boost/asio/post.hpp>
 #include <boost/asio/strand.hpp>
 #include <boost/system/system_error.hpp>
@@ -408,6 +409,10 @@ class TaskCompletion {
     } catch (const boost::system::system_error& failure) {
       if (failure.code() == asio::error::operation_aborted) return TaskEnd::cancelled;
       log_failure(typeid(failure));
+    } catch (const asio::multiple_exceptions& both) {
+      // A race of two waits stopped while both ran: each ended with the
+      // abort, and the first tells how the task ended.
+      return classify(both.first_exception());
     } catch (const std::exception& failure) {
       log_failure(typeid(failure));
     } catch (...) {

@@ -71,6 +71,8 @@ std::string collapse_white_space(std::string_view text);
 std::string to_lower(std::string_view text);
 // Lower-cases A-Z only; every other byte is kept, so offsets stay the same.
 std::string ascii_lower(std::string_view text);
+// Upper-cases a-z only, the same way.
+std::string ascii_upper(std::string_view text);
 
 // Equal once A-Z are lower-cased in both; every other byte must match as it
 // stands. Copies nothing (and needs no ICU).

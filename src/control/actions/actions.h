@@ -80,8 +80,6 @@ Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextPa
 Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params);
 Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams params);
 Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams params);
-// SHA-256 of the batch's text form as sent (fields in declared order).
-std::string batch_fingerprint(const domain::reminders::Batch& batch);
 
 // ---- devices.cpp: permissions, player, presence, camera, output devices ----
 Task<Answer> get_permissions(Core& core);
@@ -118,6 +116,12 @@ Task<Answer> enqueue_mail_review_summary(Core& core, params::IdParams params);
 Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSummaryParams params);
 Task<Answer> retry_full_translation(Core& core, params::IdParams params);
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params);
+
+// ---- mail_review.cpp: planning and starting a mail review, a member's body ----
+Task<Answer> plan_mail_review(Core& core, params::PlanMailReviewParams params);
+// Spawns the run's work in the core's background tasks and answers null.
+Task<Answer> start_mail_review(Core& core, params::IdParams params);
+Task<Answer> get_mail_review_body(Core& core, params::MailReviewBodyParams params);
 
 // ---- sources.cpp: sources and their access tokens ----
 Task<Answer> create_source(Core& core, params::CreateSourceParams params);

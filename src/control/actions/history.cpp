@@ -26,8 +26,7 @@ Task<Answer> lock_history(Core& core) {
   co_return json::Value(nullptr);
 }
 
-// The face check of this build (app/history.h) names no owner until the
-// face subsystem exists.
+// The core's own face verification names the owner (app/history.h).
 Task<Answer> unlock_history_face(Core& core) {
   auto unlocked = co_await app::history::unlock_with_face(core);
   if (!unlocked) co_return failed(unlocked.error().message);

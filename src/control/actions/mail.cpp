@@ -1,21 +1,23 @@
 // Mail drafts, mail review and mail content. A draft discard removes the
 // draft and then runs the credential clean-up, whose failure is only
-// logged. The mail review rows answer from the mail store; reading missing
-// headers from the server belongs to the mail integration (missing_headers
-// below reads nothing yet).
+// logged. The mail review rows answer from the mail store; a page whose
+// mails lack their headers has them read from the server first.
 #include <utility>
 #include <vector>
 
 #include "app/core/core.h"
 #include "app/core/playback/manual_play.h"
+#include "app/mail_review/original_mailbox.h"
 #include "base/context/context.h"
 #include "base/log.h"
 #include "control/actions/actions.h"
+#include "domain/mail_review/keys.h"
 #include "domain/mail_review/review_item.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
+#include "integrations/mail/tasks.h"
 #include "storage/db/mail_review.h"
 #include "storage/db/review_delivery.h"
 #include "storage/db/review_reuse.h"
@@ -34,6 +36,7 @@ constexpr std::string_view kSourceDeleted = "原邮箱来源已删除，不能�
 constexpr std::string_view kNoSummary = "汇总未生成，请检查回顾状态";
 constexpr std::string_view kOtherLanguage = "这次回顾使用其他语言，请按当前语言重新检查日期范围";
 constexpr std::string_view kUnlockComputer = "请先解锁电脑";
+constexpr std::string_view kHeaderReadFailed = "标题读取失败：";
 
 json::Value run_value(const ReviewRun& run) {
   return domain::record::to_value(run, domain::mail_review::review_run_table());
@@ -70,10 +73,29 @@ Task<Answer> review_entry(Core& core, ReviewRun run) {
   co_return entry;
 }
 
-// Reading the headers the page lacks from the mail server, storing them
-// and listing the page again is the mail integration's; until it exists
-// the page is answered as stored.
-Task<Result<void>> missing_headers(Core&, const std::string&, std::vector<std::uint32_t>) {
+// The headers the page lacks, read from the mail server and stored; a
+// mailbox that cannot be resolved or a failed read is stored on each of
+// those mails as a body error.
+Task<Result<void>> missing_headers(Core& core, const std::string& run_id, std::vector<std::uint32_t> uids) {
+  auto run = co_await core.db().load_review(run_id);
+  if (!run) co_return fail(std::move(run.error()));
+  std::string failure;
+  auto config = co_await app::mail_review::original_mailbox(core.db(), *run);
+  if (config) {
+    auto headers = co_await integrations::mail::history::read_headers(uids, std::move(*config), run->uid_validity);
+    if (headers) {
+      co_return co_await core.db().store_mail_headers(run->id, run->account, run->mailbox, run->uid_validity,
+                                                      std::move(uids), std::move(*headers));
+    }
+    failure = headers.error().message;
+  } else {
+    failure = config.error().message;
+  }
+  for (std::uint32_t uid : uids) {
+    const std::string key = domain::mail_review::identity(run->account, run->mailbox, run->uid_validity, uid);
+    storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{std::string(kHeaderReadFailed) + failure}};
+    if (auto stored = co_await core.db().store_mail_body(run->id, key, std::move(load)); !stored) co_return stored;
+  }
   co_return Result<void>{};
 }
 
@@ -118,6 +140,8 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
   if (!headless.empty()) {
     auto read = co_await missing_headers(core, params.id, std::move(headless));
     if (!read) co_return failed(read.error().message);
+    items = co_await core.db().review_member_items(params.id, params.category, params.before);
+    if (!items) co_return failed(items.error().message);
   }
   json::Value next(nullptr);
   if (items->size() > kReviewPage) {

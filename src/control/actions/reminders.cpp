@@ -12,7 +12,6 @@
 #include "control/actions/actions.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
-#include "base/digest.h"
 #include "domain/model/jobs/incoming.h"
 #include "domain/record/record.h"
 #include "domain/reminders/batch.h"
@@ -41,12 +40,6 @@ json::Value plan_values(const std::vector<domain::reminders::Plan>& plans) {
 }
 
 }  // namespace
-
-// The fingerprint of a batch as it was sent: the SHA-256 of its text form,
-// fields in declared order.
-std::string batch_fingerprint(const domain::reminders::Batch& batch) {
-  return digest::sha256_hex(domain::record::to_text(batch, domain::reminders::batch_table()));
-}
 
 Task<Answer> create_reminder(Core& core, params::CreateReminderParams params) {
   if (auto refused = guard(core)) co_return *refused;
@@ -115,7 +108,7 @@ Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextPa
 
 Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  std::string fingerprint = batch_fingerprint(params.batch);
+  std::string fingerprint = domain::reminders::batch_fingerprint(params.batch);
   auto plans = co_await core.db().create_batch("local-ui", std::move(params.batch), std::move(fingerprint),
                                                context::operation_id(), domain::model::now_ms());
   if (!plans) co_return failed(plans.error().message);

@@ -11,8 +11,10 @@
 #include "app/core/sources.h"
 #include "base/text/unicode.h"
 #include "control/actions/actions.h"
+#include "platform/face/identity.h"
 #include "domain/calendar_ics/address.h"
 #include "domain/model/speech/openai.h"
+#include "integrations/calendar_ics/cache.h"
 #include "storage/config_file.h"
 #include "storage/db/credentials/save.h"
 #include "storage/db/credentials/state.h"
@@ -58,8 +60,8 @@ void after_save(Core& core, std::string_view name, bool removing_or_set,
       settings->calendar_ics_url.clear();
     }
     if (had_address) core.changed();
-    // The calendar download cache belongs to the calendar worker, which
-    // re-reads the address when woken.
+    // A document cached for the old address must not stand for the new one.
+    integrations::calendar_ics::clear_cache();
     core.wake_source_workers();
   }
   core.credentials_changed(true);
@@ -153,7 +155,11 @@ Task<Answer> migrate_legacy_credentials(Core& core) {
   auto outcome = co_await core.runtime_handle().spawn_blocking(std::move(migrate));
   if (!outcome) co_return failed("旧凭据迁移任务异常");
   const Result<void>& migrated = *outcome;
-  // The face profile's file identity has nothing to refresh in this build.
+  // A migrated profile file is read again by the next reader.
+  if (auto refreshed = co_await core.runtime_handle().spawn_blocking(&platform::face::refresh_file_identity);
+      !refreshed) {
+    co_return failed(refreshed.error().message);
+  }
   if (auto rebound = co_await core.db().refresh_source_bindings(); !rebound) co_return failed(rebound.error().message);
   if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
   core.credentials_changed(true);

@@ -64,7 +64,7 @@ Task<Answer> await_listener(Core& core, const domain::model::settings::ServerSet
       running = runtime->api_running;
     }
     if (!bound && !saved.enabled) co_return json::Value(nullptr);
-    if (running && bound && bound->first == saved.host && bound->second == saved.port &&
+    if (saved.enabled && running && bound && bound->first == saved.host && bound->second == saved.port &&
         co_await accepts(bound->second)) {
       co_return json::Value(nullptr);
     }

@@ -263,8 +263,16 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
         co_return refuse(errors::kLinkTarget);
       }
     }
-    // No playback is followed by the runtime yet, so "player_action" and
-    // "check_and_speak" link no observed target.
+    if (method == "player_action" || method == "check_and_speak") {
+      std::optional<std::string> playing;
+      {
+        auto runtime = core.runtime().lock_anyway();
+        playing = runtime->playback.job_id;
+      }
+      if (playing && !co_await db.link_operation(operation_id, "job", *playing, "observed_target")) {
+        co_return refuse(errors::kLinkPlayback);
+      }
+    }
     if (method == "recheck_sms" || method == "recheck_notifications") {
       const std::string_view kind = method == "recheck_sms" ? "sms" : "notification";
       auto sources = co_await db.sources();

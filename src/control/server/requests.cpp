@@ -177,10 +177,15 @@ asio::awaitable<Outcome> diagnostics_get(ServerState& state) {
     json::Object answer;
     {
       auto runtime = core.runtime().lock_anyway();
-      // The local API reports itself once its subsystem runs; until then
-      // it is not serving.
-      answer.emplace("api_running", false);
-      answer.emplace("api_bound", nullptr);
+      json::Value bound(nullptr);
+      if (runtime->api_bound) {
+        domain::model::settings::ServerSettings server;
+        server.host = runtime->api_bound->first;
+        server.port = runtime->api_bound->second;
+        bound = server.to_json_value();
+      }
+      answer.emplace("api_running", runtime->api_running);
+      answer.emplace("api_bound", std::move(bound));
       answer.emplace("capabilities", std::move(capabilities));
       answer.emplace("data_dir", core.data_dir().string());
       answer.emplace("log_dir", core.log_dir().string());

@@ -43,6 +43,12 @@ std::optional<Kind> kind_from_name(std::string_view name) { return kind_names().
 std::optional<Route> route_from_name(std::string_view name) { return route_names().find(name); }
 std::optional<Client> client_from_name(std::string_view name) { return client_names().find(name); }
 
+std::string_view title_of(Kind kind) {
+  static constexpr std::array<std::string_view, 10> kTitles = {
+      "Started", "Permission", "Answered", "Input", "Finished", "Cancelled", "Failed", "Ended", "Report", "Test"};
+  return kTitles[std::to_underlying(kind)];
+}
+
 std::string_view client_label(Client client) {
   static constexpr std::array<std::string_view, 8> kLabels = {
       "Claude Code", "Codex", "Cursor", "MCP", "OpenCode", "Gemini CLI", "Copilot CLI", "TOVU"};

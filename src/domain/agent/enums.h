@@ -33,6 +33,9 @@ enum class Client { claude, codex, cursor, mcp, open_code, gemini, copilot, tovu
 std::string_view name_of(Kind kind);
 std::string_view name_of(Route route);
 std::string_view name_of(Client client);
+// The capitalised name of a kind ("Started", "Permission", ...), as event
+// identities of hook signals spell it.
+std::string_view title_of(Kind kind);
 
 // The value a name stands for; nothing for any other text.
 std::optional<Kind> kind_from_name(std::string_view name);

@@ -32,13 +32,19 @@ const record::Table<SmsCounts>& sms_counts_table() {
   return table;
 }
 
-std::string watermark_key(const jobs::Source& source) {
+std::string watermark_key(const jobs::Source& source) { return watermark_key(source.id, read_epoch(source)); }
+
+std::string watermark_key(std::string_view source_id, std::string_view epoch) {
   std::string key = "sms-watermark:";
-  key.append(source.id).push_back(':');
+  key.append(source_id).push_back(':');
+  key.append(epoch);
+  return key;
+}
+
+std::string read_epoch(const jobs::Source& source) {
   const json::Value* epoch = source.config.find("sms_epoch");
   const std::string* text = epoch != nullptr ? epoch->as_string() : nullptr;
-  key.append(text != nullptr ? std::string_view(*text) : std::string_view("initial"));
-  return key;
+  return text != nullptr ? *text : std::string("initial");
 }
 
 std::string counts_key(std::string_view source_id) {

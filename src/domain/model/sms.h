@@ -53,6 +53,9 @@ const record::Table<SmsCounts>& sms_counts_table();
 // The `meta` keys: "sms-watermark:" id ":" epoch, the epoch being the
 // config's "sms_epoch" string or "initial" when it has none; "sms-counts:" id.
 std::string watermark_key(const jobs::Source& source);
+std::string watermark_key(std::string_view source_id, std::string_view epoch);
+// The source's read epoch: its config's "sms_epoch" string, else "initial".
+std::string read_epoch(const jobs::Source& source);
 std::string counts_key(std::string_view source_id);
 
 }  // namespace tovu::domain::model::sms

@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/digest.h"
 #include "domain/record/record.h"
 #include "domain/record/tagged.h"
 
@@ -165,5 +166,7 @@ const PlanRecord& plan_record() {
 Result<Batch> batch_from_body(std::string_view body, std::string& failing_path) {
   return record::from_text_tracked(body, batch_table(), failing_path);
 }
+
+std::string batch_fingerprint(const Batch& batch) { return digest::sha256_hex(record::to_text(batch, batch_table())); }
 
 }  // namespace tovu::domain::reminders

@@ -58,6 +58,11 @@ const PlanRecord& plan_record();
 // ("plans[0].title"; "." for the body itself).
 Result<Batch> batch_from_body(std::string_view body, std::string& failing_path);
 
+// The fingerprint under which a batch is created once: the SHA-256 (64
+// lower-case hex digits) of its text form, keys in declared order, so that
+// white space and key order of the request do not count.
+std::string batch_fingerprint(const Batch& batch);
+
 }  // namespace tovu::domain::reminders
 
 #endif  // TOVU_DOMAIN_REMINDERS_RECORDS_H_

@@ -63,6 +63,14 @@ boost::asio::awaitable<Result<std::vector<MailMessage>>> read_headers(std::vecto
   co_return result;
 }
 
+boost::asio::awaitable<Result<HistoryRange>> read_range(MailConfig config, std::string since, std::string before) {
+  auto work = [config = std::move(config), since = std::move(since), before = std::move(before)] {
+    return run_history_range(config, since, before);
+  };
+  auto result = co_await run_blocking<HistoryRange>("历史范围检查", std::move(work));
+  co_return result;
+}
+
 boost::asio::awaitable<Result<std::vector<MailMessage>>> read_bodies(MailConfig config, std::vector<std::uint32_t> uids,
                                                                      std::uint32_t uid_validity) {
   if (uids.size() > kBodyBatchLimit) co_return fail(std::string(kBodyBatchTooLarge));
@@ -70,6 +78,18 @@ boost::asio::awaitable<Result<std::vector<MailMessage>>> read_bodies(MailConfig 
     return run_read_history(config, uid_validity, uids);
   };
   auto result = co_await run_blocking<std::vector<MailMessage>>("历史邮件读取", std::move(work));
+  co_return result;
+}
+
+boost::asio::awaitable<Result<MailMessage>> read_original(MailConfig config, std::shared_ptr<OriginalReadState> state,
+                                                          std::uint32_t uid_validity, std::uint32_t uid) {
+  // The work keeps the state alive: it may run on after its caller gave up.
+  auto work = [config = std::move(config), state = std::move(state), uid_validity, uid]() -> Result<MailMessage> {
+    auto interrupt = IdleInterrupt::create("original-read", state->registry, state->generation, 0);
+    if (!interrupt) return fail(std::move(interrupt.error()));
+    return run_read_original(config, std::move(*interrupt), uid_validity, uid);
+  };
+  auto result = co_await run_blocking<MailMessage>("原文读取线程", std::move(work));
   co_return result;
 }
 

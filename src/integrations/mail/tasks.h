@@ -8,18 +8,23 @@
 // `history::read_headers` refuses more than 5000 UIDs ("邮件范围过大") and
 // answers an empty list for none, both without a connection;
 // `history::read_bodies` refuses more than 50 ("历史读取批次过大").
+// `history::read_range` is the range check of a review: the folder's
+// UIDVALIDITY and the UIDs of the search dates.
 #ifndef TOVU_INTEGRATIONS_MAIL_TASKS_H_
 #define TOVU_INTEGRATIONS_MAIL_TASKS_H_
 
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "base/error.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/model/jobs/mail_config.h"
+#include "integrations/mail/original_read.h"
+#include "integrations/mail/stages.h"
 
 namespace tovu::integrations::mail {
 
@@ -33,8 +38,16 @@ inline constexpr std::size_t kBodyBatchLimit = 50;
 
 boost::asio::awaitable<Result<std::vector<domain::mail_policy::MailMessage>>> read_headers(
     std::vector<std::uint32_t> uids, domain::model::jobs::MailConfig config, std::uint32_t uid_validity);
+boost::asio::awaitable<Result<HistoryRange>> read_range(domain::model::jobs::MailConfig config, std::string since,
+                                                       std::string before);
 boost::asio::awaitable<Result<std::vector<domain::mail_policy::MailMessage>>> read_bodies(
     domain::model::jobs::MailConfig config, std::vector<std::uint32_t> uids, std::uint32_t uid_validity);
+// One original mail, over a connection registered in `state` (the
+// "original-read" interrupt, snapshot 0); worker failures under the label
+// "原文读取线程".
+boost::asio::awaitable<Result<domain::mail_policy::MailMessage>> read_original(
+    domain::model::jobs::MailConfig config, std::shared_ptr<OriginalReadState> state, std::uint32_t uid_validity,
+    std::uint32_t uid);
 
 }  // namespace history
 }  // namespace tovu::integrations::mail

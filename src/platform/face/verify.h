@@ -1,13 +1,16 @@
-// The owner's face check as the service runs it: the model files of the
-// resources directory and the verification unit that the camera presence
-// check and the enrolment actions await.
+// The owner's face check as the service runs it: verification ("verify"),
+// enrolment ("enroll") and adding an angle ("enroll_add") over one camera
+// burst, the model files of the resources directory, and the verification
+// unit that the camera presence check and the enrolment actions await.
 //
 //   auto outcome = platform::face::verification_unit("verify", resources, "default", flag);
 //
-// This build has no face pipeline yet: the unit answers what is decided
-// before any camera work (the action check, "unenrolled" for "verify"
-// without a profile, the enrolment refusals, a missing model file) over the
-// stored profile, and otherwise that the camera is unavailable.
+// A call tries the identity lock and never waits for it: a second call
+// while one runs answers "身份操作正在进行，请稍后". Everything decided from
+// the profile and the model files is decided before the camera opens. Each
+// frame's embedding must be usable for at least 3 frames, one of them among
+// the last two, all within a cosine of 0.7 of their mean; a frame matches
+// the profile when it reaches 0.48 with one stored sample.
 #ifndef TOVU_PLATFORM_FACE_VERIFY_H_
 #define TOVU_PLATFORM_FACE_VERIFY_H_
 
@@ -18,9 +21,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "storage/face/profile.h"
 
 namespace tovu::platform::face {
 
@@ -53,10 +58,24 @@ Result<std::filesystem::path> model_path(const std::filesystem::path& resources,
 // Both model files are there.
 bool models_present(const std::filesystem::path& resources);
 
-// Blocking. A cleared `keep_going` flag answers kCancelled untouched.
+inline constexpr float kMatchSimilarity = 0.48f;
+inline constexpr float kConsistentSimilarity = 0.7f;
+// The cosine of two embeddings of norm 1, summed in index order.
+float similarity(const storage::face::Embedding& a, const storage::face::Embedding& b);
+// Every embedding reaches kConsistentSimilarity with `mean`.
+bool consistent(const std::vector<storage::face::Embedding>& embeddings, const storage::face::Embedding& mean);
+// At least 3 embeddings, each reaching kMatchSimilarity with some sample.
+bool matches_profile(const std::vector<storage::face::Embedding>& embeddings,
+                     const std::vector<storage::face::Embedding>& samples);
+
+// Blocking, on the pool for blocking work (the burst refuses the main
+// thread). An error text, or the outcome.
+Result<Outcome> verify_identity(std::string_view action, const std::filesystem::path& resources,
+                                std::string_view camera_id);
+
+// The same, unless the cleared `keep_going` flag answers kCancelled first.
 Result<Outcome> verification_unit(std::string_view action, const std::filesystem::path& resources,
-                                  const std::filesystem::path& data_dir, std::string_view camera_id,
-                                  const std::shared_ptr<std::atomic<bool>>& keep_going);
+                                  std::string_view camera_id, const std::shared_ptr<std::atomic<bool>>& keep_going);
 
 }  // namespace tovu::platform::face
 

@@ -126,6 +126,9 @@ Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode 
     case OpenMode::read_only_no_follow:
       flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOFOLLOW;
       break;
+    case OpenMode::read_only_outside:
+      flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
+      break;
   }
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
@@ -135,6 +138,17 @@ Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode 
     return error;
   }
   sqlite3_extended_result_codes(handle, 0);
+  if (mode == OpenMode::read_only_outside) {
+    // A file from elsewhere: its views and triggers call no function with
+    // side effects, and no statement may corrupt it by design.
+    int rc_config = sqlite3_db_config(handle, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    if (rc_config == SQLITE_OK) rc_config = sqlite3_db_config(handle, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    if (rc_config != SQLITE_OK) {
+      auto error = engine_error(handle, rc_config);
+      sqlite3_close_v2(handle);
+      return error;
+    }
+  }
   if (const int registered = register_functions(handle); registered != SQLITE_OK) {
     auto error = engine_error(handle, registered);
     sqlite3_close_v2(handle);

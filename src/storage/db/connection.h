@@ -54,6 +54,10 @@ enum class OpenMode {
   read_write_create,
   // Read only, never through a symbolic link: the recovery check.
   read_only_no_follow,
+  // Read only, no SQLite-level mutex, symbolic links followed, for a
+  // database file that another program owns (the Messages store): the
+  // schema is not trusted (trusted_schema OFF) and defensive mode is on.
+  read_only_outside,
 };
 
 class Statement;

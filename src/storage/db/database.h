@@ -48,6 +48,7 @@
 #include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
+#include "storage/db/mail_review_steps.h"
 #include "storage/db/schema.h"
 
 namespace tovu::domain::mail_policy {
@@ -67,6 +68,9 @@ struct MailPresentation;
 struct SpeechPart;
 struct SpeechProgress;
 struct Source;
+}  // namespace tovu::domain::model::jobs
+namespace tovu::domain::model::jobs {
+struct ReadingPoint;
 }  // namespace tovu::domain::model::jobs
 namespace tovu::domain::model::settings {
 struct Settings;
@@ -166,6 +170,9 @@ struct Staging;
 namespace live_mail {
 struct Claim;
 }  // namespace live_mail
+namespace mail_ledger {
+struct LedgerLocation;
+}  // namespace mail_ledger
 
 inline constexpr std::string_view kDatabaseStopped = "数据库已停止";
 inline constexpr std::string_view kChannelClosed = "channel closed";
@@ -608,6 +615,12 @@ class Database {
       std::string key, std::string state,
       std::optional<domain::mail_policy::Analysis> analysis) const;
 
+  // ---- sms.cpp: the live SMS claims ----
+  // Finishes a "claimed" claim with its outcome and counts it for the
+  // source (one transaction); a claim not in "claimed" changes nothing.
+  boost::asio::awaitable<Result<void>> finish_claim(std::string source_id, std::string key, std::string state,
+                                                    std::optional<std::string> failure) const;
+
   // ---- mail_review.cpp: mail review runs ----
   // The run's members: all, analysed ("done" or "expired"), failed.
   boost::asio::awaitable<Result<mail_review::ReviewCounts>> review_progress(
@@ -652,6 +665,34 @@ class Database {
   // Start-up: analyses a stop left "working" fail for a retry, queued and
   // running runs become "interrupted". Not atomic; safe to repeat.
   boost::asio::awaitable<Result<void>> recover_interrupted() const;
+
+  // ---- mail_review_steps.cpp: a review run's steps on one member ----
+  // Claims a pending or failed mail with a stored message or header for
+  // the run; false when another run holds it or it is finished.
+  boost::asio::awaitable<Result<bool>> claim_analysis(std::string key, std::string run_id) const;
+  // Records the outcome under the run's claim (one transaction): "done"
+  // with the analysis (the run owns the summary unless another did first)
+  // and the mail's visibility, or "failed" with the text and no analysis;
+  // nothing once the claim is gone.
+  boost::asio::awaitable<Result<void>> finish_analysis(mail_review::AnalysisOutcome outcome,
+                                                       std::string key, std::string run_id) const;
+  // A pending or failed mail becomes "failed" with the error; any other
+  // state stays, and that is no failure.
+  boost::asio::awaitable<Result<void>> fail_analysis(std::string key, std::string error) const;
+  // The ledger row's analysis; kNoRows without the row.
+  boost::asio::awaitable<Result<std::optional<domain::mail_policy::Analysis>>> stored_analysis(
+      std::string key) const;
+  // Keeps the translation for its language while the ledger still holds
+  // the base analysis (compared in written form) and the base message;
+  // false, with nothing written, when either changed.
+  boost::asio::awaitable<Result<bool>> cache_translation(domain::mail_policy::Analysis translated,
+                                                         std::string key, std::string base_analysis,
+                                                         std::string base_message) const;
+  // The run's members in UID order with their state for its language.
+  boost::asio::awaitable<Result<std::vector<mail_review::MemberState>>> member_states(
+      std::string run_id) const;
+  // The raw ledger row as a review item; kNoRows without it.
+  boost::asio::awaitable<Result<domain::mail_review::ReviewItem>> ledger_item(std::string key) const;
 
   // ---- review_history.cpp: mail review runs as a whole ----
   // Whether the run ever began its analysis (review_history::started).
@@ -1044,6 +1085,20 @@ class Database {
   // and webhook batches only where the source summarises; replays only of
   // an original still there. In the table's order. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> presence_candidate_jobs() const;
+
+  // ---- original_location.cpp: where a stored mail lies on its server ----
+  // The ledger row of the mail key: account, folder, UIDVALIDITY and UID;
+  // no row is the no-row failure. Read.
+  boost::asio::awaitable<Result<mail_ledger::LedgerLocation>> original_location(std::string key) const;
+
+  // ---- reading_finish.cpp: the end of a reading-points task ----
+  // Stores the task's points ("ready") or failure text ("failed") on the
+  // job while its reading still has this key and token (the token then
+  // cleared); false, changing nothing, for a job that is deleted, from a
+  // sender-only source, or read by another run. A missing job fails.
+  boost::asio::awaitable<Result<bool>> finish_reading(
+      std::string job_id, std::string key, std::string token,
+      std::expected<std::vector<domain::model::jobs::ReadingPoint>, std::string> result) const;
 
  private:
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);

@@ -85,9 +85,12 @@ Result<void> check_reread_place(Connection& connection, const MailReloadTicket& 
   auto config = domain::model::jobs::MailConfig::from_value(source->config);
   if (!config) return fail(std::move(config.error()));
   const std::string account = domain::mail_review::account(*config);
-  if (source->kind != domain::model::jobs::source_kind::mail || account != place->account ||
-      domain::mail_review::identity(account, config->mailbox, place->uid_validity, place->uid) !=
-          ticket.mail_identity) {
+  // The mail's key names one of the folders the source watches.
+  const std::vector<std::string> folders = config->mailboxes();
+  const bool watched = std::ranges::any_of(folders, [&](const std::string& folder) {
+    return domain::mail_review::identity(account, folder, place->uid_validity, place->uid) == ticket.mail_identity;
+  });
+  if (source->kind != domain::model::jobs::source_kind::mail || account != place->account || !watched) {
     return fail(std::string(kScopeChanged));
   }
   if (message.uid != place->uid || !domain::mail_policy::body::body_usable(message.body)) {

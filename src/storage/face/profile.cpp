@@ -1,7 +1,5 @@
 #include "storage/face/profile.h"
 
-#include "storage/private_files.h"
-
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -103,15 +101,6 @@ Result<std::string> encode_profile(const std::vector<Embedding>& samples) {
 
 std::filesystem::path profile_path(const std::filesystem::path& data_dir) {
   return data_dir / "identity" / "owner.bin";
-}
-
-Result<std::uint64_t> identity_profile_status(const std::filesystem::path& data_dir) {
-  auto bytes = storage::private_files::read(profile_path(data_dir), kProfileFileLimit);
-  if (!bytes) return fail(std::move(bytes.error()));
-  if (!*bytes) return std::uint64_t{0};
-  auto samples = decode_profile(**bytes);
-  if (!samples) return fail(std::move(samples.error()));
-  return static_cast<std::uint64_t>(samples->size());
 }
 
 }  // namespace tovu::storage::face

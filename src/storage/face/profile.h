@@ -8,7 +8,7 @@
 // when it is written.
 //
 // The face module that builds on it (the camera, the profile cache, the
-// identity lock and the identity operations) belongs to src/platform/face/.
+// identity lock and the identity operations) is src/platform/face/.
 #ifndef TOVU_STORAGE_FACE_PROFILE_H_
 #define TOVU_STORAGE_FACE_PROFILE_H_
 
@@ -44,9 +44,6 @@ Result<Embedding> normalized_mean(const std::vector<Embedding>& embeddings);
 // The stored profile of the data directory, identity/owner.bin.
 std::filesystem::path profile_path(const std::filesystem::path& data_dir);
 inline constexpr std::size_t kProfileFileLimit = 8192;
-// The number of samples of the stored profile: 0 without a profile, or the
-// text of why it cannot be read.
-Result<std::uint64_t> identity_profile_status(const std::filesystem::path& data_dir);
 
 }  // namespace tovu::storage::face
 

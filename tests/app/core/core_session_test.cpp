@@ -95,8 +95,7 @@ TEST(CoreSession, FaceUnlockGrantsOnlyTheOwnerWhileNothingLockedHistory) {
     bool grants;
   };
   const std::vector<Case> cases{
-      {"no face subsystem", nullptr, false, false},
-      {"stand-in", history::no_face_check, false, false},
+      {"the core's check without a profile", nullptr, false, false},
       {"someone else", answering(face("stranger", true)), false, false},
       {"not applied", answering(face("owner", false)), false, false},
       {"screen locked", answering(face("owner", true)), true, false},

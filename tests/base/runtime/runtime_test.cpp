@@ -13,6 +13,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/this_coro.hpp>
 
 #include "base/runtime/change_signal.h"
@@ -142,6 +143,22 @@ awaitable<int> sleep_inside_bound(Clock::duration bound) {
 TEST(Runtime, AbortingATaskCancelsTheBoundedWaitInsideIt) {
   auto runtime = Runtime::create().value();
   auto task = runtime->spawn([]() -> awaitable<void> { co_await sleep_inside_bound(1h); }());
+  std::this_thread::sleep_for(10ms);
+  task.abort();
+  EXPECT_EQ(task.join_blocking(), TaskEnd::cancelled);
+}
+
+awaitable<void> race_two_sleeps() {
+  using namespace boost::asio::experimental::awaitable_operators;
+  auto first = sleep_long();
+  auto second = sleep_long();
+  co_await (std::move(first) || std::move(second));
+}
+
+TEST(Runtime, AbortingARaceOfTwoWaitsEndsTheTaskCancelled) {
+  // Both racers end with the abort, which Asio reports as two exceptions.
+  auto runtime = Runtime::create().value();
+  auto task = runtime->spawn(race_two_sleeps(), "race");
   std::this_thread::sleep_for(10ms);
   task.abort();
   EXPECT_EQ(task.join_blocking(), TaskEnd::cancelled);

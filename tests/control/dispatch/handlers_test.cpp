@@ -21,9 +21,11 @@
 #include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "domain/reminders/records.h"
+#include "integrations/calendar_ics/cache.h"
 #include "platform/native/session_state.h"
 #include "platform/sms/access.h"
 #include "storage/env_file/store.h"
+#include "support/chat_db.h"
 #include "support/control_server.h"
 
 namespace tovu::control::dispatch {
@@ -78,12 +80,15 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   ASSERT_TRUE(bound) << bound.error();
   EXPECT_EQ(core().settings().lock_anyway()->summary.credential_origin, origin);
   EXPECT_EQ(env_value("TOVU_SUMMARY_API_KEY_ORIGIN"), origin);
-  // A calendar address is stored normalised; the settings' own one goes.
+  // A calendar address is stored normalised; the settings' own one goes,
+  // and so does the document cached for the old address.
   core().settings().lock_anyway()->calendar_ics_url = "https://old.example/a.ics";
+  integrations::calendar_ics::store_cached("old", "BEGIN:VCALENDAR", std::chrono::steady_clock::now());
   EXPECT_EQ(text(run("secrets.set", R"({"name":"calendar_ics","value":"  webcal://cal.example/me.ics "})")).substr(0, 3),
             "ok ");
   EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), "https://cal.example/me.ics");
   EXPECT_EQ(core().settings().lock_anyway()->calendar_ics_url, "");
+  EXPECT_FALSE(integrations::calendar_ics::cached("old", std::chrono::steady_clock::now()));
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")), "err 未知凭据类型");
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")), "err 来源不存在");
 }
@@ -202,6 +207,22 @@ TEST(SmsRecheck, MergeKeepsTheReadersStateAndCounters) {
   EXPECT_FALSE(platform::native::sms_code_alerts_allowed());
 }
 
+TEST(SmsRecheck, ReportsTheStoreItFinds) {
+  std::string pattern = "/tmp/tovu-recheck-home-XXXXXX";
+  const std::filesystem::path home = ::mkdtemp(pattern.data());
+  { testing::ChatDb chat(home); }
+  platform::sms::override_home(home);
+  core().runtime().lock_anyway()->sms = *json::parse(R"({"status":"watching","counts":{"n":2}})");
+  EXPECT_EQ(text(run("recheck_sms", "{}")), "ok null");
+  const json::Value sms = core().runtime().lock_anyway()->sms;
+  EXPECT_EQ(json::write_compact(sms),
+            R"({"available":true,"counts":{"n":2},"format":"plain_text_and_known_typedstream","message":")"
+            "本地信息存储可只读访问；尚不代表短信转发或接收已验证。"
+            R"(","services":["SMS","RCS"],"status":"watching"})");
+  platform::sms::override_home(std::nullopt);
+  std::filesystem::remove_all(home);
+}
+
 std::string batch(std::string_view text) {
   return R"({"batch":{"version":1,"batch_id":"b-1","anchors":{},"plans":[{"key":"k","title":"t","text":")" +
          std::string(text) + R"(","schedule":{"kind":"interval","start_at":"2099-01-01T08:00:00+08:00",)" +
@@ -263,7 +284,7 @@ TEST(ReminderActions, TheBatchFingerprintHashesTheTextFormInDeclaredOrder) {
   ASSERT_TRUE(decoded) << decoded.error().message;
   const std::string text_form = domain::record::to_text(*decoded, domain::reminders::batch_table());
   EXPECT_TRUE(text_form.starts_with(R"({"version":1,"batch_id":"b-1")")) << text_form;
-  EXPECT_EQ(actions::batch_fingerprint(*decoded), digest::sha256_hex(text_form));
+  EXPECT_EQ(domain::reminders::batch_fingerprint(*decoded), digest::sha256_hex(text_form));
 }
 
 // A keyed write over the socket leaves its operation, linked to what it made.

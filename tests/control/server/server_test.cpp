@@ -490,5 +490,43 @@ TEST(Client, RefusesUnsafeDirectoriesAndTokens) {
   std::filesystem::remove_all(dir);
 }
 
+// The local API's listener as the runtime records it, and the job that
+// plays, linked to a player action's operation as its observed target.
+TEST(Actions, DiagnosticsShowTheBoundApiAndAPlayerActionLinksThePlayingJob) {
+  dispatcher();
+  auto& server = ControlServer::get();
+  app::core::Core& core = *server.state().core;
+  {
+    auto runtime = core.runtime().lock_anyway();
+    runtime->api_running = true;
+    runtime->api_bound = std::make_pair(std::string("0.0.0.0"), std::uint16_t{17654});
+    runtime->playback.job_id = "job-playing";
+  }
+  server.run([&]() -> asio::awaitable<void> {
+    auto connected = co_await client::connect(server.data_dir());
+    if (!connected) co_return;
+    auto diagnostics = co_await client::call(*connected, "diagnostics.get", json::Value::object());
+    EXPECT_TRUE(diagnostics.has_value()) << (diagnostics ? "" : diagnostics.error().message);
+    if (!diagnostics) co_return;
+    EXPECT_EQ(*diagnostics->find("api_running"), json::Value(true));
+    EXPECT_EQ(json::write_compact(*diagnostics->find("api_bound")), R"({"enabled":true,"host":"0.0.0.0","port":17654})");
+    auto played = co_await client::call(*connected, "player_action", *json::parse(R"({"action":"pause"})"), "link-1");
+    EXPECT_TRUE(played.has_value()) << (played ? "" : played.error().message);
+    if (!played) co_return;
+    json::Object by_id;
+    by_id.emplace("id", *played->find("operation")->find("id"));
+    auto operation = co_await client::call(*connected, "operations.get", json::Value(std::move(by_id)));
+    EXPECT_TRUE(operation.has_value());
+    if (!operation) co_return;
+    const std::string written = json::write_compact(*operation);
+    EXPECT_NE(written.find(R"("job-playing")"), std::string::npos) << written;
+    EXPECT_NE(written.find(R"("observed_target")"), std::string::npos) << written;
+  }());
+  auto runtime = core.runtime().lock_anyway();
+  runtime->api_running = false;
+  runtime->api_bound.reset();
+  runtime->playback.job_id.reset();
+}
+
 }  // namespace
 }  // namespace tovu::control

@@ -36,6 +36,9 @@ struct Gate {
   }
 };
 
+// Orders a slot's filling on a runtime thread before the test's look at it.
+std::mutex slots;
+
 struct Fixture {
   explicit Fixture(ScriptedControl::Script script, SharedClientOptions options = {}) : fake(std::move(script)) {
     auto made = runtime::block_on(*runtime, SharedClient::connect(*runtime, fake.data_dir(), std::nullopt, options));
@@ -54,6 +57,7 @@ struct Fixture {
   static boost::asio::awaitable<void> into(std::shared_ptr<SharedClient> client, std::string method,
                                            json::Value params, std::shared_ptr<std::optional<Result<json::Value>>> slot) {
     auto outcome = co_await client->request(std::move(method), std::move(params));
+    std::lock_guard lock(slots);
     *slot = std::move(outcome);
   }
   ScriptedControl fake;
@@ -62,7 +66,12 @@ struct Fixture {
 };
 
 bool settled(const std::shared_ptr<std::optional<Result<json::Value>>>& slot) {
-  return testing::eventually([&] { return slot->has_value(); }, 10s);
+  return testing::eventually(
+      [&] {
+        std::lock_guard lock(slots);
+        return slot->has_value();
+      },
+      10s);
 }
 
 TEST(SharedClient, RealServerAnswersItsResultsAndRefusalsOverOneConnection) {

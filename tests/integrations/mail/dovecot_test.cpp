@@ -242,9 +242,15 @@ TEST_F(DovecotTest, IdleWakesOnNewMailTimesOutQuietlyAndEndsAtARefresh) {
 TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
   // 4, 5 and 7 March 2024 at noon UTC.
   const std::vector<std::int64_t> received = {1709553600, 1709640000, 1709812800};
-  server_.deliver(Dovecot::kUser, {harness::message("fourth", "a"), harness::message("fifth", "b"),
-                                   harness::message("seventh", "c")},
-                  received);
+  // Two deliveries: the second adds to the first.
+  server_.deliver(Dovecot::kUser, {harness::message("fourth", "a"), harness::message("fifth", "b")},
+                  {received[0], received[1]});
+  server_.deliver(Dovecot::kUser, {harness::message("seventh", "c")}, {received[2]});
+  auto all = history::history_dates("2024-03-04", "2024-03-07");
+  ASSERT_TRUE(all);
+  auto whole = run_history_range(harness::source(server_.port()), all->since, all->before);
+  ASSERT_TRUE(whole) << whole.error().message;
+  EXPECT_EQ(whole->uids.size(), 3u);
   auto dates = history::history_dates("2024-03-05", "2024-03-06");
   ASSERT_TRUE(dates);
   auto range = run_history_range(harness::source(server_.port()), dates->since, dates->before);

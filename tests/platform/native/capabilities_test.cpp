@@ -13,12 +13,15 @@
 
 #include "base/json/parse.h"
 #include "platform/native/capabilities.h"
+#include "support/recording_program.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 namespace native = tovu::platform::native;
 using tovu::json::Value;
+using tovu::testing::recorded;
+using tovu::testing::recording_program;
 
 struct Dir {
   fs::path path;
@@ -35,26 +38,6 @@ struct Dir {
 void write(const fs::path& path, const std::string& text) {
   fs::create_directories(path.parent_path());
   std::ofstream(path) << text;
-}
-
-// A settings program that records its arguments, one a line.
-fs::path recording_program(const fs::path& dir) {
-  const fs::path program = dir / "settings";
-  write(program, "#!/bin/sh\n{ for a in \"$@\"; do echo \"$a\"; done; echo end; } > \"" + (dir / "args.tmp").string() +
-                     "\" && mv \"" + (dir / "args.tmp").string() + "\" \"" + (dir / "args").string() + "\"\n");
-  ::chmod(program.c_str(), 0700);
-  return program;
-}
-
-std::vector<std::string> recorded(const fs::path& dir) {
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-  while (!fs::exists(dir / "args") && std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
-  }
-  std::ifstream in(dir / "args");
-  std::vector<std::string> lines;
-  for (std::string line; std::getline(in, line);) lines.push_back(line);
-  return lines;
 }
 
 TEST(OpenSettings, StartsTheProgramOnThePanesPanel) {

@@ -175,7 +175,7 @@ void Dovecot::deliver(const std::string& user, const std::vector<std::string>& m
     if (::chown(made.c_str(), uid, gid) != 0) throw std::runtime_error("dovecot fixture: chown");
   }
   for (std::size_t i = 0; i < messages.size(); ++i) {
-    const fs::path file = maildir / "new" / ("1700000000." + std::to_string(i) + ".fixture");
+    const fs::path file = maildir / "new" / ("1700000000." + std::to_string(delivered_++) + ".fixture");
     write_file(file, messages[i]);
     if (::chown(file.c_str(), uid, gid) != 0) throw std::runtime_error("dovecot fixture: chown");
     if (i < received.size()) {

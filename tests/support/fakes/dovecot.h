@@ -52,6 +52,7 @@ class Dovecot {
  private:
   std::filesystem::path dir_;
   std::uint16_t port_ = 0;
+  std::size_t delivered_ = 0;  // names every delivered file apart
   struct Running;
   std::unique_ptr<Running> running_;
 };

@@ -19,7 +19,7 @@
 #include "platform/native/permissions.h"
 #include "platform/native/session_state.h"
 #include "platform/speech/audio_player.h"
-#include "storage/face/profile.h"
+#include "platform/face/identity.h"
 
 namespace tovu::app::scheduler::presence {
 
@@ -42,7 +42,7 @@ Sources with_defaults(const std::shared_ptr<core::Core>& core, Sources sources) 
     };
   }
   if (!sources.profile_status) {
-    sources.profile_status = [dir = core->data_dir()] { return storage::face::identity_profile_status(dir); };
+    sources.profile_status = [] { return platform::face::identity_profile_status(); };
   }
   if (!sources.builtin_speaker) sources.builtin_speaker = [](const char* name) {
     return tovu_output_device_builtin_state(name);

@@ -141,13 +141,18 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   EXPECT_EQ(platform::native::ui_language(), "en");
 
   // The workers start in their order (presence, delivery, summary,
-  // translation, retention, automation), one handle each; the test ends them.
+  // translation, retention, live SMS, automation), one handle each; the
+  // test ends them.
   const auto workers = spawn_workers(*core_);
-  EXPECT_EQ(workers.size(), 6u);
+  EXPECT_EQ(workers.size(), 7u);
   for (const auto& worker : workers) {
     EXPECT_FALSE(worker.is_finished());
     worker.abort();
   }
+  // The core lives to the program's end: the storage work the workers
+  // queued runs to its end first, before the program's statics go.
+  for (const auto& worker : workers) (void)worker.join_blocking();
+  (void)core.db().call_blocking([](storage::db::Connection&) -> Result<void> { return {}; });
 }
 
 TEST_F(LegacyStart, APasswordUnlockIsRefusedWhileTheHostReportsALockedSession) {

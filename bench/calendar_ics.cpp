@@ -1,0 +1,91 @@
+// Today's events of a calendar subscription as the calendar tick reads them
+// every 30 seconds: a 4 MiB feed of 5,000 recurring events in several zones
+// (DAILY, WEEKLY and MONTHLY, all with COUNT, some years old), and one
+// worst-case event whose earlier instances are counted exactly: every time
+// of every day of every month for 99 years, 4,096 entries a month.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <string>
+
+#include "base/time/civil.h"
+#include "integrations/calendar_ics/ics.h"
+
+namespace {
+
+using tovu::integrations::calendar_ics::parse_ics_today;
+using tovu::timefmt::CivilDate;
+
+constexpr const char* kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Shanghai",
+                                  "\"W. Europe Standard Time\"", "Pacific Standard Time"};
+
+std::string feed() {
+  std::string document = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n";
+  const std::string filler(520, 'x');
+  for (int i = 0; i < 5000; ++i) {
+    const char* zone = kZones[i % 5];
+    const int years_back = 1 + i % 10;
+    const int month = 1 + i % 12;
+    const int day = 1 + i % 28;
+    const int hour = 7 + i % 12;
+    const char* rule = nullptr;
+    switch (i % 3) {
+      case 0: rule = "FREQ=DAILY;INTERVAL=2;COUNT=4000"; break;
+      case 1: rule = "FREQ=WEEKLY;BYDAY=MO,WE,FR;COUNT=3000"; break;
+      default: rule = "FREQ=MONTHLY;BYDAY=2TU,-1FR;COUNT=500"; break;
+    }
+    char event[512];
+    std::snprintf(event, sizeof event,
+                  "BEGIN:VEVENT\r\nUID:event-%d@example.com\r\nSUMMARY:Meeting number %d\\, room %d\r\n"
+                  "DTSTART;TZID=%s:%04d%02d%02dT%02d0000\r\nDTEND;TZID=%s:%04d%02d%02dT%02d4500\r\n"
+                  "RRULE:%s\r\nEXDATE;TZID=%s:%04d%02d%02dT%02d0000\r\n",
+                  i, i, i % 40, zone, 2024 - years_back, month, day, hour, zone, 2024 - years_back, month, day,
+                  hour, rule, zone, 2024 - years_back + 1, month, day, hour);
+    document += event;
+    document += "DESCRIPTION:" + filler.substr(0, 60);
+    for (std::size_t at = 60; at < filler.size(); at += 74) document += "\r\n " + filler.substr(at, 74);
+    document += "\r\nEND:VEVENT\r\n";
+  }
+  document += "END:VCALENDAR\r\n";
+  return document;
+}
+
+// One tick's parse at 09:00 on `today` in UTC+1.
+void parse_each_iteration(benchmark::State& state, const std::string& document, const CivilDate& today) {
+  const std::int64_t now = *tovu::timefmt::from_civil({today, 9, 0, 0, 0}, 3600);
+  std::size_t listed = 0;
+  for (auto _ : state) {
+    auto events = parse_ics_today(document, today, 3600, now);
+    listed = events.size();
+    benchmark::DoNotOptimize(events);
+  }
+  state.counters["listed"] = static_cast<double>(listed);
+}
+
+void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
+  const std::string document = feed();
+  parse_each_iteration(state, document, {2024, 3, 12});
+  state.counters["bytes"] = static_cast<double>(document.size());
+}
+
+// Today is the 2nd, within the 4,096 entries of its month, so the month's
+// instances on it are numbered after counting the 1,188 months before.
+void BM_WorstCaseMonthlyEvent(benchmark::State& state) {
+  const auto numbers = [](int count) {
+    std::string list = "0";
+    for (int n = 1; n < count; ++n) list.append(",").append(std::to_string(n));
+    return list;
+  };
+  const std::string hours = numbers(24);
+  const std::string minutes = numbers(60);
+  const std::string document =
+      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:worst\r\nDTSTART;TZID=Europe/Berlin:19250301T000000\r\n"
+      "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
+      hours + ";BYMINUTE=" + minutes + ";COUNT=2000000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  parse_each_iteration(state, document, {2024, 3, 2});
+}
+
+}  // namespace
+
+BENCHMARK(BM_FeedOf5000RecurringEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WorstCaseMonthlyEvent)->Unit(benchmark::kMillisecond);

@@ -1,0 +1,208 @@
+#include "app/mail_review/runner.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "app/core/core.h"
+#include "app/core/summary_guard.h"
+#include "app/mail_review/original_mailbox.h"
+#include "domain/mail_policy/records.h"
+#include "domain/model/jobs/mail_config.h"
+#include "domain/model/jobs/source.h"
+#include "domain/record/record.h"
+#include "integrations/mail/tasks.h"
+#include "integrations/services/classification/localize.h"
+#include "integrations/services/classification/mail.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_review.h"
+
+namespace tovu::app::mail_review {
+
+namespace {
+
+namespace run_state = domain::mail_review::run_state;
+namespace classification = integrations::services::classification;
+using domain::mail_review::ReviewRun;
+using domain::model::jobs::MailConfig;
+using storage::db::mail_review::MemberState;
+
+// How a check along the way ends the run: not at all, quietly (the run
+// cancelled), or with a failure text.
+struct Stop {
+  std::optional<std::string> text;
+};
+using Checked = std::optional<Stop>;
+
+Checked stop_with(std::string text) { return Stop{std::move(text)}; }
+
+Result<void> ended(const Stop& stop) {
+  if (stop.text) return fail(*stop.text);
+  return {};
+}
+
+// The working values of one call.
+struct Walk {
+  core::Core& core;
+  ReviewRun& run;
+  std::string fingerprint;
+  int failures_in_row = 0;
+  std::optional<std::string> stop_text;
+};
+
+// A newer attempt took the run over, or it was cancelled.
+boost::asio::awaitable<Checked> stale(Walk& walk) {
+  auto stored = co_await walk.core.db().load_review(walk.run.id);
+  if (!stored) co_return stop_with(stored.error().message);
+  if (stored->attempt != walk.run.attempt || stored->state == run_state::cancelled) {
+    walk.run.state = std::string(run_state::cancelled);
+    co_return Stop{};
+  }
+  co_return std::nullopt;
+}
+
+boost::asio::awaitable<Result<void>> take_counts(Walk& walk) {
+  auto counts = co_await walk.core.db().review_progress(walk.run.id);
+  if (!counts) co_return fail(std::move(counts.error()));
+  walk.run.completed = static_cast<std::uint64_t>(counts->finished);
+  walk.run.failed = static_cast<std::uint64_t>(counts->failed);
+  co_return Result<void>{};
+}
+
+boost::asio::awaitable<Checked> progress(Walk& walk) {
+  if (auto counted = co_await take_counts(walk); !counted) co_return stop_with(counted.error().message);
+  if (auto saved = co_await walk.core.db().update_review(walk.run); !saved) co_return stop_with(saved.error().message);
+  walk.core.changed();
+  if (walk.stop_text) co_return stop_with(*walk.stop_text + std::string(kStoppedCalls));
+  if (walk.failures_in_row > 2) co_return stop_with(std::string(kThreeFailures));
+  co_return std::nullopt;
+}
+
+// The chunk's missing bodies, read and stored (or marked failed).
+boost::asio::awaitable<Checked> load_bodies(Walk& walk, std::span<const MemberState> chunk, const MailConfig& config) {
+  std::vector<std::uint32_t> uids = unfinished(chunk);
+  if (uids.empty()) co_return std::nullopt;
+  auto read = co_await integrations::mail::history::read_bodies(config, uids, walk.run.uid_validity);
+  if (!read) {
+    const std::string& text = read.error().message;
+    if (text.find(kUidValidityChanged) != std::string::npos) co_return stop_with(text);
+    for (const auto& entry : chunk) {
+      if (std::ranges::find(uids, entry.uid) == uids.end()) continue;
+      storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{text}};
+      auto stored = co_await walk.core.db().store_mail_body(walk.run.id, entry.key, std::move(load));
+      if (!stored) co_return stop_with(stored.error().message);
+    }
+    co_return std::nullopt;
+  }
+  if (auto checked = co_await stale(walk)) co_return checked;
+  for (auto& message : *read) {
+    auto recorded =
+        co_await walk.core.db().record_messages(walk.run.account, walk.run.mailbox, walk.run.uid_validity, std::move(message));
+    if (!recorded) co_return stop_with(recorded.error().message);
+  }
+  co_return std::nullopt;
+}
+
+// An analysis made earlier, in another language, presented in the run's.
+boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, const domain::mail_policy::MailMessage& mail,
+                                         const integrations::services::SummaryTargets& target) {
+  auto stored = co_await walk.core.db().stored_analysis(key);
+  if (!stored) co_return stop_with(stored.error().message);
+  if (!*stored) co_return co_await progress(walk);
+  const std::string base_analysis = domain::record::to_text(**stored, domain::mail_policy::analysis_table());
+  const std::string base_message = domain::record::to_text(mail, domain::mail_policy::mail_message_table());
+  auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
+  if (!localized) co_return stop_with(localized.error().user_message);
+  auto cached = co_await walk.core.db().cache_translation(std::move(*localized), key, base_analysis, base_message);
+  if (!cached) co_return stop_with(cached.error().message);
+  if (!*cached) co_return stop_with(std::string(kMailUpdated));
+  co_return co_await progress(walk);
+}
+
+boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, domain::mail_policy::MailMessage mail,
+                                        integrations::services::SummaryTargets target) {
+  auto claimed = co_await walk.core.db().claim_analysis(key, walk.run.id);
+  if (!claimed) co_return stop_with(claimed.error().message);
+  if (!*claimed) co_return co_await progress(walk);
+  auto review = co_await classification::review_live_mail(std::move(target), walk.run.output_language, std::move(mail));
+  storage::db::mail_review::AnalysisOutcome outcome;
+  if (review) {
+    walk.failures_in_row = 0;
+    outcome = std::move(*review);
+  } else {
+    ++walk.failures_in_row;
+    if (!review.error().invalid) walk.stop_text = review.error().user_message;
+    outcome = review.error().user_message;
+  }
+  auto finished = co_await walk.core.db().finish_analysis(std::move(outcome), key, walk.run.id);
+  if (!finished) co_return stop_with(finished.error().message);
+  co_return co_await progress(walk);
+}
+
+boost::asio::awaitable<Checked> member(Walk& walk, const MemberState& entry) {
+  if (auto checked = co_await stale(walk)) co_return checked;
+  auto item = co_await walk.core.db().review_original(entry.key, walk.run.id);
+  if (!item) co_return stop_with(item.error().message);
+  if (item->state == "done" || item->state == "expired") co_return std::nullopt;
+  std::optional<domain::mail_policy::MailMessage> mail = item->message ? item->message : item->header;
+  if (!mail) {
+    auto failed = co_await walk.core.db().fail_analysis(entry.key, std::string(kMailRemoved));
+    if (!failed) co_return stop_with(failed.error().message);
+    co_return std::nullopt;
+  }
+  walk.stop_text.reset();
+  auto target = co_await core::checked_summary_target(walk.core, walk.fingerprint);
+  if (!target) co_return stop_with(std::string(kCredentialsChanged));
+  auto raw = co_await walk.core.db().ledger_item(entry.key);
+  if (!raw) co_return stop_with(raw.error().message);
+  if (raw->state == "done") co_return co_await localize(walk, entry.key, *mail, *target);
+  co_return co_await analyse(walk, entry.key, std::move(*mail), std::move(*target));
+}
+
+boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::span<const MemberState> chunk) {
+  if (auto checked = co_await stale(walk)) co_return checked;
+  auto source = co_await walk.core.db().source(walk.run.source_id);
+  if (!source || !*source) co_return stop_with(std::string(kSourceGone));
+  auto config = MailConfig::from_value((*source)->config);
+  if (!config) co_return stop_with(std::string(kInvalidMailConfig));
+  auto resolved = resolve_review_mailbox_config(*config, walk.run);
+  if (!resolved) co_return stop_with(std::string(kMailboxChanged));
+  if (auto checked = co_await load_bodies(walk, chunk, *resolved)) co_return checked;
+  for (const auto& entry : chunk) {
+    if (auto checked = co_await member(walk, entry)) co_return checked;
+  }
+  co_return std::nullopt;
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> unfinished(std::span<const MemberState> entries) {
+  std::vector<std::uint32_t> uids;
+  for (const auto& entry : entries) {
+    if (entry.full_message || entry.state == "done" || entry.state == "expired") continue;
+    uids.push_back(entry.uid);
+  }
+  return uids;
+}
+
+boost::asio::awaitable<Result<void>> run_review(core::Core& core, ReviewRun& run, std::string fingerprint) {
+  if (auto saved = co_await core.db().update_review(run); !saved) co_return saved;
+  core.changed();
+  auto members = co_await core.db().member_states(run.id);
+  if (!members) co_return fail(std::move(members.error()));
+  Walk walk{core, run, std::move(fingerprint)};
+  const std::span<const MemberState> all(*members);
+  for (std::size_t at = 0; at < all.size(); at += kReviewChunk) {
+    const auto chunk = all.subspan(at, std::min(kReviewChunk, all.size() - at));
+    if (auto stopped = co_await chunk_of(walk, chunk)) co_return ended(*stopped);
+  }
+  if (auto counted = co_await take_counts(walk); !counted) co_return counted;
+  if (run.failed == 0) {
+    run.state = std::string(run_state::completed);
+    run.error.reset();
+  } else {
+    run.state = std::string(run_state::partial);
+  }
+  co_return Result<void>{};
+}
+
+}  // namespace tovu::app::mail_review

@@ -1,0 +1,37 @@
+// Planning a mail review: the request's source and days checked, the
+// mailbox asked (read-only) which mails lie in the range and for their
+// headers, the run created (or an earlier run of the same scope taken),
+// the headers stored, the summary delivered at once when every member
+// already has a reusable analysis, and the run answered with what is known
+// of its delivery. Nothing is analysed here; the run starts "ready".
+//
+//   auto plan = co_await start_review(core, source_id, "2024-03-01", "2024-03-07");
+//
+// The history lock is tested first, again after the server reads and again
+// before a summary is delivered; no lock is held across a wait.
+#ifndef TOVU_APP_MAIL_REVIEW_START_H_
+#define TOVU_APP_MAIL_REVIEW_START_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <string>
+#include <string_view>
+
+#include "base/error.h"
+#include "domain/mail_review/review_plan.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+
+namespace tovu::app::mail_review {
+
+inline constexpr std::string_view kSourceMissing = "来源不存在";
+inline constexpr std::string_view kNotAMailSource = "请选择邮箱来源";
+
+boost::asio::awaitable<Result<domain::mail_review::ReviewPlan>> start_review(core::Core& core, std::string source_id,
+                                                                            std::string from, std::string through);
+
+}  // namespace tovu::app::mail_review
+
+#endif  // TOVU_APP_MAIL_REVIEW_START_H_

@@ -1,0 +1,127 @@
+#include "cli/service_commands.h"
+
+#include <array>
+#include <memory>
+
+#include "base/json/write.h"
+#include "base/runtime/runtime.h"
+#include "cli/watch.h"
+#include "platform/deployment/deployment.h"
+#include "platform/package/package.h"
+#include "storage/paths.h"
+
+namespace tovu::cli {
+namespace asio = boost::asio;
+
+namespace {
+
+// Installation and offline maintenance run in later builds; until then
+// they stop here, after every check of their own options.
+constexpr const char* kUnavailable = "Service maintenance command unavailable in this build";
+
+bool one_of(std::string_view action, std::span<const std::string_view> names) {
+  for (std::string_view name : names) {
+    if (name == action) return true;
+  }
+  return false;
+}
+
+Result<void> print_result(const json::Value& value) { return write_stdout(json::write_pretty(value) + "\n"); }
+
+Result<std::unique_ptr<runtime::Runtime>> command_runtime(std::string_view failure) {
+  auto created = runtime::Runtime::create({.worker_threads = 1});
+  if (!created) return fail(std::string(failure));
+  return std::move(*created);
+}
+
+control::lifecycle::Options start_options(const std::filesystem::path& data_dir, const Options& options) {
+  control::lifecycle::Options start;
+  start.data_dir = data_dir;
+  if (options.resources) start.resources = *options.resources;
+  if (options.service_binary) start.service_binary = *options.service_binary;
+  if (options.gui_app) start.gui_app = *options.gui_app;
+  start.no_workers = options.no_workers;
+  start.platform_ui = options.platform_ui;
+  return start;
+}
+
+asio::awaitable<Result<json::Value>> lifecycle(std::string action, control::lifecycle::Options start,
+                                               control::lifecycle::StopOptions stop_options) {
+  if (action != "start") {
+    auto stopped = co_await control::lifecycle::stop(start.data_dir, stop_options);
+    if (!stopped || action == "stop") co_return stopped;
+  }
+  co_return co_await control::lifecycle::ensure_running(std::move(start));
+}
+
+}  // namespace
+
+Result<void> package_check(const Options& options) {
+  if (options.target_app || options.no_start || options.no_supervisor) {
+    return fail("Installation options do not apply to package inspection");
+  }
+  if (!options.package) return fail("Package check requires --package");
+  auto manifest = platform::package::inspect(*options.package, options.allow_development_package);
+  if (!manifest) return fail(manifest.error());
+  json::Value result = json::Value::object();
+  result["installed"] = false;
+  result["package"] = manifest->to_json_value();
+  result["workers_started"] = false;
+  return print_result(result);
+}
+
+bool is_installation_command(std::string_view action) {
+  static constexpr std::array<std::string_view, 5> kNames = {"install", "rollback", "archive-previous",
+                                                             "reconcile-install", "installation-status"};
+  return one_of(action, kNames);
+}
+
+Result<void> installation_command(std::string_view action, const std::filesystem::path& data_dir,
+                                  const Options& options) {
+  auto created = command_runtime("Cannot initialize installation tool");
+  if (!created) return fail(created.error());
+  if (action == "rollback") {
+    auto binding = platform::deployment::read(data_dir);
+    if (!binding) return fail(binding.error());
+    if (!*binding) return fail("No installed owner to roll back");
+  }
+  if (action == "install" || action == "rollback") {
+    if (!options.package) return fail("Installation requires --package");
+    if (!options.target_app) return fail("Installation requires explicit --target-app");
+    auto home = storage::paths::home_dir();
+    if (!home) return fail(home.error());
+    std::error_code error;
+    (void)std::filesystem::canonical(*home, error);
+    if (error) return fail("Installation home must exist");
+  }
+  return fail(kUnavailable);
+}
+
+bool is_lifecycle_command(std::string_view action) {
+  return action == "start" || action == "stop" || action == "restart";
+}
+
+Result<void> service_lifecycle(std::string_view action, const std::filesystem::path& data_dir,
+                               const Options& options, control::lifecycle::StopOptions stop_options) {
+  auto created = command_runtime("Cannot initialize lifecycle client");
+  if (!created) return fail(created.error());
+  auto outcome = runtime::block_on(**created, lifecycle(std::string(action), start_options(data_dir, options),
+                                                        stop_options));
+  if (!outcome) return fail(outcome.error());
+  return print_result(*outcome);
+}
+
+bool is_offline_command(std::string_view action) {
+  static constexpr std::array<std::string_view, 5> kNames = {"backup", "prepare", "reconcile", "migrate",
+                                                             "recovery-status"};
+  return one_of(action, kNames);
+}
+
+Result<void> offline_command(std::string_view action, const std::filesystem::path&, const Options& options) {
+  auto created = command_runtime("Cannot initialize recovery tool");
+  if (!created) return fail(created.error());
+  if (action == "migrate" && !options.legacy_data_dir) return fail("Migration requires --legacy-data-dir");
+  return fail(kUnavailable);
+}
+
+}  // namespace tovu::cli

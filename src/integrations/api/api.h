@@ -1,0 +1,40 @@
+// The local HTTP API: programs on this machine (or the local network, when
+// the user binds 0.0.0.0) post events, speech and reminder batches with
+// their source's bearer token, follow and cancel their jobs and read the
+// service's health.
+//
+//   runtime.spawn(integrations::api::serve(app::local_api::host(core)), "local-api");
+//
+// `serve` binds the configured address, serves until the server settings
+// change and binds anew; it keeps the listener state (running, bound
+// address, last listening failure) in the service's runtime state through
+// its Host. The limits are the service's own unless a test shortens them.
+#ifndef TOVU_INTEGRATIONS_API_API_H_
+#define TOVU_INTEGRATIONS_API_API_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <chrono>
+#include <cstddef>
+
+#include "integrations/api/host.h"
+
+namespace tovu::integrations::api {
+
+struct Limits {
+  std::chrono::steady_clock::duration window = std::chrono::seconds(60);  // request windows
+  std::size_t per_client = 180;    // admitted requests per window and client address
+  std::size_t per_source = 120;    // admitted requests per window and source
+  std::size_t window_keys = 4096;  // window table size before it prunes and refuses new keys
+  std::size_t permits = 64;        // handlers running at once
+  std::chrono::steady_clock::duration request_time = std::chrono::seconds(15);
+  std::chrono::steady_clock::duration settings_poll = std::chrono::seconds(1);
+  std::chrono::steady_clock::duration bind_retry = std::chrono::seconds(5);
+};
+
+// The listener task; loops until the runtime drops it.
+boost::asio::awaitable<void> serve(Host host, Limits limits = {});
+
+}  // namespace tovu::integrations::api
+
+#endif  // TOVU_INTEGRATIONS_API_API_H_

@@ -1,0 +1,504 @@
+// Planning and working mail reviews on a started core: mail appended to a
+// loopback Dovecot at chosen dates (or a scripted IMAP server), the AI
+// service a ChatFake, the store a real SQLite file.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/core.h"
+#include "app/core/player_output.h"
+#include "app/core/summary_guard.h"
+#include "app/history.h"
+#include "app/mail_review/delivery.h"
+#include "app/mail_review/runner.h"
+#include "app/mail_review/start.h"
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "domain/mail_policy/records.h"
+#include "domain/mail_review/keys.h"
+#include "domain/model/jobs/mail_config.h"
+#include "domain/model/jobs/source.h"
+#include "domain/record/record.h"
+#include "integrations/mail/history.h"
+#include "integrations/mail/transport.h"
+#include "platform/speech/audio_player.h"
+#include "platform/speech/null_backend.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db_fixture.h"
+#include "support/core_data_dir.h"
+#include "support/fakes/chat_fake.h"
+#include "support/fakes/dovecot.h"
+#include "support/fakes/imap_fake.h"
+#include "support/fakes/native_ui.h"
+#include "support/fakes/test_ca.h"
+#include "support/review_mail.h"
+#include "support/started_core.h"
+
+namespace tovu::testing {
+namespace {
+
+using namespace std::chrono_literals;
+using app::mail_review::run_and_deliver;
+using app::mail_review::start_review;
+using domain::mail_review::ReviewPlan;
+using domain::mail_review::ReviewRun;
+using fakes::ChatFake;
+
+constexpr const char* kPasswordVariable = "TOVU_REVIEW_TEST_PASSWORD";
+constexpr const char* kSource = "review-mail";
+constexpr const char* kSender = kReviewSender;
+
+class Harness : public StartedCore {
+ public:
+  static Harness& get() {
+    static Harness* harness = new Harness();  // lives to the end
+    return *harness;
+  }
+  const fakes::TestCa ca = fakes::TestCa::create();
+
+ private:
+  Harness() {
+    dir_ = core_data_dir("tovu-review-flow",
+                         {{"TOVU_SUMMARY_API_KEY", "sk-review-0123456789"}, {kPasswordVariable, "secret"}});
+    auto player = platform::speech::AudioPlayer::create(std::make_shared<platform::speech::NullBackend>());
+    EXPECT_TRUE(player.has_value());
+    start(dir_, std::make_shared<app::core::PlayerOutput>(std::move(*player)), std::make_shared<fakes::FakeNativeUi>());
+  }
+  std::filesystem::path dir_;
+};
+
+constexpr const char* kClassify = kClassifyPrompt;
+constexpr const char* kClassifyHeaders = "Classify an historical email";
+constexpr const char* kLocalize = "Write concise natural speech";
+
+class ReviewFlow : public ::testing::Test {
+ protected:
+  ReviewFlow() : harness(Harness::get()), core(harness.core()) {
+    fakes::clear_proxy_environment();
+    integrations::mail::TransportSettings transport;
+    transport.ca_pem = harness.ca.ca_pem;
+    transport.io_timeout = 1500ms;
+    integrations::mail::set_transport_settings(transport);
+    sql("DELETE FROM mail_review_members; DELETE FROM mail_language_cache; DELETE FROM mail_ledger; DELETE FROM "
+        "mail_reviews; DELETE FROM mail_visibility;");
+    review_settings(*core.settings().lock_anyway(), chat.base_url());
+  }
+  ~ReviewFlow() override { integrations::mail::set_transport_settings({}); }
+
+  void sql(const std::string& text) {
+    auto done = core.db().call_blocking([text](storage::db::Connection& c) { return c.execute_batch(text); });
+    ASSERT_TRUE(done) << done.error().message;
+  }
+  std::string value(const std::string& text) {
+    auto values = core.db().call_blocking([text](storage::db::Connection& c) -> Result<std::vector<std::string>> {
+      return column(c, text);
+    });
+    if (!values) return "<failed: " + values.error().message + ">";
+    return values->empty() ? "<no row>" : values->front();
+  }
+
+  // The mail source on `port` with the folder list `mailbox`.
+  void save_source(std::uint16_t port, const std::string& mailbox = "INBOX", const std::string& kind = "mail") {
+    domain::model::jobs::Source source = review_source(kSource, port, kPasswordVariable, mailbox);
+    source.kind = kind;
+    ASSERT_TRUE(harness.run(core.db().delete_source(kSource)));
+    auto saved = harness.run(core.db().save_source(source, std::nullopt));
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
+  void append(fakes::Dovecot& dovecot, const std::vector<std::pair<int, std::string>>& days) {
+    deliver_review_mail(dovecot, days);
+  }
+
+  Result<ReviewPlan> plan(const std::string& from = "2024-03-04", const std::string& through = "2024-03-10") {
+    return harness.run(start_review(core, kSource, from, through));
+  }
+  // Queues the run and works it to its end.
+  ReviewRun work(const std::string& id) {
+    auto queued = harness.run(core.db().queue_review_run(id));
+    EXPECT_TRUE(queued) << queued.error().message;
+    harness.run(run_and_deliver(core, id));
+    return stored(id);
+  }
+  // Every classification answered, the first only once the gate opens.
+  fakes::Gate hold_first_answer() {
+    fakes::Gate gate;
+    fakes::Reply held = ChatFake::completion(review_answer());
+    held.hold = gate;
+    chat.answer_when(kClassify, "", held);
+    chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+    return gate;
+  }
+  ReviewRun stored(const std::string& id) { return *harness.run(core.db().load_review(id)); }
+  void wait_until_ended(const std::string& id) {
+    for (int i = 0; i < 500; ++i) {
+      const std::string state = stored(id).state;
+      if (state != "queued" && state != "running") return;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  std::size_t requests_starting(const std::string& start) {
+    std::size_t n = 0;
+    for (const auto& request : chat.requests()) n += request.system_prompt.starts_with(start) ? 1 : 0;
+    return n;
+  }
+  std::string key_of(const ReviewRun& run, std::uint32_t uid) {
+    return domain::mail_review::identity(run.account, run.mailbox, run.uid_validity, uid);
+  }
+
+  Harness& harness;
+  app::core::Core& core;
+  ChatFake chat;
+};
+
+TEST_F(ReviewFlow, PlanChecksTheRequestBeforeTheServer) {
+  save_source(1);  // nothing listens there
+  struct Case {
+    std::string from, through, text;
+  };
+  const std::vector<Case> cases = {
+      {"2024-01-01", "2025-01-01", std::string(integrations::mail::history::kRangeInvalid)},  // 367 days
+      {"2024-03-10", "2024-03-04", std::string(integrations::mail::history::kRangeInvalid)},
+      {"2024-02-30", "2024-03-04", std::string(integrations::mail::history::kFromInvalid)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.from + " " + c.through);
+    auto refused = plan(c.from, c.through);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, c.text);
+  }
+  save_source(1, "INBOX", "sms");
+  auto sms = plan();
+  ASSERT_FALSE(sms);
+  EXPECT_EQ(sms.error().message, app::mail_review::kNotAMailSource);
+  auto missing = harness.run(start_review(core, "no-such-source", "2024-03-04", "2024-03-10"));
+  ASSERT_FALSE(missing);
+  EXPECT_EQ(missing.error().message, app::mail_review::kSourceMissing);
+  // With a password and no unlocked session, history stays locked.
+  core.runtime().lock_anyway()->history = app::history::HistoryLock(std::string("$argon2id$hash"));
+  auto locked = plan();
+  core.runtime().lock_anyway()->history = app::history::HistoryLock();
+  ASSERT_FALSE(locked);
+  EXPECT_EQ(locked.error().message, app::history::kLockedText);
+}
+
+TEST_F(ReviewFlow, AnEmptyRangeGivesARunWithoutMembersThatCompletesAtOnce) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{2, "2024-05-01"}});  // outside the range
+  save_source(dovecot.port());
+  // 366 days: accepted.
+  auto planned = plan("2023-03-06", "2024-03-04");
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->run.total, 0u);
+  EXPECT_EQ(planned->run.state, "ready");
+  EXPECT_EQ(planned->run.account_label, "alice · 127.0.0.1:" + std::to_string(dovecot.port()));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger"), "0");
+
+  ReviewRun run = planned->run;
+  run.attempt = "a";
+  run.state = "running";
+  sql("UPDATE mail_reviews SET data=json_set(data,'$.attempt','a')");
+  auto fingerprint = harness.run(app::core::summary_fingerprint(core));
+  auto ran = harness.run(app::mail_review::run_review(core, run, fingerprint));
+  ASSERT_TRUE(ran) << ran.error().message;
+  EXPECT_EQ(run.state, "completed");
+  EXPECT_EQ(run.completed, 0u);
+  EXPECT_EQ(run.failed, 0u);
+  EXPECT_FALSE(run.error);
+  EXPECT_TRUE(chat.requests().empty());
+}
+
+TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{7, "2024-03-05"}, {5, "2024-03-08"}, {1, "2024-03-11"}});  // the last: after the range
+  save_source(dovecot.port());
+  fakes::Gate gate = hold_first_answer();
+
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->run.total, 12u);
+  EXPECT_FALSE(planned->reused);
+  EXPECT_FALSE(planned->can_summarize);
+  EXPECT_FALSE(planned->analysis_started);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE header_json IS NOT NULL AND message_json IS NULL"), "12");
+  // The same plan again answers the same run, not yet reused.
+  auto again = plan();
+  ASSERT_TRUE(again);
+  EXPECT_EQ(again->run.id, planned->run.id);
+  EXPECT_FALSE(again->reused);
+
+  ASSERT_TRUE(harness.run(core.db().queue_review_run(planned->run.id)));
+  auto task = harness.runtime().spawn(run_and_deliver(core, planned->run.id), "review");
+  for (int i = 0; i < 300 && chat.requests().empty(); ++i) std::this_thread::sleep_for(20ms);
+  // The first chunk's bodies are loaded before its first mail is analysed.
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE message_json IS NOT NULL"), "5");
+  gate.open();
+  wait_until_ended(planned->run.id);
+  const ReviewRun done = stored(planned->run.id);
+  EXPECT_EQ(done.state, "completed");
+  EXPECT_EQ(done.completed, 12u);
+  EXPECT_EQ(done.failed, 0u);
+  EXPECT_EQ(done.model, "m");
+  EXPECT_EQ(requests_starting(kClassify), 12u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE message_json IS NOT NULL AND analysis_state='done' AND "
+                  "summary_owner='" + done.id + "'"),
+            "12");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_delivery WHERE run_id='" + done.id + "'"), "1");
+
+  // Everything done: reused, and the summary is there at once.
+  auto reused = plan();
+  ASSERT_TRUE(reused);
+  EXPECT_EQ(reused->run.id, done.id);
+  EXPECT_TRUE(reused->reused);
+  EXPECT_TRUE(reused->can_summarize);
+  EXPECT_TRUE(reused->analysis_started);
+  EXPECT_TRUE(reused->summary_job);
+  EXPECT_EQ(requests_starting(kClassify), 12u);
+
+  // Worked again with every member done: no AI call, the same counts.
+  ReviewRun again_run = stored(done.id);
+  again_run.state = "running";
+  auto fingerprint = harness.run(app::core::summary_fingerprint(core));
+  auto ran = harness.run(app::mail_review::run_review(core, again_run, fingerprint));
+  ASSERT_TRUE(ran) << ran.error().message;
+  EXPECT_EQ(again_run.state, "completed");
+  EXPECT_EQ(again_run.completed, 12u);
+  EXPECT_EQ(chat.requests().size(), 12u);
+}
+
+TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{2, "2024-03-05"}});
+  save_source(dovecot.port());
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  auto chinese = plan();
+  ASSERT_TRUE(chinese);
+  ASSERT_EQ(work(chinese->run.id).state, "completed");
+
+  core.settings().lock_anyway()->output_language = "en";
+  json::Value prose = json::Value::object();
+  prose["summary"] = "They ask for the contract to be confirmed by Friday.";
+  prose["reason"] = "A reply is needed.";
+  json::Value presentation = json::Value::object();
+  presentation["title"] = "Contract";
+  presentation["sender"] = kSender;
+  presentation["body"] = "";
+  prose["presentation"] = std::move(presentation);
+  chat.answer_when(kLocalize, "", ChatFake::completion(json::write_compact(prose)), true);
+  auto english = plan();
+  ASSERT_TRUE(english) << english.error().message;
+  EXPECT_NE(english->run.id, chinese->run.id);
+  const ReviewRun done = work(english->run.id);
+  EXPECT_EQ(done.state, "completed") << done.error.value_or("");
+  EXPECT_EQ(done.completed, 2u);
+  EXPECT_EQ(requests_starting(kClassify), 2u);
+  EXPECT_EQ(requests_starting(kLocalize), 2u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "2");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE json_extract(analysis_json,'$.output_language')='zh'"), "2");
+}
+
+TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndTheThirdFailureInARowStops) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{5, "2024-03-05"}});
+  save_source(dovecot.port());
+  chat.answer(ChatFake::completion("not json"));
+  chat.answer(ChatFake::completion(review_answer()));  // the first mail's retry succeeds
+  for (int i = 0; i < 6; ++i) chat.answer(ChatFake::completion("not json"));
+  auto planned = plan();
+  ASSERT_TRUE(planned);
+  const ReviewRun run = work(planned->run.id);
+  EXPECT_EQ(run.error, std::string(app::mail_review::kThreeFailures));
+  EXPECT_EQ(run.completed, 1u);
+  EXPECT_EQ(run.failed, 3u);
+  EXPECT_EQ(chat.requests().size(), 8u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "1");
+}
+
+TEST_F(ReviewFlow, AProviderFailureStopsTheRunAfterStoringIt) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{3, "2024-03-05"}});
+  save_source(dovecot.port());
+  chat.answer(fakes::Reply::json(R"({"error":"bad key"})", 401));
+  auto planned = plan();
+  ASSERT_TRUE(planned);
+  const ReviewRun run = work(planned->run.id);
+  ASSERT_TRUE(run.error);
+  EXPECT_TRUE(run.error->ends_with(app::mail_review::kStoppedCalls)) << *run.error;
+  EXPECT_EQ(run.failed, 1u);
+  EXPECT_EQ(chat.requests().size(), 1u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "2");
+}
+
+TEST_F(ReviewFlow, ArchiveListedFirstIsTheFolderReviewed) {
+  fakes::Dovecot dovecot(harness.ca);
+  dovecot.create_mailbox(fakes::Dovecot::kUser, "Archive");
+  append(dovecot, {{3, "2024-03-05"}});  // INBOX
+  save_source(dovecot.port(), "Archive,INBOX");
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->run.mailbox, "Archive");
+  EXPECT_EQ(planned->run.total, 0u);
+}
+
+TEST_F(ReviewFlow, CancellingBetweenMembersStopsQuietly) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{3, "2024-03-05"}});
+  save_source(dovecot.port());
+  fakes::Gate gate = hold_first_answer();
+  auto planned = plan();
+  ASSERT_TRUE(planned);
+  const std::string id = planned->run.id;
+  ASSERT_TRUE(harness.run(core.db().queue_review_run(id)));
+  auto task = harness.runtime().spawn(run_and_deliver(core, id), "review");
+  for (int i = 0; i < 200 && chat.requests().empty(); ++i) std::this_thread::sleep_for(20ms);
+  ReviewRun cancelled = stored(id);
+  cancelled.state = "cancelled";
+  ASSERT_TRUE(harness.run(core.db().update_review(cancelled)));
+  gate.open();
+  for (int i = 0; i < 300 && !task.is_finished(); ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(chat.requests().size(), 1u);
+  EXPECT_EQ(stored(id).state, "cancelled");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "2");
+  task.abort();
+}
+
+TEST_F(ReviewFlow, TheTaskWaitsForItsPermitAndLeavesARunCancelledMeanwhile) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{1, "2024-03-05"}});
+  save_source(dovecot.port());
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  auto planned = plan();
+  ASSERT_TRUE(planned);
+  const std::string id = planned->run.id;
+  ASSERT_TRUE(harness.run(core.db().queue_review_run(id)));
+  {
+    auto permit = core.fourth_limit().try_acquire();
+    ASSERT_TRUE(permit);
+    auto task = harness.runtime().spawn(run_and_deliver(core, id), "review");
+    std::this_thread::sleep_for(300ms);
+    EXPECT_EQ(stored(id).state, "queued");
+    EXPECT_TRUE(chat.requests().empty());
+  }
+  for (int i = 0; i < 300 && stored(id).state == "queued"; ++i) std::this_thread::sleep_for(20ms);
+  for (int i = 0; i < 300 && stored(id).state == "running"; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(stored(id).state, "completed");
+
+  // A run cancelled while its task waits is left alone.
+  sql("UPDATE mail_ledger SET analysis_state='pending',analysis_json=NULL");
+  auto second = plan();
+  ASSERT_TRUE(second);
+  ASSERT_TRUE(harness.run(core.db().queue_review_run(second->run.id)));
+  {
+    auto permit = core.fourth_limit().try_acquire();
+    ASSERT_TRUE(permit);
+    auto task = harness.runtime().spawn(run_and_deliver(core, second->run.id), "review");
+    ReviewRun cancelled = stored(second->run.id);
+    cancelled.state = "cancelled";
+    ASSERT_TRUE(harness.run(core.db().update_review(cancelled)));
+  }
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(stored(second->run.id).state, "cancelled");
+  EXPECT_EQ(chat.requests().size(), 1u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "1");
+  EXPECT_EQ(core.fourth_limit().available(), 1u);
+}
+
+TEST_F(ReviewFlow, ASourceDeletedDuringTheReviewCancelsTheRunWithoutASummary) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{2, "2024-03-05"}});
+  save_source(dovecot.port());
+  auto planned = plan();
+  ASSERT_TRUE(planned);
+  ASSERT_TRUE(harness.run(core.db().delete_source(kSource)));
+  const ReviewRun run = work(planned->run.id);
+  EXPECT_EQ(run.state, "cancelled");
+  EXPECT_EQ(run.error, std::string(app::mail_review::kSourceDeletedNoSummary));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_delivery WHERE run_id='" + run.id + "'"), "0");
+  EXPECT_TRUE(chat.requests().empty());
+}
+
+// A run over a scripted server whose body reads stall: the bodies fail and
+// the mails are analysed from their headers.
+TEST_F(ReviewFlow, AStalledBodyReadFallsBackToHeaderAnalyses) {
+  fakes::ImapFake imap(harness.ca, {{"UID FETCH", "%STALL%"}});
+  save_source(imap.port());
+  ReviewRun run;
+  run.id = "stalled";
+  run.attempt = "a";
+  run.source_id = kSource;
+  run.source_name = "Review mail";
+  run.from = "2024-03-04";
+  run.through = "2024-03-10";
+  domain::model::jobs::MailConfig config;
+  config.host = "127.0.0.1";
+  config.port = imap.port();
+  config.username = fakes::Dovecot::kUser;
+  run.account = domain::mail_review::account(config);
+  run.mailbox = "INBOX";
+  run.uid_validity = 7;
+  run.state = "running";
+  run.total = 2;
+  const std::string data = domain::record::to_text(run, domain::mail_review::review_run_table());
+  auto stored_run = core.db().call_blocking([&](storage::db::Connection& c) -> Result<void> {
+    if (auto r = storage::db::execute(c, "INSERT INTO mail_reviews VALUES('stalled',?1,1,?2)", {kSource, data}); !r) {
+      return r;
+    }
+    for (std::uint32_t uid : {1u, 2u}) {
+      const domain::mail_policy::MailMessage header{uid, "Contract " + std::to_string(uid), kSender, "", ""};
+      const std::string key = domain::mail_review::identity(run.account, run.mailbox, 7, uid);
+      const std::string text = domain::record::to_text(header, domain::mail_policy::mail_message_table());
+      if (auto r = storage::db::execute(c,
+                                        "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,header_json) "
+                                        "VALUES(?1,?2,'INBOX',7,?3,?4)",
+                                        {key, run.account, std::to_string(uid), text});
+          !r) {
+        return r;
+      }
+      if (auto r = storage::db::execute(c, "INSERT INTO mail_review_members VALUES('stalled',?1)", {key}); !r) return r;
+    }
+    return {};
+  });
+  ASSERT_TRUE(stored_run) << stored_run.error().message;
+  json::Value answer = *json::parse(review_answer());
+  answer["evidence"] = "Contract";
+  answer["purpose"] = *json::parse(R"({"kind":"promotion","evidence":"Contract","substantive_notice":false})");
+  chat.answer_when(kClassifyHeaders, "", ChatFake::completion(json::write_compact(answer)), true);
+
+  auto fingerprint = harness.run(app::core::summary_fingerprint(core));
+  auto ran = harness.run(app::mail_review::run_review(core, run, fingerprint));
+  ASSERT_TRUE(ran) << ran.error().message;
+  EXPECT_EQ(run.state, "completed");
+  EXPECT_EQ(run.completed, 2u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE body_state='failed' AND body_error IS NOT NULL"), "2");
+  EXPECT_EQ(value("SELECT json_extract(analysis_json,'$.basis')||' '||json_extract(analysis_json,"
+                  "'$.fallback_reason')||' '||json_extract(analysis_json,'$.purpose.kind')||' '||"
+                  "json_extract(analysis_json,'$.purpose.substantive_notice') FROM mail_ledger WHERE uid=1"),
+            "headers 正文不可用 uncertain 1");
+  EXPECT_EQ(requests_starting(kClassifyHeaders), 2u);
+
+  // A mail another run holds is not analysed; its progress is still saved.
+  sql("UPDATE mail_ledger SET analysis_state='working',claimed_run='other',analysis_json=NULL WHERE uid=2");
+  sql("UPDATE mail_ledger SET analysis_state='pending',analysis_json=NULL WHERE uid=1");
+  run.attempt = "a";
+  run.state = "running";
+  auto again = harness.run(app::mail_review::run_review(core, run, fingerprint));
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(requests_starting(kClassifyHeaders), 3u);
+  EXPECT_EQ(value("SELECT claimed_run FROM mail_ledger WHERE uid=2"), "other");
+  EXPECT_EQ(run.completed, 1u);
+}
+
+TEST(ReviewUnfinished, LeavesOutStoredMessagesAndFinishedMembers) {
+  using storage::db::mail_review::MemberState;
+  const std::vector<MemberState> entries = {
+      {"a", 1, "pending", false}, {"b", 2, "pending", true}, {"c", 3, "done", false},
+      {"d", 4, "expired", false}, {"e", 5, "failed", false}, {"f", 6, "working", false},
+  };
+  EXPECT_EQ(app::mail_review::unfinished(entries), (std::vector<std::uint32_t>{1, 5, 6}));
+}
+
+}  // namespace
+}  // namespace tovu::testing

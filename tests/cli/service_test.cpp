@@ -1,0 +1,208 @@
+// The built `tovu` against a real service child on a private data directory.
+#include <gtest/gtest.h>
+
+#include <sqlite3.h>
+
+#include <memory>
+#include <thread>
+
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "instance.h"
+#include "support/service_process.h"
+#include "support/tovu_process.h"
+
+namespace tovu {
+namespace {
+
+using testing::run_tovu;
+using namespace std::chrono_literals;
+
+json::Value parsed(std::string_view text) {
+  auto value = json::parse(text);
+  EXPECT_TRUE(value) << text;
+  return value ? *value : json::Value();
+}
+
+class CliService : public ::testing::Test {
+ protected:
+  static void SetUpTestSuite() {
+    dir_ = new testing::ShortTempDir;
+    std::filesystem::create_directories(resources());
+    start();
+  }
+  static void TearDownTestSuite() {
+    run_tovu({"--data-dir", data().string(), "service", "stop"});
+    delete service_;
+    service_ = nullptr;
+    delete dir_;
+  }
+  static void start() {
+    delete service_;
+    service_ = new testing::ServiceProcess(
+        {"--data-dir", data().string(), "--resources", resources().string(), "--background", "--no-workers"});
+    ASSERT_TRUE(testing::eventually([] { return tovu({"service", "status"}).exit.code == 0; }, 60s));
+  }
+  static std::filesystem::path data() { return dir_->path() / "d"; }
+  static std::filesystem::path resources() { return dir_->path() / "r"; }
+
+  // `tovu --data-dir D` with these words and options.
+  static process::Outcome tovu(std::vector<std::string> args, std::string input = {}) {
+    args.insert(args.begin(), {"--data-dir", data().string()});
+    return run_tovu(std::move(args), std::move(input));
+  }
+  static json::Value answer(std::vector<std::string> args, std::string input = {}) {
+    const auto outcome = tovu(std::move(args), std::move(input));
+    EXPECT_EQ(outcome.exit.code, 0) << outcome.error;
+    return parsed(outcome.output);
+  }
+
+  // Agent activities and how many of them became jobs.
+  static std::pair<int, int> activities() {
+    sqlite3* raw = nullptr;
+    const std::string file = (data() / "tovu.sqlite").string();
+    if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {-1, -1};
+    std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
+    sqlite3_busy_timeout(raw, 2000);
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(raw, "SELECT count(*), count(job_id) FROM agent_activity", -1, &statement, nullptr) !=
+        SQLITE_OK) {
+      return {-1, -1};
+    }
+    std::pair<int, int> counts{-1, -1};
+    if (sqlite3_step(statement) == SQLITE_ROW) {
+      counts = {sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1)};
+    }
+    sqlite3_finalize(statement);
+    return counts;
+  }
+
+  static testing::ShortTempDir* dir_;
+  static testing::ServiceProcess* service_;
+};
+
+testing::ShortTempDir* CliService::dir_ = nullptr;
+testing::ServiceProcess* CliService::service_ = nullptr;
+
+TEST_F(CliService, RequestsPrintTheServicesAnswers) {
+  const auto status = tovu({"service", "status"});
+  EXPECT_TRUE(status.output.starts_with("{\n  \"")) << status.output;
+  const json::Value settings = answer({"settings", "get"});
+  ASSERT_TRUE(settings.find("revision"));
+  EXPECT_EQ(answer({"call", "settings.get"}), settings);
+  const json::Value actions = answer({"actions"});
+  EXPECT_TRUE(actions.is_object() || actions.is_array());
+
+  EXPECT_EQ(tovu({"playback", "mute", "--params-stdin"}, R"({"muted":false})").error,
+            "TOVU: Input parameters conflict with the selected command\n");
+  answer({"playback", "mute", "--params-stdin", "--request-key", "cli-mute-0"}, "{}");
+  EXPECT_NE(json::write_compact(answer({"settings", "get"})).find(R"("muted":true)"), std::string::npos);
+  answer({"playback", "unmute", "--request-key", "cli-unmute-0"});
+  EXPECT_NE(json::write_compact(answer({"settings", "get"})).find(R"("muted":false)"), std::string::npos);
+}
+
+TEST_F(CliService, AKeyedWriteRepeatedAnswersTheSameOperationAndCanBeFollowed) {
+  const json::Value first = answer({"playback", "mute", "--request-key", "cli-mute-1"});
+  const json::Value again = answer({"playback", "mute", "--request-key", "cli-mute-1"});
+  const json::Value* operation = first.find("operation");
+  const json::Value* id = operation ? operation->find("id") : nullptr;
+  ASSERT_TRUE(id && id->is_string()) << json::write_compact(first);
+  ASSERT_TRUE(again.find("operation"));
+  EXPECT_EQ(*again.find("operation")->find("id"), *id) << json::write_compact(again);
+  const auto followed = tovu({"operations", "follow", "--params-stdin"},
+                             json::write_compact(parsed(R"({"id":")" + *id->as_string() + R"("})")));
+  EXPECT_EQ(followed.exit.code, 0) << followed.error;
+  const auto last = followed.output.substr(followed.output.rfind('\n', followed.output.size() - 2) + 1);
+  const json::Value summary = parsed(last);
+  EXPECT_EQ(*summary.find("terminal"), json::Value(true)) << followed.output;
+  EXPECT_EQ(*summary.find("operation_id"), *id);
+  answer({"playback", "unmute", "--request-key", "cli-unmute-1"});
+}
+
+TEST_F(CliService, EventsWatchPrintsTheChangesOfAnotherCommand) {
+  std::thread changes([] {
+    std::this_thread::sleep_for(1500ms);
+    tovu({"playback", "mute", "--request-key", "cli-mute-2"});
+    tovu({"playback", "unmute", "--request-key", "cli-unmute-2"});
+  });
+  const auto watched = tovu({"events", "watch", "--count", "2"});
+  changes.join();
+  EXPECT_EQ(watched.exit.code, 0) << watched.error;
+  std::vector<std::string> lines;
+  for (std::size_t at = 0; at < watched.output.size();) {
+    const auto end = watched.output.find('\n', at);
+    lines.push_back(watched.output.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_EQ(lines.size(), 4u) << watched.output;
+  EXPECT_TRUE(lines[0].starts_with("{\"watermark\":"));
+  EXPECT_EQ(lines[3], R"({"events":2})");
+}
+
+TEST_F(CliService, HookPayloadsBecomeAgentActivities) {
+  struct Case {
+    std::string client;
+    std::string payload;
+    bool announced;
+  };
+  const Case cases[] = {
+      {"claude", R"({"hook_event_name":"Stop","session_id":"c1","turn_id":"t1","cwd":"/w/site"})", true},
+      {"claude", R"({"hook_event_name":"UserPromptSubmit","session_id":"c2","turn_id":"t2","cwd":"/w/site"})", false},
+      {"codex", R"({"hook_event_name":"Stop","session_id":"x1","turn_id":"t1","cwd":"/w/api"})", true},
+      {"cursor", R"({"hook_event_name":"stop","status":"completed","conversation_id":"u1","generation_id":"g"})",
+       true},
+      {"gemini", R"({"hook_event_name":"AfterAgent","session_id":"g1","cwd":"/w/g"})", true},
+      {"copilot", R"({"hook_event_name":"agentStop","sessionId":"p1","cwd":"/w/p"})", true},
+      {"opencode", R"({"type":"permission.asked","directory":"/w/o","properties":{"id":"r1","sessionID":"o1"}})",
+       true},
+  };
+  auto [activities_before, jobs_before] = activities();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.client + " " + c.payload);
+    const auto outcome = tovu({"hook", c.client}, c.payload);
+    EXPECT_EQ(outcome.exit.code, 0);
+    EXPECT_EQ(outcome.output, "{}\n");
+    EXPECT_EQ(outcome.error, "");
+    const auto [now_activities, now_jobs] = activities();
+    EXPECT_EQ(now_activities, activities_before + 1);
+    EXPECT_EQ(now_jobs, jobs_before + (c.announced ? 1 : 0));
+    activities_before = now_activities;
+    jobs_before = now_jobs;
+  }
+  // The same turn's Stop again adds nothing.
+  EXPECT_EQ(tovu({"hook", "claude"}, cases[0].payload).exit.code, 0);
+  EXPECT_EQ(activities(), std::make_pair(activities_before, jobs_before));
+}
+
+TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {
+  EXPECT_EQ(answer({"service", "stop"}), parsed(R"({"state":"stopped"})"));
+  EXPECT_TRUE(instance::acquire_lock(data()));
+  service_->wait();
+  EXPECT_EQ(answer({"service", "stop"}), parsed(R"({"already_stopped":true,"state":"stopped"})"));
+  EXPECT_EQ(tovu({"settings", "get"}).exit.code, 1);
+
+  const json::Value started = answer({"service", "start", "--resources", resources().string(), "--service-binary",
+                                      testing::program_path("tovu-service"), "--no-workers"});
+  EXPECT_EQ(*started.find("started"), json::Value(true)) << json::write_compact(started);
+  EXPECT_EQ(tovu({"service", "status"}).exit.code, 0);
+  const json::Value restarted = answer({"service", "restart", "--resources", resources().string(),
+                                        "--service-binary", testing::program_path("tovu-service"), "--no-workers"});
+  EXPECT_EQ(*restarted.find("started"), json::Value(true)) << json::write_compact(restarted);
+  EXPECT_EQ(tovu({"service", "status"}).exit.code, 0);
+}
+
+// Last: the history stays protected by a password from here on.
+TEST_F(CliService, UnlockFromStandardInputHoldsForThatCommandOnly) {
+  answer({"history", "password", "--params-stdin", "--request-key", "cli-password-1"}, R"({"password":"password-7"})");
+  const std::string locked = "TOVU: history_locked: Unlock history on this connection\n";
+  EXPECT_EQ(tovu({"settings", "get"}).error, locked);
+  const json::Value settings = answer({"settings", "get", "--unlock-stdin"}, R"({"password":"password-7"})");
+  EXPECT_TRUE(settings.find("revision"));
+  EXPECT_EQ(tovu({"settings", "get"}).error, locked);
+  const auto wrong = tovu({"settings", "get", "--unlock-stdin"}, R"({"password":"password-8","params":{}})");
+  EXPECT_EQ(wrong.exit.code, 1);
+  EXPECT_EQ(wrong.error.find("password-8"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovu

@@ -1,0 +1,248 @@
+// Planning, starting and reading a mail review over the control socket of
+// the started core: a week of mail appended to a loopback Dovecot, the AI
+// service a ChatFake, the summary job played by the delivery worker.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "app/core/core.h"
+#include "app/core/playback/manual_play.h"
+#include "app/core/player_output.h"
+#include "app/scheduler/delivery/task.h"
+#include "base/json/parse.h"
+#include "base/json/write.h"
+#include "control/client.h"
+#include "control/dispatch.h"
+#include "domain/mail_review/review_run.h"
+#include "domain/model/jobs/mail_config.h"
+#include "domain/model/jobs/source.h"
+#include "integrations/mail/transport.h"
+#include "platform/speech/audio_player.h"
+#include "platform/speech/null_backend.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db_fixture.h"
+#include "storage/config_file.h"
+#include "storage/env_file/store.h"
+#include "support/control_server.h"
+#include "support/fakes/chat_fake.h"
+#include "support/fakes/dovecot.h"
+#include "support/fakes/native_ui.h"
+#include "support/fakes/test_ca.h"
+#include "support/review_mail.h"
+
+namespace tovu::control {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::ControlServer;
+using testing::fakes::ChatFake;
+using testing::fakes::Dovecot;
+
+constexpr const char* kPasswordVariable = "TOVU_REVIEW_ACTIONS_PASSWORD";
+constexpr const char* kKeyVariable = "TOVU_SUMMARY_API_KEY";
+constexpr const char* kSource = "review-actions";
+
+// The core speaks through the system voice into a null output.
+void prepare(const std::filesystem::path&, runtime::Runtime&, app::host::CoreOptions& options) {
+  auto player = platform::speech::AudioPlayer::create(std::make_shared<platform::speech::NullBackend>());
+  ASSERT_TRUE(player);
+  options.audio = std::make_shared<app::core::PlayerOutput>(std::move(*player));
+  options.native = std::make_shared<testing::fakes::FakeNativeUi>();
+}
+
+const bool kPrepared = (ControlServer::prepare() = prepare, true);
+
+app::core::Core& core() {
+  (void)kPrepared;
+  return *ControlServer::get().state().core;
+}
+
+std::string sql_value(const std::string& sql) {
+  auto values = core().db().call_blocking([sql](storage::db::Connection& c) -> Result<std::vector<std::string>> {
+    return testing::column(c, sql);
+  });
+  if (!values) return "<failed: " + values.error().message + ">";
+  return values->empty() ? "<no row>" : values->front();
+}
+
+void sql(const std::string& text) {
+  auto done = core().db().call_blocking([text](storage::db::Connection& c) { return c.execute_batch(text); });
+  ASSERT_TRUE(done) << done.error().message;
+}
+
+class ReviewActions : public ::testing::Test {
+ protected:
+  ReviewActions() : server(ControlServer::get()) {
+    testing::fakes::clear_proxy_environment();
+    integrations::mail::TransportSettings transport;
+    transport.ca_pem = ca.ca_pem;
+    integrations::mail::set_transport_settings(transport);
+    EXPECT_TRUE(env().set_value(kPasswordVariable, Dovecot::kPassword, false));
+    EXPECT_TRUE(env().set_value(kKeyVariable, "sk-actions-0123456789", false));
+    auto settings = core().settings().lock_anyway();
+    testing::review_settings(*settings, chat.base_url());
+    settings->speech.provider = "system";
+    settings->quiet_schedule_enabled = false;
+    settings->presence_enabled = true;
+    settings->caption_mode = "off";
+    settings->muted = false;
+  }
+  ~ReviewActions() override { integrations::mail::set_transport_settings({}); }
+
+  storage::env_file::EnvStore& env() { return *core().db().config_files()->env(); }
+
+  void save_source(std::uint16_t port) {
+    ASSERT_TRUE(server.run(core().db().delete_source(kSource)));
+    auto saved = server.run(core().db().save_source(testing::review_source(kSource, port, kPasswordVariable), std::nullopt));
+    ASSERT_TRUE(saved) << saved.error().message;
+  }
+  void append(Dovecot& dovecot, const std::vector<std::pair<int, std::string>>& days) {
+    testing::deliver_review_mail(dovecot, days);
+  }
+
+  // Over the socket: the answer, the operation's value for a keyed request.
+  Result<json::Value> call(const std::string& method, const std::string& params,
+                           std::optional<std::string> key = std::nullopt) {
+    auto client = server.client("gui");
+    auto answer = server.run(client::call(client, method, *json::parse(params), key));
+    if (!answer || !key) return answer;
+    const json::Value* value = answer->find("value");
+    if (value == nullptr) return fail("no value: " + json::write_compact(*answer));
+    return *value;
+  }
+  // The handler's own answer (its failure text unredacted).
+  dispatch::Answer direct(const std::string& method, const std::string& params) {
+    return server.run(dispatch::dispatch(core(), method, *json::parse(params)));
+  }
+  std::string state_of(const std::string& id) { return server.run(core().db().load_review(id))->state; }
+  void wait_until_ended(const std::string& id) {
+    for (int i = 0; i < 500; ++i) {
+      const std::string state = state_of(id);
+      if (state != "queued" && state != "running") return;
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+
+  ControlServer& server;
+  const testing::fakes::TestCa ca = testing::fakes::TestCa::create();
+  ChatFake chat;
+};
+
+TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
+  Dovecot dovecot(ca);
+  append(dovecot, {{4, "2024-04-01"}, {3, "2024-04-06"}});
+  save_source(dovecot.port());
+  chat.answer_when(testing::kClassifyPrompt, "", ChatFake::completion(testing::review_answer()), true);
+
+  auto planned = call("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})",
+                      "plan-week-1");
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(*planned->find("state")->as_string(), "ready");
+  EXPECT_EQ(planned->find("total")->as_u64(), 7u);
+  EXPECT_EQ(json::write_compact(*planned->find("reused")), "false");
+  const std::string id = *planned->find("id")->as_string();
+  EXPECT_EQ(sql_value("SELECT COUNT(*) FROM operation_resources WHERE resource_id='" + id + "'"), "1");
+
+  auto started = call("start_mail_review", R"({"id":")" + id + "\"}", "start-week-1");
+  ASSERT_TRUE(started) << started.error().message;
+  EXPECT_TRUE(started->is_null());
+  wait_until_ended(id);
+  EXPECT_EQ(state_of(id), "completed");
+
+  auto items = call("get_mail_review_items", R"({"id":")" + id + "\"}");
+  ASSERT_TRUE(items) << items.error().message;
+  const auto& listed = *items->find("items")->as_array();
+  ASSERT_EQ(listed.size(), 7u);
+  EXPECT_EQ(listed.front().find("uid")->as_u64(), 7u);
+  EXPECT_TRUE(listed.front().find("message")->is_null());
+  EXPECT_EQ(*listed.front().find("analysis")->find("summary")->as_string(), "希望周五前确认合同");
+  EXPECT_EQ(*listed.front().find("state")->as_string(), "done");
+  EXPECT_TRUE(items->find("next")->is_null());
+
+  auto body = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":3})");
+  ASSERT_TRUE(body) << body.error();
+  EXPECT_EQ(*body->find("body_state")->as_string(), "loaded");
+  EXPECT_NE(body->find("message")->find("body")->as_string()->find("Please confirm"), std::string::npos);
+  auto outside = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":99})");
+  ASSERT_FALSE(outside);
+  EXPECT_EQ(outside.error(), "邮件不在本次回顾范围中");
+
+  const std::string job_id =
+      sql_value("SELECT job_id FROM mail_review_delivery WHERE run_id='" + id + "'");
+  ASSERT_NE(job_id, "<no row>");
+  {
+    auto state = core().runtime().lock_anyway();
+    state->presence.state = "present";
+    state->presence.locked = false;
+    // Played next, before the summaries other tests left queued.
+    app::core::playback::grant(*state, job_id);
+  }
+  runtime::TaskHandle worker = server.runtime().spawn(app::scheduler::delivery::task(server.state().core), "delivery");
+  std::string status;
+  for (int i = 0; i < 600; ++i) {
+    status = sql_value("SELECT status FROM jobs WHERE id='" + job_id + "'");
+    if (status == "playing" || status == "completed") break;
+    std::this_thread::sleep_for(50ms);
+  }
+  worker.abort();
+  EXPECT_TRUE(status == "playing" || status == "completed")
+      << status << " " << sql_value("SELECT group_concat(id||':'||status) FROM jobs");
+
+  // Nothing left to analyse.
+  auto again = direct("start_mail_review", R"({"id":")" + id + "\"}");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "没有新增邮件，已复用上次结果");
+}
+
+TEST_F(ReviewActions, AStartNeedsAUsableSummaryKey) {
+  Dovecot dovecot(ca);
+  append(dovecot, {{1, "2024-04-02"}});
+  save_source(dovecot.port());
+  auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
+  ASSERT_TRUE(planned) << planned.error();
+  const std::string id = *planned->find("id")->as_string();
+  ASSERT_TRUE(env().set_value(kKeyVariable, "", false));
+  auto refused = direct("start_mail_review", R"({"id":")" + id + "\"}");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "请先在AI摘要设置中填写有效服务地址、模型与可用密钥");
+  EXPECT_EQ(state_of(id), "ready");
+}
+
+TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
+  std::string id;
+  {
+    Dovecot dovecot(ca);
+    append(dovecot, {{3, "2024-04-03"}});
+    save_source(dovecot.port());
+    auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
+    ASSERT_TRUE(planned) << planned.error();
+    id = *planned->find("id")->as_string();
+    sql("UPDATE mail_ledger SET header_json=NULL WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" +
+        id + "')");
+    auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
+    ASSERT_TRUE(items) << items.error();
+    for (const auto& item : *items->find("items")->as_array()) {
+      EXPECT_FALSE(item.find("header")->is_null());
+    }
+    EXPECT_EQ(sql_value("SELECT COUNT(*) FROM mail_review_members m JOIN mail_ledger l USING(key) WHERE m.run_id='" +
+                        id + "' AND l.header_json IS NOT NULL"),
+              "3");
+  }
+  // The server is gone now.
+  sql("UPDATE mail_ledger SET header_json=NULL WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" + id +
+      "')");
+  auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
+  ASSERT_TRUE(items) << items.error();
+  ASSERT_EQ(items->find("items")->as_array()->size(), 3u);
+  for (const auto& item : *items->find("items")->as_array()) {
+    ASSERT_TRUE(item.find("body_error")->is_string());
+    EXPECT_TRUE(item.find("body_error")->as_string()->starts_with("标题读取失败：")) << *item.find("body_error")->as_string();
+  }
+}
+
+}  // namespace
+}  // namespace tovu::control

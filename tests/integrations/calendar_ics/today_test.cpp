@@ -1,0 +1,421 @@
+// Today's events of a calendar document: one table of documents and days
+// with the events expected, the instants worked out by hand (UTC), then the
+// readers of single values.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "base/time/civil.h"
+#include "integrations/calendar_ics/ics.h"
+#include "integrations/calendar_ics/rrule.h"
+
+namespace tovu::integrations::calendar_ics {
+namespace {
+
+using timefmt::CivilDate;
+
+// "2024-03-12T08:00" or "2024-03-12T22:59:59", UTC.
+std::string utc_text(std::int64_t ms) {
+  auto civil = timefmt::to_civil(ms, 0);
+  if (!civil) return "?";
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d", civil->date.year, civil->date.month,
+                civil->date.day, civil->hour, civil->minute);
+  std::string out = text;
+  if (civil->second != 0 || civil->millisecond != 0) {
+    std::snprintf(text, sizeof text, ":%02d", civil->second);
+    out += text;
+  }
+  return out;
+}
+
+// "id start end" for timed events, "id all-day" for all-day ones.
+std::vector<std::string> listed(const std::vector<CalendarEvent>& events) {
+  std::vector<std::string> out;
+  for (const CalendarEvent& event : events) {
+    out.push_back(event.all_day ? event.id + " all-day"
+                                : event.id + " " + utc_text(event.start_ms) + " " + utc_text(event.end_ms));
+  }
+  return out;
+}
+
+std::string calendar(const std::string& body) { return "BEGIN:VCALENDAR\r\n" + body + "END:VCALENDAR\r\n"; }
+
+std::int64_t utc_ms(CivilDate date, int hour, int minute, int second = 0) {
+  return *timefmt::from_civil({date, hour, minute, second, 0}, 0);
+}
+
+struct Row {
+  const char* name;
+  std::string events;
+  std::vector<std::string> expected;
+  CivilDate today{2024, 3, 12};  // a Tuesday
+  int offset = 3600;             // the machine in Berlin, before its clocks change
+};
+
+// Berlin is UTC+1 until 31 March 2024 and UTC+2 from then; New York moved
+// to UTC-4 on 10 March 2024.
+const std::vector<Row>& rows() {
+  static const std::vector<Row> table = {
+      {"unfolding and ASCII case",
+       "begin:vevent\nuid:a\ndtstart:20240312T08\n 0000Z\r\nDtEnd:20240312T0\n\t90000Z\nend:vevent\n",
+       {"a 2024-03-12T08:00 2024-03-12T09:00"}},
+      {"UTC, IANA and Windows zone names give one instant",
+       "BEGIN:VEVENT\nUID:z1\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:z2\nDTSTART;TZID=Europe/Berlin:20240312T090000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:z3\nDTSTART;TZID=\"W. Europe Standard Time\":20240312T090000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:z4\nDTSTART;tzid=W. Europe Standard Time:20240312T090000\nEND:VEVENT\n",
+       {"z1 2024-03-12T08:00 2024-03-12T08:30", "z2 2024-03-12T08:00 2024-03-12T08:30",
+        "z3 2024-03-12T08:00 2024-03-12T08:30", "z4 2024-03-12T08:00 2024-03-12T08:30"}},
+      {"unknown and Outlook zone names float at the machine's offset",
+       "BEGIN:VEVENT\nUID:f\nDTSTART;TZID=Mars/Olympus:20240312T090000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:o\nDTSTART;TZID=\"(UTC+01:00) Amsterdam, Berlin\":20240312T090000\n"
+       "DTEND;TZID=\"(UTC+01:00) Amsterdam, Berlin\":20240312T100000\nEND:VEVENT\n",
+       {"f 2024-03-12T01:00 2024-03-12T01:30", "o 2024-03-12T01:00 2024-03-12T02:00"},
+       {2024, 3, 12},
+       8 * 3600},
+      {"a ';' inside quotes does not split parameters; an unclosed quote keeps the first colon",
+       "BEGIN:VEVENT\nUID:q\nDTSTART;X-NOTE=\"a;TZID=Asia/Tokyo\";TZID=Europe/Berlin:20240312T090000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:u\nDTSTART;TZID=\"Europe/Berlin:20240312T100000\nEND:VEVENT\n",
+       {"q 2024-03-12T08:00 2024-03-12T08:30", "u 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"eight digits and VALUE=DATE are dates",
+       "BEGIN:VEVENT\nUID:d1\nDTSTART:20240312\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:d2\nDTSTART;VALUE=DATE:20240312T230000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:d3\nDTSTART:2024-03-12\nEND:VEVENT\n",
+       {"d1 all-day", "d2 all-day"}},
+      {"lengths from DTEND, DURATION or 30 minutes",
+       "BEGIN:VEVENT\nUID:l1\nDTSTART:20240312T080000Z\nDTEND:20240312T080000Z\nDURATION:PT45M\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:l2\nDTSTART:20240312T080000Z\nDTEND:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:l3\nDTSTART:20240312T080000Z\nDTEND:20250416T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:l4\nDTSTART:20240312T080000Z\nDTEND;VALUE=DATE:20240313\nDURATION:PT2H\nEND:VEVENT\n",
+       {"l1 2024-03-12T08:00 2024-03-12T08:45", "l2 2024-03-12T08:00 2024-03-12T08:30",
+        "l3 2024-03-12T08:00 2024-03-12T08:30", "l4 2024-03-12T08:00 2024-03-12T10:00"}},
+      {"the window's edges",
+       "BEGIN:VEVENT\nUID:e1\nDTSTART;TZID=Europe/Berlin:20240311T230000\n"
+       "DTEND;TZID=Europe/Berlin:20240312T010000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:e2\nDTSTART;TZID=Europe/Berlin:20240311T220000\n"
+       "DTEND;TZID=Europe/Berlin:20240312T000000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:e3\nDTSTART;TZID=Europe/Berlin:20240312T235959\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:e4\nDTSTART;TZID=Europe/Berlin:20240313T000000\nEND:VEVENT\n",
+       {"e1 2024-03-11T22:00 2024-03-12T00:00", "e3 2024-03-12T22:59:59 2024-03-12T23:29:59"}},
+      {"all-day span and its exclusions",
+       "BEGIN:VEVENT\nUID:s1\nDTSTART;VALUE=DATE:20240310\nDTEND;VALUE=DATE:20240313\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:s2\nDTSTART;VALUE=DATE:20240310\nDTEND;VALUE=DATE:20240313\n"
+       "EXDATE;VALUE=DATE:20240311,20240312\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:s3\nDTSTART;VALUE=DATE:20240310\nDTEND;VALUE=DATE:20240313\n"
+       "EXDATE;TZID=Europe/Berlin:20240312T000000\nEND:VEVENT\n",
+       {"s1 all-day"}},
+      {"all-day span ends before its DTEND", "BEGIN:VEVENT\nUID:s1\nDTSTART;VALUE=DATE:20240310\n"
+                                             "DTEND;VALUE=DATE:20240313\nEND:VEVENT\n",
+       {},
+       {2024, 3, 13}},
+      {"cancelled and transparent events are left out",
+       "BEGIN:VEVENT\nUID:c1\nSTATUS:cancelled\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:c2\nTRANSP:Transparent\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:c3\nSTATUS:CONFIRMED\nTRANSP:OPAQUE\nDTSTART:20240312T080000Z\nEND:VEVENT\n",
+       {"c3 2024-03-12T08:00 2024-03-12T08:30"}},
+      {"repeats of id, start and end are listed once",
+       "BEGIN:VEVENT\nUID:r1\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:r1\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:r2\nDTSTART:20240312T080000Z\nEND:VEVENT\n",
+       {"r1 2024-03-12T08:00 2024-03-12T08:30", "r2 2024-03-12T08:00 2024-03-12T08:30"}},
+      {"open, reopened and colon-less lines",
+       "BEGIN:VEVENT\nUID:lost\nDTSTART:20240312T080000Z\n"
+       "BEGIN:VEVENT\nUID:kept\na line without a colon\nDTSTART:20240312T090000Z\nEND:VEVENT\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:unterminated\nDTSTART:20240312T100000Z\n",
+       {"kept 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"timed events before all-day ones, each by start",
+       "BEGIN:VEVENT\nUID:ad\nDTSTART;VALUE=DATE:20240312\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:late\nDTSTART:20240312T200000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:early\nDTSTART:20240312T070000Z\nEND:VEVENT\n",
+       {"early 2024-03-12T07:00 2024-03-12T07:30", "late 2024-03-12T20:00 2024-03-12T20:30", "ad all-day"}},
+
+      // Recurrence.
+      {"DAILY COUNT=3 started two days ago lists its third instance",
+       "BEGIN:VEVENT\nUID:two\nDTSTART;TZID=Europe/Berlin:20240310T090000\nRRULE:FREQ=DAILY;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:three\nDTSTART;TZID=Europe/Berlin:20240309T090000\nRRULE:FREQ=DAILY;COUNT=3\nEND:VEVENT\n",
+       {"two 2024-03-12T08:00 2024-03-12T08:30"}},
+      {"DAILY INTERVAL counts from DTSTART; unusable intervals mean 1",
+       "BEGIN:VEVENT\nUID:i1\nDTSTART:20240310T090000Z\nRRULE:FREQ=DAILY;INTERVAL=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:i2\nDTSTART:20240311T090000Z\nRRULE:FREQ=DAILY;INTERVAL=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:i3\nDTSTART:20240311T090000Z\nRRULE:FREQ=DAILY;INTERVAL=0\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:i4\nDTSTART:20240311T090000Z\nRRULE:FREQ=DAILY;INTERVAL=-3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:i5\nDTSTART:20240311T090000Z\nRRULE:FREQ=daily;INTERVAL=x\nEND:VEVENT\n",
+       {"i1 2024-03-12T09:00 2024-03-12T09:30", "i3 2024-03-12T09:00 2024-03-12T09:30",
+        "i4 2024-03-12T09:00 2024-03-12T09:30", "i5 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"WEEKLY BYDAY counts its off-rule DTSTART",
+       "BEGIN:VEVENT\nUID:w4\nDTSTART:20240304T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=4\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:w3\nDTSTART:20240304T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=3\nEND:VEVENT\n",
+       {"w4 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"WEEKLY BYDAY lists the DTSTART Monday itself",
+       "BEGIN:VEVENT\nUID:w1\nDTSTART:20240304T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=1\nEND:VEVENT\n",
+       {"w1 2024-03-04T09:00 2024-03-04T09:30"},
+       {2024, 3, 4}},
+      {"WKST decides the fortnight",
+       "BEGIN:VEVENT\nUID:su\nDTSTART:20240303T100000Z\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,TU;WKST=SU\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:mo\nDTSTART:20240303T100000Z\nRRULE:FREQ=WEEKLY;INTERVAL=2;BYDAY=SU,TU;WKST=MO\nEND:VEVENT\n",
+       {"mo 2024-03-12T10:00 2024-03-12T10:30"}},
+      {"MONTHLY on the 31st skips short months; BYMONTHDAY=-1 is the last day",
+       "BEGIN:VEVENT\nUID:m31\nDTSTART:20240131T090000Z\nRRULE:FREQ=MONTHLY\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:last\nDTSTART:20240131T090000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=-1\nEND:VEVENT\n",
+       {"last 2024-04-30T09:00 2024-04-30T09:30"},
+       {2024, 4, 30}},
+      {"MONTHLY BYDAY ordinals: the second Monday",
+       "BEGIN:VEVENT\nUID:2mo\nDTSTART:20240101T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=2MO\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:-1fr\nDTSTART:20240101T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=-1FR\nEND:VEVENT\n",
+       {"2mo 2024-03-11T09:00 2024-03-11T09:30"},
+       {2024, 3, 11}},
+      {"MONTHLY last Friday and BYSETPOS=-1 over weekdays",
+       "BEGIN:VEVENT\nUID:-1fr\nDTSTART:20240101T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=-1FR\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:lastwd\nDTSTART:20240101T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\n"
+       "END:VEVENT\n",
+       {"-1fr 2024-03-29T09:00 2024-03-29T09:30", "lastwd 2024-03-29T09:00 2024-03-29T09:30"},
+       {2024, 3, 29}},
+      {"MONTHLY last weekday is not the day before",
+       "BEGIN:VEVENT\nUID:lastwd\nDTSTART:20240101T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR;BYSETPOS=-1\n"
+       "END:VEVENT\n",
+       {},
+       {2024, 3, 28}},
+      {"BYHOUR gives two instances a day; BYSETPOS=1 the first",
+       "BEGIN:VEVENT\nUID:two\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY;BYHOUR=14,9\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:one\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY;BYHOUR=9,14;BYSETPOS=1\n"
+       "END:VEVENT\n",
+       {"two 2024-03-12T08:00 2024-03-12T08:30", "one 2024-03-12T08:00 2024-03-12T08:30",
+        "two 2024-03-12T13:00 2024-03-12T13:30"}},
+      {"UNTIL: a date keeps its whole day, a date-time its own instant",
+       "BEGIN:VEVENT\nUID:u1\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY;BYHOUR=9,14;UNTIL=20240312\n"
+       "END:VEVENT\n"
+       "BEGIN:VEVENT\nUID:u2\nDTSTART;TZID=Europe/Berlin:20240301T090000\n"
+       "RRULE:FREQ=DAILY;BYHOUR=9,14;UNTIL=20240312T080000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:u3\nDTSTART;TZID=Europe/Berlin:20240301T090000\n"
+       "RRULE:FREQ=DAILY;BYHOUR=9,14;UNTIL=20240311T235959Z\nEND:VEVENT\n",
+       {"u1 2024-03-12T08:00 2024-03-12T08:30", "u2 2024-03-12T08:00 2024-03-12T08:30",
+        "u1 2024-03-12T13:00 2024-03-12T13:30"}},
+      {"a nightly event lists yesterday's instance running into today",
+       "BEGIN:VEVENT\nUID:n\nDTSTART;TZID=Europe/Berlin:20240301T230000\nDURATION:PT2H\nRRULE:FREQ=DAILY\nEND:VEVENT\n",
+       {"n 2024-03-11T22:00 2024-03-12T00:00", "n 2024-03-12T22:00 2024-03-13T00:00"}},
+      {"yearly, hourly, empty and FREQ-less rules give nothing, not even on DTSTART's day",
+       "BEGIN:VEVENT\nUID:y\nDTSTART:20240312T080000Z\nRRULE:FREQ=YEARLY\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:h\nDTSTART:20240312T080000Z\nRRULE:FREQ=HOURLY\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:e\nDTSTART:20240312T080000Z\nRRULE:\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:n\nDTSTART:20240312T080000Z\nRRULE:INTERVAL=1;COUNT=5\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:z\nDTSTART:20240312T080000Z\nRRULE:FREQ=DAILY;COUNT=0\nEND:VEVENT\n",
+       {}},
+      {"EXDATE and overrides remove one instance; a moved override stands in",
+       "BEGIN:VEVENT\nUID:x1\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY;BYHOUR=9,14\n"
+       "EXDATE;TZID=Europe/Berlin:20240305T140000,20240312T140000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:x2\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY;BYHOUR=9,14\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:x2\nRECURRENCE-ID;TZID=Europe/Berlin:20240312T090000\nSTATUS:CANCELLED\n"
+       "DTSTART;TZID=Europe/Berlin:20240312T090000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:x3\nDTSTART;TZID=Europe/Berlin:20240301T090000\nRRULE:FREQ=DAILY\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:x3\nRECURRENCE-ID;TZID=Europe/Berlin:20240312T090000\n"
+       "DTSTART;TZID=Europe/Berlin:20240312T110000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:x4\nDTSTART:20240301T090000Z\nRRULE:FREQ=DAILY\nEXDATE;VALUE=DATE:20240312\nEND:VEVENT\n",
+       {"x1 2024-03-12T08:00 2024-03-12T08:30", "x3 2024-03-12T10:00 2024-03-12T10:30",
+        "x2 2024-03-12T13:00 2024-03-12T13:30"}},
+      {"TZID rules keep their local time across a clock change",
+       "BEGIN:VEVENT\nUID:ny\nDTSTART;TZID=America/New_York:20240227T090000\nRRULE:FREQ=WEEKLY;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:ny2\nDTSTART;TZID=America/New_York:20240227T090000\nRRULE:FREQ=WEEKLY;COUNT=2\n"
+       "END:VEVENT\n",
+       {"ny 2024-03-12T13:00 2024-03-12T13:30"}},
+      {"Berlin's weekly instance moves to 07:00 UTC after its change",
+       "BEGIN:VEVENT\nUID:be\nDTSTART;TZID=Europe/Berlin:20240326T090000\nRRULE:FREQ=WEEKLY;BYDAY=TU\nEND:VEVENT\n",
+       {"be 2024-04-02T07:00 2024-04-02T07:30"},
+       {2024, 4, 2},
+       7200},
+      {"a rule's local time skipped by the clock change has no instance that day",
+       "BEGIN:VEVENT\nUID:gap\nDTSTART;TZID=Europe/Berlin:20240301T023000\nRRULE:FREQ=DAILY\nEND:VEVENT\n",
+       {},
+       {2024, 3, 31}},
+      {"a rule's local time repeated by the clock change takes the earlier instant",
+       "BEGIN:VEVENT\nUID:twice\nDTSTART;TZID=Europe/Berlin:20241001T023000\nRRULE:FREQ=DAILY\nEND:VEVENT\n",
+       {"twice 2024-10-27T00:30 2024-10-27T01:00"},
+       {2024, 10, 27},
+       7200},
+      {"DAILY BYDAY counts the earlier matching days",
+       "BEGIN:VEVENT\nUID:c3\nDTSTART:20240226T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:c2\nDTSTART:20240226T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=2\nEND:VEVENT\n",
+       {"c3 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"a MONTHLY DTSTART off the rule is its first instance",
+       "BEGIN:VEVENT\nUID:c2\nDTSTART:20240305T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:c1\nDTSTART:20240305T090000Z\nRRULE:FREQ=MONTHLY;BYDAY=1MO;COUNT=1\nEND:VEVENT\n",
+       {"c2 2024-04-01T09:00 2024-04-01T09:30"},
+       {2024, 4, 1}},
+      {"DAILY never adds an off-rule DTSTART; WEEKLY does",
+       "BEGIN:VEVENT\nUID:d\nDTSTART:20240312T090000Z\nRRULE:FREQ=DAILY;BYDAY=MO\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:h\nDTSTART:20240312T090000Z\nRRULE:FREQ=DAILY;BYHOUR=14\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:w\nDTSTART:20240312T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=MO\nEND:VEVENT\n",
+       {"w 2024-03-12T09:00 2024-03-12T09:30", "h 2024-03-12T14:00 2024-03-12T14:30"}},
+      {"an unreadable BYDAY item is dropped, the valid one used",
+       "BEGIN:VEVENT\nUID:b\nDTSTART:20240305T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=星期二,TU,0TU,54TU\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:after\nDTSTART:20240312T100000Z\nEND:VEVENT\n",
+       {"b 2024-03-12T09:00 2024-03-12T09:30", "after 2024-03-12T10:00 2024-03-12T10:30"}},
+      {"a rule 99 years old is counted exactly (693 months of 31 days before)",
+       "BEGIN:VEVENT\nUID:in\nDTSTART:19250131T090000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=694\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:out\nDTSTART:19250131T090000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=693\nEND:VEVENT\n",
+       {"in 2024-01-31T09:00 2024-01-31T09:30"},
+       {2024, 1, 31},
+       0},
+      {"a rule 150 years old is estimated (one instance a month, 1,800 before)",
+       "BEGIN:VEVENT\nUID:in\nDTSTART:18740131T090000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=1801\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:out\nDTSTART:18740131T090000Z\nRRULE:FREQ=MONTHLY;BYMONTHDAY=31;COUNT=1800\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:big\nDTSTART:18740131T100000Z\nRRULE:FREQ=MONTHLY;COUNT=100000\nEND:VEVENT\n",
+       {"in 2024-01-31T09:00 2024-01-31T09:30", "big 2024-01-31T10:00 2024-01-31T10:30"},
+       {2024, 1, 31},
+       0},
+      {"WEEKLY past 1,040 periods is estimated from the first and the current week (2,599 before)",
+       "BEGIN:VEVENT\nUID:in\nDTSTART:19990415T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=2600\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:out\nDTSTART:19990415T090000Z\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=2599\nEND:VEVENT\n",
+       {"in 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"DAILY BYDAY is counted within 3,660 days (522 Tuesdays before)",
+       "BEGIN:VEVENT\nUID:in\nDTSTART:20140311T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=523\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:out\nDTSTART:20140311T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=522\nEND:VEVENT\n",
+       {"in 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"DAILY BYDAY past 3,660 days is estimated as every day (3,661 before)",
+       "BEGIN:VEVENT\nUID:in\nDTSTART:20140304T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=3662\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:out\nDTSTART:20140304T090000Z\nRRULE:FREQ=DAILY;BYDAY=TU;COUNT=3661\nEND:VEVENT\n",
+       {"in 2024-03-12T09:00 2024-03-12T09:30"}},
+      {"recurring all-day events cover their first day only",
+       "BEGIN:VEVENT\nUID:wk\nDTSTART;VALUE=DATE:20240305\nDTEND;VALUE=DATE:20240307\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:yr\nDTSTART;VALUE=DATE:20230312\nRRULE:FREQ=YEARLY\nEND:VEVENT\n",
+       {"wk all-day"}},
+      {"the second day of a later all-day instance is not listed",
+       "BEGIN:VEVENT\nUID:wk\nDTSTART;VALUE=DATE:20240305\nDTEND;VALUE=DATE:20240307\nRRULE:FREQ=WEEKLY\nEND:VEVENT\n",
+       {},
+       {2024, 3, 13}},
+      {"all-day rules with COUNT, UNTIL and BYSETPOS",
+       "BEGIN:VEVENT\nUID:wk4\nDTSTART;VALUE=DATE:20240304\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=4\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:wk3\nDTSTART;VALUE=DATE:20240304\nRRULE:FREQ=WEEKLY;BYDAY=TU,TH;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:mo3\nDTSTART;VALUE=DATE:20240112\nRRULE:FREQ=MONTHLY;BYMONTHDAY=12;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:mo2\nDTSTART;VALUE=DATE:20240112\nRRULE:FREQ=MONTHLY;BYMONTHDAY=12;COUNT=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:dp2\nDTSTART;VALUE=DATE:20240310\nRRULE:FREQ=DAILY;BYSETPOS=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:di2\nDTSTART;VALUE=DATE:20240310\nRRULE:FREQ=DAILY;INTERVAL=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:dc2\nDTSTART;VALUE=DATE:20240310\nRRULE:FREQ=DAILY;COUNT=2\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:db\nDTSTART;VALUE=DATE:20240304\nRRULE:FREQ=DAILY;BYDAY=TU,WE;COUNT=3\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:ud\nDTSTART;VALUE=DATE:20240310\nRRULE:FREQ=DAILY;UNTIL=20240311\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:ut\nDTSTART;VALUE=DATE:20240310\nRRULE:FREQ=DAILY;UNTIL=20240312T000000Z\nEND:VEVENT\n",
+       {"wk4 all-day", "mo3 all-day", "di2 all-day", "db all-day", "ut all-day"}},
+  };
+  return table;
+}
+
+TEST(ParseIcsToday, ListsTheEventsThatTouchToday) {
+  for (const Row& row : rows()) {
+    const std::int64_t noon = utc_ms(row.today, 12, 0);
+    EXPECT_EQ(listed(parse_ics_today(calendar(row.events), row.today, row.offset, noon)), row.expected) << row.name;
+  }
+}
+
+TEST(ParseIcsToday, FillsTitleIdCalendarAndProgress) {
+  const CivilDate today{2024, 3, 12};
+  const std::string document = calendar(
+      "BEGIN:VEVENT\nUID:  a  \nSUMMARY:Budget\\, plan\\nre\n view\nDTSTART:20240312T080000Z\n"
+      "DTEND:20240312T090000Z\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nSUMMARY:   \nDTSTART:20240312T090000Z\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nSUMMARY:Holiday\nDTSTART;VALUE=DATE:20240312\nEND:VEVENT\n"
+      "END:VCALENDAR\nX-WR-CALNAME:\nX-WR-CALNAME:Team\\, EU\n");
+  const std::int64_t now = utc_ms(today, 9, 0);
+  const auto events = parse_ics_today(document, today, 3600, now);
+  const std::int64_t day_start = utc_ms({2024, 3, 11}, 23, 0);
+  const std::int64_t day_end = utc_ms(today, 22, 59, 59) + 999;
+  ASSERT_EQ(events.size(), 3u);
+  EXPECT_EQ(events[0], (CalendarEvent{"a", "Budget, plan review", utc_ms(today, 8, 0), utc_ms(today, 9, 0), false,
+                                      false, "Team, EU"}));
+  EXPECT_EQ(events[1], (CalendarEvent{"ics:" + std::to_string(utc_ms(today, 9, 0)) + ":日程", "日程",
+                                      utc_ms(today, 9, 0), utc_ms(today, 9, 30), false, true, "Team, EU"}));
+  EXPECT_EQ(events[2], (CalendarEvent{"ics:" + std::to_string(day_start) + ":Holiday", "Holiday", day_start, day_end,
+                                      true, false, "Team, EU"}));
+
+  const auto unnamed = parse_ics_today(calendar("BEGIN:VEVENT\nDTSTART:20240312T090000Z\nEND:VEVENT\n"), today, 3600,
+                                       now);
+  ASSERT_EQ(unnamed.size(), 1u);
+  EXPECT_EQ(unnamed[0].calendar, "ICS");
+  EXPECT_TRUE(parse_ics_today("BEGIN:VCALENDAR\nEND:VCALENDAR\n", today, 3600, now).empty());
+}
+
+TEST(ParseIcsTime, ReadsDatesZonesGapsAndOverlaps) {
+  struct Case {
+    std::string parameters;
+    std::string value;
+    IcsTimeKind kind;
+    IcsZoneKind zone = IcsZoneKind::floating;
+    std::int64_t utc_ms = 0;
+  };
+  const CivilDate spring{2024, 3, 31};
+  const CivilDate autumn{2024, 10, 27};
+  const Case cases[] = {
+      {"", " 20240312T080000Z ", IcsTimeKind::date_time, IcsZoneKind::utc, utc_ms({2024, 3, 12}, 8, 0)},
+      {"TZID=Europe/Berlin", "20240312T090000", IcsTimeKind::date_time, IcsZoneKind::named,
+       utc_ms({2024, 3, 12}, 8, 0)},
+      // The spring gap: 02:30 does not exist in Berlin, so the value floats.
+      {"TZID=Europe/Berlin", "20240331T023000", IcsTimeKind::date_time, IcsZoneKind::floating,
+       utc_ms(spring, 1, 30)},
+      // A gap in the first zone moves on to the next TZID.
+      {"TZID=Europe/Berlin;TZID=Asia/Tokyo", "20240331T023000", IcsTimeKind::date_time, IcsZoneKind::named,
+       utc_ms({2024, 3, 30}, 17, 30)},
+      // The autumn overlap: 02:30 happens twice and takes the earlier.
+      {"TZID=Europe/Berlin", "20241027T023000", IcsTimeKind::date_time, IcsZoneKind::named, utc_ms(autumn, 0, 30)},
+      {"TZID=europe/berlin", "20240312T090000", IcsTimeKind::date_time, IcsZoneKind::floating,
+       utc_ms({2024, 3, 12}, 8, 0)},
+      {"TZID=US/Eastern", "20240312T090000", IcsTimeKind::date_time, IcsZoneKind::named,
+       utc_ms({2024, 3, 12}, 13, 0)},
+      {"TZID=\"Tokyo Standard Time\"", "20240312T090000", IcsTimeKind::date_time, IcsZoneKind::named,
+       utc_ms({2024, 3, 12}, 0, 0)},
+      {"", "20240312", IcsTimeKind::date},
+      {"VALUE=DATE", "20240312T090000Z", IcsTimeKind::date},
+      {"VALUE=DATE-TIME", "20240312T090000Z", IcsTimeKind::date_time, IcsZoneKind::utc, utc_ms({2024, 3, 12}, 9, 0)},
+      {"VALUE=DATE", "2024031", IcsTimeKind::invalid},
+      {"VALUE=DATE", "2024031\xC3\xA9", IcsTimeKind::invalid},
+      {"", "20240230T090000Z", IcsTimeKind::invalid},
+      {"", "20240312T240000", IcsTimeKind::invalid},
+      {"", "20240312T0900", IcsTimeKind::invalid},
+      {"", "20240312T090000.5Z", IcsTimeKind::invalid},
+      {"", "", IcsTimeKind::invalid},
+  };
+  for (const Case& c : cases) {
+    const IcsTime time = parse_ics_time(c.parameters, c.value, 3600);
+    EXPECT_EQ(time.kind, c.kind) << c.parameters << ":" << c.value;
+    if (c.kind != IcsTimeKind::date_time) continue;
+    EXPECT_EQ(time.zone.kind, c.zone) << c.parameters << ":" << c.value;
+    EXPECT_EQ(utc_text(time.utc_ms), utc_text(c.utc_ms)) << c.parameters << ":" << c.value;
+  }
+  EXPECT_EQ(parse_ics_time("VALUE=DATE", "20240312T090000Z", 0).local.date, (CivilDate{2024, 3, 12}));
+}
+
+TEST(ParseIcsDuration, ReadsTheDurationGrammar) {
+  struct Case {
+    std::string value;
+    std::optional<std::int64_t> seconds;
+  };
+  const Case cases[] = {
+      {"P1W", 604'800},        {" +PT1H30M ", 5'400},    {"++P1DT2H", 93'600}, {"P1D1D", 172'800},
+      {"PT30S30S", 60},        {"P1DT", 86'400},         {"P366D", 31'622'400}, {"PT1M1H", 3'660},
+      {"-PT1H", std::nullopt}, {"P1M", std::nullopt},    {"PT1H5", std::nullopt}, {"P367D", std::nullopt},
+      {"PT0S", std::nullopt},  {"P", std::nullopt},      {"pt1h", std::nullopt},  {"PT1D", std::nullopt},
+      {"P1H", std::nullopt},   {"P1TH", std::nullopt},   {"PTT1H", std::nullopt}, {"PH", std::nullopt},
+      {"P1X", std::nullopt},   {"P99999999999999999999D", std::nullopt},        {"P1D T1H", std::nullopt},
+  };
+  for (const Case& c : cases) EXPECT_EQ(parse_ics_duration(c.value), c.seconds) << c.value;
+}
+
+TEST(AllDayRuleMatches, CountsTheFirstDayWhateverTheInterval) {
+  IcsEvent event;
+  event.dtstart = parse_ics_time("VALUE=DATE", "20240312", 0);
+  for (const char* rule : {"FREQ=DAILY;INTERVAL=9223372036854775807;BYDAY=TU;COUNT=1",
+                           "FREQ=MONTHLY;INTERVAL=9223372036854775807;COUNT=1",
+                           "FREQ=WEEKLY;INTERVAL=9223372036854775807;COUNT=1"}) {
+    event.rrule = rule;
+    EXPECT_TRUE(all_day_rule_matches(event, {2024, 3, 12}, 0)) << rule;
+    EXPECT_FALSE(all_day_rule_matches(event, {2024, 3, 13}, 0)) << rule;
+  }
+}
+
+TEST(UnescapeText, ReplacesEscapesAndTrims) {
+  EXPECT_EQ(unescape_text(" a\\,b\\;c\\\\d\\ne\\Nf\\x\\"), "a,b;c\\d e fx");
+  EXPECT_EQ(unescape_text("  \\n  "), "");
+}
+
+}  // namespace
+}  // namespace tovu::integrations::calendar_ics
