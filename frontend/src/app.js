@@ -1,58 +1,98 @@
-// The app frame: sidebar navigation, top bar (check and speak, say
-// something, mute, lock), the page body, the player bar, the lock screen.
-// Pages without their view yet show an empty panel with title and text.
+// The app frame: sidebar (navigation, presence), top bar (check and speak,
+// say something, lock, mute), the page body (loading, lock screen, the
+// page's view, the not-connected panel), the player bar, the
+// remind-me-later picker and the confirmation dialog. Pages without their
+// view yet show an empty panel with title and text.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {ConfirmationDialog} from './confirm-dialog.js';
+import {idleTitle, isLocked, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel,
+  queueCounts} from './frame-state.js';
+import {PAGES, useNavigation} from './navigation.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 
-export const PAGES = [
-  {id: 'workbench', title: '工作台', description: '查看需要你处理的请求和最近的编程助手动态。'},
-  {id: 'inbox', title: '待播消息', description: '让 TOVU 把新消息和离开期间的事情说给你听。'},
-  {id: 'history', title: '播报记录', description: '每次提醒，都有迹可循。'},
-  {id: 'connections', title: '接入', description: '把你关心的消息，汇集到同一个地方。'},
-  {id: 'reminders', title: '提醒', description: '记下一件事，在合适的时候提醒你。'},
-  {id: 'automations', title: '自动化', description: '消息到达之后，交给你熟悉的工具。'},
-  {id: 'settings', title: '设置', description: '调整声音、在场感知与提醒习惯。'},
-];
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
+const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
 
 const isMuted = (settings) => Boolean(settings?.muted || settings?.muted_until);
-const locked = (snapshot) => Boolean(snapshot.history_lock?.locked);
+const pageOf = (id) => PAGES.find((p) => p.id === id) ?? PAGES[1];
 
-function Sidebar({page, navigate}) {
-  const {snapshot, preview} = useWorkspace();
+// A label shown beside its control 300 ms after the pointer or the focus
+// reached it.
+const Tip = ({text, side = 'bottom'}) => html`<span class="frame-tip" data-side=${side} role="tooltip">${text}</span>`;
+
+// The brand mark: a 17 × 17 grid of pixels that pulses while TOVU speaks or
+// checks.
+const MARK = (() => {
+  const cells = [];
+  for (let row = 0; row < 17; row += 1) {
+    for (let column = 0; column < 17; column += 1) {
+      const distance = Math.hypot(row - 8, column - 8);
+      if (distance > 8.2 || (distance > 3.2 && distance < 5.2 && (row + column) % 3 === 0)) continue;
+      cells.push({row, column, intensity: Math.max(2, Math.min(9, Math.round(9 - distance)))});
+    }
+  }
+  return cells;
+})();
+
+function PixelCore({state}) {
+  return html`<svg class="pixel-core" data-state=${state} viewBox="0 0 68 68" width="28" height="28" aria-hidden="true">
+    ${MARK.map(({row, column, intensity}) => html`<rect x=${column * 4} y=${row * 4} width="3" height="3"
+      style=${{opacity: 0.22 + 0.085 * intensity, animationDelay: `${-0.14 * ((column + 3 * row) % 17)}s`,
+        fill: `color-mix(in srgb, var(--pixel-core-highlight) ${((intensity - 1) / 8) * 70}%, var(--pixel-core-color))`}} />`)}
+  </svg>`;
+}
+
+function useCollapsed() {
   const [collapsed, setCollapsed] = useState(() => {
-    try { return localStorage.getItem('tovu-sidebar-collapsed') === 'true'; } catch { return false; }
+    try { return localStorage.getItem(SIDEBAR_KEY) === 'true'; } catch { return false; }
   });
   const toggle = () => {
     const next = !collapsed;
     setCollapsed(next);
-    try { localStorage.setItem('tovu-sidebar-collapsed', String(next)); } catch { /* storage unavailable */ }
+    try { localStorage.setItem(SIDEBAR_KEY, String(next)); } catch { /* storage unavailable */ }
   };
-  const counts = snapshot.counts ?? {};
-  const countOf = (id) => (id === 'inbox' ? counts.unspoken ?? 0 : id === 'workbench' ? counts.agent_pending ?? 0 : 0);
-  const presence = snapshot.presence ?? {};
-  const hint = preview ? t('本机功能尚未连接') : snapshot.settings?.paused ? t('自动播报已暂停') : '';
-  return html`<aside class=${'sidebar' + (collapsed ? ' collapsed' : '')}>
-    <div class="brand">TOVU</div>
+  return [collapsed, toggle];
+}
+
+function Sidebar({page, navigate, collapsed, toggle}) {
+  const {snapshot, preview, pending} = useWorkspace();
+  const locked = isLocked(snapshot);
+  const status = snapshot.playback?.status;
+  const markState = status === 'playing' ? 'playing'
+    : status === 'synthesizing' || pending.has('presence:verify') || pending.has('presence:enroll') ? 'checking' : 'idle';
+  const state = snapshot.presence?.state ?? 'unknown';
+  const label = t(presenceLabel(snapshot, preview));
+  const reason = translateMessage(snapshot.presence?.reason ?? '');
+  const toPresence = () => navigate('settings', 'presence');
+  return html`<aside class="app-sidebar" data-collapsed=${collapsed ? 'true' : 'false'}>
+    <div class="brand"><${PixelCore} state=${markState} />${!collapsed && html`<span class="word-mark">TOVU</span>`}</div>
     <button class="sidebar-collapse" type="button" onClick=${toggle}
       aria-label=${collapsed ? t('展开侧栏') : t('收起侧栏')}>${collapsed ? '»' : '«'}</button>
-    ${!locked(snapshot) && html`<nav class="sidebar-nav" aria-label=${t('主导航')}>
+    ${!locked && html`<nav class="sidebar-nav" aria-label=${t('主导航')}>
       ${PAGES.map((p) => html`
         ${p.id === 'automations' && html`<hr class="nav-separator" />`}
         <button type="button" class="nav-link" data-page=${p.id} aria-current=${p.id === page ? 'page' : undefined}
-          title=${collapsed ? t(p.title) : undefined} onClick=${() => navigate(p.id)}>
-          <span class="nav-label">${t(p.title)}</span>
-          ${countOf(p.id) > 0 && html`<span class="nav-count">${countOf(p.id)}</span>`}
+          aria-label=${collapsed ? t(p.title) : undefined} onClick=${() => navigate(p.id)}>
+          ${!collapsed && html`<span class="nav-label">${t(p.title)}</span>`}
+          ${navCount(snapshot, p.id) > 0 && html`<span class="nav-count">${navCount(snapshot, p.id)}</span>`}
+          ${collapsed && html`<${Tip} text=${t(p.title)} side="right" />`}
         </button>`)}
     </nav>`}
-    ${!collapsed && html`<div class="presence">
-      <span class="status-dot" data-state=${presence.state ?? 'unknown'}></span>
-      <span>${preview ? t('界面预览') : t('等待检测')}</span>
-      ${hint && html`<p class="presence-hint">${hint}</p>`}
-    </div>`}
+    ${collapsed
+      ? html`<button type="button" class="presence-button" data-state=${state} disabled=${locked} onClick=${toPresence}
+          aria-label=${t('在场状态：{0}。{1}。打开在场检测设置', [label, reason])}>
+          <span class="status-dot" data-state=${state}></span></button>`
+      : html`<div class="presence">
+          <span class="presence-indicator" tabindex=${reason ? 0 : undefined}>
+            <span class="status-dot" data-state=${state}></span><span class="presence-label">${label}</span>
+            ${reason && html`<${Tip} text=${reason} side="top" />`}
+          </span>
+          <p class="presence-hint">${t(presenceHint(snapshot, preview))}</p>
+          <button type="button" class="presence-settings" disabled=${locked} onClick=${toPresence}>${t('在场检测设置')}</button>
+        </div>`}
   </aside>`;
 }
 
@@ -70,7 +110,7 @@ function SpeakDialog({open, onClose}) {
     event.preventDefault();
     const trimmed = text.trim();
     if (!trimmed) return;
-    const done = await perform('speak', () => desktopApi.submitSpeech(trimmed), t('已加入播报队列'));
+    const done = await perform('speak', () => desktopApi.speak(trimmed), t('已加入播报队列'));
     if (done) {
       setText('');
       onClose();
@@ -103,25 +143,27 @@ const LockIcon = () => html`<svg width="16" height="16" viewBox="0 0 24 24" fill
   stroke-width="2" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true">
   <rect x="4" y="11" width="16" height="10" rx="2" /><path d="M8 11V7a4 4 0 0 1 8 0v4" /></svg>`;
 
-function TopBar({page, openSpeak}) {
+
+function TopBar({page, openSpeak, requestLeave}) {
   const {snapshot, perform, pending} = useWorkspace();
-  const current = PAGES.find((p) => p.id === page);
-  const isLocked = locked(snapshot);
+  const current = pageOf(page);
+  const locked = isLocked(snapshot);
   const busy = pending.has('check-and-speak') || Boolean(snapshot.refresh?.running);
-  return html`<header class="top-bar">
+  const lock = () => requestLeave(() => perform('history-lock', () => desktopApi.lockHistory()));
+  return html`<header class="topbar">
     <div class="page-title">
-      ${isLocked
+      ${locked
         ? html`<h1>TOVU</h1><p>${t('客户端已锁定，声音服务继续运行。')}</p>`
         : html`<h1>${t(current.title)}</h1><p class="sr-only">${t(current.description)}</p>`}
     </div>
     <div class="top-actions">
       ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy}
         onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}</button>`}
-      ${!isLocked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" onClick=${openSpeak}>${t('说一句话')}</button>`}
-      ${!isLocked && html`<${MuteToggle} />`}
-      ${!isLocked && snapshot.history_lock?.enabled && html`<button type="button" class="lock-button"
-        aria-label=${t('锁定客户端')} title=${t('锁定客户端')} disabled=${pending.has('history-lock')}
-        onClick=${() => perform('history-lock', () => desktopApi.lockHistory())}><${LockIcon} /></button>`}
+      ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" onClick=${openSpeak}>${t('说一句话')}</button>`}
+      ${!locked && snapshot.history_lock?.enabled && html`<button type="button" class="lock-button"
+        aria-label=${t('锁定客户端')} disabled=${pending.has('history-lock') || pending.has('summary-save')}
+        onClick=${lock}><${LockIcon} /><${Tip} text=${t('锁定客户端')} /></button>`}
+      <${MuteToggle} />
     </div>
   </header>`;
 }
@@ -131,70 +173,76 @@ function clock(ms) {
   return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
-function PlayerBar() {
+const hourMinute = (ms) => new Intl.DateTimeFormat(document.documentElement.lang || undefined,
+  {hour: '2-digit', minute: '2-digit'}).format(new Date(ms));
+
+function PlayerBar({navigate}) {
   const {snapshot, perform, pending} = useWorkspace();
-  const playback = snapshot.playback ?? {};
+  const {playback, active, current, job} = playerState(snapshot);
   const settings = snapshot.settings ?? {};
-  const counts = snapshot.counts ?? {};
-  const active = playback.status === 'playing' || playback.status === 'paused';
-  const hasItem = Boolean(playback.job_id);
-  const job = hasItem && !locked(snapshot) ? (snapshot.jobs ?? []).find((j) => j.id === playback.job_id) : null;
-  let title = 'TOVU';
-  if (hasItem) title = job?.title ?? 'TOVU';
-  else if (settings.muted) title = t('TOVU 已静音');
-  else if (settings.muted_until) {
-    const until = new Intl.DateTimeFormat(undefined, {hour: '2-digit', minute: '2-digit'}).format(new Date(settings.muted_until));
-    title = t('临时静音至 {0}', [until]);
-  } else if (settings.paused) title = t('自动播报已暂停');
-  else if (settings.quiet) title = t('勿扰中，消息会替你留好');
+  const locked = isLocked(snapshot);
+  const playing = playback.status === 'playing';
+  const busy = pending.has('player');
   let meta;
-  if (playback.status === 'synthesizing') meta = t('正在生成语音…');
-  else if (active) {
-    meta = `${playback.status === 'playing' ? t('正在播放') : t('已暂停')} · ${clock(playback.elapsed_ms)}` +
+  if (playback.status === 'synthesizing') {
+    meta = t('正在生成语音…');
+  } else if (active) {
+    meta = `${playing ? t('正在播放') : t('已暂停')} · ${clock(playback.elapsed_ms)}` +
       (playback.duration_ms ? ` / ${clock(playback.duration_ms)}` : '');
   } else {
+    const counts = queueCounts(snapshot);
     const parts = [];
-    if (counts.queued > 0) parts.push(t('{0} 条消息等待播报', [counts.queued]));
-    if (counts.failed > 0) parts.push(t('{0} 条需重试', [counts.failed]));
-    if (counts.interrupted > 0) parts.push(t('{0} 条已中断', [counts.interrupted]));
-    meta = parts.length ? parts.join(' · ') : t('没有正在播放的消息');
+    if (counts.queued > 0) parts.push(html`<span>${t('{0} 条消息等待播报', [counts.queued])}</span>`);
+    if (counts.failed > 0) parts.push(html`<span class="player-error">${t('{0} 条需重试', [counts.failed])}</span>`);
+    if (counts.interrupted > 0) parts.push(html`<span>${t('{0} 条已中断', [counts.interrupted])}</span>`);
+    meta = parts.length ? parts.flatMap((part, i) => (i ? [' · ', part] : [part])) : t('没有正在播放的消息');
   }
   const progress = active && playback.duration_ms ? Math.min(100, (playback.elapsed_ms * 100) / playback.duration_ms) : 0;
-  const act = (action) => perform('player', () => desktopApi.playerAction(action));
+  const act = (action) => perform('player', () => desktopApi.player(action));
   return html`<section class="player-bar" aria-label=${t('播放控制')}>
-    <button type="button" disabled=${!active || pending.has('player')}
-      onClick=${() => act(playback.status === 'playing' ? 'pause' : 'resume')}>
-      ${playback.status === 'playing' ? t('暂停播放') : t('继续播放')}</button>
+    <button type="button" class="player-toggle" disabled=${!active || busy} aria-busy=${busy}
+      onClick=${() => act(playing ? 'pause' : 'resume')}>
+      ${busy ? html`<span class="spinner" aria-hidden="true"></span>` : ''}${playing ? t('暂停播放') : t('继续播放')}</button>
     <div class="player-text">
-      <div class="player-title">${title}</div>
+      <div class="player-title">
+        ${playing && html`<span class="voice-meter" aria-hidden="true">${[0, 1, 2, 3, 4].map(() => html`<i></i>`)}</span>`}
+        <span>${current ? (job ? job.title || t('直接播报') : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
+      </div>
       <div class="player-meta">${meta}</div>
       ${active && html`<div class="player-track" role="progressbar" aria-label=${t('播放进度')} aria-valuemin="0"
         aria-valuemax="100" aria-valuenow=${Math.round(progress)}><span style=${{width: progress + '%'}}></span></div>`}
     </div>
-    <button type="button" disabled=${!hasItem} onClick=${() => act('stop')}>${t('停止播放')}</button>
-    <button type="button" disabled=${!hasItem} onClick=${() => act('skip')}>${t('跳过当前消息')}</button>
-    <span class="player-device" title=${t('设置声音与输出设备')}>
-      ${settings.output_device === 'default' || !settings.output_device ? t('系统输出') : t('音频输出')}</span>
+    <button type="button" disabled=${!current || busy} onClick=${() => act('stop')}>${t('停止播放')}</button>
+    <button type="button" disabled=${!current || busy} onClick=${() => act('skip')}>${t('跳过当前消息')}</button>
+    <button type="button" class="player-device" disabled=${locked} onClick=${() => navigate('settings', 'voice')}>
+      ${settings.output_device === 'default' ? t('系统输出') : t('音频输出')}<${Tip} text=${t('设置声音与输出设备')} side="top" /></button>
   </section>`;
 }
 
 function LockScreen() {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, refresh} = useWorkspace();
   const [password, setPassword] = useState('');
   const [error, setError] = useState('');
-  const busy = pending.has('history-unlock');
+  const [busy, setBusy] = useState(false);
   const attempt = async (unlock) => {
-    let failure = '';
-    const done = await perform('history-unlock', () => unlock().catch((e) => {
-      failure = errorText(e);
-      throw e;
-    }));
-    setError(done ? '' : failure);
-    if (done) setPassword('');
+    if (busy) return;
+    setBusy(true);
+    try {
+      await unlock();
+    } catch (failure) {
+      desktopApi.reportFailure('history-unlock').catch(() => {});
+      setError(errorText(failure));
+      return;
+    } finally {
+      setBusy(false);
+    }
+    setPassword('');
+    setError('');
+    if (!(await refresh())) setError(t('已验证，但未能刷新工作区，请重试。'));
   };
   const submit = (event) => {
     event.preventDefault();
-    attempt(() => desktopApi.unlockHistory(password));
+    if (password) attempt(() => desktopApi.unlockHistory(password));
   };
   const face = snapshot.presence?.enrolled && snapshot.capabilities?.history_face_unlock !== false;
   const alert = error || snapshot.history_lock?.error;
@@ -214,23 +262,93 @@ function LockScreen() {
   </section>`;
 }
 
-function Body({page}) {
+// Until the guide and the queue view exist, the queue's page offers the
+// setup steps while setup is not finished.
+function SetupPanel({steps, startSetup}) {
+  const {saveSettings, pending} = useWorkspace();
+  const open = steps.findIndex((step) => !step.completed && step.id !== 'sources');
+  const remaining = steps.some((step) => !step.completed);
+  return html`<section class="setup-panel empty-panel">
+    <h2>${t('设置消息播报')}</h2>
+    <p>${t('选择消息来源和声音，设置什么时候播报。')}</p>
+    <ol class="setup-steps">
+      ${steps.map((step, index) => html`<li>
+        <button type="button" class="setup-step" data-step=${step.id} data-completed=${step.completed ? 'true' : 'false'}
+          onClick=${() => startSetup(index)}>
+          <span class="setup-mark" aria-hidden="true">${step.completed ? '✓' : index + 1}</span>
+          <span><strong>${t(step.title)}</strong><br /><small>${t(step.description)}</small></span>
+        </button></li>`)}
+    </ol>
+    <div class="dialog-actions">
+      ${open >= 0 && html`<button type="button" class="primary" onClick=${() => startSetup(open)}>${t('继续配置')}</button>`}
+      <button type="button" disabled=${pending.has('settings')} onClick=${() => saveSettings({onboarding_completed: true})}>
+        ${remaining ? t('先查看待播消息') : t('完成设置，查看待播消息')}</button>
+    </div>
+  </section>`;
+}
+
+function Body({page, navigation}) {
   const {snapshot, loading, ready, refresh} = useWorkspace();
-  if (locked(snapshot)) return html`<${LockScreen} />`;
-  if (loading) return html`<div class="skeleton" aria-busy="true"><span class="sr-only">${t('正在读取本机状态')}</span></div>`;
+  if (loading) return html`<div class="skeleton" aria-busy="true"><span class="skeleton-bar"></span><span></span><span></span>
+    <span class="sr-only">${t('正在读取本机状态')}</span></div>`;
+  if (ready && isLocked(snapshot)) return html`<${LockScreen} />`;
   if (!ready) {
     return html`<div class="empty-panel" role="alert">
+      <span class="alert-icon" aria-hidden="true">!</span>
       <h2>${t('暂时无法连接本机服务')}</h2>
       <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
-      <button type="button" onClick=${() => refresh(false)}>${t('重新连接')}</button>
+      <button type="button" onClick=${() => refresh()}>${t('重新连接')}</button>
     </div>`;
   }
-  const current = PAGES.find((p) => p.id === page);
-  return html`<div class="empty-panel" data-page=${page}>
+  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed === false;
+  if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
+    return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
+  }
+  const current = pageOf(page);
+  return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>
     <p>${t(current.description)}</p>
     <p class="hint">${t('这一页即将开放。')}</p>
   </div>`;
+}
+
+// The caption's "remind me later": one dialog per request token.
+function RemindLaterPicker() {
+  const {snapshot, ready, perform, pending} = useWorkspace();
+  const request = Array.isArray(snapshot.caption_time_picker) ? snapshot.caption_time_picker : null;
+  const shown = ready && !isLocked(snapshot) && request !== null;
+  return shown ? html`<${PickerDialog} key=${request[1]} jobId=${request[0]} token=${request[1]}
+    perform=${perform} busy=${pending.has('caption-time')} /> ` : null;
+}
+
+function PickerDialog({jobId, token, perform, busy}) {
+  const dialog = useRef(null);
+  const [openedAt] = useState(() => Date.now());
+  const [value, setValue] = useState(() => localInputValue(openedAt + 30 * 60000));
+  const chosen = new Date(value).getTime();
+  useEffect(() => {
+    if (dialog.current && !dialog.current.open) dialog.current.showModal();
+  }, []);
+  const send = (answer) => perform('caption-time', () => desktopApi.job(jobId, `caption-time:${token}:${answer}`));
+  const cancel = (event) => {
+    event?.preventDefault();
+    if (!busy) send('cancel');
+  };
+  const submit = (event) => {
+    event.preventDefault();
+    if (pickerAccepts(chosen, openedAt)) send(String(chosen));
+  };
+  return html`<dialog ref=${dialog} class="remind-later" aria-labelledby="remind-later-title" onCancel=${cancel}>
+    <form onSubmit=${submit}>
+      <h2 id="remind-later-title">${t('稍后提醒我')}</h2>
+      <label for="remind-later-at">${t('指定日期和时间')}</label>
+      <input id="remind-later-at" type="datetime-local" value=${value} onInput=${(e) => setValue(e.currentTarget.value)} />
+      <div class="dialog-actions">
+        <button type="button" disabled=${busy} onClick=${cancel}>${t('取消')}</button>
+        <button type="submit" class="primary" disabled=${busy || !pickerAccepts(chosen, openedAt)}>${t('确定')}</button>
+      </div>
+    </form>
+  </dialog>`;
 }
 
 // The one feedback toast: it closes by itself after 4 s (an error after 5 s);
@@ -259,7 +377,7 @@ function Feedback() {
     if (on) stop();
     else if (!held.current.pointer && !held.current.focus) run(3000);
   };
-  if (!feedback || locked(snapshot)) return null;
+  if (!feedback || isLocked(snapshot)) return null;
   return html`<div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
     <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
       onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
@@ -278,7 +396,7 @@ function useServiceTheme() {
   const adopted = useRef(false);
   useEffect(() => {
     if (!snapshot.configuration) return;
-    if (snapshot.configuration.client_theme_pending && !locked(snapshot)) {
+    if (snapshot.configuration.client_theme_pending && !isLocked(snapshot)) {
       if (adopted.current) return;
       adopted.current = true;
       perform('theme-migration', () => desktopApi.adoptTheme(theme, snapshot.settings_revision));
@@ -288,21 +406,31 @@ function useServiceTheme() {
   }, [snapshot, theme, setTheme, perform]);
 }
 
+
 export function AppFrame() {
-  const {preview} = useWorkspace();
+  const workspace = useWorkspace();
+  const {snapshot, pending, actionCompletion, confirmation, preview, setFeedbackContext} = workspace;
   useServiceTheme();
-  const [page, setPage] = useState('inbox');
+  const navigation = useNavigation(snapshot, pending, actionCompletion, Boolean(confirmation));
+  const {route, navigate, requestLeave} = navigation;
+  const page = route.page === 'guide' ? 'inbox' : route.page;
+  const [collapsed, toggle] = useCollapsed();
   const [speaking, setSpeaking] = useState(false);
-  return html`<div class="app-shell">
+  const locked = isLocked(snapshot);
+  useEffect(() => setFeedbackContext(route.page), [route.page, setFeedbackContext]);
+  return html`<div class="app-shell" data-collapsed=${collapsed ? 'true' : 'false'}>
     <a class="sr-skip" href="#main-content">${t('跳到主要内容')}</a>
-    <${Sidebar} page=${page} navigate=${setPage} />
+    <${Sidebar} page=${page} navigate=${navigate} collapsed=${collapsed} toggle=${toggle} />
     <main class="app-main" id="main-content">
-      <${TopBar} page=${page} openSpeak=${() => setSpeaking(true)} />
+      <${TopBar} page=${page} openSpeak=${() => setSpeaking(true)} requestLeave=${requestLeave} />
       ${preview && html`<div class="preview-banner">${t('界面预览 · 本机通知、摄像头和语音服务尚未连接，请在桌面应用中使用。')}</div>`}
-      <div class=${'page-body' + (page === 'settings' ? ' page-body-settings' : '')}><${Body} page=${page} /></div>
-      <${PlayerBar} />
+      <div class=${'page-body' + (page === 'settings' && !locked ? ' page-body-settings' : '')}>
+        <${Body} key=${route.key} page=${page} navigation=${navigation} /></div>
+      <${PlayerBar} navigate=${navigate} />
     </main>
-    <${SpeakDialog} open=${speaking} onClose=${() => setSpeaking(false)} />
+    ${!locked && html`<${SpeakDialog} open=${speaking} onClose=${() => setSpeaking(false)} />`}
+    ${!locked && html`<${ConfirmationDialog} />`}
+    <${RemindLaterPicker} />
     <${Feedback} />
   </div>`;
 }

@@ -50,6 +50,7 @@ export function t(zh, values, lang = language) {
 // each is a row of the table, and the views add theirs with their rows.
 const NESTED = new Map([
   ['无法读取本机状态：{0}', [0]], ['无法退出 TOVU，请重试：{0}', [0]], ['状态监听未连接：{0}', [0]],
+  ['偏好未保存，已恢复原值：{0}', [0]], ['在场状态：{0}。{1}。打开在场检测设置', [0, 1]],
 ]);
 
 const chineseOf = new Map(TEXTS.flatMap(([zh, en]) => (typeof en === 'object' ? Object.values(en) : [en]).map((form) => [form, zh])));

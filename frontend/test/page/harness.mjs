@@ -111,9 +111,10 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
       }
       return saved;
     },
-    // The page in `language`: the service's output language is set first.
+    // The page in `language` on a service whose setup is done: both are
+    // saved first.
     async open(language = 'zh') {
-      const saved = await this.saveSettings({output_language: language});
+      const saved = await this.saveSettings({output_language: language, onboarding_completed: true});
       if (!saved.ok) throw new Error(saved.error);
       await page.goto(url);
     },

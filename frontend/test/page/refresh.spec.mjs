@@ -47,10 +47,10 @@ test('hiding the window under the lock drops personal items before the next fram
     window.__TOVU_SHELL__._emit('tovu:changed', {window_visible: false});
     requestAnimationFrame(() => resolve({
       nav: document.querySelector('.sidebar-nav') !== null,
-      locked: document.querySelector('.lock-screen') !== null,
+      loading: document.querySelector('.skeleton') !== null,
     }));
   }));
-  assert.deepEqual(hidden, {nav: false, locked: true});
+  assert.deepEqual(hidden, {nav: false, loading: true});
 });
 
 test('outside the shell the page is a preview and refuses commands', async () => {
