@@ -8,7 +8,8 @@ import {desktopApi} from './bridge.js';
 import {ConfirmationDialog} from './confirm-dialog.js';
 import {idleTitle, isLocked, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel,
   queueCounts} from './frame-state.js';
-import {PAGES, useNavigation} from './navigation.js';
+import {useNavigation} from './navigation.js';
+import {PAGES, safeStore} from './routes.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -45,14 +46,14 @@ function PixelCore({state}) {
   </svg>`;
 }
 
+const local = safeStore(() => localStorage);
+
 function useCollapsed() {
-  const [collapsed, setCollapsed] = useState(() => {
-    try { return localStorage.getItem(SIDEBAR_KEY) === 'true'; } catch { return false; }
-  });
+  const [collapsed, setCollapsed] = useState(() => local.get(SIDEBAR_KEY) === 'true');
   const toggle = () => {
     const next = !collapsed;
     setCollapsed(next);
-    try { localStorage.setItem(SIDEBAR_KEY, String(next)); } catch { /* storage unavailable */ }
+    local.set(SIDEBAR_KEY, String(next));
   };
   return [collapsed, toggle];
 }
