@@ -80,11 +80,15 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
   const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
+  let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
   await context.exposeBinding('__tovuCall', (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
-    return call(cmd, args).then((reply) => { made.reply = reply; return reply; });
+    return call(cmd, args).then((reply) => {
+      made.reply = reply;
+      return rewrite ? rewrite(cmd, args, reply) : reply;
+    });
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
@@ -96,6 +100,9 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     // While held, the service's own events do not reach the page (for tests
     // that count the page's refreshes).
     holdEvents(hold) { holding = hold; },
+    // Changes the replies the page receives, for states the service here
+    // cannot make; `calls` keeps the service's own replies. Null ends it.
+    answerWith(fn) { rewrite = fn; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
