@@ -126,6 +126,7 @@ test('an unlock whose refresh fails leaves the not-connected panel', async () =>
   await page().getByRole('button', {name: '锁定客户端'}).click();
   await page().locator('#unlock-password').fill('correct horse');
   let unlocked = false;
+  live.h.holdEvents(true);  // no refresh but the page's own
   live.h.answerWith((cmd, args, reply) => {
     if (cmd === 'unlock_history') unlocked = reply.ok;
     return cmd === 'get_snapshot' && unlocked ? {ok: false, error: 'Service connection closed'} : reply;
@@ -133,11 +134,13 @@ test('an unlock whose refresh fails leaves the not-connected panel', async () =>
   try {
     await page().getByRole('button', {name: '解锁客户端'}).click();
     await page().locator('.empty-panel[role="alert"]').waitFor();
+    assert.equal(unlocked, true);
+    assert.equal(await page().locator('.sidebar-nav').count(), 0);
+    live.h.answerWith(null);
+    await page().getByRole('button', {name: '重新连接'}).click();
+    await page().locator('.sidebar-nav').waitFor();
   } finally {
     live.h.answerWith(null);
+    live.h.holdEvents(false);
   }
-  assert.equal(unlocked, true);
-  assert.equal(await page().locator('.sidebar-nav').count(), 0);
-  await page().getByRole('button', {name: '重新连接'}).click();
-  await page().locator('.sidebar-nav').waitFor();
 });

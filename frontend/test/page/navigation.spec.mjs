@@ -63,6 +63,21 @@ test('feedback of a page disappears when the page changes', async () => {
   }
   await nav('history');
   await page().locator('.feedback-toast').waitFor({state: 'detached'});
+  // A failure that arrives after the page changed shows nothing.
+  let failed = false;
+  live.h.answerWith((cmd, args, reply) => (cmd === 'check_and_speak'
+    ? new Promise((resolve) => setTimeout(() => { failed = true; resolve({ok: false, error: 'action_failed: late'}); }, 800))
+    : reply));
+  try {
+    await page().getByRole('button', {name: '检查并播报'}).click();
+    await nav('settings');
+    while (!failed) await new Promise((resolve) => setTimeout(resolve, 20));
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    assert.equal(await page().locator('.feedback-toast').count(), 0);
+  } finally {
+    live.h.answerWith(null);
+  }
+  await nav('inbox');
 });
 
 test('the collapsed sidebar keeps labels as tooltips and is remembered', async () => {
