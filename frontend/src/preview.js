@@ -1,5 +1,6 @@
 // The snapshot the page shows before the first refresh, and as the whole
-// state in a plain browser.
+// state in a plain browser; what stays of a snapshot under the history
+// lock; and the ageing of a snapshot as it is stored.
 const SECRETS = ['minimax', 'tts_openai', 'summary', 'summary_fallback', 'calendar_ics'];
 const MINIMAX_CN_URL = 'https://api.minimaxi.com/v1/t2a_v2';
 const OPENAI_BASE_URL = 'https://api.openai.com/v1';
@@ -62,4 +63,20 @@ export function lockedView(snapshot) {
     ...(snapshot.counts ? {counts: {unspoken: 0, queued: 0, total: 0}} : {}),
     refresh: {running: false, results: []},
   };
+}
+
+// Expired mute and, unless the service pages its lists, expired failures.
+export function aged(snapshot, now = Date.now()) {
+  const settings = snapshot.settings ?? {};
+  let next = snapshot;
+  if (settings.muted_until != null && settings.muted_until <= now) {
+    next = {...next, settings: {...settings, muted_until: null}};
+  }
+  if (next.query_contract !== 'paged-v1' && Array.isArray(next.jobs)) {
+    next = {...next, jobs: next.jobs.map((job) =>
+      !job.handled && !job.deleted && job.expires_at != null && job.expires_at <= now &&
+      (job.status === 'failed' || job.status === 'interrupted')
+        ? {...job, status: 'expired', wait_reason: null} : job)};
+  }
+  return next;
 }

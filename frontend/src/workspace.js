@@ -6,7 +6,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
   from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi, inShell} from './bridge.js';
 import {createPreferenceSaves, isPreferencePatch} from './preferences.js';
-import {lockedView, previewSnapshot} from './preview.js';
+import {aged, lockedView, previewSnapshot} from './preview.js';
 import {errorText, setLanguage, t} from './texts/i18n.js';
 
 const WorkspaceContext = createContext(null);
@@ -15,22 +15,6 @@ export function useWorkspace() {
   const value = useContext(WorkspaceContext);
   if (!value) throw new Error('WorkspaceProvider is missing');
   return value;
-}
-
-// Expired mute and, unless the service pages its lists, expired failures.
-export function aged(snapshot, now = Date.now()) {
-  const settings = snapshot.settings ?? {};
-  let next = snapshot;
-  if (settings.muted_until != null && settings.muted_until <= now) {
-    next = {...next, settings: {...settings, muted_until: null}};
-  }
-  if (next.query_contract !== 'paged-v1' && Array.isArray(next.jobs)) {
-    next = {...next, jobs: next.jobs.map((job) =>
-      !job.handled && !job.deleted && job.expires_at != null && job.expires_at <= now &&
-      (job.status === 'failed' || job.status === 'interrupted')
-        ? {...job, status: 'expired', wait_reason: null} : job)};
-  }
-  return next;
 }
 
 export function WorkspaceProvider({children}) {

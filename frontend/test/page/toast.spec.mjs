@@ -4,6 +4,8 @@ import assert from 'node:assert/strict';
 import {livePage} from './harness.mjs';
 
 const live = livePage({clock: true});
+// The clock also runs on its own while the test waits for the page, so
+// each check keeps a margin of a second before its deadline.
 const toast = () => live.h.page.locator('.feedback-toast');
 
 async function queueSentence() {
@@ -17,9 +19,9 @@ async function queueSentence() {
 test('a success notice closes by itself after 4 seconds', async () => {
   await queueSentence();
   assert.equal(await toast().getAttribute('data-error'), 'false');
-  await live.h.page.clock.runFor(3900);
+  await live.h.page.clock.runFor(3000);
   assert.equal(await toast().count(), 1);
-  await live.h.page.clock.runFor(200);
+  await live.h.page.clock.runFor(1100);
   await toast().waitFor({state: 'detached'});
 });
 
@@ -29,8 +31,8 @@ test('the pointer holds the notice; 3 seconds after it left the notice closes', 
   await live.h.page.clock.runFor(10000);
   assert.equal(await toast().count(), 1);
   await live.h.page.mouse.move(5, 5);
-  await live.h.page.clock.runFor(2900);
+  await live.h.page.clock.runFor(2000);
   assert.equal(await toast().count(), 1);
-  await live.h.page.clock.runFor(200);
+  await live.h.page.clock.runFor(1100);
   await toast().waitFor({state: 'detached'});
 });
