@@ -24,6 +24,22 @@ const pageOf = (id) => PAGES.find((p) => p.id === id) ?? PAGES[1];
 // reached it.
 const Tip = ({text, side = 'bottom'}) => html`<span class="frame-tip" data-side=${side} role="tooltip">${text}</span>`;
 
+// Line icons, 24 units square, drawn in the current colour.
+const ICON_PATHS = {
+  workbench: 'M4 5h16v11H4zM9 20h6M12 16v4',
+  inbox: 'M4 13l2-8h12l2 8v6H4zM4 13h5l1 2h4l1-2h5',
+  history: 'M12 7v5l3 2M4 12a8 8 0 1 0 2.3-5.7M4 4v3h3',
+  connections: 'M8 12h8M7 8a4 4 0 0 0 0 8M17 8a4 4 0 0 1 0 8',
+  reminders: 'M6 16V11a6 6 0 0 1 12 0v5l2 2H4zM10 20h4',
+  automations: 'M13 3L5 13h6l-1 8 8-10h-6z',
+  settings: 'M12 9a3 3 0 1 0 0 6a3 3 0 1 0 0-6M12 3v3M12 18v3M3 12h3M18 12h3M5.6 5.6l2.1 2.1M16.3 16.3l2.1 2.1M5.6 18.4l2.1-2.1M16.3 7.7l2.1-2.1',
+  present: 'M12 4a4 4 0 1 0 0 8a4 4 0 1 0 0-8M5 20a7 7 0 0 1 14 0',
+  away: 'M12 4a4 4 0 1 0 0 8a4 4 0 1 0 0-8M5 20a7 7 0 0 1 9-6.7M16 16l4 4M20 16l-4 4',
+  other: 'M12 4a4 4 0 1 0 0 8a4 4 0 1 0 0-8M5 20a7 7 0 0 1 14 0M12 15v2',
+};
+const Icon = ({name}) => html`<svg class="icon" width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor"
+  stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d=${ICON_PATHS[name]} /></svg>`;
+
 // The brand mark: a 17 × 17 grid of pixels that pulses while TOVU speaks or
 // checks.
 const MARK = (() => {
@@ -77,6 +93,7 @@ function Sidebar({page, navigate, collapsed, toggle}) {
         ${p.id === 'automations' && html`<hr class="nav-separator" />`}
         <button type="button" class="nav-link" data-page=${p.id} aria-current=${p.id === page ? 'page' : undefined}
           aria-label=${collapsed ? t(p.title) : undefined} onClick=${() => navigate(p.id)}>
+          <${Icon} name=${p.id} />
           ${!collapsed && html`<span class="nav-label">${t(p.title)}</span>`}
           ${navCount(snapshot, p.id) > 0 && html`<span class="nav-count">${navCount(snapshot, p.id)}</span>`}
           ${collapsed && html`<${Tip} text=${t(p.title)} side="right" />`}
@@ -85,7 +102,7 @@ function Sidebar({page, navigate, collapsed, toggle}) {
     ${collapsed
       ? html`<button type="button" class="presence-button" data-state=${state} disabled=${locked} onClick=${toPresence}
           aria-label=${t('在场状态：{0}。{1}。打开在场检测设置', [label, reason])}>
-          <span class="status-dot" data-state=${state}></span></button>`
+          <${Icon} name=${state === 'present' || state === 'away' ? state : 'other'} /></button>`
       : html`<div class="presence">
           <span class="presence-indicator" tabindex=${reason ? 0 : undefined}>
             <span class="status-dot" data-state=${state}></span><span class="presence-label">${label}</span>
