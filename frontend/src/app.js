@@ -242,6 +242,8 @@ function LockScreen() {
   const [password, setPassword] = useState('');
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
+  const field = useRef(null);
+  useEffect(() => field.current?.focus(), []);
   const attempt = async (unlock) => {
     if (busy) return;
     setBusy(true);
@@ -271,7 +273,7 @@ function LockScreen() {
     ${alert && html`<p class="alert" role="alert">${translateMessage(alert)}</p>`}
     <form onSubmit=${submit}>
       <label for="unlock-password">${t('TOVU 密码')}</label>
-      <input id="unlock-password" type="password" required autofocus value=${password}
+      <input id="unlock-password" ref=${field} type="password" required value=${password}
         onInput=${(e) => setPassword(e.currentTarget.value)} />
       <button type="submit" class="primary" disabled=${!password || busy}>${t('解锁客户端')}</button>
       ${face && html`<button type="button" disabled=${busy}

@@ -59,6 +59,7 @@ test('the lock screen refuses a wrong password and accepts the right one', async
   await live.h.page.getByRole('button', {name: '锁定客户端'}).click();
   await live.h.page.getByRole('heading', {name: '解锁 TOVU'}).waitFor();
   assert.equal(await live.h.page.locator('.sidebar-nav').count(), 0);
+  assert.equal(await live.h.page.evaluate(() => document.activeElement?.id), 'unlock-password');
   // No enrolled face here: no camera unlock.
   assert.equal(await live.h.page.getByRole('button', {name: '通过摄像头解锁'}).count(), 0);
   await live.h.page.locator('#unlock-password').fill('wrong horse');
