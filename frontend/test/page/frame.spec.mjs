@@ -60,6 +60,8 @@ test('the lock screen refuses a wrong password and accepts the right one', async
   await live.h.page.getByRole('heading', {name: '解锁 TOVU'}).waitFor();
   assert.equal(await live.h.page.locator('.sidebar-nav').count(), 0);
   assert.equal(await live.h.page.evaluate(() => document.activeElement?.id), 'unlock-password');
+  assert.equal(await live.h.page.locator('.player-device').isDisabled(), true);
+  assert.equal(await live.h.page.locator('.presence-settings').isDisabled(), true);
   // No enrolled face here: no camera unlock.
   assert.equal(await live.h.page.getByRole('button', {name: '通过摄像头解锁'}).count(), 0);
   await live.h.page.locator('#unlock-password').fill('wrong horse');
