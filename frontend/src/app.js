@@ -338,7 +338,7 @@ function RemindLaterPicker() {
   const request = Array.isArray(snapshot.caption_time_picker) ? snapshot.caption_time_picker : null;
   const shown = ready && !isLocked(snapshot) && request !== null;
   return shown ? html`<${PickerDialog} key=${request[1]} jobId=${request[0]} token=${request[1]}
-    perform=${perform} busy=${pending.has('caption-time')} /> ` : null;
+    perform=${perform} busy=${pending.has('caption-time')} />` : null;
 }
 
 function PickerDialog({jobId, token, perform, busy}) {
