@@ -80,7 +80,8 @@ test('service texts and errors translate in either direction', async () => {
   for (const [text, expected] of english) assert.equal(translateMessage(text), expected, text);
   assert.equal(translateMessage('3 条消息等待播报'), '3 messages waiting');  // memoised, the same
   setLanguage('zh');
-  assert.equal(translateMessage('Playing'), '正在播放');
+  assert.equal(translateMessage('Nothing is playing'), '没有正在播放的消息');
+  assert.equal(translateMessage('Playing'), '播放中');  // two rows say "Playing": the later one wins
   assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
   assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
   assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),
