@@ -3,6 +3,7 @@
 // Pages without their view yet show an empty panel with title and text.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {CheckNotice} from './check-notice.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -304,5 +305,6 @@ export function AppFrame() {
     </main>
     <${SpeakDialog} open=${speaking} onClose=${() => setSpeaking(false)} />
     <${Feedback} />
+    <${CheckNotice} />
   </div>`;
 }

@@ -80,11 +80,17 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
   const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
-  await context.exposeBinding('__tovuCall', (source, text) => {
+  let patch = null;   // applied to the page's live snapshots (recorded states)
+  let gate = null;    // while set, the page's snapshot reads wait for it
+  await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
-    return call(cmd, args).then((reply) => { made.reply = reply; return reply; });
+    if (cmd === 'get_snapshot' && gate) await gate;
+    const reply = await call(cmd, args);
+    if (cmd === 'get_snapshot' && reply.ok && patch) reply.value = patch(reply.value);
+    made.reply = reply;
+    return reply;
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
@@ -93,6 +99,15 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   return {
     page, url, call, calls, events, data,
     shellScript: shell ? shellScript(bridge) : '',
+    // The page's snapshots pass `change` (a function of the live snapshot,
+    // or null for the live answer itself).
+    patchSnapshots(change) { patch = change; },
+    // Holds the page's snapshot reads until the returned function is called.
+    holdSnapshots() {
+      let release;
+      gate = new Promise((resolve) => { release = resolve; });
+      return () => { gate = null; release(); };
+    },
     // While held, the service's own events do not reach the page (for tests
     // that count the page's refreshes).
     holdEvents(hold) { holding = hold; },
