@@ -47,6 +47,7 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
     };
     const root = document.createElement('div');
     root.id = 'kit-root';
+    root.style.cssText = 'position: fixed; top: 80px; left: 240px; z-index: 5; padding: 16px; background: var(--bg)';
     document.body.append(root);
     window.__kitShow = (name, props = {}) => {
       window.__kitLog = [];
@@ -125,6 +126,7 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
   assert.equal(await calendar.locator('th').first().innerText(), '一');  // weeks from Monday
   assert.equal(await calendar.locator('[data-day="2024-02-04"]').isDisabled(), true);
   assert.equal(await calendar.locator('td[aria-selected="true"] button').innerText(), '10');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-calendar.png`});
   // The keyboard moves by a day and a week from the chosen day.
   await calendar.locator('[data-day="2024-02-10"]').focus();
   await page.keyboard.press('ArrowRight');
