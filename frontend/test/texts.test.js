@@ -61,6 +61,8 @@ test('texts fill their placeholders and choose plural forms', () => {
   assert.equal(t('{0} 条消息等待播报', [3]), '3 messages waiting');
   assert.equal(t('临时静音至 {0}', ['08:30']), 'Muted until 08:30');
   assert.equal(t('not in the table {0}', ['x']), 'not in the table x');
+  assert.equal(t('{0} and {1}', ['x']), 'x and {1}');  // no second argument: kept
+  assert.equal(t('{0} and {1}', [null, undefined]), ' and ');  // a missing value: empty
   setLanguage('zh');
   assert.equal(t('{0} 条消息等待播报', [3]), '3 条消息等待播报');
   assert.equal(t('正在播放', undefined, 'en'), 'Playing');
