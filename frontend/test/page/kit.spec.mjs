@@ -11,7 +11,7 @@ const live = livePage({clock: true});
 let installed = null;
 const install = () => (installed ??= live.h.page.evaluate(async () => {
     const {html, render, useState} = await import('/vendor/htm/preact/standalone.mjs');
-    const kit = Object.assign({}, ...(await Promise.all(['switch', 'tabs', 'button', 'datetime', 'dialogs']
+    const kit = Object.assign({}, ...(await Promise.all(['switch', 'tabs', 'button', 'datetime', 'dialogs', 'fields']
       .map((name) => import(`/src/kit/${name}.js`)))));
     window.__i18n = await import('/src/texts/i18n.js');
     const log = (entry) => window.__kitLog.push(entry);
@@ -43,6 +43,28 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
         return html`<${kit.ConfirmationDialog} open=${open} busy=${busy} destructive title="Discard unsaved changes?"
           description="关闭后，刚才填写的内容将丢失。" label="放弃更改"
           onConfirm=${() => { log('confirm'); setBusy(true); }} onCancel=${() => { log('cancel'); setOpen(false); }} />`;
+      },
+      fields() {
+        const [text, setText] = useState('');
+        const [choice, setChoice] = useState('b');
+        return html`<${kit.TextField} label="接口地址" value=${text} onInput=${setText} hint="只支持 https"
+            actions=${html`<button type="button" onClick=${() => log('paste')}>粘贴</button>`} />
+          <${kit.TextField} label="密钥" value="" actionsBeside actions=${html`<button type="button">测试</button>`} />
+          <${kit.ChoiceList} label="字幕" wrap value=${choice} onChange=${(v) => { log(v); setChoice(v); }}
+            options=${[{value: 'a', label: '总是'}, {value: 'b', label: '仅字幕'}, {value: 'c', label: '关闭'}]} />`;
+      },
+      stepper() {
+        const [value, setValue] = useState(1);
+        return html`<${kit.NumberStepper} label="语速" value=${value} min=${0} max=${2} step=${0.5} precision=${1}
+          onChange=${(v) => { log(v); setValue(v); }} /><output>${value}</output>`;
+      },
+      sheet() {
+        const [open, setOpen] = useState(true);
+        const [lines, setLines] = useState(1);
+        window.__growSheet = () => setLines((n) => n + 6);
+        return html`<${kit.InfoSheet} open=${open} title="朗读参数" description="调整后立即生效" onClose=${() => { log('close'); setOpen(false); }}>
+          <${kit.DialogBody}>${Array.from({length: lines}, (_, i) => html`<p>第 ${i + 1} 行</p>`)}<//>
+        <//>`;
       },
     };
     const root = document.createElement('div');
@@ -196,4 +218,72 @@ test('the confirmation dialog: translated texts, destructive and busy, no closin
   await page.keyboard.press('Escape');
   await dialog.waitFor({state: 'hidden'});
   assert.deepEqual(await kitLog(), ['cancel']);
+});
+
+test('text fields with their actions, and a choice list chosen by click and arrows', async () => {
+  await show('fields');
+  const root = kitRoot();
+  const address = root.getByLabel('接口地址');
+  await address.fill('https://example.test');
+  assert.equal(await root.locator('.input-with-action input').inputValue(), 'https://example.test');
+  assert.equal(await root.locator('.input-with-action').getByRole('button', {name: '粘贴'}).count(), 1);
+  assert.equal(await root.locator('.field-input-action').getByRole('button', {name: '测试'}).count(), 1);
+  const hint = await address.getAttribute('aria-describedby');
+  assert.equal(await root.locator(`#${hint}`).innerText(), '只支持 https');
+  const group = root.getByRole('radiogroup', {name: '字幕'});
+  assert.match(await group.getAttribute('class'), /wrapped-choice/);
+  const checked = () => group.locator('[aria-checked="true"]').innerText();
+  assert.equal(await checked(), '仅字幕');
+  await group.getByRole('radio', {name: '关闭'}).click();
+  await live.h.page.keyboard.press('ArrowRight');  // round to the first
+  assert.equal(await checked(), '总是');
+  await live.h.page.keyboard.press('ArrowLeft');
+  assert.deepEqual([await checked(), await kitLog()], ['关闭', ['c', 'a', 'c']]);
+});
+
+test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {
+  const page = live.h.page;
+  await show('stepper');
+  const input = kitRoot().getByRole('textbox', {name: '语速'});
+  await input.fill('');
+  await input.pressSequentially('1.26');
+  assert.deepEqual(await kitLog(), [1, 1, 1.2, 1.26]);
+  await page.keyboard.press('Tab');
+  assert.equal(await input.inputValue(), '1.3');
+  const increase = kitRoot().getByRole('button', {name: '增加语速'});
+  const decrease = kitRoot().getByRole('button', {name: '减少语速'});
+  await increase.click();
+  await increase.click();  // 2.3 is past the maximum: 2
+  assert.deepEqual([await input.inputValue(), await increase.isDisabled()], ['2', true]);
+  for (let i = 0; i < 4; i += 1) await decrease.click();
+  assert.deepEqual([await input.inputValue(), await decrease.isDisabled()], ['0', true]);
+  // Text that is no number is not committed and goes back when left.
+  await input.fill('快');
+  await page.keyboard.press('Tab');
+  assert.deepEqual([await input.inputValue(), (await kitLog()).at(-1)], ['0', 0]);
+});
+
+test('the side sheet stands at the right; its body grows in 220 ms unless motion is reduced', async () => {
+  const page = live.h.page;
+  const animations = () => page.locator('.info-sheet .dialog-body').evaluate((element) =>
+    element.getAnimations().map((animation) => animation.effect.getTiming().duration));
+  for (const [motion, expected] of [['no-preference', [220]], ['reduce', []]]) {
+    await page.emulateMedia({reducedMotion: motion});
+    await show('sheet');
+    const sheet = page.getByRole('dialog', {name: '朗读参数'});
+    await sheet.waitFor();
+    const box = await sheet.boundingBox();
+    assert.equal(Math.round(box.x + box.width), 1100, motion);
+    await page.waitForTimeout(50);
+    await page.evaluate(() => window.__growSheet());
+    await page.waitForFunction(() => document.querySelectorAll('.info-sheet .dialog-body p').length === 7);
+    await page.waitForTimeout(50);
+    assert.deepEqual(await animations(), expected, motion);
+    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction(() => window.__kitLog.length > 0);  // the close event comes in a task of its own
+    await page.waitForTimeout(50);
+    assert.deepEqual(await kitLog(), ['close'], motion);
+  }
+  await page.emulateMedia({reducedMotion: null});
 });
