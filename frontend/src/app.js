@@ -4,6 +4,8 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {CheckNotice} from './check-notice.js';
+import {useModal} from './kit/dialogs.js';
+import {clockTime as clock} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -61,12 +63,7 @@ function SpeakDialog({open, onClose}) {
   const {perform} = useWorkspace();
   const [text, setText] = useState('');
   const dialog = useRef(null);
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    if (open && !element.open) element.showModal();
-    if (!open && element.open) element.close();
-  }, [open]);
+  useModal(dialog, open);
   const submit = async (event) => {
     event.preventDefault();
     const trimmed = text.trim();
@@ -125,11 +122,6 @@ function TopBar({page, openSpeak}) {
         onClick=${() => perform('history-lock', () => desktopApi.lockHistory())}><${LockIcon} /></button>`}
     </div>
   </header>`;
-}
-
-function clock(ms) {
-  const seconds = Math.floor((ms ?? 0) / 1000);
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
 function PlayerBar() {
