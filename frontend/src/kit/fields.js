@@ -1,6 +1,7 @@
 // The labelled fields of the kit: a text field with actions inside it
-// (`input-with-action`) or beside it (`field-input-action`), a choice list
-// (`wrapped-choice` when its options wrap) and the number stepper, which
+// (`input-with-action`) or beside it (`field-input-action`), a labelled
+// <select>, a choice list (`wrapped-choice` when its options wrap) and the
+// number stepper, which
 // commits every numeric value as it is typed, rounds to its precision when
 // left, and steps within its bounds.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
@@ -21,6 +22,17 @@ export function TextField({label, value, onInput, type = 'text', placeholder, hi
       ? html`<div class=${actionsBeside ? 'field-input-action' : 'input-with-action'}>${input}<span class="field-actions">${actions}</span></div>`
       : input}
     ${hint && html`<p class="hint" id=${`${id}-hint`}>${hint}</p>`}
+  </div>`;
+}
+
+// `options` [{value, label}], over the platform's <select>.
+export function SelectField({label, options, value, onChange, disabled = false}) {
+  const id = useFieldId('select');
+  return html`<div class="select-field">
+    <label class="field-label" for=${id}>${label}</label>
+    <select id=${id} value=${value} disabled=${disabled} onChange=${(event) => onChange?.(event.currentTarget.value)}>
+      ${options.map((option) => html`<option value=${option.value}>${option.label}</option>`)}
+    </select>
   </div>`;
 }
 

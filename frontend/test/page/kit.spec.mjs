@@ -51,7 +51,9 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
             actions=${html`<button type="button" onClick=${() => log('paste')}>粘贴</button>`} />
           <${kit.TextField} label="密钥" value="" actionsBeside actions=${html`<button type="button">测试</button>`} />
           <${kit.ChoiceList} label="字幕" wrap value=${choice} onChange=${(v) => { log(v); setChoice(v); }}
-            options=${[{value: 'a', label: '总是'}, {value: 'b', label: '仅字幕'}, {value: 'c', label: '关闭'}]} />`;
+            options=${[{value: 'a', label: '总是'}, {value: 'b', label: '仅字幕'}, {value: 'c', label: '关闭'}]} />
+          <${kit.SelectField} label="输出设备" value="default" onChange=${(v) => log(`device:${v}`)}
+            options=${[{value: 'default', label: '系统输出'}, {value: 'usb', label: 'USB 耳机'}]} />`;
       },
       stepper() {
         const [value, setValue] = useState(1);
@@ -220,7 +222,7 @@ test('the confirmation dialog: translated texts, destructive and busy, no closin
   assert.deepEqual(await kitLog(), ['cancel']);
 });
 
-test('text fields with their actions, and a choice list chosen by click and arrows', async () => {
+test('text fields with their actions, a choice list chosen by click and arrows, a select', async () => {
   await show('fields');
   const root = kitRoot();
   const address = root.getByLabel('接口地址');
@@ -239,6 +241,10 @@ test('text fields with their actions, and a choice list chosen by click and arro
   assert.equal(await checked(), '总是');
   await live.h.page.keyboard.press('ArrowLeft');
   assert.deepEqual([await checked(), await kitLog()], ['关闭', ['c', 'a', 'c']]);
+  const device = root.getByLabel('输出设备');
+  assert.equal(await device.inputValue(), 'default');
+  await device.selectOption('usb');
+  assert.equal((await kitLog()).at(-1), 'device:usb');
 });
 
 test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {
