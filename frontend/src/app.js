@@ -5,11 +5,14 @@
 // view yet show an empty panel with title and text.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {CheckNotice} from './check-notice.js';
 import {ConfirmationDialog} from './confirm-dialog.js';
 import {idleTitle, isLocked, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel,
   queueCounts} from './frame-state.js';
+import {useModal} from './kit/dialogs.js';
 import {useNavigation} from './navigation.js';
 import {PAGES, safeStore} from './routes.js';
+import {clockTime as clock} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -118,12 +121,7 @@ function SpeakDialog({open, onClose}) {
   const {perform} = useWorkspace();
   const [text, setText] = useState('');
   const dialog = useRef(null);
-  useEffect(() => {
-    const element = dialog.current;
-    if (!element) return;
-    if (open && !element.open) element.showModal();
-    if (!open && element.open) element.close();
-  }, [open]);
+  useModal(dialog, open);
   const submit = async (event) => {
     event.preventDefault();
     const trimmed = text.trim();
@@ -184,11 +182,6 @@ function TopBar({page, openSpeak, requestLeave}) {
       <${MuteToggle} />
     </div>
   </header>`;
-}
-
-function clock(ms) {
-  const seconds = Math.floor((ms ?? 0) / 1000);
-  return `${Math.floor(seconds / 60)}:${String(seconds % 60).padStart(2, '0')}`;
 }
 
 const hourMinute = (ms) => new Intl.DateTimeFormat(document.documentElement.lang || undefined,
@@ -452,5 +445,6 @@ export function AppFrame() {
     ${!locked && html`<${ConfirmationDialog} />`}
     <${RemindLaterPicker} />
     <${Feedback} />
+    <${CheckNotice} />
   </div>`;
 }

@@ -61,6 +61,8 @@ test('texts fill their placeholders and choose plural forms', () => {
   assert.equal(t('{0} 条消息等待播报', [3]), '3 messages waiting');
   assert.equal(t('临时静音至 {0}', ['08:30']), 'Muted until 08:30');
   assert.equal(t('not in the table {0}', ['x']), 'not in the table x');
+  assert.equal(t('{0} and {1}', ['x']), 'x and {1}');  // no second argument: kept
+  assert.equal(t('{0} and {1}', [null, undefined]), ' and ');  // a missing value: empty
   setLanguage('zh');
   assert.equal(t('{0} 条消息等待播报', [3]), '3 条消息等待播报');
   assert.equal(t('正在播放', undefined, 'en'), 'Playing');
@@ -80,7 +82,8 @@ test('service texts and errors translate in either direction', async () => {
   for (const [text, expected] of english) assert.equal(translateMessage(text), expected, text);
   assert.equal(translateMessage('3 条消息等待播报'), '3 messages waiting');  // memoised, the same
   setLanguage('zh');
-  assert.equal(translateMessage('Playing'), '正在播放');
+  assert.equal(translateMessage('Nothing is playing'), '没有正在播放的消息');
+  assert.equal(translateMessage('Playing'), '播放中');  // two rows say "Playing": the later one wins
   assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
   assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
   assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),

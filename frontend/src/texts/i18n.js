@@ -24,7 +24,7 @@ export function startLanguage(languages, inShell) {
 
 function fill(text, values) {
   if (!values) return text;
-  return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name]) : whole));
+  return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name] ?? '') : whole));
 }
 
 const plurals = new Map();

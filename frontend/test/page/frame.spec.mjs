@@ -89,5 +89,10 @@ test('the page turns English when the service says so', async () => {
   await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
   assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
-  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
+  if (process.env.TOVU_PAGE_SCREENSHOTS) {
+    await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
+    assert.equal((await live.h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
+    await live.h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+    await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-dark.png`});
+  }
 });

@@ -81,14 +81,15 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
   let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
-  await context.exposeBinding('__tovuCall', (source, text) => {
+  let gate = null;     // while set, the page's snapshot reads wait for it
+  await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
-    return call(cmd, args).then((reply) => {
-      made.reply = reply;
-      return rewrite ? rewrite(cmd, args, reply) : reply;
-    });
+    if (cmd === 'get_snapshot' && gate) await gate;
+    const reply = await call(cmd, args);
+    made.reply = reply;
+    return rewrite ? rewrite(cmd, args, reply) : reply;
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
@@ -97,6 +98,12 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   return {
     page, url, call, calls, events, data,
     shellScript: shell ? shellScript(bridge) : '',
+    // Holds the page's snapshot reads until the returned function is called.
+    holdSnapshots() {
+      let release;
+      gate = new Promise((resolve) => { release = resolve; });
+      return () => { gate = null; release(); };
+    },
     // While held, the service's own events do not reach the page (for tests
     // that count the page's refreshes).
     holdEvents(hold) { holding = hold; },

@@ -4,8 +4,6 @@ import assert from 'node:assert/strict';
 import {livePage} from './harness.mjs';
 
 const live = livePage({clock: true});
-// The clock also runs on its own while the test waits for the page, so
-// each check keeps a margin of a second before its deadline.
 const toast = () => live.h.page.locator('.feedback-toast');
 
 async function queueSentence() {
@@ -16,23 +14,45 @@ async function queueSentence() {
   await toast().filter({hasText: '已加入播报队列'}).waitFor();
 }
 
-test('a success notice closes by itself after 4 seconds', async () => {
-  await queueSentence();
-  assert.equal(await toast().getAttribute('data-error'), 'false');
-  await live.h.page.clock.runFor(3000);
+// From here on the page's time stands still and moves only when the test
+// says so (a loaded machine cannot eat the margins); `body` runs so.
+async function onStillClock(body) {
+  const page = live.h.page;
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
+  try {
+    await body();
+  } finally {
+    await page.clock.resume();
+  }
+}
+
+// The toast is still there 100 ms before `ms` and gone 100 ms after.
+async function closesAfter(ms) {
+  await live.h.page.clock.runFor(ms - 100);
   assert.equal(await toast().count(), 1);
-  await live.h.page.clock.runFor(1100);
+  await live.h.page.clock.runFor(200);
   await toast().waitFor({state: 'detached'});
+}
+
+test('a success notice closes by itself after 4 seconds', async () => {
+  const page = live.h.page;
+  await page.getByRole('button', {name: '说一句话'}).click();
+  await page.locator('#speak-text').fill('你好');
+  await onStillClock(async () => {
+    await page.getByRole('button', {name: '加入播报队列'}).click();
+    await toast().filter({hasText: '已加入播报队列'}).waitFor();
+    assert.equal(await toast().getAttribute('data-error'), 'false');
+    await closesAfter(4000);
+  });
 });
 
 test('the pointer holds the notice; 3 seconds after it left the notice closes', async () => {
   await queueSentence();
   await toast().hover();
-  await live.h.page.clock.runFor(10000);
-  assert.equal(await toast().count(), 1);
-  await live.h.page.mouse.move(5, 5);
-  await live.h.page.clock.runFor(2000);
-  assert.equal(await toast().count(), 1);
-  await live.h.page.clock.runFor(1100);
-  await toast().waitFor({state: 'detached'});
+  await onStillClock(async () => {
+    await live.h.page.clock.runFor(10000);
+    assert.equal(await toast().count(), 1);
+    await live.h.page.mouse.move(5, 5);
+    await closesAfter(3000);
+  });
 });
