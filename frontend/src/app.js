@@ -6,13 +6,13 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {CheckNotice} from './check-notice.js';
-import {ConfirmationDialog} from './confirm-dialog.js';
 import {idleTitle, isLocked, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel,
   queueCounts} from './frame-state.js';
-import {useModal} from './kit/dialogs.js';
+import {ConfirmationDialog, useModal} from './kit/dialogs.js';
+import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
 import {PAGES, safeStore} from './routes.js';
-import {clockTime as clock} from './texts/labels.js';
+import {clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -22,10 +22,6 @@ const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
 
 const isMuted = (settings) => Boolean(settings?.muted || settings?.muted_until);
 const pageOf = (id) => PAGES.find((p) => p.id === id) ?? PAGES[1];
-
-// A label shown beside its control 300 ms after the pointer or the focus
-// reached it.
-const Tip = ({text, side = 'bottom'}) => html`<span class="frame-tip" data-side=${side} role="tooltip">${text}</span>`;
 
 // Line icons, 24 units square, drawn in the current colour.
 const ICON_PATHS = {
@@ -84,7 +80,7 @@ function Sidebar({page, navigate, collapsed, toggle}) {
   const markState = status === 'playing' ? 'playing'
     : status === 'synthesizing' || pending.has('presence:verify') || pending.has('presence:enroll') ? 'checking' : 'idle';
   const state = snapshot.presence?.state ?? 'unknown';
-  const label = t(presenceLabel(snapshot, preview));
+  const label = presenceLabel(snapshot, preview);
   const reason = translateMessage(snapshot.presence?.reason ?? '');
   const toPresence = () => navigate('settings', 'presence');
   return html`<aside class="app-sidebar" data-collapsed=${collapsed ? 'true' : 'false'}>
@@ -94,23 +90,22 @@ function Sidebar({page, navigate, collapsed, toggle}) {
     ${!locked && html`<nav class="sidebar-nav" aria-label=${t('主导航')}>
       ${PAGES.map((p) => html`
         ${p.id === 'automations' && html`<hr class="nav-separator" />`}
-        <button type="button" class="nav-link" data-page=${p.id} aria-current=${p.id === page ? 'page' : undefined}
-          aria-label=${collapsed ? t(p.title) : undefined} onClick=${() => navigate(p.id)}>
-          <${Icon} name=${p.id} />
-          ${!collapsed && html`<span class="nav-label">${t(p.title)}</span>`}
-          ${navCount(snapshot, p.id) > 0 && html`<span class="nav-count">${navCount(snapshot, p.id)}</span>`}
-          ${collapsed && html`<${Tip} text=${t(p.title)} side="right" />`}
-        </button>`)}
+        <${Tooltip} text=${collapsed ? t(p.title) : ''} side="right">
+          <button type="button" class="nav-link" data-page=${p.id} aria-current=${p.id === page ? 'page' : undefined}
+            aria-label=${collapsed ? t(p.title) : undefined} onClick=${() => navigate(p.id)}>
+            <${Icon} name=${p.id} />
+            ${!collapsed && html`<span class="nav-label">${t(p.title)}</span>`}
+            ${navCount(snapshot, p.id) > 0 && html`<span class="nav-count">${navCount(snapshot, p.id)}</span>`}
+          </button></${Tooltip}>`)}
     </nav>`}
     ${collapsed
       ? html`<button type="button" class="presence-button" data-state=${state} disabled=${locked} onClick=${toPresence}
           aria-label=${t('在场状态：{0}。{1}。打开在场检测设置', [label, reason])}>
           <${Icon} name=${state === 'present' || state === 'away' ? state : 'other'} /></button>`
       : html`<div class="presence">
-          <span class="presence-indicator" tabindex=${reason ? 0 : undefined}>
+          <${Tooltip} text=${reason}><span class="presence-indicator" tabindex=${reason ? 0 : undefined}>
             <span class="status-dot" data-state=${state}></span><span class="presence-label">${label}</span>
-            ${reason && html`<${Tip} text=${reason} side="top" />`}
-          </span>
+          </span></${Tooltip}>
           <p class="presence-hint">${t(presenceHint(snapshot, preview))}</p>
           <button type="button" class="presence-settings" disabled=${locked} onClick=${toPresence}>${t('在场检测设置')}</button>
         </div>`}
@@ -176,16 +171,15 @@ function TopBar({page, openSpeak, requestLeave}) {
       ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy}
         onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}</button>`}
       ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" onClick=${openSpeak}>${t('说一句话')}</button>`}
-      ${!locked && snapshot.history_lock?.enabled && html`<button type="button" class="lock-button"
-        aria-label=${t('锁定客户端')} disabled=${pending.has('history-lock') || pending.has('summary-save')}
-        onClick=${lock}><${LockIcon} /><${Tip} text=${t('锁定客户端')} /></button>`}
+      ${!locked && snapshot.history_lock?.enabled && html`<${Tooltip} text=${t('锁定客户端')} side="bottom">
+        <button type="button" class="lock-button" aria-label=${t('锁定客户端')}
+          disabled=${pending.has('history-lock') || pending.has('summary-save')} onClick=${lock}><${LockIcon} /></button>
+      </${Tooltip}>`}
       <${MuteToggle} />
     </div>
   </header>`;
 }
 
-const hourMinute = (ms) => new Intl.DateTimeFormat(document.documentElement.lang || undefined,
-  {hour: '2-digit', minute: '2-digit'}).format(new Date(ms));
 
 function PlayerBar({navigate}) {
   const {snapshot, perform, pending} = useWorkspace();
@@ -217,7 +211,7 @@ function PlayerBar({navigate}) {
     <div class="player-text">
       <div class="player-title">
         ${playing && html`<span class="voice-meter" aria-hidden="true">${[0, 1, 2, 3, 4].map(() => html`<i></i>`)}</span>`}
-        <span>${current ? (job ? job.title || t('直接播报') : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
+        <span>${current ? (job ? jobTitle(job, snapshot.sources ?? []) : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
       </div>
       <div class="player-meta">${meta}</div>
       ${active && html`<div class="player-track" role="progressbar" aria-label=${t('播放进度')} aria-valuemin="0"
@@ -225,8 +219,9 @@ function PlayerBar({navigate}) {
     </div>
     <button type="button" disabled=${!current || busy} onClick=${() => act('stop')}>${t('停止播放')}</button>
     <button type="button" disabled=${!current || busy} onClick=${() => act('skip')}>${t('跳过当前消息')}</button>
-    <button type="button" class="player-device" disabled=${locked} onClick=${() => navigate('settings', 'voice')}>
-      ${settings.output_device === 'default' ? t('系统输出') : t('音频输出')}<${Tip} text=${t('设置声音与输出设备')} side="top" /></button>
+    <${Tooltip} text=${t('设置声音与输出设备')}>
+      <button type="button" class="player-device" disabled=${locked} onClick=${() => navigate('settings', 'voice')}>
+        ${settings.output_device === 'default' ? t('系统输出') : t('音频输出')}</button></${Tooltip}>
   </section>`;
 }
 
@@ -419,6 +414,15 @@ function useServiceTheme() {
   }, [snapshot, theme, setTheme, perform]);
 }
 
+// The workspace's one confirmation, in the kit's dialog: busy while the
+// operation `confirm` runs.
+function WorkspaceConfirmation() {
+  const {confirmation, closeConfirmation, executeConfirmation, pending} = useWorkspace();
+  return html`<${ConfirmationDialog} open=${Boolean(confirmation)} title=${confirmation?.title ?? ''}
+    description=${confirmation?.description} label=${confirmation?.label ?? ''} cancelLabel=${confirmation?.cancelLabel}
+    destructive=${Boolean(confirmation?.destructive)} busy=${pending.has('confirm')}
+    onConfirm=${executeConfirmation} onCancel=${closeConfirmation} />`;
+}
 
 export function AppFrame() {
   const workspace = useWorkspace();
@@ -442,7 +446,7 @@ export function AppFrame() {
       <${PlayerBar} navigate=${navigate} />
     </main>
     ${!locked && html`<${SpeakDialog} open=${speaking} onClose=${() => setSpeaking(false)} />`}
-    ${!locked && html`<${ConfirmationDialog} />`}
+    ${!locked && html`<${WorkspaceConfirmation} />`}
     <${RemindLaterPicker} />
     <${Feedback} />
     <${CheckNotice} />

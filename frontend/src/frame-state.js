@@ -1,15 +1,17 @@
 // What the frame shows of a snapshot: presence label and hint, queue counts,
-// the player's titles and the bounds of the remind-me-later picker. Texts
-// are table keys, translated where they are drawn.
-const PRESENCE_LABELS = {unknown: '在场状态未知', present: '在场', away: '已离开', locked: '屏幕已锁定'};
-const NEEDS_ACTION = new Set(['pending_summary', 'queued', 'synthesizing', 'playing', 'paused', 'failed', 'interrupted']);
+// the player's titles and the bounds of the remind-me-later picker. The
+// presence label is drawn text; the other texts are table keys, translated
+// where they are drawn.
+import {t} from './texts/i18n.js';
+import {needsAction, presenceLabel as statePresenceLabel} from './texts/labels.js';
+
 const QUEUED = new Set(['pending_summary', 'queued', 'synthesizing']);
 
 export const isLocked = (snapshot) => Boolean(snapshot.history_lock?.locked);
 
 export function presenceLabel(snapshot, preview) {
-  if (preview) return '界面预览';
-  return PRESENCE_LABELS[snapshot.presence?.state] ?? '等待检测';
+  if (preview) return t('界面预览');
+  return statePresenceLabel(snapshot.presence?.state) || t('等待检测');
 }
 
 export function presenceHint(snapshot, preview) {
@@ -19,8 +21,6 @@ export function presenceHint(snapshot, preview) {
   if (settings.presence_enabled) return settings.camera_assist_enabled ? '摄像头辅助感知' : '根据键鼠活动播报';
   return '手动播报模式';
 }
-
-export const needsAction = (job) => !job.handled && NEEDS_ACTION.has(job.status);
 
 // The sidebar's count of a page, or 0.
 export function navCount(snapshot, page) {

@@ -93,6 +93,14 @@ export function absoluteTime(value) {
   })).format(date);
 }
 
+// The hour and minute of a moment, two digits each, in the page's locale.
+export function hourMinute(value) {
+  const date = toDate(value);
+  if (!date) return '—';
+  return format('hour-minute', (locale) => new Intl.DateTimeFormat(locale, {hour: '2-digit', minute: '2-digit'}))
+    .format(date);
+}
+
 // Minutes, a colon and two-digit seconds of a duration in milliseconds.
 export function clockTime(ms) {
   const seconds = Math.max(0, Math.floor((Number(ms) || 0) / 1000));

@@ -2,6 +2,7 @@
 // player's titles and the picker's bounds.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {setLanguage} from '../../src/texts/i18n.js';
 import {idleTitle, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel, queueCounts}
   from '../../src/frame-state.js';
 
@@ -18,6 +19,14 @@ test('the presence label and hint', () => {
     [snap(), false, '等待检测'],
   ];
   for (const [s, preview, label] of labels) assert.equal(presenceLabel(s, preview), label, JSON.stringify([s, preview]));
+  setLanguage('en');
+  try {
+    const drawn = [[snap({presence: {state: 'away'}}), false, 'Away'], [snap(), false, 'Waiting for detection'],
+      [snap(), true, 'Interface preview']];
+    for (const [s, preview, label] of drawn) assert.equal(presenceLabel(s, preview), label, JSON.stringify([s, preview]));
+  } finally {
+    setLanguage('zh');
+  }
   const hints = [
     [{paused: true}, true, '本机功能尚未连接'],
     [{paused: true, presence_enabled: true}, false, '自动播报已暂停'],

@@ -2,20 +2,21 @@
 // snapshot: a caption's remind-me-later request (made by the desktop
 // caption), playback playing or paused (made by the audio output), the
 // macOS platform (the Dock icon), and a refresh failing right after an
-// unlock. Each patch changes only the keys it names; the first test checks
-// that those keys are the live snapshot's.
+// unlock. The states are the recorded fixtures, laid over the live
+// snapshot; the first test checks that their keys are the live snapshot's.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {FIXTURES, overlay} from './fixtures.mjs';
 import {livePage} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
 const DAY = 86400000;
 
-// Every snapshot the page receives gets `patch(value)` merged in.
-function patchSnapshot(patch) {
+// Every snapshot the page receives has `patchOf()` laid over it.
+function patchSnapshot(patchOf) {
   live.h.answerWith((cmd, args, reply) =>
-    (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: {...reply.value, ...patch(reply.value)}} : reply));
+    (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: overlay(reply.value, patchOf())} : reply));
 }
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 // Waits up to 10 s for `read()` to give `expected`, then compares.
@@ -46,7 +47,8 @@ test('the patched keys are keys of the live snapshot', async () => {
 });
 
 test('the remind-me-later picker sends a chosen time within a year, or cancel', async () => {
-  patchSnapshot(() => ({caption_time_picker: ['job-1', 'tok-1']}));
+  patchSnapshot(() => FIXTURES.captionTimePicker.patch);
+  const [job, token] = FIXTURES.captionTimePicker.patch.caption_time_picker;
   try {
     await refreshPage();
     const dialog = page().getByRole('dialog', {name: '稍后提醒我'});
@@ -66,11 +68,11 @@ test('the remind-me-later picker sends a chosen time within a year, or cancel', 
     await confirm.click();
     await page().locator('.feedback-toast').waitFor();  // the service knows no such request
     const sent = live.h.calls.filter((c) => c.cmd === 'job_action').map((c) => c.args);
-    assert.deepEqual(sent, [{id: 'job-1', action: `caption-time:tok-1:${chosen}`}]);
+    assert.deepEqual(sent, [{id: job, action: `caption-time:${token}:${chosen}`}]);
     // Still requested: the dialog stays; cancelling sends the cancel action.
     await dialog.getByRole('button', {name: '取消'}).click();
     await eventually(() => live.h.calls.filter((c) => c.cmd === 'job_action').map((c) => c.args.action),
-      [`caption-time:tok-1:${chosen}`, 'caption-time:tok-1:cancel']);
+      [`caption-time:${token}:${chosen}`, `caption-time:${token}:cancel`]);
   } finally {
     live.h.answerWith(null);
   }
@@ -81,12 +83,13 @@ test('the remind-me-later picker sends a chosen time within a year, or cancel', 
 test('the player bar while playing and paused', async () => {
   const job = {id: 'job-p', title: '会议提醒', status: 'playing', handled: false};
   const cases = [
-    [{status: 'playing', elapsed_ms: 65000, duration_ms: 130000}, '正在播放 · 1:05 / 2:10', '50', 1, '暂停播放'],
-    [{status: 'paused', elapsed_ms: 7000, duration_ms: null}, '已暂停 · 0:07', '0', 0, '继续播放'],
+    ['playing', '正在播放 · 0:05 / 0:20', '25', 1, '暂停播放'],
+    ['paused', '已暂停 · 1:05', '0', 0, '继续播放'],
   ];
   try {
-    for (const [playback, meta, progress, meters, toggle] of cases) {
-      patchSnapshot((value) => ({playback: {...value.playback, job_id: job.id, ...playback}, jobs: [job]}));
+    for (const [name, meta, progress, meters, toggle] of cases) {
+      const {playback} = FIXTURES[name].patch;
+      patchSnapshot(() => ({playback: {...playback, job_id: job.id}, jobs: [job]}));
       await refreshPage();
       await page().locator('.player-meta', {hasText: meta}).waitFor();
       assert.equal(await page().locator('.player-title').innerText(), job.title);
@@ -104,8 +107,7 @@ test('on macOS the Dock icon follows the preference', async () => {
   const dockCalls = () => live.h.calls.filter((c) => c.cmd === 'set_dock_preference').map((c) => c.args.show_in_dock);
   assert.deepEqual(dockCalls(), []);
   let show = true;
-  patchSnapshot((value) => ({capabilities: {...value.capabilities, platform: 'macos'},
-    settings: {...value.settings, show_in_dock: show}}));
+  patchSnapshot(() => ({...FIXTURES.macos.patch, settings: {show_in_dock: show}}));
   try {
     await refreshPage();
     await eventually(dockCalls, [true]);

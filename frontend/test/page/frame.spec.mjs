@@ -89,6 +89,12 @@ test('the page turns English when the service says so', async () => {
   await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
   assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
+  // A timed mute names its end in the page's language, whatever the browser's.
+  const until = Date.now() + 30 * 60000;
+  assert.equal((await live.h.call('update_settings', {patch: {muted: false, muted_until: until}})).ok, true);
+  const end = new Intl.DateTimeFormat('en-US', {hour: '2-digit', minute: '2-digit'}).format(until);
+  await live.h.page.locator('.player-title', {hasText: `Muted until ${end}`}).waitFor();
+  assert.equal((await live.h.call('update_settings', {patch: {muted_until: null}})).ok, true);
   if (process.env.TOVU_PAGE_SCREENSHOTS) {
     await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
     assert.equal((await live.h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);

@@ -87,11 +87,11 @@ test('the collapsed sidebar keeps labels as tooltips and is remembered', async (
   const settings = page().getByRole('button', {name: '设置', exact: true});
   await settings.waitFor();
   assert.equal(await page().locator('.nav-label').count(), 0);
-  const tip = page().locator('.nav-link[data-page="settings"] .frame-tip');
-  assert.equal(await tip.evaluate((e) => getComputedStyle(e).visibility), 'hidden');
+  const tip = page().getByRole('tooltip', {name: '设置', exact: true});
+  assert.equal(await tip.count(), 0);
   await settings.hover();
-  await page().waitForFunction(() =>
-    getComputedStyle(document.querySelector('.nav-link[data-page="settings"] .frame-tip')).visibility === 'visible');
+  await tip.waitFor();
+  assert.equal(await settings.getAttribute('aria-describedby'), await tip.getAttribute('id'));
   // One presence button instead of the indicator, naming the state.
   const presence = page().locator('.presence-button');
   assert.match(await presence.getAttribute('aria-label'), /^在场状态：.+。.*。打开在场检测设置$/);
