@@ -25,6 +25,7 @@ struct Timing {
   runtime::Clock::duration heartbeat = std::chrono::seconds(30);            // while a review runs
   runtime::Clock::duration translation_budget = std::chrono::seconds(900);  // one full translation
   runtime::Clock::duration retention_interval = std::chrono::hours(1);
+  runtime::Clock::duration live_classification = std::chrono::seconds(20);  // one live mail
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
 };
