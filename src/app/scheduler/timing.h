@@ -26,6 +26,11 @@ struct Timing {
   runtime::Clock::duration translation_budget = std::chrono::seconds(900);  // one full translation
   runtime::Clock::duration retention_interval = std::chrono::hours(1);
   runtime::Clock::duration live_classification = std::chrono::seconds(20);  // one live mail
+  // The mail worker: the scheduler's pass, and the second its back-offs
+  // (connection 5 s doubling to 300 s, waiting 5 s doubling to 60 s), the
+  // 10 s retry after a storage failure and the timed polling count in.
+  runtime::Clock::duration mail_pass = std::chrono::seconds(3);
+  runtime::Clock::duration mail_second = std::chrono::seconds(1);
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
 };
