@@ -8,6 +8,7 @@
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/live_sms/live_sms.h"
+#include "app/scheduler/calendar/tick.h"
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/mail/worker.h"
 #include "app/scheduler/presence/worker.h"
@@ -44,6 +45,7 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   // The workers of the other subsystems join this list as they come.
   // Each runs among the core's background tasks, which the core's stop ends.
   handles.push_back(scheduler::presence::start_task(core));
+  handles.push_back(scheduler::calendar::start_task(core));
   handles.push_back(scheduler::delivery::start_task(core));
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));

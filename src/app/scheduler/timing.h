@@ -31,6 +31,11 @@ struct Timing {
   // 10 s retry after a storage failure and the timed polling count in.
   runtime::Clock::duration mail_pass = std::chrono::seconds(3);
   runtime::Clock::duration mail_second = std::chrono::seconds(1);
+  // The calendar: the pause between ticks, how long a downloaded
+  // subscription is used again, and the limit of one download.
+  runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
+  runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
+  runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
 };
