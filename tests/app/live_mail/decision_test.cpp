@@ -30,16 +30,6 @@ using Kind = Outcome::Kind;
 constexpr const char* kAlertRefused = "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error";
 constexpr const char* kClassificationFailed = "LIVE_MAIL_CLASSIFICATION_FAILED";
 
-// The Date header of a mail sent now.
-std::string date_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
-  return text;
-}
-
 json::Value presentation(std::string_view sender) {
   return json::Value(json::Object{{"event_id", ""}, {"title", "Title"}, {"sender", std::string(sender)}, {"body", ""}});
 }
@@ -103,7 +93,7 @@ class LiveDecisionTest : public testing::WorkerTest {
 };
 
 domain::mail_policy::MailMessage mail(std::uint32_t uid, std::string subject, std::string body) {
-  return {uid, std::move(subject), "Bank <no-reply@bank.example>", date_now(), std::move(body)};
+  return {uid, std::move(subject), "Bank <no-reply@bank.example>", testing::date_header_now(), std::move(body)};
 }
 
 TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {

@@ -1,8 +1,6 @@
 #include "app/scheduler/calendar/tick.h"
 
-#include <boost/asio/error.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
-#include <boost/system/system_error.hpp>
 
 #include <algorithm>
 #include <ctime>
@@ -12,6 +10,7 @@
 #include "app/core/core.h"
 #include "app/core/gates.h"
 #include "app/diagnostics.h"
+#include "app/live_sms/blocking.h"
 #include "base/log.h"
 #include "base/runtime/timer.h"
 #include "base/text/unicode.h"
@@ -201,14 +200,8 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
     }
   } else {
     std::function<SystemCalendar()> reader = sources.system ? sources.system : std::function<SystemCalendar()>(read_system);
-    std::optional<SystemCalendar> system;
-    try {
-      system = co_await core->runtime_handle().spawn_blocking(std::move(reader));
-    } catch (const boost::system::system_error& error) {
-      if (error.code() == boost::asio::error::operation_aborted) throw;
-    } catch (...) {
-    }
-    if (!system) co_return fail(std::string(kSystemReadFailed));
+    auto system = co_await live_sms::blocking(*core, std::move(reader), kSystemReadFailed);
+    if (!system) co_return fail(std::move(system.error()));
     if (system->read.unreadable > 0) {
       log::warn("CALENDAR_EVENTS_UNREADABLE count=" + std::to_string(system->read.unreadable));
     }

@@ -9,6 +9,7 @@
 
 #include "app/scheduler/calendar/tick.h"
 #include "app/scheduler/delivery/task.h"
+#include "app/scheduler/calendar/ics_stamp.h"
 #include "app/scheduler/worker_fixture.h"
 #include "base/time/civil.h"
 #include "integrations/calendar_ics/cache.h"
@@ -21,14 +22,6 @@ namespace {
 using namespace std::chrono_literals;
 using testing::fakes::Reply;
 
-std::string stamp(std::int64_t ms) {
-  const auto civil = *timefmt::to_civil(ms);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", civil.date.year, civil.date.month, civil.date.day,
-                civil.hour, civil.minute, civil.second);
-  return text;
-}
-
 class CalendarEndToEndTest : public testing::WorkerTest {};
 
 TEST_F(CalendarEndToEndTest, TheFeedSetsTheNextMeetingAndItsAlertAndOneBriefingAreSpoken) {
@@ -37,7 +30,7 @@ TEST_F(CalendarEndToEndTest, TheFeedSetsTheNextMeetingAndItsAlertAndOneBriefingA
   const std::int64_t start = (domain::model::now_ms() / 1000 + 120) * 1000;
   feed.set_handler([start](const testing::fakes::RecordedRequest&) {
     return Reply::text(200, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nBEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\nDTSTART:" +
-                                stamp(start) + "\r\nDTEND:" + stamp(start + 900'000) +
+                                testing::ics_stamp(start) + "\r\nDTEND:" + testing::ics_stamp(start + 900'000) +
                                 "\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
   });
   integrations::calendar_ics::clear_cache();

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 
+#include "app/scheduler/calendar/ics_stamp.h"
 #include "app/scheduler/worker_fixture.h"
 #include "base/json/parse.h"
 #include "base/time/civil.h"
@@ -28,14 +29,6 @@ std::int64_t at(int hour, int minute, int second = 0) {
   return *timefmt::from_civil({{2026, 3, 2}, hour, minute, second, 0});
 }
 
-std::string stamp(std::int64_t ms) {
-  const auto civil = *timefmt::to_civil(ms);
-  char text[32];
-  std::snprintf(text, sizeof text, "%04d%02d%02dT%02d%02d%02dZ", civil.date.year, civil.date.month, civil.date.day,
-                civil.hour, civil.minute, civil.second);
-  return text;
-}
-
 struct Ics {
   std::string uid, title;
   std::int64_t start, end;
@@ -44,8 +37,8 @@ struct Ics {
 std::string document(const std::vector<Ics>& events) {
   std::string text = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n";
   for (const auto& e : events) {
-    text += "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\nSUMMARY:" + e.title + "\r\nDTSTART:" + stamp(e.start) +
-            "\r\nDTEND:" + stamp(e.end) + "\r\nEND:VEVENT\r\n";
+    text += "BEGIN:VEVENT\r\nUID:" + e.uid + "\r\nSUMMARY:" + e.title + "\r\nDTSTART:" + testing::ics_stamp(e.start) +
+            "\r\nDTEND:" + testing::ics_stamp(e.end) + "\r\nEND:VEVENT\r\n";
   }
   text += "BEGIN:VEVENT\r\nUID:day\r\nSUMMARY:Holiday\r\nDTSTART;VALUE=DATE:20260302\r\nDTEND;VALUE=DATE:20260303\r\n"
           "END:VEVENT\r\nEND:VCALENDAR\r\n";

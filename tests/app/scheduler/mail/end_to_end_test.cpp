@@ -22,18 +22,9 @@ using namespace std::chrono_literals;
 using testing::fakes::ChatFake;
 using testing::fakes::Dovecot;
 
-std::string dated_now() {
-  const std::time_t now = std::time(nullptr);
-  std::tm utc{};
-  ::gmtime_r(&now, &utc);
-  char text[64];
-  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
-  return text;
-}
-
 std::string mail(const std::string& subject, const std::string& body) {
   return "From: Bank <no-reply@bank.example>\r\nTo: alice@example.com\r\nSubject: " + subject + "\r\nDate: " +
-         dated_now() + "\r\nMessage-ID: <" + subject + "@bank.example>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+         testing::date_header_now() + "\r\nMessage-ID: <" + subject + "@bank.example>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
          body + "\r\n";
 }
 

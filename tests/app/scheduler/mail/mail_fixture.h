@@ -29,6 +29,7 @@
 #include "support/fakes/dovecot.h"
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
+#include "support/mail_core.h"
 #include "support/mail_jobs.h"
 #include "support/started_core.h"
 
@@ -50,11 +51,7 @@ class MailWorkerHarness : public StartedCore {
     const auto dir = core_data_dir("tovu-mail-worker", {{"TOVU_SUMMARY_API_KEY", kMailSummaryKey},
                                                         {kMailPassword, fakes::Dovecot::kPassword}});
     dovecot_ = std::make_unique<fakes::Dovecot>(ca_);
-    integrations::mail::TransportSettings transport;
-    transport.ca_pem = ca_.ca_pem;
-    transport.connect_timeout = std::chrono::seconds(2);
-    transport.io_timeout = std::chrono::seconds(20);
-    integrations::mail::set_transport_settings(std::move(transport));
+    use_test_transport(ca_);
     auto player = platform::speech::AudioPlayer::create(std::make_shared<platform::speech::NullBackend>());
     EXPECT_TRUE(player.has_value());
     start(dir, std::make_shared<app::core::PlayerOutput>(std::move(*player)), std::make_shared<fakes::FakeNativeUi>());
