@@ -11,6 +11,7 @@
 #include "app/scheduler/calendar/tick.h"
 #include "app/scheduler/delivery/task.h"
 #include "app/scheduler/mail/worker.h"
+#include "app/scheduler/notifications/worker.h"
 #include "app/scheduler/presence/worker.h"
 #include "app/scheduler/retention.h"
 #include "app/scheduler/summary/worker.h"
@@ -49,6 +50,7 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   handles.push_back(scheduler::delivery::start_task(core));
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));
+  handles.push_back(scheduler::notifications::start_task(core));
   handles.push_back(scheduler::start_retention_task(core));
   handles.push_back(live_sms::start_task(core));
   handles.push_back(automation::start_task(core));

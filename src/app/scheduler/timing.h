@@ -36,6 +36,9 @@ struct Timing {
   runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
   runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
   runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
+  // The notification collection: the pause after a pass (and after a
+  // failed source list).
+  runtime::Clock::duration notification_pause = std::chrono::seconds(3);
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
 };

@@ -10,6 +10,7 @@
 #include "app/core/core.h"
 #include "app/diagnostics.h"
 #include "app/live_mail/decision.h"
+#include "app/scheduler/intake_refusal.h"
 #include "base/digest.h"
 #include "base/log.h"
 #include "base/runtime/timer.h"
@@ -94,11 +95,6 @@ boost::asio::awaitable<void> pause(core::Core& core, std::uint64_t revision, std
   (void)co_await runtime::with_timeout(std::move(wake), timing.mail_second * units);
 }
 
-// An intake refusal of the item itself, not of storage or of the source.
-bool refuses_item(std::string_view error) {
-  return error.starts_with("VALIDATION:") || error.starts_with("IDEMPOTENCY_CONFLICT:");
-}
-
 Incoming item_of(const std::string& source_id, const std::string& fingerprint, std::uint32_t uid_validity,
                  const std::string& key, const MailMessage& message, const live_mail::Outcome& outcome) {
   Incoming item;
@@ -156,7 +152,7 @@ boost::asio::awaitable<bool> take_messages(core::Core& core, WorkerState& state,
     }
     const std::string& error = taken.error().message;
     warn("MAIL_INGEST_FAILED", source.id, error);
-    if (refuses_item(error) && ++state.refusals[key] >= kRefusalsBeforeSetAside) {
+    if (scheduler::refuses_item(error) && ++state.refusals[key] >= scheduler::kRefusalsBeforeSetAside) {
       log::warn("MAIL_INGEST_SET_ASIDE source=" + source.id + " key=" + key);
       state.refusals.erase(key);
       cycle.set_aside = true;

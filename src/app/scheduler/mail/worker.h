@@ -44,7 +44,6 @@ inline constexpr std::string_view kBaseline = "已建立新邮件监听，历史
 inline constexpr std::string_view kSaveFailed = "消息保存失败，将重试；邮箱游标未推进";
 inline constexpr std::string_view kSetAsideNote = "有邮件多次未能加入队列，已跳过";
 inline constexpr std::string_view kWorkerLabel = "后台工作线程";
-inline constexpr int kRefusalsBeforeSetAside = 3;
 
 // The blocking IMAP operations; unset members are the mail client's.
 struct Ops {
