@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -84,6 +85,14 @@ class NotificationWorkerTest : public testing::WorkerTest {
           {source_id});
     });
     return read && *read ? **read : "";
+  }
+  // A check of these sources is under way.
+  void checking(const std::set<std::string>& ids) {
+    auto runtime = core.runtime().lock_anyway();
+    runtime->refresh.pending = ids;
+    runtime->refresh.results.clear();
+    runtime->refresh.errors.clear();
+    runtime->refresh.running = true;
   }
   WorkerState begin() { return harness.run(start(harness.shared(), timing)); }
   PassEnd once(WorkerState& state) { return harness.run(pass(harness.shared(), state, sources, timing)); }
@@ -164,8 +173,18 @@ TEST_F(NotificationWorkerTest, EachNotificationGoesToTheFirstEnabledSourceOfItsA
   notify("with space", kNow + 5, "space");
   notify("a/b", kNow + 6, "slash");
   notify("com.example.chat", kNow + 7, "chat again");
+  const auto hook = source("t-hook");
+  checking({chat.id, off.id, hook.id});
   WorkerState state = begin();
   EXPECT_EQ(once(state), PassEnd::done);
+  {
+    // Every notification source hears the outcome, a disabled one too.
+    auto runtime = core.runtime().lock_anyway();
+    EXPECT_EQ(runtime->refresh.pending, std::set<std::string>{hook.id});
+    EXPECT_EQ(runtime->refresh.results[chat.id], "通知检查完成");
+    EXPECT_EQ(runtime->refresh.results[off.id], "通知检查完成");
+    EXPECT_TRUE(runtime->refresh.errors.empty());
+  }
   EXPECT_EQ(titles(chat.id), "chat,chat again");
   for (const auto& other : {second, off, near}) EXPECT_EQ(titles(other.id), "") << other.id;
   EXPECT_EQ(collected("matched_items"), Value(2));
@@ -361,11 +380,27 @@ TEST_F(NotificationWorkerTest, TheRecordFollowsTheProbeTheSettingAndAReadFailure
   EXPECT_EQ(access("database_status"), Value("read_error"));
   EXPECT_EQ(access("status"), Value("banner_only"));
 
-  // A collection error, and a moved revision skips the report.
+  // A collection error fails the check of the sources.
   sources.collect = [](std::int64_t) { return Result<n::NotificationCollection>(fail("nothing")); };
+  checking({chat.id});
   EXPECT_EQ(once(state), PassEnd::done);
   EXPECT_EQ(access("message"), Value("nothing"));
   EXPECT_EQ(collected("cursor"), Value(kNow + 1)) << "unchanged";
+  {
+    auto runtime = core.runtime().lock_anyway();
+    EXPECT_EQ(runtime->refresh.results[chat.id], "nothing");
+    EXPECT_TRUE(runtime->refresh.errors.contains(chat.id));
+  }
+
+  // The sources changed during the pass: no report, the next pass at once.
+  sources.collect = [this](std::int64_t) {
+    core.raise_check_generation();
+    return Result<n::NotificationCollection>(n::NotificationCollection{});
+  };
+  checking({chat.id});
+  EXPECT_EQ(once(state), PassEnd::again);
+  EXPECT_EQ(core.runtime().lock_anyway()->refresh.pending, std::set<std::string>{chat.id});
+  checking({});
 }
 
 // Last: it starts every worker of the shared core.
