@@ -235,6 +235,7 @@ Result<Number> Cursor::scan_number(bool convert) {
   } else {
     return fail(error("invalid number"));
   }
+  const bool integral = peek() != '.' && peek() != 'e' && peek() != 'E';
   if (peek() == '.') {
     advance();
     if (!is_digit(peek())) {
@@ -254,6 +255,10 @@ Result<Number> Cursor::scan_number(bool convert) {
   }
   Number number;
   if (!convert) return number;
+  if (refuse_wide_integers_ && integral) {
+    constexpr std::uint64_t lowest = std::uint64_t{1} << 63;
+    if (is_float || (negative && significand > lowest)) return fail(error("number out of range"));
+  }
   if (!is_float) {
     if (!negative) {
       number.kind = Number::Kind::u64;

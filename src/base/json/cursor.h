@@ -31,11 +31,15 @@ class Cursor {
  public:
   explicit Cursor(std::string_view text) noexcept : text_(text) {}
   // `max_depth` open containers at most (1 to kMaxDepth); with
-  // `refuse_duplicate_keys` parse_value fails on an object key given twice.
-  Cursor(std::string_view text, int max_depth, bool refuse_duplicate_keys) noexcept
+  // `refuse_duplicate_keys` parse_value fails on an object key given twice;
+  // with `refuse_wide_integers` parse_number fails on an integer outside the
+  // u64 and i64 ranges.
+  Cursor(std::string_view text, int max_depth, bool refuse_duplicate_keys,
+         bool refuse_wide_integers = false) noexcept
       : text_(text),
         max_depth_(max_depth < 1 ? 1 : (max_depth > kMaxDepth ? kMaxDepth : max_depth)),
-        refuse_duplicate_keys_(refuse_duplicate_keys) {}
+        refuse_duplicate_keys_(refuse_duplicate_keys),
+        refuse_wide_integers_(refuse_wide_integers) {}
 
   std::string_view text() const noexcept { return text_; }
   std::size_t index() const noexcept { return index_; }
@@ -103,6 +107,7 @@ class Cursor {
   int depth_ = 0;
   int max_depth_ = kMaxDepth;
   bool refuse_duplicate_keys_ = false;
+  bool refuse_wide_integers_ = false;
   std::array<char, kMaxDepth> closing_{};
 };
 

@@ -7,7 +7,7 @@ namespace tovu::json {
 Result<Value> parse(std::string_view text) { return parse(text, ParseOptions{}); }
 
 Result<Value> parse(std::string_view text, ParseOptions options) {
-  Cursor cursor(text, options.max_depth, options.refuse_duplicate_keys);
+  Cursor cursor(text, options.max_depth, options.refuse_duplicate_keys, options.refuse_wide_integers);
   auto value = cursor.parse_value();
   if (!value) return value;
   if (auto rest = cursor.finish(); !rest) return fail(std::move(rest.error()));

@@ -20,6 +20,9 @@ namespace tovu::json {
 struct ParseOptions {
   int max_depth = 128;                 // open containers allowed, 1 to 128
   bool refuse_duplicate_keys = false;  // an object key given twice fails
+  // An integer (no fraction, no exponent) outside the u64 and i64 ranges
+  // fails with "number out of range" instead of becoming a rounded f64.
+  bool refuse_wide_integers = false;
 };
 
 Result<Value> parse(std::string_view text);

@@ -179,5 +179,23 @@ TEST(Parse, OptionsLowerTheNestingLimitAndRefuseDuplicateKeys) {
   EXPECT_TRUE(parse(R"([{"a":1},{"a":2}])", control).has_value());
 }
 
+TEST(Parse, OptionsRefuseIntegersOutsideTheSixtyFourBitRanges) {
+  const ParseOptions strict{.refuse_duplicate_keys = true, .refuse_wide_integers = true};
+  // The edges of both ranges stay integers; minus zero stays the float it is.
+  EXPECT_EQ(*parse("18446744073709551615", strict), Value(std::uint64_t{18446744073709551615u}));
+  EXPECT_EQ(*parse("-9223372036854775808", strict), Value(std::numeric_limits<std::int64_t>::min()));
+  EXPECT_TRUE(parse("-0", strict)->is_f64());
+  // One past either edge fails (the default rounds it to a float), also deep inside.
+  for (std::string_view text : {"18446744073709551616", "-9223372036854775809", R"({"a":[1,{"b":100000000000000000000}]})"}) {
+    auto refused = parse(text, strict);
+    ASSERT_FALSE(refused.has_value()) << text;
+    EXPECT_TRUE(refused.error().message.starts_with("number out of range")) << refused.error().message;
+    EXPECT_TRUE(parse(text).has_value()) << text;
+  }
+  // Numbers written with a fraction or an exponent are floats, not integers.
+  EXPECT_TRUE(parse("1e30", strict)->is_f64());
+  EXPECT_TRUE(parse("100000000000000000000.0", strict)->is_f64());
+}
+
 }  // namespace
 }  // namespace tovu::json
