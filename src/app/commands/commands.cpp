@@ -170,7 +170,15 @@ Result<json::Value> done(Result<void> outcome) {
 asio::awaitable<Result<json::Value>> connected_work(const Command& command, const Context& context,
                                                     const json::Object& locals) {
   const std::string_view name = command.name;
-  if (name == "manage_mcp" || name == "agent_control") co_return fail(std::string(kUnavailable));
+  if (name == "manage_mcp") {
+    if (!context.manage_mcp) co_return fail(std::string(kUnavailable));
+    auto change = locals.find("change");
+    auto hook = locals.find("hook");
+    auto work = context.manage_mcp(context.core, change != locals.end() ? change->second : json::Value(),
+                                   hook != locals.end() ? hook->second : json::Value());
+    co_return co_await std::move(work);
+  }
+  if (name == "agent_control") co_return fail(std::string(kUnavailable));
   if (!context.desktop) co_return fail(state_unavailable(name, "app"));
   Desktop& desktop = *context.desktop;
   if (name == "open_config_folder") co_return done(desktop.open_folder(context.core->data_dir()));

@@ -17,6 +17,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -65,6 +66,12 @@ Result<void> open_folder(const std::filesystem::path& path, const std::filesyste
 struct Context {
   std::shared_ptr<gui_client::GuiClient> core;
   std::shared_ptr<Desktop> desktop;
+  // The agent setup of manage_mcp, which the desktop layer supplies; with
+  // the page's "change" and "hook" (null when not given). Without it the
+  // command answers that it is unavailable.
+  std::function<boost::asio::awaitable<Result<json::Value>>(std::shared_ptr<gui_client::GuiClient> core,
+                                                            json::Value change, json::Value hook)>
+      manage_mcp{};
 };
 
 // How a page argument is read. Optional kinds read an absent key and null
