@@ -133,6 +133,19 @@ TEST_F(ManageMcp, NoChangeAnswersTheReportAndNoPackageAnswersSo) {
   EXPECT_EQ(call_with(failing, "").error().message, kCliMissing);
 }
 
+TEST_F(ManageMcp, AnUnreachableServiceIsTheAnswer) {
+  testing::ShortTempDir empty;
+  auto offline = app::gui_client::GuiClient::create(
+      *service_->runtime, empty.path(), app::gui_client::Options{.connect = control::shared_connector(*service_->runtime)});
+  auto check = runtime::block_on(*service_->runtime, offline->ensure_service());
+  ASSERT_FALSE(check.has_value());
+  auto answer = runtime::block_on(*service_->runtime, manage_mcp(offline, json::Value(), value(R"(["claude",true])"),
+                                                                 options()));
+  EXPECT_EQ(answer.error().message, check.error().message);
+  EXPECT_FALSE(h.read(".claude/settings.json").has_value());
+  offline->stop();
+}
+
 TEST_F(ManageMcp, MalformedChangesFailBeforeAnythingElse) {
   for (std::string_view change : {R"({"client":"vim","install":true})", R"({"client":"codex"})", "[1,2,3]", "5"}) {
     auto answer = call(change);
