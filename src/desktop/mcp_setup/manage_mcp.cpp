@@ -128,7 +128,8 @@ asio::awaitable<Result<json::Value>> manage_mcp(std::shared_ptr<app::gui_client:
 
 asio::awaitable<Result<json::Value>> page_command(std::shared_ptr<app::gui_client::GuiClient> client,
                                                   json::Value change, json::Value hook) {
-  co_return co_await manage_mcp(std::move(client), std::move(change), std::move(hook));
+  Options defaults;  // named: no braced temporary inside the co_await
+  co_return co_await manage_mcp(std::move(client), std::move(change), std::move(hook), std::move(defaults));
 }
 
 }  // namespace tovu::desktop::mcp_setup

@@ -128,6 +128,8 @@ TEST_F(ManageMcp, NoChangeAnswersTheReportAndNoPackageAnswersSo) {
   // The service's data directory has no binding.
   auto refused = runtime::block_on(*service_->runtime, manage_mcp(service_->client, json::Value(), json::Value()));
   EXPECT_EQ(refused.error().message, kNoInstalledPackage);
+  auto from_page = runtime::block_on(*service_->runtime, page_command(service_->client, json::Value(), json::Value()));
+  EXPECT_EQ(from_page.error().message, kNoInstalledPackage);
   // The context's own failure is the answer.
   Options failing{.local = [](const std::filesystem::path&) -> Result<Local> { return fail(std::string(kCliMissing)); }};
   EXPECT_EQ(call_with(failing, "").error().message, kCliMissing);
@@ -222,6 +224,15 @@ TEST_F(ManageMcp, CursorsFileIsWrittenHere) {
   h.write(".cursor/mcp.json", R"({"a":1,"a":1})");
   EXPECT_EQ(h.local.write_cursor(true).error().message, kInvalidCursorConfig);
   EXPECT_EQ(h.read(".cursor/mcp.json"), R"({"a":1,"a":1})");
+  h.write(".cursor/mcp.json", R"({"mcpServers":{},"n":-9223372036854775809})");
+  EXPECT_EQ(h.local.write_cursor(true).error().message, kInvalidCursorConfig);
+  EXPECT_EQ(h.read(".cursor/mcp.json"), R"({"mcpServers":{},"n":-9223372036854775809})");
+  // A linked .cursor folder is not read; a home where no folder can be made.
+  std::filesystem::rename(h.home / ".cursor", h.home / "cursor-real");
+  std::filesystem::create_directory_symlink(h.home / "cursor-real", h.home / ".cursor");
+  EXPECT_EQ(h.local.write_cursor(true).error().message, kCannotReadCursor);
+  h.local.home = "/proc/tovu-none";
+  EXPECT_EQ(h.local.write_cursor(true).error().message, kCannotCreateCursorFolder);
 }
 
 TEST_F(ManageMcp, HookChangesAndRemovingLeavesTheFileAsItWas) {
