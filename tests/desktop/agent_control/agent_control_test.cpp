@@ -12,6 +12,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <thread>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"
@@ -87,7 +88,8 @@ constexpr std::string_view kLower = "0f8fad5b-d9cb-469f-a165-70867728950e";
 // focus script.
 Result<json::Value> command(runtime::Runtime& runtime, const std::shared_ptr<app::gui_client::GuiClient>& client,
                             std::string_view args, FocusScript script) {
-  const app::commands::Context context{.core = client, .desktop = nullptr, .agent_control = agent_control_command(std::move(script))};
+  const app::commands::Context context{
+      .core = client, .desktop = nullptr, .agent_control = agent_control_command(std::move(script))};
   return runtime::block_on(runtime, app::commands::run(*app::commands::find("agent_control"), context, parse(args)));
 }
 
@@ -100,14 +102,23 @@ TEST(AgentControl, AChangeThatIsNoActionFailsBeforeAnythingIsSent) {
       {R"({"change":{"action":"focus"}})", "missing field `id`"},
       {R"({"change":{"action":"dismiss","ID":"a"}})", "missing field `id`"},
       {R"({"change":{"action":"focus","id":7}})", "invalid type: integer `7`, expected a string"},
-      {R"({"change":{"action":"open","id":"a"}})", "unknown variant `open`, expected one of `test`, `dismiss`, `focus`"},
+      {R"({"change":{"action":"open","id":"a"}})",
+       "unknown variant `open`, expected one of `test`, `dismiss`, `focus`"},
       {R"({"change":{"id":"a"}})", "missing field `action`"},
       {R"({"change":"test"})", "invalid type: string \"test\", expected internally tagged enum AgentAction"},
       {R"({"change":null})", "invalid type: null, expected internally tagged enum AgentAction"},
   };
   testing::ScriptedGui gui;
   Stubs stubs;
-  const std::size_t before = gui.fake.received().size();
+  // What the service is asked besides the client's own heartbeats and events.
+  auto asked = [&gui] {
+    std::size_t count = 0;
+    for (const auto& r : gui.fake.received()) {
+      if (r.method() != "gui.heartbeat" && !r.method().starts_with("events.")) ++count;
+    }
+    return count;
+  };
+  const std::size_t before = asked();
   for (const Case& c : cases) {
     auto outcome = command(*gui.runtime, gui.client, c.args, {.program = stubs.recording(0)});
     EXPECT_EQ(outcome_text(outcome),
@@ -115,7 +126,7 @@ TEST(AgentControl, AChangeThatIsNoActionFailsBeforeAnythingIsSent) {
         << c.args;
   }
   // No connection test, no request, no script.
-  EXPECT_EQ(gui.fake.received().size(), before);
+  EXPECT_EQ(asked(), before);
   EXPECT_EQ(stubs.session_seen(), "<not run>");
   // Without a `change` the table's own reading refuses it.
   EXPECT_EQ(outcome_text(command(*gui.runtime, gui.client, "{}", {})),
@@ -206,6 +217,29 @@ TEST(AgentControl, TheScriptRunsAloneWithACleanEnvironmentAndItsStatusIsTheAnswe
   }, 10s));
   EXPECT_FALSE(FocusScript{}.program.is_relative());
   EXPECT_EQ(FocusScript{}.deadline, 20s);
+}
+
+TEST(AgentControl, TwoFocusCallsRunTheirScriptsAtOnce) {
+  testing::ScriptedGui gui;
+  gui.answers->set("agent.focus", R"({"terminal":")" + std::string(kUpper) + "\"}");
+  Stubs stubs;
+  // Each script waits until both have started.
+  const std::string marks = (stubs.dir.path() / "marks").string();
+  std::filesystem::create_directory(marks);
+  const FocusScript script{
+      .program = stubs.write("meet", "touch '" + marks + "'/$$\ni=0\n"
+                                     "while [ \"$(ls '" + marks + "' | wc -l)\" -lt 2 ]; do\n"
+                                     "  i=$((i+1)); [ $i -gt 400 ] && exit 3; sleep 0.02\ndone\n"),
+      .deadline = 20s};
+  const std::string focus = R"({"change":{"action":"focus","id":"a"}})";
+  Result<json::Value> first, second;
+  std::thread a([&] { first = command(*gui.runtime, gui.client, focus, script); });
+  std::thread b([&] { second = command(*gui.runtime, gui.client, focus, script); });
+  a.join();
+  b.join();
+  EXPECT_EQ(outcome_text(first), R"({"ok":true})");
+  EXPECT_EQ(outcome_text(second), R"({"ok":true})");
+  EXPECT_EQ(gui.fake.received("agent.focus").size(), 2u);
 }
 
 TEST(AgentControl, TheStandInFindsNoSession) {
