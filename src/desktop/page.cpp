@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "base/json/write.h"
+#include "desktop/agent_control/agent_control.h"
+#include "desktop/mcp_setup/manage_mcp.h"
 
 namespace tovu::desktop {
 
@@ -85,6 +87,8 @@ boost::asio::awaitable<Result<json::Value>> run_command(app::commands::Context c
                                                         json::Value args) {
   const app::commands::Command* command = app::commands::find(name);
   if (!command) co_return fail(app::commands::not_found(name));
+  if (!context.agent_control) context.agent_control = agent_control_command();
+  if (!context.manage_mcp) context.manage_mcp = mcp_setup::page_command;
   co_return co_await app::commands::run(*command, context, args);
 }
 

@@ -46,7 +46,8 @@ json::Value bridge_reply(const Result<json::Value>& outcome);
 std::string page_event_script(std::string_view event, const json::Value& payload);
 
 // Runs one named command of the page; a name not in the table is refused
-// as not found.
+// as not found. A context without agent session control or agent tool
+// setup gets the GUI's (agent_control.h, mcp_setup/manage_mcp.h).
 boost::asio::awaitable<Result<json::Value>> run_command(app::commands::Context context, std::string name,
                                                         json::Value args);
 

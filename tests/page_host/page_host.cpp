@@ -25,7 +25,6 @@
 #include "base/runtime/runtime.h"
 #include "control/shared_client.h"
 #include "desktop/assets.h"
-#include "desktop/mcp_setup/manage_mcp.h"
 #include "desktop/page.h"
 
 namespace {
@@ -130,8 +129,7 @@ int main(int argc, char** argv) {
   auto shell = std::make_shared<HostShell>();
   client->observe_window(*shell->window_state(), nullptr);
   client->start(shell);
-  const app::commands::Context context{.core = client, .desktop = nullptr,
-                                       .manage_mcp = desktop::mcp_setup::page_command};
+  const app::commands::Context context{.core = client, .desktop = nullptr};
   {
     json::Object ready;
     ready.emplace("port", static_cast<std::uint64_t>(ntohs(address.sin_port)));

@@ -218,6 +218,13 @@ asio::awaitable<Result<json::Value>> run(const Command& command, const Context& 
   if (needs_core && !context.core) co_return fail(state_unavailable(command.name, "core"));
   auto request = read_request(command, args);
   if (!request) co_return fail(std::move(request.error()));
+  // The agent session control checks its `change` before it tests the
+  // connection itself.
+  if (command.name == "agent_control" && context.agent_control) {
+    auto given = request->locals.find("change");
+    json::Value change = given != request->locals.end() ? std::move(given->second) : json::Value();
+    co_return co_await context.agent_control(context.core, std::move(change));
+  }
   if (command.route == Route::local) co_return co_await local_work(command, context, request->locals);
   if (command.route == Route::connect_local) {
     auto reachable = co_await context.core->ensure_service();

@@ -61,17 +61,25 @@ inline constexpr std::string_view kFolderOpener = "/usr/bin/xdg-open";
 // program then does, only a failure to start it is kCannotOpenFolder.
 Result<void> open_folder(const std::filesystem::path& path, const std::filesystem::path& opener = kFolderOpener);
 
+// The GUI's agent session control behind `agent_control`, given the client
+// and the page's `change`; the window program supplies it (without it the
+// command is unavailable).
+using AgentControl = std::function<boost::asio::awaitable<Result<json::Value>>(
+    std::shared_ptr<gui_client::GuiClient> core, json::Value change)>;
+
+// The GUI's agent tool setup behind `manage_mcp`, given the client, the
+// page's "change" and "hook" (null when not given); the window program
+// supplies it (without it the command is unavailable).
+using ManageMcp = std::function<boost::asio::awaitable<Result<json::Value>>(
+    std::shared_ptr<gui_client::GuiClient> core, json::Value change, json::Value hook)>;
+
 // What a command reads besides its page arguments. Either may be missing
 // (the commands that need one then fail with the state error).
 struct Context {
   std::shared_ptr<gui_client::GuiClient> core;
   std::shared_ptr<Desktop> desktop;
-  // The agent setup of manage_mcp, which the desktop layer supplies; with
-  // the page's "change" and "hook" (null when not given). Without it the
-  // command answers that it is unavailable.
-  std::function<boost::asio::awaitable<Result<json::Value>>(std::shared_ptr<gui_client::GuiClient> core,
-                                                            json::Value change, json::Value hook)>
-      manage_mcp{};
+  ManageMcp manage_mcp{};
+  AgentControl agent_control{};
 };
 
 // How a page argument is read. Optional kinds read an absent key and null

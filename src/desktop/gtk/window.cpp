@@ -22,7 +22,6 @@
 #include "control/shared_client.h"
 #include "desktop/assets.h"
 #include "desktop/dock.h"
-#include "desktop/mcp_setup/manage_mcp.h"
 #include "desktop/page.h"
 #include "desktop/quit.h"
 #include "desktop/shell.h"
@@ -272,7 +271,6 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   app::commands::Context context{.core = app.client, .desktop = app.desktop};
-  context.manage_mcp = desktop::mcp_setup::page_command;
   app.runtime->spawn(command_task(std::move(context), *name->as_string(), args ? *args : no_args, pending),
                      "page-command");
   return TRUE;
