@@ -16,6 +16,7 @@ import {clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
+import {SettingsPage} from './settings/page.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -312,6 +313,7 @@ function Body({page, navigation}) {
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
+  if (page === 'settings') return html`<${SettingsPage} navigation=${navigation} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>

@@ -19,7 +19,8 @@ test('each page has its title, section and current entry', async () => {
   for (const [id, text, section] of cases) {
     await nav(id);
     assert.equal(await title(), text);
-    assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), section);
+    const shown = id === 'settings' ? '.settings-nav-entry[aria-current="page"]' : '.empty-panel';
+    assert.equal(await page().locator(shown).getAttribute('data-section'), section);
     assert.equal(await page().locator('.nav-link[aria-current="page"]').getAttribute('data-page'), id);
     assert.equal(await page().locator('.page-body-settings').count(), id === 'settings' ? 1 : 0);
   }
@@ -32,7 +33,7 @@ test('each page has its title, section and current entry', async () => {
 test('the output button opens the voice settings', async () => {
   await page().locator('.player-device').click();
   assert.equal(await title(), '设置');
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'voice');
+  assert.equal(await page().locator('.settings-nav-entry[aria-current="page"]').getAttribute('data-section'), 'voice');
 });
 
 test('the workbench is remembered for the next start, the open guide wins over it', async () => {
@@ -96,7 +97,7 @@ test('the collapsed sidebar keeps labels as tooltips and is remembered', async (
   const presence = page().locator('.presence-button');
   assert.match(await presence.getAttribute('aria-label'), /^在场状态：.+。.*。打开在场检测设置$/);
   await presence.click();
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'presence');
+  assert.equal(await page().locator('.settings-content').getAttribute('data-section'), 'presence');
   await page().getByRole('button', {name: '展开侧栏'}).click();
   await nav('inbox');
 });
@@ -122,7 +123,7 @@ test('a started setup step opens its section and waits for a fitting operation',
   assert.equal(await page().locator('.setup-step[data-step="mode"]').getAttribute('data-completed'), 'true');
   await page().locator('.setup-step[data-step="mode"]').click();
   assert.equal(await title(), '设置');
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'presence');
+  assert.equal(await page().locator('.settings-content').getAttribute('data-section'), 'presence');
   // Muting is no operation of this step: the page stays.
   await page().getByRole('button', {name: '静音'}).click();
   await page().getByRole('button', {name: '恢复播报'}).click();
