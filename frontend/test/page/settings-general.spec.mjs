@@ -16,6 +16,8 @@ const openSettings = async () => {
 };
 const salutation = () => page().getByLabel('称呼', {exact: true});
 const dialog = () => page().locator('dialog.confirmation-dialog[open]');
+const shoot = (name) => (process.env.TOVU_PAGE_SCREENSHOTS
+  ? page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/${name}.png`}) : null);
 const until = async (check) => {
   for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
   assert.ok(await check());
@@ -27,6 +29,7 @@ test('the sections are listed in order and the current one is marked', async () 
   assert.deepEqual(ids, ['general', 'voice', 'summary', 'presence', 'quiet', 'shortcuts', 'privacy', 'projects']);
   assert.equal(await page().locator('.settings-nav').getAttribute('aria-label'), '设置分类');
   assert.equal(await current(), 'general');
+  await shoot('zh-settings-general');
   await section('quiet');
   assert.equal(await current(), 'quiet');
   assert.equal(await page().locator('.settings-content').getAttribute('data-section'), 'quiet');
@@ -107,6 +110,7 @@ test('a failed language save stays on screen until retried or discarded', async 
   // The page follows the saved language.
   await page().locator('.page-title h1', {hasText: 'Settings'}).waitFor();
   assert.equal((await settings()).output_language, 'en');
+  await shoot('en-settings-general');
   assert.equal(await page().locator('.voice-save-error').count(), 0);
   await page().getByRole('radio', {name: '中文'}).click();
   await page().locator('.page-title h1', {hasText: '设置'}).waitFor();
