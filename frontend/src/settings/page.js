@@ -5,6 +5,7 @@ import {html, useCallback, useEffect, useRef, useState} from '../../vendor/htm/p
 import {ConfirmationDialog} from '../kit/dialogs.js';
 import {t} from '../texts/i18n.js';
 import {GeneralSection} from './general.js';
+import {PrivacySection} from './privacy.js';
 
 export const SECTIONS = [
   {id: 'general', label: '通用'},
@@ -17,7 +18,7 @@ export const SECTIONS = [
   {id: 'projects', label: '项目提醒'},
 ];
 
-const VIEWS = {general: GeneralSection};
+const VIEWS = {general: GeneralSection, privacy: PrivacySection};
 
 // The section a route opens: the connection step lands on the general
 // section, the mail review's way here on the summary.
