@@ -6,6 +6,7 @@ import {ConfirmationDialog} from '../kit/dialogs.js';
 import {t} from '../texts/i18n.js';
 import {GeneralSection} from './general.js';
 import {PrivacySection} from './privacy.js';
+import {ShortcutsSection} from './shortcuts.js';
 
 export const SECTIONS = [
   {id: 'general', label: '通用'},
@@ -18,7 +19,7 @@ export const SECTIONS = [
   {id: 'projects', label: '项目提醒'},
 ];
 
-const VIEWS = {general: GeneralSection, privacy: PrivacySection};
+const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection};
 
 // The section a route opens: the connection step lands on the general
 // section, the mail review's way here on the summary.
