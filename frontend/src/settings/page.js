@@ -7,6 +7,7 @@ import {t} from '../texts/i18n.js';
 import {GeneralSection} from './general.js';
 import {PrivacySection} from './privacy.js';
 import {ShortcutsSection} from './shortcuts.js';
+import {QuietSection} from './quiet.js';
 
 export const SECTIONS = [
   {id: 'general', label: '通用'},
@@ -19,7 +20,7 @@ export const SECTIONS = [
   {id: 'projects', label: '项目提醒'},
 ];
 
-const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection};
+const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection, quiet: QuietSection};
 
 // The section a route opens: the connection step lands on the general
 // section, the mail review's way here on the summary.

@@ -10,6 +10,13 @@ const page = () => live.h.page;
 const settings = async () => (await live.h.call('get_snapshot')).value.settings;
 const current = () => page().locator('.settings-nav-entry[aria-current="page"]').getAttribute('data-section');
 const section = (id) => page().locator(`.settings-nav-entry[data-section="${id}"]`).click();
+// The page reads a snapshot again and draws it.
+async function reread() {
+  const from = live.h.calls.length;
+  await live.h.emit('tovu:changed', {resource: 'runtime'});
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
+  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
 const openSettings = async () => {
   await page().locator('.nav-link[data-page="settings"]').click();
   await page().locator('.general-preferences').waitFor();
@@ -129,6 +136,7 @@ test('the appearance is saved with a configuration file, else kept by the page',
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
     ? {...reply, value: {...reply.value, configuration: configured ? undefined : {path: '/tmp/tovu.toml'}}} : reply));
   try {
+    await reread();
     await page().locator('.nav-link[data-page="history"]').click();
     await openSettings();
     const before = live.h.calls.length;
@@ -158,6 +166,7 @@ test('start at login is saved; the Dock switch shows on macos only', async () =>
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
     ? {...reply, value: {...reply.value, capabilities: {...reply.value.capabilities, platform: 'macos'}}} : reply));
   try {
+    await reread();
     await page().locator('.nav-link[data-page="history"]').click();
     await openSettings();
     const dock = page().getByRole('switch', {name: '在 Dock 中显示'});
