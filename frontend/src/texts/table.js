@@ -373,4 +373,18 @@ export const TEXTS = [
   ['使用本机时间，可跨越午夜。', 'Uses local time and can span midnight.'],
   ['已开启', 'On'],
   ['已关闭', 'Off'],
+  // Automations: triggers and runs
+  ['收到新消息', 'New message received'],
+  ['摘要已准备好', 'Summary ready'],
+  ['播报完成', 'Speech finished'],
+  ['本人回到电脑前', 'You returned to the computer'],
+  ['等待执行', 'Waiting'],
+  ['任务已保存，等待执行。', 'Saved and waiting to run.'],
+  ['结果未知', 'Outcome unknown'],
+  ['执行已开始，但未能确认外部结果。请先核对结果，勿重复运行。',
+    'Execution started, but the external outcome could not be confirmed. Check the result before running it again.'],
+  ['运行中', 'Running'],
+  ['完成', 'Done'],
+  ['执行中，尚无输出。', 'Running. No output yet.'],
+  ['程序没有输出文本。', 'The program produced no text output.'],
 ];
