@@ -17,6 +17,7 @@ import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 import {SettingsPage} from './settings/page.js';
+import {AutomationsPage} from './automations/page.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -314,6 +315,7 @@ function Body({page, navigation}) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
   if (page === 'settings') return html`<${SettingsPage} navigation=${navigation} />`;
+  if (page === 'automations') return html`<${AutomationsPage} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>

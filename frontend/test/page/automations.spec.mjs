@@ -1,0 +1,78 @@
+// The automations page against a live service: a rule's row, its enable
+// switch and its deletion; the latest run and its detail on recorded runs.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage();
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const until = async (check) => {
+  for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
+  assert.ok(await check());
+};
+async function reread() {
+  const from = live.h.calls.length;
+  await live.h.emit('tovu:changed', {resource: 'runtime'});
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
+  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}
+const open = async () => {
+  await reread();
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="automations"]').click();
+  await page().locator('.automations-page').waitFor();
+};
+
+test('without rules the page invites the first one', async () => {
+  await open();
+  assert.deepEqual((await snapshot()).automations, []);
+  await page().getByText('还没有自动化规则').waitFor();
+  assert.equal(await page().locator('.latest-run').count(), 0);
+});
+
+test('a rule shows its trigger and source, switches on and is deleted after the question', async () => {
+  const saved = await live.h.call('save_automation', {rule: {id: '', name: '更新工作灯', trigger: 'presence.returned',
+    source_id: null, enabled: false, executable: '/bin/true', args: [], timeout_seconds: 30}});
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await open();
+  const row = page().locator('.automation-row');
+  await row.waitFor();
+  assert.match(await row.innerText(), /更新工作灯[\s\S]*本人回到电脑前 · 所有来源[\s\S]*\/bin\/true/);
+  await row.getByRole('switch', {name: '启用 更新工作灯'}).click();
+  await until(async () => (await snapshot()).automations[0]?.enabled === true);
+  await until(async () => (await row.getByRole('switch').getAttribute('aria-checked')) === 'true');
+  await row.getByRole('button', {name: '删除 更新工作灯'}).click();
+  const confirmation = page().locator('dialog.confirmation-dialog[open]');
+  assert.match(await confirmation.innerText(), /删除“更新工作灯”？[\s\S]*此规则将停止触发/);
+  await confirmation.getByRole('button', {name: '删除规则'}).click();
+  await page().getByText('还没有自动化规则').waitFor();
+  assert.deepEqual((await snapshot()).automations, []);
+});
+
+test('the latest run by run order, its badge and its detail', async () => {
+  assert.ok('automation_runs' in (await snapshot()));
+  const runs = [
+    {id: 7, rule_name: '旧规则', started_at: 1700000000000, finished_at: 1700000001000, success: true, state: 'finished',
+      output: '', error: ''},
+    {id: 9, rule_name: '灯', started_at: 1700000500000, finished_at: null, success: false, state: 'outcome_unknown',
+      output: 'lamp on', error: 'timeout'},
+    {id: 8, rule_name: '同时开始', started_at: 1700000500000, finished_at: 1700000501000, success: false, state: 'failed',
+      output: '', error: 'exit 2'},
+  ];
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+    ? {...reply, value: {...reply.value, automation_runs: runs}} : reply));
+  try {
+    await open();
+    const latest = page().locator('.latest-run .run-row');
+    assert.equal(await latest.getAttribute('data-run-detail'), '9');
+    assert.equal(await latest.locator('.run-badge').innerText(), '结果未知');
+    await latest.getByRole('button', {name: '详情'}).click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    assert.equal(await sheet.locator('.run-detail').innerText(),
+      '执行已开始，但未能确认外部结果。请先核对结果，勿重复运行。\n\nlamp on');
+    await sheet.getByRole('button', {name: '关闭'}).click();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
