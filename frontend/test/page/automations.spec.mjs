@@ -76,3 +76,55 @@ test('the latest run by run order, its badge and its detail', async () => {
     live.h.answerWith(null);
   }
 });
+
+test('the editor saves a chosen script with its argument lines as typed', async () => {
+  // The file picker is the shell's: its answer is recorded here.
+  live.h.answerWith((cmd, args, reply) => (cmd === 'choose_script' ? {ok: true, value: {path: '/bin/echo'}} : reply));
+  try {
+    await open();
+    await page().getByRole('button', {name: '创建第一条规则'}).click();
+    const editor = page().locator('dialog.automation-editor');
+    await editor.getByRole('button', {name: '选择脚本或程序'}).click();
+    await editor.locator('.script-path', {hasText: '/bin/echo'}).waitFor();
+    if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-automation-editor.png`});
+    assert.equal(await editor.getByLabel('名称').inputValue(), 'echo');
+    await editor.getByLabel('触发事件').selectOption('message.received');
+    assert.equal(await editor.getByLabel('限定来源').count(), 1);
+    await editor.getByRole('tab', {name: '参数与高级设置'}).click();
+    await editor.getByLabel('固定参数').fill('--flag\n\n  spaced value \n');
+    await editor.getByRole('tab', {name: '基本设置'}).click();
+    await editor.getByLabel('触发事件').selectOption('presence.returned');
+    assert.equal(await editor.getByLabel('限定来源').count(), 0);
+    const from = live.h.calls.length;
+    await editor.getByRole('button', {name: '保存自动化'}).click();
+    await page().locator('.feedback-toast', {hasText: '自动化已保存'}).waitFor();
+    await editor.waitFor({state: 'detached'});
+    const sent = live.h.calls.slice(from).find((c) => c.cmd === 'save_automation').args.rule;
+    assert.deepEqual([sent.executable, sent.args, sent.trigger, sent.source_id, sent.name],
+      ['/bin/echo', ['--flag', '  spaced value '], 'presence.returned', null, 'echo']);
+  } finally {
+    live.h.answerWith(null);
+  }
+  const [saved] = (await snapshot()).automations;
+  assert.deepEqual(saved.args, ['--flag', '  spaced value ']);
+});
+
+test('a relative path sends the editor to the advanced tab; closing with changes asks first', async () => {
+  await open();
+  const row = page().locator('.automation-row').first();
+  await row.getByRole('button', {name: /^编辑 /}).click();
+  const editor = page().locator('dialog.automation-editor');
+  assert.equal(await editor.locator('#automation-editor-title').innerText(), '编辑自动化');
+  await editor.getByRole('tab', {name: '参数与高级设置'}).click();
+  await editor.getByLabel('手动填写程序路径').fill('lamp.sh');
+  await editor.getByRole('tab', {name: '基本设置'}).click();
+  const from = live.h.calls.length;
+  await editor.getByRole('button', {name: '保存自动化'}).click();
+  await editor.getByText('请检查当前页中未填写或超出范围的项目。').waitFor();
+  assert.equal(await editor.getByRole('tab', {name: '参数与高级设置'}).getAttribute('aria-selected'), 'true');
+  await until(() => editor.getByLabel('手动填写程序路径').evaluate((input) => document.activeElement === input));
+  assert.equal(live.h.calls.slice(from).some((c) => c.cmd === 'save_automation'), false);
+  await editor.getByRole('button', {name: '取消'}).click();
+  await editor.locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '放弃更改'}).click();
+  await editor.waitFor({state: 'detached'});
+});
