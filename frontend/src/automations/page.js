@@ -10,21 +10,13 @@ import {absoluteTime} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
 import {AutomationEditor} from './editor.js';
-import {byRunOrder, runDetailText, runState, triggerLabel} from './runs.js';
+import {RunBadge, RunDetail, RunHistory} from './history.js';
+import {byRunOrder, triggerLabel} from './runs.js';
 
 function sourceName(rule, sources) {
   if (rule.source_id == null) return t('所有来源');
   const source = sources.find((s) => s.id === rule.source_id);
   return source ? source.name ?? source.id : t('来源已删除');
-}
-
-export function RunBadge({run}) {
-  const state = runState(run);
-  return html`<span class="run-badge" data-badge=${state.badge}>${t(state.label)}</span>`;
-}
-
-export function RunDetail({run}) {
-  return html`<pre class="code-block run-detail">${runDetailText(run)}</pre>`;
 }
 
 function RuleRow({rule, sources, onEdit}) {
@@ -55,6 +47,7 @@ function RuleRow({rule, sources, onEdit}) {
 
 function LatestRun({run}) {
   const [open, setOpen] = useState(false);
+  const [history, setHistory] = useState(false);
   return html`<section class="latest-run" aria-labelledby="latest-run-title">
     <h2 id="latest-run-title">${t('最近一次执行')}</h2>
     <div class="source-row run-row" data-run-detail=${run.id}>
@@ -63,9 +56,11 @@ function LatestRun({run}) {
       <${RunBadge} run=${run} />
       <${Button} variant="outline" size="sm" onClick=${() => setOpen(true)}>${t('详情')}<//>
     </div>
+    <${Button} variant="link" onClick=${() => setHistory(true)}>${t('查看全部')}<//>
+    <${RunHistory} open=${history} onClose=${() => setHistory(false)} />
     <${InfoSheet} open=${open} onClose=${() => setOpen(false)}
       title=${`${run.rule_name} · ${absoluteTime(run.started_at)}`}>
-      <div class="info-sheet-body"><${RunBadge} run=${run} /><${RunDetail} run=${run} /></div>
+      <div class="info-sheet-body"><${RunBadge} run=${run} />${open && html`<${RunDetail} run=${run} />`}</div>
     <//>
   </section>`;
 }

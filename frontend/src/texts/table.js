@@ -435,4 +435,14 @@ export const TEXTS = [
   ['开启后符合条件的事件会自动运行此程序。', 'Matching events run this program automatically.'],
   ['请检查当前页中未填写或超出范围的项目。', 'Check the empty or out-of-range fields on this tab.'],
   ['保存自动化', 'Save automation'],
+  // Automation run history
+  ['无法读取执行历史，请重试。', 'Could not load execution history. Please retry.'],
+  ['正在读取执行记录…', 'Loading run…'],
+  ['全部执行历史', 'All runs'],
+  ['按开始执行时间倒序排列；仅显示保留期限内的记录。', 'Newest first by start time. Only runs within the retention period are shown.'],
+  ['返回执行历史', 'Back to all runs'],
+  ['暂无执行记录。', 'No runs yet.'],
+  ['加载更多', 'Load more'],
+  ['刷新', 'Refresh'],
+  ['查看全部', 'View all'],
 ];

@@ -53,22 +53,33 @@ test('a rule shows its trigger and source, switches on and is deleted after the 
 test('the latest run by run order, its badge and its detail', async () => {
   assert.ok('automation_runs' in (await snapshot()));
   const runs = [
-    {id: 7, rule_name: '旧规则', started_at: 1700000000000, finished_at: 1700000001000, success: true, state: 'finished',
+    {id: '7', rule_name: '旧规则', started_at: 1700000000000, finished_at: 1700000001000, success: true, state: 'finished',
       output: '', error: ''},
-    {id: 9, rule_name: '灯', started_at: 1700000500000, finished_at: null, success: false, state: 'outcome_unknown',
+    {id: '9', rule_name: '灯', started_at: 1700000500000, finished_at: null, success: false, state: 'outcome_unknown',
       output: 'lamp on', error: 'timeout'},
-    {id: 8, rule_name: '同时开始', started_at: 1700000500000, finished_at: 1700000501000, success: false, state: 'failed',
+    {id: '8', rule_name: '同时开始', started_at: 1700000500000, finished_at: 1700000501000, success: false, state: 'failed',
       output: '', error: 'exit 2'},
   ];
-  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
-    ? {...reply, value: {...reply.value, automation_runs: runs}} : reply));
+  // The detail is read again from the service (it pages its lists): first
+  // refused, then the recorded run.
+  let detailReads = 0;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_automation_run') {
+      detailReads += 1;
+      return detailReads === 1 ? {ok: false, error: 'action_failed: busy'} : {ok: true, value: runs.find((r) => r.id === args.id)};
+    }
+    return cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value, automation_runs: runs}} : reply;
+  });
   try {
     await open();
+    assert.equal((await snapshot()).query_contract, 'paged-v1');
     const latest = page().locator('.latest-run .run-row');
     assert.equal(await latest.getAttribute('data-run-detail'), '9');
     assert.equal(await latest.locator('.run-badge').innerText(), '结果未知');
     await latest.getByRole('button', {name: '详情'}).click();
     const sheet = page().locator('dialog.info-sheet[open]');
+    await sheet.getByText('无法读取执行历史，请重试。').waitFor();
+    await sheet.getByRole('button', {name: '重试'}).click();
     assert.equal(await sheet.locator('.run-detail').innerText(),
       '执行已开始，但未能确认外部结果。请先核对结果，勿重复运行。\n\nlamp on');
     await sheet.getByRole('button', {name: '关闭'}).click();
@@ -127,4 +138,44 @@ test('a relative path sends the editor to the advanced tab; closing with changes
   await editor.getByRole('button', {name: '取消'}).click();
   await editor.locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '放弃更改'}).click();
   await editor.waitFor({state: 'detached'});
+});
+
+test('the run history loads its pages, repeats a failed load and returns from a detail', async () => {
+  const run = (id, started) => ({id: String(id), rule_name: `规则 ${id}`, started_at: started, finished_at: started + 1,
+    success: true, state: 'finished', output: `out ${id}`, error: ''});
+  const pages = {first: {items: [run(5, 5000), run(4, 4000)], next_cursor: 'c1'}, c1: {items: [run(3, 3000), run(4, 4000)], next_cursor: null}};
+  const asked = [];
+  let failNext = false;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_automation_runs') {
+      asked.push(args.cursor);
+      if (failNext) { failNext = false; return {ok: false, error: 'action_failed: busy'}; }
+      return {ok: true, value: pages[args.cursor ?? 'first']};
+    }
+    if (cmd === 'get_automation_run') return {ok: true, value: [run(5, 5000), run(4, 4000), run(3, 3000)].find((r) => r.id === args.id)};
+    return cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value, automation_runs: [run(5, 5000)]}} : reply;
+  });
+  try {
+    await open();
+    await page().getByRole('button', {name: '查看全部'}).click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    const ids = () => sheet.locator('.run-row').evaluateAll((rows) => rows.map((r) => r.dataset.runDetail));
+    await until(async () => (await ids()).length === 2);
+    failNext = true;
+    await sheet.getByRole('button', {name: '加载更多'}).click();
+    await sheet.getByText('无法读取执行历史，请重试。').waitFor();
+    await sheet.getByRole('button', {name: '重试'}).click();
+    await until(async () => (await ids()).length === 3);
+    assert.deepEqual(await ids(), ['5', '4', '3']);  // merged by id, newest first
+    assert.deepEqual(asked, [null, 'c1', 'c1']);
+    assert.equal(await sheet.getByRole('button', {name: '加载更多'}).count(), 0);
+    await sheet.locator('[data-run-detail="3"]').getByRole('button', {name: '详情'}).click();
+    await sheet.locator('.run-detail', {hasText: 'out 3'}).waitFor();
+    await sheet.getByRole('button', {name: '返回执行历史'}).click();
+    await until(() => sheet.locator('[data-run-detail="3"] button').evaluate((b) => document.activeElement === b));
+    await sheet.getByRole('button', {name: '刷新'}).click();
+    await until(async () => (await ids()).length === 2);
+  } finally {
+    live.h.answerWith(null);
+  }
 });
