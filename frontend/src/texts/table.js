@@ -445,4 +445,7 @@ export const TEXTS = [
   ['加载更多', 'Load more'],
   ['刷新', 'Refresh'],
   ['查看全部', 'View all'],
+  // AI summary settings
+  ['更换服务地址后，请填写新地址对应的 API Key 再保存。', 'Enter the API key for the new endpoint before saving a changed base URL.'],
+  ['更换回退服务地址后，请填写新地址对应的回退模型 API Key 再保存。', 'Enter the fallback API key for the new fallback endpoint before saving.'],
 ];
