@@ -8,6 +8,7 @@ import {GeneralSection} from './general.js';
 import {PrivacySection} from './privacy.js';
 import {ShortcutsSection} from './shortcuts.js';
 import {QuietSection} from './quiet.js';
+import {SummarySection} from './summary.js';
 
 export const SECTIONS = [
   {id: 'general', label: '通用'},
@@ -20,7 +21,7 @@ export const SECTIONS = [
   {id: 'projects', label: '项目提醒'},
 ];
 
-const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection, quiet: QuietSection};
+const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection, quiet: QuietSection, summary: SummarySection};
 
 // The section a route opens: the connection step lands on the general
 // section, the mail review's way here on the summary.

@@ -1,0 +1,84 @@
+// The AI summary settings against a live service: an address moved to
+// another host without a key is refused, saved with a key bound to the new
+// address, two saves in a row on the returned revision, the leave guard,
+// and the configuration test (on a recorded answer: no chat service runs
+// behind this page host).
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage();
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const form = () => page().locator('.summary-form');
+const writes = (from) => live.h.calls.slice(from).filter((c) => c.cmd === 'update_settings' || c.cmd === 'save_secret_revision');
+const open = async () => {
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="settings"]').click();
+  await page().locator('.settings-nav-entry[data-section="summary"]').click();
+  await form().waitFor();
+};
+const save = () => form().getByRole('button', {name: '保存设置'}).click();
+
+test('a new host needs a key; with one both are saved, the key bound to the new address', async () => {
+  await open();
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-summary.png`});
+  await form().getByLabel('模型', {exact: true}).fill('gpt-test');
+  await form().getByLabel('服务地址', {exact: true}).fill('http://127.0.0.1:9/v1');
+  const from = live.h.calls.length;
+  await save();
+  await form().getByText('更换服务地址后，请填写新地址对应的 API Key 再保存。').waitFor();
+  assert.deepEqual(writes(from), []);
+  await form().getByLabel('API Key', {exact: true}).fill('sk-loopback');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).waitFor();
+  const [settings, secret] = writes(from);
+  assert.equal(settings.args.patch.summary.base_url, 'http://127.0.0.1:9/v1');
+  assert.deepEqual([secret.args.name, secret.args.value, secret.args.expected_origin],
+    ['summary', 'sk-loopback', 'http://127.0.0.1:9/v1']);
+  const after = await snapshot();
+  assert.equal(after.settings.summary.model, 'gpt-test');
+  assert.equal(after.secret_status.summary, true);
+  assert.equal(await form().getByLabel('API Key', {exact: true}).inputValue(), '');
+  assert.equal(await form().getByLabel('API Key', {exact: true}).getAttribute('placeholder'), '已配置，留空保留现有密钥');
+});
+
+test('two saves in a row send the revision the first one returned; a path change keeps the key', async () => {
+  await open();
+  const from = live.h.calls.length;
+  await form().getByLabel('服务地址', {exact: true}).fill('http://127.0.0.1:9/v2');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).waitFor();
+  await form().getByLabel('摘要风格').selectOption('detailed');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
+  for (let i = 0; i < 100 && writes(from).filter((c) => c.reply).length < 2; i += 1) await new Promise((r) => setTimeout(r, 20));
+  const [first, second] = writes(from);
+  assert.equal(first.reply.ok, true);
+  assert.equal(second.reply.ok, true, JSON.stringify(second.reply));
+  assert.equal(second.args.expected_revision, first.args.expected_revision + 1);
+  assert.deepEqual(writes(from).map((c) => c.cmd), ['update_settings', 'update_settings']);
+  assert.equal((await snapshot()).settings.summary.style, 'detailed');
+});
+
+test('unsaved changes hold the section; the test runs on the saved configuration', async () => {
+  await open();
+  await form().getByLabel('模型', {exact: true}).fill('changed');
+  await form().getByText('更改未保存，测试仍使用已保存的配置。').waitFor();
+  await page().locator('.settings-nav-entry[data-section="general"]').click();
+  const question = page().locator('dialog.confirmation-dialog[open]');
+  assert.match(await question.innerText(), /离开后，本次对 AI 摘要设置的更改将丢失。/);
+  await question.getByRole('button', {name: '继续编辑'}).click();
+  live.h.answerWith((cmd, args, reply) => (cmd === 'test_connection' ? {ok: true, value: {ok: true}} : reply));
+  try {
+    const from = live.h.calls.length;
+    await form().getByRole('button', {name: '测试配置'}).click();
+    await page().locator('.feedback-toast', {hasText: '配置测试成功'}).waitFor();
+    assert.deepEqual(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').args, {kind: 'summary', source_id: null});
+  } finally {
+    live.h.answerWith(null);
+  }
+  await page().locator('.settings-nav-entry[data-section="general"]').click();
+  await question.getByRole('button', {name: '放弃更改'}).click();
+  await page().locator('.general-preferences').waitFor();
+});
