@@ -7,6 +7,7 @@ import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {SelectField, TextField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
+import {Tooltip} from '../kit/tooltip.js';
 import {t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
 import {expectedRevision, managedOutside, saveRefusal, summaryChecks} from './summary-checks.js';
@@ -145,12 +146,13 @@ export function SummarySection({hold}) {
       </div>
       <div class="form-footer summary-footer">
         <${Button} type="submit" busy=${saving}>${t('保存设置')}<//>
-        <${Button} variant="outline" label=${undefined} disabled=${saving || !testable} busy=${pending.has('test-summary')}
-          onClick=${() => perform('test-summary', () => desktopApi.test('summary'), t('配置测试成功'))}>${t('测试配置')}<//>
-        ${edited.fallback_enabled && html`<${Button} variant="outline" disabled=${saving || !checks.fallbackTestable}
-          busy=${pending.has('test-summary-fallback')}
+        <${Tooltip} text=${t('测试已保存的配置')}><${Button} variant="outline" disabled=${saving || !testable}
+          busy=${pending.has('test-summary')}
+          onClick=${() => perform('test-summary', () => desktopApi.test('summary'), t('配置测试成功'))}>${t('测试配置')}<//><//>
+        ${edited.fallback_enabled && html`<${Tooltip} text=${t('测试已保存的回退模型配置')}><${Button} variant="outline"
+          disabled=${saving || !checks.fallbackTestable} busy=${pending.has('test-summary-fallback')}
           onClick=${() => perform('test-summary-fallback', () => desktopApi.test('summary_fallback'), t('回退模型测试成功'))}>
-          ${t('测试回退模型')}<//>`}
+          ${t('测试回退模型')}<//><//>`}
         ${footerNote && html`<p class=${error ? 'form-error' : 'hint'} role=${error ? 'alert' : undefined}>${footerNote}</p>`}
       </div>
     </form>

@@ -488,4 +488,6 @@ export const TEXTS = [
   ['测试配置', 'Test configuration'],
   ['回退模型测试成功', 'Fallback model test succeeded'],
   ['测试回退模型', 'Test fallback model'],
+  ['测试已保存的配置', 'Test the saved configuration'],
+  ['测试已保存的回退模型配置', 'Test the saved fallback configuration'],
 ];
