@@ -2,23 +2,13 @@
 // switch and its deletion; the latest run and its detail on recorded runs.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
 const snapshot = async () => (await live.h.call('get_snapshot')).value;
-const until = async (check) => {
-  for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
-  assert.ok(await check());
-};
-async function reread() {
-  const from = live.h.calls.length;
-  await live.h.emit('tovu:changed', {resource: 'runtime'});
-  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
-  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
 const open = async () => {
-  await reread();
+  await reread(live.h);
   await page().locator('.nav-link[data-page="history"]').click();
   await page().locator('.nav-link[data-page="automations"]').click();
   await page().locator('.automations-page').waitFor();

@@ -162,3 +162,17 @@ export function livePage(options = {}) {
   });
   return live;
 }
+
+// Polls `check` (sync or async) until it holds, then asserts it.
+export async function until(check, tries = 200) {
+  for (let i = 0; i < tries && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
+  assert.ok(await check());
+}
+
+// The page reads a snapshot again (as on a change event) and draws it.
+export async function reread(h) {
+  const from = h.calls.length;
+  await h.emit('tovu:changed', {resource: 'runtime'});
+  await until(() => h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
+  await h.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+}

@@ -3,20 +3,13 @@
 // a failed save, the appearance by configuration or locally, the switches.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
 const settings = async () => (await live.h.call('get_snapshot')).value.settings;
 const current = () => page().locator('.settings-nav-entry[aria-current="page"]').getAttribute('data-section');
 const section = (id) => page().locator(`.settings-nav-entry[data-section="${id}"]`).click();
-// The page reads a snapshot again and draws it.
-async function reread() {
-  const from = live.h.calls.length;
-  await live.h.emit('tovu:changed', {resource: 'runtime'});
-  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
-  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
 const openSettings = async () => {
   await page().locator('.nav-link[data-page="settings"]').click();
   await page().locator('.general-preferences').waitFor();
@@ -25,10 +18,6 @@ const salutation = () => page().getByLabel('称呼', {exact: true});
 const dialog = () => page().locator('dialog.confirmation-dialog[open]');
 const shoot = (name) => (process.env.TOVU_PAGE_SCREENSHOTS
   ? page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/${name}.png`}) : null);
-const until = async (check) => {
-  for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
-  assert.ok(await check());
-};
 
 test('the sections are listed in order and the current one is marked', async () => {
   await openSettings();
@@ -136,7 +125,7 @@ test('the appearance is saved with a configuration file, else kept by the page',
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
     ? {...reply, value: {...reply.value, configuration: configured ? undefined : {path: '/tmp/tovu.toml'}}} : reply));
   try {
-    await reread();
+    await reread(live.h);
     await page().locator('.nav-link[data-page="history"]').click();
     await openSettings();
     const before = live.h.calls.length;
@@ -166,7 +155,7 @@ test('start at login is saved; the Dock switch shows on macos only', async () =>
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
     ? {...reply, value: {...reply.value, capabilities: {...reply.value.capabilities, platform: 'macos'}}} : reply));
   try {
-    await reread();
+    await reread(live.h);
     await page().locator('.nav-link[data-page="history"]').click();
     await openSettings();
     const dock = page().getByRole('switch', {name: '在 Dock 中显示'});

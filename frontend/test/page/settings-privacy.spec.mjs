@@ -3,7 +3,7 @@
 // the usage sheet on recorded counts, the folder card and the clearing.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, reread} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -18,17 +18,8 @@ const openPrivacy = async () => {
 // Answers the page's snapshots with `patch` laid over the live one.
 const patched = (patch) => live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
   ? {...reply, value: {...reply.value, ...patch(reply.value)}} : reply));
-// The page reads a snapshot again and draws it.
-async function reread() {
-  const from = live.h.calls.length;
-  await live.h.emit('tovu:changed', {resource: 'runtime'});
-  for (let i = 0; i < 400 && !live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply); i += 1) {
-    await new Promise((resolve) => setTimeout(resolve, 10));
-  }
-  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
 const reopen = async () => {
-  await reread();
+  await reread(live.h);
   await page().locator('.nav-link[data-page="history"]').click();
   await openPrivacy();
 };

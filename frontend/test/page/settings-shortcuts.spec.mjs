@@ -5,7 +5,7 @@
 // that succeed are recorded answers that keep what was sent.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -13,18 +13,8 @@ const shortcuts = async () => (await live.h.call('get_snapshot')).value.settings
 const row = (id) => page().locator(`.shortcut-setting-row[data-action="${id}"]`);
 const box = (id) => row(id).locator('.shortcut-box');
 const saves = (from) => live.h.calls.slice(from).filter((c) => c.cmd === 'update_settings').map((c) => c.args.patch);
-const until = async (check) => {
-  for (let i = 0; i < 200 && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
-  assert.ok(await check());
-};
-async function reread() {
-  const from = live.h.calls.length;
-  await live.h.emit('tovu:changed', {resource: 'runtime'});
-  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
-  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-}
 const open = async () => {
-  await reread();
+  await reread(live.h);
   await page().locator('.nav-link[data-page="history"]').click();
   await page().locator('.nav-link[data-page="settings"]').click();
   await page().locator('.settings-nav-entry[data-section="shortcuts"]').click();
