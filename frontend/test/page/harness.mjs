@@ -42,7 +42,7 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = []} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
@@ -52,17 +52,19 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
-  const host = spawn(join(BINARY_DIR, 'page_host'), ['--data-dir', data], {stdio: ['pipe', 'pipe', 'inherit']});
+  const hostArgs = ['--data-dir', data, ...fakes.flatMap((name) => ['--fake', name])];
+  const host = spawn(join(BINARY_DIR, 'page_host'), hostArgs, {stdio: ['pipe', 'pipe', 'inherit']});
   const replies = new Map();
   let nextId = 1;
   let port = null;
   let bridge = null;
+  let addresses = {};
   let page = null;
   const events = [];
   let holding = false;  // the service's own events are kept from the page
   createInterface({input: host.stdout}).on('line', (line) => {
     const message = JSON.parse(line);
-    if ('port' in message) ({port, bridge} = message);
+    if ('port' in message) ({port, bridge, fakes: addresses} = message);
     else if ('id' in message) replies.get(message.id)?.(message.reply);
     else if ('event' in message) {
       events.push(message);
@@ -70,11 +72,12 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     }
   });
   await waitFor(() => port !== null);
-  const call = (cmd, args = {}) => new Promise((resolve) => {
+  const send = (message) => new Promise((resolve) => {
     const id = nextId++;
     replies.set(id, (reply) => { replies.delete(id); resolve(reply); });
-    host.stdin.write(JSON.stringify({id, cmd, args}) + '\n');
+    host.stdin.write(JSON.stringify({id, ...message}) + '\n');
   });
+  const call = (cmd, args = {}) => send({cmd, args});
 
   const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
@@ -97,6 +100,16 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
 
   return {
     page, url, call, calls, events, data,
+    // The addresses of the loopback fakes asked for with `fakes`
+    // ({chat: 'http://127.0.0.1:P/v1', speech: …}).
+    fakes: addresses,
+    // A request to one of them (page_host's loopback_fakes.h), e.g.
+    // fake('chat', {answer: {completion: '…'}}) or fake('chat', {requests: true}).
+    async fake(name, request) {
+      const reply = await send({fake: name, ...request});
+      if (!reply.ok) throw new Error(reply.error);
+      return reply.value;
+    },
     shellScript: shell ? shellScript(bridge) : '',
     // Holds the page's snapshot reads until the returned function is called.
     holdSnapshots() {

@@ -1,13 +1,12 @@
 // The AI summary settings against a live service: an address moved to
 // another host without a key is refused, saved with a key bound to the new
 // address, two saves in a row on the returned revision, the leave guard,
-// and the configuration test (on a recorded answer: no chat service runs
-// behind this page host).
+// and both configuration tests against page_host's loopback chat service.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
-const live = livePage();
+const live = livePage({fakes: ['chat']});
 const page = () => live.h.page;
 const snapshot = async () => (await live.h.call('get_snapshot')).value;
 const form = () => page().locator('.summary-form');
@@ -78,7 +77,48 @@ test('unsaved changes hold the section; the test runs on the saved configuration
   } finally {
     live.h.answerWith(null);
   }
+  // The saved address still points at a closed port: the service's own
+  // failure is shown, nothing reports success.
+  const from = live.h.calls.length;
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'test_connection' && c.reply));
+  assert.equal(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.ok, false);
   await page().locator('.settings-nav-entry[data-section="general"]').click();
   await question.getByRole('button', {name: '放弃更改'}).click();
   await page().locator('.general-preferences').waitFor();
+});
+
+// What the service's summary test accepts: a summary naming its test record.
+const GOOD_SUMMARY = JSON.stringify({summary: '测试记录已收到。', source_ids: ['tovu-connection-test']});
+
+test('the saved configuration answers both tests against the loopback chat service', async () => {
+  const chat = live.h.fakes.chat;
+  await open();
+  await form().getByLabel('模型', {exact: true}).fill('loop-model');
+  await form().getByLabel('服务地址', {exact: true}).fill(chat);
+  await form().getByLabel('API Key', {exact: true}).fill('sk-live');
+  await form().getByRole('switch', {name: '启用故障回退模型'}).click();
+  await form().getByLabel('回退模型', {exact: true}).fill('loop-backup');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
+  await until(async () => (await snapshot()).settings.summary.fallback_model === 'loop-backup');
+
+  await live.h.fake('chat', {answer: {completion: GOOD_SUMMARY}});
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await page().locator('.feedback-toast', {hasText: '配置测试成功'}).waitFor();
+  await live.h.fake('chat', {answer: {completion: GOOD_SUMMARY}});
+  await form().getByRole('button', {name: '测试回退模型'}).click();
+  await page().locator('.feedback-toast', {hasText: '回退模型测试成功'}).waitFor();
+  const asked = await live.h.fake('chat', {requests: true});
+  assert.deepEqual(asked.map((r) => [r.method, r.target, r.authorization, JSON.parse(r.body).model]), [
+    ['POST', '/v1/chat/completions', 'Bearer sk-live', 'loop-model'],
+    ['POST', '/v1/chat/completions', 'Bearer sk-live', 'loop-backup']]);
+
+  // An answer that is not a summary of the test record fails the test.
+  await live.h.fake('chat', {answer: {completion: JSON.stringify({summary: '别的', source_ids: ['other']})}});
+  const from = live.h.calls.length;
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'test_connection' && c.reply));
+  assert.equal(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.ok, false);
+  assert.equal(await page().locator('.feedback-toast', {hasText: '配置测试成功'}).count(), 0);
 });
