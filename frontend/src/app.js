@@ -314,7 +314,10 @@ function Body({page, navigation}) {
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
-  if (page === 'settings') return html`<${SettingsPage} navigation=${navigation} />`;
+  if (page === 'settings') {
+    return html`<${SettingsPage} navigation=${navigation}
+      onReturnToReview=${navigation.review.draft ? navigation.review.back : undefined} />`;
+  }
   if (page === 'automations') return html`<${AutomationsPage} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>

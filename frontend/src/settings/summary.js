@@ -2,7 +2,7 @@
 // its key, and the optional fallback model. Settings and keys are saved in
 // one step on the revision the form knows; a stored key is never sent to
 // a new address; the saved configuration can be tested.
-import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {SelectField, TextField} from '../kit/fields.js';
@@ -40,7 +40,36 @@ function KeyField({name, label, value, onInput}) {
   </div>`;
 }
 
-export function SummarySection({hold}) {
+// Arriving from the mail review: after the next frame the section stands
+// centred in the content region (top offset the larger of 16 px and half
+// the free height), takes focus when nothing has it, and is highlighted
+// for 1600 ms.
+function useReviewArrival(arrival, target) {
+  const [highlight, setHighlight] = useState(false);
+  useEffect(() => {
+    if (!arrival) return undefined;
+    let timer = null;
+    const frame = requestAnimationFrame(() => {
+      const element = target.current;
+      const region = element?.closest('.settings-content');
+      if (!element || !region) return;
+      const offset = Math.max(16, (region.clientHeight - element.offsetHeight) / 2);
+      const top = element.getBoundingClientRect().top - region.getBoundingClientRect().top + region.scrollTop;
+      region.scrollTo({top: Math.max(0, top - offset)});
+      const focused = document.activeElement;
+      if (!focused || focused === document.body) element.focus({preventScroll: true});
+      setHighlight(true);
+      timer = setTimeout(() => setHighlight(false), 1600);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [arrival, target]);
+  return highlight;
+}
+
+export function SummarySection({hold, reviewArrival = false, onReturnToReview}) {
   const {snapshot, perform, pending} = useWorkspace();
   const [base, setBase] = useState(() => snapshot.settings_revision);
   const [lastSaved, setLastSaved] = useState(() => snapshot.settings?.summary ?? {});
@@ -50,6 +79,8 @@ export function SummarySection({hold}) {
     main: snapshot.secret_revisions?.summary ?? 0, fallback: snapshot.secret_revisions?.summary_fallback ?? 0}));
   const [error, setError] = useState(null);
   const saving = pending.has('summary-save');
+  const target = useRef(null);
+  const highlight = useReviewArrival(reviewArrival, target);
   const saved = snapshot.settings?.summary ?? {};
   const checks = summaryChecks(saved, edited, snapshot);
   const unsaved = Boolean(keys.main || keys.fallback) || !same(edited, lastSaved);
@@ -105,8 +136,10 @@ export function SummarySection({hold}) {
   const savedKey = Boolean(snapshot.secret_status?.summary) || checks.mainManaged;
   const testable = savedKey && String(saved.model ?? '').trim() !== '';
   const footerNote = error ?? (unsaved ? (testable ? t('更改未保存，测试仍使用已保存的配置。') : t('更改未保存，请先保存再测试。')) : null);
-  return html`<section class="summary-settings-target connection-settings-target" id="summary-settings-target" tabindex="-1"
-    aria-label=${t('AI摘要设置')}>
+  return html`${reviewArrival && onReturnToReview && html`<div class="review-return">
+      <${Button} variant="outline" size="sm" disabled=${saving} onClick=${onReturnToReview}>${t('返回邮件回顾')}<//></div>`}
+    <section class="summary-settings-target connection-settings-target" id="summary-settings-target" tabindex="-1"
+    aria-label=${t('AI摘要设置')} ref=${target} data-highlight=${highlight ? 'true' : undefined}>
     <h2>${t('AI 摘要')}</h2>
     <form class="summary-form" inert=${saving} onSubmit=${submit}>
       <div class="settings-group-card summary-endpoint">

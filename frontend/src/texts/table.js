@@ -490,4 +490,6 @@ export const TEXTS = [
   ['测试回退模型', 'Test fallback model'],
   ['测试已保存的配置', 'Test the saved configuration'],
   ['测试已保存的回退模型配置', 'Test the saved fallback configuration'],
+  // The summary settings reached from the mail review.
+  ['返回邮件回顾', 'Back to email review'],
 ];
