@@ -9,6 +9,7 @@ import {PrivacySection} from './privacy.js';
 import {ShortcutsSection} from './shortcuts.js';
 import {QuietSection} from './quiet.js';
 import {SummarySection} from './summary.js';
+import {VoiceSection} from './voice.js';
 
 export const SECTIONS = [
   {id: 'general', label: '通用'},
@@ -22,6 +23,7 @@ export const SECTIONS = [
 ];
 
 const VIEWS = {general: GeneralSection, privacy: PrivacySection, shortcuts: ShortcutsSection, quiet: QuietSection, summary: SummarySection};
+VIEWS.voice = VoiceSection;
 
 // The section a route opens: the connection step lands on the general
 // section, the mail review's way here on the summary.

@@ -1,0 +1,217 @@
+// The voice and caption settings: the speech provider and its panel, the
+// output sheet (device, ducking, the headphone rule, the caption mode),
+// the captions-only state and the quota alert. Every change is written at
+// once; the page keeps only drafts of what is being typed. The output
+// device (and the MiniMax panel's voice, key and parameters) go through
+// one write queue.
+import {html, useEffect, useMemo, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {desktopApi} from '../bridge.js';
+import {Button} from '../kit/button.js';
+import {InfoSheet} from '../kit/dialogs.js';
+import {SelectField} from '../kit/fields.js';
+import {PreferenceRow} from '../kit/switch.js';
+import {errorText, t, translateMessage} from '../texts/i18n.js';
+import {useWorkspace} from '../workspace.js';
+import {OpenAiPanel} from './voice-openai.js';
+import {CAPTION_MODES, PROVIDERS, createWriteQueue, deviceOptions, shownProvider} from './voice-rules.js';
+
+// A fresh preview identifier (a version 4 UUID).
+export function freshId() {
+  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
+  const bytes = crypto.getRandomValues(new Uint8Array(16));
+  bytes[6] = (bytes[6] & 0x0f) | 0x40;
+  bytes[8] = (bytes[8] & 0x3f) | 0x80;
+  const hex = [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
+  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
+}
+
+// One preview at a time under `key`: `start` plays (after `before`, which
+// may refuse by answering false), a second press or leaving the section
+// stops it; the failure of a preview stopped meanwhile is not shown.
+export function usePreview(key) {
+  const {perform} = useWorkspace();
+  const [running, setRunning] = useState(null);
+  const current = useRef(null);
+  const stop = () => {
+    const id = current.current;
+    if (!id) return;
+    current.current = null;
+    setRunning(null);
+    desktopApi.test('voice_preview_stop', id).catch(() => {});
+  };
+  const start = async (kind = 'voice_preview_active', before) => {
+    if (current.current) return stop();
+    if (before && (await before()) === false) return undefined;
+    const id = freshId();
+    current.current = id;
+    setRunning(id);
+    await perform(key, async () => {
+      try {
+        return await desktopApi.test(kind, id);
+      } catch (error) {
+        if (current.current !== id) return null;
+        throw error;
+      }
+    });
+    if (current.current === id) {
+      current.current = null;
+      setRunning(null);
+    }
+    return undefined;
+  };
+  const drop = () => {
+    current.current = null;
+    setRunning(null);
+  };
+  useEffect(() => () => stop(), []);
+  return {running, start, stop, drop};
+}
+
+// The section's write queue over `perform('voice-write')`.
+export function useWriteQueue() {
+  const {perform} = useWorkspace();
+  const [state, setState] = useState({inFlight: 0, errors: {}});
+  const performRef = useRef(perform);
+  performRef.current = perform;
+  const queue = useMemo(() => createWriteQueue(async (action) => {
+    let error = null;
+    const ok = await performRef.current('voice-write', async () => {
+      try {
+        return await action();
+      } catch (caught) {
+        error = caught;
+        throw caught;
+      }
+    });
+    return {ok, error: error === null ? null : errorText(error)};
+  }, setState), []);
+  return {...state, write: queue.write, discard: queue.discard};
+}
+
+function OutputSheet({open, onClose, onRequestClose, queue, chosen, setChosen}) {
+  const {snapshot, saveSettings, pending} = useWorkspace();
+  const settings = snapshot.settings ?? {};
+  const platform = snapshot.capabilities?.platform;
+  const [devices, setDevices] = useState(null);
+  const [failure, setFailure] = useState(null);
+  useEffect(() => {
+    if (!open) return;
+    setFailure(null);
+    desktopApi.outputDevices().then(setDevices, (error) => setFailure(errorText(error)));
+  }, [open]);
+  const saving = pending.has('settings');
+  const device = chosen ?? settings.output_device ?? 'default';
+  const choose = (output_device) => {
+    setChosen(output_device);
+    queue.write('output', () => desktopApi.settings({output_device}));
+  };
+  const native = platform === 'macos' || platform === 'windows';
+  return html`<${InfoSheet} open=${open} title=${t('输出与字幕')} description=${t('选择播放设备和字幕模式。更改会自动保存。')}
+    onClose=${onClose} onRequestClose=${onRequestClose}>
+    <div class="settings-group-card output-settings">
+      <h3 class="settings-group-title">${t('输出与播报')}</h3>
+      <${SelectField} label=${t('输出设备')} value=${device} disabled=${pending.has('test-minimax')}
+        options=${deviceOptions(devices, device).map((o) => ({value: o.value, label: o.known ? t(o.label) : o.label}))}
+        onChange=${choose} />
+      ${failure && html`<p class="form-error" role="alert">${t('设备列表未能读取：')}${failure}</p>`}
+      ${queue.errors.output && html`<p class="form-error" role="alert">${t('输出设备')}${t('未保存：')}${queue.errors.output}</p>`}
+      ${(native || platform === 'linux') && html`<${PreferenceRow} label=${t('播报时降低其他媒体音量')}
+        description=${t('播报暂停或结束时恢复原音量。')} checked=${settings.duck_other_audio === true} disabled=${saving}
+        onChange=${(duck_other_audio) => saveSettings({duck_other_audio})} />`}
+      <${PreferenceRow} label=${t('仅在接入耳机或外接音频时自动播报')} checked=${settings.require_headphones === true}
+        disabled=${saving} onChange=${(require_headphones) => saveSettings({require_headphones})}
+        description=${native ? t('耳机断开或切回扬声器时暂停，重连后补播。')
+          : t('请先在上方“输出设备”明确选择你的耳机；选择系统默认输出时将保守暂缓自动播报，耳机断开后自动积累消息。')} />
+    </div>
+    <div class="settings-group-card caption-settings">
+      <h3 class="settings-group-title">${t('桌面字幕')}</h3>
+      <${SelectField} label=${t('字幕显示模式')} value=${settings.caption_mode ?? 'always'} disabled=${saving}
+        options=${CAPTION_MODES.map((m) => ({value: m.value, label: t(m.label)}))}
+        onChange=${(caption_mode) => saveSettings({caption_mode})} />
+      <p class="hint">${t('字幕不会打断输入。锁屏、离开或定时勿扰时不显示。')}</p>
+    </div>
+  <//>`;
+}
+
+function SystemPanel({preview}) {
+  const {snapshot, pending} = useWorkspace();
+  const only = snapshot.settings?.caption_mode === 'only';
+  return html`<div class="settings-group-card system-voice-panel">
+    <p class="settings-section-intro">${t('使用系统自带的中英文声音，无需 API Key。缺少相应语言包时可改用字幕。')}</p>
+    <${Button} variant="outline" disabled=${pending.has('settings') || only} onClick=${() => preview.start()}>
+      ${preview.running ? t('停止试听') : t('试听系统语音')}<//>
+  </div>`;
+}
+
+// The panel of the MiniMax provider; the section shows it through this
+// slot so that the panel can live in its own module.
+export const providerPanels = {};
+
+function VoiceForm({guideStep, queue, openSheet}) {
+  const {snapshot, saveSettings, pending} = useWorkspace();
+  const settings = snapshot.settings ?? {};
+  const provider = shownProvider(settings.speech?.provider);
+  const systemPreview = usePreview('system-preview');
+  const openaiPreview = usePreview('openai-preview');
+  const heading = useRef(null);
+  useEffect(() => {
+    if (guideStep === 'voice') heading.current?.focus();
+  }, [guideStep]);
+  const busy = ['settings', 'voice-write', 'test-minimax', 'openai-tts-save', 'openai-preview', 'system-preview',
+    'voice-preview'].some((key) => pending.has(key)) || queue.inFlight > 0;
+  const only = settings.caption_mode === 'only';
+  const MiniMax = providerPanels.minimax;
+  let panel = null;
+  if (only) {
+    panel = html`<div class="settings-group-card captions-only">
+      <p class="hint">${t('正在使用纯字幕模式。消息不会发送给语音服务。')}</p>
+      <${Button} variant="outline" disabled=${pending.has('settings')}
+        onClick=${() => saveSettings({caption_mode: 'always'})}>${t('启用语音与字幕')}<//>
+    </div>`;
+  } else if (provider === 'system') {
+    panel = html`<${SystemPanel} preview=${systemPreview} />`;
+  } else if (provider === 'openai') {
+    panel = html`<${OpenAiPanel} preview=${openaiPreview} />`;
+  } else if (MiniMax) {
+    panel = html`<${MiniMax} queue=${queue} guideStep=${guideStep} openSheet=${openSheet} />`;
+  }
+  return html`<div class="settings-group-stack">
+    <div class="settings-group-card speech-provider">
+      <h3 class="settings-group-title" tabindex="-1" ref=${heading}>${t('语音合成服务')}</h3>
+      <div class="provider-row" role="group" aria-label=${t('语音服务商')}>
+        ${PROVIDERS.map((p) => html`<${Button} variant=${p.value === provider ? 'default' : 'outline'} size="sm"
+          aria-pressed=${p.value === provider ? 'true' : 'false'} disabled=${busy}
+          onClick=${() => p.value !== provider && saveSettings({speech: {provider: p.value}})}>${t(p.label)}<//>`)}
+      </div>
+    </div>
+    ${panel}
+  </div>`;
+}
+
+export function VoiceSection({guideStep = null}) {
+  const {snapshot} = useWorkspace();
+  const speech = snapshot.settings?.speech ?? {};
+  const queue = useWriteQueue();
+  const [sheet, setSheet] = useState(false);
+  const [chosenDevice, setChosenDevice] = useState(null);
+  const openSheet = (open) => {
+    if (queue.inFlight > 0) return false;
+    setSheet(open);
+    return true;
+  };
+  const billing = snapshot.tts_billing_blocked;
+  const rebuild = `${speech.base_url ?? ''}\n${speech.original_endpoint ?? ''}`;
+  return html`<section class="voice-settings">
+    <div class="voice-settings-heading">
+      <h2>${t('声音与字幕')}</h2>
+      <${Button} variant="outline" size="sm" onClick=${() => openSheet(true)}>${t('输出与字幕')}<//>
+    </div>
+    ${billing && html`<div class="alert alert-destructive" role="alert">
+      <strong>${t('语音服务额度不足')}</strong>
+      <p>${translateMessage(String(billing))}${t(' 充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。')}</p>
+    </div>`}
+    <${VoiceForm} key=${rebuild} guideStep=${guideStep} queue=${queue} openSheet=${openSheet} />
+    <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} setChosen=${setChosenDevice}
+      onRequestClose=${() => openSheet(false)} onClose=${() => setSheet(false)} />
+  </section>`;
+}
