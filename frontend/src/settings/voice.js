@@ -4,7 +4,7 @@
 // once; the page keeps only drafts of what is being typed. The output
 // device (and the MiniMax panel's voice, key and parameters) go through
 // one write queue.
-import {html, useEffect, useMemo, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
@@ -12,81 +12,10 @@ import {SelectField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
+import {MinimaxPanel} from './minimax.js';
+import {usePreview, useWriteQueue} from './voice-hooks.js';
 import {OpenAiPanel} from './voice-openai.js';
-import {CAPTION_MODES, PROVIDERS, createWriteQueue, deviceOptions, shownProvider} from './voice-rules.js';
-
-// A fresh preview identifier (a version 4 UUID).
-export function freshId() {
-  if (typeof crypto.randomUUID === 'function') return crypto.randomUUID();
-  const bytes = crypto.getRandomValues(new Uint8Array(16));
-  bytes[6] = (bytes[6] & 0x0f) | 0x40;
-  bytes[8] = (bytes[8] & 0x3f) | 0x80;
-  const hex = [...bytes].map((b) => b.toString(16).padStart(2, '0')).join('');
-  return `${hex.slice(0, 8)}-${hex.slice(8, 12)}-${hex.slice(12, 16)}-${hex.slice(16, 20)}-${hex.slice(20)}`;
-}
-
-// One preview at a time under `key`: `start` plays (after `before`, which
-// may refuse by answering false), a second press or leaving the section
-// stops it; the failure of a preview stopped meanwhile is not shown.
-export function usePreview(key) {
-  const {perform} = useWorkspace();
-  const [running, setRunning] = useState(null);
-  const current = useRef(null);
-  const stop = () => {
-    const id = current.current;
-    if (!id) return;
-    current.current = null;
-    setRunning(null);
-    desktopApi.test('voice_preview_stop', id).catch(() => {});
-  };
-  const start = async (kind = 'voice_preview_active', before) => {
-    if (current.current) return stop();
-    if (before && (await before()) === false) return undefined;
-    const id = freshId();
-    current.current = id;
-    setRunning(id);
-    await perform(key, async () => {
-      try {
-        return await desktopApi.test(kind, id);
-      } catch (error) {
-        if (current.current !== id) return null;
-        throw error;
-      }
-    });
-    if (current.current === id) {
-      current.current = null;
-      setRunning(null);
-    }
-    return undefined;
-  };
-  const drop = () => {
-    current.current = null;
-    setRunning(null);
-  };
-  useEffect(() => () => stop(), []);
-  return {running, start, stop, drop};
-}
-
-// The section's write queue over `perform('voice-write')`.
-export function useWriteQueue() {
-  const {perform} = useWorkspace();
-  const [state, setState] = useState({inFlight: 0, errors: {}});
-  const performRef = useRef(perform);
-  performRef.current = perform;
-  const queue = useMemo(() => createWriteQueue(async (action) => {
-    let error = null;
-    const ok = await performRef.current('voice-write', async () => {
-      try {
-        return await action();
-      } catch (caught) {
-        error = caught;
-        throw caught;
-      }
-    });
-    return {ok, error: error === null ? null : errorText(error)};
-  }, setState), []);
-  return {...state, write: queue.write, discard: queue.discard};
-}
+import {CAPTION_MODES, PROVIDERS, deviceOptions, shownProvider} from './voice-rules.js';
 
 function OutputSheet({open, onClose, onRequestClose, queue, chosen, setChosen}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
@@ -143,10 +72,6 @@ function SystemPanel({preview}) {
   </div>`;
 }
 
-// The panel of the MiniMax provider; the section shows it through this
-// slot so that the panel can live in its own module.
-export const providerPanels = {};
-
 function VoiceForm({guideStep, queue, openSheet}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
@@ -160,7 +85,6 @@ function VoiceForm({guideStep, queue, openSheet}) {
   const busy = ['settings', 'voice-write', 'test-minimax', 'openai-tts-save', 'openai-preview', 'system-preview',
     'voice-preview'].some((key) => pending.has(key)) || queue.inFlight > 0;
   const only = settings.caption_mode === 'only';
-  const MiniMax = providerPanels.minimax;
   let panel = null;
   if (only) {
     panel = html`<div class="settings-group-card captions-only">
@@ -172,8 +96,8 @@ function VoiceForm({guideStep, queue, openSheet}) {
     panel = html`<${SystemPanel} preview=${systemPreview} />`;
   } else if (provider === 'openai') {
     panel = html`<${OpenAiPanel} preview=${openaiPreview} />`;
-  } else if (MiniMax) {
-    panel = html`<${MiniMax} queue=${queue} guideStep=${guideStep} openSheet=${openSheet} />`;
+  } else {
+    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} openSheet=${openSheet} />`;
   }
   return html`<div class="settings-group-stack">
     <div class="settings-group-card speech-provider">

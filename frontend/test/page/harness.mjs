@@ -84,12 +84,18 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
   let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
+  let instead = null;  // (cmd, args) -> a reply in place of the service's, or undefined
   let gate = null;     // while set, the page's snapshot reads wait for it
   await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
     if (cmd === 'get_snapshot' && gate) await gate;
+    const recorded = instead ? instead(cmd, args) : undefined;
+    if (recorded !== undefined) {
+      made.reply = recorded;
+      return recorded;
+    }
     const reply = await call(cmd, args);
     made.reply = reply;
     return rewrite ? rewrite(cmd, args, reply) : reply;
@@ -123,6 +129,10 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
     // Changes the replies the page receives, for states the service here
     // cannot make; `calls` keeps the service's own replies. Null ends it.
     answerWith(fn) { rewrite = fn; },
+    // Answers the page's calls that `fn` answers (not undefined) without
+    // asking the service: for calls that would leave this machine. Null
+    // ends it.
+    answerInstead(fn) { instead = fn; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);

@@ -1,0 +1,151 @@
+// The MiniMax panel against a live service whose speech endpoint is a
+// custom address on page_host's loopback speech service (no test reaches
+// the vendor's sites; their tests are recorded answers): the key saved on
+// Enter for its address, the refused two-line paste, the failed voice list
+// keeping the saved voice, the parameters sheet with its dictionary checks,
+// switching to a standard site with a candidate key and its recorded test.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage, until} from './harness.mjs';
+
+const live = livePage({fakes: ['speech']});
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const panel = () => page().locator('.minimax-panel');
+const site = (name) => panel().getByRole('group', {name: '账号站点'}).getByRole('button', {name});
+const callsOf = (from, cmd) => live.h.calls.slice(from).filter((c) => c.cmd === cmd);
+const MINIMAX_CN_URL = 'https://api.minimaxi.com/v1/t2a_v2';
+let endpoint;
+
+const open = async () => {
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="settings"]').click();
+  await page().locator('.settings-nav-entry[data-section="voice"]').click();
+  await panel().waitFor();
+};
+
+test('on a custom endpoint the key is saved on Enter for that address; the voice list failure keeps the voice', async () => {
+  endpoint = `${live.h.fakes.speech}/t2a_v2`;
+  const saved = await live.h.saveSettings({speech: {provider: 'minimax', base_url: endpoint}});
+  assert.equal(saved.ok, true, saved.error);
+  await open();
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-minimax.png`});
+  assert.deepEqual(await panel().getByRole('group', {name: '账号站点'}).getByRole('button').allInnerTexts(), ['国内站', '国际站', '自定义']);
+  assert.equal(await site('自定义').getAttribute('aria-pressed'), 'true');
+  const origin = new URL(endpoint).origin;
+  await panel().getByText(`请提供用于 ${origin} 的 API Key。`).waitFor();
+  assert.equal(await panel().getByRole('link', {name: /MiniMax 控制台/}).count() + await panel().getByRole('button', {name: /MiniMax 控制台/}).count(), 0,
+    'no console link on the custom site');
+
+  const from = live.h.calls.length;
+  const key = panel().getByLabel('API Key');
+  await key.fill('  mm-key  ');
+  await key.press('Enter');
+  await until(() => callsOf(from, 'save_secret_revision').some((c) => c.reply));
+  const [secret] = callsOf(from, 'save_secret_revision');
+  assert.deepEqual([secret.args.name, secret.args.value, secret.args.expected_origin], ['minimax', 'mm-key', endpoint]);
+  assert.equal(secret.reply.ok, true, secret.reply.error);
+  await until(async () => (await key.inputValue()) === '');
+  await panel().getByText(`密钥使用地址：${origin}`).waitFor();
+  assert.equal(await key.getAttribute('placeholder'), '已配置，留空不修改');
+  // The loopback service has no voice list: the saved voice stays, unverified.
+  await until(() => callsOf(from, 'get_available_voices').some((c) => c.reply));
+  await panel().getByText(/^音色加载失败：.*。当前选择已保留。$/).waitFor();
+  assert.equal(await panel().getByLabel('音色').locator('option').first().innerText(), '温润男声（待核验）');
+});
+
+test('a two-line paste is refused and nothing is saved', async () => {
+  await open();
+  const from = live.h.calls.length;
+  await panel().getByLabel('API Key').evaluate((input) => {
+    const data = new DataTransfer();
+    data.setData('text', 'mm-one\nmm-two');
+    input.dispatchEvent(new ClipboardEvent('paste', {clipboardData: data, bubbles: true, cancelable: true}));
+  });
+  await panel().getByText('请只复制一行 API Key。').waitFor();
+  assert.equal(await panel().getByLabel('API Key').inputValue(), '');
+  assert.deepEqual(callsOf(from, 'save_secret_revision'), []);
+});
+
+test('the parameters sheet checks the dictionary by row and saves on the revision it opened with', async () => {
+  await open();
+  await panel().getByRole('button', {name: '声音参数'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  await sheet.getByRole('heading', {name: '声音参数'}).waitFor();
+  const rows = () => sheet.locator('.pronunciation-row');
+  const existing = await rows().count();  // the default dictionary's rows
+  await sheet.getByRole('button', {name: '添加词语'}).click();
+  const n = existing + 1;
+  await sheet.getByLabel(`词语 ${n}`, {exact: true}).fill('A/B');
+  await sheet.getByLabel(`发音 ${n}`, {exact: true}).fill('ei');
+  await sheet.getByLabel(`范围 ${n}`, {exact: true}).selectOption('en');
+  const from = live.h.calls.length;
+  await sheet.getByRole('button', {name: '保存声音参数'}).click();
+  await sheet.getByText(`第 ${n} 条请填写词语和发音；词语不能含 /，每条最多 512 字节。`).waitFor();
+  assert.deepEqual(callsOf(from, 'update_settings'), []);
+  await sheet.getByLabel(`词语 ${n}`, {exact: true}).fill('AB');
+  await sheet.getByRole('textbox', {name: '音调'}).fill('3');
+  const opened = (await snapshot()).settings_revision;
+  await sheet.getByRole('button', {name: '保存声音参数'}).click();
+  await sheet.waitFor({state: 'detached'}).catch(() => {});
+  await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);
+  const [write] = callsOf(from, 'update_settings');
+  assert.equal(write.reply.ok, true, write.reply.error);
+  assert.equal(write.args.expected_revision, opened);
+  assert.deepEqual(write.args.patch.speech.pronunciation_dict.rules.at(-1), {word: 'AB', pronunciation: 'ei', scope: 'en'});
+  assert.deepEqual(write.args.patch.speech.pronunciation_dict.tone, []);
+  const speech = (await snapshot()).settings.speech;
+  assert.equal(speech.pitch, 3);
+  assert.equal(speech.profiles.zh.pitch, 3);
+  await panel().getByText('中文参数：语速 1.1 · 音调 3').waitFor();
+});
+
+test('switching to a standard site saves the candidate key for its endpoint, and its test applies the site', async () => {
+  await open();
+  await site('国内站').click();
+  assert.equal(await site('国内站').getAttribute('aria-pressed'), 'true');
+  assert.equal(await panel().locator('.voice-picker').count(), 0, 'no voice picker while switching');
+  await panel().getByText('请提供用于 https://api.minimaxi.com 的 API Key。').waitFor();
+  const from = live.h.calls.length;
+  await panel().getByLabel('API Key').fill('mm-cn');
+  await panel().getByLabel('API Key').press('Enter');
+  await until(() => callsOf(from, 'save_secret_revision').some((c) => c.reply));
+  const [candidate] = callsOf(from, 'save_secret_revision');
+  assert.deepEqual([candidate.args.name, candidate.args.value, candidate.args.expected_origin],
+    ['minimax_cn', 'mm-cn', MINIMAX_CN_URL]);
+  assert.equal(candidate.reply.ok, true, candidate.reply.error);
+
+  // The site's test would reach the vendor: its answer is recorded. The
+  // service itself then refuses the site, having no passed test of it on
+  // record: the page stays on the site being switched to.
+  const moved = {speech: {original_endpoint: endpoint, base_url: MINIMAX_CN_URL}};
+  live.h.answerInstead((cmd, args) => (cmd === 'test_connection' && args.kind === 'minimax_cn'
+    ? {ok: true, value: '声音配置测试通过'} : undefined));
+  try {
+    let before = live.h.calls.length;
+    await panel().getByRole('button', {name: '测试连接'}).click();
+    await until(() => callsOf(before, 'update_settings').some((c) => c.reply));
+    const refused = callsOf(before, 'update_settings')[0];
+    assert.deepEqual(refused.args.patch, moved);
+    assert.equal(refused.reply.ok, false);
+    assert.equal(await site('国内站').getAttribute('aria-pressed'), 'true');
+    assert.equal((await snapshot()).settings.speech.base_url, endpoint);
+
+    // With the site's write recorded as well, the switch ends.
+    live.h.answerInstead((cmd, args) => {
+      if (cmd === 'test_connection' && args.kind === 'minimax_cn') return {ok: true, value: '声音配置测试通过'};
+      if (cmd === 'update_settings' && args.patch.speech?.original_endpoint) return {ok: true, value: null};
+      return undefined;
+    });
+    before = live.h.calls.length;
+    await panel().getByRole('button', {name: '测试连接'}).click();
+    await page().locator('.feedback-toast', {hasText: '声音配置测试通过'}).waitFor();
+    assert.deepEqual(callsOf(before, 'test_connection').map((c) => c.args.kind), ['minimax_cn']);
+    assert.equal(callsOf(before, 'update_settings')[0].args.expected_revision, callsOf(from, 'update_settings')[0].args.expected_revision);
+  } finally {
+    live.h.answerInstead(null);
+  }
+  // Back on the site the service holds; selecting it again sends nothing.
+  await until(async () => (await site('自定义').getAttribute('aria-pressed')) === 'true');
+  await panel().locator('.voice-picker').waitFor();
+});
