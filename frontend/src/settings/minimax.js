@@ -227,7 +227,7 @@ function AuditionSheet({open, onClose, usable, unsaved, blocked}) {
   <//>`;
 }
 
-export function MinimaxPanel({queue, guideStep, openSheet}) {
+export function MinimaxPanel({queue, guideStep}) {
   const {snapshot, perform, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const speech = settings.speech ?? {};
@@ -369,8 +369,7 @@ export function MinimaxPanel({queue, guideStep, openSheet}) {
     saveTyped(line);
   };
   const openSide = (name) => {
-    if (!openSheet(true)) return;
-    openSheet(false);
+    if (inFlight) return;
     setSheet(name);
   };
   const closeSide = () => {

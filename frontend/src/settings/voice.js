@@ -72,7 +72,7 @@ function SystemPanel({preview}) {
   </div>`;
 }
 
-function VoiceForm({guideStep, queue, openSheet}) {
+function VoiceForm({guideStep, queue}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const provider = shownProvider(settings.speech?.provider);
@@ -97,7 +97,7 @@ function VoiceForm({guideStep, queue, openSheet}) {
   } else if (provider === 'openai') {
     panel = html`<${OpenAiPanel} preview=${openaiPreview} />`;
   } else {
-    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} openSheet=${openSheet} />`;
+    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} />`;
   }
   return html`<div class="settings-group-stack">
     <div class="settings-group-card speech-provider">
@@ -134,7 +134,7 @@ export function VoiceSection({guideStep = null}) {
       <strong>${t('语音服务额度不足')}</strong>
       <p>${translateMessage(String(billing))}${t(' 充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。')}</p>
     </div>`}
-    <${VoiceForm} key=${rebuild} guideStep=${guideStep} queue=${queue} openSheet=${openSheet} />
+    <${VoiceForm} key=${rebuild} guideStep=${guideStep} queue=${queue} />
     <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} setChosen=${setChosenDevice}
       onRequestClose=${() => openSheet(false)} onClose=${() => setSheet(false)} />
   </section>`;
