@@ -227,7 +227,7 @@ function AuditionSheet({open, onClose, usable, unsaved, blocked}) {
   <//>`;
 }
 
-export function MinimaxPanel({queue, guideStep}) {
+export function MinimaxPanel({queue, guideStep, guided = false, onContinue}) {
   const {snapshot, perform, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const speech = settings.speech ?? {};
@@ -335,6 +335,29 @@ export function MinimaxPanel({queue, guideStep}) {
     }, t('声音配置测试通过'));
     if (ok) setSelected(null);
   };
+  // The preview: the active configuration, or the site being switched to
+  // (applied when the preview ends unstopped). A sample still waiting in
+  // the queue is skipped first.
+  const playPreview = () => {
+    if (preview.running) return preview.stop();
+    const revision = snapshot.settings_revision;
+    const kind = !switching ? 'voice_preview_active'
+      : `voice_preview_${site === originalSite ? 'original' : site}`;
+    const chosen = site;
+    return preview.start(kind, async () => {
+      if (switching && !(await saveCandidate())) return false;
+      const job = sampleJob(snapshot);
+      if (sampleActive(job)) await desktopApi.job(job.id, 'skip').catch(() => {});
+      return true;
+    }, async (stopped, ok) => {
+      if (!switching || stopped || !ok) return;
+      if (await applySite(chosen, revision)) setSelected(null);
+    });
+  };
+  const next = async () => {
+    if (switching && !(await saveCandidate())) return;
+    onContinue?.();
+  };
   const testActive = () => {
     if (inFlight || key.trim() || anyError) return;
     perform('test-minimax', () => desktopApi.test('minimax'), t('声音配置测试通过'));
@@ -378,7 +401,8 @@ export function MinimaxPanel({queue, guideStep}) {
   };
 
   const placeholder = unreadableKey(origin) ? t('已保存的密钥暂不可读') : usable ? t('已配置，留空不修改') : t('粘贴 API Key');
-  const keyHint = managed ? t('由外部配置管理，请修改配置后重启。') : switching ? undefined : t('输入后离开此框即可保存。');
+  const keyHint = managed ? t('由外部配置管理，请修改配置后重启。') : switching ? undefined
+    : guided ? (key.trim() && !pasted ? t('按回车保存') : undefined) : t('输入后离开此框即可保存。');
   const targetOrigin = originOf(target);
   const restore = targetName === 'minimax' && !switching && unreadableKey(origin);
   const mainDisabled = switching ? !(preview.running || key.trim() || usable)
@@ -393,7 +417,7 @@ export function MinimaxPanel({queue, guideStep}) {
         ${t(s.label)}<//>`)}
     </div>
     ${fixed && html`<p class="hint">${t('站点由 TOVU_MINIMAX_BASE_URL 指定。')}</p>`}
-    ${!switching && html`
+    ${!switching && !guided && html`
       <${VoicePicker} language=${language} usable=${usable} queue=${queue} reloads=${reloads} onRefresh=${reload}
         disabled=${inFlight || controlsDisabled || busyTest || key.trim() !== '' || Boolean(errors.key)} />
       <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [language === 'en' ? 'English' : t('中文'),
@@ -431,13 +455,18 @@ export function MinimaxPanel({queue, guideStep}) {
       }}>${t('放弃未保存的更改')}<//>`}
     </div>`}
     <div class="form-footer">
-      ${switching
+      ${guided
+        ? html`<${Button} busy=${busySite} disabled=${switching ? mainDisabled : !preview.running && mainDisabled}
+            onClick=${playPreview}>${preview.running ? t('停止试听') : t('播放试听')}<//>
+          <${Button} variant="outline" disabled=${pending.size > 0 || (!switching && inFlight)} onClick=${next}>
+            ${snapshot.onboarding?.sample_completed ? t('下一步') : t('跳过试听')}<//>`
+        : switching
         ? html`<${Button} busy=${busySite} disabled=${mainDisabled} onClick=${testSite}>${t('测试连接')}<//>`
         : html`<${Button} busy=${busyTest} disabled=${mainDisabled} onClick=${testActive}>${t('测试连接')}<//>
           <${Button} variant="outline" onClick=${() => openSide('audition')}>${t('试听一句话')}<//>`}
     </div>
     ${!switching && unsaved && sheet === null && !pasted && html`<p class="hint">${t('请先完成保存，再测试。')}</p>`}
-    <p class="hint">${t('测试会消耗 MiniMax 语音用量。')}</p>
+    <p class="hint">${guided ? t('试听会消耗 MiniMax 语音用量。') : t('测试会消耗 MiniMax 语音用量。')}</p>
     <${ParametersSheet} open=${sheet === 'parameters'} onClose=${closeSide} queue=${queue} language=${language} reload=${reload} />
     <${AuditionSheet} open=${sheet === 'audition'} onClose=${closeSide} usable=${usable} unsaved=${unsaved}
       blocked=${inFlight || key.trim() !== '' || anyError} />

@@ -17,8 +17,9 @@ export function freshId() {
 }
 
 // One preview at a time under `key`: `start` plays (after `before`, which
-// may refuse by answering false), a second press or leaving the section
-// stops it; the failure of a preview stopped meanwhile is not shown.
+// may refuse by answering false, and then `after(stopped, ok)`), a second press
+// or leaving the section stops it; the failure of a preview stopped
+// meanwhile is not shown.
 export function usePreview(key) {
   const {perform} = useWorkspace();
   const [running, setRunning] = useState(null);
@@ -30,13 +31,13 @@ export function usePreview(key) {
     setRunning(null);
     desktopApi.test('voice_preview_stop', id).catch(() => {});
   };
-  const start = async (kind = 'voice_preview_active', before) => {
+  const start = async (kind = 'voice_preview_active', before, after) => {
     if (current.current) return stop();
     if (before && (await before()) === false) return undefined;
     const id = freshId();
     current.current = id;
     setRunning(id);
-    await perform(key, async () => {
+    const ok = await perform(key, async () => {
       try {
         return await desktopApi.test(kind, id);
       } catch (error) {
@@ -44,10 +45,12 @@ export function usePreview(key) {
         throw error;
       }
     });
-    if (current.current === id) {
+    const stopped = current.current !== id;
+    if (!stopped) {
       current.current = null;
       setRunning(null);
     }
+    await after?.(stopped, ok);
     return undefined;
   };
   const drop = () => {

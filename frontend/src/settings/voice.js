@@ -72,7 +72,7 @@ function SystemPanel({preview}) {
   </div>`;
 }
 
-function VoiceForm({guideStep, queue}) {
+function VoiceForm({guideStep, guided, onContinue, queue}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const provider = shownProvider(settings.speech?.provider);
@@ -97,7 +97,7 @@ function VoiceForm({guideStep, queue}) {
   } else if (provider === 'openai') {
     panel = html`<${OpenAiPanel} preview=${openaiPreview} />`;
   } else {
-    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} />`;
+    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} />`;
   }
   return html`<div class="settings-group-stack">
     <div class="settings-group-card speech-provider">
@@ -112,7 +112,9 @@ function VoiceForm({guideStep, queue}) {
   </div>`;
 }
 
-export function VoiceSection({guideStep = null}) {
+// `guided` is the first-run guide's variant (no heading or output sheet;
+// the MiniMax panel previews instead of testing), `onContinue` its next step.
+export function VoiceSection({guideStep = null, guided = false, onContinue}) {
   const {snapshot} = useWorkspace();
   const speech = snapshot.settings?.speech ?? {};
   const queue = useWriteQueue();
@@ -126,15 +128,15 @@ export function VoiceSection({guideStep = null}) {
   const billing = snapshot.tts_billing_blocked;
   const rebuild = `${speech.base_url ?? ''}\n${speech.original_endpoint ?? ''}`;
   return html`<section class="voice-settings">
-    <div class="voice-settings-heading">
+    ${!guided && html`<div class="voice-settings-heading">
       <h2>${t('声音与字幕')}</h2>
       <${Button} variant="outline" size="sm" onClick=${() => openSheet(true)}>${t('输出与字幕')}<//>
-    </div>
+    </div>`}
     ${billing && html`<div class="alert alert-destructive" role="alert">
       <strong>${t('语音服务额度不足')}</strong>
       <p>${translateMessage(String(billing))}${t(' 充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。')}</p>
     </div>`}
-    <${VoiceForm} key=${rebuild} guideStep=${guideStep} queue=${queue} />
+    <${VoiceForm} key=${rebuild} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} queue=${queue} />
     <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} setChosen=${setChosenDevice}
       onRequestClose=${() => openSheet(false)} onClose=${() => setSheet(false)} />
   </section>`;

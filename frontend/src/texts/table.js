@@ -625,4 +625,8 @@ export const TEXTS = [
   ['音色', 'Voice'],
   ['音色加载失败：{0}。当前选择已保留。', 'Could not load voices: {0}. Your choice is kept.'],
   ['音调', 'Pitch'],
+  ['下一步', 'Next'],
+  ['跳过试听', 'Skip preview'],
+  ['按回车保存', 'Press Enter to save'],
+  ['试听会消耗 MiniMax 语音用量。', 'Previewing uses your MiniMax speech allowance.'],
 ];
