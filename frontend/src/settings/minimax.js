@@ -33,13 +33,12 @@ const singleLine = (text) => {
   return trimmed && !/[\r\n]/.test(trimmed) ? trimmed : null;
 };
 
-function VoicePicker({language, usable, queue, disabled, reloads, onRefresh}) {
+function VoicePicker({language, usable, queue, disabled, reloads, onRefresh, choice, setChoice}) {
   const {snapshot} = useWorkspace();
   const speech = snapshot.settings?.speech ?? {};
   const [voices, setVoices] = useState(null);
   const [failure, setFailure] = useState(null);
   const [loading, setLoading] = useState(false);
-  const [choice, setChoice] = useState(null);
   const refresh = useRef(false);
   useEffect(() => {
     if (!usable) return;
@@ -227,7 +226,7 @@ function AuditionSheet({open, onClose, usable, unsaved, blocked}) {
   <//>`;
 }
 
-export function MinimaxPanel({queue, guideStep, guided = false, onContinue}) {
+export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retryOutput, forgetOutput}) {
   const {snapshot, perform, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const speech = settings.speech ?? {};
@@ -250,6 +249,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue}) {
   const candidateSave = useRef(null);
   const [sheet, setSheet] = useState(guideStep === 'sample' ? 'audition' : null);
   const [reloads, setReloads] = useState(0);
+  const [voiceChoice, setVoiceChoice] = useState(null);
   const reload = () => setReloads((n) => n + 1);
   const preview = usePreview('voice-preview');
   const fixed = (snapshot.configuration?.overrides ?? []).some((o) => (o?.variable ?? o) === 'TOVU_MINIMAX_BASE_URL');
@@ -419,6 +419,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue}) {
     ${fixed && html`<p class="hint">${t('站点由 TOVU_MINIMAX_BASE_URL 指定。')}</p>`}
     ${!switching && !guided && html`
       <${VoicePicker} language=${language} usable=${usable} queue=${queue} reloads=${reloads} onRefresh=${reload}
+        choice=${voiceChoice} setChoice=${setVoiceChoice}
         disabled=${inFlight || controlsDisabled || busyTest || key.trim() !== '' || Boolean(errors.key)} />
       <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [language === 'en' ? 'English' : t('中文'),
         speech.speed ?? '', speech.pitch ?? ''])}</p>
@@ -445,11 +446,17 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue}) {
         ${t(FIELD_NAMES[field])}${t('未保存：')}${error}
         <${Button} variant="link" size="sm" disabled=${inFlight} onClick=${() => {
           if (field === 'key') saveKey();
-          else if (field === 'voice') queue.write('voice', () => desktopApi.settings({speech: {voice_id: speech.voice_id}}));
+          else if (field === 'output') retryOutput?.();
+          else if (field === 'voice') {
+            const voice_id = voiceChoice ?? speech.voice_id;
+            queue.write('voice', () => desktopApi.settings({speech: {voice_id}}), () => setVoiceChoice(null));
+          }
         }}>${t('重试')}<//></p>`)}
       ${anyError && html`<${Button} variant="outline" size="sm" disabled=${inFlight} onClick=${() => {
         setKey('');
         setPasted(false);
+        setVoiceChoice(null);
+        forgetOutput?.();
         queue.discard();
         reload();
       }}>${t('放弃未保存的更改')}<//>`}

@@ -17,7 +17,7 @@ import {usePreview, useWriteQueue} from './voice-hooks.js';
 import {OpenAiPanel} from './voice-openai.js';
 import {CAPTION_MODES, PROVIDERS, deviceOptions, shownProvider} from './voice-rules.js';
 
-function OutputSheet({open, onClose, onRequestClose, queue, chosen, setChosen}) {
+function OutputSheet({open, onClose, onRequestClose, queue, chosen, choose}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const platform = snapshot.capabilities?.platform;
@@ -30,10 +30,6 @@ function OutputSheet({open, onClose, onRequestClose, queue, chosen, setChosen}) 
   }, [open]);
   const saving = pending.has('settings');
   const device = chosen ?? settings.output_device ?? 'default';
-  const choose = (output_device) => {
-    setChosen(output_device);
-    queue.write('output', () => desktopApi.settings({output_device}));
-  };
   const native = platform === 'macos' || platform === 'windows';
   return html`<${InfoSheet} open=${open} title=${t('输出与字幕')} description=${t('选择播放设备和字幕模式。更改会自动保存。')}
     onClose=${onClose} onRequestClose=${onRequestClose}>
@@ -72,7 +68,7 @@ function SystemPanel({preview}) {
   </div>`;
 }
 
-function VoiceForm({guideStep, guided, onContinue, queue}) {
+function VoiceForm({guideStep, guided, onContinue, queue, retryOutput, forgetOutput}) {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const provider = shownProvider(settings.speech?.provider);
@@ -97,7 +93,8 @@ function VoiceForm({guideStep, guided, onContinue, queue}) {
   } else if (provider === 'openai') {
     panel = html`<${OpenAiPanel} preview=${openaiPreview} />`;
   } else {
-    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} />`;
+    panel = html`<${MinimaxPanel} queue=${queue} guideStep=${guideStep} guided=${guided} onContinue=${onContinue}
+      retryOutput=${retryOutput} forgetOutput=${forgetOutput} />`;
   }
   return html`<div class="settings-group-stack">
     <div class="settings-group-card speech-provider">
@@ -125,6 +122,10 @@ export function VoiceSection({guideStep = null, guided = false, onContinue}) {
     setSheet(open);
     return true;
   };
+  const writeOutput = (output_device) => {
+    setChosenDevice(output_device);
+    queue.write('output', () => desktopApi.settings({output_device}));
+  };
   const billing = snapshot.tts_billing_blocked;
   const rebuild = `${speech.base_url ?? ''}\n${speech.original_endpoint ?? ''}`;
   return html`<section class="voice-settings">
@@ -136,8 +137,10 @@ export function VoiceSection({guideStep = null, guided = false, onContinue}) {
       <strong>${t('语音服务额度不足')}</strong>
       <p>${translateMessage(String(billing))}${t(' 充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。')}</p>
     </div>`}
-    <${VoiceForm} key=${rebuild} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} queue=${queue} />
-    <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} setChosen=${setChosenDevice}
+    <${VoiceForm} key=${rebuild} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} queue=${queue}
+      retryOutput=${() => writeOutput(chosenDevice ?? snapshot.settings?.output_device ?? 'default')}
+      forgetOutput=${() => setChosenDevice(null)} />
+    <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} choose=${writeOutput}
       onRequestClose=${() => openSheet(false)} onClose=${() => setSheet(false)} />
   </section>`;
 }

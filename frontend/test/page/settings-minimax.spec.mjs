@@ -149,3 +149,64 @@ test('switching to a standard site saves the candidate key for its endpoint, and
   await until(async () => (await site('自定义').getAttribute('aria-pressed')) === 'true');
   await panel().locator('.voice-picker').waitFor();
 });
+
+test('the audition sheet queues the sentence once, shows the waiting sample and ends it', async () => {
+  await open();
+  await panel().getByRole('button', {name: '试听一句话'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  const text = sheet.getByLabel('试听文本');
+  assert.match(await text.inputValue(), /^晚上好，先生。我是 TOVU。/);
+  await text.fill('  这是一段试听。  ');
+  const from = live.h.calls.length;
+  await sheet.getByRole('button', {name: '加入试听队列'}).click();
+  await page().locator('.feedback-toast', {hasText: '试听已加入队列'}).waitFor();
+  assert.deepEqual(callsOf(from, 'submit_sample').map((c) => c.args), [{text: '这是一段试听。'}]);
+  // No worker plays it here: it waits in the queue.
+  const queued = sheet.getByRole('button', {name: '试听已在队列中'});
+  await queued.waitFor();
+  assert.equal(await queued.isDisabled(), true);
+  const status = sheet.getByRole('status', {name: '当前试听状态'});
+  await status.getByText('这次试听').waitFor();
+  const jobId = (await snapshot()).onboarding.sample_job_id;
+  await status.getByRole('button', {name: '结束试听'}).click();
+  await until(() => callsOf(from, 'job_action').some((c) => c.reply));
+  assert.deepEqual(callsOf(from, 'job_action')[0].args, {id: jobId, action: 'skip'});
+  await status.getByText('试听已跳过。').waitFor();
+  await sheet.getByRole('button', {name: '加入试听队列'}).waitFor();
+  await sheet.getByRole('button', {name: '关闭试听'}).click();
+  await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);
+});
+
+test('a failed device write stands in the save status until retried, or is discarded', async () => {
+  await open();
+  let failing = true;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_output_devices') return {ok: true, value: [{id: 'usb', name: 'USB 耳机'}]};
+    if (cmd === 'update_settings' && failing && 'output_device' in args.patch) return {ok: false, error: '设备忙'};
+    return reply;
+  });
+  try {
+    await page().getByRole('button', {name: '输出与字幕'}).click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    await until(async () => (await sheet.getByLabel('输出设备').locator('option').count()) === 2);
+    await sheet.getByLabel('输出设备').selectOption('usb');
+    await sheet.getByText('输出设备未保存：设备忙').waitFor();
+    await sheet.getByRole('button', {name: '关闭'}).click();
+    const status = panel().locator('.voice-save-status');
+    await status.getByText('输出设备未保存：设备忙').waitFor();
+    assert.equal(await panel().getByRole('button', {name: '测试连接'}).isDisabled(), true, 'nothing is tested while unsaved');
+    await panel().getByText('请先完成保存，再测试。').waitFor();
+    const from = live.h.calls.length;
+    await status.getByRole('button', {name: '重试'}).click();  // fails again
+    await until(() => callsOf(from, 'update_settings').some((c) => c.reply));
+    assert.deepEqual(callsOf(from, 'update_settings')[0].args.patch, {output_device: 'usb'});
+    await status.getByRole('button', {name: '放弃未保存的更改'}).click();
+    await status.waitFor({state: 'detached'});
+    failing = false;
+    await page().getByRole('button', {name: '输出与字幕'}).click();
+    assert.equal(await sheet.getByLabel('输出设备').inputValue(), (await snapshot()).settings.output_device);
+    await sheet.getByRole('button', {name: '关闭'}).click();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
