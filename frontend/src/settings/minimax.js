@@ -305,6 +305,10 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
     return candidateSave.current;
   };
   const saveTyped = (text) => (switching ? saveCandidate() : saveKey(text));
+  // A rebuilt or left form drops its drafts: the focus leaving a field as it
+  // is removed saves nothing.
+  const removed = useRef(false);
+  useEffect(() => () => { removed.current = true; }, []);
 
   const applySite = (chosen, revision) => perform('minimax-site', () => desktopApi.settings({speech: {
     original_endpoint: originalEndpoint(speech), base_url: siteEndpoint(chosen, speech)}}, revision));
@@ -424,7 +428,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
       <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [language === 'en' ? 'English' : t('中文'),
         speech.speed ?? '', speech.pitch ?? ''])}</p>
       <${Button} variant="outline" size="sm" disabled=${inFlight} onClick=${() => openSide('parameters')}>${t('声音参数')}<//>`}
-    <div class="key-field" onfocusout=${() => { if (!pasted) saveTyped(); }}
+    <div class="key-field" onfocusout=${() => { if (!pasted && !removed.current) saveTyped(); }}
       onKeyDown=${(event) => { if (event.key === 'Enter') { event.preventDefault(); saveTyped(); } }}
       onPaste=${(event) => { event.preventDefault(); takePasted(event.clipboardData?.getData('text')); }}>
       <${TextField} label="API Key" type="password" autoComplete="off" value=${key} onInput=${typeKey}

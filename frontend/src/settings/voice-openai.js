@@ -3,7 +3,7 @@
 // speed of the current language's profile and the delivery instructions.
 // Each field is saved when left, one save after another; the saved
 // configuration can be tested and previewed once it is ready.
-import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {NumberStepper, SelectField, TextField} from '../kit/fields.js';
@@ -44,6 +44,11 @@ export function OpenAiPanel({preview}) {
   const [changing, setChanging] = useState(0);  // credential saves queued
   const [queued, setQueued] = useState(0);
   const chain = useRef(Promise.resolve(true));
+  // A rebuilt or left form drops its drafts: the focus leaving a field as it
+  // is removed saves nothing.
+  const removed = useRef(false);
+  useEffect(() => () => { removed.current = true; }, []);
+  const onLeave = (save) => () => { if (!removed.current) save(); };
   const revision = useRef(null);
 
   // Saves run one after another as `openai-tts-save`; each answers whether
@@ -138,11 +143,11 @@ export function OpenAiPanel({preview}) {
       description=${t('开启后直接使用“AI 摘要”中配置的接口地址与 API Key，适合 OpenAI 官方或兼容中转站。')}
       onChange=${(on) => { preview.drop(); saveOpenAi({reuse_summary_credentials: on}, true); }} />
     ${!reuse && html`
-      <div class="blur-save" onfocusout=${leaveAddress}>
+      <div class="blur-save" onfocusout=${onLeave(leaveAddress)}>
         <${TextField} label=${t('请求地址')} type="url" value=${address} placeholder=${OPENAI_API_URL}
           hint=${t('填写 OpenAI 官方地址或兼容 /v1/audio/speech 的服务地址。')} onInput=${setAddress} />
       </div>
-      <div class="blur-save" onfocusout=${leaveKey}
+      <div class="blur-save" onfocusout=${onLeave(leaveKey)}
         onKeyDown=${(event) => { if (event.key === 'Enter') { event.preventDefault(); leaveKey(); } }}>
         <${TextField} label="API Key" type="password" autoComplete="off" value=${key} disabled=${managed}
           placeholder=${snapshot.secret_status?.tts_openai ? t('已配置，留空保留现有密钥') : t('粘贴 API Key')}
@@ -152,20 +157,20 @@ export function OpenAiPanel({preview}) {
             setKey(value);
           }} />
       </div>`}
-    <div class="blur-save" onfocusout=${leaveModel}>
+    <div class="blur-save" onfocusout=${onLeave(leaveModel)}>
       <${TextField} label=${t('模型')} required value=${model} placeholder="gpt-realtime-2.1-mini" onInput=${setModel}
         hint=${t('OpenAI 官方使用 Realtime，旧语音模型自动切换。第三方请填写兼容的语音模型。')} />
     </div>
     <${SelectField} label=${t('内置音色')} value=${customShown ? CUSTOM : voice} onChange=${chooseVoice}
       options=${[...voices.map((v) => ({value: v, label: v})), {value: CUSTOM, label: t('自定义音色名称')}]} />
-    ${customShown && html`<div class="blur-save" onfocusout=${leaveCustom}>
+    ${customShown && html`<div class="blur-save" onfocusout=${onLeave(leaveCustom)}>
       <${TextField} label=${t('自定义音色名称')} required value=${custom ?? profile.voice_id ?? ''} onInput=${setCustom} />
     </div>`}
     <${NumberStepper} label=${t('语速')} value=${shownSpeed(profile.speed, realtime)} min=${range.min} max=${range.max}
       step=${0.05} precision=${2} onChange=${(speed) => saveProfile({speed})} />
     <p class="hint">${realtime ? t('Realtime 语速范围 0.25–1.5')
       : language === 'en' ? t('OpenAI 兼容语速范围 0.25–4.0，英文推荐 1.0') : t('OpenAI 兼容语速范围 0.25–4.0，中文推荐 1.1')}</p>
-    ${takesInstructions(realtime, model || openai.model) && html`<div class="blur-save" onfocusout=${leaveInstructions}>
+    ${takesInstructions(realtime, model || openai.model) && html`<div class="blur-save" onfocusout=${onLeave(leaveInstructions)}>
       <${TextField} label=${t('播报风格提示（可选）')} value=${instructions} maxLength=${INSTRUCTIONS_MAX}
         placeholder=${t('例如：语气温和、清晰克制，像桌面助理汇报。')} onInput=${setInstructions} />
     </div>`}

@@ -128,6 +128,29 @@ export function VoiceSection({guideStep = null, guided = false, onContinue}) {
   };
   const billing = snapshot.tts_billing_blocked;
   const rebuild = `${speech.base_url ?? ''}\n${speech.original_endpoint ?? ''}`;
+  // The form is rebuilt when the endpoint changes; outside the guide it
+  // keeps its last height until the new form has drawn, so the page does
+  // not jump.
+  const frame = useRef(null);
+  const lastHeight = useRef(0);
+  const lastBuild = useRef(rebuild);
+  const kept = useRef(null);
+  const [, redraw] = useState(0);
+  if (lastBuild.current !== rebuild) {
+    lastBuild.current = rebuild;
+    kept.current = guided ? null : lastHeight.current;
+  }
+  useEffect(() => {
+    if (frame.current && kept.current === null) lastHeight.current = frame.current.offsetHeight;
+  });
+  useEffect(() => {
+    if (kept.current === null) return undefined;
+    const id = requestAnimationFrame(() => {
+      kept.current = null;
+      redraw((n) => n + 1);
+    });
+    return () => cancelAnimationFrame(id);
+  }, [rebuild]);
   return html`<section class="voice-settings">
     ${!guided && html`<div class="voice-settings-heading">
       <h2>${t('声音与字幕')}</h2>
@@ -137,9 +160,11 @@ export function VoiceSection({guideStep = null, guided = false, onContinue}) {
       <strong>${t('语音服务额度不足')}</strong>
       <p>${translateMessage(String(billing))}${t(' 充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。')}</p>
     </div>`}
+    <div class="voice-form-frame" ref=${frame} style=${kept.current ? `min-height: ${kept.current}px` : undefined}>
     <${VoiceForm} key=${rebuild} guideStep=${guideStep} guided=${guided} onContinue=${onContinue} queue=${queue}
       retryOutput=${() => writeOutput(chosenDevice ?? snapshot.settings?.output_device ?? 'default')}
       forgetOutput=${() => setChosenDevice(null)} />
+    </div>
     <${OutputSheet} open=${sheet} queue=${queue} chosen=${chosenDevice} choose=${writeOutput}
       onRequestClose=${() => openSheet(false)} onClose=${() => setSheet(false)} />
   </section>`;

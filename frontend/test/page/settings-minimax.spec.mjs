@@ -6,7 +6,7 @@
 // switching to a standard site with a candidate key and its recorded test.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, until} from './harness.mjs';
+import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage({fakes: ['speech']});
 const page = () => live.h.page;
@@ -209,4 +209,16 @@ test('a failed device write stands in the save status until retried, or is disca
   } finally {
     live.h.answerWith(null);
   }
+});
+
+test('a new endpoint in the snapshot rebuilds the form and drops the typed key', async () => {
+  await open();
+  const from = live.h.calls.length;
+  await panel().getByLabel('API Key').fill('mm-draft');
+  const moved = `${live.h.fakes.speech}/t2a_v2?moved=1`;
+  assert.equal((await live.h.saveSettings({speech: {base_url: moved}})).ok, true);
+  await reread(live.h);
+  await until(async () => (await panel().getByLabel('API Key').inputValue()) === '');
+  assert.deepEqual(callsOf(from, 'save_secret_revision'), [], 'the draft is dropped, not saved');
+  assert.ok(!(await page().locator('.voice-form-frame').getAttribute('style')), 'the kept height is let go');
 });
