@@ -35,12 +35,16 @@ export function OpenAiPanel({preview}) {
   const language = profileLanguage(settings);
   const profile = {...OPENAI_PROFILE_DEFAULTS[language], ...(openai.profiles?.[language] ?? {})};
   const reuse = openai.reuse_summary_credentials === true;
-  const [address, setAddress] = useState(openai.base_url ?? '');
+  // Drafts: null follows what the service holds.
+  const [addressDraft, setAddress] = useState(null);
+  const address = addressDraft ?? openai.base_url ?? '';
   const [addressTouched, setAddressTouched] = useState(false);
   const [key, setKey] = useState('');
-  const [model, setModel] = useState(openai.model ?? '');
+  const [modelDraft, setModel] = useState(null);
+  const model = modelDraft ?? openai.model ?? '';
   const [custom, setCustom] = useState(null);  // the custom voice name while it is chosen
-  const [instructions, setInstructions] = useState(openai.instructions ?? '');
+  const [instructionsDraft, setInstructions] = useState(null);
+  const instructions = instructionsDraft ?? openai.instructions ?? '';
   const [changing, setChanging] = useState(0);  // credential saves queued
   const [queued, setQueued] = useState(0);
   const chain = useRef(Promise.resolve(true));
@@ -83,7 +87,9 @@ export function OpenAiPanel({preview}) {
     setAddressTouched(true);
     if (originOf(trimmed) && trimmed !== savedAddress.trim()) {
       preview.drop();
-      saveOpenAi({base_url: trimmed}, true);
+      saveOpenAi({base_url: trimmed}, true).then((ok) => {
+        if (ok) setAddress((current) => (current !== null && current.trim() === trimmed ? null : current));
+      });
     }
   };
   const leaveKey = async () => {
@@ -102,7 +108,11 @@ export function OpenAiPanel({preview}) {
   };
   const leaveModel = () => {
     const trimmed = model.trim();
-    if (trimmed && trimmed !== (openai.model ?? '')) saveOpenAi({model: trimmed});
+    if (trimmed && trimmed !== (openai.model ?? '')) {
+      saveOpenAi({model: trimmed}).then((ok) => {
+        if (ok) setModel((current) => (current !== null && current.trim() === trimmed ? null : current));
+      });
+    }
   };
   const chooseVoice = (value) => {
     if (value === CUSTOM) {
@@ -119,7 +129,11 @@ export function OpenAiPanel({preview}) {
   };
   const leaveInstructions = () => {
     const trimmed = instructions.trim();
-    if (trimmed !== (openai.instructions ?? '')) saveOpenAi({instructions: trimmed});
+    if (trimmed !== (openai.instructions ?? '')) {
+      saveOpenAi({instructions: trimmed}).then((ok) => {
+        if (ok) setInstructions((current) => (current !== null && current.trim() === trimmed ? null : current));
+      });
+    }
   };
 
   const customShown = custom !== null || (profile.voice_id !== undefined && !voices.includes(voice));

@@ -162,3 +162,49 @@ test('captions only replaces the provider panel; enabling voice brings it back',
   await section().locator('.openai-voice-panel').waitFor();
   await reread(live.h);
 });
+
+test('on the Realtime route a saved speed of 2 shows as 1.5, the stepper stops there and the route voices are offered', async () => {
+  const saved = await live.h.saveSettings({speech: {provider: 'openai', openai: {base_url: 'https://api.openai.com/v1',
+    model: 'tts-1', reuse_summary_credentials: false, profiles: {zh: {voice_id: 'onyx', speed: 2}}}}});
+  assert.equal(saved.ok, true, saved.error);
+  await open();
+  const panel = section().locator('.openai-voice-panel');
+  await panel.getByText('Realtime 语速范围 0.25–1.5').waitFor();
+  assert.equal(await panel.getByRole('textbox', {name: '语速'}).inputValue(), '1.5');
+  assert.equal(await panel.getByRole('button', {name: '增加语速'}).isDisabled(), true);
+  assert.equal(await panel.getByLabel('内置音色').inputValue(), 'cedar', 'onyx is shown as cedar');
+  assert.ok((await panel.getByLabel('内置音色').locator('option').allInnerTexts()).includes('marin'));
+  await panel.getByLabel('播报风格提示（可选）').waitFor();
+  assert.equal((await snapshot()).settings.speech.openai.profiles.zh.speed, 2, 'showing it saves nothing');
+});
+
+test('the system voice preview sends a fresh identifier and is held in captions-only mode; the quota alert', async () => {
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}, caption_mode: 'always'})).ok, true);
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+    ? {...reply, value: {...reply.value, tts_billing_blocked: 'Insufficient balance'}} : reply));
+  try {
+    await open();
+    const alert = section().getByRole('alert').filter({hasText: '语音服务额度不足'});
+    await alert.getByText(/充值、更换密钥或切换语音服务商后测试连接即可恢复语音播报。/).waitFor();
+  } finally {
+    live.h.answerWith(null);
+  }
+  live.h.answerInstead((cmd, args) => (cmd === 'test_connection' && args.kind === 'voice_preview_active'
+    ? new Promise((resolve) => setTimeout(() => resolve({ok: true, value: null}), 300)) : undefined));
+  try {
+    const from = live.h.calls.length;
+    await section().getByRole('button', {name: '试听系统语音'}).click();
+    await section().getByRole('button', {name: '停止试听'}).waitFor();
+    await section().getByRole('button', {name: '试听系统语音'}).waitFor();
+    const [played] = callsOf(from, 'test_connection');
+    assert.equal(played.args.kind, 'voice_preview_active');
+    assert.match(played.args.source_id, UUID);
+  } finally {
+    live.h.answerInstead(null);
+  }
+  assert.equal((await live.h.saveSettings({caption_mode: 'only'})).ok, true);
+  await reread(live.h);
+  await section().getByText('正在使用纯字幕模式。消息不会发送给语音服务。').waitFor();
+  assert.equal(await section().getByRole('button', {name: '试听系统语音'}).count(), 0);
+  assert.equal((await live.h.saveSettings({caption_mode: 'always'})).ok, true);
+});
