@@ -394,7 +394,7 @@ function Feedback() {
   return html`<div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
     <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
       onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
-      onFocusIn=${() => hold('focus', true)} onFocusOut=${() => hold('focus', false)}>
+      onfocusin=${() => hold('focus', true)} onfocusout=${() => hold('focus', false)}>
       <span>${translateMessage(feedback.message)}</span>
       <button type="button" aria-label=${t('关闭提示')} onClick=${dismissFeedback}>×</button>
     </div>
