@@ -222,3 +222,32 @@ test('a new endpoint in the snapshot rebuilds the form and drops the typed key',
   assert.deepEqual(callsOf(from, 'save_secret_revision'), [], 'the draft is dropped, not saved');
   assert.ok(!(await page().locator('.voice-form-frame').getAttribute('style')), 'the kept height is let go');
 });
+
+test('a listed voice is chosen and written through the queue; a voice outside the list is reported', async () => {
+  const voices = [
+    {id: 'zh_warm', name: ' 温柔女声 ', description: ['温柔', ''], kind: 'system', language: 'zh'},
+    {id: 'zh_clear', name: '', description: ['清亮'], kind: 'system', language: 'zh'},
+    {id: 'zh_plain', name: '无描述', description: [], kind: 'system', language: 'zh'},
+  ];
+  live.h.answerInstead((cmd) => (cmd === 'get_available_voices' ? {ok: true, value: voices} : undefined));
+  try {
+    await open();
+    const picker = panel().getByLabel('音色');
+    await until(async () => (await picker.locator('option').count()) === 3);
+    assert.deepEqual(await picker.locator('option').allInnerTexts(), ['当前音色不符合筛选条件', '温柔女声 · 温柔', '未命名音色 2 · 清亮']);
+    await panel().getByText('当前音色不在此语言的列表中，请重新选择。').waitFor();
+    const from = live.h.calls.length;
+    await picker.selectOption('zh_clear');
+    await until(async () => (await live.h.call('get_snapshot')).value.settings.speech.voice_id === 'zh_clear');
+    assert.deepEqual(callsOf(from, 'update_settings').map((c) => c.args.patch), [{speech: {voice_id: 'zh_clear'}}]);
+    await until(async () => (await picker.locator('option').count()) === 2);
+    assert.equal(await panel().getByText('当前音色不在此语言的列表中，请重新选择。').count(), 0);
+    // "刷新音色" asks the service to fetch the list again.
+    const before = live.h.calls.length;
+    await panel().getByRole('button', {name: '刷新音色'}).click();
+    await until(() => callsOf(before, 'get_available_voices').length === 1);
+    assert.deepEqual(callsOf(before, 'get_available_voices')[0].args, {refresh: true});
+  } finally {
+    live.h.answerInstead(null);
+  }
+});
