@@ -168,9 +168,18 @@ test('the audition sheet queues the sentence once, shows the waiting sample and 
   const status = sheet.getByRole('status', {name: '当前试听状态'});
   await status.getByText('这次试听').waitFor();
   const jobId = (await snapshot()).onboarding.sample_job_id;
+  await status.getByText('已加入队列，等待播放。').waitFor();
+  // "现在播放" asks to play it (answered here: this service has no player).
+  live.h.answerInstead((cmd, args) => (cmd === 'job_action' && args.action === 'play' ? {ok: true, value: null} : undefined));
+  try {
+    await status.getByRole('button', {name: '现在播放'}).click();
+    await until(() => callsOf(from, 'job_action').length === 1);
+  } finally {
+    live.h.answerInstead(null);
+  }
   await status.getByRole('button', {name: '结束试听'}).click();
-  await until(() => callsOf(from, 'job_action').some((c) => c.reply));
-  assert.deepEqual(callsOf(from, 'job_action')[0].args, {id: jobId, action: 'skip'});
+  await until(() => callsOf(from, 'job_action').length === 2 && callsOf(from, 'job_action')[1].reply);
+  assert.deepEqual(callsOf(from, 'job_action').map((c) => c.args), [{id: jobId, action: 'play'}, {id: jobId, action: 'skip'}]);
   await status.getByText('试听已跳过。').waitFor();
   await sheet.getByRole('button', {name: '加入试听队列'}).waitFor();
   await sheet.getByRole('button', {name: '关闭试听'}).click();
