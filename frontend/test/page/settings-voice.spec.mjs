@@ -208,3 +208,24 @@ test('the system voice preview sends a fresh identifier and is held in captions-
   assert.equal(await section().getByRole('button', {name: '试听系统语音'}).count(), 0);
   assert.equal((await live.h.saveSettings({caption_mode: 'always'})).ok, true);
 });
+
+test('leaving the section stops a running preview by its identifier', async () => {
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}})).ok, true);
+  await open();
+  let finish;
+  live.h.answerInstead((cmd, args) => (cmd === 'test_connection' && args.kind === 'voice_preview_active'
+    ? new Promise((resolve) => { finish = () => resolve({ok: true, value: null}); }) : undefined));
+  try {
+    const from = live.h.calls.length;
+    await section().getByRole('button', {name: '试听系统语音'}).click();
+    await section().getByRole('button', {name: '停止试听'}).waitFor();
+    await page().locator('.settings-nav-entry[data-section="general"]').click();
+    await page().locator('.general-preferences').waitFor();
+    await until(() => callsOf(from, 'test_connection').length === 2);
+    const [played, stopped] = callsOf(from, 'test_connection');
+    assert.deepEqual(stopped.args, {kind: 'voice_preview_stop', source_id: played.args.source_id});
+  } finally {
+    finish?.();
+    live.h.answerInstead(null);
+  }
+});
