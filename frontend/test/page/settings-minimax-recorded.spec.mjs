@@ -95,6 +95,16 @@ test('the environment fixes the site; an unreadable key offers the restore, whic
     await until(() => callsOf(from, 'authorize_secret').length === 1 && callsOf(from, 'get_available_voices').length >= 1);
     assert.deepEqual(callsOf(from, 'authorize_secret')[0].args, {name: 'minimax'});
   });
+  // With a configuration file the same key is migrated instead.
+  await withSnapshot((s) => ({...s, configuration: {...(s.configuration ?? {}), overrides: []},
+    secret_origins: {...s.secret_origins, minimax: 'legacy_pending'},
+    minimax_credentials: {...s.minimax_credentials, minimax: {configured: true, verified: false,
+      destination_origin: 'https://api.minimaxi.com', origin: 'legacy_pending', revision: 2}},
+  }), async () => {
+    await open();
+    await panel().getByRole('button', {name: '迁移旧密钥'}).waitFor();
+    assert.equal(await panel().getByRole('button', {name: '恢复系统凭据库访问'}).count(), 0);
+  });
   await withSnapshot((s) => ({...s, configuration: {...(s.configuration ?? {}), overrides: [{variable: 'TOVU_MINIMAX_BASE_URL'}]}}), async () => {
     await open();
     await panel().getByText('站点由 TOVU_MINIMAX_BASE_URL 指定。').waitFor();
