@@ -260,3 +260,25 @@ test('a listed voice is chosen and written through the queue; a voice outside th
     live.h.answerInstead(null);
   }
 });
+
+test('the paste button reads the clipboard: refused without access, a single line saved at once', async () => {
+  await open();
+  const context = page().context();
+  await context.clearPermissions();
+  await panel().getByRole('button', {name: '粘贴'}).click();
+  await panel().getByText('粘贴未完成，请使用粘贴快捷键。').waitFor();
+  await context.grantPermissions(['clipboard-read', 'clipboard-write'], {origin: new URL(live.h.url).origin});
+  try {
+    await page().evaluate(() => navigator.clipboard.writeText('  mm-pasted  '));
+    const from = live.h.calls.length;
+    await panel().getByRole('button', {name: '粘贴'}).click();
+    await until(() => callsOf(from, 'save_secret_revision').some((c) => c.reply));
+    const [secret] = callsOf(from, 'save_secret_revision');
+    assert.deepEqual([secret.args.name, secret.args.value], ['minimax', 'mm-pasted']);
+    assert.equal(secret.reply.ok, true, secret.reply.error);
+    await until(async () => (await panel().getByLabel('API Key').inputValue()) === '');
+    assert.equal(await panel().getByText('粘贴未完成，请使用粘贴快捷键。').count(), 0);
+  } finally {
+    await context.clearPermissions();
+  }
+});
