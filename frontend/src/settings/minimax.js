@@ -412,8 +412,8 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
   const mainDisabled = switching ? !(preview.running || key.trim() || usable)
     : unsaved || sheet !== null || !usable;
   const showSites = originalSite === 'custom' || applied === 'custom' ? SITES : SITES.slice(0, 2);
-  const sitesDisabled = fixed || inFlight || key.trim() !== '' || busyTest || busySite || Boolean(preview.running);
-  const controlsDisabled = languageSaving;
+  const sitesDisabled = fixed || inFlight || key.trim() !== '' || busyTest || busySite || Boolean(preview.running)
+    || languageSaving;
   return html`<div class="settings-group-card minimax-panel">
     <div class="site-row" role="group" aria-label=${t('账号站点')}>
       ${showSites.map((s) => html`<${Button} variant=${s.id === site ? 'default' : 'outline'} size="sm"
@@ -424,15 +424,17 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
     ${!switching && !guided && html`
       <${VoicePicker} language=${language} usable=${usable} queue=${queue} reloads=${reloads} onRefresh=${reload}
         choice=${voiceChoice} setChoice=${setVoiceChoice}
-        disabled=${inFlight || controlsDisabled || busyTest || key.trim() !== '' || Boolean(errors.key)} />
+        disabled=${inFlight || languageSaving || busyTest || key.trim() !== '' || Boolean(errors.key)} />
       <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [language === 'en' ? 'English' : t('中文'),
         speech.speed ?? '', speech.pitch ?? ''])}</p>
-      <${Button} variant="outline" size="sm" disabled=${inFlight} onClick=${() => openSide('parameters')}>${t('声音参数')}<//>`}
+      <${Button} variant="outline" size="sm" disabled=${inFlight || languageSaving} onClick=${() => openSide('parameters')}>
+        ${t('声音参数')}<//>`}
     <div class="key-field" onfocusout=${() => { if (!pasted && !removed.current) saveTyped(); }}
       onKeyDown=${(event) => { if (event.key === 'Enter') { event.preventDefault(); saveTyped(); } }}
       onPaste=${(event) => { event.preventDefault(); takePasted(event.clipboardData?.getData('text')); }}>
       <${TextField} label="API Key" type="password" autoComplete="off" value=${key} onInput=${typeKey}
-        placeholder=${placeholder} hint=${keyHint} disabled=${managed || busyTest || busySite || pending.has('minimax-site-key')}
+        placeholder=${placeholder} hint=${keyHint}
+        disabled=${managed || busyTest || busySite || pending.has('minimax-site-key') || languageSaving}
         actions=${html`<${Button} variant="ghost" size="xs" disabled=${inFlight || managed} onClick=${paste}>${t('粘贴')}<//>`} />
       ${pasteError && html`<p class="form-error" role="alert">${pasteError}</p>`}
       ${site !== 'custom' && html`<${Button} variant="link" size="sm" label=${t('MiniMax 控制台（在默认浏览器中打开）')}

@@ -282,3 +282,29 @@ test('the paste button reads the clipboard: refused without access, a single lin
     await context.clearPermissions();
   }
 });
+
+test('while the app language saves, the voice controls wait', async () => {
+  await open();
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  // The save is held, then answered to the page as failed (so it stays in Chinese).
+  live.h.answerWith((cmd, args, reply) => (cmd === 'update_settings' && 'output_language' in args.patch
+    ? held.then(() => ({ok: false, error: '保存未完成'})) : reply));
+  try {
+    await page().locator('.settings-nav-entry[data-section="general"]').click();
+    await page().locator('.general-preferences').getByRole('radio', {name: 'English'}).click();
+    await page().locator('.settings-nav-entry[data-section="voice"]').click();
+    await panel().waitFor();
+    assert.equal(await site('国内站').isDisabled(), true);
+    assert.equal(await panel().getByLabel('API Key').isDisabled(), true);
+    assert.equal(await panel().getByRole('button', {name: '声音参数'}).isDisabled(), true);
+    release();
+    await until(() => site('国内站').isEnabled());
+    assert.equal(await panel().getByLabel('API Key').isDisabled(), false);
+  } finally {
+    release();
+    live.h.answerWith(null);
+    // The service itself saved the language the page was told failed.
+    await live.h.saveSettings({output_language: 'zh'});
+  }
+});
