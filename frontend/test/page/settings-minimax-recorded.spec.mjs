@@ -129,3 +129,27 @@ test('closing the parameters sheet with changes asks first; keeping edits keeps 
     assert.notEqual((await live.h.call('get_snapshot')).value.settings.speech.pitch, 5);
   });
 });
+
+test('a failed sample shows its error and offers a retry; an ended one offers nothing', async () => {
+  let job = {id: 'sample-job', status: 'failed', error: 'Speech synthesis failed'};
+  await withSnapshot((s) => ({...s, jobs: [...(s.jobs ?? []), job], onboarding: {...s.onboarding, sample_job_id: job.id}}), async () => {
+    await open();
+    await panel().getByRole('button', {name: '试听一句话'}).click();
+    const status = page().locator('dialog.info-sheet[open]').getByRole('status', {name: '当前试听状态'});
+    await status.locator('.status-label.destructive').waitFor();
+    const from = live.h.calls.length;
+    live.h.answerInstead((cmd, args) => {
+      if (cmd === 'get_available_voices') return {ok: true, value: []};
+      if (cmd === 'job_action') return {ok: true, value: null};
+      return undefined;
+    });
+    await status.getByRole('button', {name: '重试试听'}).click();
+    await until(() => callsOf(from, 'job_action').length === 1);
+    assert.deepEqual(callsOf(from, 'job_action')[0].args, {id: 'sample-job', action: 'retry'});
+    assert.equal(await status.getByRole('button', {name: '现在播放'}).count(), 0);
+    job = {id: 'sample-job', status: 'expired'};
+    await reread(live.h);
+    await status.getByText('试听已过期。').waitFor();
+    assert.equal(await status.getByRole('button').count(), 0);
+  });
+});
