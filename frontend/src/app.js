@@ -20,6 +20,7 @@ import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 import {SettingsPage} from './settings/page.js';
 import {AutomationsPage} from './automations/page.js';
+import {FirstRunGuide, useGuideShown} from './guide/guide.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -310,7 +311,7 @@ function Body({page, navigation}) {
       <button type="button" onClick=${() => refresh()}>${t('重新连接')}</button>
     </div>`;
   }
-  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed === false;
+  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed !== true;
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
@@ -437,6 +438,8 @@ export function AppFrame() {
   const [speaking, setSpeaking] = useState(false);
   const locked = isLocked(snapshot);
   useEffect(() => setFeedbackContext(route.page), [route.page, setFeedbackContext]);
+  const guideShown = useGuideShown(workspace, route);
+  if (guideShown) return html`<${FirstRunGuide} revisiting=${snapshot.settings?.onboarding_completed === true} navigation=${navigation} /><${WorkspaceConfirmation} /><${Feedback} />`;
   return html`<div class="app-shell" data-collapsed=${collapsed ? 'true' : 'false'}>
     <a class="sr-skip" href="#main-content">${t('跳到主要内容')}</a>
     <${Sidebar} page=${page} navigate=${navigate} collapsed=${collapsed} toggle=${toggle} />
@@ -454,3 +457,5 @@ export function AppFrame() {
     <${CheckNotice} />
   </div>`;
 }
+
+export {PixelCore, MARK};

@@ -147,6 +147,7 @@ test('recorded cameras and frames: a valid image, an image of another type, a st
   const panel = page().locator('.camera-panel');
   await panel.waitFor();
   const device = panel.getByLabel('摄像头设备');
+  await until(async () => (await device.locator('option').count()) === 4);
   assert.deepEqual(await device.locator('option').allInnerTexts(),
     ['跟随系统默认摄像头', 'Desk Camera（系统默认）', 'USB', '已选摄像头（当前未连接）']);
   assert.equal(await device.inputValue(), 'cam-gone');
