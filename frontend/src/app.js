@@ -21,6 +21,7 @@ import {useWorkspace} from './workspace.js';
 import {SettingsPage} from './settings/page.js';
 import {AutomationsPage} from './automations/page.js';
 import {FirstRunGuide, useGuideShown} from './guide/guide.js';
+import {RemindersPage} from './reminders/page.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -317,6 +318,7 @@ function Body({page, navigation}) {
   }
   if (page === 'settings') return html`<${SettingsPage} navigation=${navigation} />`;
   if (page === 'automations') return html`<${AutomationsPage} />`;
+  if (page === 'reminders') return html`<${RemindersPage} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>
