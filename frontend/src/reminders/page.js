@@ -14,6 +14,11 @@ import {activePlans, endDateText, endedPlans, fallbackOffset, PAGE_SIZE, pending
 
 export const RELOAD_MS = 5000;
 
+const Symbol = ({path}) => html`<svg class="reminder-row-symbol" width="18" height="18" viewBox="0 0 24 24" fill="none"
+  stroke="currentColor" stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d=${path} /></svg>`;
+const PLAN_PATH = 'M12 7v5l3 2M12 3a9 9 0 1 0 0 18a9 9 0 1 0 0-18';
+const BELL_PATH = 'M6 16V11a6 6 0 0 1 12 0v5l2 2H4zM10 20h4';
+
 const EMPTY = {
   plans: ['还没有提醒计划', '可以只提醒一次，也可以按天或按间隔重复。'],
   pending: ['没有待处理的提醒', '提醒播报后，仍可标记完成或延后。'],
@@ -61,7 +66,7 @@ function PlanRow({plan, ended, onEdit, reload}) {
     description: t('这会停止此计划的后续安排。已产生的当次提醒仍可在“待处理”中完成或延后。'), label: t('取消后续提醒'), destructive: true,
     onConfirm: async () => { await desktopApi.reminderPlanAction(plan.id, 'cancel'); await reload(); }});
   return html`<li class=${'reminder-row' + (plan.paused ? ' is-paused' : '')} data-plan=${plan.id}>
-    <span class="reminder-row-symbol" aria-hidden="true">⏰</span>
+    <${Symbol} path=${PLAN_PATH} />
     <div class="reminder-row-main">
       <strong>${plan.title}</strong>${plan.paused && html` <span class="reminder-paused-label">${t('已暂停')}</span>`}
       <p class="hint">${planDetail(plan)}</p>
@@ -82,7 +87,7 @@ function PendingRow({item, loadedAt, reload}) {
   const key = `reminder:${item.id}`;
   const act = (action) => perform(key, async () => { await desktopApi.job(item.id, action); await reload(); });
   return html`<li class="reminder-row" data-reminder=${item.id}>
-    <span class="reminder-row-symbol" aria-hidden="true">🔔</span>
+    <${Symbol} path=${BELL_PATH} />
     <div class="reminder-row-main"><strong>${item.title || item.text}</strong>
       <p class="hint">${pendingState(item, loadedAt)}</p></div>
     <div class="reminder-row-buttons">

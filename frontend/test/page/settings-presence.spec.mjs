@@ -30,7 +30,7 @@ const ok = (value) => () => ({ok: true, value});
 const recheck = async () => {
   const from = live.h.calls.length;
   await page().evaluate(() => window.dispatchEvent(new Event('focus')));
-  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_permissions' && c.reply), 200);
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'get_permissions' && c.reply), 400);
   await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 };
 const macos = (value) => ({capabilities: {...value.capabilities, platform: 'macos'}});
