@@ -46,6 +46,8 @@ test('a reminder made in the form is previewed, created with the same batch id, 
   await sheet().getByRole('button', {name: '预览计划'}).click();
   await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
   await page().locator('.reminder-row', {hasText: '喝水'}).waitFor();
+  // The sheet closed and the focus is back on its opener.
+  await until(() => page().evaluate(() => document.activeElement?.classList.contains('reminder-create')));
   const ids = [...sent('preview_reminder_batch', from), ...sent('create_reminder_batch', from)].map((c) => c.args.batch.batch_id);
   assert.equal(ids.length, 3);
   assert.equal(new Set(ids).size, 1);
@@ -91,6 +93,12 @@ test('a daily plan carries the time zone of the page; the checks stop the previe
   await sheet().getByLabel('共提醒几次').fill('2');
   await sheet().getByLabel('时刻 1').fill('07:30');
   await sheet().getByRole('button', {name: '添加时刻'}).click();
+  // At most 24 times a day.
+  const add = sheet().getByRole('button', {name: '添加时刻'});
+  for (let i = 2; i < 24; i += 1) await add.click();
+  assert.equal(await add.isDisabled(), true);
+  for (let i = 24; i > 2; i -= 1) await sheet().getByRole('button', {name: '移除此时刻'}).last().click();
+  assert.equal(await sheet().getByRole('button', {name: '移除此时刻'}).count(), 2);
   await sheet().getByRole('button', {name: '预览计划'}).click();
   await sheet().getByText('每天 07:30 · 20:00').waitFor();
   const [preview] = sent('preview_reminder_batch', from);
