@@ -20,6 +20,8 @@ import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 import {SettingsPage} from './settings/page.js';
 import {AutomationsPage} from './automations/page.js';
+import {FirstRunGuide, useGuideShown} from './guide/guide.js';
+import {RemindersPage} from './reminders/page.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -310,7 +312,7 @@ function Body({page, navigation}) {
       <button type="button" onClick=${() => refresh()}>${t('重新连接')}</button>
     </div>`;
   }
-  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed === false;
+  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed !== true;
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
@@ -319,6 +321,7 @@ function Body({page, navigation}) {
       onReturnToReview=${navigation.review.draft ? navigation.review.back : undefined} />`;
   }
   if (page === 'automations') return html`<${AutomationsPage} />`;
+  if (page === 'reminders') return html`<${RemindersPage} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>
@@ -440,6 +443,8 @@ export function AppFrame() {
   const [speaking, setSpeaking] = useState(false);
   const locked = isLocked(snapshot);
   useEffect(() => setFeedbackContext(route.page), [route.page, setFeedbackContext]);
+  const guideShown = useGuideShown(workspace, route);
+  if (guideShown) return html`<${FirstRunGuide} revisiting=${snapshot.settings?.onboarding_completed === true} navigation=${navigation} /><${WorkspaceConfirmation} /><${Feedback} />`;
   return html`<div class="app-shell" data-collapsed=${collapsed ? 'true' : 'false'}>
     <a class="sr-skip" href="#main-content">${t('跳到主要内容')}</a>
     <${Sidebar} page=${page} navigate=${navigate} collapsed=${collapsed} toggle=${toggle} />
@@ -457,3 +462,5 @@ export function AppFrame() {
     <${CheckNotice} />
   </div>`;
 }
+
+export {PixelCore, MARK};

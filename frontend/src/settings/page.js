@@ -3,6 +3,7 @@
 // then asks before it switches section or lets the frame go elsewhere.
 import {html, useCallback, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {ConfirmationDialog} from '../kit/dialogs.js';
+import {PresenceSection} from '../presence/section.js';
 import {t} from '../texts/i18n.js';
 import {GeneralSection} from './general.js';
 import {PrivacySection} from './privacy.js';
@@ -90,3 +91,5 @@ export function SettingsPage({navigation, onReturnToReview}) {
     ${dialog}
   </div>`;
 }
+
+VIEWS.presence = PresenceSection;

@@ -2,12 +2,13 @@
 // the folders of the configuration and the logs, the usage of the last 7
 // days, the retention of local messages and the clearing of the history.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {desktopApi} from '../bridge.js';
+import {desktopApi, shellPlatform} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet, useModal} from '../kit/dialogs.js';
 import {SelectField, TextField} from '../kit/fields.js';
-import {errorText, t} from '../texts/i18n.js';
+import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
+import {PermissionList, usePermissions} from '../presence/permissions.js';
 
 export const RETENTION_DAYS = [1, 3, 7, 14, 30, 180, 0];
 export const PASSWORD_MIN = 8;
@@ -163,7 +164,9 @@ function RetentionCard() {
 
 export function PrivacySection() {
   const {snapshot, confirm} = useWorkspace();
+  const permissions = usePermissions();
   const [usageOpen, setUsageOpen] = useState(false);
+  const [permissionsOpen, setPermissionsOpen] = useState(false);
   const clear = () => confirm({
     title: '清空本地消息与播报记录？',
     description: '删除本地原文、摘要和播报记录；保留配置、凭据、本人身份及邮件去重标识。此操作无法撤销。',
@@ -171,7 +174,15 @@ export function PrivacySection() {
   });
   return html`<section class="privacy-settings" aria-labelledby="privacy-heading">
     <h2 id="privacy-heading">${t('访问与数据')}</h2>
+    ${permissions.error && html`<p class="alert permission-error" role="alert">${translateMessage(permissions.error)}</p>`}
     <div class="settings-group-stack privacy-groups">
+      <div class="settings-group-card permissions-card">
+        <${Button} variant="outline" onClick=${() => setPermissionsOpen(true)}>${t('系统权限')}<//>
+        <${InfoSheet} open=${permissionsOpen} onClose=${() => setPermissionsOpen(false)} title=${t('系统权限')}
+          description=${t('只需开启你用到的权限。')}>
+          <${PermissionList} platform=${snapshot.capabilities?.platform ?? shellPlatform()} />
+        <//>
+      </div>
       <${PasswordCard} />
       ${snapshot.configuration && html`<${FolderCard} />`}
       <div class="settings-group-card usage-card">

@@ -2,6 +2,8 @@
 // switch and its deletion; the latest run and its detail on recorded runs.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
 import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
@@ -168,4 +170,44 @@ test('the run history loads its pages, repeats a failed load and returns from a 
   } finally {
     live.h.answerWith(null);
   }
+});
+
+// Writes runs into the automation run table of the test's store, as the
+// automation dispatch does; texts are bound as SQL literals.
+function seedRuns(runs) {
+  const literal = (text) => `'${String(text).replaceAll("'", "''")}'`;
+  const rows = runs.map((r) => `(${literal(r.id)},${Number(r.started_at)},${literal(JSON.stringify(r))})`).join(',');
+  execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(live.h.data, 'tovu.sqlite'),
+    `INSERT INTO automation_runs(id,created_at,data) VALUES ${rows};`]);
+}
+
+test('the run history and a run detail over runs seeded in the store', async () => {
+  const base = Date.now() - 3600000;
+  const runs = Array.from({length: 55}, (_, i) => ({id: `seed-${String(i).padStart(2, '0')}`, state: 'finished',
+    rule_id: 'rule-1', rule_name: `工作灯 ${i}`, event: 'presence.returned', started_at: base + i * 1000,
+    finished_at: base + i * 1000 + 200, success: i !== 54, output: `line ${i}`, error: i === 54 ? 'exit status 3' : null}));
+  seedRuns(runs);
+  const live55 = await live.h.call('get_automation_runs', {cursor: null});
+  assert.equal(live55.ok, true, JSON.stringify(live55));
+  assert.equal(live55.value.items.length, 50);  // a page; the rest after its cursor
+  await open();
+  // The latest run is the newest seeded one, failed.
+  await page().locator('.latest-run', {hasText: '工作灯 54'}).waitFor();
+  await page().getByRole('button', {name: '查看全部'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  const ids = () => sheet.locator('.run-row').evaluateAll((rows) => rows.map((r) => r.dataset.runDetail));
+  await until(async () => (await ids()).length > 0);
+  const first = await ids();
+  assert.equal(first[0], 'seed-54');
+  assert.equal(first.length, 50);
+  await sheet.getByRole('button', {name: '加载更多'}).click();
+  await until(async () => (await ids()).length === 55);
+  assert.equal(await sheet.getByRole('button', {name: '加载更多'}).count(), 0);
+  const all = await ids();
+  assert.equal(all.at(-1), 'seed-00');
+  assert.equal(new Set(all).size, all.length);
+  await sheet.locator('[data-run-detail="seed-54"]').getByRole('button', {name: '详情'}).click();
+  await sheet.locator('.run-detail', {hasText: 'exit status 3'}).waitFor();
+  await sheet.getByRole('button', {name: '返回执行历史'}).click();
+  await sheet.getByRole('button', {name: '关闭'}).first().click();
 });

@@ -42,13 +42,13 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = []} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
   const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
   if (!workers) serviceArgs.push('--no-workers');
-  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
+  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore', env: {...process.env, ...env}});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
@@ -81,7 +81,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
 
   const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
-  const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
+  const context = await browser.newContext({locale, timezoneId, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
   let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
   let instead = null;  // (cmd, args) -> a reply in place of the service's, or undefined

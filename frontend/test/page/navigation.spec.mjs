@@ -43,8 +43,10 @@ test('the workbench is remembered for the next start, the open guide wins over i
   await page().locator('.page-title h1', {hasText: '工作台'}).waitFor();
   await page().evaluate(() => { sessionStorage.setItem('tovu-guide-open', '1'); sessionStorage.setItem('tovu-guide-step', 'voice'); });
   await page().reload();
-  // The guide's place: the queue with the setup steps.
-  await page().locator('.setup-panel').waitFor();
+  // The guide fills the window; its way back is the settings.
+  await page().locator('.setup-window').waitFor();
+  await page().getByRole('button', {name: '返回应用'}).click();
+  await page().locator('.settings-layout').waitFor();
   await nav('history');
   assert.deepEqual(await stored(), {home: '1', guide: null, step: null});
   await nav('inbox');
@@ -116,6 +118,9 @@ test('the presence indicator shows the label and the hint of the settings', asyn
 });
 
 test('a started setup step opens its section and waits for a fitting operation', async () => {
+  // Setup not finished but not refused either: the frame with the queue's setup steps (a false one shows the guide).
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok && reply.value.settings.onboarding_completed === false
+    ? {...reply, value: {...reply.value, settings: {...reply.value.settings, onboarding_completed: null}}} : reply));
   assert.equal((await live.h.saveSettings({onboarding_completed: false})).ok, true);
   await page().locator('.setup-panel').waitFor();
   assert.equal(await page().locator('.setup-step').count(), 4);
@@ -132,5 +137,6 @@ test('a started setup step opens its section and waits for a fitting operation',
   await nav('inbox');
   await page().getByRole('button', {name: '先查看待播消息'}).click();
   await page().locator('.empty-panel[data-page="inbox"]').waitFor();
+  live.h.answerWith(null);
   assert.equal((await live.h.call('get_snapshot')).value.settings.onboarding_completed, true);
 });

@@ -170,6 +170,8 @@ test('start at login is saved; the Dock switch shows on macos only', async () =>
 test('the setup guide opens from the general section', async () => {
   await openSettings();
   await page().getByRole('button', {name: '打开配置引导'}).click();
-  await page().locator('.setup-panel').waitFor();
+  await page().locator('.setup-window').waitFor();
   assert.equal(await page().evaluate(() => sessionStorage.getItem('tovu-guide-open')), '1');
+  await page().getByRole('button', {name: '返回应用'}).click();
+  await page().locator('.settings-layout').waitFor();
 });

@@ -4,7 +4,7 @@
 // merge window's bounds.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, reread, start, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -128,4 +128,23 @@ test('the merge window accepts 0 and refuses 61', async () => {
   const sent = live.h.calls.slice(from).filter((c) => c.cmd === 'update_settings').map((c) => c.args.patch);
   assert.deepEqual(sent, [{merge_window_seconds: 0}]);
   await page().locator('.merge-window summary', {hasText: '0 秒'}).waitFor();
+});
+
+test('a service run with TOVU_CALENDAR_ICS_URL fixes the field to its address', async () => {
+  const fixed = await start({env: {TOVU_CALENDAR_ICS_URL: 'https://calendar.example.org/team/feed.ics'}});
+  try {
+    assert.equal((await fixed.saveSettings({calendar_enabled: true})).ok, true);
+    await fixed.open();
+    const snapshot = (await fixed.call('get_snapshot')).value;
+    assert.equal(snapshot.secret_origins.calendar_ics, 'process_env');
+    await fixed.page.locator('.nav-link[data-page="settings"]').click();
+    await fixed.page.locator('.settings-nav-entry[data-section="quiet"]').click();
+    await fixed.page.locator('.calendar-link').click();
+    const sheet = fixed.page.locator('dialog.info-sheet[open]');
+    assert.equal(await sheet.getByLabel('附加 ICS 日历订阅链接（选填）').isDisabled(), true);
+    await sheet.getByText('此日历订阅链接由环境变量 TOVU_CALENDAR_ICS_URL 提供。').waitFor();
+    assert.equal(await sheet.getByRole('button', {name: '清除订阅'}).count(), 0);
+  } finally {
+    await fixed.stop();
+  }
 });
