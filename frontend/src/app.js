@@ -18,6 +18,10 @@ import {clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
+import {SettingsPage} from './settings/page.js';
+import {AutomationsPage} from './automations/page.js';
+import {FirstRunGuide, useGuideShown} from './guide/guide.js';
+import {RemindersPage} from './reminders/page.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -308,10 +312,16 @@ function Body({page, navigation}) {
       <button type="button" onClick=${() => refresh()}>${t('重新连接')}</button>
     </div>`;
   }
-  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed === false;
+  const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed !== true;
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
   }
+  if (page === 'settings') {
+    return html`<${SettingsPage} navigation=${navigation}
+      onReturnToReview=${navigation.review.draft ? navigation.review.back : undefined} />`;
+  }
+  if (page === 'automations') return html`<${AutomationsPage} />`;
+  if (page === 'reminders') return html`<${RemindersPage} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>
@@ -387,7 +397,7 @@ function Feedback() {
   return html`<div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
     <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
       onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
-      onFocusIn=${() => hold('focus', true)} onFocusOut=${() => hold('focus', false)}>
+      onfocusin=${() => hold('focus', true)} onfocusout=${() => hold('focus', false)}>
       <span>${translateMessage(feedback.message)}</span>
       <button type="button" aria-label=${t('关闭提示')} onClick=${dismissFeedback}>×</button>
     </div>
@@ -433,6 +443,8 @@ export function AppFrame() {
   const [speaking, setSpeaking] = useState(false);
   const locked = isLocked(snapshot);
   useEffect(() => setFeedbackContext(route.page), [route.page, setFeedbackContext]);
+  const guideShown = useGuideShown(workspace, route);
+  if (guideShown) return html`<${FirstRunGuide} revisiting=${snapshot.settings?.onboarding_completed === true} navigation=${navigation} /><${WorkspaceConfirmation} /><${Feedback} />`;
   return html`<div class="app-shell" data-collapsed=${collapsed ? 'true' : 'false'}>
     <a class="sr-skip" href="#main-content">${t('跳到主要内容')}</a>
     <${Sidebar} page=${page} navigate=${navigate} collapsed=${collapsed} toggle=${toggle} />
@@ -450,3 +462,5 @@ export function AppFrame() {
     <${CheckNotice} />
   </div>`;
 }
+
+export {PixelCore, MARK};

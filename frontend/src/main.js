@@ -7,10 +7,11 @@ import {installCompositionGuard} from './composition.js';
 import {setLanguage, startLanguage} from './texts/i18n.js';
 import {ThemeProvider} from './theme.js';
 import {WorkspaceProvider} from './workspace.js';
+import {PermissionsProvider} from './presence/permissions.js';
 
 setLanguage(startLanguage(navigator.languages?.length ? navigator.languages : [navigator.language], inShell()));
 installCompositionGuard();
 document.body.classList.toggle('with-titlebar', shellPlatform() === 'macos');
 render(html`
   ${shellPlatform() === 'macos' && html`<div class="mac-titlebar" data-drag-region></div>`}
-  <${ThemeProvider}><${WorkspaceProvider}><${AppFrame} /><//><//>`, document.getElementById('root'));
+  <${ThemeProvider}><${WorkspaceProvider}><${PermissionsProvider}><${AppFrame} /><//><//><//>`, document.getElementById('root'));

@@ -2,6 +2,7 @@
 // a view may set against losing unsaved work, and the setup steps that open
 // a settings section and come back to the queue once the step is done.
 import {useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
+import {useReviewReturn} from './review-return.js';
 import {defaultSection, initialRoute, rememberRoute, setupStepDone, setupSteps} from './routes.js';
 
 export function useNavigation(snapshot, pending, actionCompletion, blocked) {
@@ -49,5 +50,7 @@ export function useNavigation(snapshot, pending, actionCompletion, blocked) {
     }
   }, [route, steps, snapshot, pending, actionCompletion, blocked]);
 
-  return {route, navigate, startSetup, cancelSetup, leaveGuard, requestLeave, steps};
+  const review = useReviewReturn(navigate);
+
+  return {route, navigate, startSetup, cancelSetup, leaveGuard, requestLeave, steps, review};
 }

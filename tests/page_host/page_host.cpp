@@ -1,11 +1,16 @@
-// page_host --data-dir DIR: the page's test host. It serves the embedded
+// page_host --data-dir DIR [--fake chat] [--fake speech]: the page's test
+// host. It serves the embedded
 // page on 127.0.0.1 with the window shell's content policy, and runs the
 // real commands on a GuiClient of DIR. Lines on standard streams, JSON each:
-//   out  {"port":N,"bridge":"…"}                       once, when serving; the
-//                                                      shell's bridge script
+//   out  {"port":N,"bridge":"…","fakes":{...}}         once, when serving; the
+//                                                      shell's bridge script and
+//                                                      the fakes' addresses
 //   in   {"id":N,"cmd":"set_muted","args":{...}}       a page call
 //   out  {"id":N,"reply":{"ok":true,"value":...}}      its reply
 //   out  {"event":"tovu:changed","payload":{...}}      a page event
+//   in   {"id":N,"fake":"chat",...}                    a request to a fake
+//                                                      (loopback_fakes.h), answered
+//                                                      as a page call
 // The page reaches the host through the test's binding; end of input ends it.
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -26,6 +31,7 @@
 #include "control/shared_client.h"
 #include "desktop/assets.h"
 #include "desktop/page.h"
+#include "page_host/loopback_fakes.h"
 
 namespace {
 
@@ -107,8 +113,13 @@ boost::asio::awaitable<void> answer(app::commands::Context context, json::Value 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || std::string_view(argv[1]) != "--data-dir") {
-    std::fputs("usage: page_host --data-dir DIR\n", stderr);
+  page_host::LoopbackFakes fakes;
+  bool usage = argc < 3 || std::string_view(argv[1]) != "--data-dir";
+  for (int i = 3; !usage && i < argc; i += 2) {
+    usage = std::string_view(argv[i]) != "--fake" || i + 1 >= argc || !fakes.start(argv[i + 1]);
+  }
+  if (usage) {
+    std::fputs("usage: page_host --data-dir DIR [--fake chat|speech]...\n", stderr);
     return 2;
   }
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -134,6 +145,7 @@ int main(int argc, char** argv) {
     json::Object ready;
     ready.emplace("port", static_cast<std::uint64_t>(ntohs(address.sin_port)));
     ready.emplace("bridge", std::string(desktop::bridge_script()));
+    ready.emplace("fakes", fakes.addresses());
     print(json::Value(std::move(ready)));
   }
   std::string line;
@@ -143,6 +155,21 @@ int main(int argc, char** argv) {
     const json::Value* id = call->find("id");
     const json::Value* name = call->find("cmd");
     const json::Value* args = call->find("args");
+    if (id && call->find("fake")) {
+      auto outcome = fakes.control(*call);
+      json::Object reply;
+      reply.emplace("ok", outcome.has_value());
+      if (outcome) {
+        reply.emplace("value", std::move(*outcome));
+      } else {
+        reply.emplace("error", outcome.error().message);
+      }
+      json::Object line;
+      line.emplace("id", *id);
+      line.emplace("reply", json::Value(std::move(reply)));
+      print(json::Value(std::move(line)));
+      continue;
+    }
     if (!id || !name || !name->as_string()) continue;
     if (*name->as_string() == "report_operation_failure") {
       json::Object reply;

@@ -75,14 +75,22 @@ export function DialogBody({children}) {
   return html`<div class="dialog-body" ref=${outer}><div class="dialog-body-content" ref=${inner}>${children}</div></div>`;
 }
 
-export function InfoSheet({open, title, description, onClose, children}) {
+// With `onRequestClose`, the close button and Escape ask it instead of
+// closing (a sheet holding unsaved input).
+export function InfoSheet({open, title, description, onClose, onRequestClose, children}) {
   const id = useRef(`sheet-${++dialogs}`).current;
   const sheet = useRef(null);
   useModal(sheet, open);
-  return html`<dialog ref=${sheet} class="info-sheet" aria-labelledby=${`${id}-title`} onClose=${onClose}>
+  const request = () => (onRequestClose ? onRequestClose() : sheet.current?.close());
+  const onCancel = (event) => {
+    if (!onRequestClose) return;
+    event.preventDefault();
+    onRequestClose();
+  };
+  return html`<dialog ref=${sheet} class="info-sheet" aria-labelledby=${`${id}-title`} onClose=${onClose} onCancel=${onCancel}>
     <header class="sheet-header">
       <h2 id=${`${id}-title`}>${title}</h2>
-      <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${() => sheet.current?.close()}>×<//>
+      <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${request}>×<//>
     </header>
     ${description && html`<p class="dialog-description">${description}</p>`}
     <div class="sheet-body">${children}</div>

@@ -11,10 +11,10 @@ let fields = 0;
 const useFieldId = (prefix) => useRef(`${prefix}-${++fields}`).current;
 
 export function TextField({label, value, onInput, type = 'text', placeholder, hint, actions, actionsBeside = false,
-  disabled = false, required = false, autoComplete}) {
+  disabled = false, required = false, autoComplete, maxLength, pattern}) {
   const id = useFieldId('field');
   const input = html`<input id=${id} type=${type} value=${value ?? ''} placeholder=${placeholder} disabled=${disabled}
-    required=${required} autocomplete=${autoComplete} aria-describedby=${hint ? `${id}-hint` : undefined}
+    required=${required} autocomplete=${autoComplete} maxlength=${maxLength} pattern=${pattern} aria-describedby=${hint ? `${id}-hint` : undefined}
     onInput=${(event) => onInput?.(event.currentTarget.value)} />`;
   return html`<div class="text-field">
     <label class="field-label" for=${id}>${label}</label>

@@ -42,27 +42,29 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
   const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
   if (!workers) serviceArgs.push('--no-workers');
-  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
+  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore', env: {...process.env, ...env}});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
-  const host = spawn(join(BINARY_DIR, 'page_host'), ['--data-dir', data], {stdio: ['pipe', 'pipe', 'inherit']});
+  const hostArgs = ['--data-dir', data, ...fakes.flatMap((name) => ['--fake', name])];
+  const host = spawn(join(BINARY_DIR, 'page_host'), hostArgs, {stdio: ['pipe', 'pipe', 'inherit']});
   const replies = new Map();
   let nextId = 1;
   let port = null;
   let bridge = null;
+  let addresses = {};
   let page = null;
   const events = [];
   let holding = false;  // the service's own events are kept from the page
   createInterface({input: host.stdout}).on('line', (line) => {
     const message = JSON.parse(line);
-    if ('port' in message) ({port, bridge} = message);
+    if ('port' in message) ({port, bridge, fakes: addresses} = message);
     else if ('id' in message) replies.get(message.id)?.(message.reply);
     else if ('event' in message) {
       events.push(message);
@@ -70,23 +72,30 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     }
   });
   await waitFor(() => port !== null);
-  const call = (cmd, args = {}) => new Promise((resolve) => {
+  const send = (message) => new Promise((resolve) => {
     const id = nextId++;
     replies.set(id, (reply) => { replies.delete(id); resolve(reply); });
-    host.stdin.write(JSON.stringify({id, cmd, args}) + '\n');
+    host.stdin.write(JSON.stringify({id, ...message}) + '\n');
   });
+  const call = (cmd, args = {}) => send({cmd, args});
 
   const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
   const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
-  const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
+  const context = await browser.newContext({locale, timezoneId, viewport: {width: 1100, height: 760}});
   const calls = [];  // what the page asked, in order
   let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
+  let instead = null;  // (cmd, args) -> a reply in place of the service's, or undefined
   let gate = null;     // while set, the page's snapshot reads wait for it
   await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
     if (cmd === 'get_snapshot' && gate) await gate;
+    const recorded = instead ? instead(cmd, args) : undefined;
+    if (recorded !== undefined) {
+      made.reply = recorded;
+      return recorded;
+    }
     const reply = await call(cmd, args);
     made.reply = reply;
     return rewrite ? rewrite(cmd, args, reply) : reply;
@@ -97,6 +106,16 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
 
   return {
     page, url, call, calls, events, data,
+    // The addresses of the loopback fakes asked for with `fakes`
+    // ({chat: 'http://127.0.0.1:P/v1', speech: …}).
+    fakes: addresses,
+    // A request to one of them (page_host's loopback_fakes.h), e.g.
+    // fake('chat', {answer: {completion: '…'}}) or fake('chat', {requests: true}).
+    async fake(name, request) {
+      const reply = await send({fake: name, ...request});
+      if (!reply.ok) throw new Error(reply.error);
+      return reply.value;
+    },
     shellScript: shell ? shellScript(bridge) : '',
     // Holds the page's snapshot reads until the returned function is called.
     holdSnapshots() {
@@ -110,6 +129,10 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     // Changes the replies the page receives, for states the service here
     // cannot make; `calls` keeps the service's own replies. Null ends it.
     answerWith(fn) { rewrite = fn; },
+    // Answers the page's calls that `fn` answers (not undefined) without
+    // asking the service: for calls that would leave this machine. Null
+    // ends it.
+    answerInstead(fn) { instead = fn; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
@@ -161,4 +184,18 @@ export function livePage(options = {}) {
     await live.h.stop();
   });
   return live;
+}
+
+// Polls `check` (sync or async) until it holds, then asserts it.
+export async function until(check, tries = 200) {
+  for (let i = 0; i < tries && !(await check()); i += 1) await new Promise((resolve) => setTimeout(resolve, 25));
+  assert.ok(await check());
+}
+
+// The page reads a snapshot again (as on a change event) and draws it.
+export async function reread(h) {
+  const from = h.calls.length;
+  await h.emit('tovu:changed', {resource: 'runtime'});
+  await until(() => h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
+  await h.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }

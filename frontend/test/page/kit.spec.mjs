@@ -119,6 +119,9 @@ test('tabs: one selected, every panel mounted, arrows, Home and End move round',
 test('an icon button shows its label as a tooltip 300 ms after hover or focus', async () => {
   await show('icon');
   const page = live.h.page;
+  // The installed clock still runs on its own: stand it still so that a
+  // loaded machine cannot move it past the 300 ms between the steps.
+  await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   const button = kitRoot().getByRole('button', {name: '锁定客户端'});
   const tip = page.getByRole('tooltip');
   await button.hover();
@@ -137,6 +140,7 @@ test('an icon button shows its label as a tooltip 300 ms after hover or focus', 
   await tip.waitFor();
   await page.keyboard.press('Escape');
   await tip.waitFor({state: 'detached'});
+  await page.clock.resume();
 });
 
 test('the date-and-time field: its day from a month calendar within bounds, its time beside it', async () => {

@@ -46,7 +46,7 @@ test('the first preferred language picks Chinese or English until the first snap
 test('a browser set to English starts the page in English', async () => {
   const english = await start({locale: 'en-US'});
   try {
-    assert.equal((await english.saveSettings({output_language: 'zh'})).ok, true);
+    assert.equal((await english.saveSettings({output_language: 'zh', onboarding_completed: true})).ok, true);
     assert.deepEqual(await beforeFirstSnapshot(english, english.url), EN);
     await english.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
   } finally {

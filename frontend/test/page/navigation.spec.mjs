@@ -19,7 +19,8 @@ test('each page has its title, section and current entry', async () => {
   for (const [id, text, section] of cases) {
     await nav(id);
     assert.equal(await title(), text);
-    assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), section);
+    const shown = id === 'settings' ? '.settings-nav-entry[aria-current="page"]' : '.empty-panel';
+    assert.equal(await page().locator(shown).getAttribute('data-section'), section);
     assert.equal(await page().locator('.nav-link[aria-current="page"]').getAttribute('data-page'), id);
     assert.equal(await page().locator('.page-body-settings').count(), id === 'settings' ? 1 : 0);
   }
@@ -32,7 +33,7 @@ test('each page has its title, section and current entry', async () => {
 test('the output button opens the voice settings', async () => {
   await page().locator('.player-device').click();
   assert.equal(await title(), '设置');
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'voice');
+  assert.equal(await page().locator('.settings-nav-entry[aria-current="page"]').getAttribute('data-section'), 'voice');
 });
 
 test('the workbench is remembered for the next start, the open guide wins over it', async () => {
@@ -42,8 +43,10 @@ test('the workbench is remembered for the next start, the open guide wins over i
   await page().locator('.page-title h1', {hasText: '工作台'}).waitFor();
   await page().evaluate(() => { sessionStorage.setItem('tovu-guide-open', '1'); sessionStorage.setItem('tovu-guide-step', 'voice'); });
   await page().reload();
-  // The guide's place: the queue with the setup steps.
-  await page().locator('.setup-panel').waitFor();
+  // The guide fills the window; its way back is the settings.
+  await page().locator('.setup-window').waitFor();
+  await page().getByRole('button', {name: '返回应用'}).click();
+  await page().locator('.settings-layout').waitFor();
   await nav('history');
   assert.deepEqual(await stored(), {home: '1', guide: null, step: null});
   await nav('inbox');
@@ -96,7 +99,7 @@ test('the collapsed sidebar keeps labels as tooltips and is remembered', async (
   const presence = page().locator('.presence-button');
   assert.match(await presence.getAttribute('aria-label'), /^在场状态：.+。.*。打开在场检测设置$/);
   await presence.click();
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'presence');
+  assert.equal(await page().locator('.settings-content').getAttribute('data-section'), 'presence');
   await page().getByRole('button', {name: '展开侧栏'}).click();
   await nav('inbox');
 });
@@ -115,6 +118,9 @@ test('the presence indicator shows the label and the hint of the settings', asyn
 });
 
 test('a started setup step opens its section and waits for a fitting operation', async () => {
+  // Setup not finished but not refused either: the frame with the queue's setup steps (a false one shows the guide).
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok && reply.value.settings.onboarding_completed === false
+    ? {...reply, value: {...reply.value, settings: {...reply.value.settings, onboarding_completed: null}}} : reply));
   assert.equal((await live.h.saveSettings({onboarding_completed: false})).ok, true);
   await page().locator('.setup-panel').waitFor();
   assert.equal(await page().locator('.setup-step').count(), 4);
@@ -122,7 +128,7 @@ test('a started setup step opens its section and waits for a fitting operation',
   assert.equal(await page().locator('.setup-step[data-step="mode"]').getAttribute('data-completed'), 'true');
   await page().locator('.setup-step[data-step="mode"]').click();
   assert.equal(await title(), '设置');
-  assert.equal(await page().locator('.empty-panel').getAttribute('data-section'), 'presence');
+  assert.equal(await page().locator('.settings-content').getAttribute('data-section'), 'presence');
   // Muting is no operation of this step: the page stays.
   await page().getByRole('button', {name: '静音'}).click();
   await page().getByRole('button', {name: '恢复播报'}).click();
@@ -131,5 +137,6 @@ test('a started setup step opens its section and waits for a fitting operation',
   await nav('inbox');
   await page().getByRole('button', {name: '先查看待播消息'}).click();
   await page().locator('.empty-panel[data-page="inbox"]').waitFor();
+  live.h.answerWith(null);
   assert.equal((await live.h.call('get_snapshot')).value.settings.onboarding_completed, true);
 });

@@ -57,9 +57,17 @@ test('outside the shell the page is a preview and refuses commands', async () =>
   const preview = await start({shell: false});
   try {
     await preview.page.goto(preview.url);
-    await preview.page.locator('.preview-banner').waitFor();
-    await preview.page.getByRole('button', {name: '静音'}).click();
+    // The preview snapshot has not finished setup: the guide, whose saves are refused.
+    await preview.page.locator('.setup-window').waitFor();
+    await preview.page.getByRole('button', {name: '跳过动画'}).click();
+    await preview.page.getByRole('button', {name: /使用系统语音/}).click();
     await preview.page.locator('.feedback-toast[data-error="true"]', {hasText: '当前为界面预览。请在 TOVU 桌面应用中执行此操作。'}).waitFor();
+    await preview.page.locator('.setup-page[data-step="agents"]').waitFor();
+    await preview.page.getByRole('button', {name: '自定义设置'}).click();
+    await preview.page.locator('.setup-actions').getByRole('button', {name: '跳过试听'}).click();
+    const camera = preview.page.locator('.permission-row[data-permission="camera"]');
+    assert.equal(await camera.locator('[data-badge]').innerText(), '预览 · 未核验');
+    assert.equal(await camera.getByRole('button', {name: '授权摄像头'}).isDisabled(), true);
     assert.deepEqual(preview.calls, []);
     assert.deepEqual(await preview.page.evaluate(() => document.documentElement.lang), 'zh-CN');
   } finally {

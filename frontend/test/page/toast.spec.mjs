@@ -56,3 +56,15 @@ test('the pointer holds the notice; 3 seconds after it left the notice closes', 
     await closesAfter(3000);
   });
 });
+
+test('the focus inside the notice holds it; 3 seconds after it left the notice closes', async () => {
+  await queueSentence();
+  await live.h.page.mouse.move(5, 5);
+  await toast().getByRole('button', {name: '关闭提示'}).focus();
+  await onStillClock(async () => {
+    await live.h.page.clock.runFor(10000);
+    assert.equal(await toast().count(), 1);
+    await live.h.page.evaluate(() => document.activeElement.blur());
+    await closesAfter(3000);
+  });
+});

@@ -1,0 +1,213 @@
+// The automations page against a live service: a rule's row, its enable
+// switch and its deletion; the latest run and its detail on recorded runs.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
+import {livePage, reread, until} from './harness.mjs';
+
+const live = livePage();
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const open = async () => {
+  await reread(live.h);
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="automations"]').click();
+  await page().locator('.automations-page').waitFor();
+};
+
+test('without rules the page invites the first one', async () => {
+  await open();
+  assert.deepEqual((await snapshot()).automations, []);
+  await page().getByText('还没有自动化规则').waitFor();
+  assert.equal(await page().locator('.latest-run').count(), 0);
+});
+
+test('a rule shows its trigger and source, switches on and is deleted after the question', async () => {
+  const saved = await live.h.call('save_automation', {rule: {id: '', name: '更新工作灯', trigger: 'presence.returned',
+    source_id: null, enabled: false, executable: '/bin/true', args: [], timeout_seconds: 30}});
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await open();
+  const row = page().locator('.automation-row');
+  await row.waitFor();
+  assert.match(await row.innerText(), /更新工作灯[\s\S]*本人回到电脑前 · 所有来源[\s\S]*\/bin\/true/);
+  await row.getByRole('switch', {name: '启用 更新工作灯'}).click();
+  await until(async () => (await snapshot()).automations[0]?.enabled === true);
+  await until(async () => (await row.getByRole('switch').getAttribute('aria-checked')) === 'true');
+  await row.getByRole('button', {name: '删除 更新工作灯'}).click();
+  const confirmation = page().locator('dialog.confirmation-dialog[open]');
+  assert.match(await confirmation.innerText(), /删除“更新工作灯”？[\s\S]*此规则将停止触发/);
+  await confirmation.getByRole('button', {name: '删除规则'}).click();
+  await page().getByText('还没有自动化规则').waitFor();
+  assert.deepEqual((await snapshot()).automations, []);
+});
+
+test('the latest run by run order, its badge and its detail', async () => {
+  assert.ok('automation_runs' in (await snapshot()));
+  const runs = [
+    {id: '7', rule_name: '旧规则', started_at: 1700000000000, finished_at: 1700000001000, success: true, state: 'finished',
+      output: '', error: ''},
+    {id: '9', rule_name: '灯', started_at: 1700000500000, finished_at: null, success: false, state: 'outcome_unknown',
+      output: 'lamp on', error: 'timeout'},
+    {id: '8', rule_name: '同时开始', started_at: 1700000500000, finished_at: 1700000501000, success: false, state: 'failed',
+      output: '', error: 'exit 2'},
+  ];
+  // The detail is read again from the service (it pages its lists): first
+  // refused, then the recorded run.
+  let detailReads = 0;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_automation_run') {
+      detailReads += 1;
+      return detailReads === 1 ? {ok: false, error: 'action_failed: busy'} : {ok: true, value: runs.find((r) => r.id === args.id)};
+    }
+    return cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value, automation_runs: runs}} : reply;
+  });
+  try {
+    await open();
+    assert.equal((await snapshot()).query_contract, 'paged-v1');
+    const latest = page().locator('.latest-run .run-row');
+    assert.equal(await latest.getAttribute('data-run-detail'), '9');
+    assert.equal(await latest.locator('.run-badge').innerText(), '结果未知');
+    await latest.getByRole('button', {name: '详情'}).click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    await sheet.getByText('无法读取执行历史，请重试。').waitFor();
+    await sheet.getByRole('button', {name: '重试'}).click();
+    assert.equal(await sheet.locator('.run-detail').innerText(),
+      '执行已开始，但未能确认外部结果。请先核对结果，勿重复运行。\n\nlamp on');
+    await sheet.getByRole('button', {name: '关闭'}).click();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
+
+test('the editor saves a chosen script with its argument lines as typed', async () => {
+  // The file picker is the shell's: its answer is recorded here.
+  live.h.answerWith((cmd, args, reply) => (cmd === 'choose_script' ? {ok: true, value: {path: '/bin/echo'}} : reply));
+  try {
+    await open();
+    await page().getByRole('button', {name: '创建第一条规则'}).click();
+    const editor = page().locator('dialog.automation-editor');
+    await editor.getByRole('button', {name: '选择脚本或程序'}).click();
+    await editor.locator('.script-path', {hasText: '/bin/echo'}).waitFor();
+    if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-automation-editor.png`});
+    assert.equal(await editor.getByLabel('名称').inputValue(), 'echo');
+    await editor.getByLabel('触发事件').selectOption('message.received');
+    assert.equal(await editor.getByLabel('限定来源').count(), 1);
+    await editor.getByRole('tab', {name: '参数与高级设置'}).click();
+    await editor.getByLabel('固定参数').fill('--flag\n\n  spaced value \n');
+    await editor.getByRole('tab', {name: '基本设置'}).click();
+    await editor.getByLabel('触发事件').selectOption('presence.returned');
+    assert.equal(await editor.getByLabel('限定来源').count(), 0);
+    const from = live.h.calls.length;
+    await editor.getByRole('button', {name: '保存自动化'}).click();
+    await page().locator('.feedback-toast', {hasText: '自动化已保存'}).waitFor();
+    await editor.waitFor({state: 'detached'});
+    const sent = live.h.calls.slice(from).find((c) => c.cmd === 'save_automation').args.rule;
+    assert.deepEqual([sent.executable, sent.args, sent.trigger, sent.source_id, sent.name],
+      ['/bin/echo', ['--flag', '  spaced value '], 'presence.returned', null, 'echo']);
+  } finally {
+    live.h.answerWith(null);
+  }
+  const [saved] = (await snapshot()).automations;
+  assert.deepEqual(saved.args, ['--flag', '  spaced value ']);
+});
+
+test('a relative path sends the editor to the advanced tab; closing with changes asks first', async () => {
+  await open();
+  const row = page().locator('.automation-row').first();
+  await row.getByRole('button', {name: /^编辑 /}).click();
+  const editor = page().locator('dialog.automation-editor');
+  assert.equal(await editor.locator('#automation-editor-title').innerText(), '编辑自动化');
+  await editor.getByRole('tab', {name: '参数与高级设置'}).click();
+  await editor.getByLabel('手动填写程序路径').fill('lamp.sh');
+  await editor.getByRole('tab', {name: '基本设置'}).click();
+  const from = live.h.calls.length;
+  await editor.getByRole('button', {name: '保存自动化'}).click();
+  await editor.getByText('请检查当前页中未填写或超出范围的项目。').waitFor();
+  assert.equal(await editor.getByRole('tab', {name: '参数与高级设置'}).getAttribute('aria-selected'), 'true');
+  await until(() => editor.getByLabel('手动填写程序路径').evaluate((input) => document.activeElement === input));
+  assert.equal(live.h.calls.slice(from).some((c) => c.cmd === 'save_automation'), false);
+  await editor.getByRole('button', {name: '取消'}).click();
+  await editor.locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '放弃更改'}).click();
+  await editor.waitFor({state: 'detached'});
+});
+
+test('the run history loads its pages, repeats a failed load and returns from a detail', async () => {
+  const run = (id, started) => ({id: String(id), rule_name: `规则 ${id}`, started_at: started, finished_at: started + 1,
+    success: true, state: 'finished', output: `out ${id}`, error: ''});
+  const pages = {first: {items: [run(5, 5000), run(4, 4000)], next_cursor: 'c1'}, c1: {items: [run(3, 3000), run(4, 4000)], next_cursor: null}};
+  const asked = [];
+  let failNext = false;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_automation_runs') {
+      asked.push(args.cursor);
+      if (failNext) { failNext = false; return {ok: false, error: 'action_failed: busy'}; }
+      return {ok: true, value: pages[args.cursor ?? 'first']};
+    }
+    if (cmd === 'get_automation_run') return {ok: true, value: [run(5, 5000), run(4, 4000), run(3, 3000)].find((r) => r.id === args.id)};
+    return cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value, automation_runs: [run(5, 5000)]}} : reply;
+  });
+  try {
+    await open();
+    await page().getByRole('button', {name: '查看全部'}).click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    const ids = () => sheet.locator('.run-row').evaluateAll((rows) => rows.map((r) => r.dataset.runDetail));
+    await until(async () => (await ids()).length === 2);
+    failNext = true;
+    await sheet.getByRole('button', {name: '加载更多'}).click();
+    await sheet.getByText('无法读取执行历史，请重试。').waitFor();
+    await sheet.getByRole('button', {name: '重试'}).click();
+    await until(async () => (await ids()).length === 3);
+    assert.deepEqual(await ids(), ['5', '4', '3']);  // merged by id, newest first
+    assert.deepEqual(asked, [null, 'c1', 'c1']);
+    assert.equal(await sheet.getByRole('button', {name: '加载更多'}).count(), 0);
+    await sheet.locator('[data-run-detail="3"]').getByRole('button', {name: '详情'}).click();
+    await sheet.locator('.run-detail', {hasText: 'out 3'}).waitFor();
+    await sheet.getByRole('button', {name: '返回执行历史'}).click();
+    await until(() => sheet.locator('[data-run-detail="3"] button').evaluate((b) => document.activeElement === b));
+    await sheet.getByRole('button', {name: '刷新'}).click();
+    await until(async () => (await ids()).length === 2);
+  } finally {
+    live.h.answerWith(null);
+  }
+});
+
+// Writes runs into the automation run table of the test's store, as the
+// automation dispatch does; texts are bound as SQL literals.
+function seedRuns(runs) {
+  const literal = (text) => `'${String(text).replaceAll("'", "''")}'`;
+  const rows = runs.map((r) => `(${literal(r.id)},${Number(r.started_at)},${literal(JSON.stringify(r))})`).join(',');
+  execFileSync('sqlite3', ['-cmd', '.timeout 5000', join(live.h.data, 'tovu.sqlite'),
+    `INSERT INTO automation_runs(id,created_at,data) VALUES ${rows};`]);
+}
+
+test('the run history and a run detail over runs seeded in the store', async () => {
+  const base = Date.now() - 3600000;
+  const runs = Array.from({length: 55}, (_, i) => ({id: `seed-${String(i).padStart(2, '0')}`, state: 'finished',
+    rule_id: 'rule-1', rule_name: `工作灯 ${i}`, event: 'presence.returned', started_at: base + i * 1000,
+    finished_at: base + i * 1000 + 200, success: i !== 54, output: `line ${i}`, error: i === 54 ? 'exit status 3' : null}));
+  seedRuns(runs);
+  const live55 = await live.h.call('get_automation_runs', {cursor: null});
+  assert.equal(live55.ok, true, JSON.stringify(live55));
+  assert.equal(live55.value.items.length, 50);  // a page; the rest after its cursor
+  await open();
+  // The latest run is the newest seeded one, failed.
+  await page().locator('.latest-run', {hasText: '工作灯 54'}).waitFor();
+  await page().getByRole('button', {name: '查看全部'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  const ids = () => sheet.locator('.run-row').evaluateAll((rows) => rows.map((r) => r.dataset.runDetail));
+  await until(async () => (await ids()).length > 0);
+  const first = await ids();
+  assert.equal(first[0], 'seed-54');
+  assert.equal(first.length, 50);
+  await sheet.getByRole('button', {name: '加载更多'}).click();
+  await until(async () => (await ids()).length === 55);
+  assert.equal(await sheet.getByRole('button', {name: '加载更多'}).count(), 0);
+  const all = await ids();
+  assert.equal(all.at(-1), 'seed-00');
+  assert.equal(new Set(all).size, all.length);
+  await sheet.locator('[data-run-detail="seed-54"]').getByRole('button', {name: '详情'}).click();
+  await sheet.locator('.run-detail', {hasText: 'exit status 3'}).waitFor();
+  await sheet.getByRole('button', {name: '返回执行历史'}).click();
+  await sheet.getByRole('button', {name: '关闭'}).first().click();
+});

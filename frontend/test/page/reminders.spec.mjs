@@ -1,0 +1,214 @@
+// The reminders view against a live service, in a time zone with daylight
+// saving: the form editor through the preview to the creation with one
+// batch id, pause, resume and cancel, an edit refused after a change
+// elsewhere, the build checks, the fall-back from an emptied last page, and
+// the one-sentence editor on recorded answers.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage, until} from './harness.mjs';
+
+const ZONE = 'America/New_York';
+const live = livePage({timezoneId: ZONE});
+const page = () => live.h.page;
+const shoot = (name) => (process.env.TOVU_PAGE_SCREENSHOTS
+  ? page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/${name}.png`}) : null);
+const plans = async () => (await live.h.call('get_reminder_plans')).value;
+const sheet = () => page().locator('dialog.info-sheet[open]');
+const open = async () => {
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="reminders"]').click();
+  await page().locator('.reminders-page').waitFor();
+};
+const tab = (name) => page().getByRole('tab', {name: new RegExp(`^${name}`)});
+const sent = (cmd, from) => live.h.calls.slice(from).filter((c) => c.cmd === cmd);
+
+test('a reminder made in the form is previewed, created with the same batch id, paused, resumed and cancelled', async () => {
+  await open();
+  await page().locator('.reminder-empty', {hasText: '还没有提醒计划'}).waitFor();
+  await shoot('zh-reminders-empty');
+  const from = live.h.calls.length;
+  await page().getByRole('button', {name: '新建提醒'}).click();
+  await sheet().getByLabel('提醒什么').fill('喝水');
+  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
+  await sheet().getByLabel('每隔').fill('3');
+  await sheet().getByLabel('单位').selectOption('60');
+  await sheet().getByLabel('重复到').selectOption('count');
+  await sheet().getByLabel('共提醒几次').fill('3');
+  await shoot('zh-reminders-editor');
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByText('确认提醒计划').waitFor();
+  await sheet().getByText('每 3 小时').waitFor();
+  await sheet().getByText('共 3 次提醒').waitFor();
+  await sheet().getByText(/^首次提醒：/).waitFor();
+  // Back to the form with its fields, and a second preview.
+  await sheet().getByRole('button', {name: '返回修改'}).click();
+  assert.equal(await sheet().getByLabel('提醒什么').inputValue(), '喝水');
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
+  await page().locator('.reminder-row', {hasText: '喝水'}).waitFor();
+  // The sheet closed and the focus is back on its opener.
+  await until(() => page().evaluate(() => document.activeElement?.classList.contains('reminder-create')));
+  const ids = [...sent('preview_reminder_batch', from), ...sent('create_reminder_batch', from)].map((c) => c.args.batch.batch_id);
+  assert.equal(ids.length, 3);
+  assert.equal(new Set(ids).size, 1);
+  const [plan] = await plans();
+  assert.deepEqual([plan.schedule.kind, plan.schedule.every_minutes, plan.end.count], ['interval', 180, 3]);
+  const row = page().locator('.reminder-row', {hasText: '喝水'});
+  await row.getByText('已安排 0 / 3 次', {exact: false}).waitFor();
+  await shoot('zh-reminders-list');
+
+  await row.getByRole('button', {name: '暂停 喝水'}).click();
+  await row.locator('.reminder-paused-label').waitFor();
+  await row.getByText('恢复后继续安排').waitFor();
+  assert.equal((await plans())[0].paused, true);
+  await row.getByRole('button', {name: '恢复 喝水'}).click();
+  await until(async () => (await plans())[0].paused === false);
+  await row.getByText(/^下次提醒/).waitFor();
+  await row.getByRole('button', {name: '取消 喝水 的后续提醒'}).click();
+  await page().getByRole('alertdialog', {name: '取消后续提醒？'}).getByRole('button', {name: '取消后续提醒'}).click();
+  await page().locator('.reminder-empty', {hasText: '还没有提醒计划'}).waitFor();
+  await tab('已结束').click();
+  await page().locator('.reminder-row', {hasText: '喝水'}).getByText('已取消').waitFor();
+  assert.equal((await plans())[0].cancelled, true);
+  await tab('提醒计划').click();
+});
+
+test('a daily plan carries the time zone of the page; the checks stop the preview in their order', async () => {
+  await open();
+  await page().getByRole('button', {name: '新建提醒'}).click();
+  await sheet().getByLabel('提醒什么').fill('晨间整理');
+  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
+  await sheet().getByLabel('每隔').fill('0');
+  await sheet().getByLabel('重复到').selectOption('count');
+  await sheet().getByLabel('共提醒几次').fill('0');
+  const from = live.h.calls.length;
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByRole('alert').filter({hasText: '请输入大于 0 的整数间隔'}).waitFor();
+  await sheet().getByLabel('每隔').fill('2');
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByRole('alert').filter({hasText: '总次数必须为大于 0 的整数'}).waitFor();
+  assert.equal(sent('preview_reminder_batch', from).length, 0);
+
+  await sheet().getByLabel('重复', {exact: true}).selectOption('daily');
+  await sheet().getByLabel('共提醒几次').fill('2');
+  await sheet().getByLabel('时刻 1').fill('07:30');
+  await sheet().getByRole('button', {name: '添加时刻'}).click();
+  // At most 24 times a day.
+  const add = sheet().getByRole('button', {name: '添加时刻'});
+  for (let i = 2; i < 24; i += 1) await add.click();
+  assert.equal(await add.isDisabled(), true);
+  for (let i = 24; i > 2; i -= 1) await sheet().getByRole('button', {name: '移除此时刻'}).last().click();
+  assert.equal(await sheet().getByRole('button', {name: '移除此时刻'}).count(), 2);
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByText('每天 07:30 · 20:00').waitFor();
+  const [preview] = sent('preview_reminder_batch', from);
+  assert.equal(preview.args.batch.plans[0].schedule.timezone, ZONE);
+  // The first time is 07:30 or 20:00 in the page's zone.
+  const first = preview.reply.value.preview[0].next_at;
+  const local = new Intl.DateTimeFormat('en-GB', {timeZone: ZONE, hour: '2-digit', minute: '2-digit'}).format(new Date(first));
+  assert.ok(['07:30', '20:00'].includes(local), local);
+  await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
+  await page().locator('.reminder-row', {hasText: '晨间整理'}).waitFor();
+});
+
+test('an edit is refused with the conflict after a change elsewhere; 5 produced refuse a total of 5', async () => {
+  await open();
+  const [plan] = (await plans()).filter((p) => p.title === '晨间整理');
+  const row = page().locator('.reminder-row', {hasText: '晨间整理'});
+  await row.getByRole('button', {name: '编辑 晨间整理'}).click();
+  await sheet().getByText('编辑提醒').waitFor();
+  assert.equal(await sheet().getByLabel('重复', {exact: true}).inputValue(), 'daily');
+  await sheet().getByLabel('共提醒几次').fill('4');
+  await sheet().getByRole('button', {name: '预览计划'}).click();
+  await sheet().getByText('确认修改').waitFor();
+  // Changed elsewhere meanwhile.
+  assert.equal((await live.h.call('reminder_plan_action', {id: plan.id, action: 'pause'})).ok, true);
+  await sheet().getByRole('button', {name: '保存修改'}).click();
+  await sheet().getByRole('alert').filter({hasText: '计划已更新，请关闭编辑后重新打开'}).waitFor();
+  await sheet().getByRole('button', {name: '返回修改'}).click();
+  assert.equal(await sheet().getByLabel('共提醒几次').inputValue(), '4');
+  await sheet().getByRole('button', {name: '关闭'}).click();
+  await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
+  await until(async () => (await sheet().count()) === 0);
+
+  // Five produced: recorded, the service here emits nothing.
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_reminder_plans' && reply.ok
+    ? {...reply, value: reply.value.map((p) => ({...p, emitted: 5}))} : reply));
+  try {
+    await open();
+    await page().locator('.reminder-row', {hasText: '晨间整理'}).getByRole('button', {name: '编辑 晨间整理'}).click();
+    await sheet().getByText('已安排 5 次', {exact: false}).waitFor();
+    await sheet().getByLabel('共提醒几次').fill('5');
+    await sheet().getByRole('button', {name: '预览计划'}).click();
+    await sheet().getByRole('alert').filter({hasText: '总次数必须大于已安排的 5 次'}).waitFor();
+    await sheet().getByLabel('共提醒几次').fill('6');
+    await sheet().getByRole('button', {name: '预览计划'}).click();
+    await sheet().getByText('确认修改').waitFor();
+    await sheet().getByRole('button', {name: '关闭'}).click();
+    await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
+
+test('an emptied last page falls back to the new last page', async () => {
+  const asked = [];
+  let total = 101;
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd !== 'get_reminders') return reply;
+    asked.push(args.offset);
+    const items = args.offset >= total ? [] : [{id: `r-${args.offset}`, title: `提醒 ${args.offset}`, status: 'queued'}];
+    return {ok: true, value: {items, total, next: args.offset + 50 < total ? args.offset + 50 : null}};
+  });
+  try {
+    await open();
+    await tab('待处理').click();
+    await page().locator('.reminder-row', {hasText: '提醒 0'}).waitFor();
+    await page().getByRole('button', {name: '下一页'}).click();
+    await page().locator('.reminder-row', {hasText: '提醒 50'}).waitFor();
+    await page().getByRole('button', {name: '下一页'}).click();
+    await page().locator('.reminder-row', {hasText: '提醒 100'}).waitFor();
+    // The last page empties (handled elsewhere): the next load falls back.
+    total = 60;
+    await page().locator('.reminder-row', {hasText: '提醒 50'}).waitFor({timeout: 8000});
+    assert.deepEqual(asked.slice(asked.lastIndexOf(100) - 0, asked.lastIndexOf(100) + 2), [100, 50]);
+    await page().locator('.reminder-paging', {hasText: '51–51 / 60'}).waitFor();
+  } finally {
+    live.h.answerWith(null);
+  }
+  await tab('提醒计划').click();
+});
+
+test('one sentence: the service\'s refusal, questions, a validation error and a draft to create', async () => {
+  await open();
+  await page().getByRole('button', {name: '一句话创建'}).click();
+  await sheet().getByLabel('告诉 TOVU 你的安排').fill('每天早上9点提醒整理资料');
+  await sheet().getByRole('button', {name: '生成提醒计划'}).click();
+  await sheet().getByRole('alert').waitFor();  // no AI draft here: the service's fixed refusal
+  const draftCalls = () => live.h.calls.filter((c) => c.cmd === 'preview_reminders_from_text');
+  const firstId = draftCalls().at(-1).args.batch_id;
+  assert.equal(draftCalls().at(-1).args.timezone, ZONE);
+
+  let answer = {questions: ['从哪天开始？']};
+  live.h.answerWith((cmd, args, reply) => (cmd === 'preview_reminders_from_text' ? {ok: true, value: answer} : reply));
+  try {
+    await sheet().getByRole('button', {name: '生成提醒计划'}).click();
+    await sheet().getByText('从哪天开始？').waitFor();
+    assert.equal(await sheet().getByRole('button', {name: '补充并重新生成'}).isDisabled(), true);
+    await sheet().getByLabel('补充信息').fill('明天');
+    answer = {validation_error: '请填写标题和 1 到 1000 字的提醒内容'};
+    await sheet().getByRole('button', {name: '补充并重新生成'}).click();
+    await sheet().getByRole('alert').filter({hasText: '请填写标题和 1 到 1000 字的提醒内容'}).waitFor();
+    const at = new Date(Date.now() + 86400000).toISOString();
+    const plan = {key: 'ai-1', title: '整理资料', text: '整理资料', schedule: {kind: 'once', at}};
+    answer = {batch: {version: 1, batch_id: firstId, plans: [plan]}, preview: [{plan, next_at: Date.parse(at)}], questions: []};
+    await sheet().getByRole('button', {name: '补充并重新生成'}).click();
+    await sheet().getByText('只提醒一次').waitFor();
+    assert.deepEqual(draftCalls().slice(-3).map((c) => [c.args.batch_id, c.args.clarification]),
+      [[firstId, ''], [firstId, '明天'], [firstId, '明天']]);
+  } finally {
+    live.h.answerWith(null);
+  }
+  await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
+  await page().locator('.reminder-row', {hasText: '整理资料'}).waitFor();
+});

@@ -1,0 +1,150 @@
+// The interruption settings against a live service: the temporary mute by
+// the page's clock, the switches, quiet hours, the ICS subscription saved
+// and cleared (and fixed by the environment, on a recorded snapshot), the
+// merge window's bounds.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage, reread, start, until} from './harness.mjs';
+
+const live = livePage();
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const settings = async () => (await snapshot()).settings;
+const open = async () => {
+  await reread(live.h);
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="settings"]').click();
+  await page().locator('.settings-nav-entry[data-section="quiet"]').click();
+  await page().locator('.quiet-settings').waitFor();
+};
+const toast = (text) => page().locator('.feedback-toast', {hasText: text}).waitFor();
+
+test('"直到今天结束" at 23:30 mutes until the coming midnight and can be cancelled', async () => {
+  // 23:30 today in the browser's time zone.
+  const at = await page().evaluate(() => { const d = new Date(); d.setHours(23, 30, 0, 0); return d.getTime(); });
+  await page().clock.setFixedTime(at);
+  await open();
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-quiet.png`});
+  await page().getByRole('button', {name: '直到今天结束'}).click();
+  await toast('已临时静音至今天结束');
+  const saved = await settings();
+  assert.equal(saved.muted_until - at, 30 * 60000);
+  assert.equal(saved.muted, false);
+  await page().getByText('暂缓至 00:00').waitFor();
+  await page().getByRole('button', {name: '取消临时静音'}).click();
+  await toast('已取消临时静音');
+  assert.equal((await settings()).muted_until, null);
+  await page().getByRole('button', {name: '30 分钟'}).click();
+  await toast('已临时静音 30 分钟');
+  assert.equal((await settings()).muted_until - at, 1800000);
+  await page().getByRole('button', {name: '取消临时静音'}).click();
+  await toast('已取消临时静音');
+});
+
+test('mute and each switch save their own key; quiet hours are saved as a pair', async () => {
+  await open();
+  const mute = page().getByRole('switch', {name: '静音', exact: true});
+  await mute.click();
+  await until(async () => (await settings()).muted === true);
+  await mute.click();
+  await until(async () => (await settings()).muted === false);
+  const cases = [['会议期间暂缓播报', 'pause_during_meetings'], ['摄像头被其他应用占用时暂缓播报', 'pause_during_camera'],
+    ['定时勿扰', 'quiet_schedule_enabled']];
+  for (const [label, key] of cases) {
+    const was = (await settings())[key];
+    await page().getByRole('switch', {name: label}).click();
+    await until(async () => (await settings())[key] === !was);
+  }
+  // Not on this platform.
+  assert.equal(await page().getByRole('switch', {name: '跟随系统专注模式'}).count(), 0);
+  if (!(await settings()).quiet_schedule_enabled) await page().getByRole('switch', {name: '定时勿扰'}).click();
+  await page().getByLabel('勿扰开始').fill('22:15');
+  await page().getByLabel('勿扰结束').fill('06:45');
+  await page().getByRole('button', {name: '保存勿扰时段'}).click();
+  await toast('勿扰时段已保存');
+  const saved = await settings();
+  assert.deepEqual([saved.quiet_start, saved.quiet_end], ['22:15', '06:45']);
+});
+
+test('the ICS address is saved as a secret, shown by its host and cleared', async () => {
+  await open();
+  await page().locator('.calendar-link').click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  await sheet.getByRole('switch', {name: '读取系统日历'}).click();
+  await until(async () => (await settings()).calendar_enabled === true);
+  const field = sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
+  assert.equal(await field.getAttribute('type'), 'password');
+  assert.equal(await sheet.getByRole('button', {name: '保存日历订阅'}).isDisabled(), true);
+  await field.fill('  https://calendar.example.org/feed/abc.ics  ');
+  await sheet.getByRole('button', {name: '保存日历订阅'}).click();
+  await toast('日历订阅已保存');
+  assert.equal(await field.inputValue(), '');
+  const after = await snapshot();
+  assert.equal(after.secret_status.calendar_ics, true);
+  await until(async () => (await field.getAttribute('placeholder')) === (after.calendar_ics_host
+    ? `已配置（${after.calendar_ics_host}），输入新链接以替换` : '已配置订阅链接，输入新链接以替换'));
+  await sheet.getByRole('button', {name: '清除订阅'}).click();
+  await toast('日历订阅已清除');
+  assert.equal((await snapshot()).secret_status.calendar_ics, false);
+  // Closing with an address typed asks first.
+  await field.fill('webcal://x.example/y');
+  await sheet.getByRole('button', {name: '关闭'}).first().click();
+  await sheet.locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '放弃更改'}).click();
+  await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);
+});
+
+test('an address from the environment disables the field and offers no clearing', async () => {
+  const live7 = await snapshot();
+  assert.ok('secret_origins' in live7 && 'secret_status' in live7 && 'calendar_ics_host' in live7);
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value,
+    settings: {...reply.value.settings, calendar_enabled: true},
+    secret_status: {...reply.value.secret_status, calendar_ics: true},
+    secret_origins: {...reply.value.secret_origins, calendar_ics: 'process_env'}, calendar_ics_host: 'env.example'}} : reply));
+  try {
+    await open();
+    await page().locator('.calendar-link').click();
+    const sheet = page().locator('dialog.info-sheet[open]');
+    const field = sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
+    assert.equal(await field.isDisabled(), true);
+    await sheet.getByText('此日历订阅链接由环境变量 TOVU_CALENDAR_ICS_URL 提供。').waitFor();
+    assert.equal(await sheet.getByRole('button', {name: '清除订阅'}).count(), 0);
+    await sheet.getByRole('button', {name: '关闭'}).first().click();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
+
+test('the merge window accepts 0 and refuses 61', async () => {
+  await open();
+  await page().locator('.merge-window summary').click();
+  const field = page().getByLabel('普通消息合并等待（秒）');
+  const from = live.h.calls.length;
+  await field.fill('61');
+  await page().getByRole('button', {name: '保存合并等待时间'}).click();
+  assert.equal(await field.evaluate((input) => input.validity.rangeOverflow), true);
+  await field.fill('0');
+  await page().getByRole('button', {name: '保存合并等待时间'}).click();
+  await until(async () => (await settings()).merge_window_seconds === 0);
+  const sent = live.h.calls.slice(from).filter((c) => c.cmd === 'update_settings').map((c) => c.args.patch);
+  assert.deepEqual(sent, [{merge_window_seconds: 0}]);
+  await page().locator('.merge-window summary', {hasText: '0 秒'}).waitFor();
+});
+
+test('a service run with TOVU_CALENDAR_ICS_URL fixes the field to its address', async () => {
+  const fixed = await start({env: {TOVU_CALENDAR_ICS_URL: 'https://calendar.example.org/team/feed.ics'}});
+  try {
+    assert.equal((await fixed.saveSettings({calendar_enabled: true})).ok, true);
+    await fixed.open();
+    const snapshot = (await fixed.call('get_snapshot')).value;
+    assert.equal(snapshot.secret_origins.calendar_ics, 'process_env');
+    await fixed.page.locator('.nav-link[data-page="settings"]').click();
+    await fixed.page.locator('.settings-nav-entry[data-section="quiet"]').click();
+    await fixed.page.locator('.calendar-link').click();
+    const sheet = fixed.page.locator('dialog.info-sheet[open]');
+    assert.equal(await sheet.getByLabel('附加 ICS 日历订阅链接（选填）').isDisabled(), true);
+    await sheet.getByText('此日历订阅链接由环境变量 TOVU_CALENDAR_ICS_URL 提供。').waitFor();
+    assert.equal(await sheet.getByRole('button', {name: '清除订阅'}).count(), 0);
+  } finally {
+    await fixed.stop();
+  }
+});

@@ -1,0 +1,124 @@
+// The AI summary settings against a live service: an address moved to
+// another host without a key is refused, saved with a key bound to the new
+// address, two saves in a row on the returned revision, the leave guard,
+// and both configuration tests against page_host's loopback chat service.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage, until} from './harness.mjs';
+
+const live = livePage({fakes: ['chat']});
+const page = () => live.h.page;
+const snapshot = async () => (await live.h.call('get_snapshot')).value;
+const form = () => page().locator('.summary-form');
+const writes = (from) => live.h.calls.slice(from).filter((c) => c.cmd === 'update_settings' || c.cmd === 'save_secret_revision');
+const open = async () => {
+  await page().locator('.nav-link[data-page="history"]').click();
+  await page().locator('.nav-link[data-page="settings"]').click();
+  await page().locator('.settings-nav-entry[data-section="summary"]').click();
+  await form().waitFor();
+};
+const save = () => form().getByRole('button', {name: '保存设置'}).click();
+
+test('a new host needs a key; with one both are saved, the key bound to the new address', async () => {
+  await open();
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-summary.png`});
+  await form().getByLabel('模型', {exact: true}).fill('gpt-test');
+  await form().getByLabel('服务地址', {exact: true}).fill('http://127.0.0.1:9/v1');
+  const from = live.h.calls.length;
+  await save();
+  await form().getByText('更换服务地址后，请填写新地址对应的 API Key 再保存。').waitFor();
+  assert.deepEqual(writes(from), []);
+  await form().getByLabel('API Key', {exact: true}).fill('sk-loopback');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).waitFor();
+  const [settings, secret] = writes(from);
+  assert.equal(settings.args.patch.summary.base_url, 'http://127.0.0.1:9/v1');
+  assert.deepEqual([secret.args.name, secret.args.value, secret.args.expected_origin],
+    ['summary', 'sk-loopback', 'http://127.0.0.1:9/v1']);
+  const after = await snapshot();
+  assert.equal(after.settings.summary.model, 'gpt-test');
+  assert.equal(after.secret_status.summary, true);
+  assert.equal(await form().getByLabel('API Key', {exact: true}).inputValue(), '');
+  assert.equal(await form().getByLabel('API Key', {exact: true}).getAttribute('placeholder'), '已配置，留空保留现有密钥');
+});
+
+test('two saves in a row send the revision the first one returned; a path change keeps the key', async () => {
+  await open();
+  const from = live.h.calls.length;
+  await form().getByLabel('服务地址', {exact: true}).fill('http://127.0.0.1:9/v2');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).waitFor();
+  await form().getByLabel('摘要风格').selectOption('detailed');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
+  for (let i = 0; i < 100 && writes(from).filter((c) => c.reply).length < 2; i += 1) await new Promise((r) => setTimeout(r, 20));
+  const [first, second] = writes(from);
+  assert.equal(first.reply.ok, true);
+  assert.equal(second.reply.ok, true, JSON.stringify(second.reply));
+  assert.equal(second.args.expected_revision, first.args.expected_revision + 1);
+  assert.deepEqual(writes(from).map((c) => c.cmd), ['update_settings', 'update_settings']);
+  assert.equal((await snapshot()).settings.summary.style, 'detailed');
+});
+
+test('unsaved changes hold the section; the test runs on the saved configuration', async () => {
+  await open();
+  await form().getByLabel('模型', {exact: true}).fill('changed');
+  await form().getByText('更改未保存，测试仍使用已保存的配置。').waitFor();
+  await page().locator('.settings-nav-entry[data-section="general"]').click();
+  const question = page().locator('dialog.confirmation-dialog[open]');
+  assert.match(await question.innerText(), /离开后，本次对 AI 摘要设置的更改将丢失。/);
+  await question.getByRole('button', {name: '继续编辑'}).click();
+  live.h.answerWith((cmd, args, reply) => (cmd === 'test_connection' ? {ok: true, value: {ok: true}} : reply));
+  try {
+    const from = live.h.calls.length;
+    await form().getByRole('button', {name: '测试配置'}).click();
+    await page().locator('.feedback-toast', {hasText: '配置测试成功'}).waitFor();
+    assert.deepEqual(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').args, {kind: 'summary', source_id: null});
+  } finally {
+    live.h.answerWith(null);
+  }
+  // The saved address still points at a closed port: the service's own
+  // failure is shown, nothing reports success.
+  const from = live.h.calls.length;
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'test_connection' && c.reply));
+  assert.equal(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.ok, false);
+  await page().locator('.settings-nav-entry[data-section="general"]').click();
+  await question.getByRole('button', {name: '放弃更改'}).click();
+  await page().locator('.general-preferences').waitFor();
+});
+
+// What the service's summary test accepts: a summary naming its test record.
+const GOOD_SUMMARY = JSON.stringify({summary: '测试记录已收到。', source_ids: ['tovu-connection-test']});
+
+test('the saved configuration answers both tests against the loopback chat service', async () => {
+  const chat = live.h.fakes.chat;
+  await open();
+  await form().getByLabel('模型', {exact: true}).fill('loop-model');
+  await form().getByLabel('服务地址', {exact: true}).fill(chat);
+  await form().getByLabel('API Key', {exact: true}).fill('sk-live');
+  await form().getByRole('switch', {name: '启用故障回退模型'}).click();
+  await form().getByLabel('回退模型', {exact: true}).fill('loop-backup');
+  await save();
+  await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
+  await until(async () => (await snapshot()).settings.summary.fallback_model === 'loop-backup');
+
+  await live.h.fake('chat', {answer: {completion: GOOD_SUMMARY}});
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await page().locator('.feedback-toast', {hasText: '配置测试成功'}).waitFor();
+  await live.h.fake('chat', {answer: {completion: GOOD_SUMMARY}});
+  await form().getByRole('button', {name: '测试回退模型'}).click();
+  await page().locator('.feedback-toast', {hasText: '回退模型测试成功'}).waitFor();
+  const asked = await live.h.fake('chat', {requests: true});
+  assert.deepEqual(asked.map((r) => [r.method, r.target, r.authorization, JSON.parse(r.body).model]), [
+    ['POST', '/v1/chat/completions', 'Bearer sk-live', 'loop-model'],
+    ['POST', '/v1/chat/completions', 'Bearer sk-live', 'loop-backup']]);
+
+  // An answer that is not a summary of the test record fails the test.
+  await live.h.fake('chat', {answer: {completion: JSON.stringify({summary: '别的', source_ids: ['other']})}});
+  const from = live.h.calls.length;
+  await form().getByRole('button', {name: '测试配置'}).click();
+  await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'test_connection' && c.reply));
+  assert.equal(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.ok, false);
+  assert.equal(await page().locator('.feedback-toast', {hasText: '配置测试成功'}).count(), 0);
+});
