@@ -16,6 +16,7 @@ import {clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
+import {InboxView} from './inbox.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -311,6 +312,11 @@ function Body({page, navigation}) {
   const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed === false;
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;
+  }
+  if (page === 'inbox' || page === 'history') {
+    const section = navigation.route.section;
+    return html`<${InboxView} history=${page === 'history'} navigate=${navigation.navigate} section=${section}
+      initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
   }
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
