@@ -9,6 +9,7 @@ import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesVi
   mergeById, messagesQuery, nextSelection, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
+import {MessageDetail} from './message-detail.js';
 import {errorText, t} from './texts/i18n.js';
 import {jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
@@ -178,16 +179,6 @@ function RowContent({job, snapshot, view, history}) {
     ${wait && wait !== badge && html`<span class="message-row-hint">${wait}</span>`}`;
 }
 
-// Until the message detail lands, the pane beside the list shows the
-// selected message's title and text.
-function DetailPane({job, snapshot}) {
-  if (!job) return null;
-  return html`<article class="message-detail" data-job=${job.id}>
-    <h2 class="message-detail-title" tabindex="-1">${jobTitle(job, snapshot.sources ?? [])}</h2>
-    <p>${job.text || job.original_text}</p>
-  </article>`;
-}
-
 export function InboxView({history = false, navigate, section, initialId = null}) {
   const workspace = useWorkspace();
   const {snapshot, pending, perform, refresh, ready, confirm} = workspace;
@@ -261,6 +252,10 @@ export function InboxView({history = false, navigate, section, initialId = null}
       throw new Error(summary.line);
     }
   });
+
+  const actOne = (id, action) => perform(`job:${id}`, () => act(id, action));
+  const detailPane = detailJob && html`<${MessageDetail} key=${detailJob} id=${detailJob} job=${detail} history=${history}
+    paged=${paged} narrow=${narrow} onAction=${actOne} />`;
 
   const startBatch = (action) => {
     if (action !== 'delete') return runBatch(action);
@@ -355,10 +350,10 @@ export function InboxView({history = false, navigate, section, initialId = null}
         ${paged && list.next != null && html`<${Button} variant="outline" onClick=${list.loadMore}>${t('加载更多')}<//>`}
         ${paged && list.error && html`<p role="alert">${list.error} <${Button} variant="link" onClick=${list.reload}>${t('重试')}<//></p>`}
       </div>
-      ${!narrow && html`<div class="desktop-detail"><${DetailPane} job=${detail} snapshot=${snapshot} /></div>`}
+      ${!narrow && html`<div class="desktop-detail">${detailPane}</div>`}
     </div>`}
     ${narrow && html`<${InfoSheet} open=${sheetOpen && Boolean(detail)} title=${t('消息详情')}
       description=${t('查看原文、播放或标记处理。')} onClose=${() => setSheetOpen(false)}>
-      <div class="mobile-detail-sheet"><${DetailPane} job=${detail} snapshot=${snapshot} /></div><//>`}
+      <div class="mobile-detail-sheet">${detailPane}</div><//>`}
   </section>`;
 }

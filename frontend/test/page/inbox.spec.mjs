@@ -78,3 +78,24 @@ test('a batch of five with two deleted meanwhile reports both failures and unsel
   const acted = live.h.calls.filter((c) => c.cmd === 'job_action' && c.args.action === 'handled').map((c) => c.args.id);
   assert.deepEqual(acted, chosen);
 });
+
+test('marking the shown message handled under the pending filter selects the next row', async () => {
+  const {page} = live.h;
+  await page.getByRole('button', {name: '退出选择'}).click();
+  await page.getByRole('radio', {name: '待播'}).click();
+  const pendingPage = await live.h.call('get_messages', {query: {view: 'pending', archived: false, limit: 50}});
+  const order = pendingPage.value.items.slice(0, 3).map((job) => job.id);
+  await page.waitForFunction((first) => document.querySelector('.message-row-wrapper')?.dataset.job === first, order[0]);
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"] .message-row`).click();
+  await page.locator(`.message-detail[data-job="${order[1]}"]`).waitFor();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记已处理'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"]`).waitFor({state: 'detached'});
+  await page.locator(`.message-row-wrapper[data-job="${order[2]}"][data-current="true"]`).waitFor();
+  await page.locator(`.message-detail[data-job="${order[2]}"]`).waitFor();
+  // Under "all" the handled message stays where it is.
+  await page.getByRole('radio', {name: '全部'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[0]}"] .message-row`).click();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记已处理'}).click();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记未处理'}).waitFor();
+  await page.locator(`.message-row-wrapper[data-job="${order[0]}"][data-current="true"]`).waitFor();
+});
