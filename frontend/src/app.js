@@ -17,6 +17,7 @@ import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 import {InboxView} from './inbox.js';
+import {ConnectionsView} from './connections.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -318,6 +319,7 @@ function Body({page, navigation}) {
     return html`<${InboxView} history=${page === 'history'} navigate=${navigation.navigate} section=${section}
       initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
   }
+  if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>

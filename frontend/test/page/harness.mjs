@@ -82,11 +82,17 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
   const calls = [];  // what the page asked, in order
   let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
   let gate = null;     // while set, the page's snapshot reads wait for it
+  let refuse = null;   // (cmd, args) -> a reply given instead of asking the service
   await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
     calls.push(made);
     if (cmd === 'get_snapshot' && gate) await gate;
+    const refused = refuse?.(cmd, args);
+    if (refused) {
+      made.reply = refused;
+      return refused;
+    }
     const reply = await call(cmd, args);
     made.reply = reply;
     return rewrite ? rewrite(cmd, args, reply) : reply;
@@ -110,6 +116,10 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     // Changes the replies the page receives, for states the service here
     // cannot make; `calls` keeps the service's own replies. Null ends it.
     answerWith(fn) { rewrite = fn; },
+    // Answers the page's calls for which `fn` gives a reply without the
+    // service seeing them, for failures the service here cannot make. Null
+    // ends it.
+    refuseWith(fn) { refuse = fn; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
