@@ -18,6 +18,7 @@ import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
 import {InboxView} from './inbox.js';
 import {ConnectionsView} from './connections.js';
+import {WorkbenchView} from './workbench.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -320,6 +321,7 @@ function Body({page, navigation}) {
       initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
   }
   if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} />`;
+  if (page === 'workbench') return html`<${WorkbenchView} navigate=${navigation.navigate} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>

@@ -1,0 +1,75 @@
+// The workbench on agent entries laid over the live snapshot (the service
+// here has no agent client): a pending approval that ages into "check the
+// current status" on the view's own clock, the client filter, the away
+// summary, and a message link into the history.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+import {overlay} from './fixtures.mjs';
+
+const live = livePage({clock: true});
+
+async function show(patch) {
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: overlay(reply.value, patch)} : reply));
+  await live.h.emit('tovu:changed', {resource: 'agents'});
+  await live.h.page.clock.runFor(150);
+}
+const now = () => live.h.page.evaluate(() => Date.now());
+const entry = (over) => ({client: 'codex', project_id: 'abcdef0123', project: 'demo', session: 's-1', pending: false,
+  can_focus: false, job_id: null, status: null, delivery_mode: null, error: null, wait_reason: null, ...over});
+
+test('the live snapshot carries agent entries', async () => {
+  assert.ok(Array.isArray((await live.h.call('get_snapshot')).value.agents));
+});
+
+test('an empty workbench offers to connect a coding agent', async () => {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="workbench"]').click();
+  await page.locator('.work-empty', {hasText: '暂无助手动态'}).waitFor();
+  await page.getByRole('button', {name: '连接编程助手'}).click();
+  assert.equal(await page.getByRole('tab', {name: '编程助手'}).getAttribute('aria-selected'), 'true');
+  await page.locator('.nav-link[data-page="workbench"]').click();
+});
+
+test('a pending approval turns into "check the current status" after 15 minutes without a new snapshot', async () => {
+  const {page} = live.h;
+  const at = await now();
+  await show({agents: [entry({id: 'p', kind: 'permission', pending: true, occurred_at: at})], counts: {agent_pending: 1}});
+  const label = page.locator('.work-row[data-agent="p"] .work-label');
+  await label.filter({hasText: '请求授权'}).waitFor();
+  assert.equal(await page.locator('.work-count').textContent(), '1');
+  // Snapshot reads are held: the label ages on the view's own clock.
+  const release = live.h.holdSnapshots();
+  try {
+    await page.clock.runFor(15 * 60000 - 31000);
+    assert.equal(await label.textContent(), '请求授权');
+    await page.clock.runFor(31000 + 30000);
+    await label.filter({hasText: '请核对当前状态'}).waitFor();
+  } finally {
+    release();
+  }
+});
+
+test('the client filter, the away summary and the message link', async () => {
+  const {page} = live.h;
+  const at = await now();
+  await show({
+    agent_return: {returned_at: at - 60000, total: 3, pending: 1},
+    agents: [entry({id: 'p', kind: 'input', pending: true, occurred_at: at}),
+      entry({id: 'a', kind: 'finished', occurred_at: at - 1000, job_id: 'job-1', status: 'completed'}),
+      entry({id: 'b', kind: 'started', client: 'claude', occurred_at: at - 2000})],
+  });
+  await page.locator('.work-attention', {hasText: '离开期间有 3 条会话动态，其中还有 1 条待确认。'}).waitFor();
+  assert.equal(await page.locator('.work-row[data-agent="a"] .work-delivery').textContent(), '已播放');
+  const filter = page.getByRole('group', {name: '筛选客户端'});
+  await filter.getByRole('button', {name: 'Claude Code'}).click();
+  assert.deepEqual(await page.locator('.work-recent .work-row').evaluateAll((l) => l.map((r) => r.dataset.agent)), ['b']);
+  // The chosen client leaves the list: every recent entry shows again, without a filter.
+  await show({agents: [entry({id: 'a', kind: 'finished', occurred_at: at - 1000, job_id: 'job-1', status: 'completed'})]});
+  await page.locator('.work-attention', {hasText: '暂无待处理请求'}).waitFor();
+  assert.deepEqual(await page.locator('.work-recent .work-row').evaluateAll((l) => l.map((r) => r.dataset.agent)), ['a']);
+  assert.equal(await page.getByRole('group', {name: '筛选客户端'}).count(), 0);
+  await page.getByRole('button', {name: '查看 demo 的消息'}).click();
+  await page.locator('.inbox-view.history-view[data-section="job:job-1"]').waitFor();
+  live.h.answerWith(null);
+});
