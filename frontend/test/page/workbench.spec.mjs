@@ -4,6 +4,8 @@
 // summary, and a message link into the history.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {join} from 'node:path';
 import {livePage} from './harness.mjs';
 import {overlay} from './fixtures.mjs';
 
@@ -29,6 +31,20 @@ test('an empty workbench offers to connect a coding agent', async () => {
   await page.getByRole('button', {name: '连接编程助手'}).click();
   assert.equal(await page.getByRole('tab', {name: '编程助手'}).getAttribute('aria-selected'), 'true');
   await page.locator('.nav-link[data-page="workbench"]').click();
+});
+
+const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
+
+test('an agent hook event shows in the workbench within a second', async () => {
+  const {page} = live.h;
+  const hook = (payload) => execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', live.h.data, 'hook', 'claude'],
+    {input: JSON.stringify(payload)}).toString();
+  assert.equal(hook({hook_event_name: 'Stop', session_id: 'live-1', turn_id: 't1', cwd: '/w/site'}), '{}\n');
+  const started = Date.now();
+  await page.locator('.work-recent .work-row[data-kind="finished"]', {hasText: 'site'}).waitFor({timeout: 1000});
+  assert.ok(Date.now() - started <= 1000);
+  const [made] = (await live.h.call('get_snapshot')).value.agents;
+  assert.equal(await page.locator(`.work-row[data-agent="${made.id}"] .work-label`).textContent(), '本轮已结束');
 });
 
 test('a pending approval turns into "check the current status" after 15 minutes without a new snapshot', async () => {
