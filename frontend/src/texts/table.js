@@ -456,4 +456,12 @@ export const TEXTS = [
   ['筛选客户端', 'Filter clients'],
   ['管理项目提醒', 'Manage project alerts'],
   ['仅显示最近 100 条，待处理请求优先', 'Showing 100 items, pending requests first'],
+  // The reading panes
+  ['时间未提供', 'Time not provided'],
+  ['{0}（时间格式待核对）', '{0} (check timestamp format)'],
+  ['{0}（时区未提供）', '{0} (time zone not provided)'],
+  ['正在翻译正文', 'Translating the body'],
+  ['已完成 {0}/{1} 段；表示完成段落比例，不是剩余时间。', '{0}/{1} parts complete; this is the fraction of completed parts, not remaining time.'],
+  ['全文翻译尚未完成', 'Full translation is incomplete'],
+  ['发件人：', 'From: '],
 ];
