@@ -9,6 +9,7 @@ import {useModal} from './kit/dialogs.js';
 import {Switch} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {safeStore} from './routes.js';
+import {AgentsPanel} from './agents-panel.js';
 import {RequestSourceEditor} from './source-editor.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
@@ -105,7 +106,7 @@ export function ConnectionsView({section, onBlockingChange}) {
   };
   useEffect(() => onBlockingChange?.(Boolean(editing || token)), [editing, token]);
   const base = apiBase(snapshot);
-  const panel = (kind) => (EMPTY[kind]
+  const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : EMPTY[kind]
     ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({source: null})}
         onEdit=${(source) => setEditing({source})} onToken=${setToken} />`
     : html`<div class="connection-empty"><p class="hint">${t('这一页即将开放。')}</p></div>`);

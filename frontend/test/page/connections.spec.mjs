@@ -25,7 +25,7 @@ test('a request source is created once, shows its token with a ready request, is
     return {ok: false, error: 'action_failed: Action failed; inspect redacted service diagnostics'};
   });
   await editor.getByRole('button', {name: '保存'}).click();
-  await page.locator('.toast, [role="alert"]').first().waitFor();
+  await page.locator('.toast:visible, [role="alert"]:visible').first().waitFor();
   assert.equal(await editor.isVisible(), true);
   await editor.getByRole('button', {name: '保存'}).click();
   const dialog = page.locator('.token-dialog');
@@ -65,4 +65,18 @@ test('the chosen tab is remembered', async () => {
   await page.locator('.nav-link[data-page="inbox"]').click();
   await page.locator('.nav-link[data-page="connections"]').click();
   assert.equal(await page.getByRole('tab', {name: '短信'}).getAttribute('aria-selected'), 'true');
+});
+
+test('the coding agents tab says when a hook client last reported', async () => {
+  const {page} = live.h;
+  await page.getByRole('tab', {name: '编程助手'}).click();
+  const claude = page.locator('.agent-row[data-client="claude"]');
+  await page.locator('.agent-status', {hasText: '尚未收到助手消息'}).waitFor();
+  // The setup commands are not in this build: the panel says so.
+  await page.locator('.agent-connections [role="alert"]', {hasText: '无法更新配置。请重新检测，或复制指令给 AI。'}).waitFor();
+  assert.equal(await claude.locator('small').count(), 0);
+  assert.equal(live.h.agentHook('claude', {hook_event_name: 'Stop', session_id: 'tab-1', turn_id: 't1', cwd: '/w/site'}), '{}\n');
+  await claude.locator('small', {hasText: /^最近收到 /}).waitFor({timeout: 1000});
+  await page.locator('.agent-status', {hasText: /^最近收到 /}).waitFor();
+  assert.equal(await page.locator('.agent-row[data-client="codex"] small').count(), 0);
 });

@@ -142,6 +142,12 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
       if (!saved.ok) throw new Error(saved.error);
       await page.goto(url);
     },
+    // One coding-agent hook payload through the command-line tool, as an
+    // agent client hands it over; gives the tool's output.
+    agentHook(client, payload) {
+      return execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', data, 'hook', client],
+        {input: JSON.stringify(payload)}).toString();
+    },
     async cspViolations() { return page.evaluate(() => window.__cspViolations); },
     async stop() {
       await browser.close();

@@ -4,8 +4,6 @@
 // summary, and a message link into the history.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {execFileSync} from 'node:child_process';
-import {join} from 'node:path';
 import {livePage} from './harness.mjs';
 import {overlay} from './fixtures.mjs';
 
@@ -33,13 +31,9 @@ test('an empty workbench offers to connect a coding agent', async () => {
   await page.locator('.nav-link[data-page="workbench"]').click();
 });
 
-const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
-
 test('an agent hook event shows in the workbench within a second', async () => {
   const {page} = live.h;
-  const hook = (payload) => execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', live.h.data, 'hook', 'claude'],
-    {input: JSON.stringify(payload)}).toString();
-  assert.equal(hook({hook_event_name: 'Stop', session_id: 'live-1', turn_id: 't1', cwd: '/w/site'}), '{}\n');
+  assert.equal(live.h.agentHook('claude', {hook_event_name: 'Stop', session_id: 'live-1', turn_id: 't1', cwd: '/w/site'}), '{}\n');
   const started = Date.now();
   await page.locator('.work-recent .work-row[data-kind="finished"]', {hasText: 'site'}).waitFor({timeout: 1000});
   assert.ok(Date.now() - started <= 1000);
