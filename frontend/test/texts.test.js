@@ -86,8 +86,9 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(translateMessage('Playing'), '播放中');  // two rows say "Playing": the later one wins
   assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
   assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
+  // The service's refusal reads in the page's language.
   assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),
-    'action_failed: Action failed; inspect redacted service diagnostics');
+    '操作未完成，请查看已脱敏的服务诊断。');
   assert.equal(errorText({}), '操作没有完成，请稍后重试。');
   assert.equal(errorText(new Error('outcome_unknown')), '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。');
 });

@@ -483,4 +483,6 @@ export const TEXTS = [
   ['重新检测', 'Check again'],
   ['接入状态', 'Connection status'],
   ['尚未收到助手消息', 'No agent messages yet'],
+  // The service's refusal of an action
+  ['操作未完成，请查看已脱敏的服务诊断。', 'action_failed: Action failed; inspect redacted service diagnostics'],
 ];

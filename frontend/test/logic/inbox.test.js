@@ -164,8 +164,12 @@ test('a batch line counts both outcomes and keeps the failures selected', () => 
   assert.equal(got.line, '归档：3 条成功，4 条失败。失败记录仍被选中，可检查后重试。');
   assert.deepEqual(got.failures, ['B: 记录已删除', '记录: 记录已删除', 'F: x']);
   assert.equal(batchSummary('handled', [{id: 'a'}]).line, '标记已处理：1 条成功，0 条失败。');
+  // The service's refusal reads in the page's language.
+  const refused = [{id: 'r', title: 'R', error: 'action_failed: Action failed; inspect redacted service diagnostics'}];
+  assert.deepEqual(batchSummary('skip', refused).failures, ['R: 操作未完成，请查看已脱敏的服务诊断。']);
   setLanguage('en');
   try {
+    assert.deepEqual(batchSummary('skip', refused).failures, ['R: action_failed: Action failed; inspect redacted service diagnostics']);
     assert.equal(batchSummary('delete', [{id: 'a'}, {id: 'b', error: 'x'}]).line,
       'Delete: succeeded 1, failed 1. Failed records remain selected. Review them and retry.');
   } finally {
