@@ -11,7 +11,7 @@ import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {MessageDetail} from './message-detail.js';
 import {errorText, t} from './texts/i18n.js';
-import {jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {clockTime, jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -179,6 +179,31 @@ function RowContent({job, snapshot, view, history}) {
     ${wait && wait !== badge && html`<span class="message-row-hint">${wait}</span>`}`;
 }
 
+const SHOWN_PLAYBACK = new Set(['playing', 'paused', 'synthesizing']);
+
+// The narrow sheet's tools: the mute toggle and, while something plays, the
+// playback strip.
+function SheetTools({items}) {
+  const {snapshot, perform, pending} = useWorkspace();
+  const muted = Boolean(snapshot.settings?.muted || snapshot.settings?.muted_until);
+  const playback = snapshot.playback ?? {};
+  const playing = [...items, ...(snapshot.jobs ?? [])].find((job) => job.id === playback.job_id);
+  const player = (action) => perform('player', () => desktopApi.player(action));
+  return html`<div class="sheet-tools">
+    <${Button} variant="outline" size="sm" disabled=${pending.has('mute')}
+      onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}<//>
+    ${SHOWN_PLAYBACK.has(playback.status) && html`<div class="detail-playback">
+      <span>${playback.status === 'synthesizing' ? t('正在生成语音…')
+        : `${playback.status === 'paused' ? t('已暂停') : t('正在播放')} ${clockTime(playback.elapsed_ms)}`}</span>
+      ${playing && html`<strong>${jobTitle(playing, snapshot.sources ?? [])}</strong>`}
+      <${Button} variant="ghost" size="sm" disabled=${pending.has('player')}
+        onClick=${() => player(playback.status === 'paused' ? 'resume' : 'pause')}>
+        ${playback.status === 'paused' ? t('继续播放') : t('暂停播放')}<//>
+      <${Button} variant="ghost" size="sm" disabled=${pending.has('player')} onClick=${() => player('stop')}>${t('停止播放')}<//>
+    </div>`}
+  </div>`;
+}
+
 export function InboxView({history = false, navigate, section, initialId = null}) {
   const workspace = useWorkspace();
   const {snapshot, pending, perform, refresh, ready, confirm} = workspace;
@@ -274,9 +299,18 @@ export function InboxView({history = false, navigate, section, initialId = null}
   const toggle = (id) => setSelected({key, ids: chosen.includes(id) ? chosen.filter((x) => x !== id) : [...chosen, id]});
   const allChosen = items.length > 0 && items.every((job) => chosen.includes(job.id));
   const someChosen = !allChosen && items.some((job) => chosen.includes(job.id));
+  const opener = useRef(null);  // the element that opened the sheet, focused again when it closes
   const open = (id) => {
     setSelectedId(id);
-    if (narrow) setSheetOpen(true);
+    if (narrow) {
+      opener.current = document.activeElement;
+      setSheetOpen(true);
+    }
+  };
+  const closeSheet = () => {
+    setSheetOpen(false);
+    const back = opener.current;
+    if (back?.isConnected) setTimeout(() => back.focus(), 0);
   };
 
   const empty = emptyState(view, snapshot.sources);
@@ -353,7 +387,7 @@ export function InboxView({history = false, navigate, section, initialId = null}
       ${!narrow && html`<div class="desktop-detail">${detailPane}</div>`}
     </div>`}
     ${narrow && html`<${InfoSheet} open=${sheetOpen && Boolean(detail)} title=${t('消息详情')}
-      description=${t('查看原文、播放或标记处理。')} onClose=${() => setSheetOpen(false)}>
-      <div class="mobile-detail-sheet">${detailPane}</div><//>`}
+      description=${t('查看原文、播放或标记处理。')} onClose=${closeSheet}>
+      <${SheetTools} items=${items} /><div class="mobile-detail-sheet">${detailPane}</div><//>`}
   </section>`;
 }

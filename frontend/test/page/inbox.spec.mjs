@@ -99,3 +99,23 @@ test('marking the shown message handled under the pending filter selects the nex
   await page.locator('.detail-actions').getByRole('button', {name: '标记未处理'}).waitFor();
   await page.locator(`.message-row-wrapper[data-job="${order[0]}"][data-current="true"]`).waitFor();
 });
+
+test('in a narrow window the message opens in a sheet that gives focus back to its row', async () => {
+  const {page} = live.h;
+  await page.setViewportSize({width: 900, height: 760});
+  try {
+    await page.locator('.inbox-view .desktop-detail').waitFor({state: 'detached'});
+    const row = page.locator('.message-row-wrapper').first();
+    const id = await row.getAttribute('data-job');
+    await row.locator('.message-row').click();
+    const sheet = page.getByRole('dialog', {name: '消息详情'});
+    await sheet.waitFor();
+    await sheet.locator(`.message-detail[data-job="${id}"]`).waitFor();
+    assert.equal(await sheet.getByRole('button', {name: '静音'}).count(), 1);
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, id);
+  } finally {
+    await page.setViewportSize({width: 1100, height: 760});
+  }
+});
