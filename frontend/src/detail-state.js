@@ -101,6 +101,15 @@ export function playButton({job, events = [], sources = [], playback = {}, prese
   return {action, label, disabled, tooltip: blockedBySender ? t('此应用仅播报发件人，不朗读正文。') : ''};
 }
 
+// Whether "play the received text" is offered (kind `event` only) and
+// whether it is disabled.
+export function playOriginal({job, events = [], sources = [], playback = {}, presenceLocked = false, busy = false}) {
+  if (job?.kind !== 'event') return null;
+  const received = job.original_available ?? Boolean(String(job.original_text ?? '').trim());
+  return {disabled: senderOnly(job, events, sources) || busy || Boolean(playback?.job_id) || presenceLocked || !received ||
+    ['playing', 'synthesizing'].includes(job.status)};
+}
+
 // The label over the spoken text.
 export function spokenLabel(job) {
   const mode = job?.summary_mode;

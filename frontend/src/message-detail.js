@@ -4,7 +4,7 @@
 // service offers paged listing, else reads the snapshot.
 import {html, useCallback, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {isFinished, playButton, playbackRecord, processingState, spokenLabel} from './detail-state.js';
+import {isFinished, playButton, playOriginal, playbackRecord, processingState, spokenLabel} from './detail-state.js';
 import {mergeById} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
@@ -82,6 +82,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
   const members = (job.event_ids ?? []).length;
   const record = playbackRecord(job.playback_history);
   const play = playButton({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
+  const original = playOriginal({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
   const speechParts = job.speech?.parts ?? [];
   const canRetry = job.status === 'failed' || (job.status === 'interrupted' && speechParts.length > 0) || processing?.canRetry;
   const run = (action) => onAction(job.id, action);
@@ -116,6 +117,8 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
           ? html`<${Button} disabled=${true}>${t('正在整理')}<span class="spinner" aria-hidden="true"></span><//>`
           : !(narrow && playback.job_id === job.id) && html`<${Button} disabled=${play.disabled} title=${play.tooltip || undefined}
               onClick=${() => run(play.action)}>${play.label}<//>`}
+      ${original && html`<${Button} variant="outline" disabled=${original.disabled} onClick=${() => run('play_original')}>
+        ${t('播放原文')}<//>`}
       <${Button} variant="outline" disabled=${busy} onClick=${() => run(job.handled ? 'unhandled' : 'handled')}>
         ${job.handled ? t('标记未处理') : t('标记已处理')}<//>
       ${!finished && html`<${Button} variant="outline" disabled=${busy} onClick=${() => run('skip')}>${t('跳过')}<//>`}

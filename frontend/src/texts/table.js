@@ -485,4 +485,5 @@ export const TEXTS = [
   ['尚未收到助手消息', 'No agent messages yet'],
   // The service's refusal of an action
   ['操作未完成，请查看已脱敏的服务诊断。', 'action_failed: Action failed; inspect redacted service diagnostics'],
+  ['播放原文', 'Play original'],
 ];

@@ -3,7 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
-import {detailError, playButton, playbackRecord, processingState, senderOnly, spokenLabel} from '../../src/detail-state.js';
+import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel} from '../../src/detail-state.js';
 
 const NOW = Date.parse('2026-05-01T12:00:00Z');
 
@@ -77,6 +77,23 @@ test('the play button', () => {
   }
   assert.equal(senderOnly({source_id: 'x'}, [{source_id: 'n'}], [notify]), true);
   assert.equal(senderOnly({source_id: 'x'}, [], [notify, {id: 'x', kind: 'notification', config: {}}]), false);
+});
+
+test('playing the received text: events only, and only with a received text', () => {
+  const event = {id: 'j', kind: 'event', status: 'queued', original_available: true};
+  const cases = [
+    [{job: {...event, kind: 'speak'}}, null],
+    [{job: event}, {disabled: false}],
+    [{job: {...event, original_available: false, original_text: 'kept'}}, {disabled: true}],
+    // Without the availability flag, a non-blank received text counts.
+    [{job: {id: 'j', kind: 'event', status: 'queued', original_text: 'kept'}}, {disabled: false}],
+    [{job: {id: 'j', kind: 'event', status: 'queued', original_text: '  '}}, {disabled: true}],
+    [{job: {...event, status: 'synthesizing'}}, {disabled: true}],
+    [{job: event, playback: {job_id: 'other'}}, {disabled: true}],
+    [{job: event, presenceLocked: true}, {disabled: true}],
+    [{job: {...event, source_id: 'n'}, sources: [{id: 'n', kind: 'notification', config: {sender_only: true}}]}, {disabled: true}],
+  ];
+  for (const [input, expected] of cases) assert.deepEqual(playOriginal(input), expected, JSON.stringify(input));
 });
 
 test('the spoken label and the playback record', () => {
