@@ -3,10 +3,10 @@
 // ready-made request, and the tab remembered between visits.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {TAB_KEY, apiBase, openingTab, sourceBadges, sourceStateLine, speakExample} from './connections-state.js';
+import {TAB_KEY, apiBase, notificationAccess, openingTab, sourceBadges, sourceStateLine, speakExample} from './connections-state.js';
 import {Button} from './kit/button.js';
 import {useModal} from './kit/dialogs.js';
-import {Switch} from './kit/switch.js';
+import {PreferenceRow, Switch} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {safeStore} from './routes.js';
 import {AgentsPanel} from './agents-panel.js';
@@ -78,10 +78,29 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
   </li>`;
 }
 
+// The notification tab's head: the reception switch and, when reading is
+// limited or unavailable, what the system allows.
+function NotificationAccess({snapshot}) {
+  const {saveSettings, perform, pending} = useWorkspace();
+  const access = notificationAccess(snapshot.diagnostics?.notification_access);
+  return html`<div>
+    <${PreferenceRow} label=${t('接收系统通知')} checked=${Boolean(snapshot.settings?.notifications_enabled)}
+      description=${t('仅采集下面启用的应用。系统能力不足时明确标记，不保证覆盖所有通知。')}
+      disabled=${pending.has('settings')} onChange=${(on) => saveSettings({notifications_enabled: on})} />
+    ${access && html`<div class="notification-access-alert" role="status">
+      <strong>${access.title}</strong><p>${access.text}</p>
+      ${access.settings && html`<${Button} variant="outline" size="sm" class="notification-permission-action"
+        disabled=${pending.has('notification-settings')}
+        onClick=${() => perform('notification-settings', () => desktopApi.presence('open_full_disk_settings'))}>${t('打开系统设置')}<//>`}
+    </div>`}
+  </div>`;
+}
+
 function SourceTab({kind, snapshot, onAdd, onEdit, onToken}) {
   const sources = (snapshot.sources ?? []).filter((source) => source.kind === kind);
   const [noun, hint] = EMPTY[kind];
   return html`<div>
+    ${kind === 'notification' && html`<${NotificationAccess} snapshot=${snapshot} />`}
     <div class="source-toolbar">
       <p class="source-description">${t(DESCRIPTIONS[kind])}</p>
       ${kind === 'webhook' && sources.length > 0 && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}

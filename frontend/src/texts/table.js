@@ -486,4 +486,7 @@ export const TEXTS = [
   // The service's refusal of an action
   ['操作未完成，请查看已脱敏的服务诊断。', 'action_failed: Action failed; inspect redacted service diagnostics'],
   ['播放原文', 'Play original'],
+  ['接收系统通知', 'Receive system notifications'],
+  ['仅采集下面启用的应用。系统能力不足时明确标记，不保证覆盖所有通知。', 'Only the apps enabled below are collected. Limited system access is marked clearly; not every notification is guaranteed.'],
+  ['打开系统设置', 'Open System Settings'],
 ];

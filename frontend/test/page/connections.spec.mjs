@@ -80,3 +80,16 @@ test('the coding agents tab says when a hook client last reported', async () => 
   await page.locator('.agent-status', {hasText: /^最近收到 /}).waitFor();
   assert.equal(await page.locator('.agent-row[data-client="codex"] small').count(), 0);
 });
+
+test('the notification switch saves reception, and the access the system reports is shown', async () => {
+  const {page} = live.h;
+  await page.getByRole('tab', {name: '系统通知'}).click();
+  const before = (await live.h.call('get_snapshot')).value;
+  const row = page.locator('.preference-row', {hasText: '接收系统通知'});
+  await row.getByRole('switch').click();
+  await row.locator(`[role="switch"][aria-checked="${before.settings.notifications_enabled ? 'false' : 'true'}"]`).waitFor();
+  assert.equal((await live.h.call('get_snapshot')).value.settings.notifications_enabled, !before.settings.notifications_enabled);
+  const access = before.diagnostics.notification_access;
+  const limited = !(access?.available && access?.database !== false);
+  assert.equal(await page.locator('.notification-access-alert:visible').count(), limited ? 1 : 0, JSON.stringify(access));
+});
