@@ -6,8 +6,10 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {CheckNotice} from './check-notice.js';
-import {idleTitle, isLocked, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel,
-  queueCounts} from './frame-state.js';
+import {idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerAccepts, playerState, presenceHint,
+  presenceLabel, queueCounts} from './frame-state.js';
+import {DateTimeField} from './kit/datetime.js';
+import {Button} from './kit/button.js';
 import {ConfirmationDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
@@ -174,10 +176,9 @@ function TopBar({page, openSpeak, requestLeave}) {
       ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy}
         onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}</button>`}
       ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" onClick=${openSpeak}>${t('说一句话')}</button>`}
-      ${!locked && snapshot.history_lock?.enabled && html`<${Tooltip} text=${t('锁定客户端')} side="bottom">
-        <button type="button" class="lock-button" aria-label=${t('锁定客户端')}
-          disabled=${pending.has('history-lock') || pending.has('summary-save')} onClick=${lock}><${LockIcon} /></button>
-      </${Tooltip}>`}
+      ${!locked && snapshot.history_lock?.enabled && html`<${Button} variant="ghost" size="icon" class="lock-button"
+        label=${t('锁定客户端')} disabled=${pending.has('history-lock') || pending.has('summary-save')} onClick=${lock}>
+        <${LockIcon} /><//>`}
       <${MuteToggle} />
     </div>
   </header>`;
@@ -208,9 +209,8 @@ function PlayerBar({navigate}) {
   const progress = active && playback.duration_ms ? Math.min(100, (playback.elapsed_ms * 100) / playback.duration_ms) : 0;
   const act = (action) => perform('player', () => desktopApi.player(action));
   return html`<section class="player-bar" aria-label=${t('播放控制')}>
-    <button type="button" class="player-toggle" disabled=${!active || busy} aria-busy=${busy}
-      onClick=${() => act(playing ? 'pause' : 'resume')}>
-      ${busy ? html`<span class="spinner" aria-hidden="true"></span>` : ''}${playing ? t('暂停播放') : t('继续播放')}</button>
+    <${Button} variant="outline" class="player-toggle" disabled=${!active} busy=${busy}
+      onClick=${() => act(playing ? 'pause' : 'resume')}>${playing ? t('暂停播放') : t('继续播放')}<//>
     <div class="player-text">
       <div class="player-title">
         ${playing && html`<span class="voice-meter" aria-hidden="true">${[0, 1, 2, 3, 4].map(() => html`<i></i>`)}</span>`}
@@ -344,9 +344,7 @@ function PickerDialog({jobId, token, perform, busy}) {
   const [openedAt] = useState(() => Date.now());
   const [value, setValue] = useState(() => localInputValue(openedAt + 30 * 60000));
   const chosen = new Date(value).getTime();
-  useEffect(() => {
-    if (dialog.current && !dialog.current.open) dialog.current.showModal();
-  }, []);
+  useModal(dialog, true);
   const send = (answer) => perform('caption-time', () => desktopApi.job(jobId, `caption-time:${token}:${answer}`));
   const cancel = (event) => {
     event?.preventDefault();
@@ -359,8 +357,8 @@ function PickerDialog({jobId, token, perform, busy}) {
   return html`<dialog ref=${dialog} class="remind-later" aria-labelledby="remind-later-title" onCancel=${cancel}>
     <form onSubmit=${submit}>
       <h2 id="remind-later-title">${t('稍后提醒我')}</h2>
-      <label for="remind-later-at">${t('指定日期和时间')}</label>
-      <input id="remind-later-at" type="datetime-local" value=${value} onInput=${(e) => setValue(e.currentTarget.value)} />
+      <${DateTimeField} label=${t('指定日期和时间')} value=${value} onChange=${setValue}
+        min=${localInputValue(openedAt).slice(0, 10)} max=${localInputValue(openedAt + PICKER_RANGE_MS).slice(0, 10)} />
       <div class="dialog-actions">
         <button type="button" disabled=${busy} onClick=${cancel}>${t('取消')}</button>
         <button type="submit" class="primary" disabled=${busy || !pickerAccepts(chosen, openedAt)}>${t('确定')}</button>

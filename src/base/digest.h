@@ -21,6 +21,22 @@ Sha256 sha256(std::string_view bytes);
 std::string sha256_hex(std::string_view bytes);
 std::string hex_lower(std::span<const std::uint8_t> bytes);
 
+// SHA-256 over bytes given in pieces (a file read in chunks).
+class Sha256Stream {
+ public:
+  Sha256Stream();
+  ~Sha256Stream();
+  Sha256Stream(const Sha256Stream&) = delete;
+  Sha256Stream& operator=(const Sha256Stream&) = delete;
+
+  void update(std::string_view bytes);
+  // The digest of everything given so far; the stream is then spent.
+  Sha256 finish();
+
+ private:
+  void* context_;
+};
+
 // HMAC-SHA-256 (RFC 2104) of `bytes` under `key`, as 64 lower-case hex digits.
 Sha256 hmac_sha256(std::string_view key, std::string_view bytes);
 std::string hmac_sha256_hex(std::string_view key, std::string_view bytes);

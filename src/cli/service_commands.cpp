@@ -5,19 +5,24 @@
 
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
+#include "base/text/utf8.h"
 #include "cli/watch.h"
 #include "platform/deployment/deployment.h"
 #include "platform/package/package.h"
 #include "storage/paths.h"
+#include "storage/recovery/backup.h"
+#include "storage/recovery/ledgers.h"
+#include "storage/recovery/offline.h"
 
 namespace tovu::cli {
 namespace asio = boost::asio;
 
 namespace {
 
-// Installation and offline maintenance run in later builds; until then
-// they stop here, after every check of their own options.
+// Installation runs in a later build; until then it stops here, after
+// every check of its own options.
 constexpr const char* kUnavailable = "Service maintenance command unavailable in this build";
+constexpr const char* kCannotEncodeRecovery = "Cannot encode recovery result";
 
 bool one_of(std::string_view action, std::span<const std::string_view> names) {
   for (std::string_view name : names) {
@@ -52,6 +57,36 @@ asio::awaitable<Result<json::Value>> lifecycle(std::string action, control::life
     if (!stopped || action == "stop") co_return stopped;
   }
   co_return co_await control::lifecycle::ensure_running(std::move(start));
+}
+
+// The offline commands' operations, their results as printed.
+asio::awaitable<Result<json::Value>> offline(std::string action, std::filesystem::path data_dir,
+                                             std::optional<std::string> legacy_dir) {
+  namespace recovery = storage::recovery;
+  if (action == "backup") {
+    auto made = recovery::backup(data_dir);
+    if (!made) co_return fail(made.error());
+    if (!text::is_valid_utf8(made->native())) co_return fail(kCannotEncodeRecovery);
+    json::Value result = json::Value::object();
+    result["backup"] = made->native();
+    co_return result;
+  }
+  if (action == "recovery-status") {
+    auto validated = recovery::status(data_dir);
+    if (!validated) co_return fail(validated.error());
+    auto value = validated->to_json_value();
+    if (!value) co_return fail(kCannotEncodeRecovery);
+    co_return std::move(*value);
+  }
+  if (action == "migrate") {
+    std::filesystem::path legacy = std::move(*legacy_dir);
+    auto migrated = co_await recovery::migrate(std::move(legacy), std::move(data_dir));
+    if (!migrated) co_return fail(migrated.error());
+    co_return migrated->to_json_value("Cannot encode migration result");
+  }
+  auto prepared = co_await recovery::prepare(std::move(data_dir));
+  if (!prepared) co_return fail(prepared.error());
+  co_return prepared->to_json_value(kCannotEncodeRecovery);
 }
 
 }  // namespace
@@ -117,11 +152,14 @@ bool is_offline_command(std::string_view action) {
   return one_of(action, kNames);
 }
 
-Result<void> offline_command(std::string_view action, const std::filesystem::path&, const Options& options) {
+Result<void> offline_command(std::string_view action, const std::filesystem::path& data_dir,
+                             const Options& options) {
   auto created = command_runtime("Cannot initialize recovery tool");
   if (!created) return fail(created.error());
   if (action == "migrate" && !options.legacy_data_dir) return fail("Migration requires --legacy-data-dir");
-  return fail(kUnavailable);
+  auto outcome = runtime::block_on(**created, offline(std::string(action), data_dir, options.legacy_data_dir));
+  if (!outcome) return fail(outcome.error());
+  return print_result(*outcome);
 }
 
 }  // namespace tovu::cli

@@ -52,7 +52,7 @@ TEST(CliRun, CommandLinesAreCheckedBeforeAnythingIsTouched) {
       {{"--data-dir", "/d", "service", "migrate"}, "Migration requires --legacy-data-dir"},
       {{"--data-dir", "/d", "service", "backup", "--legacy-data-dir", "/l"},
        "--legacy-data-dir applies only to service migrate"},
-      {{"--data-dir", "/d", "service", "backup"}, "Service maintenance command unavailable in this build"},
+      {{"--data-dir", "/d", "service", "backup"}, "Recovery path is missing or inaccessible"},
       {{"--data-dir", "/d", "service", "start", "--no-start"},
        "Package/install options apply only to Service installation commands"},
       {{"service", "package-check", "--no-start"}, "Installation options do not apply to package inspection"},

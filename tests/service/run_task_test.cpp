@@ -34,20 +34,34 @@ asio::awaitable<void> stubborn() {
   std::this_thread::sleep_for(500ms);
 }
 
-TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
+// A started core on a runtime of its own, with the service log and the
+// environment store of a fresh data directory.
+class RunTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = storage::service_log::init(data / "logs");
+    ASSERT_TRUE(opened.has_value());
+    log = *opened;
+    auto env = storage::env_file::EnvStore::open(data, {}, {});
+    ASSERT_TRUE(env.has_value());
+    ASSERT_TRUE(storage::env_file::set_global(*env));
+    runtime = std::move(*runtime::Runtime::create());
+    auto started = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
+                                                                       .resources_dir = dir.path(),
+                                                                       .log_dir = data / "logs",
+                                                                       .env_path = data / ".env"}));
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    core = *started;
+  }
+
   testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  auto log = storage::service_log::init(data / "logs");
-  ASSERT_TRUE(log.has_value());
-  auto env = storage::env_file::EnvStore::open(data, {}, {});
-  ASSERT_TRUE(env.has_value());
-  ASSERT_TRUE(storage::env_file::set_global(*env));
-  auto runtime = std::move(*runtime::Runtime::create());
-  auto core = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
-                                                                  .resources_dir = dir.path(),
-                                                                  .log_dir = data / "logs",
-                                                                  .env_path = data / ".env"}));
-  ASSERT_TRUE(core.has_value()) << core.error().message;
+  const std::filesystem::path data = dir.path() / "d";
+  std::shared_ptr<storage::service_log::ServiceLog> log;
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::shared_ptr<app::core::Core> core;
+};
+
+TEST_F(RunTaskTest, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
 
   Listener listener(runtime->executor());
   listener.open();
@@ -57,8 +71,8 @@ TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) 
   requests.spawn(stubborn(), "request");
   auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
                                              .shutdown = std::move(receiver),
-                                             .core = *core,
-                                             .log = *log,
+                                             .core = core,
+                                             .log = log,
                                              .request_tasks = requests,
                                              .handler = &hold_connection,
                                              .drain_deadline = 200ms}),
@@ -69,9 +83,9 @@ TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) 
   const std::string text = testing::read_file(data / "logs/tovu-service.log");
   EXPECT_NE(text.find("[WARN] CONTROL_DRAIN_DEADLINE; effect=unknown\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("WORKER_DRAIN_DEADLINE"), std::string::npos);
-  EXPECT_TRUE((*core)->shutting_down());
+  EXPECT_TRUE(core->shutting_down());
   run = {};
-  core->reset();
+  core.reset();
   runtime->shutdown(5s);
 }
 
@@ -84,20 +98,7 @@ asio::awaitable<void> greet(Socket socket, runtime::Limit::Permit permit) {
 
 // Clients that connect without pause across several second ticks are each
 // answered: no connection is taken and then dropped when a tick comes.
-TEST(RunTask, EveryConnectionAcrossTheTicksIsServed) {
-  testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  auto log = storage::service_log::init(data / "logs");
-  ASSERT_TRUE(log.has_value());
-  auto env = storage::env_file::EnvStore::open(data, {}, {});
-  ASSERT_TRUE(env.has_value());
-  ASSERT_TRUE(storage::env_file::set_global(*env));
-  auto runtime = std::move(*runtime::Runtime::create());
-  auto core = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
-                                                                  .resources_dir = dir.path(),
-                                                                  .log_dir = data / "logs",
-                                                                  .env_path = data / ".env"}));
-  ASSERT_TRUE(core.has_value()) << core.error().message;
+TEST_F(RunTaskTest, EveryConnectionAcrossTheTicksIsServed) {
 
   const auto socket_path = dir.path() / "s.sock";
   Listener listener(runtime->executor());
@@ -107,8 +108,8 @@ TEST(RunTask, EveryConnectionAcrossTheTicksIsServed) {
   app::tasks::BackgroundTasks requests(*runtime);
   auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
                                              .shutdown = std::move(receiver),
-                                             .core = *core,
-                                             .log = *log,
+                                             .core = core,
+                                             .log = log,
                                              .request_tasks = requests,
                                              .handler = &greet}),
                             "run");
@@ -141,7 +142,7 @@ TEST(RunTask, EveryConnectionAcrossTheTicksIsServed) {
   EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
   log::set_sink(nullptr);
   run = {};
-  core->reset();
+  core.reset();
   runtime->shutdown(5s);
 }
 

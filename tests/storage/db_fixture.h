@@ -4,8 +4,11 @@
 #ifndef TOVU_TESTS_STORAGE_DB_FIXTURE_H_
 #define TOVU_TESTS_STORAGE_DB_FIXTURE_H_
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -21,6 +24,9 @@
 #include "base/runtime/runtime.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/recovery/receipt.h"
+#include "storage/recovery/recovery.h"
+#include "storage/replay_fence/fence.h"
 #include "tests/support/record_text.h"
 
 namespace tovu::testing {
@@ -150,6 +156,77 @@ T await_in_request(context::Call call, std::function<boost::asio::awaitable<T>()
                            context::resume_hook(
                                std::make_shared<const context::Call>(std::move(call))));
 }
+
+// A database as an older release left it: the base tables at `version`, a
+// mail and a webhook source, an event, a completed, a deleted completed and
+// a queued job, and settings with "paused" on.
+inline void write_old_database(const fs::path& file, const std::string& version,
+                               const std::string& settings =
+                                   R"({"muted":false,"paused":true,"presence_enabled":false,"theme":"dark"})") {
+  fs::create_directories(file.parent_path());
+  exec_file(file,
+            "CREATE TABLE meta(key TEXT PRIMARY KEY,value TEXT NOT NULL);"
+            "CREATE TABLE sources(id TEXT PRIMARY KEY,token_hash TEXT UNIQUE,data TEXT NOT NULL);"
+            "CREATE TABLE events(id TEXT PRIMARY KEY,source_id TEXT NOT NULL,created_at INTEGER NOT "
+            "NULL,data TEXT NOT NULL);"
+            "CREATE TABLE jobs(id TEXT PRIMARY KEY,source_id TEXT NOT NULL,status TEXT NOT "
+            "NULL,created_at INTEGER NOT NULL,ready_at INTEGER NOT NULL,data TEXT NOT NULL);"
+            "INSERT INTO meta VALUES('schema_version','" + version + "');"
+            "INSERT INTO meta VALUES('settings','" + settings + "');"
+            R"(INSERT INTO sources VALUES('mail-1',NULL,'{"id":"mail-1","kind":"mail","sensitivity":"private","summary_enabled":false}');)"
+            R"(INSERT INTO sources VALUES('hook',NULL,'{"id":"hook","kind":"webhook","sensitivity":"private","summary_enabled":false}');)"
+            R"(INSERT INTO events VALUES('e1','hook',1,'{"id":"e1","sensitivity":"private"}');)"
+            R"(INSERT INTO jobs VALUES('done','hook','completed',1,1,'{"id":"done","status":"completed","sensitivity":"private"}');)"
+            R"(INSERT INTO jobs VALUES('gone','hook','completed',1,1,'{"id":"gone","status":"completed","deleted":true}');)"
+            R"(INSERT INTO jobs VALUES('wait','hook','queued',1,1,'{"id":"wait","status":"queued"}');)");
+}
+
+// A data directory as the installer leaves it: the database with the fence
+// installed, the fence file and a ready receipt naming the database.
+class PreparedDirectory {
+ public:
+  PreparedDirectory() {
+    fs::create_directory(data_dir());
+    auto database = open_database(data_dir() / "tovu.sqlite");
+    auto state = database.call_blocking(
+        [](storage::db::Connection& c) -> Result<storage::replay_fence::FenceRecord> {
+          if (auto installed = storage::replay_fence::install(c); !installed) return fail(installed.error());
+          return storage::replay_fence::state(c);
+        });
+    if (!state) throw std::runtime_error(state.error().message);
+    close_database(database);
+    write_file(data_dir() / "control/replay-fence.json", *state->encode());
+    receipt_.phase = "ready";
+    receipt_.database_id = state->database_id;
+    receipt_.backup = dir_ / "backup.sqlite";
+    receipt_.prepared_at = 1700000000000;
+    write_receipt();
+  }
+
+  fs::path data_dir() const { return dir_ / "data"; }
+  fs::path database_file() const { return data_dir() / "tovu.sqlite"; }
+  void write_receipt() { write_file(data_dir() / "control/installation.json", *receipt_.encode()); }
+  std::string validate() { return outcome(storage::recovery::validate(data_dir())); }
+
+  TempDir dir_;
+  storage::recovery::Receipt receipt_;
+};
+
+// Holds the directory's instance lock through another open file, as a
+// running executor does.
+class HeldLock {
+ public:
+  explicit HeldLock(const fs::path& dir) {
+    fd_ = ::open((dir / "instance.lock").c_str(), O_RDWR | O_CREAT, 0600);
+    if (fd_ < 0 || ::flock(fd_, LOCK_EX | LOCK_NB) != 0) throw std::runtime_error("cannot hold the lock");
+  }
+  ~HeldLock() { ::close(fd_); }
+  HeldLock(const HeldLock&) = delete;
+  HeldLock& operator=(const HeldLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
 
 }  // namespace tovu::testing
 

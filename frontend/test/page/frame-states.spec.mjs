@@ -53,18 +53,46 @@ test('the remind-me-later picker sends a chosen time within a year, or cancel', 
     await refreshPage();
     const dialog = page().getByRole('dialog', {name: '稍后提醒我'});
     await dialog.waitFor();
-    const field = page().getByLabel('指定日期和时间');
     const confirm = dialog.getByRole('button', {name: '确定'});
-    const start = new Date(await field.inputValue()).getTime();
+    const time = dialog.getByLabel('指定日期和时间（时刻）');
+    const calendar = dialog.locator('.month-calendar');
+    const shownDay = async () => {
+      await dialog.locator('.datetime-day').click();
+      const day = await calendar.locator('td[aria-selected="true"] button').getAttribute('data-day');
+      await dialog.locator('.datetime-day').click();  // closes the calendar (Escape would close the dialog)
+      return day;
+    };
+    // Picks `day` in the calendar, moving month by month from the shown one.
+    const chooseDay = async (day) => {
+      const from = await shownDay();
+      await dialog.locator('.datetime-day').click();
+      const step = calendar.getByRole('button', {name: day < from ? '上个月' : '下个月'});
+      for (let i = 0; i < 14 && await calendar.locator(`[data-day="${day}"]`).count() === 0; i += 1) await step.click();
+      await calendar.locator(`[data-day="${day}"]`).click();
+    };
+    const chosenTime = async () => new Date(`${await shownDay()}T${await time.inputValue()}`).getTime();
+    const start = await chosenTime();
     const drift = start - 30 * 60000 - Date.now();
     assert.ok(drift <= 0 && drift > -120000, `starts 30 minutes on (${drift})`);
     assert.equal(await confirm.isDisabled(), false);
-    const cases = [[Date.now() - 5 * 60000, true], [Date.now() + 367 * DAY, true], [Date.now() + 300 * DAY, false]];
-    for (const [at, disabled] of cases) {
-      await field.fill(await localValue(at));
-      assert.equal(await confirm.isDisabled(), disabled, new Date(at).toISOString());
+    // The calendar offers the days from today to the last one in reach.
+    const today = (await localValue(Date.now())).slice(0, 10);
+    const last = (await localValue(Date.now() + 366 * DAY)).slice(0, 10);
+    const afterLast = (await localValue(Date.now() + 367 * DAY)).slice(0, 10);
+    const later = (await localValue(Date.now() + 300 * DAY)).slice(0, 10);
+    const cases = [[today, '00:00', true], [later, '12:00', false], [last, '23:59', true], [later, '12:00', false]];
+    for (const [day, at, disabled] of cases) {
+      await chooseDay(day);
+      await time.fill(at);
+      assert.equal(await confirm.isDisabled(), disabled, `${day}T${at}`);
     }
-    const chosen = new Date(await field.inputValue()).getTime();
+    await dialog.locator('.datetime-day').click();
+    for (let i = 0; i < 2 && await calendar.locator(`[data-day="${afterLast}"]`).count() === 0; i += 1) {
+      await calendar.getByRole('button', {name: '下个月'}).click();
+    }
+    assert.equal(await calendar.locator(`[data-day="${afterLast}"]`).isDisabled(), true);
+    await dialog.locator('.datetime-day').click();
+    const chosen = await chosenTime();
     await confirm.click();
     await page().locator('.feedback-toast').waitFor();  // the service knows no such request
     const sent = live.h.calls.filter((c) => c.cmd === 'job_action').map((c) => c.args);

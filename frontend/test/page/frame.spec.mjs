@@ -95,9 +95,11 @@ test('the page turns English when the service says so', async () => {
   const end = new Intl.DateTimeFormat('en-US', {hour: '2-digit', minute: '2-digit'}).format(until);
   await live.h.page.locator('.player-title', {hasText: `Muted until ${end}`}).waitFor();
   assert.equal((await live.h.call('update_settings', {patch: {muted_until: null}})).ok, true);
+  await live.h.page.locator('.player-title', {hasText: 'Muted until'}).waitFor({state: 'detached'});
   if (process.env.TOVU_PAGE_SCREENSHOTS) {
     await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
-    assert.equal((await live.h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
+    const dark = await live.h.call('update_settings', {patch: {theme: 'dark'}});
+    assert.equal(dark.ok, true, JSON.stringify(dark));
     await live.h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
     await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-dark.png`});
   }

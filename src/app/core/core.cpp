@@ -69,24 +69,9 @@ boost::asio::awaitable<Result<std::shared_ptr<Core>>> Core::start(host::CoreOpti
   auto env = storage::env_file::global();
   if (!env) co_return fail(env.error());
 
-  storage::config_file::ConfigFiles::Seed seed;
-  {
-    auto settings = co_await database.load_settings();
-    if (!settings) co_return fail(settings.error());
-    seed.settings = std::move(*settings);
-    auto sources = co_await database.sources();
-    if (!sources) co_return fail(sources.error());
-    seed.sources = std::move(*sources);
-    auto hash = co_await database.meta_value(std::string(db::kHistoryPasswordHashKey));
-    if (!hash) co_return fail(hash.error());
-    seed.history_password_hash = std::move(*hash);
-    auto hashes = co_await database.source_token_hashes();
-    if (!hashes) co_return fail(hashes.error());
-    seed.source_token_hashes = std::move(*hashes);
+  if (auto opened_files = co_await database.open_configuration(data_dir, *env); !opened_files) {
+    co_return fail(opened_files.error());
   }
-  auto files = storage::config_file::ConfigFiles::open(data_dir, std::move(seed), *env);
-  if (!files) co_return fail(files.error());
-  database.attach_config_files(std::move(*files));
 
   if (options.legacy_credential_migration) {
     if (auto migrated = co_await migrate_legacy_credentials(database); !migrated) co_return fail(migrated.error());

@@ -43,39 +43,12 @@ boost::asio::awaitable<Result<void>> migrate_legacy_credentials(const db::Databa
   co_return Result<void>{};
 }
 
-// The mail setup attempts a stop left staging or testing end "interrupted".
-boost::asio::awaitable<Result<void>> settle_setup_attempts(const db::Database& database) {
-  auto settle = [](db::Connection& connection) -> Result<void> {
-    return db::transaction(connection, [&]() -> Result<void> {
-      auto statement =
-          db::Statement::prepare(connection, "SELECT id FROM mail_setup_attempts WHERE state IN ('staging','testing')");
-      if (!statement) return fail(statement.error());
-      std::vector<std::string> ids;
-      for (;;) {
-        auto row = statement->step();
-        if (!row) return fail(row.error());
-        if (!*row) break;
-        auto id = statement->text(0);
-        if (!id) return fail(id.error());
-        ids.push_back(std::move(*id));
-      }
-      for (const auto& id : ids) {
-        if (auto finished = db::mail_drafts::finish(connection, id, "interrupted"); !finished) {
-          return fail(finished.error());
-        }
-      }
-      return {};
-    });
-  };
-  co_return co_await database.call(std::move(settle));
-}
-
 boost::asio::awaitable<Result<void>> recover_rest(const db::Database& database) {
   if (auto done = co_await db::mail_review::recover_mail_reviews(database); !done) co_return done;
   if (auto done = co_await database.recover_batches(); !done) co_return done;
   if (auto done = co_await db::mail_review::redeliver_pending_reviews(database); !done) co_return done;
   if (auto done = co_await db::mail_review::adopt_legacy_mail_drafts(database); !done) co_return done;
-  if (auto done = co_await settle_setup_attempts(database); !done) co_return done;
+  if (auto done = co_await db::mail_review::settle_setup_attempts(database); !done) co_return done;
   // Mail credentials nothing uses any more; the next start tries again.
   if (auto collected = co_await database.collect_mail_credentials(); !collected) {
     log::warn("MAIL_CREDENTIAL_CLEANUP_PENDING; detail=redacted");

@@ -390,6 +390,27 @@ boost::asio::awaitable<Result<void>> Database::delete_source(std::string id) con
   co_return co_await call(std::move(work));
 }
 
+boost::asio::awaitable<Result<void>> Database::open_configuration(std::filesystem::path data_dir,
+                                                                std::shared_ptr<env_file::EnvStore> env) {
+  config_file::ConfigFiles::Seed seed;
+  auto settings = co_await load_settings();
+  if (!settings) co_return fail(std::move(settings.error()));
+  seed.settings = std::move(*settings);
+  auto all = co_await sources();
+  if (!all) co_return fail(std::move(all.error()));
+  seed.sources = std::move(*all);
+  auto hash = co_await meta_value(std::string(kHistoryPasswordHashKey));
+  if (!hash) co_return fail(std::move(hash.error()));
+  seed.history_password_hash = std::move(*hash);
+  auto hashes = co_await source_token_hashes();
+  if (!hashes) co_return fail(std::move(hashes.error()));
+  seed.source_token_hashes = std::move(*hashes);
+  auto files = config_file::ConfigFiles::open(data_dir, std::move(seed), std::move(env));
+  if (!files) co_return fail(std::move(files.error()));
+  attach_config_files(std::move(*files));
+  co_return co_await sync_sources();
+}
+
 boost::asio::awaitable<Result<void>> Database::sync_sources() const {
   auto work = [files = config_files()](Connection& connection) -> Result<void> {
     if (!files) return {};

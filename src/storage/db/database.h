@@ -97,6 +97,10 @@ struct MessageQuery;
 struct Query;
 }  // namespace tovu::domain::query
 
+namespace tovu::storage::env_file {
+class EnvStore;
+}  // namespace tovu::storage::env_file
+
 namespace tovu::storage::db {
 
 namespace agents {
@@ -1091,6 +1095,22 @@ class Database {
   // no row is the no-row failure. Read.
   boost::asio::awaitable<Result<mail_ledger::LedgerLocation>> original_location(std::string key) const;
 
+  // ---- shutdown.cpp: the confirmed end of an offline tool's handle ----
+  // Drops the handle and waits on the runtime's blocking pool until its
+  // thread has ended (await_worker_exit with `limit`); "Cannot confirm
+  // database shutdown" when that wait delivers no result. Another copy of
+  // the request channel's sender keeps the thread alive and fails the wait.
+  static boost::asio::awaitable<Result<void>> shutdown(
+      Database database, std::chrono::milliseconds limit = std::chrono::seconds(5));
+
+  // ---- configuration.cpp: the configuration file set of a start ----
+  // Reads the stored settings, the sources by id, the history password
+  // hash and the sources' token hashes, opens the configuration file set of
+  // the data directory with them and `env`, attaches it, then runs
+  // sync_sources. The first failing step's text.
+  boost::asio::awaitable<Result<void>> open_configuration(std::filesystem::path data_dir,
+                                                          std::shared_ptr<env_file::EnvStore> env);
+
   // ---- reading_finish.cpp: the end of a reading-points task ----
   // Stores the task's points ("ready") or failure text ("failed") on the
   // job while its reading still has this key and token (the token then
@@ -1101,6 +1121,9 @@ class Database {
       std::expected<std::vector<domain::model::jobs::ReadingPoint>, std::string> result) const;
 
  private:
+  // The tests' view of the request channel (a second sending side).
+  friend struct DatabaseTestAccess;
+
   Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);
 
   bool send(Request request) const;

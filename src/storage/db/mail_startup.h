@@ -26,6 +26,9 @@ namespace tovu::storage::db::mail_review {
 boost::asio::awaitable<Result<void>> recover_mail_reviews(const Database& db);
 boost::asio::awaitable<Result<void>> redeliver_pending_reviews(const Database& db);
 boost::asio::awaitable<Result<void>> adopt_legacy_mail_drafts(const Database& db);
+// The setup attempts a stop left staging or testing end "interrupted"
+// (one transaction).
+boost::asio::awaitable<Result<void>> settle_setup_attempts(const Database& db);
 
 }  // namespace tovu::storage::db::mail_review
 

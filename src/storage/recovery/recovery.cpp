@@ -31,7 +31,8 @@ std::vector<std::string_view> components(std::string_view text) {
   return parts;
 }
 
-// Whether `inner` lies inside `outer`, component by component.
+}  // namespace
+
 bool inside(const std::filesystem::path& inner, const std::filesystem::path& outer) {
   const auto in = components(inner.native());
   const auto out = components(outer.native());
@@ -41,8 +42,6 @@ bool inside(const std::filesystem::path& inner, const std::filesystem::path& out
   }
   return true;
 }
-
-}  // namespace
 
 Result<void> path(const std::filesystem::path& target, bool must_be_file) {
   const std::string& text = target.native();
@@ -171,6 +170,21 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
   auto lock = instance::acquire_lock(legacy);
   if (!lock) return fail("Legacy executor owns migrated storage; keep the Service stopped");
   return std::optional<LegacyLock>(LegacyLock{std::move(legacy), std::move(*lock)});
+}
+
+Result<OfflineHold> hold_offline(const std::filesystem::path& data_dir, std::string_view busy) {
+  if (auto checked = path(data_dir, false); !checked) return fail(std::move(checked.error()));
+  OfflineHold held;
+  auto lock = instance::acquire_lock(data_dir);
+  if (!lock) return fail(std::string(busy));
+  held.lock = std::move(*lock);
+  auto found = receipt(data_dir);
+  if (!found) return fail(std::move(found.error()));
+  held.receipt = std::move(*found);
+  auto legacy = hold_legacy(data_dir, held.receipt.value_or(Receipt{}));
+  if (!legacy) return fail(std::move(legacy.error()));
+  held.legacy = std::move(*legacy);
+  return held;
 }
 
 Result<std::optional<LegacyLock>> legacy_lock(const std::filesystem::path& data_dir) {

@@ -15,6 +15,7 @@
 
 #include <filesystem>
 #include <optional>
+#include <string_view>
 
 #include "base/error.h"
 #include "instance.h"
@@ -53,6 +54,19 @@ Result<std::optional<LegacyLock>> hold_legacy(const std::filesystem::path& data_
                                               const Receipt& receipt,
                                               const std::filesystem::path& home);
 
+// What an offline command holds while it works on a stopped data
+// directory: its instance lock, its receipt (none without one) and the
+// legacy hold; released in the opposite order.
+struct OfflineHold {
+  instance::Lock lock;
+  std::optional<Receipt> receipt;
+  std::optional<LegacyLock> legacy;
+};
+
+// Checks the data directory (`path`), takes its instance lock (`busy`
+// whatever kept it), reads the receipt and holds the legacy directory.
+Result<OfflineHold> hold_offline(const std::filesystem::path& data_dir, std::string_view busy);
+
 // A read-only connection to the data directory's database, separate from
 // the database thread's.
 Result<db::Connection> open(const std::filesystem::path& data_dir);
@@ -61,6 +75,9 @@ Result<db::Connection> open(const std::filesystem::path& data_dir);
 // at any component, owned by the effective user: a directory, or a regular
 // file with exactly one link.
 Result<void> path(const std::filesystem::path& target, bool must_be_file);
+
+// Whether `inner` lies strictly inside `outer`, component by component.
+bool inside(const std::filesystem::path& inner, const std::filesystem::path& outer);
 
 // Quick check, foreign keys and a schema version of 1 to 6.
 Result<void> integrity(db::Connection& connection);

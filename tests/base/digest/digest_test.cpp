@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 namespace tovu::digest {
 namespace {
 
@@ -11,6 +13,22 @@ TEST(Digest, Sha256HexMatchesTheKnownVectors) {
   const Sha256 raw = sha256("abc");
   EXPECT_EQ(raw[0], 0xba);
   EXPECT_EQ(raw[31], 0xad);
+}
+
+TEST(Digest, AStreamInPiecesDigestsLikeOneCall) {
+  const std::string text(200'000, 'x');
+  struct Case {
+    const char* name;
+    std::size_t piece;
+  };
+  const Case cases[] = {{"one piece", text.size()}, {"odd pieces", 7}, {"64 KiB pieces", 65536}};
+  for (const Case& c : cases) {
+    Sha256Stream stream;
+    for (std::size_t at = 0; at < text.size(); at += c.piece) stream.update(std::string_view(text).substr(at, c.piece));
+    EXPECT_EQ(hex_lower(stream.finish()), sha256_hex(text)) << c.name;
+  }
+  Sha256Stream empty;
+  EXPECT_EQ(hex_lower(empty.finish()), sha256_hex(""));
 }
 
 TEST(Digest, HexIsLowerCaseMostSignificantFirst) {

@@ -24,29 +24,7 @@ using tovu::testing::open_database;
 using tovu::testing::outcome;
 using tovu::testing::scalar;
 using tovu::testing::TempDir;
-
-// A database as an older release left it: the base tables at `version`, a
-// mail and a webhook source, an event, a completed, a deleted completed and
-// a queued job, and settings with "paused" on.
-void write_old_database(const fs::path& file, const std::string& version,
-                        const std::string& settings =
-                            R"({"muted":false,"paused":true,"presence_enabled":false,"theme":"dark"})") {
-  exec_file(file,
-            "CREATE TABLE meta(key TEXT PRIMARY KEY,value TEXT NOT NULL);"
-            "CREATE TABLE sources(id TEXT PRIMARY KEY,token_hash TEXT UNIQUE,data TEXT NOT NULL);"
-            "CREATE TABLE events(id TEXT PRIMARY KEY,source_id TEXT NOT NULL,created_at INTEGER NOT "
-            "NULL,data TEXT NOT NULL);"
-            "CREATE TABLE jobs(id TEXT PRIMARY KEY,source_id TEXT NOT NULL,status TEXT NOT "
-            "NULL,created_at INTEGER NOT NULL,ready_at INTEGER NOT NULL,data TEXT NOT NULL);"
-            "INSERT INTO meta VALUES('schema_version','" + version + "');"
-            "INSERT INTO meta VALUES('settings','" + settings + "');"
-            R"(INSERT INTO sources VALUES('mail-1',NULL,'{"id":"mail-1","kind":"mail","sensitivity":"private","summary_enabled":false}');)"
-            R"(INSERT INTO sources VALUES('hook',NULL,'{"id":"hook","kind":"webhook","sensitivity":"private","summary_enabled":false}');)"
-            R"(INSERT INTO events VALUES('e1','hook',1,'{"id":"e1","sensitivity":"private"}');)"
-            R"(INSERT INTO jobs VALUES('done','hook','completed',1,1,'{"id":"done","status":"completed","sensitivity":"private"}');)"
-            R"(INSERT INTO jobs VALUES('gone','hook','completed',1,1,'{"id":"gone","status":"completed","deleted":true}');)"
-            R"(INSERT INTO jobs VALUES('wait','hook','queued',1,1,'{"id":"wait","status":"queued"}');)");
-}
+using tovu::testing::write_old_database;
 
 std::vector<std::string> backups(const fs::path& dir) {
   std::vector<std::string> names;

@@ -26,38 +26,9 @@ using tovu::testing::close_database;
 using tovu::testing::exec_file;
 using tovu::testing::open_database;
 using tovu::testing::outcome;
+using tovu::testing::PreparedDirectory;
 using tovu::testing::TempDir;
 using tovu::testing::write_file;
-
-// A data directory as the installer leaves it: the database with the fence
-// installed, the fence file and a ready receipt naming the database.
-class PreparedDirectory {
- public:
-  PreparedDirectory() {
-    fs::create_directory(data_dir());
-    auto database = open_database(data_dir() / "tovu.sqlite");
-    auto state = database.call_blocking([](db::Connection& c) -> tovu::Result<fence::FenceRecord> {
-      if (auto installed = fence::install(c); !installed) return tovu::fail(installed.error());
-      return fence::state(c);
-    });
-    if (!state) throw std::runtime_error(state.error().message);
-    close_database(database);
-    write_file(data_dir() / "control/replay-fence.json", *state->encode());
-    receipt_.phase = "ready";
-    receipt_.database_id = state->database_id;
-    receipt_.backup = dir_ / "backup.sqlite";
-    receipt_.prepared_at = 1700000000000;
-    write_receipt();
-  }
-
-  fs::path data_dir() const { return dir_ / "data"; }
-  fs::path database_file() const { return data_dir() / "tovu.sqlite"; }
-  void write_receipt() { write_file(data_dir() / "control/installation.json", *receipt_.encode()); }
-  std::string validate() { return outcome(recovery::validate(data_dir())); }
-
-  TempDir dir_;
-  Receipt receipt_;
-};
 
 class Prepared : public ::testing::Test, public PreparedDirectory {};
 
