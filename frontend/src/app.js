@@ -320,7 +320,7 @@ function Body({page, navigation}) {
     return html`<${InboxView} history=${page === 'history'} navigate=${navigation.navigate} section=${section}
       initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
   }
-  if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} />`;
+  if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} navigate=${navigation.navigate} />`;
   if (page === 'workbench') return html`<${WorkbenchView} navigate=${navigation.navigate} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>

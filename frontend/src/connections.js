@@ -11,6 +11,7 @@ import {Tabs} from './kit/tabs.js';
 import {safeStore} from './routes.js';
 import {AgentsPanel} from './agents-panel.js';
 import {RequestSourceEditor} from './source-editor.js';
+import {SmsPanel} from './sms-panel.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
@@ -114,7 +115,7 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken}) {
   </div>`;
 }
 
-export function ConnectionsView({section, onBlockingChange}) {
+export function ConnectionsView({section, onBlockingChange, navigate}) {
   const {snapshot} = useWorkspace();
   const [tab, setTab] = useState(() => openingTab(section, stored.get(TAB_KEY)));
   const [editing, setEditing] = useState(null);  // {source} or null
@@ -123,9 +124,11 @@ export function ConnectionsView({section, onBlockingChange}) {
     setTab(next);
     stored.set(TAB_KEY, next);
   };
-  useEffect(() => onBlockingChange?.(Boolean(editing || token)), [editing, token]);
+  const [smsBusy, setSmsBusy] = useState(false);
+  useEffect(() => onBlockingChange?.(Boolean(editing || token || smsBusy)), [editing, token, smsBusy]);
   const base = apiBase(snapshot);
-  const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : EMPTY[kind]
+  const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : kind === 'sms'
+    ? html`<${SmsPanel} onBusy=${setSmsBusy} onConfigureAI=${() => navigate?.('settings', 'summary')} />` : EMPTY[kind]
     ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({source: null})}
         onEdit=${(source) => setEditing({source})} onToken=${setToken} />`
     : html`<div class="connection-empty"><p class="hint">${t('这一页即将开放。')}</p></div>`);
