@@ -12,6 +12,7 @@ import {safeStore} from './routes.js';
 import {AgentsPanel} from './agents-panel.js';
 import {RequestSourceEditor} from './source-editor.js';
 import {SmsPanel} from './sms-panel.js';
+import {MailReviewEntry} from './mail-review.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
@@ -97,7 +98,7 @@ function NotificationAccess({snapshot}) {
   </div>`;
 }
 
-function SourceTab({kind, snapshot, onAdd, onEdit, onToken}) {
+function SourceTab({kind, snapshot, onAdd, onEdit, onToken, review}) {
   const sources = (snapshot.sources ?? []).filter((source) => source.kind === kind);
   const [noun, hint] = EMPTY[kind];
   return html`<div>
@@ -105,6 +106,7 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken}) {
     <div class="source-toolbar">
       <p class="source-description">${t(DESCRIPTIONS[kind])}</p>
       ${kind === 'webhook' && sources.length > 0 && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}
+      ${kind === 'mail' && html`<${MailReviewEntry} sources=${sources} ...${review} />`}
     </div>
     ${sources.length === 0
       ? html`<div class="connection-empty"><h3>${t('还没有')}${t(noun)}</h3><p>${t(hint)}</p>
@@ -125,12 +127,15 @@ export function ConnectionsView({section, onBlockingChange, navigate}) {
     stored.set(TAB_KEY, next);
   };
   const [smsBusy, setSmsBusy] = useState(false);
-  useEffect(() => onBlockingChange?.(Boolean(editing || token || smsBusy)), [editing, token, smsBusy]);
+  const [reviewOpen, setReviewOpen] = useState(false);
+  useEffect(() => onBlockingChange?.(Boolean(editing || token || smsBusy || reviewOpen)), [editing, token, smsBusy, reviewOpen]);
+  const review = {openOnMount: section === 'mail-review', onOpenChange: setReviewOpen,
+    onConfigure: () => navigate?.('settings', 'summary-review'), onViewSummary: (id) => navigate?.('inbox', `job:${id}`)};
   const base = apiBase(snapshot);
   const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : kind === 'sms'
     ? html`<${SmsPanel} onBusy=${setSmsBusy} onConfigureAI=${() => navigate?.('settings', 'summary')} />` : EMPTY[kind]
     ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({source: null})}
-        onEdit=${(source) => setEditing({source})} onToken=${setToken} />`
+        onEdit=${(source) => setEditing({source})} onToken=${setToken} review=${review} />`
     : html`<div class="connection-empty"><p class="hint">${t('这一页即将开放。')}</p></div>`);
   return html`<section class="content-page connections-page" data-section=${section}>
     <${Tabs} label=${t('消息来源类型')} value=${tab} onChange=${choose}
