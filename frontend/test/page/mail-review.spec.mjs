@@ -62,10 +62,17 @@ test('the stand-in replies have the live envelopes, and the entry polls a runnin
   mailbox = made.value.source;
   RUN.source_id = mailbox.id;
 
-  replies = {get_mail_reviews: [RUN], cancel_mail_review: null};
+  // A failed load says the state is unavailable, with the reason as its tooltip.
+  replies = {get_mail_reviews: {refused: 'action_failed: Action failed; inspect redacted service diagnostics'}};
   replying();
   await openMailTab();
   const entry = live.h.page.locator('.mail-review-entry');
+  const unavailable = entry.getByText('状态暂不可用');
+  await unavailable.waitFor();
+  assert.equal(await unavailable.getAttribute('title'), '操作未完成，请查看已脱敏的服务诊断。');
+
+  replies = {get_mail_reviews: [RUN], cancel_mail_review: null};
+  await openMailTab();
   await entry.getByText('分析中 3/10').waitFor();
   const before = asked('get_mail_reviews').length;
   await new Promise((resolve) => setTimeout(resolve, 2700));

@@ -105,6 +105,15 @@ test('a topic save on a stale revision offers the reload, which shows the newer 
   await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
   assert.equal(topicSaves().at(-1).reply.ok, true, JSON.stringify(topicSaves().at(-1).reply));
   assert.deepEqual((await smsSource()).config.exclude_keywords, ['Bank Alerts']);
+  // A save elsewhere while nothing is pending here is taken, with its revision.
+  const now = await smsSource();
+  const elsewhere = await live.h.call('save_sms_topics', {source_id: now.id, topics: ['Bank Alerts', '保险'], revision: now.revision});
+  assert.equal(elsewhere.ok, true, JSON.stringify(elsewhere));
+  await page.waitForFunction(() => [...document.querySelectorAll('.sms-topic-tags .sms-topic')].length === 2);
+  await panel.getByRole('button', {name: '移除主题 保险'}).click();
+  await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  assert.equal(topicSaves().at(-1).args.revision, elsewhere.value.revision);
+  assert.equal(topicSaves().at(-1).reply.ok, true, JSON.stringify(topicSaves().at(-1).reply));
 });
 
 test('an enabled Messages notification source is offered to be turned off', async () => {
