@@ -230,12 +230,16 @@ function ResultList({run, onInspect, restoreTo}) {
       if (current()) setLoading(false);
     }
   };
+  const shownScope = useRef(scope);  // the scope `items` belong to
   const reload = async () => {
     const count = Math.max(1, pages.current.get(scope) ?? 1);
-    const loaded = await fetchPages(count, null, items);
-    if (loaded) pages.current.set(scope, Math.max(1, loaded));
+    const base = shownScope.current === scope ? items : [];
+    const loaded = await fetchPages(count, null, base);
+    if (loaded) {
+      shownScope.current = scope;
+      pages.current.set(scope, Math.max(1, loaded));
+    }
   };
-  useEffect(() => { setItems([]); setNext(null); }, [scope]);
   useEffect(() => { reload(); }, [scope, run.completed, run.failed, run.state]);
   const more = async () => {
     const loaded = await fetchPages(1, next, items);

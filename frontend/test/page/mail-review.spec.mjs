@@ -89,7 +89,8 @@ test('the stand-in replies have the live envelopes, and the entry polls a runnin
 test('a checked range whose mails all have results says they were reused, and opens them in the record sheet', async () => {
   const {page} = live.h;
   const done = {...RUN, id: 'run-2', state: 'completed', completed: 10, reused: true, scope_id: 'scope-2'};
-  replies = {get_mail_reviews: [], plan_mail_review: done, get_mail_review_items: {items: ITEMS, next: null}};
+  replies = {get_mail_reviews: [], plan_mail_review: done, get_mail_review_items: (args) =>
+    ({items: ITEMS.filter((item) => !args.category || item.analysis?.category === args.category), next: null})};
   await openMailTab();
   await page.locator('.mail-review-entry').getByRole('button', {name: '历史邮件'}).click();
   const dialog = page.locator('.mail-review-dialog');
@@ -117,6 +118,7 @@ test('a checked range whose mails all have results says they were reused, and op
     await new Promise((resolve) => setTimeout(resolve, 20));
   }
   assert.deepEqual(asked('get_mail_review_items').at(-1).args, {id: 'run-2', before: null, category: 'important'});
+  await page.waitForFunction(() => [...document.querySelectorAll('.info-sheet-wide .mail-result')].map((e) => e.dataset.key).join() === 'k2');
   await sheet.getByRole('radio', {name: '全部'}).click();
 
   // One mail: its evidence, then the original loaded once and shown normalised.
