@@ -295,7 +295,7 @@ function BodyPane({item, loading, failure, onLoad}) {
   } else if (state === 'missing') content = html`<p class="hint">${t('邮件已从服务器移除，无法加载正文。')}</p>`;
   else if (state === 'no_text') content = html`<p class="hint">${t('此邮件没有可读取的文本正文，可能仅包含附件；未读取附件。')}</p>`;
   else if (state === 'unreadable') content = html`<p class="hint">${t('正文编码暂不受支持，请在邮箱客户端查看原邮件。')}</p>`;
-  else if (item.message && state === 'loaded') {
+  else if (item.message) {
     const body = normaliseBody(item.message.body);
     content = body ? html`<pre class="code-block mail-original">${body}</pre>` : html`<p class="hint">${t('此邮件正文为空。')}</p>`;
   } else {
