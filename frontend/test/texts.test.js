@@ -104,6 +104,7 @@ test('the service\'s own texts read in English, their service-text arguments tra
     ['AI整理失败，未播报原文，等待重新整理：AI服务请求超时，原文已保留',
       'AI summary failed. The original was not spoken; waiting to summarize again: The AI service request timed out; the original was kept'],
     ['OpenAI TTS 认证失败（HTTP 401）', 'OpenAI TTS authentication failed (HTTP 401)'],
+    ['你收到一条发送号码为10086的短信，里面说：话费余额不足', 'You received a text from number 10086. It says: 话费余额不足'],
     ['还有 1 条新提醒', '1 more new reminder'],
     ['还有 3 条新提醒', '3 more new reminders'],
   ];

@@ -180,9 +180,18 @@ test('without the summary AI the start is disabled, its hint says what is missin
   await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).focus();
   const popover = dialog.getByRole('dialog', {name: 'AI 摘要配置说明'});
   await popover.getByText('缺少：模型、可用密钥。配置后可继续当前回顾。').waitFor();
+  // Tab goes into the popover's button, Tab again closes it and moves to the dialog's close button.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '前往配置');
+  await page.keyboard.press('Tab');
+  await popover.waitFor({state: 'detached'});
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '关闭');
+  await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).focus();
+  await popover.waitFor();
   await page.keyboard.press('Escape');
   await popover.waitFor({state: 'detached'});
   assert.equal(await dialog.isVisible(), true);
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '开始 AI 分析不可用，查看配置说明');
   await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).press('Enter');
   await popover.getByRole('button', {name: '前往配置'}).click();
   await page.locator('[data-section="summary-review"]').waitFor();
