@@ -44,7 +44,6 @@ export const conflictingSources = (sources) => (sources ?? []).filter((source) =
   source.kind === 'notification' && source.enabled && source.config?.bundle_id === MESSAGES_BUNDLE);
 
 const utf8Bytes = (text) => new TextEncoder().encode(text).length;
-// eslint-disable-next-line no-control-regex
 const CONTROL = /[\u0000-\u001f\u007f-\u009f\u2028\u2029]/;
 
 // Why `text` cannot join `topics`: null when it can, '' when there is

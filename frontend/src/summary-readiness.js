@@ -4,7 +4,8 @@
 export function summaryReadiness(snapshot) {
   const given = snapshot?.summary_readiness;
   if (given && typeof given === 'object' && Array.isArray(given.missing)) {
-    return {ready: given.ready === true || given.missing.length === 0 && given.ready !== false, missing: given.missing};
+    const ready = typeof given.ready === 'boolean' ? given.ready : given.missing.length === 0;
+    return {ready, missing: given.missing};
   }
   const summary = snapshot?.settings?.summary ?? {};
   const missing = [];
