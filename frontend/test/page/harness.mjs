@@ -25,7 +25,10 @@ function shellScript(bridge) {
     window.__cspViolations = [];
     document.addEventListener('securitypolicyviolation',
       (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
-    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))}}};
+    // Replies cross as JSON text: playwright's own serialising of a large
+    // object costs far more than the page's work on it.
+    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))
+      .then((text) => (text === undefined ? undefined : JSON.parse(text)))}}};
   })();
   ${bridge.replace(ORIGIN_GUARD, 'false')}`;
 }
@@ -42,12 +45,15 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, seed = null} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
   const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
   if (!workers) serviceArgs.push('--no-workers');
+  // Messages written into the data directory before the service starts
+  // (page_seed's arguments after the directory).
+  if (seed) execFileSync(join(BINARY_DIR, 'page_seed'), ['--data-dir', data, ...seed], {stdio: 'inherit'});
   const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
@@ -91,11 +97,11 @@ export async function start({workers = false, locale = 'zh-CN', shell = true} = 
     const refused = refuse?.(cmd, args);
     if (refused) {
       made.reply = refused;
-      return refused;
+      return JSON.stringify(refused);
     }
     const reply = await call(cmd, args);
     made.reply = reply;
-    return rewrite ? rewrite(cmd, args, reply) : reply;
+    return JSON.stringify(rewrite ? rewrite(cmd, args, reply) : reply);
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
