@@ -9,6 +9,7 @@ import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesVi
   mergeById, messagesQuery, nextSelection, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
+import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {errorText, t} from './texts/i18n.js';
 import {clockTime, jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
@@ -165,7 +166,7 @@ function RowContent({job, snapshot, view, history}) {
   const wait = !history && !job.handled && job.wait_reason ? waitReasonLabel(job.wait_reason) : '';
   return html`
     <span class="message-row-meta">
-      <span class="message-row-source" data-kind=${source?.kind ?? 'webhook'}>
+      <span class="message-row-source" data-kind=${source?.kind ?? 'webhook'}><${SourceIcon} kind=${source?.kind} />
         ${isNotification(job, sources) ? t('系统通知') : job.source_name}</span>
       ${job.priority === 'urgent' && html`<span class="priority-flag">${t('优先')}</span>`}
       <span class="badge" data-tone=${tone}>${badge}</span>
@@ -250,12 +251,21 @@ export function InboxView({history = false, navigate, section, initialId = null}
 
   // One message action; moves the selection when the message leaves the view.
   const act = async (id, action) => {
+    const fromDetail = Boolean(document.activeElement?.closest?.('.message-detail'));
     await desktopApi.job(id, action);
     if (!leavesView(action, view)) return;
     if (paged) list.dismiss(id);
     if (id !== detailJob) return;
-    setSelectedId(narrow || selecting ? null : nextSelection(items, id));
+    const next = nextSelection(items, id);
+    setSelectedId(narrow || selecting ? null : next);
     setSheetOpen(false);
+    // Focus goes to the row now at that place, else to the search field:
+    // in the narrow layout as the closing sheet's return target, otherwise
+    // only when it was inside the detail.
+    const target = (next && document.querySelector(`.message-row-wrapper[data-job="${CSS.escape(next)}"] ${
+      selecting ? '.message-row-select' : '.message-row'}`)) || document.getElementById(searchId);
+    if (narrow) opener.current = target;
+    else if (fromDetail) setTimeout(() => target?.isConnected && target.focus(), 0);
   };
 
   const runBatch = (action) => perform('job-batch', async () => {
@@ -307,6 +317,15 @@ export function InboxView({history = false, navigate, section, initialId = null}
       setSheetOpen(true);
     }
   };
+  // An opened sheet puts focus on its title.
+  const sheetShown = narrow && sheetOpen && Boolean(detail);
+  useEffect(() => {
+    if (!sheetShown) return;
+    const title = document.querySelector('.inbox-view dialog.info-sheet[open] .sheet-header h2');
+    if (!title) return;
+    title.tabIndex = -1;
+    title.focus();
+  }, [sheetShown]);
   const closeSheet = () => {
     setSheetOpen(false);
     const back = opener.current;

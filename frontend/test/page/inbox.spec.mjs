@@ -119,3 +119,54 @@ test('in a narrow window the message opens in a sheet that gives focus back to i
     await page.setViewportSize({width: 1100, height: 760});
   }
 });
+
+const focusedRow = () => live.h.page.evaluate(() => {
+  const active = document.activeElement;
+  return {job: active?.closest('.message-row-wrapper')?.dataset.job ?? null, className: active?.className ?? '', id: active?.id ?? ''};
+});
+
+test('after an action from the detail, focus goes to the row now in its place, else to the search field', async () => {
+  const {page} = live.h;
+  await page.getByRole('radio', {name: '待播'}).click();
+  const pendingPage = await live.h.call('get_messages', {query: {view: 'pending', archived: false, limit: 50}});
+  const order = pendingPage.value.items.slice(0, 3).map((job) => job.id);
+  await page.waitForFunction((first) => document.querySelector('.message-row-wrapper')?.dataset.job === first, order[0]);
+  // The manual source has the request icon.
+  assert.equal(await page.locator(`.message-row-wrapper[data-job="${order[0]}"] .message-row-source svg`).getAttribute('data-icon'), 'request');
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"] .message-row`).click();
+  await page.locator(`.message-detail[data-job="${order[1]}"]`).waitFor();
+  await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"]`).waitFor({state: 'detached'});
+  await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, order[2]);
+  assert.match((await focusedRow()).className, /message-row/);
+
+  // The only match acted on: nothing is left, so the search field.
+  const title = pendingPage.value.items[3].text;
+  await page.locator('#search-inbox').fill(title);
+  await page.locator('.message-list-caption', {hasText: '1 条'}).waitFor();
+  await page.locator('.message-row-wrapper .message-row').first().click();
+  await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+  await page.locator('.empty-panel').waitFor();
+  await page.waitForFunction(() => document.activeElement?.id === 'search-inbox');
+  await page.locator('#search-inbox').fill('');
+  await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+});
+
+test('in a narrow window the sheet opens on its title, and an action in it closes it onto the next row', async () => {
+  const {page} = live.h;
+  await page.setViewportSize({width: 900, height: 760});
+  try {
+    await page.locator('.inbox-view .desktop-detail').waitFor({state: 'detached'});
+    const ids = await page.locator('.message-row-wrapper').evaluateAll((list) => list.slice(0, 2).map((r) => r.dataset.job));
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"] .message-row`).click();
+    const sheet = page.getByRole('dialog', {name: '消息详情'});
+    await sheet.locator(`.message-detail[data-job="${ids[0]}"]`).waitFor();
+    await page.waitForFunction(() => document.activeElement?.matches('dialog[open] .sheet-header h2'));
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), '消息详情');
+    await sheet.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, ids[1]);
+  } finally {
+    await page.setViewportSize({width: 1100, height: 760});
+  }
+});
