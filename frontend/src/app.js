@@ -460,3 +460,6 @@ export function AppFrame() {
     <${CheckNotice} />
   </div>`;
 }
+
+// The brand mark for the views that show it (the workbench).
+export {PixelCore as BrandMark};

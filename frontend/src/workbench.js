@@ -5,7 +5,9 @@
 import {html, useEffect, useState} from '../vendor/htm/preact/standalone.mjs';
 import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectName, workbenchLists} from './agent-state.js';
 import {desktopApi} from './bridge.js';
+import {BrandMark} from './app.js';
 import {Button} from './kit/button.js';
+import {ClientIcon, KindIcon} from './line-icons.js';
 import {absoluteTime, relativeTime} from './texts/labels.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
@@ -27,13 +29,14 @@ function Row({entry, now, navigate}) {
   const client = clientName(entry.client);
   return html`<li class="work-row" data-kind=${entry.kind} data-agent=${entry.id}>
     <div class="work-identity">
-      <span class="work-client" data-client=${entry.client} aria-hidden="true"></span>
+      <span class="work-client" data-client=${entry.client} aria-hidden="true">${entry.client === 'tovu'
+        ? html`<${BrandMark} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>
       <strong title=${name}>${name}</strong>
       <small>${client !== name ? `${client} ` : ''}<span class="agent-code"
         title=${String(entry.project_id ?? '').slice(0, 6)}>${agentCode(entry)}</span></small>
     </div>
     <div class="work-state">
-      <span class="work-label">${eventLabel(entry, now)}</span>
+      <span class="work-label"><${KindIcon} kind=${entry.kind} />${eventLabel(entry, now)}</span>
       ${entry.job_id && entry.status && html`<small class="work-delivery">${deliveryLabel(entry)}</small>`}
     </div>
     <time title=${absoluteTime(entry.occurred_at)}>${relativeTime(entry.occurred_at, now)}</time>
@@ -49,6 +52,15 @@ function Row({entry, now, navigate}) {
   </li>`;
 }
 
+// The quiet attention section's decorative wave: 37 columns of pixels, each
+// 1 to 6 pixels high.
+export const WAVE = Array.from({length: 37}, (_, column) =>
+  1 + Math.round(3 * (1 + Math.sin(column / 36 * 2 * Math.PI * 1.5)) * (0.55 + 0.45 * Math.cos(column / 36 * Math.PI - Math.PI / 2))));
+
+function Wave() {
+  return html`<div class="work-wave" aria-hidden="true">${WAVE.map((height) => html`<i style=${{height: `${height * 3}px`}}></i>`)}</div>`;
+}
+
 export function WorkbenchView({navigate}) {
   const {snapshot} = useWorkspace();
   const now = useClock();
@@ -57,6 +69,7 @@ export function WorkbenchView({navigate}) {
   const toAgents = () => navigate('connections', 'agents');
   if (lists.pending.length === 0 && lists.recent.length === 0) {
     return html`<section class="workbench-view work-empty">
+      <div class="work-brand"><${BrandMark} state="idle" /></div>
       <h2>${t('暂无助手动态')}</h2>
       <p>${t('接入后，可在这里查看授权请求和会话进度。')}</p>
       <${Button} onClick=${toAgents}>${t('连接编程助手')}<//>
@@ -70,6 +83,7 @@ export function WorkbenchView({navigate}) {
       ${away && away.total > 0
         ? html`<p>${t('离开期间有 {0} 条会话动态，其中还有 {1} 条待确认。', [away.total, away.pending ?? 0])}</p>`
         : lists.pending.length > 0 && html`<p>${t('请回到对应会话处理。收起提醒不会改变会话状态。')}</p>`}
+      ${lists.pending.length === 0 && html`<${Wave} />`}
       ${lists.pending.length === 0 && html`<${Button} variant="outline" onClick=${toAgents}>${t('管理接入')}<//>`}
       <ul class="work-rows">${lists.pending.map((entry) => html`<${Row} key=${entry.id} entry=${entry} now=${now} navigate=${navigate} />`)}</ul>
     </section>

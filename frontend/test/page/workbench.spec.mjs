@@ -83,3 +83,55 @@ test('the client filter, the away summary and the message link', async () => {
   await page.locator('.inbox-view.history-view[data-section="job:job-1"]').waitFor();
   live.h.answerWith(null);
 });
+
+test('client and event icons, the quiet wave, and a focus that cannot reach the terminal', async () => {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="workbench"]').click();
+  const at = await now();
+  await show({agents: [entry({id: 'c', kind: 'finished', client: 'cursor', occurred_at: at - 1000, can_focus: true}),
+    entry({id: 't', kind: 'report', client: 'tovu', occurred_at: at - 2000}),
+    entry({id: 'x', kind: 'started', client: 'codex', occurred_at: at - 3000})]});
+  await page.locator('.work-row[data-agent="c"]').waitFor();
+  assert.equal(await page.locator('.work-row[data-agent="c"] .work-client svg[data-icon="cursor"]').count(), 1);
+  assert.equal(await page.locator('.work-row[data-agent="t"] .work-client .pixel-core').count(), 1);
+  assert.equal(await page.locator('.work-row[data-agent="x"] .work-client *').count(), 0);
+  assert.equal(await page.locator('.work-row[data-agent="x"] .work-label svg[data-icon="started"]').count(), 1);
+  // Nothing waits: the wave of 37 columns.
+  assert.equal(await page.locator('.work-attention .work-wave i').count(), 37);
+  live.h.refuseWith((cmd, args) => (cmd === 'agent_control' && args.change?.action === 'focus'
+    ? {ok: false, error: 'Check iTerm2 session and Automation access'} : null));
+  try {
+    await page.locator('.work-row[data-agent="c"]').getByRole('button', {name: 'iTerm2'}).click();
+    await page.locator('.feedback-toast', {hasText: '无法返回会话。请检查原终端是否仍在运行，以及 TOVU 是否有自动化权限。'}).waitFor();
+  } finally {
+    live.h.refuseWith(null);
+  }
+  // With a request waiting, no wave.
+  await show({agents: [entry({id: 'p', kind: 'permission', pending: true, occurred_at: at})]});
+  await page.locator('.work-row[data-agent="p"]').waitFor();
+  assert.equal(await page.locator('.work-wave').count(), 0);
+  live.h.answerWith(null);
+  await live.h.emit('tovu:changed', {resource: 'agents'});
+  await page.clock.runFor(150);
+});
+
+test('dismissing a live approval request goes to the service, and the row follows its answer', async () => {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="workbench"]').click();
+  live.h.agentHook('claude', {hook_event_name: 'PermissionRequest', session_id: 'live-2', cwd: '/w/shop', tool_name: 'Bash'});
+  const row = page.locator('.work-attention .work-row[data-kind="permission"]', {hasText: 'shop'});
+  await row.waitFor({timeout: 5000});
+  const id = await row.getAttribute('data-agent');
+  await row.getByRole('button', {name: '收起提醒'}).click();
+  const sent = () => live.h.calls.find((c) => c.cmd === 'agent_control' && c.args.change?.action === 'dismiss' && c.reply);
+  for (let i = 0; i < 200 && !sent(); i += 1) await new Promise((resolve) => setTimeout(resolve, 20));
+  assert.deepEqual(sent().args.change, {action: 'dismiss', id});
+  if (sent().reply.ok) {
+    await page.locator('.feedback-toast', {hasText: '已从工作台收起，原会话不受影响'}).waitFor();
+    await page.locator(`.work-attention .work-row[data-agent="${id}"]`).waitFor({state: 'detached'});
+  } else {
+    // Refused (the service's agent control is not wired here): the request stays.
+    await page.locator('.feedback-toast', {hasText: String(sent().reply.error)}).waitFor();
+    assert.equal(await page.locator(`.work-attention .work-row[data-agent="${id}"]`).count(), 1);
+  }
+});
