@@ -170,3 +170,18 @@ test('in a narrow window the sheet opens on its title, and an action in it close
     await page.setViewportSize({width: 1100, height: 760});
   }
 });
+
+test('in selection mode an action from the detail puts focus on the next row\'s checkbox', async () => {
+  const {page} = live.h;
+  await page.getByRole('button', {name: '批量选择'}).click();
+  try {
+    const ids = await page.locator('.message-row-wrapper').evaluateAll((list) => list.slice(1, 3).map((r) => r.dataset.job));
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"] .message-row-open`).click();
+    await page.locator(`.message-detail[data-job="${ids[0]}"]`).waitFor();
+    await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"]`).waitFor({state: 'detached'});
+    await page.waitForFunction((job) => document.activeElement?.matches(`.message-row-wrapper[data-job="${job}"] .message-row-select`), ids[1]);
+  } finally {
+    await page.getByRole('button', {name: '退出选择'}).click();
+  }
+});
