@@ -38,7 +38,7 @@ for (let i = 0; i < LOADS; i += 1) {
   const context = await browser.newContext({locale: 'zh-CN'});
   await context.exposeBinding('__tovuCall', (source, text) => {
     const {cmd, args} = JSON.parse(text);
-    return h.call(cmd, args).then((reply) => JSON.stringify(reply));
+    return h.call(cmd, args);
   });
   await context.addInitScript(h.shellScript);
   const page = await context.newPage();

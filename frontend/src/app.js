@@ -65,6 +65,8 @@ function PixelCore({state}) {
         fill: `color-mix(in srgb, var(--pixel-core-highlight) ${((intensity - 1) / 8) * 70}%, var(--pixel-core-color))`}} />`)}
   </svg>`;
 }
+// The brand mark for the views that show it (the workbench).
+export {PixelCore as BrandMark};
 
 const local = safeStore(() => localStorage);
 
@@ -460,6 +462,3 @@ export function AppFrame() {
     <${CheckNotice} />
   </div>`;
 }
-
-// The brand mark for the views that show it (the workbench).
-export {PixelCore as BrandMark};

@@ -25,10 +25,11 @@ function shellScript(bridge) {
     window.__cspViolations = [];
     document.addEventListener('securitypolicyviolation',
       (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
-    // Replies cross as JSON text: playwright's own serialising of a large
-    // object costs far more than the page's work on it.
+    // Replies cross as JSON text (playwright's own serialising of a large
+    // object costs far more than the page's work on it); a reply given as
+    // an object still passes.
     window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))
-      .then((text) => (text === undefined ? undefined : JSON.parse(text)))}}};
+      .then((reply) => (typeof reply === 'string' ? JSON.parse(reply) : reply))}}};
   })();
   ${bridge.replace(ORIGIN_GUARD, 'false')}`;
 }
