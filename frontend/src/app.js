@@ -22,6 +22,9 @@ import {SettingsPage} from './settings/page.js';
 import {AutomationsPage} from './automations/page.js';
 import {FirstRunGuide, useGuideShown} from './guide/guide.js';
 import {RemindersPage} from './reminders/page.js';
+import {InboxView} from './inbox.js';
+import {ConnectionsView} from './connections.js';
+import {WorkbenchView} from './workbench.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -66,6 +69,8 @@ function PixelCore({state}) {
         fill: `color-mix(in srgb, var(--pixel-core-highlight) ${((intensity - 1) / 8) * 70}%, var(--pixel-core-color))`}} />`)}
   </svg>`;
 }
+// The brand mark for the views that show it (the workbench).
+export {PixelCore as BrandMark};
 
 const local = safeStore(() => localStorage);
 
@@ -322,6 +327,13 @@ function Body({page, navigation}) {
   }
   if (page === 'automations') return html`<${AutomationsPage} />`;
   if (page === 'reminders') return html`<${RemindersPage} />`;
+  if (page === 'inbox' || page === 'history') {
+    const section = navigation.route.section;
+    return html`<${InboxView} history=${page === 'history'} navigate=${navigation.navigate} section=${section}
+      initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
+  }
+  if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} navigate=${navigation.navigate} />`;
+  if (page === 'workbench') return html`<${WorkbenchView} navigate=${navigation.navigate} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
     <h2>${t(current.title)}</h2>

@@ -86,8 +86,31 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(translateMessage('Playing'), '播放中');  // two rows say "Playing": the later one wins
   assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
   assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
+  // The service's refusal reads in the page's language.
   assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),
-    'action_failed: Action failed; inspect redacted service diagnostics');
+    '操作未完成，请查看已脱敏的服务诊断。');
   assert.equal(errorText({}), '操作没有完成，请稍后重试。');
   assert.equal(errorText(new Error('outcome_unknown')), '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。');
+});
+
+test('the service\'s own texts read in English, their service-text arguments translated again', async () => {
+  const {translateMessage} = await import('../src/texts/i18n.js');
+  setLanguage('en');
+  const cases = [
+    ['短信读取未完成', 'Reading texts did not finish'],
+    ['检查失败：任务不存在', 'Check failed: Job does not exist'],
+    ['IMAP 收取邮件：网络超时，请检查网络或代理，请重试；重复出现时请反馈此阶段信息',
+      'IMAP Fetching mail: Network timed out. Check the network or proxy. Try again; if it keeps happening, report this stage'],
+    ['AI整理失败，未播报原文，等待重新整理：AI服务请求超时，原文已保留',
+      'AI summary failed. The original was not spoken; waiting to summarize again: The AI service request timed out; the original was kept'],
+    ['OpenAI TTS 认证失败（HTTP 401）', 'OpenAI TTS authentication failed (HTTP 401)'],
+    ['你收到一条发送号码为10086的短信，里面说：话费余额不足', 'You received a text from number 10086. It says: 话费余额不足'],
+    ['还有 1 条新提醒', '1 more new reminder'],
+    ['还有 3 条新提醒', '3 more new reminders'],
+  ];
+  for (const [text, expected] of cases) assert.equal(translateMessage(text), expected, text);
+  // The English the service may send reads in Chinese too.
+  setLanguage('zh');
+  assert.equal(translateMessage('Check failed: Job does not exist'), '检查失败：任务不存在');
+  assert.equal(translateMessage('Reading texts did not finish'), '短信读取未完成');
 });

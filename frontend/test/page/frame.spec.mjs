@@ -66,7 +66,7 @@ test('the lock screen refuses a wrong password and accepts the right one', async
   assert.equal(await live.h.page.getByRole('button', {name: '通过摄像头解锁'}).count(), 0);
   await live.h.page.locator('#unlock-password').fill('wrong horse');
   await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
-  await live.h.page.locator('.lock-screen .alert', {hasText: 'action_failed'}).waitFor();
+  await live.h.page.locator('.lock-screen .alert', {hasText: '操作未完成，请查看已脱敏的服务诊断。'}).waitFor();
   await live.h.page.locator('#unlock-password').fill('correct horse');
   await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
   await live.h.page.locator('.sidebar-nav').waitFor();

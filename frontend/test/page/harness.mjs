@@ -25,7 +25,11 @@ function shellScript(bridge) {
     window.__cspViolations = [];
     document.addEventListener('securitypolicyviolation',
       (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
-    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))}}};
+    // Replies cross as JSON text (playwright's own serialising of a large
+    // object costs far more than the page's work on it); a reply given as
+    // an object still passes.
+    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))
+      .then((reply) => (typeof reply === 'string' ? JSON.parse(reply) : reply))}}};
   })();
   ${bridge.replace(ORIGIN_GUARD, 'false')}`;
 }
@@ -42,12 +46,16 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId,
+  seed = null} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
   const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
   if (!workers) serviceArgs.push('--no-workers');
+  // Messages written into the data directory before the service starts
+  // (page_seed's arguments after the directory).
+  if (seed) execFileSync(join(BINARY_DIR, 'page_seed'), ['--data-dir', data, ...seed], {stdio: 'inherit'});
   const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore', env: {...process.env, ...env}});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
@@ -94,11 +102,11 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
     const recorded = instead ? instead(cmd, args) : undefined;
     if (recorded !== undefined) {
       made.reply = recorded;
-      return recorded;
+      return JSON.stringify(recorded);
     }
     const reply = await call(cmd, args);
     made.reply = reply;
-    return rewrite ? rewrite(cmd, args, reply) : reply;
+    return JSON.stringify(rewrite ? rewrite(cmd, args, reply) : reply);
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();
@@ -133,6 +141,9 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
     // asking the service: for calls that would leave this machine. Null
     // ends it.
     answerInstead(fn) { instead = fn; },
+    // The same for failures the service here cannot make: `fn` gives the
+    // refusal, or nothing to let the call through.
+    refuseWith(fn) { instead = fn ? (c, a) => fn(c, a) || undefined : null; },
     // Hands a page event to the page's listeners, as the shell does.
     emit(event, payload) {
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
@@ -154,6 +165,12 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
       const saved = await this.saveSettings({output_language: language, onboarding_completed: true});
       if (!saved.ok) throw new Error(saved.error);
       await page.goto(url);
+    },
+    // One coding-agent hook payload through the command-line tool, as an
+    // agent client hands it over; gives the tool's output.
+    agentHook(client, payload) {
+      return execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', data, 'hook', client],
+        {input: JSON.stringify(payload)}).toString();
     },
     async cspViolations() { return page.evaluate(() => window.__cspViolations); },
     async stop() {

@@ -19,7 +19,7 @@ test('each page has its title, section and current entry', async () => {
   for (const [id, text, section] of cases) {
     await nav(id);
     assert.equal(await title(), text);
-    const shown = id === 'settings' ? '.settings-nav-entry[aria-current="page"]' : '.empty-panel';
+    const shown = id === 'settings' ? '.settings-nav-entry[aria-current="page"]' : '[data-section]';
     assert.equal(await page().locator(shown).getAttribute('data-section'), section);
     assert.equal(await page().locator('.nav-link[aria-current="page"]').getAttribute('data-page'), id);
     assert.equal(await page().locator('.page-body-settings').count(), id === 'settings' ? 1 : 0);
@@ -136,7 +136,7 @@ test('a started setup step opens its section and waits for a fitting operation',
   assert.equal(await title(), '设置');
   await nav('inbox');
   await page().getByRole('button', {name: '先查看待播消息'}).click();
-  await page().locator('.empty-panel[data-page="inbox"]').waitFor();
+  await page().locator('.inbox-view').waitFor();
   live.h.answerWith(null);
   assert.equal((await live.h.call('get_snapshot')).value.settings.onboarding_completed, true);
 });

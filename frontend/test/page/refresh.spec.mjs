@@ -24,7 +24,7 @@ test('a lost connection refreshes at once', async () => {
   await live.h.emit('tovu:changed', {connection_lost: true});
   await settle(300);
   assert.equal(snapshots(), before + 1);
-  await live.h.page.locator('.empty-panel[data-page="inbox"]').waitFor();
+  await live.h.page.locator('.inbox-view').waitFor();
   live.h.holdEvents(false);
 });
 

@@ -1,0 +1,96 @@
+// The connections view's rules, free of the page: the opening tab, the
+// local API's base address, the ready-made speak request, a source's badges
+// and state line, and the notification access text.
+import {t} from './texts/i18n.js';
+import {absoluteTime} from './texts/labels.js';
+import {sourceUsable} from './routes.js';
+
+export const TABS = ['agents', 'webhook', 'notification', 'mail', 'sms'];
+export const TAB_KEY = 'tovu-connections-tab';
+
+// The tab the view opens on, from the route's section, then the stored tab.
+export function openingTab(section, stored) {
+  if (section === 'mail-review') return 'mail';
+  if (TABS.includes(section)) return section;
+  if (TABS.includes(stored)) return stored;
+  return 'agents';
+}
+
+// The base address of the local API: the bound port when known, and the
+// loopback address for a wildcard host.
+export function apiBase(snapshot) {
+  const server = snapshot?.settings?.server ?? {};
+  const host = !server.host || server.host === '0.0.0.0' ? '127.0.0.1' : server.host;
+  const port = snapshot?.diagnostics?.api_bound?.port ?? server.port;
+  return `http://${host}:${port}`;
+}
+
+// One shell argument in single quotes; a quote inside is closed, escaped
+// and reopened.
+export const shellQuote = (text) => `'${String(text).replace(/'/g, `'\\''`)}'`;
+
+// The speak request as a curl command of five lines.
+export function speakExample(base, token, key) {
+  const body = JSON.stringify({text: t('代码已经整理完成了'), ttl_seconds: 3600});
+  return [
+    `curl --fail-with-body ${shellQuote(`${base}/v1/speak`)} \\`,
+    `  -H ${shellQuote(`Authorization: Bearer ${token}`)} \\`,
+    `  -H ${shellQuote(`Idempotency-Key: ${key}`)} \\`,
+    `  -H 'Content-Type: application/json' \\`,
+    `  --data ${shellQuote(body)}`,
+  ].join('\n');
+}
+
+// The badges of a source row.
+export function sourceBadges(source, snapshot) {
+  const badges = [];
+  if (sourceUsable(source, snapshot)) badges.push(source.kind === 'notification' ? t('可接收') : t('已就绪'));
+  if (source.kind === 'notification') {
+    const senderOnly = source.config?.sender_only === true;
+    if (senderOnly) badges.push(t('仅播报发件人'));
+    else if (source.summary_enabled) badges.push(t('AI 摘要'));
+    else badges.push(t('仅收录，不自动播报'));
+  } else if (source.summary_enabled) badges.push(t('AI 摘要'));
+  return badges;
+}
+
+// The state line under a source's name.
+export function sourceStateLine(source, snapshot) {
+  const config = source.config ?? {};
+  if (config.credential_unavailable) {
+    return snapshot?.configuration != null ? t('旧授权码待迁移，也可以在编辑中重新填写') : t('系统凭据库暂不可读，无需重新填写授权码');
+  }
+  if (source.kind === 'mail') {
+    if (!source.enabled) return t('已停用');
+    const said = snapshot?.diagnostics?.mail?.[source.id];
+    if (said) return said;
+    return config.password_configured ? t('已配置，等待同步') : t('等待填写邮箱授权码');
+  }
+  if (source.kind === 'notification') return config.bundle_id || t('未配置应用');
+  if (source.kind === 'webhook') {
+    return config.last_received_at != null ? t('最近接收：{0}', [absoluteTime(config.last_received_at)]) : t('尚未收到请求');
+  }
+  return '';
+}
+
+const ACCESS = new Map([
+  ['permission_required', '请在系统设置中允许 TOVU 完全磁盘访问，然后退出并重新打开应用。'],
+  ['unsupported_schema', '通知存储格式暂不受支持，并非权限不足。'],
+  ['not_found', '未找到通知数据库，可能与系统版本或尚未生成通知历史有关。'],
+  ['read_error', '通知存储暂时无法读取，应用会自动检查。'], ['error', '通知存储暂时无法读取，应用会自动检查。'],
+  ['readable', '可读取已启用应用的通知，不保证覆盖全部通知。'], ['available', '可读取已启用应用的通知，不保证覆盖全部通知。'],
+  ['banner_only', '目前仅能尝试读取可见横幅，通知历史暂不可用。'],
+]);
+const BANNER_HINT = new Set(['permission_required', 'unsupported_schema', 'not_found', 'read_error', 'error']);
+
+// The notification access alert: null when access is whole, else {title,
+// text, settings (whether to offer the system settings)}.
+export function notificationAccess(access) {
+  const a = access ?? {};
+  if (a.available && a.database !== false) return null;
+  const status = a.database_status ?? a.status;
+  let text = t(ACCESS.get(status) ?? '应用会自动检查通知读取能力。');
+  if (BANNER_HINT.has(status) && a.accessibility === true) text += t(' 可尝试读取可见横幅。');
+  return {title: a.available ? t('通知读取范围有限') : t('通知读取尚未可用'), text,
+    settings: a.database_status === 'permission_required' || a.status === 'permission_required'};
+}

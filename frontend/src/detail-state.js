@@ -1,0 +1,140 @@
+// The message detail's rules, free of the page: the processing state (which
+// the list rows show too), whether the message is finished or playing, the
+// play button, the spoken text's label and the playback record line.
+import {currentLanguage, t, translateMessage} from './texts/i18n.js';
+import {TERMINAL_STATUSES} from './texts/labels.js';
+
+const ATTEMPTS = 3;
+const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
+
+// A service error as the page shows it.
+export function detailError(error) {
+  if (error == null || error === '') return '';
+  const text = String(error);
+  return translateMessage(text === TIMED_OUT ? 'Provider request timed out' : text);
+}
+
+const localTime = (ms) => (ms == null ? '' : new Date(ms).toLocaleString(currentLanguage() === 'en' ? 'en-US' : 'zh-CN',
+  {hour12: false}));
+
+const secondsSince = (start, now) => {
+  const at = typeof start === 'number' ? start : Date.parse(start ?? '');
+  return Number.isFinite(at) ? Math.max(0, Math.floor((now - at) / 1000)) : 0;
+};
+
+// {label, description, waiting, error, stopped, running, canRetry}, or null.
+export function processingState(job, now = Date.now()) {
+  if (!job) return null;
+  const retry = job.summary_retry ?? {};
+  const content = job.content ?? {};
+  const state = (fields) => ({label: '', description: '', waiting: '', error: '', stopped: false, running: false,
+    canRetry: false, ...fields});
+  if (job.status === 'pending_summary' && job.summary_mode === 'timeline') {
+    return state({label: t('正在整理返回简报'), description: t('整理完成后，将按消息时间连续播报；私密消息只提示应用和发件人。'), running: true});
+  }
+  if ((job.status === 'pending_summary' || job.status === 'failed') && retry.mail_reload_id) {
+    return state({label: t('正在重新读取原文'), description: t('正在读取原文；成功后将在当前记录上重新整理。'), running: true});
+  }
+  if (job.status === 'pending_summary' && retry.attempt_id) {
+    const stage = content.stage;
+    const label = stage === 'classifying' ? t('正在检查邮件类型') : stage === 'compressing' ? t('正在精简播报') : t('正在整理');
+    let description;
+    if (stage === 'classifying') description = t('正在核实邮件用途；确认是推广邮件后会过滤播报，原文仍保留。');
+    else if (stage === 'compressing') description = t('正在精简播报，保留金额、期限、否定与条件；不会重新读取或翻译全文。');
+    else if (stage === 'extracting') {
+      description = t('正在理解正文，等待内容服务返回（含排队与模型处理）；已缓存 {0} 个成功步骤。当前理解阶段已用时约 {1} 秒（单次服务请求上限 60 秒）。',
+        [content.completed_steps ?? 0, secondsSince(content.stage_started_at ?? retry.started_at, now)]);
+    } else if (stage === 'merging') description = t('正在合并已提取的事实，等待模型返回；已完成的片段已缓存。');
+    else description = t('AI 正在整理（第 {0}/{1} 次尝试）', [retry.attempts ?? 1, ATTEMPTS]);
+    return state({label, description, waiting: t('AI 正在整理消息'), running: true});
+  }
+  if (job.status === 'pending_summary' && job.error) {
+    if (job.wait_reason === 'summary_retry_scheduled') {
+      return state({label: t('等待重试'), description: t('等待自动重试（计划时间：{0}，最多 {1} 次尝试）。', [localTime(job.ready_at), ATTEMPTS]),
+        waiting: t('等待自动重试'), error: detailError(job.error), canRetry: true});
+    }
+    return state({label: t('整理未完成'), description: t('整理未完成，消息已保留。可手动重试。'), waiting: t('可手动重试'),
+      error: detailError(job.error), canRetry: true});
+  }
+  if (job.status === 'failed' && retry.failure_kind) {
+    if (retry.failure_kind === 'mail_read') {
+      return state({label: t('原文重读失败'), description: t('原文重读失败，未发起新的 AI 请求。原始消息已保留。'),
+        waiting: t('可重试读取原文'), error: detailError(retry.mail_reload_error ?? job.error), stopped: true, canRetry: true});
+    }
+    let description;
+    if (job.wait_reason === 'summary_retry_exhausted') description = t('已尝试 {0} 次，自动重试已停止。原始消息已保留，请手动重试。', [retry.attempts ?? ATTEMPTS]);
+    else if (['authentication', 'configuration'].includes(retry.failure_kind)) description = t('自动整理已停止，请检查 AI 摘要设置后重试。');
+    else description = t('内容整理未完成，已保留原文与成功步骤。请重试整理；无需因内容过长修改 AI 配置。');
+    return state({label: t('整理失败'), description, waiting: t('可手动重试'), error: detailError(job.error), stopped: true, canRetry: true});
+  }
+  return null;
+}
+
+export const isFinished = (job) => TERMINAL_STATUSES.has(job?.status) || Boolean(job?.handled);
+
+const PLAYING = new Set(['playing', 'synthesizing', 'paused']);
+export const isPlayingThis = (job, playback) => Boolean(job) && playback?.job_id === job.id && PLAYING.has(playback?.status);
+export const unfinishedReplay = (job) => ['failed', 'interrupted', 'cancelled', 'queued'].includes(job?.playback_history?.active_state);
+
+// Whether the message comes from, or was made from, a notification source
+// that announces senders only.
+export function senderOnly(job, events, sources) {
+  const ids = new Set([job?.source_id, ...(events ?? []).map((event) => event.source_id)]);
+  return (sources ?? []).some((source) => ids.has(source.id) && source.kind === 'notification' && source.config?.sender_only === true);
+}
+
+// The play button: {action, label, disabled, tooltip}.
+export function playButton({job, events = [], sources = [], playback = {}, presenceLocked = false, busy = false}) {
+  const finished = isFinished(job);
+  const action = finished ? 'replay' : 'play';
+  const blockedBySender = senderOnly(job, events, sources) && !['notification_sender', 'timeline'].includes(job.summary_mode);
+  const disabled = busy || blockedBySender || Boolean(playback?.job_id) || presenceLocked || !String(job.text ?? '').trim() ||
+    ['playing', 'pending_summary', 'synthesizing'].includes(job.status);
+  let label;
+  if (isPlayingThis(job, playback)) {
+    const pick = (replaying, playing) => t(finished ? replaying : playing);
+    if (playback.status === 'synthesizing') label = pick('正在准备重播', '正在准备语音');
+    else if (playback.status === 'paused') label = pick('重播已暂停', '播放已暂停');
+    else label = pick('正在重播', '正在播放');
+  } else if (finished && unfinishedReplay(job)) label = t('继续重播');
+  else label = finished ? t('重新播放') : t('现在播放');
+  return {action, label, disabled, tooltip: blockedBySender ? t('此应用仅播报发件人，不朗读正文。') : ''};
+}
+
+// Whether "play the received text" is offered (kind `event` only) and
+// whether it is disabled.
+export function playOriginal({job, events = [], sources = [], playback = {}, presenceLocked = false, busy = false}) {
+  if (job?.kind !== 'event') return null;
+  const received = job.original_available ?? Boolean(String(job.original_text ?? '').trim());
+  return {disabled: senderOnly(job, events, sources) || busy || Boolean(playback?.job_id) || presenceLocked || !received ||
+    ['playing', 'synthesizing'].includes(job.status)};
+}
+
+// The label over the spoken text.
+export function spokenLabel(job) {
+  const mode = job?.summary_mode;
+  if (mode === 'timeline') return t('返回简报 · 按时间播报');
+  if (mode === 'notification_sender') return t('仅播报发件人');
+  if (job?.kind === 'speak') return t('播报文本');
+  if (mode === 'ai') {
+    const language = job.output_language === 'en' ? ' · English' : job.output_language === 'zh' ? ' · 中文' : '';
+    return t('消息摘要 · AI 整理{0}', [language]);
+  }
+  if (mode === 'original') return t('原文播报 · 未启用 AI 整理');
+  if (mode === 'fallback') return t('原文播报 · 整理未完成，已回退');
+  if (mode === 'filtered') return t('已过滤的播报内容');
+  return t('播报内容');
+}
+
+// The playback record line, or '' when there is nothing to say.
+export function playbackRecord(history) {
+  const h = history ?? {};
+  const successes = h.successes ?? 0;
+  if (!(successes > 0 || h.earlier_unknown || h.active_state)) return '';
+  let line;
+  if (h.earlier_unknown && successes === 0) line = t('早期播报次数未记录');
+  else if (h.earlier_unknown) line = t('已记录 {0} 次成功播报，更早次数未知。', [successes]);
+  else line = t('已播报 {0} 次', [successes]);
+  if (h.last_success != null) line += ` · ${t('最近播报：')}${localTime(h.last_success)}`;
+  return line;
+}

@@ -1,0 +1,189 @@
+// The inbox's and the history's rules over messages, free of the page: which
+// messages a view shows (from the snapshot, or page by page from the
+// service), the scope a selection belongs to, which batch actions a message
+// allows, the source menu, the search excerpt, the empty texts and the line
+// that sums up a batch.
+import {t, translateMessage} from './texts/i18n.js';
+import {TERMINAL_STATUSES, needsAction} from './texts/labels.js';
+
+export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
+export const PAGE_SIZE = 50;
+export const SEARCH_DELAY_MS = 200;
+
+// A view: {history, filter ('pending'|'unhandled'|'all'), scope ('active'|
+// 'archived'), source ('all' or an id), search (raw text)}.
+
+// The selection and a pending batch belong to this key; a change clears them.
+export const scopeKey = (view) => JSON.stringify([Boolean(view.history), view.filter, view.scope, view.source, view.search]);
+
+// The chosen source id, or 'all' when it names no source of the snapshot.
+export function chosenSource(sources, id) {
+  if (!id || id === 'all') return 'all';
+  return (sources ?? []).some((source) => source.id === id) ? id : 'all';
+}
+
+// How long a search text waits before it reaches the query: an emptied one
+// goes at once.
+export const searchDelay = (text) => (String(text ?? '').trim() === '' ? 0 : SEARCH_DELAY_MS);
+
+// The `get_messages` query of a view, from `before` (absent on the first page).
+export function messagesQuery(view, sources, search, before) {
+  const query = {view: view.history ? 'history' : view.filter, archived: view.history ? view.scope === 'archived' : false};
+  const source = chosenSource(sources, view.source);
+  if (source !== 'all') query.source_id = source;
+  const text = String(search ?? '').trim();
+  if (text) query.search = text;
+  if (before != null) query.before = before;
+  query.limit = PAGE_SIZE;
+  return query;
+}
+
+// A page merged into the list: a known id keeps its place and takes the new
+// value, a new id is appended.
+export function mergeById(items, page) {
+  const merged = [...items];
+  const at = new Map(merged.map((item, index) => [item.id, index]));
+  for (const item of page) {
+    if (at.has(item.id)) merged[at.get(item.id)] = item;
+    else {
+      at.set(item.id, merged.length);
+      merged.push(item);
+    }
+  }
+  return merged;
+}
+
+// Fetches pages from the start until `count` pages (at least one) have come,
+// or the service has no further page. `fetchPage(before)` answers
+// {items, next}. Gives {items, next, pages}.
+export async function loadPages(fetchPage, count) {
+  let items = [];
+  let next = null;
+  let pages = 0;
+  let before = null;
+  do {
+    const page = await fetchPage(before);
+    const got = page?.items ?? [];
+    pages += 1;
+    items = mergeById(items, got);
+    next = page?.next ?? null;
+    before = next;
+    if (got.length === 0) next = null;
+  } while (next != null && pages < Math.max(1, count));
+  return {items, next, pages};
+}
+
+const searchText = (job, events) => [job.title, job.text, job.original_text, job.source_name,
+  ...events.flatMap((event) => [event.title, event.body])].filter((part) => part != null).join(' ').toLowerCase();
+
+const eventsOf = (job, snapshot) => {
+  const ids = new Set(job.event_ids ?? []);
+  return (snapshot.events ?? []).filter((event) => ids.has(event.id));
+};
+
+// The messages a view shows when the service has no paged listing: the
+// snapshot's own jobs, filtered and newest first.
+export function snapshotList(snapshot, view) {
+  const source = chosenSource(snapshot.sources, view.source);
+  const search = String(view.search ?? '').trim().toLowerCase();
+  return (snapshot.jobs ?? []).filter((job) => {
+    if (job.deleted) return false;
+    if (view.history ? Boolean(job.archived) !== (view.scope === 'archived') : job.archived) return false;
+    const events = eventsOf(job, snapshot);
+    if (source !== 'all' && job.source_id !== source && !events.some((event) => event.source_id === source)) return false;
+    if (view.history && !TERMINAL_STATUSES.has(job.status)) return false;
+    if (!view.history && view.filter === 'pending' && !needsAction(job)) return false;
+    if (!view.history && view.filter === 'unhandled' && job.handled) return false;
+    return !search || searchText(job, events).includes(search);
+  }).sort((a, b) => (b.created_at ?? 0) - (a.created_at ?? 0));
+}
+
+// Whether a message allows a batch action.
+export function eligible(job, action) {
+  if (!job || job.deleted) return false;
+  if (action === 'handled') return !job.handled;
+  if (action === 'skip') return !job.handled && !FINISHED_STATUSES.has(job.status);
+  const settled = FINISHED_STATUSES.has(job.status) || job.status === 'failed' || job.status === 'interrupted' || job.handled;
+  if (!settled) return false;
+  if (action === 'archive') return !job.archived;
+  if (action === 'restore') return Boolean(job.archived);
+  return action === 'delete';
+}
+
+// The batch actions of a view, in the tool bar's order.
+export const batchActions = (view) => (view.history ? [view.scope === 'archived' ? 'restore' : 'archive', 'delete'] : ['handled', 'skip']);
+
+// Whether an action takes the message out of the view it was taken in.
+export function leavesView(action, view) {
+  if (view.history) return ['delete', 'archive', 'restore', 'retry'].includes(action);
+  return (action === 'handled' && view.filter !== 'all') || (action === 'skip' && view.filter === 'pending');
+}
+
+// The message the selection moves to when `id` leaves `list`: the one after
+// it, else the one before it, else none.
+export function nextSelection(list, id) {
+  const index = list.findIndex((item) => item.id === id);
+  if (index < 0) return null;
+  return list[index + 1]?.id ?? list[index - 1]?.id ?? null;
+}
+
+// The excerpt shown for a search hit: {label, text}, or null without a hit.
+export function localExcerpt(job, events, query) {
+  const needle = String(query ?? '').trim().toLowerCase();
+  if (!needle) return null;
+  const inEvent = (events ?? []).map((event) => [event.title, event.body].filter((part) => part != null).join(' '))
+    .find((text) => text.toLowerCase().includes(needle));
+  const label = inEvent != null ? t('原始消息命中') : t('记录命中');
+  const text = inEvent ?? [job.title, job.text, job.original_text, job.source_name].filter((part) => part != null).join(' ');
+  // Cut by characters, not by UTF-16 units.
+  const chars = [...text];
+  const lower = [...text.toLowerCase()];
+  const hay = lower.join('');
+  const unit = hay.indexOf(needle);
+  if (unit < 0) return null;
+  const start = [...hay.slice(0, unit)].length;
+  const end = start + [...needle].length;
+  const from = Math.max(0, start - 30);
+  return {label, text: (start > 30 ? '…' : '') + chars.slice(from, end + 60).join('')};
+}
+
+const GROUPS = [['notification', '系统通知'], ['mail', '邮箱'], ['webhook', '外部请求'], ['local', '本机']];
+const groupOf = (kind) => (kind === 'sms' ? 'local' : kind);
+
+// The source menu: groups in a fixed order, each with its sources enabled
+// first, then by name; empty groups are left out.
+export function sourceGroups(sources) {
+  const byName = (a, b) => (Boolean(b.enabled) - Boolean(a.enabled)) || String(a.name ?? '').localeCompare(String(b.name ?? ''));
+  return GROUPS.map(([kind, label]) => ({kind, label: t(label),
+    sources: (sources ?? []).filter((source) => groupOf(source.kind) === kind).sort(byName)}))
+    .filter((group) => group.sources.length > 0);
+}
+
+// The empty list's {title, hint, button}; `button` is the action's key or null.
+export function emptyState(view, sources) {
+  if (String(view.search ?? '').trim()) return {title: t('没有找到匹配的消息'), hint: t('换个关键词或清空搜索。'), button: 'clear-search'};
+  if (chosenSource(sources, view.source) !== 'all') {
+    return {title: t('此来源没有符合条件的消息'), hint: t('切换来源，或查看全部来源。'), button: 'all-sources'};
+  }
+  if (view.history && view.scope === 'archived') {
+    return {title: t('还没有归档记录'), hint: t('在播报记录中归档的消息会显示在这里。'), button: 'active-scope'};
+  }
+  if (view.history) return {title: t('还没有播报记录'), hint: t('这里会显示已播、失败和中断的消息。'), button: null};
+  if (view.filter === 'unhandled') return {title: t('没有未处理的消息'), hint: t('切换到“全部”可查看已处理的消息。'), button: 'all'};
+  const hint = (sources ?? []).some((source) => source.enabled)
+    ? t('新消息会自动出现在这里。') : t('连接通知、邮箱或外部应用后，新的消息会出现在这里。');
+  return {title: view.filter === 'pending' ? t('现在没有待播消息') : t('还没有消息'), hint, button: 'connections'};
+}
+
+const ACTION_NAMES = new Map([['handled', '标记已处理'], ['skip', '跳过'], ['archive', '归档'], ['restore', '恢复'], ['delete', '删除']]);
+
+// The result of a batch from its outcomes [{id, title, error}] (error unset
+// on success): {line, failed (ids, still selected), failures (the first 3 as
+// shown)}.
+export function batchSummary(action, outcomes) {
+  const failed = outcomes.filter((outcome) => outcome.error != null);
+  const line = t('{0}：{1} 条成功，{2} 条失败。{3}', [t(ACTION_NAMES.get(action) ?? action), outcomes.length - failed.length,
+    failed.length, failed.length ? t('失败记录仍被选中，可检查后重试。') : '']).trim();
+  const failures = failed.slice(0, 3).map((outcome) => `${outcome.title || t('记录')}: ${translateMessage(String(outcome.error))}`);
+  return {line, failed: failed.map((outcome) => outcome.id), failures};
+}

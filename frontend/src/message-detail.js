@@ -1,0 +1,145 @@
+// The message detail: one message's state, what is or will be spoken, its
+// playback record, its actions, the received messages behind it and, in the
+// history, archive, restore and delete. Loads by id and revision when the
+// service offers paged listing, else reads the snapshot.
+import {html, useCallback, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
+import {desktopApi} from './bridge.js';
+import {isFinished, playButton, playOriginal, playbackRecord, processingState, spokenLabel} from './detail-state.js';
+import {mergeById} from './inbox-list.js';
+import {Button} from './kit/button.js';
+import {errorText, t, translateMessage} from './texts/i18n.js';
+import {absoluteTime, jobTitle, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {useWorkspace} from './workspace.js';
+
+// The detail answer for `id`, reloaded on each change event; a new answer
+// with the same revision keeps the pages of text and events loaded so far.
+function useDetail(id, enabled) {
+  const {contentVersion} = useWorkspace();
+  const [state, setState] = useState({detail: null, error: null, loadedFor: null});
+  const [retry, setRetry] = useState(0);
+  const sequence = useRef(0);
+  useEffect(() => {
+    if (!enabled || !id) return;
+    const mine = ++sequence.current;
+    desktopApi.messageDetail(id).then((answer) => {
+      if (mine !== sequence.current) return;
+      setState((s) => {
+        const shown = s.loadedFor === id ? s.detail : null;
+        if (shown && answer && shown.revision === answer.revision) {
+          return {detail: {...answer, job: {...answer.job, original_text: shown.job.original_text,
+            mail_presentations: shown.job.mail_presentations}, events: mergeById(answer.events ?? [], shown.events ?? []),
+          events_next: shown.events_next, original_next: shown.original_next}, error: null, loadedFor: id};
+        }
+        return {detail: answer, error: null, loadedFor: id};
+      });
+    }, (error) => {
+      if (mine === sequence.current) setState({detail: null, error: errorText(error), loadedFor: id});
+    });
+  }, [id, enabled, contentVersion, retry]);
+  const [more, setMore] = useState({busy: false, error: null});
+  const loadMore = useCallback(async (kind) => {
+    const detail = state.detail;
+    if (!detail || more.busy) return;
+    setMore({busy: true, error: null});
+    try {
+      if (kind === 'text') {
+        const page = await desktopApi.messageText(id, detail.original_next, detail.revision);
+        setState((s) => ({...s, detail: {...s.detail, job: {...s.detail.job,
+          original_text: `${s.detail.job.original_text ?? ''}${page?.text ?? ''}`}, original_next: page?.next ?? null}}));
+      } else {
+        const page = await desktopApi.messageEvents(id, detail.events_next, detail.revision);
+        setState((s) => ({...s, detail: {...s.detail, events: mergeById(s.detail.events ?? [], page?.events ?? []),
+          events_next: page?.next ?? null}}));
+      }
+      setMore({busy: false, error: null});
+    } catch (error) {
+      setMore({busy: false, error: errorText(error)});
+    }
+  }, [id, state.detail, more.busy]);
+  const loading = enabled && Boolean(id) && state.loadedFor !== id && !state.error;
+  return {...(state.loadedFor === id ? state : {detail: null, error: null}), loading, retry: () => setRetry((n) => n + 1),
+    loadMore, more};
+}
+
+export function MessageDetail({id, job: listed, history = false, paged, onAction, narrow = false}) {
+  const {snapshot, pending, ready, confirm} = useWorkspace();
+  const loaded = useDetail(id, paged && ready && !snapshot.history_lock?.locked);
+  if (paged && loaded.loading) return html`<div class="message-detail" aria-busy="true"><p>${t('正在读取消息详情…')}</p></div>`;
+  if (paged && loaded.error) {
+    return html`<div class="message-detail" role="alert"><p>${loaded.error}</p>
+      <${Button} variant="outline" onClick=${loaded.retry}>${t('重试')}<//></div>`;
+  }
+  const job = paged ? loaded.detail?.job : listed;
+  if (!job) return null;
+  const sources = snapshot.sources ?? [];
+  const ids = new Set(job.event_ids ?? []);
+  const events = (paged ? loaded.detail?.events ?? [] : (snapshot.events ?? []).filter((event) => ids.has(event.id)))
+    .slice().sort((a, b) => (a.created_at ?? 0) - (b.created_at ?? 0));
+  const playback = snapshot.playback ?? {};
+  const busy = pending.has(`job:${job.id}`) || pending.has('job-batch') || pending.has(`mail-recover:${job.id}`);
+  const processing = processingState(job);
+  const finished = isFinished(job);
+  const members = (job.event_ids ?? []).length;
+  const record = playbackRecord(job.playback_history);
+  const play = playButton({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
+  const original = playOriginal({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
+  const speechParts = job.speech?.parts ?? [];
+  const canRetry = job.status === 'failed' || (job.status === 'interrupted' && speechParts.length > 0) || processing?.canRetry;
+  const run = (action) => onAction(job.id, action);
+  const playingOther = Boolean(playback.job_id) && playback.job_id !== job.id;
+  const alertText = processing ? processing.description : job.error ? translateMessage(String(job.error)) : waitReasonLabel(job.wait_reason);
+  const remove = () => confirm({title: t('删除这条播报记录？'),
+    description: `${t('删除“')}${jobTitle(job, sources)}${t('”及其关联播放记录，无法在界面恢复；进行中的重播会停止。其他消息不受影响，原邮件不会因此重新入队。')}`,
+    cancelLabel: t('保留记录'), label: t('删除这条记录'), destructive: true, onConfirm: () => run('delete')});
+
+  return html`<article class="message-detail" data-job=${job.id}>
+    <div class="detail-heading">
+      <span class="badge" data-tone=${job.status === 'failed' ? 'destructive' : ''}>${processing?.label || statusLabel(job.status)}</span>
+      ${members > 1 && html`<span class="badge">${t('已合并 · {0} 条', [members])}</span>`}
+      ${job.archived && html`<span class="badge">${t('已归档')}</span>`}
+      ${job.handled && html`<span class="badge">${t('已处理')}</span>`}
+      <h2 class="message-detail-title" tabindex="-1">${jobTitle(job, sources)}</h2>
+      <p class="page-subtitle">${job.source_name ? `${job.source_name} · ` : ''}${absoluteTime(job.created_at)}</p>
+    </div>
+    ${record && html`<p class="reading-play-history">${record}</p>`}
+    ${job.status !== 'expired' && alertText && html`<div role="alert" class="detail-alert"
+      data-tone=${processing?.stopped || (!processing && job.error) ? 'destructive' : ''}>${alertText}
+      ${processing?.error && html`<p>${t('上次失败：{0}', [processing.error])}</p>`}</div>`}
+    <p class="detail-label">${spokenLabel(job)}</p>
+    <div class="detail-content">${job.text || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
+      ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。') : t('尚未生成摘要。'))}</div>
+    ${playingOther && html`<p class="hint">${t('切换消息前，请先停止当前播放。')}</p>`}
+    <div class="detail-actions">
+      ${canRetry
+        ? html`<${Button} busy=${busy} disabled=${processing?.running} onClick=${() => run('retry')}>
+            ${speechParts.length ? t('继续未完成片段') : processing ? t('重试整理') : t('重试')}<//>`
+        : processing?.running
+          ? html`<${Button} disabled=${true}>${t('正在整理')}<span class="spinner" aria-hidden="true"></span><//>`
+          : !(narrow && playback.job_id === job.id) && html`<${Button} disabled=${play.disabled} title=${play.tooltip || undefined}
+              onClick=${() => run(play.action)}>${play.label}<//>`}
+      ${original && html`<${Button} variant="outline" disabled=${original.disabled} onClick=${() => run('play_original')}>
+        ${t('播放原文')}<//>`}
+      <${Button} variant="outline" disabled=${busy} onClick=${() => run(job.handled ? 'unhandled' : 'handled')}>
+        ${job.handled ? t('标记未处理') : t('标记已处理')}<//>
+      ${!finished && html`<${Button} variant="outline" disabled=${busy} onClick=${() => run('skip')}>${t('跳过')}<//>`}
+    </div>
+    ${job.kind !== 'speak' && html`<section class="reading-sources">
+      ${events.length === 0
+        ? html`<p class="detail-label">${t('原始消息')}</p><div class="detail-content">${job.original_text || t('原始消息已按保留期限清理。')}</div>`
+        : events.map((event) => html`<div class="reading-source" data-original-event=${event.id} key=${event.id}>
+            <strong>${event.title}</strong><div class="detail-content">${event.body}</div></div>`)}
+      ${paged && loaded.detail?.events_next != null && html`<${Button} variant="outline" disabled=${loaded.more.busy}
+        onClick=${() => loaded.loadMore('events')}>${t('加载更多原始消息')}<//>`}
+      ${paged && loaded.detail?.original_next != null && html`<${Button} variant="outline" disabled=${loaded.more.busy}
+        onClick=${() => loaded.loadMore('text')}>${t('加载更多原文')}<//>`}
+      ${loaded.more.error && html`<p role="alert">${loaded.more.error}</p>`}
+    </section>`}
+    ${history && html`<section class="detail-record-actions" aria-label=${t('记录管理')}>
+      <${Button} variant="outline" disabled=${busy} onClick=${() => run(job.archived ? 'restore' : 'archive')}>
+        ${job.archived ? t('恢复') : t('归档')}<//>
+      <${Button} variant="destructive" disabled=${busy} onClick=${remove}>${t('删除')}<//>
+    </section>`}
+    <p class="detail-footnote">${t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
+      ${job.expires_at != null && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>
+  </article>`;
+}

@@ -1,0 +1,60 @@
+// The coding-agent entries: labels at a given time, delivery, the
+// workbench's lists and client filter, the away summary and names.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectName, workbenchLists} from '../../src/agent-state.js';
+
+const NOW = 1_800_000_000_000;
+
+test('a pending request reads as stale after 15 minutes, a failure never', () => {
+  const cases = [
+    [{kind: 'permission', pending: true, occurred_at: NOW - 899_999}, '请求授权'],
+    [{kind: 'permission', pending: true, occurred_at: NOW - 900_000}, '请核对当前状态'],
+    [{kind: 'input', pending: true, occurred_at: NOW - 3_600_000}, '请核对当前状态'],
+    [{kind: 'failed', pending: true, occurred_at: NOW - 3_600_000}, '本轮出错'],
+    [{kind: 'permission', pending: false, occurred_at: NOW - 3_600_000}, '请求授权'],
+    [{kind: 'report', occurred_at: NOW}, '主动汇报'],
+    [{kind: 'test', occurred_at: NOW}, '本地字幕测试'],
+  ];
+  for (const [entry, label] of cases) assert.equal(eventLabel(entry, NOW), label, JSON.stringify(entry));
+});
+
+test('the delivery label', () => {
+  const cases = [
+    [{}, '仅记录'], [{job_id: 'j'}, '仅记录'],
+    [{job_id: 'j', status: 'completed'}, '已播放'], [{job_id: 'j', status: 'completed', delivery_mode: 'subtitle_only'}, '已显示字幕'],
+    [{job_id: 'j', status: 'queued', error: 'x'}, '投递失败，请查看播报记录'], [{job_id: 'j', status: 'failed'}, '投递失败，请查看播报记录'],
+    [{job_id: 'j', status: 'playing', delivery_mode: 'subtitle_only'}, '正在显示字幕'],
+    [{job_id: 'j', status: 'queued'}, '已接收，等待投递'], [{job_id: 'j', status: 'queued', wait_reason: '勿扰中'}, '勿扰中'],
+    [{job_id: 'j', status: 'playing'}, '播放中'],
+  ];
+  for (const [entry, label] of cases) assert.equal(deliveryLabel(entry), label, JSON.stringify(entry));
+});
+
+test('the workbench lists and the client filter', () => {
+  const agents = [
+    {id: 'p2', pending: true, occurred_at: 5, client: 'codex'}, {id: 'p1', pending: true, occurred_at: 9, client: 'claude'},
+    {id: 'old', occurred_at: 1, client: 'claude'}, {id: 'new', occurred_at: 8, client: 'codex'},
+    {id: 'mid', occurred_at: 4, client: 'claude'}, {id: 't', kind: 'test', occurred_at: 10, client: 'tovu'},
+  ];
+  const ids = (list) => list.map((entry) => entry.id);
+  const all = workbenchLists(agents);
+  assert.deepEqual([ids(all.pending), ids(all.recent), all.clients, ids(all.shown)],
+    [['p2', 'p1'], ['new', 'mid', 'old'], ['codex', 'claude'], ['new', 'mid', 'old']]);
+  assert.deepEqual(ids(workbenchLists(agents, 'claude').shown), ['mid', 'old']);
+  // A chosen client that no longer appears shows every client again.
+  const gone = workbenchLists(agents.filter((entry) => entry.client !== 'claude' || entry.pending), 'claude');
+  assert.deepEqual([gone.client, ids(gone.shown)], [null, ['new']]);
+});
+
+test('the away summary lasts an hour; names and codes', () => {
+  assert.deepEqual(awaySummary({returned_at: NOW - 3_599_999, total: 2}, NOW), {returned_at: NOW - 3_599_999, total: 2});
+  assert.equal(awaySummary({returned_at: NOW - 3_600_000, total: 2}, NOW), null);
+  assert.equal(awaySummary(null, NOW), null);
+  const settings = {agents: {rules: [{project_id: 'abcdef123', alias: '前端'}, {project_id: 'x', alias: ''}]}};
+  assert.equal(projectName({project_id: 'abcdef123', project: 'web'}, settings), '前端');
+  assert.equal(projectName({project_id: 'x', project: 'tools'}, settings), 'tools');
+  assert.equal(agentCode({kind: 'report', project_id: 'abcdef123', session: 's1'}), 'abcdef');
+  assert.equal(agentCode({kind: 'finished', project_id: 'abcdef123', session: 's1'}), 's1');
+  assert.deepEqual(['claude', 'open_code', 'other'].map(clientName), ['Claude Code', 'OpenCode', 'other']);
+});

@@ -1,0 +1,96 @@
+// The connections view's rules: opening tab, API base, the speak request
+// (checked by the shell itself), source badges and state lines, and the
+// notification access text.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {execFileSync} from 'node:child_process';
+import {setLanguage} from '../../src/texts/i18n.js';
+import {apiBase, notificationAccess, openingTab, shellQuote, sourceBadges, sourceStateLine, speakExample}
+  from '../../src/connections-state.js';
+
+test('the opening tab', () => {
+  const cases = [['mail-review', 'sms', 'mail'], ['webhook', 'sms', 'webhook'], ['', 'sms', 'sms'], [undefined, 'nonsense', 'agents'],
+    ['voice', null, 'agents']];
+  for (const [section, stored, tab] of cases) assert.equal(openingTab(section, stored), tab, `${section} ${stored}`);
+});
+
+test('the API base takes the bound port and the loopback address for a wildcard host', () => {
+  const cases = [
+    [{settings: {server: {host: '0.0.0.0', port: 8787}}, diagnostics: {api_bound: {host: '0.0.0.0', port: 9000}}}, 'http://127.0.0.1:9000'],
+    [{settings: {server: {host: '127.0.0.1', port: 8787}}, diagnostics: {}}, 'http://127.0.0.1:8787'],
+    [{settings: {server: {host: '127.0.0.2', port: 8787}}}, 'http://127.0.0.2:8787'],
+  ];
+  for (const [snapshot, base] of cases) assert.equal(apiBase(snapshot), base);
+});
+
+// What the shell makes of the example: each argument of the curl command.
+function argumentsOf(command) {
+  execFileSync('sh', ['-n', '-c', command]);
+  const printed = execFileSync('sh', ['-c', command.replace(/^curl /, "printf '%s\\n' ")]).toString();
+  return printed.split('\n').slice(0, -1);
+}
+
+test('the speak request survives the shell for any token', () => {
+  const tokens = ['plain-token', "it's", "'''", 'a"b$c`d\\e', '\'; rm -rf / #'];
+  for (const token of tokens) {
+    const example = speakExample('http://127.0.0.1:8787', token, 'k-1');
+    assert.equal(example.split('\n').length, 5);
+    const args = argumentsOf(example.replace(/ \\\n/g, ' '));
+    // The example with its line continuations is the same command.
+    assert.deepEqual(argumentsOf(example), args);
+    assert.deepEqual(args.slice(0, 8), ['--fail-with-body', 'http://127.0.0.1:8787/v1/speak', '-H', `Authorization: Bearer ${token}`,
+      '-H', 'Idempotency-Key: k-1', '-H', 'Content-Type: application/json'], token);
+    assert.deepEqual(JSON.parse(args[9]), {text: '代码已经整理完成了', ttl_seconds: 3600});
+  }
+  assert.equal(shellQuote("a'b"), "'a'\\''b'");
+  setLanguage('en');
+  try {
+    assert.equal(JSON.parse(argumentsOf(speakExample('http://h:1', 't', 'k'))[9]).text, 'Code cleanup is complete.');
+  } finally {
+    setLanguage('zh');
+  }
+});
+
+test('source badges and state lines', () => {
+  const ready = {settings: {server: {enabled: true}, notifications_enabled: true},
+    diagnostics: {api_running: true, notification_access: {available: true}}};
+  const badges = [
+    [{kind: 'webhook', enabled: true, token_hint: 'abcd'}, ready, ['已就绪']],
+    [{kind: 'webhook', enabled: false, token_hint: 'abcd', summary_enabled: true}, ready, ['AI 摘要']],
+    [{kind: 'notification', enabled: true, config: {bundle_id: 'b', sender_only: true}, summary_enabled: true}, ready, ['可接收', '仅播报发件人']],
+    [{kind: 'notification', enabled: true, config: {bundle_id: 'b'}}, ready, ['可接收', '仅收录，不自动播报']],
+    [{kind: 'notification', enabled: true, config: {}, summary_enabled: true}, ready, ['AI 摘要']],
+  ];
+  for (const [source, snapshot, expected] of badges) assert.deepEqual(sourceBadges(source, snapshot), expected, JSON.stringify(source));
+  const lines = [
+    [{kind: 'mail', enabled: true, config: {credential_unavailable: true}}, {configuration: {}}, '旧授权码待迁移，也可以在编辑中重新填写'],
+    [{kind: 'mail', enabled: true, config: {credential_unavailable: true}}, {}, '系统凭据库暂不可读，无需重新填写授权码'],
+    [{kind: 'mail', enabled: false, config: {}}, {}, '已停用'],
+    [{id: 'm', kind: 'mail', enabled: true, config: {}}, {diagnostics: {mail: {m: '同步失败'}}}, '同步失败'],
+    [{kind: 'mail', enabled: true, config: {password_configured: true}}, {}, '已配置，等待同步'],
+    [{kind: 'mail', enabled: true, config: {}}, {}, '等待填写邮箱授权码'],
+    [{kind: 'notification', config: {bundle_id: 'com.example'}}, {}, 'com.example'],
+    [{kind: 'notification', config: {}}, {}, '未配置应用'],
+    [{kind: 'webhook', config: {}}, {}, '尚未收到请求'],
+  ];
+  for (const [source, snapshot, line] of lines) assert.equal(sourceStateLine(source, snapshot), line, JSON.stringify(source));
+  assert.match(sourceStateLine({kind: 'webhook', config: {last_received_at: Date.UTC(2026, 4, 1)}}, {}), /^最近接收：2026/);
+});
+
+test('the notification access text', () => {
+  const cases = [
+    [{available: true, database: true}, null],
+    [{available: false, status: 'not_found'}, ['通知读取尚未可用', '未找到通知数据库，可能与系统版本或尚未生成通知历史有关。', false]],
+    [{available: true, database: false, database_status: 'permission_required', status: 'readable'},
+      ['通知读取范围有限', '请在系统设置中允许 TOVU 完全磁盘访问，然后退出并重新打开应用。', true]],
+    [{available: false, status: 'error', accessibility: true},
+      ['通知读取尚未可用', '通知存储暂时无法读取，应用会自动检查。 可尝试读取可见横幅。', false]],
+    [{available: false, status: 'banner_only', accessibility: true}, ['通知读取尚未可用', '目前仅能尝试读取可见横幅，通知历史暂不可用。', false]],
+    [{available: false, status: 'odd'}, ['通知读取尚未可用', '应用会自动检查通知读取能力。', false]],
+    [undefined, ['通知读取尚未可用', '应用会自动检查通知读取能力。', false]],
+  ];
+  for (const [access, expected] of cases) {
+    const got = notificationAccess(access);
+    assert.deepEqual(got && [got.title, got.text, got.settings], expected, JSON.stringify(access));
+  }
+});

@@ -1,0 +1,122 @@
+// The message detail's rules: processing state, play button, spoken label
+// and playback record.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {setLanguage} from '../../src/texts/i18n.js';
+import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel} from '../../src/detail-state.js';
+
+const NOW = Date.parse('2026-05-01T12:00:00Z');
+
+test('the processing state, first match wins', () => {
+  const cases = [
+    [{status: 'pending_summary', summary_mode: 'timeline', summary_retry: {attempt_id: 'a'}}, '正在整理返回简报', {running: true}],
+    [{status: 'failed', summary_retry: {mail_reload_id: 'r', failure_kind: 'mail_read'}}, '正在重新读取原文', {running: true}],
+    [{status: 'pending_summary', summary_retry: {attempt_id: 'a'}, content: {stage: 'classifying'}}, '正在检查邮件类型', {running: true}],
+    [{status: 'pending_summary', summary_retry: {attempt_id: 'a'}, content: {stage: 'compressing'}}, '正在精简播报', {running: true}],
+    [{status: 'pending_summary', summary_retry: {attempt_id: 'a', attempts: 2}}, '正在整理', {running: true}],
+    [{status: 'pending_summary', error: 'x', wait_reason: 'summary_retry_scheduled'}, '等待重试', {canRetry: true}],
+    [{status: 'pending_summary', error: 'x'}, '整理未完成', {canRetry: true, stopped: false}],
+    [{status: 'failed', error: 'x', summary_retry: {failure_kind: 'mail_read', mail_reload_error: 'y'}}, '原文重读失败',
+      {stopped: true, error: 'y'}],
+    [{status: 'failed', error: 'x', summary_retry: {failure_kind: 'timeout'}}, '整理失败', {stopped: true, canRetry: true}],
+  ];
+  for (const [job, label, fields] of cases) {
+    const state = processingState(job, NOW);
+    assert.equal(state?.label, label, JSON.stringify(job));
+    for (const [key, value] of Object.entries(fields)) assert.equal(state[key], value, `${label} ${key}`);
+  }
+  for (const job of [{status: 'queued'}, {status: 'failed', error: 'x'}, {status: 'pending_summary'}]) {
+    assert.equal(processingState(job, NOW), null, JSON.stringify(job));
+  }
+  assert.equal(processingState({status: 'pending_summary', summary_retry: {attempt_id: 'a', attempts: 2}}, NOW).description,
+    'AI 正在整理（第 2/3 次尝试）');
+});
+
+test('an extracting stage counts whole seconds since it started, never below zero', () => {
+  const extracting = (content, retry = {}) => processingState({status: 'pending_summary',
+    summary_retry: {attempt_id: 'a', ...retry}, content: {stage: 'extracting', completed_steps: 4, ...content}}, NOW).description;
+  const cases = [
+    [{stage_started_at: NOW - 75500}, {}, '75'],
+    [{stage_started_at: NOW + 30000}, {}, '0'],
+    // Without the stage's own start, the attempt's start.
+    [{}, {started_at: new Date(NOW - 12000).toISOString()}, '12'],
+  ];
+  for (const [content, retry, seconds] of cases) {
+    assert.match(extracting(content, retry), new RegExp(`已缓存 4 个成功步骤。当前理解阶段已用时约 ${seconds} 秒`), seconds);
+  }
+});
+
+test('a timed-out provider request is shortened before translation', () => {
+  assert.equal(detailError('Provider request timed out; it was not automatically retried'), 'Provider request timed out');
+  assert.equal(processingState({status: 'pending_summary', error: 'Provider request timed out; it was not automatically retried'}, NOW)
+    .error, 'Provider request timed out');
+});
+
+test('the play button', () => {
+  const notify = {id: 'n', kind: 'notification', config: {sender_only: true}};
+  const base = {id: 'j', status: 'queued', text: '你好', source_id: 'n'};
+  const cases = [
+    [{job: base, sources: [notify]}, {label: '现在播放', disabled: true, tooltip: '此应用仅播报发件人，不朗读正文。'}],
+    [{job: {...base, summary_mode: 'notification_sender'}, sources: [notify]}, {label: '现在播放', disabled: false, tooltip: ''}],
+    [{job: {...base, status: 'completed', playback_history: {active_state: 'interrupted'}}}, {action: 'replay', label: '继续重播'}],
+    [{job: {...base, status: 'completed'}}, {action: 'replay', label: '重新播放', disabled: false}],
+    // A finished message replayed and paused, and the same unfinished.
+    [{job: {...base, status: 'completed'}, playback: {job_id: 'j', status: 'paused'}}, {label: '重播已暂停', disabled: true}],
+    [{job: {...base, status: 'paused'}, playback: {job_id: 'j', status: 'paused'}}, {label: '播放已暂停', disabled: true}],
+    [{job: {...base, status: 'queued'}, playback: {job_id: 'j', status: 'synthesizing'}}, {label: '正在准备语音'}],
+    [{job: base, playback: {job_id: 'other', status: 'playing'}}, {label: '现在播放', disabled: true}],
+    [{job: base, presenceLocked: true}, {disabled: true}],
+    [{job: {...base, text: '  '}}, {disabled: true}],
+    [{job: {...base, status: 'pending_summary'}}, {disabled: true}],
+    [{job: base, busy: true}, {disabled: true}],
+    [{job: base}, {action: 'play', label: '现在播放', disabled: false}],
+  ];
+  for (const [input, expected] of cases) {
+    const got = playButton(input);
+    for (const [key, value] of Object.entries(expected)) assert.equal(got[key], value, `${JSON.stringify(input)} ${key}`);
+  }
+  assert.equal(senderOnly({source_id: 'x'}, [{source_id: 'n'}], [notify]), true);
+  assert.equal(senderOnly({source_id: 'x'}, [], [notify, {id: 'x', kind: 'notification', config: {}}]), false);
+});
+
+test('playing the received text: events only, and only with a received text', () => {
+  const event = {id: 'j', kind: 'event', status: 'queued', original_available: true};
+  const cases = [
+    [{job: {...event, kind: 'speak'}}, null],
+    [{job: event}, {disabled: false}],
+    [{job: {...event, original_available: false, original_text: 'kept'}}, {disabled: true}],
+    // Without the availability flag, a non-blank received text counts.
+    [{job: {id: 'j', kind: 'event', status: 'queued', original_text: 'kept'}}, {disabled: false}],
+    [{job: {id: 'j', kind: 'event', status: 'queued', original_text: '  '}}, {disabled: true}],
+    [{job: {...event, status: 'synthesizing'}}, {disabled: true}],
+    [{job: event, playback: {job_id: 'other'}}, {disabled: true}],
+    [{job: event, presenceLocked: true}, {disabled: true}],
+    [{job: {...event, source_id: 'n'}, sources: [{id: 'n', kind: 'notification', config: {sender_only: true}}]}, {disabled: true}],
+  ];
+  for (const [input, expected] of cases) assert.deepEqual(playOriginal(input), expected, JSON.stringify(input));
+});
+
+test('the spoken label and the playback record', () => {
+  const labels = [
+    [{summary_mode: 'timeline', kind: 'speak'}, '返回简报 · 按时间播报'], [{summary_mode: 'notification_sender'}, '仅播报发件人'],
+    [{kind: 'speak', summary_mode: 'ai'}, '播报文本'], [{summary_mode: 'ai', output_language: 'en'}, '消息摘要 · AI 整理 · English'],
+    [{summary_mode: 'ai', output_language: 'zh'}, '消息摘要 · AI 整理 · 中文'], [{summary_mode: 'ai'}, '消息摘要 · AI 整理'],
+    [{summary_mode: 'original'}, '原文播报 · 未启用 AI 整理'], [{summary_mode: 'fallback'}, '原文播报 · 整理未完成，已回退'],
+    [{summary_mode: 'filtered'}, '已过滤的播报内容'], [{}, '播报内容'],
+  ];
+  for (const [job, label] of labels) assert.equal(spokenLabel(job), label, JSON.stringify(job));
+  const records = [
+    [{}, ''], [{successes: 0, earlier_unknown: true}, '早期播报次数未记录'],
+    [{successes: 2, earlier_unknown: true}, '已记录 2 次成功播报，更早次数未知。'], [{successes: 3}, '已播报 3 次'],
+    [{active_state: 'failed'}, '已播报 0 次'],
+  ];
+  for (const [history, line] of records) assert.equal(playbackRecord(history), line, JSON.stringify(history));
+  assert.match(playbackRecord({successes: 1, last_success: NOW}), /^已播报 1 次 · 最近播报：2026/);
+  setLanguage('en');
+  try {
+    assert.equal(playbackRecord({successes: 1}), 'Played 1 time');
+    assert.equal(spokenLabel({summary_mode: 'original'}), 'Original text · AI organization is off');
+  } finally {
+    setLanguage('zh');
+  }
+});

@@ -1,0 +1,187 @@
+// The inbox in paged mode over 120 queued messages: pages of 50, load more,
+// a change event reloading every loaded page, the search debounce, and a
+// batch whose failures stay selected.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage();
+const ids = [];
+const rows = () => live.h.page.locator('.message-row-wrapper');
+const listCalls = () => live.h.calls.filter((c) => c.cmd === 'get_messages');
+
+test('pages of 50, load more, and a change event reloads every loaded page', async () => {
+  const {page} = live.h;
+  const snapshot = await live.h.call('get_snapshot');
+  assert.equal(snapshot.value.query_contract, 'paged-v1');
+  live.h.holdEvents(true);
+  for (let i = 0; i < 120; i += 1) {
+    const made = await live.h.call('submit_speech', {text: `第 ${String(i).padStart(3, '0')} 条测试消息`});
+    assert.equal(made.ok, true, JSON.stringify(made));
+    ids.push(made.value.id);
+  }
+  live.h.holdEvents(false);
+  await live.h.emit('tovu:changed', {resource: 'jobs'});
+  await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+  await page.getByRole('button', {name: '加载更多'}).click();
+  await page.locator('.message-list-caption', {hasText: '100 条'}).waitFor();
+  await page.getByRole('button', {name: '加载更多'}).click();
+  await page.locator('.message-list-caption', {hasText: '120 条'}).waitFor();
+  assert.equal(await page.getByRole('button', {name: '加载更多'}).count(), 0);
+
+  const before = listCalls().length;
+  await live.h.emit('tovu:changed', {resource: 'jobs'});
+  const deadline = Date.now() + 10000;
+  while (listCalls().length < before + 3 && Date.now() < deadline) await new Promise((r) => setTimeout(r, 50));
+  const reload = listCalls().slice(before);
+  assert.deepEqual(reload.map((c) => c.args.query.before ?? null).slice(0, 3).map((b) => b === null), [true, false, false]);
+  assert.equal(await rows().count(), 120);
+  assert.equal(new Set(await rows().evaluateAll((list) => list.map((r) => r.dataset.job))).size, 120);
+});
+
+test('a search reaches the service once, 200 ms after the last key; clearing it reloads at once', async () => {
+  const {page} = live.h;
+  const search = page.locator('#search-inbox');
+  const before = listCalls().length;
+  await search.pressSequentially('第 007', {delay: 40});
+  await page.locator('.message-list-caption', {hasText: '1 条'}).waitFor();
+  const searched = listCalls().slice(before).filter((c) => c.args.query.search);
+  assert.deepEqual(searched.map((c) => c.args.query.search), ['第 007']);
+  await page.locator('.message-row-preview', {hasText: '记录命中'}).waitFor();
+  const cleared = listCalls().length;
+  await search.fill('');
+  await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+  assert.equal(listCalls().slice(cleared).some((c) => c.args.query.search), false);
+});
+
+test('a batch of five with two deleted meanwhile reports both failures and unselects the three done', async () => {
+  const {page} = live.h;
+  await page.getByRole('radio', {name: '全部'}).click();
+  await page.getByRole('button', {name: '批量选择'}).click();
+  const chosen = await rows().evaluateAll((list) => list.slice(0, 5).map((r) => r.dataset.job));
+  for (const id of chosen) await page.locator(`.message-row-wrapper[data-job="${id}"] .message-row-select`).check();
+  live.h.holdEvents(true);
+  for (const id of [chosen[1], chosen[3]]) {
+    // A queued message is deleted once it is skipped.
+    for (const action of ['skip', 'delete']) {
+      const done = await live.h.call('job_action', {id, action});
+      assert.equal(done.ok, true, JSON.stringify([action, done]));
+    }
+  }
+  await page.getByRole('button', {name: '批量标记已处理'}).click();
+  await page.locator('.batch-result', {hasText: '标记已处理：3 条成功，2 条失败。失败记录仍被选中，可检查后重试。'}).waitFor();
+  live.h.holdEvents(false);
+  assert.equal(await page.locator('.batch-result li').count(), 2);
+  // The handled three are no longer selected; the two failures are.
+  const selected = await page.locator('.message-row-wrapper[data-selected="true"]').evaluateAll((l) => l.map((r) => r.dataset.job));
+  assert.equal(selected.some((id) => [chosen[0], chosen[2], chosen[4]].includes(id)), false);
+  const acted = live.h.calls.filter((c) => c.cmd === 'job_action' && c.args.action === 'handled').map((c) => c.args.id);
+  assert.deepEqual(acted, chosen);
+});
+
+test('marking the shown message handled under the pending filter selects the next row', async () => {
+  const {page} = live.h;
+  await page.getByRole('button', {name: '退出选择'}).click();
+  await page.getByRole('radio', {name: '待播'}).click();
+  const pendingPage = await live.h.call('get_messages', {query: {view: 'pending', archived: false, limit: 50}});
+  const order = pendingPage.value.items.slice(0, 3).map((job) => job.id);
+  await page.waitForFunction((first) => document.querySelector('.message-row-wrapper')?.dataset.job === first, order[0]);
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"] .message-row`).click();
+  await page.locator(`.message-detail[data-job="${order[1]}"]`).waitFor();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记已处理'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"]`).waitFor({state: 'detached'});
+  await page.locator(`.message-row-wrapper[data-job="${order[2]}"][data-current="true"]`).waitFor();
+  await page.locator(`.message-detail[data-job="${order[2]}"]`).waitFor();
+  // Under "all" the handled message stays where it is.
+  await page.getByRole('radio', {name: '全部'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[0]}"] .message-row`).click();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记已处理'}).click();
+  await page.locator('.detail-actions').getByRole('button', {name: '标记未处理'}).waitFor();
+  await page.locator(`.message-row-wrapper[data-job="${order[0]}"][data-current="true"]`).waitFor();
+});
+
+test('in a narrow window the message opens in a sheet that gives focus back to its row', async () => {
+  const {page} = live.h;
+  await page.setViewportSize({width: 900, height: 760});
+  try {
+    await page.locator('.inbox-view .desktop-detail').waitFor({state: 'detached'});
+    const row = page.locator('.message-row-wrapper').first();
+    const id = await row.getAttribute('data-job');
+    await row.locator('.message-row').click();
+    const sheet = page.getByRole('dialog', {name: '消息详情'});
+    await sheet.waitFor();
+    await sheet.locator(`.message-detail[data-job="${id}"]`).waitFor();
+    assert.equal(await sheet.getByRole('button', {name: '静音'}).count(), 1);
+    await page.keyboard.press('Escape');
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, id);
+  } finally {
+    await page.setViewportSize({width: 1100, height: 760});
+  }
+});
+
+const focusedRow = () => live.h.page.evaluate(() => {
+  const active = document.activeElement;
+  return {job: active?.closest('.message-row-wrapper')?.dataset.job ?? null, className: active?.className ?? '', id: active?.id ?? ''};
+});
+
+test('after an action from the detail, focus goes to the row now in its place, else to the search field', async () => {
+  const {page} = live.h;
+  await page.getByRole('radio', {name: '待播'}).click();
+  const pendingPage = await live.h.call('get_messages', {query: {view: 'pending', archived: false, limit: 50}});
+  const order = pendingPage.value.items.slice(0, 3).map((job) => job.id);
+  await page.waitForFunction((first) => document.querySelector('.message-row-wrapper')?.dataset.job === first, order[0]);
+  // The manual source has the request icon.
+  assert.equal(await page.locator(`.message-row-wrapper[data-job="${order[0]}"] .message-row-source svg`).getAttribute('data-icon'), 'request');
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"] .message-row`).click();
+  await page.locator(`.message-detail[data-job="${order[1]}"]`).waitFor();
+  await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+  await page.locator(`.message-row-wrapper[data-job="${order[1]}"]`).waitFor({state: 'detached'});
+  await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, order[2]);
+  assert.match((await focusedRow()).className, /message-row/);
+
+  // The only match acted on: nothing is left, so the search field.
+  const title = pendingPage.value.items[3].text;
+  await page.locator('#search-inbox').fill(title);
+  await page.locator('.message-list-caption', {hasText: '1 条'}).waitFor();
+  await page.locator('.message-row-wrapper .message-row').first().click();
+  await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+  await page.locator('.empty-panel').waitFor();
+  await page.waitForFunction(() => document.activeElement?.id === 'search-inbox');
+  await page.locator('#search-inbox').fill('');
+  await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+});
+
+test('in a narrow window the sheet opens on its title, and an action in it closes it onto the next row', async () => {
+  const {page} = live.h;
+  await page.setViewportSize({width: 900, height: 760});
+  try {
+    await page.locator('.inbox-view .desktop-detail').waitFor({state: 'detached'});
+    const ids = await page.locator('.message-row-wrapper').evaluateAll((list) => list.slice(0, 2).map((r) => r.dataset.job));
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"] .message-row`).click();
+    const sheet = page.getByRole('dialog', {name: '消息详情'});
+    await sheet.locator(`.message-detail[data-job="${ids[0]}"]`).waitFor();
+    await page.waitForFunction(() => document.activeElement?.matches('dialog[open] .sheet-header h2'));
+    assert.equal(await page.evaluate(() => document.activeElement.textContent), '消息详情');
+    await sheet.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction((job) => document.activeElement?.closest('.message-row-wrapper')?.dataset.job === job, ids[1]);
+  } finally {
+    await page.setViewportSize({width: 1100, height: 760});
+  }
+});
+
+test('in selection mode an action from the detail puts focus on the next row\'s checkbox', async () => {
+  const {page} = live.h;
+  await page.getByRole('button', {name: '批量选择'}).click();
+  try {
+    const ids = await page.locator('.message-row-wrapper').evaluateAll((list) => list.slice(1, 3).map((r) => r.dataset.job));
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"] .message-row-open`).click();
+    await page.locator(`.message-detail[data-job="${ids[0]}"]`).waitFor();
+    await page.locator('.detail-actions').getByRole('button', {name: '跳过'}).click();
+    await page.locator(`.message-row-wrapper[data-job="${ids[0]}"]`).waitFor({state: 'detached'});
+    await page.waitForFunction((job) => document.activeElement?.matches(`.message-row-wrapper[data-job="${job}"] .message-row-select`), ids[1]);
+  } finally {
+    await page.getByRole('button', {name: '退出选择'}).click();
+  }
+});

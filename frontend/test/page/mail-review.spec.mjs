@@ -1,0 +1,199 @@
+// The mail tab's review on recorded replies: the toolbar entry polling a
+// running review and cancelling it, the planning dialog's check and its
+// reused result, the disabled start with its configuration hint, the record
+// sheet's results by category, one mail's inspection with its body, and a
+// replay retried with the same request id.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage();
+
+// Recorded replies: this build answers `get_mail_reviews` with [] and
+// `get_mail_review_items` with an empty page (stand-ins), and refuses the
+// planning, analysis, body and replay commands ("Action unavailable in this
+// build"); they are live once the review dispatch lands. The first test holds
+// the stand-ins' envelopes against the live answers.
+const day = (offset) => {
+  const d = new Date();
+  d.setDate(d.getDate() + offset);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+};
+const RUN = {id: 'run-1', source_id: '', source_name: '工作邮箱', account_label: 'me@example.test', mailbox: 'INBOX',
+  uid_validity: 42, from: day(-6), through: day(0), total: 10, completed: 3, failed: 0, header_only: 0, state: 'running',
+  analysis_started: true, attempt: 'a1', model: 'm', summary_job: null, summary_status: null, can_summarize: false,
+  reused: false, error: null, scope_id: 'scope-1', created_at: Date.now() - 60000, updated_at: Date.now() - 1000};
+const ITEMS = [
+  {key: 'k1', uid: 101, header: {subject: '信用卡账单', from: '银行 <bank@example.test>', date: 'Tue, 3 Mar 2026 09:00:00 +0800'},
+    body_state: 'not_loaded', state: 'done',
+    analysis: {category: 'action', purpose: {kind: 'bill'}, basis: 'body', presentation: {title: '本月账单待还款',
+      sender: '银行', summary: '本月应还 3,200 元。', deadline: '周五前', reason: '要求在截止日前还款', evidence: '请于本周五前还款'}}},
+  {key: 'k2', uid: 102, header: {subject: '活动通知', from: 'news@example.test', date: 'Tue, 3 Mar 2026 10:00:00 +0800'},
+    body_state: 'not_loaded', state: 'done',
+    analysis: {category: 'important', purpose: {kind: 'notice'}, basis: 'headers', presentation: {title: '',
+      summary: '只依据标题。', deadline: '未提供'}}},
+  {key: 'k3', uid: 103, body_state: 'missing', state: 'failed'},
+];
+const BODY = {...ITEMS[0], body_state: 'loaded',
+  message: {...ITEMS[0].header, body: '\r\n\r\n您好，\r\n\r\n\r\n本月应还 3,200 元。\r\n  \r\n'}};
+
+let replies = {};
+const replying = () => live.h.refuseWith((cmd, args) => {
+  const answer = replies[cmd];
+  if (answer === undefined) return null;
+  const value = typeof answer === 'function' ? answer(args) : answer;
+  return value?.refused ? {ok: false, error: value.refused} : {ok: true, value};
+});
+const asked = (cmd) => live.h.calls.filter((c) => c.cmd === cmd);
+let mailbox = null;
+
+async function openMailTab() {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="inbox"]').click();
+  await page.locator('.nav-link[data-page="connections"]').click();
+  await page.getByRole('tab', {name: '邮箱'}).click();
+}
+
+test('the stand-in replies have the live envelopes, and the entry polls a running review until it ends', async () => {
+  assert.deepEqual((await live.h.call('get_mail_reviews')).value, []);
+  const page0 = (await live.h.call('get_mail_review_items', {id: 'x', before: null, category: null})).value;
+  assert.deepEqual(Object.keys(page0).sort(), ['items', 'next']);
+  const made = await live.h.call('create_source', {name: '工作邮箱', kind: 'mail'});
+  mailbox = made.value.source;
+  RUN.source_id = mailbox.id;
+
+  // A failed load says the state is unavailable, with the reason as its tooltip.
+  replies = {get_mail_reviews: {refused: 'action_failed: Action failed; inspect redacted service diagnostics'}};
+  replying();
+  await openMailTab();
+  const entry = live.h.page.locator('.mail-review-entry');
+  const unavailable = entry.getByText('状态暂不可用');
+  await unavailable.waitFor();
+  assert.equal(await unavailable.getAttribute('title'), '操作未完成，请查看已脱敏的服务诊断。');
+
+  replies = {get_mail_reviews: [RUN], cancel_mail_review: null};
+  await openMailTab();
+  await entry.getByText('分析中 3/10').waitFor();
+  const before = asked('get_mail_reviews').length;
+  await new Promise((resolve) => setTimeout(resolve, 2700));
+  assert.ok(asked('get_mail_reviews').length > before, 'polled while running');
+  replies.get_mail_reviews = [{...RUN, state: 'completed', completed: 10, summary_status: 'completed'}];
+  await entry.getByRole('button', {name: '取消分析'}).click();
+  assert.deepEqual(asked('cancel_mail_review').at(-1).args, {id: 'run-1'});
+  await entry.getByText('汇总已播报').waitFor();
+  const settled = asked('get_mail_reviews').length;
+  await new Promise((resolve) => setTimeout(resolve, 2700));
+  assert.equal(asked('get_mail_reviews').length, settled, 'no polling once it ended');
+});
+
+test('a checked range whose mails all have results says they were reused, and opens them in the record sheet', async () => {
+  const {page} = live.h;
+  const done = {...RUN, id: 'run-2', state: 'completed', completed: 10, reused: true, scope_id: 'scope-2'};
+  replies = {get_mail_reviews: [], plan_mail_review: done, get_mail_review_items: (args) =>
+    ({items: ITEMS.filter((item) => !args.category || item.analysis?.category === args.category), next: null})};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '历史邮件'}).click();
+  const dialog = page.locator('.mail-review-dialog');
+  await dialog.getByRole('radio', {name: '近7天', checked: true}).waitFor();
+  await dialog.getByRole('button', {name: '检查范围'}).click();
+  await dialog.getByText('没有新增邮件，已复用上次结果').waitFor();
+  assert.deepEqual(asked('plan_mail_review').at(-1).args, {source_id: mailbox.id, from: day(-6), through: day(0)});
+  await dialog.getByRole('button', {name: '查看已有结果'}).click();
+  const sheet = page.locator('.info-sheet-wide');
+  await sheet.locator('.mail-review-line', {hasText: '结果就绪 · 已处理 10/10 封'}).waitFor();
+  // The results: the deadline shown only where it names a time, headers-only analyses marked.
+  const first = sheet.locator('.mail-result[data-key="k1"]');
+  await first.locator('.mail-result-heading', {hasText: '本月账单待还款'}).waitFor();
+  assert.equal(await first.locator('.badge').textContent(), '需处理');
+  assert.equal(await first.locator('.mail-result-deadline').textContent(), '截止：周五前');
+  const second = sheet.locator('.mail-result[data-key="k2"]');
+  assert.equal(await second.locator('.mail-result-heading strong').textContent(), '活动通知');
+  assert.equal(await second.locator('.mail-result-deadline').count(), 0);
+  await second.getByText('正文不可用 · 仅标题与发件人分析').waitFor();
+  const third = sheet.locator('.mail-result[data-key="k3"]');
+  assert.equal(await third.locator('.mail-result-heading').textContent(), '邮件已从服务器移除 待重试');
+  // A category asks the service for that category only.
+  await sheet.getByRole('radio', {name: '重要状态'}).click();
+  for (let i = 0; i < 50 && asked('get_mail_review_items').at(-1).args.category !== 'important'; i += 1) {
+    await new Promise((resolve) => setTimeout(resolve, 20));
+  }
+  assert.deepEqual(asked('get_mail_review_items').at(-1).args, {id: 'run-2', before: null, category: 'important'});
+  await page.waitForFunction(() => [...document.querySelectorAll('.info-sheet-wide .mail-result')].map((e) => e.dataset.key).join() === 'k2');
+  await sheet.getByRole('radio', {name: '全部'}).click();
+
+  // One mail: its evidence, then the original loaded once and shown normalised.
+  replies.get_mail_review_body = BODY;
+  await first.getByRole('button', {name: '判断依据'}).click();
+  const inspection = sheet.locator('.mail-inspection');
+  await inspection.getByText('要求在截止日前还款').waitFor();
+  await inspection.getByRole('tab', {name: '邮件原文'}).click();
+  await inspection.locator('.mail-original').waitFor();
+  assert.equal(await inspection.locator('.mail-original').textContent(), '您好，\n\n本月应还 3,200 元。');
+  assert.deepEqual(asked('get_mail_review_body').at(-1).args, {id: 'run-2', uid: 101});
+  await inspection.getByRole('tab', {name: '来源信息'}).click();
+  await inspection.getByText('me@example.test · INBOX · UIDVALIDITY 42 · UID 101').waitFor();
+  await inspection.getByRole('button', {name: '返回结果列表'}).click();
+  await page.waitForFunction(() => document.activeElement?.dataset?.mailInspect === 'k1:evidence');
+  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.waitFor({state: 'detached'});
+});
+
+test('a replay that failed is retried with the same request id, and a new replay gets a new one', async () => {
+  const {page} = live.h;
+  const spoken = {...RUN, id: 'run-3', state: 'completed', completed: 10, summary_job: 'job-9', summary_status: 'completed'};
+  let fail = true;
+  replies = {get_mail_reviews: [spoken], get_mail_review_items: {items: [], next: null},
+    replay_mail_review_summary: () => (fail ? {refused: 'outcome_unknown: the replay may have started'} : null)};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '详情'}).click();
+  const sheet = page.locator('.info-sheet-wide');
+  await sheet.getByText('再次播报会使用已有结果，加入队列并遵守当前播报规则。').waitFor();
+  await sheet.getByRole('button', {name: '再次播报'}).click();
+  await sheet.locator('.review-action-error', {hasText: '操作已经开始，但结果暂未确认'}).waitFor();
+  fail = false;
+  await sheet.getByRole('button', {name: '再次播报'}).click();
+  await sheet.locator('.review-action-error').waitFor({state: 'detached'});
+  await sheet.getByRole('button', {name: '再次播报'}).click();
+  await page.waitForFunction(() => !document.querySelector('.info-sheet-wide [aria-busy="true"]'));
+  const ids = asked('replay_mail_review_summary').map((c) => c.args.request_id);
+  assert.equal(ids.length, 3);
+  assert.equal(ids[0], ids[1]);
+  assert.notEqual(ids[1], ids[2]);
+  assert.match(ids[0], /^[0-9a-f-]{36}$/);
+  // The summary message opens in the inbox.
+  await sheet.getByRole('button', {name: '查看汇总消息'}).click();
+  await page.locator('.inbox-view').waitFor();
+});
+
+test('without the summary AI the start is disabled, its hint says what is missing and leads to the settings', async () => {
+  const {page} = live.h;
+  const checked = {...RUN, id: 'run-4', state: 'ready', completed: 0, analysis_started: false, attempt: '', reused: false};
+  replies = {get_mail_reviews: [], plan_mail_review: checked};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '历史邮件'}).click();
+  const dialog = page.locator('.mail-review-dialog');
+  await dialog.getByRole('button', {name: '检查范围'}).click();
+  await dialog.getByText('10 封邮件 · 0 封已有结果').waitFor();
+  await dialog.getByText('待分析邮件的片段会发送给已配置的 AI 服务，成功结果汇总加入待播。').waitFor();
+  assert.equal(await dialog.getByRole('button', {name: '开始 AI 分析', exact: true}).isDisabled(), true);
+  // This service lacks the model and the key.
+  await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).focus();
+  const popover = dialog.getByRole('dialog', {name: 'AI 摘要配置说明'});
+  await popover.getByText('缺少：模型、可用密钥。配置后可继续当前回顾。').waitFor();
+  // Tab goes into the popover's button, Tab again closes it and moves to the dialog's close button.
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '前往配置');
+  await page.keyboard.press('Tab');
+  await popover.waitFor({state: 'detached'});
+  assert.equal(await page.evaluate(() => document.activeElement.getAttribute('aria-label')), '关闭');
+  await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).focus();
+  await popover.waitFor();
+  await page.keyboard.press('Escape');
+  await popover.waitFor({state: 'detached'});
+  assert.equal(await dialog.isVisible(), true);
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '开始 AI 分析不可用，查看配置说明');
+  await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).press('Enter');
+  await popover.getByRole('button', {name: '前往配置'}).click();
+  await page.locator('[data-section="summary-review"]').waitFor();
+  assert.deepEqual(asked('start_mail_review'), []);
+});

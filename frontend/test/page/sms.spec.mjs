@@ -1,0 +1,168 @@
+// The connections view's SMS tab against the service: the source added and
+// switched on, ignored topics saved one change at a time on the revisions
+// the service returns, a conflict offering the reload, the Messages
+// notification overlap; and, on recorded states, the store being watched
+// with its counters and the permission the system asks for.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+import {overlay} from './fixtures.mjs';
+
+const live = livePage();
+
+// Recorded `diagnostics.sms` states: this build's probe never finds a
+// Messages store (the Linux probe answers `unchecked`, then `not_found`), so
+// watching with counters and the permission request are laid over the live
+// snapshot. `counts` is the service's SMS counters record (six members).
+const COUNT_KEYS = ['classified', 'excluded', 'failed', 'last_failure', 'skipped', 'unsupported'];
+const WATCHING = {available: true, status: 'watching', message: '正在只读等待新短信；不支持的格式会跳过并计数，实际转发仍需用户验收。',
+  counts: {excluded: 4, classified: 9, unsupported: 1, failed: 2, last_failure: '短信读取未完成', skipped: 0}};
+const PERMISSION = {available: false, status: 'permission_required', message: '需要完全磁盘访问权限'};
+
+async function show(patch) {
+  live.h.answerWith(patch ? (cmd, args, reply) =>
+    (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: overlay(reply.value, patch)} : reply) : null);
+  await live.h.emit('tovu:changed', {resource: 'runtime'});
+}
+const smsSource = async () => (await live.h.call('get_snapshot')).value.sources.find((s) => s.kind === 'sms');
+const topicSaves = () => live.h.calls.filter((c) => c.cmd === 'save_sms_topics');
+const tags = (page) => page.locator('.sms-topic-tags .sms-topic').allTextContents();
+
+test('the SMS source is added, switched on, and its topics saved in order on returned revisions', async () => {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="connections"]').click();
+  await page.getByRole('tab', {name: '短信'}).click();
+  const panel = page.locator('.sms-settings');
+  // This build's probe has not found a store yet; the panel says it is checking.
+  await panel.locator('.connection-card', {hasText: '正在检查读取权限'}).waitFor();
+  await panel.getByText('接收已关闭').waitFor();
+  await panel.locator('.sms-ai', {hasText: '尚未配置分类 AI'}).waitFor();
+  await panel.getByRole('button', {name: '添加短信来源'}).click();
+  await page.locator('.feedback-toast', {hasText: '短信来源已添加，尚未启用'}).waitFor();
+  assert.deepEqual(live.h.calls.find((c) => c.cmd === 'create_source').args, {name: '短信', kind: 'sms'});
+
+  const row = panel.locator('.preference-row', {hasText: '接收新的服务短信'});
+  await row.getByRole('switch').click();
+  await row.locator('[role="switch"][aria-checked="true"]').waitFor();
+  assert.equal((await smsSource()).enabled, true);
+  await panel.getByText('接收已开启').waitFor();
+
+  const input = panel.locator('.sms-topic-input');
+  for (const topic of ['小额扣款', 'Bank Alerts', '营销活动']) {
+    await input.fill(topic);
+    await input.press('Enter');
+  }
+  await page.waitForFunction(() => document.querySelectorAll('.sms-topic-tags li').length === 3);
+  await page.locator('.sms-topic-editor [role="status"]').waitFor({state: 'detached'});
+  assert.deepEqual((await smsSource()).config.exclude_keywords, ['小额扣款', 'Bank Alerts', '营销活动']);
+  // The checks before any save.
+  const before = topicSaves().length;
+  await input.fill('bank alerts');
+  await panel.getByRole('button', {name: '添加', exact: true}).click();
+  await panel.locator('[role="alert"]', {hasText: '这个主题已添加。'}).waitFor();
+  await input.fill('扣'.repeat(67));
+  await input.press('Enter');
+  await panel.locator('[role="alert"]', {hasText: '主题过长或包含换行，请简短描述。'}).waitFor();
+  assert.equal(topicSaves().length, before);
+  await input.fill('');
+
+  // Two quick removals: two saves, the second on the revision the first returned.
+  await panel.getByRole('button', {name: '移除主题 小额扣款'}).click();
+  await panel.getByRole('button', {name: '移除主题 营销活动'}).click();
+  await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  const [first, second] = topicSaves().slice(before);
+  assert.deepEqual(first.args.topics, ['Bank Alerts', '营销活动']);
+  assert.deepEqual(second.args.topics, ['Bank Alerts']);
+  assert.equal(second.args.revision, first.reply.value.revision);
+  assert.equal(second.reply.ok, true, JSON.stringify(second.reply));
+  const saved = await smsSource();
+  assert.deepEqual(saved.config.exclude_keywords, ['Bank Alerts']);
+  assert.deepEqual(await tags(page), ['Bank Alerts']);
+});
+
+test('a topic save on a stale revision offers the reload, which shows the newer saved list', async () => {
+  const {page} = live.h;
+  const panel = page.locator('.sms-settings');
+  const source = await smsSource();
+  // Another window saves meanwhile; the page does not hear of it.
+  live.h.holdEvents(true);
+  const other = await live.h.call('save_sms_topics', {source_id: source.id, topics: ['Bank Alerts', '快递'], revision: source.revision});
+  assert.equal(other.ok, true, JSON.stringify(other));
+  await panel.locator('.sms-topic-input').fill('物业费');
+  await panel.locator('.sms-topic-input').press('Enter');
+  const error = panel.locator('.voice-save-error');
+  await error.waitFor();
+  assert.match(await error.textContent(), /^忽略主题未保存：配置已在其他窗口或命令中更新/);
+  assert.equal(await error.getByRole('button', {name: '重试保存'}).count(), 0);
+  // The edited list stays on screen until the reload.
+  assert.deepEqual(await tags(page), ['Bank Alerts', '物业费']);
+  live.h.holdEvents(false);
+  await error.getByRole('button', {name: '重新载入已保存的主题'}).click();
+  await error.waitFor({state: 'detached'});
+  await page.waitForFunction(() => [...document.querySelectorAll('.sms-topic-tags .sms-topic')].map((s) => s.textContent).join() === 'Bank Alerts,快递');
+  // The next save goes on the newer revision.
+  await panel.getByRole('button', {name: '移除主题 快递'}).click();
+  await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  assert.equal(topicSaves().at(-1).reply.ok, true, JSON.stringify(topicSaves().at(-1).reply));
+  assert.deepEqual((await smsSource()).config.exclude_keywords, ['Bank Alerts']);
+  // A save elsewhere while nothing is pending here is taken, with its revision.
+  const now = await smsSource();
+  const elsewhere = await live.h.call('save_sms_topics', {source_id: now.id, topics: ['Bank Alerts', '保险'], revision: now.revision});
+  assert.equal(elsewhere.ok, true, JSON.stringify(elsewhere));
+  await page.waitForFunction(() => [...document.querySelectorAll('.sms-topic-tags .sms-topic')].length === 2);
+  await panel.getByRole('button', {name: '移除主题 保险'}).click();
+  await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  assert.equal(topicSaves().at(-1).args.revision, elsewhere.value.revision);
+  assert.equal(topicSaves().at(-1).reply.ok, true, JSON.stringify(topicSaves().at(-1).reply));
+});
+
+test('an enabled Messages notification source is offered to be turned off', async () => {
+  const {page} = live.h;
+  const panel = page.locator('.sms-settings');
+  const made = await live.h.call('create_source', {name: '信息', kind: 'notification'});
+  const source = made.value.source;
+  const saved = await live.h.call('save_source', {source: {...source, enabled: true, config: {bundle_id: 'com.apple.MobileSMS'}}});
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  const card = panel.locator('.sms-conflict', {hasText: '「信息」系统通知也已选择'});
+  await card.waitFor();
+  await card.getByRole('button', {name: '停用信息系统通知来源'}).click();
+  await page.locator('.feedback-toast', {hasText: '已停用信息系统通知来源'}).waitFor();
+  await card.waitFor({state: 'detached'});
+  const after = (await live.h.call('get_snapshot')).value.sources.find((s) => s.id === source.id);
+  assert.equal(after.enabled, false);
+  assert.equal(after.config.bundle_id, 'com.apple.MobileSMS');
+});
+
+test('recorded: the store watched with its counters, and the permission the system asks for', async () => {
+  const {page} = live.h;
+  const panel = page.locator('.sms-settings');
+  // The recorded states have the live member's shape.
+  const answer = (await live.h.call('get_snapshot')).value.diagnostics.sms;
+  const {counts, ...watched} = WATCHING;
+  assert.deepEqual(Object.keys(watched).sort(), Object.keys(answer).filter((k) => k !== 'counts').sort());
+  assert.deepEqual(Object.keys(PERMISSION).sort(), Object.keys(answer).filter((k) => k !== 'counts').sort());
+  assert.deepEqual(Object.keys(counts).sort(), COUNT_KEYS);
+
+  await show({diagnostics: {sms: WATCHING}, summary_readiness: {ready: true, missing: []}});
+  await panel.locator('.connection-card', {hasText: '等待新短信'}).waitFor();
+  await panel.getByText('本机已可读取；iPhone 短信同步需单独开启。').waitFor();
+  assert.equal(await panel.locator('.sms-ai').count(), 0);
+  const failures = panel.locator('.sms-failures');
+  assert.equal((await failures.textContent()).replace(/\s+/g, ' ').includes('累计 2 条短信未能识别，不会补播。'), true);
+  await failures.getByText('短信读取未完成').waitFor();
+  await panel.getByRole('button', {name: '接入说明与兼容性'}).click();
+  const sheet = page.getByRole('dialog', {name: '短信接入说明'});
+  await sheet.getByText('本来源累计：已过滤 4 · 已分类 9 · 不支持格式 1 · 分类未完成 2').waitFor();
+  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.waitFor({state: 'hidden'});
+
+  await show({diagnostics: {sms: PERMISSION}, capabilities: {platform: 'macos'}});
+  await panel.locator('.connection-card', {hasText: '需要允许读取短信'}).waitFor();
+  const from = live.h.calls.length;
+  await panel.getByRole('button', {name: '打开系统设置'}).click();
+  // Opening the system settings is not in this build: the service says so.
+  await page.locator('.feedback-toast[data-error="true"]').waitFor();
+  assert.deepEqual(live.h.calls.slice(from).find((c) => c.cmd === 'presence_action').args, {action: 'open_full_disk_settings'});
+  await show(null);
+  await panel.locator('.connection-card', {hasText: '正在检查读取权限'}).waitFor();
+});
