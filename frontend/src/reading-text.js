@@ -64,3 +64,23 @@ export function translationIndicator(content) {
   }
   return {kind: 'warning', text: t('全文翻译尚未完成')};
 }
+
+const ABSENT = /^(?:(?:原文)?(?:未提供|未提供明确|未提供截止时间|未提供明确截止日期)|未说明|暂无|无|不适用|none|unknown|not specified|n\/a)[.。]?$/i;
+const DATE_MARKS = [
+  /\d{4}[-/]\d{1,2}[-/]\d{1,2}/,
+  /\d\s*(?:年|月|日|号|点|时|小时|分钟|天|周)/,
+  /\d\s*(?:hours?|days?|weeks?)\b/i,
+  /今天|明天|后天|月底/,
+  /(?:周|星期)[一二三四五六日天]/,
+  /\b(?:today|tomorrow|monday|tuesday|wednesday|thursday|friday|saturday|sunday)\b/i,
+  /\b(?:jan(?:uary)?|feb(?:ruary)?|mar(?:ch)?|apr(?:il)?|may|june?|july?|aug(?:ust)?|sep(?:t(?:ember)?)?|oct(?:ober)?|nov(?:ember)?|dec(?:ember)?)\.?\s*\d/i,
+  /(?:^|\D)\d{1,2}:\d{2}(?!\d)/,
+];
+
+// Whether a deadline an analysis gives says something: not blank, not a
+// phrase of absence, and naming a date or a time.
+export function meaningfulDeadline(value) {
+  const text = String(value ?? '').trim();
+  if (!text || ABSENT.test(text)) return false;
+  return DATE_MARKS.some((mark) => mark.test(text));
+}
