@@ -42,12 +42,15 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, seed = null} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
   const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
   if (!workers) serviceArgs.push('--no-workers');
+  // Messages written into the data directory before the service starts
+  // (page_seed's arguments after the directory).
+  if (seed) execFileSync(join(BINARY_DIR, 'page_seed'), ['--data-dir', data, ...seed], {stdio: 'inherit'});
   const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
