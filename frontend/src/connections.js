@@ -10,7 +10,7 @@ import {PreferenceRow, Switch} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {safeStore} from './routes.js';
 import {AgentsPanel} from './agents-panel.js';
-import {RequestSourceEditor} from './source-editor.js';
+import {SourceEditor} from './source-editor.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
@@ -69,8 +69,7 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     <div class="source-row-actions">
       ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('查看 {0} 的令牌', [source.name])}
         busy=${pending.has(`token:${source.id}`)} onClick=${showToken}>${t('令牌与示例')}<//>`}
-      ${source.kind === 'webhook' && html`<${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])}
-        onClick=${() => onEdit(source)}>${t('编辑')}<//>`}
+      <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])} onClick=${() => onEdit(source)}>${t('编辑')}<//>
       <${Button} variant="ghost" size="sm" label=${t('删除 {0}', [source.name])} onClick=${remove}>${t('删除')}<//>
       <${Switch} checked=${Boolean(source.enabled)} label=${t('启用 {0}', [source.name])}
         disabled=${pending.has(`source:${source.id}`)} onChange=${toggle} />
@@ -103,11 +102,11 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken}) {
     ${kind === 'notification' && html`<${NotificationAccess} snapshot=${snapshot} />`}
     <div class="source-toolbar">
       <p class="source-description">${t(DESCRIPTIONS[kind])}</p>
-      ${kind === 'webhook' && sources.length > 0 && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}
+      ${sources.length > 0 && html`<${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//>`}
     </div>
     ${sources.length === 0
       ? html`<div class="connection-empty"><h3>${t('还没有')}${t(noun)}</h3><p>${t(hint)}</p>
-          ${kind === 'webhook' && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}</div>`
+          <${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//></div>`
       : html`<ul class="source-list">${sources.map((source) => html`<${SourceRow} key=${source.id} source=${source}
           snapshot=${snapshot} onEdit=${onEdit} onToken=${onToken} />`)}</ul>`}
     ${kind === 'mail' && html`<p class="connection-note">${t('同一邮箱同时接入系统通知，可能重复提醒。')}</p>`}
@@ -126,13 +125,14 @@ export function ConnectionsView({section, onBlockingChange}) {
   useEffect(() => onBlockingChange?.(Boolean(editing || token)), [editing, token]);
   const base = apiBase(snapshot);
   const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : EMPTY[kind]
-    ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({source: null})}
-        onEdit=${(source) => setEditing({source})} onToken=${setToken} />`
+    ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({kind, source: null})}
+        onEdit=${(source) => setEditing({kind: source.kind, source})} onToken=${setToken} />`
     : html`<div class="connection-empty"><p class="hint">${t('这一页即将开放。')}</p></div>`);
   return html`<section class="content-page connections-page" data-section=${section}>
     <${Tabs} label=${t('消息来源类型')} value=${tab} onChange=${choose}
       tabs=${TAB_LABELS.map(([id, label]) => ({id, label: t(label), content: panel(id)}))} />
-    ${editing && html`<${RequestSourceEditor} source=${editing.source} onClose=${() => setEditing(null)} onToken=${setToken} />`}
+    ${editing && html`<${SourceEditor} kind=${editing.kind} source=${editing.source} onClose=${() => setEditing(null)}
+      onToken=${setToken} />`}
     ${token && html`<${TokenDialog} token=${token} base=${base} onClose=${() => setToken(null)} />`}
   </section>`;
 }
