@@ -4,14 +4,16 @@
 // toggles several. Applications of other notification sources are marked
 // and cannot be picked.
 import {html, useEffect, useMemo, useState} from '../vendor/htm/preact/standalone.mjs';
-import {pinyin} from '../vendor/pinyin-pro/index.mjs';
 import {desktopApi} from './bridge.js';
 import {pinyinTranscriber, rankApps} from './app-search.js';
 import {Button} from './kit/button.js';
 import {t} from './texts/i18n.js';
 import {currentLocale} from './texts/labels.js';
 
-const transcribe = pinyinTranscriber(pinyin);
+// The pinyin library is loaded when a picker first opens, not with the page.
+let transcriber = null;
+const loadTranscriber = () => (transcriber ??= import('../vendor/pinyin-pro/index.mjs')
+  .then(({pinyin}) => pinyinTranscriber(pinyin)));
 const PNG = 'data:image/png;base64,';
 
 function AppIcon({icon}) {
@@ -29,6 +31,12 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
   const [state, setState] = useState({apps: [], loading: true, failed: false});
   const [query, setQuery] = useState('');
   const [round, setRound] = useState(0);
+  const [transcribe, setTranscribe] = useState(null);
+  useEffect(() => {
+    let live = true;
+    loadTranscriber().then((made) => { if (live) setTranscribe(() => made); }, () => {});
+    return () => { live = false; };
+  }, []);
   useEffect(() => {
     let live = true;
     setState((s) => ({...s, loading: true, failed: false}));
@@ -39,7 +47,7 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
     });
     return () => { live = false; };
   }, [round]);
-  const shown = useMemo(() => rankApps(state.apps, query, transcribe, currentLocale()), [state.apps, query]);
+  const shown = useMemo(() => rankApps(state.apps, query, transcribe, currentLocale()), [state.apps, query, transcribe]);
   const chosen = state.apps.filter((app) => selected.includes(app.bundle_id));
   return html`<div class="app-picker">
     <label class="field-label" for="app-picker-search">${t('搜索应用')}</label>

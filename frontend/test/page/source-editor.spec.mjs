@@ -100,6 +100,7 @@ test('the notification editor picks applications by pinyin and saves their optio
   assert.equal(await editor.locator('.app-picker-option').count(), 3);
   assert.equal(await editor.getByRole('button', {name: '保存'}).isDisabled(), true);  // no application yet
   await editor.getByLabel('搜索应用').fill('wx');
+  await editor.locator('.app-picker-option', {hasText: '微信'}).waitFor();  // once the pinyin library has loaded
   assert.deepEqual(await editor.locator('.app-picker-option').allTextContents(), ['微信']);
   await editor.locator('.app-picker-option').click();
   await editor.getByText('已选择 1 个应用，可多选。').waitFor();
