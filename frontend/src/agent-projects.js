@@ -15,12 +15,13 @@ import {useWorkspace} from './workspace.js';
 export const ROUTES = [['normal', '跟随全局设置'], ['captions', '仅使用字幕'], ['permissions', '只提醒授权请求'], ['quiet', '仅记录']];
 const routeLabel = (route) => t((ROUTES.find(([id]) => id === route) ?? ROUTES[0])[1]);
 
-function ProjectSheet({project, onClose}) {
+export function ProjectSheet({project, onClose}) {
   const {snapshot, perform, pending} = useWorkspace();
   const [taken] = useState(() => ({rules: snapshot.settings?.agents?.rules ?? [], revision: snapshot.settings_revision}));
   const start = {alias: project.rule?.alias ?? '', route: project.rule?.route ?? 'normal'};
   const [draft, setDraft] = useState(start);
   const [discarding, setDiscarding] = useState(false);
+  const [round, setRound] = useState(0);  // the sheet closes itself; keeping the edit opens it again
   const changed = draft.alias !== start.alias || draft.route !== start.route;
   const valid = aliasValid(draft.alias);
   const close = () => (changed ? setDiscarding(true) : onClose());
@@ -29,7 +30,7 @@ function ProjectSheet({project, onClose}) {
     const done = await perform('agent-rule', () => desktopApi.settings({agents: {rules}}, taken.revision), t('项目设置已保存'));
     if (done) onClose();
   };
-  return html`<${InfoSheet} open=${true} title=${t('项目提醒')} description=${`${project.name} · ${String(project.id).slice(0, 6)}`}
+  return html`<${InfoSheet} key=${round} open=${!discarding} title=${t('项目提醒')} description=${`${project.name} · ${String(project.id).slice(0, 6)}`}
     onClose=${close}>
     <div class="info-sheet-body">
       <div class="text-field"><label class="field-label" for="project-alias">${t('项目别名')}</label>
@@ -43,8 +44,9 @@ function ProjectSheet({project, onClose}) {
         <${Button} busy=${pending.has('agent-rule')} disabled=${!changed || !valid || !inShell()} onClick=${save}>${t('保存')}<//>
       </div>
     </div>
-    <${DiscardDialog} open=${discarding} onKeep=${() => setDiscarding(false)} onDiscard=${() => { setDiscarding(false); onClose(); }} />
-  <//>`;
+  <//>
+  <${DiscardDialog} open=${discarding} onKeep=${() => { setDiscarding(false); setRound((n) => n + 1); }}
+    onDiscard=${() => { setDiscarding(false); onClose(); }} />`;
 }
 
 export function AgentProjects({onOpenChange}) {

@@ -752,4 +752,6 @@ export const TEXTS = [
   ['将移除此项目的规则和别名，后续消息跟随全局播报设置。', 'The rule and alias will be removed. Future alerts follow global preferences.'],
   ['恢复默认', 'Restore default'],
   ['编程助手首次发送提醒后，项目会显示在这里。', 'Projects appear here after a coding agent sends its first alert.'],
+  // The workbench's project alerts
+  ['设置 {0} 的项目提醒', 'Edit alerts for {0}'],
 ];
