@@ -22,6 +22,9 @@ function useClock() {
   return now;
 }
 
+// The quiet attention section's decoration: 37 pixel columns in a wave.
+const WAVE = Array.from({length: 37}, (_, i) => Math.round(4 + 10 * (1 + Math.sin(i / 36 * Math.PI * 3)) / 2) * 2);
+
 function Row({entry, now, navigate}) {
   const {snapshot, perform, preview} = useWorkspace();
   const [alerts, setAlerts] = useState(false);  // the project sheet of the entry's project
@@ -76,6 +79,8 @@ export function WorkbenchView({navigate}) {
       ${away && away.total > 0
         ? html`<p>${t('离开期间有 {0} 条会话动态，其中还有 {1} 条待确认。', [away.total, away.pending ?? 0])}</p>`
         : lists.pending.length > 0 && html`<p>${t('请回到对应会话处理。收起提醒不会改变会话状态。')}</p>`}
+      ${lists.pending.length === 0 && html`<div class="work-wave" aria-hidden="true">${WAVE.map((height, i) =>
+        html`<i key=${i} style=${`height: ${height}px`}></i>`)}</div>`}
       ${lists.pending.length === 0 && html`<${Button} variant="outline" onClick=${toAgents}>${t('管理接入')}<//>`}
       <ul class="work-rows">${lists.pending.map((entry) => html`<${Row} key=${entry.id} entry=${entry} now=${now} navigate=${navigate} />`)}</ul>
     </section>
