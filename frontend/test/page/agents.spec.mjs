@@ -140,6 +140,7 @@ test('alert preferences save at once; a history lock turns the MCP permissions o
   await sheet.getByRole('button', {name: '关闭'}).click();
   await panel.getByRole('button', {name: 'MCP 接入'}).click();
   const mcp = page.getByRole('dialog', {name: 'MCP 接入'});
+  await mcp.locator('.agent-tools').waitFor();
   assert.deepEqual(await mcp.locator('.agent-tools code').allTextContents(), ['tovu_speak']);
   await mcp.getByRole('button', {name: '关闭'}).click();
   live.h.answerWith(null);

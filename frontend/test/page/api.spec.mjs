@@ -63,6 +63,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   await tab.locator('.connection-service-card h3', {hasText: /本地接口(未就绪|已关闭)/}).waitFor();
   await tab.getByRole('button', {name: '接入方式与调用示例'}).click();
   const sheet = page.getByRole('dialog', {name: '接入方式与调用示例'});
+  await sheet.locator('.endpoint-list').waitFor();
   assert.equal(await sheet.locator('.endpoint-list li').count(), 4);
   assert.match(await sheet.textContent(), /接口尚未监听，当前仅显示配置示例。/);
   assert.match(await sheet.locator('pre').textContent(), /Authorization: Bearer <TOKEN>/);
@@ -71,6 +72,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   await show({diagnostics: {api_running: true, api_bound: {host: '127.0.0.1', port: 17000}}});
   await tab.locator('.connection-service-card h3', {hasText: '本地接口运行中'}).waitFor();
   await tab.getByRole('button', {name: '接入方式与调用示例'}).click();
+  await sheet.locator('pre').waitFor();
   assert.notEqual(await keyOf(), first);
   assert.doesNotMatch(await sheet.textContent(), /接口尚未监听/);
   assert.match(await sheet.locator('pre').textContent(), /'http:\/\/127\.0\.0\.1:17000\/v1\/speak'/);  // the bound port
