@@ -154,3 +154,36 @@ test('a request source saves its filters', async () => {
   assert.deepEqual(source.config.vip_senders, ['老板', '客户']);
   await page.getByRole('dialog', {name: '访问令牌'}).getByRole('button', {name: '已保存'}).click();
 });
+
+test('an edited notification source opens on its speech tab and sends a cleared list empty', async () => {
+  const {page} = live.h;
+  installed = [{bundle_id: 'com.tencent.xinWeChat', name: '微信'}, {bundle_id: 'com.apple.mail', name: 'Mail'}];
+  const source = {id: 'n1', name: '微信', kind: 'notification', enabled: true, summary_enabled: false, revision: 3, token_hint: null,
+    config: {bundle_id: 'com.tencent.xinWeChat', exclude_keywords: ['广告'], debounce_enabled: true, debounce_seconds: 30}};
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_notification_apps') return {ok: true, value: installed};
+    if (cmd !== 'get_snapshot' || !reply.ok) return reply;
+    const value = structuredClone(reply.value);
+    value.sources = [...value.sources, source];
+    return {ok: true, value};
+  });
+  await live.h.emit('tovu:changed', {resource: 'sources'});
+  await openTab('系统通知');
+  await page.locator('.source-row[data-source="n1"]').getByRole('button', {name: '编辑 微信'}).click();
+  const editor = dialog();
+  await editor.getByRole('heading', {name: '编辑系统通知'}).waitFor();
+  assert.equal(await editor.getByRole('tab', {name: '播报设置'}).getAttribute('aria-selected'), 'true');
+  await editor.getByRole('tab', {name: '应用选择'}).click();
+  await editor.getByText('已选择：微信').waitFor();
+  await editor.getByRole('tab', {name: '筛选与 VIP'}).click();
+  assert.equal(await editor.getByLabel('忽略包含这些词的消息').inputValue(), '广告');
+  await editor.getByLabel('忽略包含这些词的消息').fill('');
+  answers.set('save_notification_apps', {ok: true, value: null});
+  await editor.getByRole('button', {name: '保存'}).click();
+  await editor.waitFor({state: 'detached'});
+  await page.getByText('通知应用已更新').waitFor();
+  assert.deepEqual(sent('save_notification_apps').at(-1).args, {bundle_ids: ['com.tencent.xinWeChat'], source_id: 'n1', revision: 3,
+    options: {summary_enabled: false, sender_only: false, debounce_enabled: true, debounce_seconds: 30, exclude_keywords: []}});
+  answers.delete('save_notification_apps');
+  live.h.answerWith(null);
+});
