@@ -60,3 +60,89 @@ export function projectName(entry, settings) {
 
 // The short code beside a row: a report's project id, else the session.
 export const agentCode = (entry) => (entry.kind === 'report' ? String(entry.project_id ?? '').slice(0, 6) : entry.session ?? '');
+
+// The public documentation page of each client for its hooks and its MCP
+// servers, named in the copy instruction.
+export const CLIENT_DOCS = {
+  claude: {hook: 'https://docs.anthropic.com/en/docs/claude-code/hooks', mcp: 'https://docs.anthropic.com/en/docs/claude-code/mcp'},
+  codex: {hook: 'https://github.com/openai/codex/blob/main/docs/config.md#notify',
+    mcp: 'https://github.com/openai/codex/blob/main/docs/config.md#mcp_servers'},
+  cursor: {hook: 'https://cursor.com/docs/agent/hooks', mcp: 'https://cursor.com/docs/context/mcp'},
+};
+
+const mcpCommand = (status) => ({command: status?.command || 'tovu', args: Array.isArray(status?.args) ? status.args : ['mcp']});
+
+// The manual MCP configuration in `format` ('json' or 'codex').
+export function mcpConfigText(format, status) {
+  const {command, args} = mcpCommand(status);
+  if (format === 'codex') return ['[mcp_servers.tovu]', `command = ${JSON.stringify(command)}`, `args = ${JSON.stringify(args)}`].join('\n');
+  return JSON.stringify({mcpServers: {tovu: {command, args}}}, null, 2);
+}
+
+const HOOK_EVENTS = ['UserPromptSubmit', 'PermissionRequest', 'Stop', 'Interrupt', 'SessionEnd'];
+
+// The instruction a local AI assistant gets to set up `client` by hand,
+// for its hooks (`kind` 'hook') or its MCP entry ('mcp').
+export function copyInstruction(client, kind, status) {
+  let data;
+  if (kind === 'hook') {
+    const hook = status?.hooks?.[client];
+    if (hook && (hook.path || hook.preview)) data = {path: hook.path, hooks: hook.preview};
+    else {
+      const events = client === 'cursor' ? ['stop', 'sessionEnd'] : client === 'claude'
+        ? [...HOOK_EVENTS, 'StopFailure', 'Notification (elicitation_dialog, elicitation_url_dialog, agent_needs_input only)'] : HOOK_EVENTS;
+      data = {command: 'tovu', args: ['hook', client], stdin: 'JSON', events};
+    }
+  } else {
+    data = {name: 'tovu', ...mcpCommand(status)};
+    if (client === 'codex' && status?.codex_config) data.path = status.codex_config;
+  }
+  return [
+    t('请根据官方文档，为本机的 {0} 配置 TOVU 的 {1}。先检查客户端版本、实际配置位置和 TOVU 命令路径。',
+      [clientName(client), kind === 'hook' ? 'Hooks' : 'MCP']),
+    CLIENT_DOCS[client]?.[kind] ?? '',
+    t('以下是待合并的配置数据。仅修改 TOVU 相关项，先备份，保留其他配置，避免重复注册。遇到冲突或需要额外权限时先问我。不要输出密钥、读取对话内容或自动批准操作。'),
+    JSON.stringify(data, null, 2),
+    t('完成后检查配置是否生效，并告诉我是否需要重启或确认信任。'),
+  ].join('\n');
+}
+
+const MCP_STATES = new Map([['available', '未配置'], ['installed', '已配置'], ['manual', '已接入，保留现有设置'],
+  ['custom', '已有同名配置，需合并'], ['invalid', '无法读取配置，请检查文件格式和权限'], ['launcher', '当前启动器不支持自动安装']]);
+
+// The state line of an MCP client in the setup sheet.
+export function mcpStateLine(client, {status, offered = true, readFailed = false, confirming = false, changed = null}) {
+  if (confirming) return t('从该客户端移除 TOVU？');
+  if (changed === 'installed') return t('已配置，重启客户端后在新对话中使用');
+  if (changed === 'removed') return t('已移除，重启客户端后生效');
+  if (!offered || (readFailed && !status)) return t('需手动接入');
+  const state = status?.[client];
+  if (state === 'missing') return client === 'cursor' ? t('未检测到客户端') : t('未检测到命令行工具');
+  return MCP_STATES.has(state) ? t(MCP_STATES.get(state)) : t('检测中…');
+}
+
+// The projects of the alert rules: those of agent events (not tests or
+// reports), then those of rules not yet listed; each {id, name, rule}.
+export function projectList(events, rules) {
+  const listed = new Map();
+  for (const event of events ?? []) {
+    if (event.kind === 'test' || event.kind === 'report' || !event.project_id || listed.has(event.project_id)) continue;
+    listed.set(event.project_id, {id: event.project_id, name: event.project || String(event.project_id).slice(0, 6)});
+  }
+  for (const rule of rules ?? []) {
+    if (!listed.has(rule.project_id)) listed.set(rule.project_id, {id: rule.project_id, name: rule.alias || String(rule.project_id).slice(0, 6)});
+  }
+  return [...listed.values()].map((project) => ({...project, rule: (rules ?? []).find((r) => r.project_id === project.id) ?? null}));
+}
+
+// The rules after saving a project's alias and route: its rule removed,
+// and added again unless the alias is blank and the route `normal`.
+export function rulesAfter(rules, projectId, alias, route) {
+  const kept = (rules ?? []).filter((rule) => rule.project_id !== projectId);
+  const trimmed = String(alias ?? '').trim();
+  if (trimmed || route !== 'normal') kept.push({project_id: projectId, alias: trimmed, route});
+  return kept;
+}
+
+// Whether an alias may be saved: no path separators, at most 48 characters.
+export const aliasValid = (alias) => !/[/\\]/.test(alias ?? '') && [...String(alias ?? '')].length <= 48;

@@ -44,3 +44,16 @@ export function rankApps(apps, query, pinyin, locale) {
   }
   return ranked.sort((a, b) => a[0] - b[0] || collator.compare(a[1].name ?? '', b[1].name ?? '')).map(([, app]) => app);
 }
+
+// A transcriber over pinyin-pro's `pinyin`: the full pinyin without tones
+// and the initials, each with the syllables joined.
+export function pinyinTranscriber(pinyin) {
+  const memo = new Map();
+  return (text) => {
+    if (!memo.has(text)) {
+      memo.set(text, {full: pinyin(text, {toneType: 'none', type: 'array'}).join(''),
+        initials: pinyin(text, {pattern: 'first', toneType: 'none', type: 'array'}).join('')});
+    }
+    return memo.get(text);
+  };
+}

@@ -304,7 +304,7 @@ function SetupPanel({steps, startSetup}) {
   </section>`;
 }
 
-function Body({page, navigation}) {
+function Body({page, navigation, onBlockingChange}) {
   const {snapshot, loading, ready, refresh} = useWorkspace();
   if (loading) return html`<div class="skeleton" aria-busy="true"><span class="skeleton-bar"></span><span></span><span></span>
     <span class="sr-only">${t('正在读取本机状态')}</span></div>`;
@@ -332,7 +332,10 @@ function Body({page, navigation}) {
     return html`<${InboxView} history=${page === 'history'} navigate=${navigation.navigate} section=${section}
       initialId=${section.startsWith('job:') ? section.slice(4) : null} />`;
   }
-  if (page === 'connections') return html`<${ConnectionsView} section=${navigation.route.section} navigate=${navigation.navigate} />`;
+  if (page === 'connections') {
+    return html`<${ConnectionsView} section=${navigation.route.section} onBlockingChange=${onBlockingChange}
+      navigate=${navigation.navigate} />`;
+  }
   if (page === 'workbench') return html`<${WorkbenchView} navigate=${navigation.navigate} />`;
   const current = pageOf(page);
   return html`<div class="empty-panel" data-page=${page} data-section=${navigation.route.section}>
@@ -448,7 +451,8 @@ export function AppFrame() {
   const workspace = useWorkspace();
   const {snapshot, pending, actionCompletion, confirmation, preview, setFeedbackContext} = workspace;
   useServiceTheme();
-  const navigation = useNavigation(snapshot, pending, actionCompletion, Boolean(confirmation));
+  const [viewBlocking, setViewBlocking] = useState(false);  // a view's own dialog or sheet is open
+  const navigation = useNavigation(snapshot, pending, actionCompletion, Boolean(confirmation) || viewBlocking);
   const {route, navigate, requestLeave} = navigation;
   const page = route.page === 'guide' ? 'inbox' : route.page;
   const [collapsed, toggle] = useCollapsed();
@@ -464,7 +468,7 @@ export function AppFrame() {
       <${TopBar} page=${page} openSpeak=${() => setSpeaking(true)} requestLeave=${requestLeave} />
       ${preview && html`<div class="preview-banner">${t('界面预览 · 本机通知、摄像头和语音服务尚未连接，请在桌面应用中使用。')}</div>`}
       <div class=${'page-body' + (page === 'settings' && !locked ? ' page-body-settings' : '')}>
-        <${Body} key=${route.key} page=${page} navigation=${navigation} /></div>
+        <${Body} key=${route.key} page=${page} navigation=${navigation} onBlockingChange=${setViewBlocking} /></div>
       <${PlayerBar} navigate=${navigate} />
     </main>
     ${!locked && html`<${SpeakDialog} open=${speaking} onClose=${() => setSpeaking(false)} />`}

@@ -94,3 +94,23 @@ export function notificationAccess(access) {
   return {title: a.available ? t('通知读取范围有限') : t('通知读取尚未可用'), text,
     settings: a.database_status === 'permission_required' || a.status === 'permission_required'};
 }
+
+// The local API card: {title, running, local (the loopback address when
+// bound), wildcard, addresses, error, switching}.
+export function apiCard(snapshot) {
+  const server = snapshot?.settings?.server ?? {};
+  const diagnostics = snapshot?.diagnostics ?? {};
+  const bound = diagnostics.api_bound ?? null;
+  const running = diagnostics.api_running === true;
+  const title = running ? t('本地接口运行中') : server.enabled ? t('本地接口未就绪') : t('本地接口已关闭');
+  const wildcard = bound?.host === '0.0.0.0';
+  const switching = Boolean(bound) && ((server.host != null && bound.host !== server.host) ||
+    (server.port != null && Number(bound.port) !== Number(server.port)));
+  return {title, running, local: running && bound ? `http://127.0.0.1:${bound.port}` : null, wildcard,
+    addresses: Array.isArray(diagnostics.api_addresses) ? diagnostics.api_addresses : [],
+    error: diagnostics.api_error ? String(diagnostics.api_error) : '', switching};
+}
+
+// Whether a mail source shows the hint to verify it in the editor.
+export const mailUntested = (source, snapshot) => source.kind === 'mail' && Boolean(source.enabled) &&
+  !snapshot?.onboarding?.mail_tested?.[source.id];

@@ -3,14 +3,16 @@
 // ready-made request, and the tab remembered between visits.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {TAB_KEY, apiBase, notificationAccess, openingTab, sourceBadges, sourceStateLine, speakExample} from './connections-state.js';
+import {TAB_KEY, apiBase, mailUntested, notificationAccess, openingTab, sourceBadges, sourceStateLine, speakExample} from './connections-state.js';
+import {ConnectionSettings, LocalApiCard, RequestGuide} from './connections-cards.js';
+import {McpEntry} from './agent-sheets.js';
 import {Button} from './kit/button.js';
 import {useModal} from './kit/dialogs.js';
 import {PreferenceRow, Switch} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {safeStore} from './routes.js';
 import {AgentsPanel} from './agents-panel.js';
-import {RequestSourceEditor} from './source-editor.js';
+import {SourceEditor} from './source-editor.js';
 import {SmsPanel} from './sms-panel.js';
 import {MailReviewEntry} from './mail-review.js';
 import {t} from './texts/i18n.js';
@@ -61,18 +63,23 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     });
     if (done && token) onToken(token);
   };
+  const migrating = snapshot?.configuration != null;
+  const authorize = () => perform(`secret:${source.id}`, () => desktopApi.authorizeSecret(`mail:${source.id}`),
+    migrating ? t('旧授权码已迁移') : t('系统凭据库访问已恢复'));
   return html`<li class="source-row" data-source=${source.id}>
     <span class="source-row-icon" data-kind=${source.kind} aria-hidden="true"></span>
     <div class="source-row-copy">
       <strong>${source.name}</strong>
       ${sourceBadges(source, snapshot).map((badge) => html` <span class="badge">${badge}</span>`)}
       <p>${sourceStateLine(source, snapshot)}</p>
+      ${mailUntested(source, snapshot) && html`<p class="hint">${t('请在编辑邮箱中验证连接并保存配置。')}</p>`}
     </div>
     <div class="source-row-actions">
+      ${source.kind === 'mail' && source.config?.credential_unavailable && html`<${Button} variant="outline" size="sm"
+        busy=${pending.has(`secret:${source.id}`)} onClick=${authorize}>${migrating ? t('迁移旧授权码') : t('恢复授权码访问')}<//>`}
       ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('查看 {0} 的令牌', [source.name])}
         busy=${pending.has(`token:${source.id}`)} onClick=${showToken}>${t('令牌与示例')}<//>`}
-      ${source.kind === 'webhook' && html`<${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])}
-        onClick=${() => onEdit(source)}>${t('编辑')}<//>`}
+      <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])} onClick=${() => onEdit(source)}>${t('编辑')}<//>
       <${Button} variant="ghost" size="sm" label=${t('删除 {0}', [source.name])} onClick=${remove}>${t('删除')}<//>
       <${Switch} checked=${Boolean(source.enabled)} label=${t('启用 {0}', [source.name])}
         disabled=${pending.has(`source:${source.id}`)} onChange=${toggle} />
@@ -98,21 +105,24 @@ function NotificationAccess({snapshot}) {
   </div>`;
 }
 
-function SourceTab({kind, snapshot, onAdd, onEdit, onToken, review}) {
+function SourceTab({kind, snapshot, onAdd, onEdit, onToken, onSheet, review}) {
   const sources = (snapshot.sources ?? []).filter((source) => source.kind === kind);
   const [noun, hint] = EMPTY[kind];
   return html`<div>
     ${kind === 'notification' && html`<${NotificationAccess} snapshot=${snapshot} />`}
     <div class="source-toolbar">
       <p class="source-description">${t(DESCRIPTIONS[kind])}</p>
-      ${kind === 'webhook' && sources.length > 0 && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}
+      ${kind === 'webhook' && html`<${McpEntry} onOpenChange=${onSheet} /><${RequestGuide} onOpenChange=${onSheet} />
+        <${ConnectionSettings} onOpenChange=${onSheet} />`}
       ${kind === 'mail' && html`<${MailReviewEntry} sources=${sources} ...${review} />`}
+      ${sources.length > 0 && html`<${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//>`}
     </div>
     ${sources.length === 0
       ? html`<div class="connection-empty"><h3>${t('还没有')}${t(noun)}</h3><p>${t(hint)}</p>
-          ${kind === 'webhook' && html`<${Button} onClick=${onAdd}>${t('添加来源')}<//>`}</div>`
+          <${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//></div>`
       : html`<ul class="source-list">${sources.map((source) => html`<${SourceRow} key=${source.id} source=${source}
           snapshot=${snapshot} onEdit=${onEdit} onToken=${onToken} />`)}</ul>`}
+    ${kind === 'webhook' && html`<${LocalApiCard} />`}
     ${kind === 'mail' && html`<p class="connection-note">${t('同一邮箱同时接入系统通知，可能重复提醒。')}</p>`}
   </div>`;
 }
@@ -126,21 +136,26 @@ export function ConnectionsView({section, onBlockingChange, navigate}) {
     setTab(next);
     stored.set(TAB_KEY, next);
   };
+  const [sheets, setSheets] = useState(0);  // sheets of the tabs that are open
+  const onSheet = (open) => setSheets((n) => Math.max(0, n + (open ? 1 : -1)));
   const [smsBusy, setSmsBusy] = useState(false);
   const [reviewOpen, setReviewOpen] = useState(false);
-  useEffect(() => onBlockingChange?.(Boolean(editing || token || smsBusy || reviewOpen)), [editing, token, smsBusy, reviewOpen]);
+  useEffect(() => onBlockingChange?.(Boolean(editing || token || sheets > 0 || smsBusy || reviewOpen)),
+    [editing, token, sheets, smsBusy, reviewOpen]);
+  useEffect(() => () => onBlockingChange?.(false), []);
   const review = {openOnMount: section === 'mail-review', onOpenChange: setReviewOpen,
     onConfigure: () => navigate?.('settings', 'summary-review'), onViewSummary: (id) => navigate?.('inbox', `job:${id}`)};
   const base = apiBase(snapshot);
-  const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} />` : kind === 'sms'
+  const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} onSheet=${onSheet} navigate=${navigate} />` : kind === 'sms'
     ? html`<${SmsPanel} onBusy=${setSmsBusy} onConfigureAI=${() => navigate?.('settings', 'summary')} />` : EMPTY[kind]
-    ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({source: null})}
-        onEdit=${(source) => setEditing({source})} onToken=${setToken} review=${review} />`
+    ? html`<${SourceTab} kind=${kind} snapshot=${snapshot} onAdd=${() => setEditing({kind, source: null})}
+        onEdit=${(source) => setEditing({kind: source.kind, source})} onToken=${setToken} onSheet=${onSheet} review=${review} />`
     : html`<div class="connection-empty"><p class="hint">${t('这一页即将开放。')}</p></div>`);
   return html`<section class="content-page connections-page" data-section=${section}>
     <${Tabs} label=${t('消息来源类型')} value=${tab} onChange=${choose}
       tabs=${TAB_LABELS.map(([id, label]) => ({id, label: t(label), content: panel(id)}))} />
-    ${editing && html`<${RequestSourceEditor} source=${editing.source} onClose=${() => setEditing(null)} onToken=${setToken} />`}
+    ${editing && html`<${SourceEditor} kind=${editing.kind} source=${editing.source} onClose=${() => setEditing(null)}
+      onToken=${setToken} />`}
     ${token && html`<${TokenDialog} token=${token} base=${base} onClose=${() => setToken(null)} />`}
   </section>`;
 }

@@ -138,3 +138,71 @@ export function playbackRecord(history) {
   if (h.last_success != null) line += ` · ${t('最近播报：')}${localTime(h.last_success)}`;
   return line;
 }
+
+
+// A notification message: an event from a notification source, announced by
+// sender, or whose events are all notifications.
+export function isNotificationMessage(job, events, sources) {
+  if (job?.kind !== 'event') return false;
+  const source = (sources ?? []).find((s) => s.id === job.source_id);
+  if (source?.kind === 'notification' || job.summary_mode === 'notification_sender') return true;
+  return (events ?? []).length > 0 && events.every((event) => event.source_kind === 'notification');
+}
+
+// Whether the received text reads as notifications (a notification message,
+// or a briefing made only of notifications).
+export function notificationReading(job, events, sources) {
+  if (isNotificationMessage(job, events, sources)) return true;
+  return job?.kind === 'briefing' && (events ?? []).length > 0 && events.every((event) => event.source_kind === 'notification');
+}
+
+// An event's body: the one fetched as evidence, else a re-read mail, else
+// the event's own.
+export function eventBody(event, evidence, reread) {
+  if (evidence != null) return evidence;
+  if (reread) return `发件人：${reread.from ?? ''}\n${reread.body ?? ''}`;
+  return event?.body ?? '';
+}
+
+// Whether a body is missing or unreadable.
+export function missingBody(body, readError) {
+  const text = String(body ?? '');
+  return !text.trim() || text.includes('[No readable') || text.includes('[Text body could not') || Boolean(readError);
+}
+
+// The sender named on the body's first "发件人：" line, else ''.
+export function senderOfBody(body) {
+  const first = String(body ?? '').split('\n', 1)[0];
+  return first.startsWith('发件人：') ? first.slice('发件人：'.length).trim() : '';
+}
+
+// Whether "reload and organise again" is offered: outside the history, not
+// handled, nothing but welcome parts spoken yet, an event or briefing that
+// is pending, failed or queued.
+export function recoverOffered(job, history) {
+  if (history || !job || job.handled) return false;
+  if (!['event', 'briefing'].includes(job.kind) || !['pending_summary', 'failed', 'queued'].includes(job.status)) return false;
+  const parts = job.speech?.parts ?? [];
+  const next = Number(job.speech?.next ?? 0);
+  return parts.slice(0, next).every((part) => part?.welcome === true);
+}
+
+// The processing information lines, or null when there is none to give.
+export function processingInfo(job) {
+  const content = job?.content;
+  if (!content) return null;
+  const parts = job.speech?.parts ?? [];
+  const coverage = (content.coverage ?? []).filter((entry) => entry && (entry.complete === false || (entry.notes ?? []).length));
+  if (!(content.extended || coverage.length || parts.length > 1)) return null;
+  const lines = [];
+  if (content.extended) lines.push(t('简报按完整句子分段播报，超过默认时长目标。'));
+  for (const entry of coverage) {
+    const said = [];
+    if (entry.complete === false) said.push(t('部分正文未覆盖，请核对原文；未声称完整处理。'));
+    said.push(...(entry.notes ?? []).map((note) => translateMessage(String(note))));
+    lines.push(said.join('；'));
+  }
+  if (parts.length > 1) lines.push(t('语音片段：已完成 {0}/{1}；恢复时继续未完成片段。', [job.speech?.next ?? 0, parts.length]));
+  return lines;
+}
+

@@ -3,7 +3,8 @@
 // per entry its message, its terminal session and dismissing it. Event
 // labels age on the view's own clock, renewed every 30 s.
 import {html, useEffect, useState} from '../vendor/htm/preact/standalone.mjs';
-import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectName, workbenchLists} from './agent-state.js';
+import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectList, projectName, workbenchLists} from './agent-state.js';
+import {ProjectSheet} from './agent-projects.js';
 import {desktopApi} from './bridge.js';
 import {BrandMark} from './app.js';
 import {Button} from './kit/button.js';
@@ -25,6 +26,7 @@ function useClock() {
 
 function Row({entry, now, navigate}) {
   const {snapshot, perform, preview} = useWorkspace();
+  const [alerts, setAlerts] = useState(false);  // the project sheet of the entry's project
   const name = projectName(entry, snapshot.settings);
   const client = clientName(entry.client);
   return html`<li class="work-row" data-kind=${entry.kind} data-agent=${entry.id}>
@@ -43,12 +45,16 @@ function Row({entry, now, navigate}) {
     <div class="work-actions">
       ${entry.job_id && html`<${Button} variant="ghost" size="sm" label=${t('查看 {0} 的消息', [name])}
         onClick=${() => navigate('history', `job:${entry.job_id}`)}>${t('查看消息')}<//>`}
+      ${entry.kind !== 'report' && entry.project_id && html`<${Button} variant="ghost" size="sm"
+        label=${t('设置 {0} 的项目提醒', [name])} onClick=${() => setAlerts(true)}>${t('项目提醒')}<//>`}
       ${entry.can_focus && html`<${Button} variant="outline" size="sm" disabled=${preview}
         onClick=${() => perform('agent-focus', () => desktopApi.agent({action: 'focus', id: entry.id}))}>iTerm2<//>`}
       ${entry.pending && html`<${Button} variant="outline" size="sm"
         onClick=${() => perform(`dismiss:${entry.id}`, () => desktopApi.agent({action: 'dismiss', id: entry.id}),
           t('已从工作台收起，原会话不受影响'))}>${t('收起提醒')}<//>`}
     </div>
+    ${alerts && html`<${ProjectSheet} project=${projectList([entry], snapshot.settings?.agents?.rules ?? [])[0]}
+      onClose=${() => setAlerts(false)} />`}
   </li>`;
 }
 

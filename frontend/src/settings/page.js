@@ -3,6 +3,7 @@
 // then asks before it switches section or lets the frame go elsewhere.
 import {html, useCallback, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {ConfirmationDialog} from '../kit/dialogs.js';
+import {AgentProjects} from '../agent-projects.js';
 import {PresenceSection} from '../presence/section.js';
 import {t} from '../texts/i18n.js';
 import {GeneralSection} from './general.js';
@@ -93,3 +94,4 @@ export function SettingsPage({navigation, onReturnToReview}) {
 }
 
 VIEWS.presence = PresenceSection;
+VIEWS.projects = AgentProjects;

@@ -58,3 +58,56 @@ test('the away summary lasts an hour; names and codes', () => {
   assert.equal(agentCode({kind: 'finished', project_id: 'abcdef123', session: 's1'}), 's1');
   assert.deepEqual(['claude', 'open_code', 'other'].map(clientName), ['Claude Code', 'OpenCode', 'other']);
 });
+
+test('the manual MCP configuration and the copy instruction', async () => {
+  const {copyInstruction, mcpConfigText} = await import('../../src/agent-state.js');
+  assert.equal(mcpConfigText('json', null), JSON.stringify({mcpServers: {tovu: {command: 'tovu', args: ['mcp']}}}, null, 2));
+  assert.equal(mcpConfigText('codex', {command: '/opt/tovu/bin/tovu', args: ['mcp', '--quiet']}),
+    '[mcp_servers.tovu]\ncommand = "/opt/tovu/bin/tovu"\nargs = ["mcp","--quiet"]');
+  const parts = (text) => text.split('\n');
+  const hookless = copyInstruction('cursor', 'hook', null);
+  assert.match(parts(hookless)[0], /为本机的 Cursor 配置 TOVU 的 Hooks/);
+  assert.match(parts(hookless)[1], /^https:\/\//);
+  const data = (text) => JSON.parse(text.split('\n').slice(3, -1).join('\n'));
+  assert.deepEqual(data(hookless), {command: 'tovu', args: ['hook', 'cursor'], stdin: 'JSON', events: ['stop', 'sessionEnd']});
+  assert.deepEqual(data(copyInstruction('claude', 'hook', null)).events.slice(-2),
+    ['StopFailure', 'Notification (elicitation_dialog, elicitation_url_dialog, agent_needs_input only)']);
+  assert.deepEqual(data(copyInstruction('codex', 'hook', {hooks: {codex: {path: '/h/.codex/hooks.json', preview: {Stop: []}}}})),
+    {path: '/h/.codex/hooks.json', hooks: {Stop: []}});
+  assert.deepEqual(data(copyInstruction('codex', 'mcp', {command: 'tovu', args: ['mcp'], codex_config: '/h/.codex/config.toml'})),
+    {name: 'tovu', command: 'tovu', args: ['mcp'], path: '/h/.codex/config.toml'});
+  assert.deepEqual(data(copyInstruction('claude', 'mcp', {codex_config: '/h/.codex/config.toml'})), {name: 'tovu', command: 'tovu', args: ['mcp']});
+});
+
+test('MCP client state lines', async () => {
+  const {mcpStateLine} = await import('../../src/agent-state.js');
+  const status = {codex: 'installed', claude: 'missing', cursor: 'missing'};
+  const cases = [
+    ['codex', {status}, '已配置'],
+    ['claude', {status}, '未检测到命令行工具'],
+    ['cursor', {status}, '未检测到客户端'],
+    ['codex', {status, confirming: true}, '从该客户端移除 TOVU？'],
+    ['codex', {status, changed: 'removed'}, '已移除，重启客户端后生效'],
+    ['codex', {status, changed: 'installed'}, '已配置，重启客户端后在新对话中使用'],
+    ['codex', {status: null, readFailed: true}, '需手动接入'],
+    ['codex', {status, offered: false}, '需手动接入'],
+    ['codex', {status: null}, '检测中…'],
+    ['codex', {status: {codex: 'launcher'}}, '当前启动器不支持自动安装'],
+  ];
+  for (const [client, state, expected] of cases) assert.equal(mcpStateLine(client, state), expected, JSON.stringify(state));
+});
+
+test('project rules: listing, saving and the alias check', async () => {
+  const {aliasValid, projectList, rulesAfter} = await import('../../src/agent-state.js');
+  const events = [{kind: 'finished', project_id: 'p1abcdefgh', project: 'api'}, {kind: 'report', project_id: 'p9', project: 'r'},
+    {kind: 'permission', project_id: 'p1abcdefgh', project: 'api'}, {kind: 'test', project_id: 'p8'}];
+  const rules = [{project_id: 'p1abcdefgh', alias: '接口', route: 'quiet'}, {project_id: 'p2zyxwvuts', alias: '', route: 'captions'}];
+  assert.deepEqual(projectList(events, rules).map((p) => [p.id, p.name, p.rule?.route ?? null]),
+    [['p1abcdefgh', 'api', 'quiet'], ['p2zyxwvuts', 'p2zyxw', 'captions']]);
+  assert.deepEqual(rulesAfter(rules, 'p1abcdefgh', '  ', 'normal'), [rules[1]]);  // an empty rule is removed, not stored
+  assert.deepEqual(rulesAfter(rules, 'p1abcdefgh', ' 新名 ', 'normal').at(-1), {project_id: 'p1abcdefgh', alias: '新名', route: 'normal'});
+  assert.deepEqual(rulesAfter([], 'p3', '', 'permissions'), [{project_id: 'p3', alias: '', route: 'permissions'}]);
+  for (const [alias, valid] of [['短名', true], ['a/b', false], ['a\\b', false], ['x'.repeat(48), true], ['x'.repeat(49), false]]) {
+    assert.equal(aliasValid(alias), valid, alias);
+  }
+});

@@ -40,3 +40,15 @@ test('ranking: equal, then prefix, then contained; ties by name', () => {
   for (const [query, expected] of cases) assert.deepEqual(names(rankApps(APPS, query, pinyin, 'zh-CN')), expected, query);
   assert.equal(rankApps(APPS, '  ', pinyin, 'en-US').length, 4);
 });
+
+test('the picker searches Chinese names through pinyin-pro', async () => {
+  const {pinyin} = await import('pinyin-pro');
+  const {pinyinTranscriber} = await import('../../src/app-search.js');
+  const real = pinyinTranscriber(pinyin);
+  const apps = [...APPS, {bundle_id: 'com.netease.163music', name: '网易云音乐'}];
+  assert.deepEqual(names(rankApps(apps, 'wx', real, 'zh-CN')), ['微信', '企业微信']);
+  assert.deepEqual(names(rankApps(apps, 'weixin', real, 'zh-CN')), ['微信', '企业微信']);
+  assert.deepEqual(names(rankApps(apps, 'wyy', real, 'zh-CN')), ['网易云音乐']);
+  assert.deepEqual(names(rankApps(apps, 'com.netease', real, 'zh-CN')), ['网易云音乐']);
+  assert.deepEqual(names(rankApps(apps, '钉', real, 'zh-CN')), ['钉钉']);
+});

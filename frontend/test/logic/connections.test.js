@@ -94,3 +94,22 @@ test('the notification access text', () => {
     assert.deepEqual(got && [got.title, got.text, got.settings], expected, JSON.stringify(access));
   }
 });
+
+test('the local API card', async () => {
+  const {apiCard, mailUntested} = await import('../../src/connections-state.js');
+  const snapshot = (server, diagnostics) => ({settings: {server}, diagnostics});
+  const running = apiCard(snapshot({enabled: true, host: '127.0.0.1', port: 8787},
+    {api_running: true, api_bound: {host: '127.0.0.1', port: 8787}, api_addresses: [], api_error: null}));
+  assert.deepEqual(running, {title: '本地接口运行中', running: true, local: 'http://127.0.0.1:8787', wildcard: false, addresses: [],
+    error: '', switching: false});
+  const moving = apiCard(snapshot({enabled: true, host: '0.0.0.0', port: 9000},
+    {api_running: true, api_bound: {host: '0.0.0.0', port: 8787}, api_addresses: [], api_error: 'bind failed'}));
+  assert.deepEqual([moving.local, moving.wildcard, moving.switching, moving.error], ['http://127.0.0.1:8787', true, true, 'bind failed']);
+  assert.equal(apiCard(snapshot({enabled: true}, {api_running: false})).title, '本地接口未就绪');
+  assert.equal(apiCard(snapshot({enabled: false}, {api_running: false})).title, '本地接口已关闭');
+  assert.equal(apiCard(snapshot({enabled: true}, {api_running: false, api_bound: null})).local, null);
+  const mail = {id: 'm', kind: 'mail', enabled: true};
+  assert.equal(mailUntested(mail, {onboarding: {mail_tested: {}}}), true);
+  assert.equal(mailUntested(mail, {onboarding: {mail_tested: {m: true}}}), false);
+  assert.equal(mailUntested({...mail, enabled: false}, {}), false);
+});

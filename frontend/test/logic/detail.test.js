@@ -120,3 +120,59 @@ test('the spoken label and the playback record', () => {
     setLanguage('zh');
   }
 });
+
+test('notification reading, event bodies and the missing-body test', async () => {
+  const {eventBody, isNotificationMessage, missingBody, notificationReading, senderOfBody} = await import('../../src/detail-state.js');
+  const sources = [{id: 'n', kind: 'notification'}, {id: 'm', kind: 'mail'}];
+  const note = {source_kind: 'notification'};
+  const mail = {source_kind: 'mail'};
+  const cases = [
+    [{kind: 'event', source_id: 'n'}, [mail], true, true],
+    [{kind: 'event', source_id: 'm', summary_mode: 'notification_sender'}, [mail], true, true],
+    [{kind: 'event', source_id: 'm'}, [note, note], true, true],
+    [{kind: 'event', source_id: 'm'}, [note, mail], false, false],
+    [{kind: 'event', source_id: 'm'}, [], false, false],
+    [{kind: 'briefing', source_id: 'n'}, [note], false, true],
+    [{kind: 'briefing'}, [], false, false],
+    [{kind: 'speak', source_id: 'n'}, [note], false, false],
+  ];
+  for (const [job, events, message, reading] of cases) {
+    assert.equal(isNotificationMessage(job, events, sources), message, JSON.stringify([job, events]));
+    assert.equal(notificationReading(job, events, sources), reading, JSON.stringify([job, events]));
+  }
+  assert.equal(eventBody({body: 'own'}, 'evidence', {from: 'x', body: 'y'}), 'evidence');
+  assert.equal(eventBody({body: 'own'}, null, {from: 'Ann', body: 'again'}), '发件人：Ann\nagain');
+  assert.equal(eventBody({body: 'own'}, undefined, null), 'own');
+  for (const [body, error, missing] of [['  ', null, true], ['x [No readable text] y', null, true],
+    ['[Text body could not be decoded]', null, true], ['fine', 'boom', true], ['fine', null, false]]) {
+    assert.equal(missingBody(body, error), missing, body);
+  }
+  assert.equal(senderOfBody('发件人：Ann <a@example.com>\nbody'), 'Ann <a@example.com>');
+  assert.equal(senderOfBody('body\n发件人：Ann'), '');
+});
+
+test('recovery is offered only before anything but a welcome was spoken', async () => {
+  const {recoverOffered} = await import('../../src/detail-state.js');
+  const job = (fields) => ({kind: 'event', status: 'failed', handled: false, speech: {parts: [], next: 0}, ...fields});
+  const cases = [
+    [job({}), false, true],
+    [job({}), true, false],                                    // the history
+    [job({handled: true}), false, false],
+    [job({kind: 'speak'}), false, false],
+    [job({kind: 'briefing', status: 'queued'}), false, true],
+    [job({status: 'completed'}), false, false],
+    [job({speech: {parts: [{welcome: true}, {welcome: false}], next: 1}}), false, true],
+    [job({speech: {parts: [{welcome: true}, {welcome: false}], next: 2}}), false, false],
+  ];
+  for (const [made, history, offered] of cases) assert.equal(recoverOffered(made, history), offered, JSON.stringify(made));
+});
+
+test('the processing information lines', async () => {
+  const {processingInfo} = await import('../../src/detail-state.js');
+  setLanguage('zh');
+  assert.equal(processingInfo({content: {extended: false, coverage: [{complete: true, notes: []}]}, speech: {parts: [{}]}}), null);
+  assert.equal(processingInfo({}), null);
+  assert.deepEqual(processingInfo({content: {extended: true, coverage: [{complete: false, notes: ['a', 'b']}, {complete: true, notes: ['c']}]},
+    speech: {parts: [{}, {}], next: 1}}), ['简报按完整句子分段播报，超过默认时长目标。', '部分正文未覆盖，请核对原文；未声称完整处理。；a；b', 'c',
+    '语音片段：已完成 1/2；恢复时继续未完成片段。']);
+});

@@ -2,7 +2,7 @@
 // mail date and translation indicator.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {alreadyInLanguage, mailDate, sourceText, translationIndicator} from '../../src/reading-text.js';
+import {alreadyInLanguage, mailDate, meaningfulDeadline, sourceText, translationIndicator} from '../../src/reading-text.js';
 
 test('the sender line is dropped from the source text', () => {
   assert.equal(sourceText('发件人：Ann <a@example.com>\n正文'), '正文');
@@ -58,4 +58,17 @@ test('the translation indicator', () => {
     assert.deepEqual(got && [got.kind, got.text], expected, JSON.stringify(content));
   }
   assert.equal(translationIndicator({translation_state: 'pending', translation_done: 9, translation_total: 4}).fraction, 1);
+});
+
+test('a deadline is meaningful only when it names a date or a time', () => {
+  const cases = [
+    ['', false], ['  ', false], ['未提供', false], ['原文未提供明确截止日期', false], ['原文未提供截止时间', false],
+    ['暂无', false], ['无', false], ['不适用', false], ['None', false], ['N/A', false], ['not specified', false],
+    ['尽快处理', false], ['as soon as possible', false], ['下周', false],
+    ['2026-03-01', true], ['2026/3/1 前', true], ['3月5日', true], ['15号之前', true], ['48 小时内', true],
+    ['明天中午', true], ['月底前', true], ['周五下班前', true], ['星期天', true], ['within 3 days', true],
+    ['by Friday', true], ['today', true], ['Mar 3', true], ['March 15, 2026', true], ['18:30 前', true],
+    ['无 2026-03-01', true],
+  ];
+  for (const [text, expected] of cases) assert.equal(meaningfulDeadline(text), expected, text);
 });

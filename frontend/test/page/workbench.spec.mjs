@@ -135,3 +135,33 @@ test('dismissing a live approval request goes to the service, and the row follow
     assert.equal(await page.locator(`.work-attention .work-row[data-agent="${id}"]`).count(), 1);
   }
 });
+
+test('returning to a session and dismissing an alert, on recorded agent replies', async () => {
+  const {page} = live.h;
+  const at = await now();
+  await page.locator('.nav-link[data-page="workbench"]').click();
+  await show({agents: [entry({id: 'q', kind: 'permission', pending: true, can_focus: true, occurred_at: at})]});
+  const row = page.locator('.work-row[data-agent="q"]');
+  await row.waitFor();
+  // The focus fails as it does when the terminal is gone.
+  live.h.refuseWith((cmd, args) => (cmd === 'agent_control' && args.change?.action === 'focus'
+    ? {ok: false, error: 'Check iTerm2 session and Automation access'}
+    : cmd === 'agent_control' ? {ok: true, value: null} : null));
+  await row.getByRole('button', {name: 'iTerm2'}).click();
+  await page.getByText('无法返回会话。请检查原终端是否仍在运行，以及 TOVU 是否有自动化权限。').waitFor();
+  await row.getByRole('button', {name: '收起提醒'}).click();
+  await page.getByText('已从工作台收起，原会话不受影响').waitFor();
+  const sent = live.h.calls.filter((c) => c.cmd === 'agent_control').map((c) => c.args.change);
+  assert.deepEqual(sent.slice(-2), [{action: 'focus', id: 'q'}, {action: 'dismiss', id: 'q'}]);
+  live.h.refuseWith(null);
+  live.h.answerWith(null);
+});
+
+test('with nothing pending the attention section shows its 37-column wave', async () => {
+  const {page} = live.h;
+  const at = await now();
+  await show({agents: [entry({id: 'w', kind: 'finished', occurred_at: at})]});
+  await page.locator('.work-attention[data-pending="false"] .work-wave').waitFor();
+  assert.equal(await page.locator('.work-wave i').count(), 37);
+  live.h.answerWith(null);
+});
