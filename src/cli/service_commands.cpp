@@ -8,6 +8,8 @@
 #include "base/text/utf8.h"
 #include "cli/watch.h"
 #include "platform/deployment/deployment.h"
+#include "platform/install/archive.h"
+#include "platform/install/status.h"
 #include "platform/package/package.h"
 #include "storage/paths.h"
 #include "storage/recovery/backup.h"
@@ -128,6 +130,16 @@ Result<void> installation_command(std::string_view action, const std::filesystem
     std::error_code error;
     (void)std::filesystem::canonical(*home, error);
     if (error) return fail("Installation home must exist");
+  }
+  if (action == "installation-status") {
+    auto status = platform::install::installation_status(data_dir);
+    if (!status) return fail(status.error());
+    return print_result(*status);
+  }
+  if (action == "archive-previous") {
+    auto report = platform::install::archive_previous(data_dir);
+    if (!report) return fail(report.error());
+    return print_result(*report);
   }
   return fail(kUnavailable);
 }
