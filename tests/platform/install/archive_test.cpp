@@ -138,8 +138,7 @@ TEST_F(ArchiveTest, APredecessorRunningFromInsideItsBundleStays) {
   EXPECT_EQ(ran(), kPredecessorRunning);
   EXPECT_TRUE(fs::exists(parent() / kFirst));
   child->kill();
-  // The test's own executable is never counted.
-  EXPECT_TRUE(archive::ensure_inactive(fs::read_symlink("/proc/self/exe").parent_path()).has_value());
+  EXPECT_TRUE(archive::ensure_inactive(parent() / kFirst).has_value());
 }
 
 TEST_F(ArchiveTest, TheActionWaitsForAFinishedInstallation) {
