@@ -111,6 +111,13 @@ Result<std::string> encode(const Journal& journal) {
   return pretty;
 }
 
+Result<void> fits_every_phase(const Journal& journal) {
+  Journal longest = journal;
+  longest.phase = std::string(kNewPublished);
+  if (auto text = encode(longest); !text) return fail(text.error());
+  return {};
+}
+
 Result<void> save(const Journal& journal) {
   auto text = encode(journal);
   if (!text) return fail(text.error());

@@ -65,6 +65,11 @@ struct Journal {
 // UTF-8 and for a text longer than read_journal accepts.
 Result<std::string> encode(const Journal& journal);
 
+// Whether the journal can be written in every later phase: encodes it with
+// the longest phase name ("new_published"). The installer checks its first
+// journal so, before it changes the binding or the application.
+Result<void> fits_every_phase(const Journal& journal);
+
 // Replaces the journal of new_binding's data directory.
 Result<void> save(const Journal& journal);
 

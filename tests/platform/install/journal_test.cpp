@@ -156,6 +156,20 @@ TEST_F(JournalTest, AJournalTooLargeToReadBackIsNeverWritten) {
   EXPECT_EQ(save(foreign).error().message, kCannotEncodeJournal);
 }
 
+TEST_F(JournalTest, AFirstJournalMustLeaveRoomForTheLongestPhase) {
+  const std::size_t base = encode(journal_)->size();
+  Journal journal = journal_;
+  // "staging" is six bytes shorter than "new_published": a text three bytes
+  // under the limit now would be three over it at publication.
+  journal.source = journal_.source.string() + std::string(kJournalLimit - 3 - base, 'a');
+  ASSERT_EQ(encode(journal)->size(), kJournalLimit - 3);
+  auto refused = fits_every_phase(journal);
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, kCannotEncodeJournal);
+  journal.source = journal_.source.string() + std::string(kJournalLimit - 6 - base, 'a');
+  EXPECT_TRUE(fits_every_phase(journal).has_value());
+}
+
 TEST_F(JournalTest, PathCheckRefusals) {
   EXPECT_EQ(paths_message(journal_), "ok");
   EXPECT_EQ(paths_message(full()), "ok");
