@@ -32,6 +32,8 @@ std::deque<json::Value>& queue() {
 // switch-off is not queued.
 std::atomic<bool> capture_enabled{false};
 
+constexpr std::string_view kDesktopSuffix = ".desktop";
+
 std::string cut(std::string_view text) { return std::string(text::truncate_scalars(text, kTextLimit)); }
 
 void deliver(Notice notice) {
@@ -46,7 +48,11 @@ json::Value record(const Notice& notice) {
   if (auto uuid = uuid::generate_v4_upper()) id += *uuid;
   std::string source(kNoSource);
   if (notice.desktop_entry && !notice.desktop_entry->empty()) {
-    source = *notice.desktop_entry;
+    // Some senders name the file ("org.example.Mail.desktop"); the
+    // application's id is the name without the extension.
+    std::string_view entry = *notice.desktop_entry;
+    if (entry.size() > kDesktopSuffix.size() && entry.ends_with(kDesktopSuffix)) entry.remove_suffix(kDesktopSuffix.size());
+    source = std::string(entry);
   } else if (auto found = application_id_for_name(notice.app_name)) {
     source = *found;
   }

@@ -1,6 +1,5 @@
 // The offline commands on a stopped data directory whose database, seeded
-// through the stores' own row writers (the shared history), is grown to
-// about 100 MB: `service prepare` (recovery::prepare: checks, a backup,
+// through the stores' own row writers, is grown to about 100 MB: `service prepare` (recovery::prepare: checks, a backup,
 // the storage start-up, the proof, the fence, the shutdown) and `service
 // backup` (recovery::backup). Counters: db_mib, the database's size.
 // Targets: 8 s for the preparation, 4 s for the backup; the online copy's
@@ -27,14 +26,18 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::uintmax_t kTargetBytes = 100u * 1024 * 1024;
 
-// A stopped data directory holding a copy of the shared history, grown to
-// the target size with further jobs through the same row writer.
+// A stopped data directory whose database holds a history of 7,000 jobs
+// (the storage benchmarks' seed) grown to the target size with further
+// jobs through the same row writer.
 struct DataDirectory {
   DataDirectory() {
-    const fs::path history = tovu::bench::shared_history_file(100'000);
-    tovu::bench::SeededDatabase seeded(history);
+    tovu::bench::SeededDatabase seeded([](db::Connection& c) { return tovu::bench::seed_history(c, 7'000); });
     int next = 0;
-    while (fs::file_size(seeded.file()) < kTargetBytes) {
+    for (;;) {
+      auto flushed = seeded.database->call_blocking(
+          [](db::Connection& c) { return c.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)"); });
+      if (!flushed) throw std::runtime_error(flushed.error().message);
+      if (fs::file_size(seeded.file()) >= kTargetBytes) break;
       auto grown = seeded.database->call_blocking([&next](db::Connection& c) -> tovu::Result<void> {
         return db::transaction(c, [&]() -> tovu::Result<void> {
           for (int i = 0; i < 5'000; ++i, ++next) {
@@ -54,10 +57,8 @@ struct DataDirectory {
         });
       });
       if (!grown) throw std::runtime_error(grown.error().message);
-      (void)seeded.database->call_blocking(
-          [](db::Connection& c) { return c.execute_batch("PRAGMA wal_checkpoint(TRUNCATE)"); });
     }
-    seeded.close();
+    // The log is empty after the checkpoint: the file is the whole database.
     dir = seeded.dir.parent_path() / ("tovu-bench-offline-" + std::to_string(::getpid()));
     fs::create_directories(dir);
     fs::permissions(dir, fs::perms::owner_all);

@@ -12,3 +12,22 @@ function(tovu_embed_assets target directory)
     VERBATIM)
   target_sources(${target} PRIVATE ${output})
 endfunction()
+
+# tovu_embed_manifest(<target> <assets target> <manifest>): the files the
+# manifest names (frontend/assets.json) become <target>'s page assets; the
+# custom target <assets target> generates them and fails on a file the
+# asset pack refuses or a missing vendor file.
+function(tovu_embed_manifest target assets_target manifest)
+  get_filename_component(root ${manifest} DIRECTORY)
+  file(GLOB_RECURSE files CONFIGURE_DEPENDS ${root}/index.html ${root}/src/* ${root}/styles/* ${root}/icons/*)
+  set(output ${CMAKE_CURRENT_BINARY_DIR}/${target}_assets.cpp)
+  add_custom_command(
+    OUTPUT ${output}
+    COMMAND tovu-asset-pack --manifest ${manifest} ${output}
+    DEPENDS tovu-asset-pack ${manifest} ${files} ${root}/package-lock.json
+    COMMENT "Embedding the page of ${target}"
+    VERBATIM)
+  add_custom_target(${assets_target} DEPENDS ${output})
+  add_dependencies(${target} ${assets_target})
+  target_sources(${target} PRIVATE ${output})
+endfunction()

@@ -13,6 +13,7 @@
 #include "cli/service_commands.h"
 #include "cli/watch.h"
 #include "control/cli_routes/routes.h"
+#include "mcp/server.h"
 #include "platform/deployment/deployment.h"
 #include "platform/runtime_identity.h"
 #include "storage/paths.h"
@@ -172,7 +173,7 @@ Result<void> run(std::span<const std::string> args) {
   const auto& words = options.words;
   const bool service_pair = words.size() == 2 && words[0] == "service";
   if (service_pair && is_installation_command(words[1])) return installation_command(words[1], *data_dir, options);
-  if (words_are(options, {"mcp"})) return fail("MCP server unavailable in this build");
+  if (words_are(options, {"mcp"})) return mcp::run(*data_dir);
   if (words.size() == 2 && words[0] == "hook") return run_hook(*data_dir, words[1]);
   if (service_pair && is_lifecycle_command(words[1])) return service_lifecycle(words[1], *data_dir, options);
   if (service_pair && is_offline_command(words[1])) return offline_command(words[1], *data_dir, options);

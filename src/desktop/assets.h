@@ -7,6 +7,7 @@
 
 #include <cstddef>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace tovu::desktop {
@@ -25,6 +26,10 @@ void register_assets(std::span<const EmbeddedAsset> assets);
 
 // The asset under `key`, or nullptr.
 const EmbeddedAsset* find_asset(std::string_view key);
+
+// The asset's bytes, or empty when they do not decode to their size (the
+// window shell's library, which has the brotli decoder, defines it).
+std::string decode_asset(const EmbeddedAsset& asset);
 
 }  // namespace tovu::desktop
 

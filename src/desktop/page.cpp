@@ -81,12 +81,11 @@ std::string page_event_script(std::string_view event, const json::Value& payload
          json::write_compact(payload) + ");";
 }
 
-boost::asio::awaitable<Result<json::Value>> run_command(std::shared_ptr<app::gui_client::GuiClient> client,
-                                                        std::string name, json::Value args) {
-  (void)args;
-  // The page's one command so far; the others come with the page itself.
-  if (name == "get_snapshot") co_return co_await client->request("get_snapshot", json::Value::object());
-  co_return fail("Command " + name + " not found");
+boost::asio::awaitable<Result<json::Value>> run_command(app::commands::Context context, std::string name,
+                                                        json::Value args) {
+  const app::commands::Command* command = app::commands::find(name);
+  if (!command) co_return fail(app::commands::not_found(name));
+  co_return co_await app::commands::run(*command, context, args);
 }
 
 std::vector<std::string> preferred_languages(const std::function<const char*(const char*)>& getenv) {

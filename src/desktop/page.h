@@ -19,6 +19,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/commands/commands.h"
 #include "app/gui_client/gui_client.h"
 #include "base/error.h"
 #include "base/json/value.h"
@@ -44,9 +45,10 @@ json::Value bridge_reply(const Result<json::Value>& outcome);
 // The script that hands a page event to the page's listeners.
 std::string page_event_script(std::string_view event, const json::Value& payload);
 
-// Runs one named command of the page.
-boost::asio::awaitable<Result<json::Value>> run_command(std::shared_ptr<app::gui_client::GuiClient> client,
-                                                        std::string name, json::Value args);
+// Runs one named command of the page; a name not in the table is refused
+// as not found.
+boost::asio::awaitable<Result<json::Value>> run_command(app::commands::Context context, std::string name,
+                                                        json::Value args);
 
 // BCP 47 tags from LANGUAGE (a colon list), then LC_ALL, LC_MESSAGES and
 // LANG, in that order, without duplicates; "C" and "POSIX" say nothing.

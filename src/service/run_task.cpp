@@ -36,18 +36,6 @@ asio::awaitable<void> wait_until(Clock::time_point when) {
   co_await timer.async_wait(asio::use_awaitable);
 }
 
-struct Accepted {
-  boost::system::error_code error;
-  Socket socket;
-};
-
-asio::awaitable<Accepted> accept_one(Listener& listener, Clock::time_point not_before) {
-  if (Clock::now() < not_before) co_await wait_until(not_before);
-  boost::system::error_code error;
-  Socket socket = co_await listener.async_accept(asio::redirect_error(asio::use_awaitable, error));
-  co_return Accepted{error, std::move(socket)};
-}
-
 bool peer_is_owner(Socket& socket) {
   struct ucred credentials {};
   socklen_t size = sizeof credentials;
@@ -79,6 +67,27 @@ void second_tick(RunTask& task) {
   if (expired.preview) platform::camera::stop_preview(*expired.preview);
 }
 
+// Accepts connections until cancelled, as a task of its own beside the
+// ticks: an accept raced against a tick could be cancelled after it had
+// already taken its connection, which the peer would see closed.
+asio::awaitable<void> accept_loop(RunTask& task, runtime::Limit& connection_limit,
+                                  app::tasks::BackgroundTasks connections) {
+  for (;;) {
+    boost::system::error_code error;
+    Socket socket = co_await task.listener.async_accept(asio::redirect_error(asio::use_awaitable, error));
+    if (error == asio::error::operation_aborted) co_return;
+    if (error) {
+      // EMFILE and the like would otherwise spin.
+      co_await wait_until(Clock::now() + kAcceptPause);
+      continue;
+    }
+    if (!peer_is_owner(socket)) continue;  // closed without a reply
+    auto permit = connection_limit.try_acquire();
+    if (!permit) continue;
+    connections.spawn(task.handler(std::move(socket), std::move(*permit)), "control-connection");
+  }
+}
+
 }  // namespace
 
 asio::awaitable<void> hold_connection(Socket socket, runtime::Limit::Permit permit) {
@@ -108,39 +117,28 @@ asio::awaitable<void> run_task(RunTask task) {
 
   runtime::Limit connection_limit(kConnectionLimit);
   app::tasks::BackgroundTasks connections(task.core->runtime_handle());
+  app::tasks::BackgroundTasks accepting(task.core->runtime_handle());
+  if (listening) accepting.spawn(accept_loop(task, connection_limit, connections), "control-accept");
   Clock::time_point next_second = Clock::now();
   Clock::time_point next_minute = next_second;
-  Clock::time_point accept_not_before = next_second;
 
   while (listening) {
     const Clock::time_point next_tick = std::min(next_second, next_minute);
-    auto event = co_await (task.shutdown.changed() || wait_until(next_tick) ||
-                           accept_one(task.listener, accept_not_before));
+    auto event = co_await (task.shutdown.changed() || wait_until(next_tick));
     if (event.index() == 0) break;
-    if (event.index() == 1) {
-      const auto now = Clock::now();
-      if (now >= next_minute) {
-        co_await minute_tick(*task.core);
-        next_minute = now + std::chrono::minutes(1);
-      }
-      if (now >= next_second) {
-        second_tick(task);
-        next_second = now + std::chrono::seconds(1);
-      }
-      continue;
+    const auto now = Clock::now();
+    if (now >= next_minute) {
+      co_await minute_tick(*task.core);
+      next_minute = now + std::chrono::minutes(1);
     }
-    Accepted accepted = std::move(std::get<2>(event));
-    if (accepted.error) {
-      // Only the accept arm pauses (EMFILE would otherwise spin); the ticks
-      // and the shutdown go on being served.
-      accept_not_before = Clock::now() + kAcceptPause;
-      continue;
+    if (now >= next_second) {
+      second_tick(task);
+      next_second = now + std::chrono::seconds(1);
     }
-    if (!peer_is_owner(accepted.socket)) continue;  // closed without a reply
-    auto permit = connection_limit.try_acquire();
-    if (!permit) continue;
-    connections.spawn(task.handler(std::move(accepted.socket), std::move(*permit)), "control-connection");
   }
+  // No connection is accepted once the stop begins.
+  accepting.stop();
+  co_await accepting.wait_until_empty();
 
   // The stop, in order.
   co_await task.core->stop();

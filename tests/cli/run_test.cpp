@@ -43,7 +43,6 @@ TEST(CliRun, CommandLinesAreCheckedBeforeAnythingIsTouched) {
       {{"settings", "get"}, "Executable is not in a Service package"},
       {{"--data-dir", "rel", "settings", "get", "--params-stdin"}, "Data directory must be absolute"},
       {{"--data-dir", "/d", "hook", "Claude", "--count", "1"}, "Unknown hook client"},
-      {{"--data-dir", "/d", "mcp"}, "MCP server unavailable in this build"},
       {{"--data-dir", "/d", "service", "cleanup-package"}, "Unknown command; use --help"},
       {{"--data-dir", "/d", "service", "install", "--package", "/p", "--target-app", "/a"},
        "Service maintenance command unavailable in this build"},

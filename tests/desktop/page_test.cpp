@@ -65,19 +65,20 @@ TEST(DesktopPage, RepliesResolveAndOnlyThePagesOwnDocumentsCount) {
             R"(window.__TOVU_SHELL__ && window.__TOVU_SHELL__._emit("tovu:changed", {});)");
 }
 
-TEST(DesktopPage, TheCommandTableForwardsTheSnapshotAndKnowsNothingElse) {
+TEST(DesktopPage, CommandsAreFoundByTheirExactName) {
   testing::ScriptedControl fake;
   auto runtime = std::move(*runtime::Runtime::create());
   auto client = app::gui_client::GuiClient::create(
       *runtime, fake.data_dir(), app::gui_client::Options{.connect = control::shared_connector(*runtime)});
-  for (const char* name : {"Get_snapshot", "get_snapshots", "update_settings"}) {
-    auto refused = runtime::block_on(*runtime, run_command(client, name, json::Value::object()));
+  const app::commands::Context context{.core = client, .desktop = nullptr};
+  for (const char* name : {"Get_snapshot", "get_snapshots", "update_setting"}) {
+    auto refused = runtime::block_on(*runtime, run_command(context, name, json::Value::object()));
     ASSERT_FALSE(refused.has_value());
-    EXPECT_EQ(refused.error().message, std::string("Command ") + name + " not found");
+    EXPECT_EQ(refused.error().message, std::string("Command not found: ") + name);
   }
   EXPECT_TRUE(fake.received().empty());
   client->start(std::make_shared<testing::FakeShell>());
-  auto snapshot = runtime::block_on(*runtime, run_command(client, "get_snapshot", json::Value::array({1})));
+  auto snapshot = runtime::block_on(*runtime, run_command(context, "get_snapshot", json::Value::array({1})));
   ASSERT_TRUE(snapshot.has_value()) << snapshot.error().message;
   const auto sent = fake.received("workspace.get");
   ASSERT_EQ(sent.size(), 1u);

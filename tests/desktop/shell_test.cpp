@@ -6,7 +6,7 @@ namespace tovu {
 namespace {
 
 constexpr const char* kClientIdentity =
-    R"({"build_id":"mac-V67kcU","contract":1,"desktop":true,"frontend_embedded":false,)"
+    R"({"build_id":"mac-V67kcU","contract":1,"desktop":true,"frontend_embedded":true,)"
     R"("identifier":"com.vantorq.tovu.release.client","installation_contract":1,)"
     R"("package_version":"0.1.0-beta.4","product":"TOVU","role":"client","standalone":true})"
     "\n";

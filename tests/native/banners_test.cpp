@@ -115,6 +115,23 @@ TEST_F(Banners, EachNotificationIsOneRecordWithItsSource) {
   EXPECT_TRUE(drain().empty());
 }
 
+// The source is the application's desktop id, as the installed-application
+// list names it, so that it matches the history's records.
+TEST(BannerRecord, TheSourceIsTheDesktopIdOfTheEntryHint) {
+  tovu::native::testing::use_fake();
+  const std::vector<std::pair<std::optional<std::string>, std::string>> cases = {
+      {"org.example.Mail", "org.example.Mail"},
+      {"org.example.Mail.desktop", "org.example.Mail"},
+      {".desktop", ".desktop"},
+      {"", "com.apple.notificationcenterui"},
+      {std::nullopt, "com.apple.notificationcenterui"},
+  };
+  for (const auto& [entry, source] : cases) {
+    const json::Value record = tovu::native::banners::record({.app_name = "No such app", .desktop_entry = entry});
+    EXPECT_EQ(text(record, "source"), source) << entry.value_or("<none>");
+  }
+}
+
 TEST_F(Banners, KeepsTheNewest128UntilDrainedAndDropsThemWhenSwitchedOff) {
   const std::uint64_t before = tovu::native::banners::captured_count();
   const auto sent = desktop::run_tool(

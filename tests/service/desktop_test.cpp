@@ -7,6 +7,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -21,6 +23,7 @@
 #include "support/curl.h"
 #include "support/package_fixture.h"
 #include "support/service_process.h"
+#include "support/tovu_process.h"
 #include "tests/native/desktop_servers.h"
 
 namespace tovu {
@@ -116,6 +119,21 @@ struct DesktopService {
     });
   }
   bool ready() const { return added && listening; }
+
+  // A failed test shows what the service said and logged.
+  ~DesktopService() {
+    if (!process || !::testing::Test::HasFailure()) return;
+    process->signal(SIGTERM);
+    const process::Outcome outcome = process->wait();
+    std::string logged;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(data / "logs", error)) {
+      std::ifstream file(entry.path());
+      logged += "== " + entry.path().filename().string() + "\n" +
+                std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+    }
+    ADD_FAILURE() << "service exit " << outcome.exit.code.value_or(-1) << "\nstderr:\n" << outcome.error << "\nlogs:\n" << logged;
+  }
 
   bool added = false;
   bool listening = false;
@@ -421,6 +439,64 @@ TEST(ServiceDesktop, TheLocalApiSpeakExampleIsSpokenToItsEnd) {
   ASSERT_EQ(text_of(status, "status"), "completed") << json::write_compact(status);
   EXPECT_EQ(text_of(status, "delivery_mode"), "audio") << json::write_compact(status);
   EXPECT_EQ(*status.find("playback_completed"), json::Value(true)) << json::write_compact(status);
+
+  service.process->signal(SIGTERM);
+  EXPECT_EQ(service.process->wait().exit.code, 0);
+}
+
+}  // namespace
+}  // namespace tovu
+
+namespace tovu {
+namespace {
+
+// A coding agent's speech through `tovu mcp` on the desktop with the
+// service's workers: it waits as Claude Code's report and is spoken by the
+// system voice to its end.
+TEST(ServiceDesktop, SpeechOfACodingAgentThroughTheMcpServerIsSpokenAsItsReport) {
+  desktop::LogindBus bus;
+  ASSERT_TRUE(bus.ready());
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  desktop::XServer x;
+  ASSERT_TRUE(x.ready());
+  DesktopService service(bus, "s8");
+  ASSERT_TRUE(service.ready());
+  const auto& data = service.data;
+  auto saved = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"off"})");
+  ASSERT_TRUE(saved.has_value()) << saved.error().message;
+  ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
+  ASSERT_TRUE(testing::eventually([&] { return presence_of(data).state == "present"; }));
+
+  const auto served = testing::run_tovu(
+      {"--data-dir", data.string(), "mcp"},
+      R"({"jsonrpc":"2.0","id":0,"method":"initialize","params":{"clientInfo":{"name":"claude-code"}}})"
+      "\n"
+      R"({"jsonrpc":"2.0","id":1,"method":"tools/call","params":{"name":"tovu_speak","arguments":)"
+      R"({"text":"The build is green.","project":"site"}}})"
+      "\n");
+  ASSERT_EQ(served.exit.code, 0) << served.error;
+  const auto answer = json::parse(served.output.substr(served.output.find('\n') + 1));
+  ASSERT_TRUE(answer.has_value()) << served.output;
+  const json::Value& result = *answer->find("result");
+  ASSERT_EQ(*result.find("isError"), json::Value(false)) << served.output;
+  const auto accepted = json::parse(*result.find("content")->as_array()->at(0).find("text")->as_string());
+  ASSERT_TRUE(accepted.has_value());
+  const std::string job = text_of(*accepted, "job_id");
+  ASSERT_FALSE(job.empty()) << served.output;
+
+  auto workspace = call(data, "workspace.get", "workspace-1");
+  ASSERT_TRUE(workspace.has_value()) << workspace.error().message;
+  bool reported = false;
+  for (const json::Value& agent : *workspace->find("agents")->as_array()) {
+    if (text_of(agent, "job_id") != job) continue;
+    reported = text_of(agent, "client") == "claude" && text_of(agent, "kind") == "report";
+  }
+  EXPECT_TRUE(reported) << json::write_compact(*workspace->find("agents"));
+  EXPECT_EQ(text_of(job_row(data, job), "text"), "The build is green.");
+  EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "completed"; }, std::chrono::seconds(60)))
+      << json::write_compact(job_row(data, job));
+  EXPECT_EQ(text_of(job_row(data, job), "delivery_mode"), "audio");
 
   service.process->signal(SIGTERM);
   EXPECT_EQ(service.process->wait().exit.code, 0);

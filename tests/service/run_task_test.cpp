@@ -2,7 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <boost/asio/redirect_error.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <boost/asio/write.hpp>
+
+#include <atomic>
 #include <thread>
+#include <vector>
 
 #include "app/core/core.h"
 #include "base/runtime/change_signal.h"
@@ -26,20 +34,34 @@ asio::awaitable<void> stubborn() {
   std::this_thread::sleep_for(500ms);
 }
 
-TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
+// A started core on a runtime of its own, with the service log and the
+// environment store of a fresh data directory.
+class RunTaskTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    auto opened = storage::service_log::init(data / "logs");
+    ASSERT_TRUE(opened.has_value());
+    log = *opened;
+    auto env = storage::env_file::EnvStore::open(data, {}, {});
+    ASSERT_TRUE(env.has_value());
+    ASSERT_TRUE(storage::env_file::set_global(*env));
+    runtime = std::move(*runtime::Runtime::create());
+    auto started = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
+                                                                       .resources_dir = dir.path(),
+                                                                       .log_dir = data / "logs",
+                                                                       .env_path = data / ".env"}));
+    ASSERT_TRUE(started.has_value()) << started.error().message;
+    core = *started;
+  }
+
   testing::ShortTempDir dir;
-  const auto data = dir.path() / "d";
-  auto log = storage::service_log::init(data / "logs");
-  ASSERT_TRUE(log.has_value());
-  auto env = storage::env_file::EnvStore::open(data, {}, {});
-  ASSERT_TRUE(env.has_value());
-  ASSERT_TRUE(storage::env_file::set_global(*env));
-  auto runtime = std::move(*runtime::Runtime::create());
-  auto core = runtime::block_on(*runtime, app::core::Core::start({.data_dir = data,
-                                                                  .resources_dir = dir.path(),
-                                                                  .log_dir = data / "logs",
-                                                                  .env_path = data / ".env"}));
-  ASSERT_TRUE(core.has_value()) << core.error().message;
+  const std::filesystem::path data = dir.path() / "d";
+  std::shared_ptr<storage::service_log::ServiceLog> log;
+  std::unique_ptr<runtime::Runtime> runtime;
+  std::shared_ptr<app::core::Core> core;
+};
+
+TEST_F(RunTaskTest, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
 
   Listener listener(runtime->executor());
   listener.open();
@@ -49,8 +71,8 @@ TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) 
   requests.spawn(stubborn(), "request");
   auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
                                              .shutdown = std::move(receiver),
-                                             .core = *core,
-                                             .log = *log,
+                                             .core = core,
+                                             .log = log,
                                              .request_tasks = requests,
                                              .handler = &hold_connection,
                                              .drain_deadline = 200ms}),
@@ -61,9 +83,66 @@ TEST(RunTask, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) 
   const std::string text = testing::read_file(data / "logs/tovu-service.log");
   EXPECT_NE(text.find("[WARN] CONTROL_DRAIN_DEADLINE; effect=unknown\n"), std::string::npos) << text;
   EXPECT_EQ(text.find("WORKER_DRAIN_DEADLINE"), std::string::npos);
-  EXPECT_TRUE((*core)->shutting_down());
+  EXPECT_TRUE(core->shutting_down());
   run = {};
-  core->reset();
+  core.reset();
+  runtime->shutdown(5s);
+}
+
+// Answers one byte and closes.
+asio::awaitable<void> greet(Socket socket, runtime::Limit::Permit permit) {
+  (void)permit;
+  boost::system::error_code error;
+  co_await asio::async_write(socket, asio::buffer("k", 1), asio::redirect_error(asio::use_awaitable, error));
+}
+
+// Clients that connect without pause across several second ticks are each
+// answered: no connection is taken and then dropped when a tick comes.
+TEST_F(RunTaskTest, EveryConnectionAcrossTheTicksIsServed) {
+
+  const auto socket_path = dir.path() / "s.sock";
+  Listener listener(runtime->executor());
+  listener.open();
+  listener.bind(asio::local::stream_protocol::endpoint(socket_path.string()));
+  auto [sender, receiver] = app::make_shutdown();
+  app::tasks::BackgroundTasks requests(*runtime);
+  auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
+                                             .shutdown = std::move(receiver),
+                                             .core = core,
+                                             .log = log,
+                                             .request_tasks = requests,
+                                             .handler = &greet}),
+                            "run");
+  ASSERT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(socket_path);
+    if (fd >= 0) ::close(fd);
+    return fd >= 0;
+  }));
+
+  std::atomic<int> served = 0;
+  std::atomic<int> dropped = 0;
+  const auto until = std::chrono::steady_clock::now() + 3500ms;
+  std::vector<std::thread> clients;
+  for (int i = 0; i < 4; ++i) {
+    clients.emplace_back([&] {
+      while (std::chrono::steady_clock::now() < until) {
+        const int fd = testing::connect_unix(socket_path);
+        if (fd < 0) continue;
+        char byte = 0;
+        (::read(fd, &byte, 1) == 1 && byte == 'k' ? served : dropped)++;
+        ::close(fd);
+      }
+    });
+  }
+  for (auto& client : clients) client.join();
+  EXPECT_EQ(dropped.load(), 0) << served.load() << " served";
+  EXPECT_GT(served.load(), 0);
+
+  sender.raise();
+  EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
+  log::set_sink(nullptr);
+  run = {};
+  core.reset();
   runtime->shutdown(5s);
 }
 

@@ -26,6 +26,15 @@ namespace tovu::testing {
 
 inline constexpr const char* kPasswordVariable = "TOVU_IMAP_PASSWORD";
 
+// The mail client trusts the test CA, with short connection limits.
+inline void use_test_transport(const fakes::TestCa& ca) {
+  integrations::mail::TransportSettings transport;
+  transport.ca_pem = ca.ca_pem;
+  transport.connect_timeout = std::chrono::seconds(2);
+  transport.io_timeout = std::chrono::seconds(20);
+  integrations::mail::set_transport_settings(std::move(transport));
+}
+
 class MailCore {
  public:
   static MailCore& get() {
@@ -68,11 +77,7 @@ class MailCore {
     dir_ = core_data_dir("tovu-mail", {{kPasswordVariable, fakes::Dovecot::kPassword}});
     runtime_ = std::move(*runtime::Runtime::create());
     dovecot_ = std::make_unique<fakes::Dovecot>(ca_);
-    integrations::mail::TransportSettings transport;
-    transport.ca_pem = ca_.ca_pem;
-    transport.connect_timeout = std::chrono::seconds(2);
-    transport.io_timeout = std::chrono::seconds(20);
-    integrations::mail::set_transport_settings(std::move(transport));
+    use_test_transport(ca_);
     app::host::CoreOptions options;
     options.data_dir = dir_;
     options.resources_dir = dir_;

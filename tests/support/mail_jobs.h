@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ctime>
 #include <string>
 #include <utility>
 
@@ -57,6 +58,16 @@ inline domain::model::jobs::Source saved_mail_source(runtime::Runtime& runtime, 
   auto saved = runtime::block_on(runtime, core.db().save_source(mail_source(mail), std::nullopt));
   EXPECT_TRUE(saved) << saved.error().message;
   return saved ? *saved : mail_source(mail);
+}
+
+// The Date header of a mail sent now (UTC).
+inline std::string date_header_now() {
+  const std::time_t now = std::time(nullptr);
+  std::tm utc{};
+  ::gmtime_r(&now, &utc);
+  char text[64];
+  std::strftime(text, sizeof text, "%a, %d %b %Y %H:%M:%S +0000", &utc);
+  return text;
 }
 
 // A message with a subject and a plain body.

@@ -100,6 +100,8 @@ class Core : public std::enable_shared_from_this<Core> {
   ::tovu::runtime::ChangeSignal& activity() { return activity_; }
   std::uint64_t check_generation() const { return check_generation_.load(std::memory_order_acquire); }
   std::uint64_t raise_check_generation() { return check_generation_.fetch_add(1, std::memory_order_acq_rel) + 1; }
+  // The counter itself, for the IMAP idle wait that watches it.
+  const std::atomic<std::uint64_t>& check_generation_counter() const { return check_generation_; }
   // Connection key -> duplicated socket descriptor of an open IMAP connection.
   sync::Guarded<std::map<std::string, int>>& imap_refresh_registry() { return imap_refresh_registry_; }
   const ::tovu::runtime::Limit& automation_limit() const { return automation_limit_; }

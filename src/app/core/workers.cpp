@@ -8,7 +8,10 @@
 #include "app/core/core.h"
 #include "app/core/playback/player.h"
 #include "app/live_sms/live_sms.h"
+#include "app/scheduler/calendar/tick.h"
 #include "app/scheduler/delivery/task.h"
+#include "app/scheduler/mail/worker.h"
+#include "app/scheduler/notifications/worker.h"
 #include "app/scheduler/presence/worker.h"
 #include "app/scheduler/retention.h"
 #include "app/scheduler/summary/worker.h"
@@ -43,12 +46,15 @@ std::vector<::tovu::runtime::TaskHandle> spawn_workers(std::shared_ptr<Core> cor
   // The workers of the other subsystems join this list as they come.
   // Each runs among the core's background tasks, which the core's stop ends.
   handles.push_back(scheduler::presence::start_task(core));
+  handles.push_back(scheduler::calendar::start_task(core));
   handles.push_back(scheduler::delivery::start_task(core));
   handles.push_back(scheduler::summary::start_task(core));
   handles.push_back(scheduler::translation::start_task(core));
+  handles.push_back(scheduler::notifications::start_task(core));
   handles.push_back(scheduler::start_retention_task(core));
   handles.push_back(live_sms::start_task(core));
   handles.push_back(automation::start_task(core));
+  handles.push_back(scheduler::mail::start_task(core));
   return handles;
 }
 

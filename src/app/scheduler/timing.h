@@ -25,6 +25,20 @@ struct Timing {
   runtime::Clock::duration heartbeat = std::chrono::seconds(30);            // while a review runs
   runtime::Clock::duration translation_budget = std::chrono::seconds(900);  // one full translation
   runtime::Clock::duration retention_interval = std::chrono::hours(1);
+  runtime::Clock::duration live_classification = std::chrono::seconds(20);  // one live mail
+  // The mail worker: the scheduler's pass, and the second its back-offs
+  // (connection 5 s doubling to 300 s, waiting 5 s doubling to 60 s), the
+  // 10 s retry after a storage failure and the timed polling count in.
+  runtime::Clock::duration mail_pass = std::chrono::seconds(3);
+  runtime::Clock::duration mail_second = std::chrono::seconds(1);
+  // The calendar: the pause between ticks, how long a downloaded
+  // subscription is used again, and the limit of one download.
+  runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
+  runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
+  runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
+  // The notification collection: the pause after a pass (and after a
+  // failed source list).
+  runtime::Clock::duration notification_pause = std::chrono::seconds(3);
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
 };

@@ -262,6 +262,10 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), saved->id);
     if (!merged) co_return failed(merged.error().message);
   }
+  // An edited mail source reaches its worker at once: its IDLE wait ends.
+  if (saved->kind == kinds::mail && (stored->enabled != saved->enabled || stored->config != saved->config)) {
+    core.credentials_changed(true);
+  }
   core.changed();
   co_return saved->to_value();
 }

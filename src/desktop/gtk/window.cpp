@@ -1,6 +1,5 @@
 #include "desktop/gtk/window.h"
 
-#include <brotli/decode.h>
 #include <glib-unix.h>
 #include <gtk/gtk.h>
 #include <libsoup/soup.h>
@@ -14,6 +13,7 @@
 #include <mutex>
 #include <string>
 
+#include "app/commands/commands.h"
 #include "app/gui_client/gui_client.h"
 #include "base/json/parse.h"
 #include "base/json/write.h"
@@ -25,7 +25,10 @@
 #include "desktop/page.h"
 #include "desktop/quit.h"
 #include "desktop/shell.h"
+#include "platform/native/links.h"
+#include "TovuNative/bridge.h"
 #include "TovuNative/main_queue.h"
+#include "TovuNative/script_chooser.h"
 
 namespace tovu::desktop {
 
@@ -67,6 +70,22 @@ class GtkShell : public app::gui_client::Shell {
   WindowState state_{.visible = true, .focused = false, .minimized = false};
 };
 
+// The local work of the page's commands: folders and links by xdg-open,
+// the script chooser of the native bridge, the paste into the web view,
+// and the Dock preference.
+class GtkDesktop : public app::commands::Desktop {
+ public:
+  explicit GtkDesktop(App* app) : app_(app) {}
+  Result<void> open_folder(const std::filesystem::path& path) override { return app::commands::open_folder(path); }
+  Result<void> open_link(std::string_view url) override { return platform::native::open_external_link(url); }
+  boost::asio::awaitable<Result<json::Value>> choose_script() override;
+  boost::asio::awaitable<Result<void>> paste() override;
+  void set_dock_preference(bool show_in_dock) override;
+
+ private:
+  App* app_;
+};
+
 struct App {
   GtkApplication* application = nullptr;
   GtkWindow* window = nullptr;
@@ -77,6 +96,7 @@ struct App {
   std::shared_ptr<GtkShell> shell;
   std::shared_ptr<DockState> dock;
   std::shared_ptr<Quit> quit;
+  std::shared_ptr<GtkDesktop> desktop;
   int status = 0;
 };
 
@@ -142,17 +162,6 @@ void on_shown_or_hidden(GtkWidget*, gpointer data) {
 
 // ---- page ----
 
-std::string decode(const EmbeddedAsset& asset) {
-  std::string out(asset.decoded_size, '\0');
-  std::size_t size = out.size();
-  if (BrotliDecoderDecompress(asset.content.size(), reinterpret_cast<const std::uint8_t*>(asset.content.data()),
-                              &size, reinterpret_cast<std::uint8_t*>(out.data())) != BROTLI_DECODER_RESULT_SUCCESS ||
-      size != asset.decoded_size) {
-    return {};
-  }
-  return out;
-}
-
 void answer(WebKitURISchemeRequest* request, std::string body, const std::string& mime_type) {
   GBytes* bytes = g_bytes_new(body.data(), body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
@@ -185,7 +194,7 @@ void on_page_request(WebKitURISchemeRequest* request, gpointer) {
     if (key == "index.html") return answer(request, std::string(kMissingPage), "text/html; charset=utf-8");
     return refuse(request);
   }
-  std::string body = decode(*asset);
+  std::string body = decode_asset(*asset);
   if (body.empty() && asset->decoded_size != 0) return refuse(request);
   answer(request, std::move(body), std::string(asset->mime_type));
 }
@@ -234,9 +243,9 @@ void send_reply(PendingReply pending, const json::Value& reply) {
   webkit_script_message_reply_unref(pending.reply);
 }
 
-boost::asio::awaitable<void> command_task(std::shared_ptr<GuiClient> client, std::string name, json::Value args,
+boost::asio::awaitable<void> command_task(app::commands::Context context, std::string name, json::Value args,
                                           PendingReply pending) {
-  auto outcome = co_await run_command(client, std::move(name), std::move(args));
+  auto outcome = co_await run_command(std::move(context), std::move(name), std::move(args));
   json::Value reply = bridge_reply(outcome);
   native::post_main([pending, reply = std::move(reply)] { send_reply(pending, reply); });
 }
@@ -255,7 +264,14 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     return TRUE;
   }
   const json::Value* args = parsed->find("args");
-  app.runtime->spawn(command_task(app.client, *name->as_string(), args ? *args : json::Value::object(), pending),
+  const json::Value no_args = json::Value::object();
+  // The failure report is answered here, before the handler returns.
+  if (*name->as_string() == "report_operation_failure") {
+    send_reply(pending, bridge_reply(app::commands::report_failure(args ? *args : no_args)));
+    return TRUE;
+  }
+  app::commands::Context context{.core = app.client, .desktop = app.desktop};
+  app.runtime->spawn(command_task(std::move(context), *name->as_string(), args ? *args : no_args, pending),
                      "page-command");
   return TRUE;
 }
@@ -331,6 +347,42 @@ void GtkShell::request_exit(int code) {
   });
 }
 
+// ---- local work of the page's commands ----
+
+boost::asio::awaitable<Result<json::Value>> GtkDesktop::choose_script() {
+  auto chosen = co_await app_->runtime->spawn_blocking([]() -> Result<json::Value> {
+    char* text = tovu_choose_script();
+    if (!text) return fail("Native bridge returned no data");
+    auto parsed = json::parse(text);
+    tovu_native_free(text);
+    return parsed;
+  });
+  co_return chosen;
+}
+
+boost::asio::awaitable<Result<void>> GtkDesktop::paste() {
+  auto shot = runtime::make_oneshot<bool>();
+  auto sender = std::make_shared<runtime::OneShotSender<bool>>(std::move(shot.sender));
+  App* app = app_;
+  native::post_main([app, sender] {
+    GtkWidget* view = GTK_WIDGET(app->view);
+    GtkWidget* focus = gtk_window_get_focus(app->window);
+    const bool ready = gtk_widget_get_visible(GTK_WIDGET(app->window)) && gtk_window_is_active(app->window) &&
+                       focus && (focus == view || gtk_widget_is_ancestor(focus, view));
+    if (ready) webkit_web_view_execute_editing_command(app->view, WEBKIT_EDITING_COMMAND_PASTE);
+    sender->send(ready);
+  });
+  std::optional<bool> pasted = co_await shot.receiver.receive();
+  if (pasted != true) co_return fail(std::string(app::commands::kPasteUnavailable));
+  co_return Result<void>{};
+}
+
+void GtkDesktop::set_dock_preference(bool show_in_dock) {
+  if (!app_->dock) return;
+  app_->dock->show_in_dock.store(show_in_dock);
+  apply_dock_visibility(app_->dock, *app_->runtime);
+}
+
 // ---- application ----
 
 void on_quit_action(GSimpleAction*, GVariant*, gpointer data) { exit_request(*static_cast<App*>(data)); }
@@ -393,6 +445,7 @@ void on_startup(GApplication*, gpointer data) {
   app.dock = std::make_shared<DockState>();
   app.dock->window_open.store(initial.visible);
   app.quit.reset(new Quit{.runtime = *app.runtime, .client = app.client, .shell = app.shell, .dock = app.dock});
+  app.desktop = std::make_shared<GtkDesktop>(&app);
   app.client->start(app.shell);
 }
 

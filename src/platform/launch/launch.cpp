@@ -112,18 +112,18 @@ Result<LaunchSpec> read_spec(const std::filesystem::path& data_dir) {
   return spec;
 }
 
-namespace {
-
-// Starts the program detached (a session of its own, reparented away from
-// this process) and answers whether exec succeeded.
-bool spawn_detached(const std::filesystem::path& program, const process::Environment& environment) {
+bool spawn_detached(const std::filesystem::path& program, std::span<const std::string> args,
+                    const process::Environment& environment) {
   std::vector<std::string> env_text;
   for (const auto& [name, value] : environment) env_text.push_back(name + "=" + value);
   std::vector<char*> envp;
   for (auto& entry : env_text) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string program_text = program.string();
-  char* argv[] = {program_text.data(), nullptr};
+  std::vector<std::string> arg_text(args.begin(), args.end());
+  std::vector<char*> argv{program_text.data()};
+  for (auto& arg : arg_text) argv.push_back(arg.data());
+  argv.push_back(nullptr);
 
   int status_pipe[2];
   if (::pipe2(status_pipe, O_CLOEXEC) != 0) return false;
@@ -149,7 +149,7 @@ bool spawn_detached(const std::filesystem::path& program, const process::Environ
       ::sigprocmask(SIG_SETMASK, &none, nullptr);
       ::signal(SIGTERM, SIG_DFL);
       ::signal(SIGINT, SIG_DFL);
-      ::execve(argv[0], argv, envp.data());
+      ::execve(argv[0], argv.data(), envp.data());
       const int failure = errno;
       (void)!::write(status_pipe[1], &failure, sizeof failure);
       ::_exit(127);
@@ -172,7 +172,6 @@ bool spawn_detached(const std::filesystem::path& program, const process::Environ
   return n == 0;
 }
 
-}  // namespace
 
 Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener) {
   const bool blocked = opener.session_blocked ? opener.session_blocked() : tovu_user_session_blocked() != 0;
@@ -191,7 +190,7 @@ Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener) {
     return fail(std::string(kGuiCouldNotOpen));
   process::Environment environment = clean_environment();
   environment.emplace_back("TOVU_SERVICE_DATA_DIR", spec.data_dir.string());
-  if (!spawn_detached(*spec.gui_app / "Contents/MacOS" / *executable->as_string(), environment))
+  if (!spawn_detached(*spec.gui_app / "Contents/MacOS" / *executable->as_string(), {}, environment))
     return fail(std::string(kCannotOpenGui));
   return {};
 }

@@ -10,6 +10,7 @@
 #define TOVU_PLATFORM_LAUNCH_LAUNCH_H_
 
 #include <filesystem>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -69,6 +70,12 @@ struct GuiOpener {
 };
 
 Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener = {});
+
+// Starts `program` with `args` detached (a session of its own, reparented
+// away from this process, standard streams on /dev/null) and answers
+// whether exec succeeded; it never waits for the program.
+bool spawn_detached(const std::filesystem::path& program, std::span<const std::string> args,
+                    const process::Environment& environment);
 
 // A plain last component other than ".." whose text after its last "." is
 // "app" with something before that dot.

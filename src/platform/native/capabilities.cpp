@@ -99,6 +99,16 @@ std::vector<domain::model::calendar::CalendarEvent> calendar_today_events() {
   return domain::model::calendar::calendar_events_from_text(events);
 }
 
+CalendarRead calendar_today_events_each() {
+  char* text = tovu_calendar_today_events();
+  if (text == nullptr) return {};
+  std::string events(text);
+  tovu_native_free(text);
+  auto read = domain::model::calendar::calendar_events_from_text_each(events);
+  if (!read) return {{}, 1};
+  return {std::move(read->values), read->failed};
+}
+
 std::pair<std::string, std::vector<domain::model::calendar::CalendarEvent>> today_calendar() {
   std::string status = calendar_permission();
   std::vector<domain::model::calendar::CalendarEvent> events;

@@ -41,6 +41,12 @@ Result<void> open_settings(std::string_view pane,
 std::string calendar_permission();
 // Today's events; none when any of them does not read.
 std::vector<domain::model::calendar::CalendarEvent> calendar_today_events();
+// Today's events one by one: those that read, and how many did not.
+struct CalendarRead {
+  std::vector<domain::model::calendar::CalendarEvent> events;
+  std::size_t unreadable = 0;
+};
+CalendarRead calendar_today_events_each();
 // The permission and, only when it is "authorized", today's events.
 std::pair<std::string, std::vector<domain::model::calendar::CalendarEvent>> today_calendar();
 

@@ -11,6 +11,7 @@
 #include "control/shared_client.h"
 #include "support/fake_shell.h"
 #include "support/scripted_control.h"
+#include "support/scripted_gui.h"
 #include "support/service_process.h"
 
 namespace tovu::app::gui_client {
@@ -23,63 +24,7 @@ using Received = ScriptedControl::Received;
 
 json::Value parse(std::string_view text) { return *json::parse(text); }
 
-// Answers each method with the frame text its entry gives: a JSON result,
-// or "error:code:message".
-struct Answers {
-  std::mutex mutex;
-  std::map<std::string, std::string> by_method;
-  void set(const std::string& method, const std::string& answer) {
-    std::lock_guard lock(mutex);
-    by_method[method] = answer;
-  }
-  std::vector<std::string> operator()(const Received& r) {
-    std::string answer = "{}";
-    {
-      std::lock_guard lock(mutex);
-      if (auto found = by_method.find(r.method()); found != by_method.end()) answer = found->second;
-    }
-    if (r.method() == "events.next") {
-      std::this_thread::sleep_for(50ms);
-      answer = R"({"event":null})";
-    }
-    if (answer.starts_with("error:")) {
-      const auto colon = answer.find(':', 6);
-      return {ScriptedControl::error(r, answer.substr(6, colon - 6), answer.substr(colon + 1))};
-    }
-    return {ScriptedControl::result(r, parse(answer))};
-  }
-};
-
-struct Fixture {
-  explicit Fixture(bool subscribe = true)
-      : answers(std::make_shared<Answers>()), fake([a = answers](const Received& r) { return (*a)(r); }) {
-    client = GuiClient::create(*runtime, fake.data_dir(),
-                               Options{.connect = control::shared_connector(*runtime),
-                                       .heartbeat_interval = 3600s,
-                                       .subscription_wait = 300ms});
-    client->observe_window(WindowState{.visible = true, .focused = true, .minimized = false}, nullptr);
-    if (subscribe) {
-      client->start(shell);
-      EXPECT_TRUE(testing::eventually([&] { return client->subscribed(); }, 10s));
-    }
-  }
-  ~Fixture() { client->stop(); }
-  Result<json::Value> call(std::string method, std::string_view params = "{}",
-                           std::optional<std::uint64_t> revision = std::nullopt) {
-    return runtime::block_on(*runtime, client->request(std::move(method), parse(params), revision));
-  }
-  // The last request of `method` the service saw.
-  Received last(std::string_view method) {
-    auto seen = fake.received(method);
-    EXPECT_FALSE(seen.empty()) << method;
-    return seen.empty() ? Received{} : seen.back();
-  }
-  std::shared_ptr<Answers> answers;
-  ScriptedControl fake;
-  std::unique_ptr<runtime::Runtime> runtime = std::move(*runtime::Runtime::create());
-  std::shared_ptr<FakeShell> shell = std::make_shared<FakeShell>();
-  std::shared_ptr<GuiClient> client;
-};
+using Fixture = testing::ScriptedGui;
 
 std::string member(const Received& r, std::string_view key) { return json::write_compact(*r.request.find(key)); }
 

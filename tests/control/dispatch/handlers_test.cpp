@@ -153,6 +153,32 @@ TEST(SourceActions, SaveKeepsWhatTheClientCannotChangeAndNormalisesTheConfig) {
   EXPECT_FALSE(ControlServer::get().run(core().db().source(mail))->has_value());
 }
 
+TEST(SourceActions, AnEditedMailSourceMovesTheCheckGenerationOn) {
+  const std::string mail = made_source("mail");
+  const std::string hook = made_source("webhook");
+  const std::string imap = R"({"host":"imap.example","username":"u","port":993)";
+  struct Case {
+    std::string id, kind;
+    bool enabled;
+    std::string config;
+    bool raised;
+  };
+  const std::vector<Case> cases = {
+      {mail, "mail", true, imap + "}", true},                               // enabled
+      {mail, "mail", true, imap + "}", false},                              // saved unchanged
+      {mail, "mail", true, imap + R"(,"mailbox":"Archive"})", true},        // another folder
+      {mail, "mail", true, imap + R"(,"mailbox":"Archive"})", false},
+      {mail, "mail", false, imap + R"(,"mailbox":"Archive"})", true},       // disabled
+      {hook, "webhook", true, "{}", false},
+  };
+  for (const auto& c : cases) {
+    const std::uint64_t before = core().check_generation();
+    auto saved = save_source(save(c.id, c.kind, c.enabled, c.config));
+    ASSERT_TRUE(saved) << saved.error();
+    EXPECT_EQ(core().check_generation() != before, c.raised) << c.config << " enabled=" << c.enabled;
+  }
+}
+
 TEST(SourceActions, SmsSourceEpochAndTopics) {
   auto existing = ControlServer::get().run(core().db().source("local-sms"));
   if (!existing->has_value()) made_source("sms");

@@ -12,6 +12,7 @@
 #include "base/json/write.h"
 #include "control/client.h"
 #include "control/dispatch.h"
+#include "platform/notifications/access.h"
 #include "storage/db/connection.h"
 #include "support/control_server.h"
 #include "support/notification_jobs.h"
@@ -190,7 +191,10 @@ TEST_F(NotificationApps, RecheckStoresTheProbedStatus) {
   core().runtime().lock_anyway()->notification_access = json::Value("old");
   EXPECT_EQ(answer("recheck_notifications", ""), "ok null");
   EXPECT_EQ(answer("recheck_notifications", ""), "ok null");
-  EXPECT_EQ(core().runtime().lock_anyway()->notification_access, json::Value::object());
+  // The probe's own answer (its cache is fresh for the next two seconds).
+  const json::Value probed = platform::notifications::access_status(2);
+  EXPECT_EQ(core().runtime().lock_anyway()->notification_access, probed);
+  EXPECT_NE(probed.find("database_status"), nullptr);
 }
 
 }  // namespace

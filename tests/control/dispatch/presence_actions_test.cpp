@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
@@ -34,6 +35,38 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::ControlServer;
+
+// The headless layer with an idle time the tests set: a face check is taken
+// only when the idle time grew with it (no input came in meanwhile), which
+// the headless layer's constant zero would leave to how fast the check ran.
+class IdleUi final : public app::host::NativeUi {
+ public:
+  void set_idle(double seconds) { idle_.store(seconds); }
+  json::Value snapshot() override {
+    json::Value snapshot = headless_.snapshot();
+    snapshot["idle_seconds"] = idle_.load();
+    return snapshot;
+  }
+  bool show_caption(const app::host::Caption& caption) override { return headless_.show_caption(caption); }
+  void hide_caption() override { headless_.hide_caption(); }
+  void finish_caption(const std::string& job_id) override { headless_.finish_caption(job_id); }
+  bool caption_pending() override { return headless_.caption_pending(); }
+
+ private:
+  app::host::HeadlessUi headless_;
+  std::atomic<double> idle_ = 0.0;
+};
+
+const std::shared_ptr<IdleUi>& shared_idle_ui() {
+  static const auto ui = std::make_shared<IdleUi>();
+  return ui;
+}
+IdleUi& idle_ui() { return *shared_idle_ui(); }
+
+const bool kPrepared = (ControlServer::prepare() = [](const fs::path&, runtime::Runtime&,
+                                                      app::host::CoreOptions& options) {
+  options.native = shared_idle_ui();
+}, true);
 
 app::core::Core& core() { return *ControlServer::get().state().core; }
 
@@ -170,8 +203,8 @@ TEST_F(PresenceActions, TheOwnersFaceUnlocksHistory) {
   core().settings().lock_anyway()->camera_device_id = "cam-1";
   const std::vector<std::vector<std::uint8_t>> burst(8, testing::face_frame(testing::kOneFace, testing::kOwner));
   // Idle time that grew with the check: no input came in meanwhile.
-  desktop_->set([](auto& r) { r.idle = {100.0}; });
-  auto idle_on = [this] { desktop_->set([](auto& r) { r.idle = {160.0}; }); };
+  idle_ui().set_idle(100.0);
+  auto idle_on = [] { idle_ui().set_idle(160.0); };
 
   auto fed = camera.feed(burst, testing::kFaceFrameWidth, testing::kFaceFrameHeight, idle_on);
   const std::string enrolled = presence("enroll");
@@ -181,14 +214,14 @@ TEST_F(PresenceActions, TheOwnersFaceUnlocksHistory) {
 
   core().runtime().lock_anyway()->history = app::history::HistoryLock(std::string("hash"));
   EXPECT_EQ(run("get_reminders"), "err 请先解锁历史消息");
-  desktop_->set([](auto& r) { r.idle = {100.0}; });
+  idle_ui().set_idle(100.0);
   fed = camera.feed(burst, testing::kFaceFrameWidth, testing::kFaceFrameHeight, idle_on);
   const std::string verified = presence("verify");
   ASSERT_TRUE(fed.get());
   EXPECT_NE(verified.find(R"("outcome":"owner")"), std::string::npos) << verified;
   EXPECT_NE(verified.find(R"("applied":true)"), std::string::npos) << verified;
 
-  desktop_->set([](auto& r) { r.idle = {100.0}; });
+  idle_ui().set_idle(100.0);
   fed = camera.feed(burst, testing::kFaceFrameWidth, testing::kFaceFrameHeight, idle_on);
   EXPECT_EQ(run("unlock_history_face"), "ok null");
   ASSERT_TRUE(fed.get());

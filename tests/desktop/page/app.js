@@ -12,7 +12,7 @@
     if (payload && typeof payload.resource === 'string') snapshot('changed ' + payload.resource);
   });
   shell.invoke('no_such_command').catch((error) => {
-    if (typeof error === 'string' && error === 'Command no_such_command not found') snapshot('not found');
+    if (typeof error === 'string' && error === 'Command not found: no_such_command') snapshot('not found');
   });
   if (window.inlineScriptRan) snapshot('inline');
 })();

@@ -13,6 +13,7 @@
 
 #include "base/json/parse.h"
 #include "platform/native/capabilities.h"
+#include "platform/notifications/access.h"
 #include "support/recording_program.h"
 
 namespace {
@@ -78,8 +79,13 @@ TEST(OpenSettings, UnknownPaneStartsNothingAndAbsentProgramAnswersItsError) {
 TEST(Capabilities, FaceFeaturesFollowTheModelFilesAndNotificationsTheProbe) {
   Dir resources;
   const Value without = native::capabilities(resources.path);
-  EXPECT_EQ(without, *tovu::json::parse(R"({"platform":"linux","camera_assist":false,"notifications":false,
-      "notification_status":"unknown","input_activity":true,"history_face_unlock":false})"));
+  // The notification entries mirror the history probe's answer.
+  const Value access = tovu::platform::notifications::access_status(15);
+  Value expected = *tovu::json::parse(R"({"platform":"linux","camera_assist":false,
+      "input_activity":true,"history_face_unlock":false})");
+  expected["notifications"] = *access.find("available");
+  expected["notification_status"] = *access.find("status");
+  EXPECT_EQ(without, expected);
 
   write(resources.path / "models" / "face_detection_yunet_2023mar.onnx", "x");
   EXPECT_EQ(*native::capabilities(resources.path).find("camera_assist"), Value(false));  // one model is not enough

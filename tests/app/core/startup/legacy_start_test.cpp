@@ -144,7 +144,7 @@ TEST_F(LegacyStart, TheEarlierVersionsDataMovesToItsNewPlaces) {
   // translation, retention, live SMS, automation), one handle each; the
   // test ends them.
   const auto workers = spawn_workers(*core_);
-  EXPECT_EQ(workers.size(), 7u);
+  EXPECT_EQ(workers.size(), 10u);
   for (const auto& worker : workers) {
     EXPECT_FALSE(worker.is_finished());
     worker.abort();

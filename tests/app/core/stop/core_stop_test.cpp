@@ -24,7 +24,7 @@ TEST(CoreStop, StopsIntakeLocksTheStateAndDrainsTheTasks) {
   ASSERT_TRUE(started) << started.error().message;
   std::shared_ptr<Core> core = *started;
   const auto workers = spawn_workers(core);
-  ASSERT_EQ(workers.size(), 7u);
+  ASSERT_EQ(workers.size(), 10u);
   platform::native::set_sms_code_alerts_allowed(true);
   const std::uint64_t revision = core->runtime().lock_anyway()->revision;
 

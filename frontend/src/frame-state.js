@@ -1,0 +1,88 @@
+// What the frame shows of a snapshot: presence label and hint, queue counts,
+// the player's titles and the bounds of the remind-me-later picker. The
+// presence label is drawn text; the other texts are table keys, translated
+// where they are drawn.
+import {t} from './texts/i18n.js';
+import {needsAction, presenceLabel as statePresenceLabel} from './texts/labels.js';
+
+const QUEUED = new Set(['pending_summary', 'queued', 'synthesizing']);
+
+export const isLocked = (snapshot) => Boolean(snapshot.history_lock?.locked);
+
+export function presenceLabel(snapshot, preview) {
+  if (preview) return t('界面预览');
+  return statePresenceLabel(snapshot.presence?.state) || t('等待检测');
+}
+
+export function presenceHint(snapshot, preview) {
+  const settings = snapshot.settings ?? {};
+  if (preview) return '本机功能尚未连接';
+  if (settings.paused) return '自动播报已暂停';
+  if (settings.presence_enabled) return settings.camera_assist_enabled ? '摄像头辅助感知' : '根据键鼠活动播报';
+  return '手动播报模式';
+}
+
+// The sidebar's count of a page, or 0.
+export function navCount(snapshot, page) {
+  const counts = snapshot.counts;
+  if (page === 'inbox') return counts?.unspoken ?? (snapshot.jobs ?? []).filter(needsAction).length;
+  if (page === 'workbench') {
+    const agents = Array.isArray(snapshot.agents) ? snapshot.agents : [];
+    return counts?.agent_pending ?? agents.filter((a) => a.status === 'pending').length;
+  }
+  return 0;
+}
+
+export function queueCounts(snapshot) {
+  if (isLocked(snapshot)) return {queued: 0, failed: 0, interrupted: 0};
+  const counts = snapshot.counts;
+  if (counts) return {queued: counts.queued ?? 0, failed: counts.failed ?? 0, interrupted: counts.interrupted ?? 0};
+  const open = (snapshot.jobs ?? []).filter((job) =>
+    !job.handled && !job.deleted && !job.archived && !job.replay_of);
+  const count = (test) => open.filter(test).length;
+  return {
+    queued: count((job) => QUEUED.has(job.status)),
+    failed: count((job) => job.status === 'failed'),
+    interrupted: count((job) => job.status === 'interrupted'),
+  };
+}
+
+// The player's title without a current item: [key, values].
+export function idleTitle(snapshot, clockOf) {
+  const settings = snapshot.settings ?? {};
+  const counts = queueCounts(snapshot);
+  if (settings.muted) return ['TOVU 已静音'];
+  if (settings.muted_until) return ['临时静音至 {0}', [clockOf(settings.muted_until)]];
+  if (settings.paused) return ['自动播报已暂停'];
+  if (settings.quiet) return ['勿扰中，消息会替你留好'];
+  if (counts.failed > 0 || counts.interrupted > 0) return ['有消息未播完'];
+  if (counts.queued > 0) {
+    if (!settings.presence_enabled) return ['手动播报模式'];
+    return [snapshot.presence?.state === 'away' ? '等待本人回来' : '播报队列'];
+  }
+  return ['TOVU 随时待命'];
+}
+
+// Playback: whether it is active, whether a current item exists, and that
+// item's job when the page may show it (never while locked).
+export function playerState(snapshot) {
+  const playback = snapshot.playback ?? {};
+  const active = playback.status === 'playing' || playback.status === 'paused';
+  const current = Boolean(playback.job_id) || active;
+  const job = current && playback.job_id && !isLocked(snapshot)
+    ? (snapshot.jobs ?? []).find((j) => j.id === playback.job_id) ?? null : null;
+  return {playback, active, current, job};
+}
+
+export const PICKER_RANGE_MS = 31622400000;  // 366 days
+
+// A chosen time the picker accepts: after it opened, at most 366 days on.
+export const pickerAccepts = (chosen, openedAt) =>
+  Number.isFinite(chosen) && chosen > openedAt && chosen - openedAt <= PICKER_RANGE_MS;
+
+// A moment as the value of a local date-and-time field (YYYY-MM-DDTHH:mm).
+export function localInputValue(ms) {
+  const d = new Date(ms);
+  const two = (n) => String(n).padStart(2, '0');
+  return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
+}

@@ -1,0 +1,46 @@
+// The date-and-time field: a local "YYYY-MM-DDTHH:mm" value (the date-only
+// variant "YYYY-MM-DD"). A button shows the chosen day in the locale's long
+// form and opens a month calendar; choosing a day keeps the time, or takes
+// 09:00 without one. Beside it a time input named after the field.
+import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {t} from '../texts/i18n.js';
+import {currentLocale} from '../texts/labels.js';
+import {MonthCalendar, parseDay} from './calendar.js';
+
+const DEFAULT_TIME = '09:00';
+let fields = 0;
+
+export function splitDateTime(value) {
+  const match = /^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2}))?$/.exec(String(value ?? ''));
+  return match ? {day: match[1], time: match[2] ?? ''} : {day: '', time: ''};
+}
+
+export function DateTimeField({label, value, onChange, dateOnly = false, min, max, disabled = false}) {
+  const id = useRef(`datetime-${++fields}`).current;
+  const [open, setOpen] = useState(false);
+  const box = useRef(null);
+  const {day, time} = splitDateTime(value);
+  const date = parseDay(day);
+  useEffect(() => {
+    if (!open) return undefined;
+    const outside = (event) => { if (!box.current?.contains(event.target)) setOpen(false); };
+    document.addEventListener('pointerdown', outside, true);
+    return () => document.removeEventListener('pointerdown', outside, true);
+  }, [open]);
+  const emit = (nextDay, nextTime) => onChange?.(dateOnly ? nextDay : `${nextDay}T${nextTime || DEFAULT_TIME}`);
+  const shown = date ? new Intl.DateTimeFormat(currentLocale(), {dateStyle: 'long'}).format(date) : t('选择日期');
+  return html`<div class="datetime-field" ref=${box}>
+    <label class="field-label" id=${`${id}-label`}>${label}</label>
+    <div class="datetime-controls">
+      <button type="button" class="datetime-day" aria-labelledby=${`${id}-label ${id}-day`} aria-expanded=${open}
+        aria-haspopup="dialog" disabled=${disabled} onClick=${() => setOpen(!open)}><span id=${`${id}-day`}>${shown}</span></button>
+      ${!dateOnly && html`<input type="time" class="datetime-time" aria-label=${t('{0}（时刻）', [label])}
+        value=${time} disabled=${disabled || !day}
+        onInput=${(event) => { if (event.currentTarget.value) emit(day, event.currentTarget.value); }} />`}
+    </div>
+    ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label}
+      onKeyDown=${(event) => { if (event.key === 'Escape') { event.stopPropagation(); event.preventDefault(); setOpen(false); } }}>
+      <${MonthCalendar} value=${day} min=${min} max=${max} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
+    </div>`}
+  </div>`;
+}

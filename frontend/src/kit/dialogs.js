@@ -1,0 +1,90 @@
+// The modal dialogs of the kit, over <dialog>: the confirmation dialog (its
+// texts pass translateMessage; the confirm button is destructive when asked
+// and busy while the confirmation runs, and closing is refused then) and the
+// discard dialog of a form that closes with unsaved input; the side sheet
+// (`info-sheet`) for longer forms; a dialog body that grows and shrinks in
+// 220 ms unless the system asks for reduced motion.
+import {html, useEffect, useLayoutEffect, useRef} from '../../vendor/htm/preact/standalone.mjs';
+import {t, translateMessage} from '../texts/i18n.js';
+import {Button} from './button.js';
+
+let dialogs = 0;
+
+// Opens `ref`'s <dialog> as a modal while `open`, closes it otherwise.
+export function useModal(ref, open) {
+  useEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    if (open && !element.open) element.showModal();
+    if (!open && element.open) element.close();
+  }, [open]);
+}
+
+export function ConfirmationDialog({open, title, description, label, cancelLabel, destructive = false, busy = false,
+  onConfirm, onCancel}) {
+  const id = useRef(`confirmation-${++dialogs}`).current;
+  const dialog = useRef(null);
+  useModal(dialog, open);
+  const cancel = () => { if (!busy) onCancel?.(); };
+  // Escape asks to close: refused while busy, else the caller decides.
+  const onCancelEvent = (event) => {
+    event.preventDefault();
+    cancel();
+  };
+  return html`<dialog ref=${dialog} class="confirmation-dialog" role="alertdialog" aria-labelledby=${`${id}-title`}
+    aria-describedby=${description ? `${id}-description` : undefined} onCancel=${onCancelEvent}>
+    <h2 id=${`${id}-title`}>${translateMessage(title)}</h2>
+    ${description && html`<p class="dialog-description" id=${`${id}-description`}>${translateMessage(description)}</p>`}
+    <div class="dialog-actions">
+      <${Button} variant="outline" disabled=${busy} onClick=${cancel}>${cancelLabel ? translateMessage(cancelLabel) : t('取消')}<//>
+      <${Button} variant=${destructive ? 'destructive' : 'default'} busy=${busy} onClick=${() => onConfirm?.()}>
+        ${translateMessage(label)}<//>
+    </div>
+  </dialog>`;
+}
+
+export function DiscardDialog({open, onKeep, onDiscard}) {
+  return html`<${ConfirmationDialog} open=${open} title=${'放弃未保存的更改？'} description=${'关闭后，刚才填写的内容将丢失。'}
+    label=${'放弃更改'} cancelLabel=${'继续编辑'} destructive onConfirm=${onDiscard} onCancel=${onKeep} />`;
+}
+
+export const RESIZE_MS = 220;
+
+export function DialogBody({children}) {
+  const outer = useRef(null);
+  const inner = useRef(null);
+  const last = useRef(null);
+  const running = useRef(null);
+  useLayoutEffect(() => {
+    const content = inner.current;
+    if (!content || typeof ResizeObserver === 'undefined') return undefined;
+    const observer = new ResizeObserver(() => {
+      const height = content.offsetHeight;
+      const before = last.current;
+      last.current = height;
+      if (before === null || before === height || matchMedia('(prefers-reduced-motion: reduce)').matches) return;
+      // From the height on screen now, also in the middle of a change.
+      const from = outer.current.offsetHeight;
+      running.current?.cancel();
+      running.current = outer.current.animate([{height: `${from}px`}, {height: `${height}px`}],
+        {duration: RESIZE_MS, easing: 'ease'});
+    });
+    observer.observe(content);
+    return () => observer.disconnect();
+  }, []);
+  return html`<div class="dialog-body" ref=${outer}><div class="dialog-body-content" ref=${inner}>${children}</div></div>`;
+}
+
+export function InfoSheet({open, title, description, onClose, children}) {
+  const id = useRef(`sheet-${++dialogs}`).current;
+  const sheet = useRef(null);
+  useModal(sheet, open);
+  return html`<dialog ref=${sheet} class="info-sheet" aria-labelledby=${`${id}-title`} onClose=${onClose}>
+    <header class="sheet-header">
+      <h2 id=${`${id}-title`}>${title}</h2>
+      <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${() => sheet.current?.close()}>×<//>
+    </header>
+    ${description && html`<p class="dialog-description">${description}</p>`}
+    <div class="sheet-body">${children}</div>
+  </dialog>`;
+}

@@ -1,0 +1,49 @@
+// The tooltip: shown 300 ms after the pointer enters or the focus arrives,
+// hidden when they leave or on Escape; the trigger is described by it. It
+// sits on its own layer, above the feedback toast.
+import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+
+export const TOOLTIP_DELAY_MS = 300;
+let tips = 0;
+
+export function Tooltip({text, side = 'top', children}) {
+  const id = useRef(`tooltip-${++tips}`).current;
+  const [open, setOpen] = useState(false);
+  const [place, setPlace] = useState(null);
+  const anchor = useRef(null);
+  const timer = useRef(null);
+  const cancel = () => {
+    clearTimeout(timer.current);
+    timer.current = null;
+  };
+  const show = () => {
+    cancel();
+    timer.current = setTimeout(() => {
+      const box = anchor.current?.getBoundingClientRect();
+      if (!box) return;
+      setPlace(side === 'right'
+        ? {left: box.right + 6, top: box.top + box.height / 2}
+        : {left: box.left + box.width / 2, top: side === 'bottom' ? box.bottom + 6 : box.top - 6});
+      setOpen(true);
+    }, TOOLTIP_DELAY_MS);
+  };
+  const hide = () => {
+    cancel();
+    setOpen(false);
+  };
+  useEffect(() => cancel, []);
+  useEffect(() => {  // the trigger itself is described by the open tip
+    const trigger = anchor.current?.firstElementChild;
+    if (!trigger) return;
+    if (open) trigger.setAttribute('aria-describedby', id);
+    else trigger.removeAttribute('aria-describedby');
+  }, [open]);
+  if (!text) return children;
+  return html`<span class="tooltip-anchor" ref=${anchor}
+    onMouseEnter=${show} onMouseLeave=${hide} onfocusin=${show} onfocusout=${hide}
+    onKeyDown=${(event) => { if (event.key === 'Escape' && open) hide(); }}>
+    ${children}
+    ${open && html`<span role="tooltip" id=${id} class="tooltip" data-side=${side}
+      style=${{left: `${place.left}px`, top: `${place.top}px`}}>${text}</span>`}
+  </span>`;
+}

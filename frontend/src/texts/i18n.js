@@ -1,0 +1,133 @@
+// The page's language and its texts: `t(zh, values)` gives the text in the
+// current language with its placeholders filled; `translateMessage` turns a
+// text from the service or an error, in either language, into the current
+// one; `errorText` is the user's text of a failed operation; `startLanguage`
+// picks the language before the first snapshot.
+import {TEXTS} from './table.js';
+
+const english = new Map(TEXTS);
+let language = 'zh';
+
+export function setLanguage(next) {
+  language = next === 'en' ? 'en' : 'zh';
+  if (typeof document !== 'undefined') document.documentElement.lang = language === 'en' ? 'en' : 'zh-CN';
+}
+export const currentLanguage = () => language;
+
+// "zh" for a first preferred language "zh", "zh-…" or "zh_…" (any case),
+// else "en"; outside the shell always "zh".
+export function startLanguage(languages, inShell) {
+  if (!inShell) return 'zh';
+  const first = String((languages && languages[0]) || '').toLowerCase();
+  return /^zh([-_]|$)/.test(first) ? 'zh' : 'en';
+}
+
+function fill(text, values) {
+  if (!values) return text;
+  return text.replace(/\{(\w+)\}/g, (whole, name) => (name in values ? String(values[name] ?? '') : whole));
+}
+
+const plurals = new Map();
+function pluralOf(count) {
+  if (!plurals.has(language)) plurals.set(language, new Intl.PluralRules(language === 'en' ? 'en' : 'zh'));
+  return plurals.get(language).select(Number(count));
+}
+
+// `values` is an array ({0}, {1}, …) or an object of names.
+export function t(zh, values, lang = language) {
+  const named = Array.isArray(values) ? Object.fromEntries(values.map((v, i) => [String(i), v])) : values;
+  if (lang !== 'en') return fill(zh, named);
+  const row = english.get(zh);
+  if (row === undefined) return fill(zh, named);
+  if (typeof row === 'object') {
+    const form = named && '0' in named ? pluralOf(named['0']) : 'other';
+    return fill(row[form] ?? row.other, named);
+  }
+  return fill(row, named);
+}
+
+// Texts whose arguments are themselves service texts (translated again);
+// each is a row of the table, and the views add theirs with their rows.
+const NESTED = new Map([
+  ['无法读取本机状态：{0}', [0]], ['无法退出 TOVU，请重试：{0}', [0]], ['状态监听未连接：{0}', [0]],
+  ['偏好未保存，已恢复原值：{0}', [0]], ['在场状态：{0}。{1}。打开在场检测设置', [0, 1]],
+]);
+
+const chineseOf = new Map(TEXTS.flatMap(([zh, en]) => (typeof en === 'object' ? Object.values(en) : [en]).map((form) => [form, zh])));
+
+// Each pattern once: the whole text, each {n} the shortest run of anything.
+const compiled = new Map();
+function compile(pattern) {
+  let entry = compiled.get(pattern);
+  if (!entry) {
+    const order = [];
+    const source = pattern.split(/(\{\d+\})/).map((part) => {
+      const placeholder = /^\{(\d+)\}$/.exec(part);
+      if (placeholder) {
+        order.push(Number(placeholder[1]));
+        return '([\\s\\S]*?)';
+      }
+      return part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+    }).join('');
+    entry = {regex: new RegExp(`^${source}$`), order};
+    compiled.set(pattern, entry);
+  }
+  return entry;
+}
+
+const patterns = TEXTS.filter(([zh]) => zh.includes('{'));
+const remembered = new Map();  // language + text -> translation
+
+export function translateMessage(text, depth = 0) {
+  if (!text) return '';
+  const memo = `${language}\u0000${depth}\u0000${text}`;
+  if (remembered.has(memo)) return remembered.get(memo);
+  let result = text;
+  if (english.has(text)) {
+    result = t(text);
+  } else if (language === 'zh' && chineseOf.has(text)) {
+    result = chineseOf.get(text);
+  } else {
+    outer: for (const [zh, en] of patterns) {
+      const others = forms(en);
+      for (const pattern of language === 'en' ? [zh, ...others] : [...others, zh]) {
+        const {regex, order} = compile(pattern);
+        const match = regex.exec(text);
+        if (!match) continue;
+        const args = [];
+        order.forEach((n, i) => { args[n] = match[i + 1]; });
+        if (depth < 4) for (const n of NESTED.get(zh) ?? []) if (args[n] !== undefined) args[n] = translateMessage(args[n], depth + 1);
+        result = t(zh, args);
+        break outer;
+      }
+    }
+  }
+  if (remembered.size > 2000) remembered.clear();
+  remembered.set(memo, result);
+  return result;
+}
+
+function forms(en) {
+  return typeof en === 'object' ? Object.values(en) : [en];
+}
+
+const ERROR_CODES = new Map([
+  ['Check iTerm2 session and Automation access', '无法返回会话。请检查原终端是否仍在运行，以及 TOVU 是否有自动化权限。'],
+  ['configuration_file_changed', '配置文件已被外部修改。请重启后台服务后重新载入，当前草稿仍保留。'],
+  ['configuration_conflict', '配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。'],
+  ['reminder_revision_conflict', '计划已更新，请关闭编辑后重新打开'],
+  ['invalid_reminder_time', '请选择未来一年内的提醒时间'],
+  ['invalid_reminder_text', '请输入 1 到 1000 字的提醒内容'],
+  ['history_locked', '客户端已锁定，请解锁后重试。'],
+  ['revision_required', '请先重新载入要编辑的配置，再保存更改。'],
+  ['outcome_unknown', '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。'],
+  ['content_changed', '原文已更新，请重新打开这条记录后继续阅读。'],
+]);
+
+export function errorText(error) {
+  const message = typeof error === 'string' ? error : error && error.message ? String(error.message) : '操作没有完成，请稍后重试。';
+  const colon = message.indexOf(':');
+  const code = colon < 0 ? message : message.slice(0, colon);
+  const known = ERROR_CODES.get(code);
+  return known ? t(known) : translateMessage(message);
+}

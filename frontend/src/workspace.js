@@ -1,0 +1,252 @@
+// The page-wide state store: the last snapshot, its refreshes (at start,
+// after change events gathered for 100 ms, when the window shows again,
+// after a lost connection, every 30 seconds), the operations a user runs,
+// the one feedback message, the one confirmation dialog and the Dock icon.
+import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef, useState}
+  from '../vendor/htm/preact/standalone.mjs';
+import {desktopApi, inShell} from './bridge.js';
+import {createPreferenceSaves, isPreferencePatch} from './preferences.js';
+import {aged, lockedView, previewSnapshot} from './preview.js';
+import {errorText, setLanguage, t} from './texts/i18n.js';
+
+const WorkspaceContext = createContext(null);
+
+export function useWorkspace() {
+  const value = useContext(WorkspaceContext);
+  if (!value) throw new Error('WorkspaceProvider is missing');
+  return value;
+}
+
+export function WorkspaceProvider({children}) {
+  const [stored, setStored] = useState(previewSnapshot);  // before the preference overlay
+  const [overlayTick, setOverlayTick] = useState(0);
+  const [loading, setLoading] = useState(true);
+  const [ready, setReady] = useState(false);
+  const [contentVersion, setContentVersion] = useState(0);
+  const [pending, setPending] = useState(() => new Set());
+  const [feedback, setFeedback] = useState(null);
+  const [actionCompletion, setActionCompletion] = useState(null);
+  const [confirmation, setConfirmation] = useState(null);
+  const latest = useRef(0);
+  const announceFlag = useRef(false);
+  const lockEnabled = useRef(false);
+  const windowHidden = useRef(false);
+  const current = useRef(stored);
+  const feedbackId = useRef(0);
+  const sequence = useRef(0);
+  const pendingKeys = useRef(new Set());
+  const context = useRef({name: null, counter: 0});
+  const mounted = useRef(true);
+  const firstDrawn = useRef(false);
+  current.current = stored;
+
+  const show = useCallback((message, error, operation) => {
+    feedbackId.current += 1;
+    setFeedback({id: feedbackId.current, message, error: Boolean(error), operation: operation ?? null});
+  }, []);
+  const markPending = useCallback((key, on) => {
+    if (on) pendingKeys.current.add(key); else pendingKeys.current.delete(key);
+    setPending(new Set(pendingKeys.current));
+  }, []);
+  const contextNow = () => context.current.counter;
+  const sameContext = (noted) => mounted.current && noted === context.current.counter;
+
+  const setFeedbackContext = useCallback((name) => {
+    if (name === context.current.name) return;
+    context.current = {name, counter: context.current.counter + 1};
+    setFeedback(null);
+  }, []);
+
+  const hideUnderLock = useCallback(() => {
+    latest.current += 1;  // running refreshes are stale
+    setStored(lockedView(current.current));
+    setReady(false);
+    setLoading(true);
+    setConfirmation(null);
+    setFeedback(null);
+  }, []);
+
+  const preferences = useRef(null);
+
+  const refresh = useCallback(async (noted = contextNow(), announce = true) => {
+    const call = ++latest.current;
+    if (announce) announceFlag.current = true;
+    try {
+      const next = await desktopApi.snapshot();
+      if (call !== latest.current || !mounted.current) return true;
+      lockEnabled.current = Boolean(next.history_lock?.enabled);
+      if (lockEnabled.current && (windowHidden.current || document.hidden)) {
+        setStored(lockedView(next));
+        setReady(false);
+        return false;
+      }
+      preferences.current.confirm(next.settings);
+      setLanguage(next.settings?.output_language ?? 'zh');
+      setStored(aged(next));
+      if (announceFlag.current) {
+        setContentVersion((v) => v + 1);
+        announceFlag.current = false;
+      }
+      setReady(true);
+      return true;
+    } catch (error) {
+      if (call !== latest.current || !mounted.current) return false;
+      setStored(lockedView(current.current));
+      setReady(false);
+      setConfirmation(null);
+      if (sameContext(noted)) show(t('无法读取本机状态：{0}', [errorText(error)]), true);
+      return false;
+    } finally {
+      if (call === latest.current && mounted.current) {
+        setLoading(false);
+        if (!firstDrawn.current) {
+          firstDrawn.current = true;
+          requestAnimationFrame(() => performance.mark('tovu:first-snapshot'));  // after the frame drew it
+        }
+      }
+    }
+  }, [show]);
+
+  if (!preferences.current) {
+    preferences.current = createPreferenceSaves({
+      save: (patch) => desktopApi.settings(patch),
+      refresh: () => refresh(undefined, false),
+      changed: () => setOverlayTick((n) => n + 1),
+      busy: (on) => markPending('preferences', on),
+      succeeded: (message) => show(message, false, 'preferences'),
+      failed: (error) => {
+        if (inShell()) desktopApi.reportFailure('preferences').catch(() => {});
+        show(t('偏好未保存，已恢复原值：{0}', [errorText(error)]), true, 'preferences');
+      },
+    });
+  }
+
+  const perform = useCallback(async (key, action, success) => {
+    if (pendingKeys.current.has(key)) return false;
+    const noted = contextNow();
+    setFeedback((f) => (f && f.error && f.operation === key ? f : null));
+    markPending(key, true);
+    try {
+      let result;
+      try {
+        result = await action();
+      } catch (error) {
+        if (inShell()) desktopApi.reportFailure(key).catch(() => {});
+        if (sameContext(noted)) show(errorText(error), true, key);
+        return false;
+      }
+      const refreshed = await refresh(noted, true);
+      if (refreshed && sameContext(noted)) {
+        sequence.current += 1;
+        setActionCompletion({key, sequence: sequence.current});
+        const message = typeof success === 'function' ? success(result) : success;
+        if (message) show(message, false, key); else setFeedback(null);
+      }
+      return true;
+    } finally {
+      markPending(key, false);
+    }
+  }, [refresh, show, markPending]);
+
+  const saveSettings = useCallback((patch, success) => {
+    if (isPreferencePatch(patch)) {
+      const noted = contextNow();
+      return preferences.current.save(patch, success, () => sameContext(noted));
+    }
+    return perform('settings', () => desktopApi.settings(patch), success);
+  }, [perform]);
+
+  const closeConfirmation = useCallback(() => setConfirmation(null), []);
+  const executeConfirmation = useCallback(async () => {
+    if (!confirmation) return false;
+    const done = await perform('confirm', () => Promise.resolve().then(confirmation.onConfirm));
+    if (done) setConfirmation(null);
+    return done;
+  }, [confirmation, perform]);
+
+  useEffect(() => {
+    mounted.current = true;
+    let timer = null;
+    let gathered = false;
+    const visibility = (hidden) => {
+      if (hidden) {
+        if (lockEnabled.current) hideUnderLock();
+      } else {
+        refresh(undefined, false);
+      }
+    };
+    const onDocument = () => visibility(document.hidden || windowHidden.current);
+    document.addEventListener('visibilitychange', onDocument);
+    const onChanged = (payload) => {
+      if (payload && 'window_visible' in payload) {
+        windowHidden.current = payload.window_visible === false;
+        visibility(windowHidden.current || document.hidden);
+        return;
+      }
+      if (payload && payload.connection_lost) {
+        setStored(lockedView(current.current));
+        setReady(false);
+        refresh(undefined, false);
+        return;
+      }
+      if (!payload || payload.resource !== 'runtime') gathered = true;
+      if (!timer) {
+        timer = setTimeout(() => {
+          timer = null;
+          const announce = gathered;
+          gathered = false;
+          refresh(undefined, announce);
+        }, 100);
+      }
+    };
+    // The first refresh waits for the listener's registration.
+    let stop = () => {};
+    Promise.resolve().then(() => desktopApi.onChanged(onChanged)).then((remove) => {
+      if (typeof remove === 'function') stop = remove;
+      if (mounted.current) refresh(undefined, false);
+    }, (error) => {
+      if (!mounted.current) return;
+      refresh(undefined, false);
+      show(t('状态监听未连接：{0}', [errorText(error)]), true);
+    });
+    const stopQuit = desktopApi.onQuitFailed((payload) => show(t('无法退出 TOVU，请重试：{0}', [errorText(payload)]), true));
+    const every = inShell() ? setInterval(() => refresh(undefined, false), 30000) : null;
+    return () => {
+      mounted.current = false;
+      stop();
+      stopQuit();
+      document.removeEventListener('visibilitychange', onDocument);
+      if (timer) clearTimeout(timer);
+      if (every) clearInterval(every);
+    };
+  }, [refresh, show, hideUnderLock]);
+
+  const snapshot = useMemo(() => {
+    const settings = preferences.current.apply(stored.settings);
+    return settings === stored.settings ? stored : {...stored, settings};
+  }, [stored, overlayTick]);
+
+  useDockIcon(snapshot, ready, show);
+
+  const value = useMemo(() => ({
+    snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, preview: !inShell(),
+    refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation,
+    confirm: (request) => setConfirmation(request),
+    dismissFeedback: () => setFeedback(null),
+  }), [snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation,
+    refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation]);
+  return html`<${WorkspaceContext.Provider} value=${value}>${children}<//>`;
+}
+
+// On macOS the Dock icon follows `show_in_dock`: set once when the value is
+// first known, then at each change.
+function useDockIcon(snapshot, ready, show) {
+  const applied = useRef(undefined);
+  const wanted = snapshot.settings?.show_in_dock;
+  const active = ready && snapshot.capabilities?.platform === 'macos' && typeof wanted === 'boolean';
+  useEffect(() => {
+    if (!active || applied.current === wanted) return;
+    applied.current = wanted;
+    desktopApi.setDockVisibility(wanted).catch((error) => show(t('无法更新 Dock 图标：{0}', [errorText(error)]), true));
+  }, [active, wanted, show]);
+}

@@ -1,0 +1,104 @@
+// The shared labels and formats, in both languages.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {setLanguage} from '../src/texts/i18n.js';
+import {
+  absoluteTime, clockTime, hourMinute, greeting, jobTitle, needsAction, presenceLabel, relativeTime, statusLabel, toDate,
+  waitReasonLabel,
+} from '../src/texts/labels.js';
+
+process.env.TZ = 'UTC';
+
+const inBoth = (cases, fn) => {
+  for (const [language, input, expected] of cases) {
+    setLanguage(language);
+    assert.equal(fn(input), expected, `${language} ${JSON.stringify(input)}`);
+  }
+  setLanguage('zh');
+};
+
+test('status, presence and wait-reason labels', () => {
+  inBoth([
+    ['zh', 'preparing', '正在合成'], ['en', 'synthesizing', 'Synthesizing'], ['en', 'played', 'Spoken'],
+    ['zh', 'completed', '已播报'], ['en', 'collecting', 'Waiting to merge'], ['en', 'brand_new', 'brand_new'],
+  ], statusLabel);
+  inBoth([['zh', 'locked', '屏幕已锁定'], ['en', 'away', 'Away'], ['en', 'elsewhere', '']], presenceLabel);
+  inBoth([
+    ['zh', 'not_present', '等待本人回来'], ['en', 'away', 'Waiting for your return'], ['en', 'dnd', 'Quiet hours'],
+    ['en', 'paused', 'Automatic speech is paused'],
+    // Another reason is a service text; none is nothing.
+    ['en', '正在播放', 'Playing'], ['en', 'held by the service', 'held by the service'], ['zh', null, ''],
+    ['zh', '', ''],
+  ], waitReasonLabel);
+});
+
+test('a job needs action while unhandled in a waiting, playing or failed state', () => {
+  const cases = [
+    [{status: 'queued'}, true], [{status: 'interrupted'}, true], [{status: 'paused'}, true],
+    [{status: 'queued', handled: true}, false], [{status: 'completed'}, false], [{status: 'collecting'}, false],
+    [null, false],
+  ];
+  for (const [job, expected] of cases) assert.equal(needsAction(job), expected, JSON.stringify(job));
+});
+
+test('times: seconds or milliseconds by size, texts parsed, unreadable as a dash', () => {
+  assert.equal(toDate(1_700_000_000).toISOString(), '2023-11-14T22:13:20.000Z');
+  assert.equal(toDate(1_700_000_000_000).toISOString(), '2023-11-14T22:13:20.000Z');
+  assert.equal(toDate('2023-11-14T22:13:20Z').getTime(), 1_700_000_000_000);
+  for (const unreadable of ['not a date', null, undefined, '', NaN]) {
+    assert.equal(relativeTime(unreadable), '—');
+    assert.equal(absoluteTime(unreadable), '—');
+  }
+  const now = 1_700_000_000_000;
+  const ago = (ms) => now - ms;
+  const cases = [
+    ['zh', ago(30_000), '刚刚'], ['en', ago(59_999), 'Just now'], ['zh', ago(5 * 60_000), '5 分钟前'],
+    ['en', ago(5 * 60_000), '5 minutes ago'], ['en', ago(60_000), '1 minute ago'],
+    ['zh', ago(3 * 3_600_000), '3 小时前'], ['en', ago(1_439 * 60_000), '23 hours ago'],
+    ['en', ago(2 * 86_400_000), 'Nov 12'], ['zh', ago(2 * 86_400_000), '11月12日'],
+  ];
+  inBoth(cases, (at) => relativeTime(at, now));
+  inBoth([['en', 1_700_000_000, '11/14/2023, 22:13'], ['zh', '2023-11-14T01:05:00Z', '2023/11/14 01:05']], absoluteTime);
+  inBoth([['en', 1_700_000_000_000, '10:13 PM'], ['zh', 1_700_000_000_000, '22:13'], ['zh', '2023-11-14T01:05:00Z', '01:05'],
+    ['en', null, '—']], hourMinute);
+  const clocks = [[0, '0:00'], [187_000, '3:07'], [59_999, '0:59'], [3_600_000, '60:00'], [null, '0:00']];
+  for (const [ms, expected] of clocks) assert.equal(clockTime(ms), expected);
+});
+
+test('job titles', () => {
+  const sources = [{id: 'n1', kind: 'notification'}, {id: 'w1', kind: 'webhook'}];
+  const cases = [
+    ['zh', {kind: 'event', title: '重播 · 重播 · 重播 · 构建失败'}, '重播 · 构建失败'],
+    ['en', {kind: 'event', title: '重播 · 重播 · 构建失败'}, 'Replay · 构建失败'],
+    ['en', {kind: 'webhook_batch', title: 'CI · 合并摘要'}, 'CI · Merged summary'],
+    ['en', {kind: 'webhook_batch', title: 'CI · 等待整理'}, 'CI · Waiting for summary'],
+    ['en', {kind: 'event', title: 'CI · 合并摘要'}, 'CI · 合并摘要'],
+    ['en', {kind: 'speak', title: ''}, 'Direct speech'],
+    ['en', {kind: 'briefing', title: '正在播放'}, 'Playing'],
+    ['en', {kind: 'mail_review', title: '没有正在播放的消息'}, 'Nothing is playing'],
+    // One presentation in the page's language gives the title, not for a briefing.
+    ['en', {kind: 'event', title: '周会', output_language: 'en', mail_presentations: [{title: 'Weekly sync'}]},
+      'Weekly sync'],
+    ['zh', {kind: 'event', title: '周会', output_language: 'en', mail_presentations: [{title: 'Weekly sync'}]}, '周会'],
+    ['en', {kind: 'event', title: 'Two', output_language: 'en', mail_presentations: [{title: 'a'}, {title: 'b'}]},
+      'Two'],
+    ['en', {kind: 'briefing', title: 'Morning', output_language: 'en', mail_presentations: [{title: 'x'}]}, 'Morning'],
+    // Notification events carry their source's name.
+    ['zh', {kind: 'event', title: '新消息', source_id: 'n1', source_name: '微信'}, '微信 · 新消息'],
+    ['zh', {kind: 'event', title: '微信', source_id: 'n1', source_name: '微信'}, '微信'],
+    ['zh', {kind: 'event', title: '新消息', source_id: 'w1', source_name: '钩子', summary_mode: 'notification_sender'},
+      '钩子 · 新消息'],
+    ['zh', {kind: 'event', title: '新消息', source_id: 'w1', source_name: '钩子'}, '新消息'],
+    ['zh', {kind: 'reminder', title: '新消息', source_id: 'n1', source_name: '微信'}, '新消息'],
+  ];
+  inBoth(cases, (job) => jobTitle(job, sources));
+});
+
+test('the greeting carries the trimmed salutation', () => {
+  inBoth([
+    ['zh', '  先生 ', '晚上好，先生。我是 TOVU。新的消息已经整理好了，我们先处理最重要的一件。'],
+    ['zh', '   ', '晚上好。我是 TOVU。新的消息已经整理好了，我们先处理最重要的一件。'],
+    ['en', 'Ada', 'Good evening, Ada. I’m TOVU. Your new messages are ready. Let’s start with the most important one.'],
+    ['en', null, 'Good evening. I’m TOVU. Your new messages are ready. Let’s start with the most important one.'],
+  ], greeting);
+});

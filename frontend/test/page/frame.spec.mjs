@@ -1,0 +1,106 @@
+// The frame against a live service: Chinese, then English after the
+// service's output language changes; the mute toggle; the speak dialog; the
+// lock screen.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage();
+
+const text = (selector) => live.h.page.locator(selector).first().innerText();
+const settingsValue = async (key) => (await live.h.call('get_snapshot')).value.settings[key];
+
+test('the frame shows the live service in Chinese, without the preview banner', async () => {
+  await live.h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  assert.equal(await live.h.page.locator('.preview-banner').count(), 0);
+  assert.equal(await live.h.page.locator('.nav-link').count(), 7);
+  assert.equal(await text('.player-meta'), '没有正在播放的消息');
+});
+
+test('the mute toggle switches the service setting', async () => {
+  await live.h.page.getByRole('button', {name: '静音'}).click();
+  await live.h.page.getByRole('button', {name: '恢复播报'}).waitFor();
+  assert.equal(await settingsValue('muted'), true);
+  await live.h.page.getByRole('button', {name: '恢复播报'}).click();
+  await live.h.page.getByRole('button', {name: '静音'}).waitFor();
+  assert.equal(await settingsValue('muted'), false);
+});
+
+test('a sentence from the speak dialog raises the queue count', async () => {
+  await live.h.page.getByRole('button', {name: '说一句话'}).click();
+  const submit = live.h.page.getByRole('button', {name: '加入播报队列'});
+  assert.equal(await submit.isDisabled(), true);
+  await live.h.page.locator('#speak-text').fill('  你好，TOVU  ');
+  await submit.click();
+  await live.h.page.locator('.player-meta', {hasText: '1 条消息等待播报'}).waitFor();
+  assert.equal(await live.h.page.locator('dialog[open]').count(), 0);
+});
+
+test('typing with an input method does not close the speak dialog', async () => {
+  const page = live.h.page;
+  await page.getByRole('button', {name: '说一句话'}).click();
+  const area = page.locator('#speak-text');
+  await area.focus();
+  const compose = (type) => area.evaluate((element, kind) => element.dispatchEvent(new CompositionEvent(kind, {bubbles: true})), type);
+  await compose('compositionstart');
+  await page.keyboard.press('Escape');
+  assert.equal(await page.locator('dialog[open]').count(), 1);
+  await compose('compositionend');
+  await page.keyboard.press('Escape');  // within 80 ms of the composition's end
+  assert.equal(await page.locator('dialog[open]').count(), 1);
+  await new Promise((resolve) => setTimeout(resolve, 200));
+  await page.keyboard.press('Escape');
+  await page.locator('dialog[open]').waitFor({state: 'detached'});
+});
+
+test('the lock screen refuses a wrong password and accepts the right one', async () => {
+  assert.equal((await live.h.call('configure_history_password', {password: 'correct horse'})).ok, true);
+  await live.h.page.reload();
+  await live.h.page.getByRole('button', {name: '锁定客户端'}).click();
+  await live.h.page.getByRole('heading', {name: '解锁 TOVU'}).waitFor();
+  assert.equal(await live.h.page.locator('.sidebar-nav').count(), 0);
+  assert.equal(await live.h.page.evaluate(() => document.activeElement?.id), 'unlock-password');
+  assert.equal(await live.h.page.locator('.player-device').isDisabled(), true);
+  assert.equal(await live.h.page.locator('.presence-settings').isDisabled(), true);
+  // No enrolled face here: no camera unlock.
+  assert.equal(await live.h.page.getByRole('button', {name: '通过摄像头解锁'}).count(), 0);
+  await live.h.page.locator('#unlock-password').fill('wrong horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.lock-screen .alert', {hasText: 'action_failed'}).waitFor();
+  await live.h.page.locator('#unlock-password').fill('correct horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.sidebar-nav').waitFor();
+});
+
+test('the theme follows the service', async () => {
+  const dark = () => live.h.page.evaluate(() => document.documentElement.classList.contains('dark'));
+  assert.equal((await live.h.call('update_settings', {patch: {theme: 'dark'}})).ok, true);
+  await live.h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+  assert.equal(await live.h.page.evaluate(() => localStorage.getItem('tovu-theme')), 'dark');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-dark.png`});
+  assert.equal((await live.h.call('update_settings', {patch: {theme: 'light'}})).ok, true);
+  await live.h.page.waitForFunction(() => !document.documentElement.classList.contains('dark'));
+  assert.equal(await dark(), false);
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-light.png`});
+});
+
+test('the page turns English when the service says so', async () => {
+  assert.equal((await live.h.call('update_settings', {patch: {output_language: 'en'}})).ok, true);
+  await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
+  assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en');
+  assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
+  // A timed mute names its end in the page's language, whatever the browser's.
+  const until = Date.now() + 30 * 60000;
+  assert.equal((await live.h.call('update_settings', {patch: {muted: false, muted_until: until}})).ok, true);
+  const end = new Intl.DateTimeFormat('en-US', {hour: '2-digit', minute: '2-digit'}).format(until);
+  await live.h.page.locator('.player-title', {hasText: `Muted until ${end}`}).waitFor();
+  assert.equal((await live.h.call('update_settings', {patch: {muted_until: null}})).ok, true);
+  await live.h.page.locator('.player-title', {hasText: 'Muted until'}).waitFor({state: 'detached'});
+  if (process.env.TOVU_PAGE_SCREENSHOTS) {
+    await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-light.png`});
+    const dark = await live.h.call('update_settings', {patch: {theme: 'dark'}});
+    assert.equal(dark.ok, true, JSON.stringify(dark));
+    await live.h.page.waitForFunction(() => document.documentElement.classList.contains('dark'));
+    await live.h.page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/en-dark.png`});
+  }
+});

@@ -1,0 +1,164 @@
+// One real service (tovu-service, no workers unless asked), the page host on
+// its data directory and Debian's Chromium driven by playwright-core. The
+// page's bridge is the shell's: `invoke` goes to page_host through a
+// binding, and page_host's events reach the page's listeners.
+import {spawn, execFileSync} from 'node:child_process';
+import {mkdtempSync, mkdirSync, rmSync, existsSync} from 'node:fs';
+import {createInterface} from 'node:readline';
+import {tmpdir} from 'node:os';
+import {join} from 'node:path';
+import {after, before} from 'node:test';
+import assert from 'node:assert/strict';
+import {chromium} from 'playwright-core';
+
+const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
+const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
+  '--disable-quic', '--no-first-run', '--no-sandbox'];
+
+// The shell's own bridge script, over a stand-in for WebKit's message
+// handler that goes to page_host; only its guard for the tovu://app origin
+// is lifted, the page being served from 127.0.0.1 here.
+const ORIGIN_GUARD = "location.protocol !== 'tovu:' || location.host !== 'app'";
+function shellScript(bridge) {
+  if (!bridge.includes(ORIGIN_GUARD)) throw new Error('the bridge script no longer has its origin guard');
+  return `(() => {
+    window.__cspViolations = [];
+    document.addEventListener('securitypolicyviolation',
+      (e) => window.__cspViolations.push(e.violatedDirective + ' ' + e.blockedURI));
+    window.webkit = {messageHandlers: {tovu: {postMessage: (message) => window.__tovuCall(JSON.stringify(message))}}};
+  })();
+  ${bridge.replace(ORIGIN_GUARD, 'false')}`;
+}
+
+function waitFor(check, limit = 20000) {
+  const deadline = Date.now() + limit;
+  return new Promise((resolve, reject) => {
+    const poll = () => {
+      if (check()) return resolve();
+      if (Date.now() > deadline) return reject(new Error('timed out'));
+      setTimeout(poll, 20);
+    };
+    poll();
+  });
+}
+
+export async function start({workers = false, locale = 'zh-CN', shell = true} = {}) {
+  const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
+  const data = join(dir, 'd');
+  mkdirSync(join(dir, 'r'));
+  const serviceArgs = ['--data-dir', data, '--resources', join(dir, 'r'), '--background'];
+  if (!workers) serviceArgs.push('--no-workers');
+  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore'});
+  await waitFor(() => existsSync(join(data, 'control/owner.sock')));
+  await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
+
+  const host = spawn(join(BINARY_DIR, 'page_host'), ['--data-dir', data], {stdio: ['pipe', 'pipe', 'inherit']});
+  const replies = new Map();
+  let nextId = 1;
+  let port = null;
+  let bridge = null;
+  let page = null;
+  const events = [];
+  let holding = false;  // the service's own events are kept from the page
+  createInterface({input: host.stdout}).on('line', (line) => {
+    const message = JSON.parse(line);
+    if ('port' in message) ({port, bridge} = message);
+    else if ('id' in message) replies.get(message.id)?.(message.reply);
+    else if ('event' in message) {
+      events.push(message);
+      if (!holding) page?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
+    }
+  });
+  await waitFor(() => port !== null);
+  const call = (cmd, args = {}) => new Promise((resolve) => {
+    const id = nextId++;
+    replies.set(id, (reply) => { replies.delete(id); resolve(reply); });
+    host.stdin.write(JSON.stringify({id, cmd, args}) + '\n');
+  });
+
+  const executablePath = execFileSync('sh', ['-c', 'command -v chromium']).toString().trim();
+  const browser = await chromium.launch({executablePath, args: BROWSER_ARGS});
+  const context = await browser.newContext({locale, viewport: {width: 1100, height: 760}});
+  const calls = [];  // what the page asked, in order
+  let rewrite = null;  // (cmd, args, reply) -> the reply the page receives
+  let gate = null;     // while set, the page's snapshot reads wait for it
+  await context.exposeBinding('__tovuCall', async (source, text) => {
+    const {cmd, args} = JSON.parse(text);
+    const made = {cmd, args, reply: null};
+    calls.push(made);
+    if (cmd === 'get_snapshot' && gate) await gate;
+    const reply = await call(cmd, args);
+    made.reply = reply;
+    return rewrite ? rewrite(cmd, args, reply) : reply;
+  });
+  if (shell) await context.addInitScript(shellScript(bridge));
+  page = await context.newPage();
+  const url = `http://127.0.0.1:${port}/index.html`;
+
+  return {
+    page, url, call, calls, events, data,
+    shellScript: shell ? shellScript(bridge) : '',
+    // Holds the page's snapshot reads until the returned function is called.
+    holdSnapshots() {
+      let release;
+      gate = new Promise((resolve) => { release = resolve; });
+      return () => { gate = null; release(); };
+    },
+    // While held, the service's own events do not reach the page (for tests
+    // that count the page's refreshes).
+    holdEvents(hold) { holding = hold; },
+    // Changes the replies the page receives, for states the service here
+    // cannot make; `calls` keeps the service's own replies. Null ends it.
+    answerWith(fn) { rewrite = fn; },
+    // Hands a page event to the page's listeners, as the shell does.
+    emit(event, payload) {
+      return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
+    },
+    // Saves a settings patch on the revision of a fresh snapshot (the
+    // service's workers may change the settings in between: tried again).
+    async saveSettings(patch) {
+      let saved;
+      for (let attempt = 0; attempt < 5; attempt += 1) {
+        const snapshot = await call('get_snapshot');
+        saved = await call('update_settings', {patch, expected_revision: snapshot.value.settings_revision});
+        if (saved.ok || !String(saved.error).startsWith('configuration_conflict')) break;
+      }
+      return saved;
+    },
+    // The page in `language` on a service whose setup is done: both are
+    // saved first.
+    async open(language = 'zh') {
+      const saved = await this.saveSettings({output_language: language, onboarding_completed: true});
+      if (!saved.ok) throw new Error(saved.error);
+      await page.goto(url);
+    },
+    async cspViolations() { return page.evaluate(() => window.__cspViolations); },
+    async stop() {
+      await browser.close();
+      host.stdin.end();
+      await new Promise((resolve) => host.once('exit', resolve));
+      service.kill('SIGTERM');
+      await new Promise((resolve) => service.once('exit', resolve));
+      rmSync(dir, {recursive: true, force: true});
+    },
+  };
+}
+
+// One service and browser for a spec file: started before its tests, on the
+// frame in Chinese (its timers on playwright's clock with `clock`), and stopped after them, when no content policy
+// violation may have happened. The harness is `live.h`.
+export function livePage(options = {}) {
+  const live = {h: null};
+  before(async () => {
+    live.h = await start(options);
+    if (options.clock) await live.h.page.clock.install();  // the page's timers on playwright's clock
+    await live.h.open();
+    await live.h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  });
+  after(async () => {
+    if (!live.h) return;
+    assert.deepEqual(await live.h.cspViolations(), []);
+    await live.h.stop();
+  });
+  return live;
+}

@@ -1,0 +1,295 @@
+// The form kit in the live page: each component mounted on its own in a
+// demo that keeps its state and logs its callbacks. Timers on playwright's
+// clock.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+
+const live = livePage({clock: true});
+
+// The demos, installed in the page once.
+let installed = null;
+const install = () => (installed ??= live.h.page.evaluate(async () => {
+    const {html, render, useState} = await import('/vendor/htm/preact/standalone.mjs');
+    const kit = Object.assign({}, ...(await Promise.all(['switch', 'tabs', 'button', 'datetime', 'dialogs', 'fields']
+      .map((name) => import(`/src/kit/${name}.js`)))));
+    window.__i18n = await import('/src/texts/i18n.js');
+    const log = (entry) => window.__kitLog.push(entry);
+    const demos = {
+      switch() {
+        const [on, setOn] = useState(false);
+        return html`<${kit.PreferenceRow} label="自动朗读" description="收到消息后朗读" checked=${on}
+          onChange=${(value) => { log(value); setOn(value); }} />
+          <${kit.Switch} label="不可用" checked=${false} disabled onChange=${() => log('disabled')} />`;
+      },
+      tabs() {
+        const [tab, setTab] = useState('a');
+        return html`<${kit.Tabs} label="正文语言" value=${tab} onChange=${setTab}
+          tabs=${[{id: 'a', label: '译文', content: 'A'}, {id: 'b', label: '原文', content: 'B'}, {id: 'c', label: '其他', content: 'C'}]} />`;
+      },
+      icon() {
+        return html`<div style="padding: 60px"><${kit.Button} size="icon" variant="ghost" label="锁定客户端"
+          onClick=${() => log('clicked')}>×<//></div>`;
+      },
+      datetime({initial = '2024-02-10T18:30', dateOnly = false}) {
+        const [value, setValue] = useState(initial);
+        return html`<${kit.DateTimeField} label="提醒时间" value=${value} dateOnly=${dateOnly} min="2024-02-05" max="2024-03-03"
+          onChange=${(next) => { log(next); setValue(next); }} /><output>${value}</output>`;
+      },
+      confirmation() {
+        const [open, setOpen] = useState(true);
+        const [busy, setBusy] = useState(false);
+        window.__finishConfirmation = () => { setBusy(false); setOpen(false); };
+        return html`<${kit.ConfirmationDialog} open=${open} busy=${busy} destructive title="Discard unsaved changes?"
+          description="关闭后，刚才填写的内容将丢失。" label="放弃更改"
+          onConfirm=${() => { log('confirm'); setBusy(true); }} onCancel=${() => { log('cancel'); setOpen(false); }} />`;
+      },
+      fields() {
+        const [text, setText] = useState('');
+        const [choice, setChoice] = useState('b');
+        return html`<${kit.TextField} label="接口地址" value=${text} onInput=${setText} hint="只支持 https"
+            actions=${html`<button type="button" onClick=${() => log('paste')}>粘贴</button>`} />
+          <${kit.TextField} label="密钥" value="" actionsBeside actions=${html`<button type="button">测试</button>`} />
+          <${kit.ChoiceList} label="字幕" wrap value=${choice} onChange=${(v) => { log(v); setChoice(v); }}
+            options=${[{value: 'a', label: '总是'}, {value: 'b', label: '仅字幕'}, {value: 'c', label: '关闭'}]} />
+          <${kit.SelectField} label="输出设备" value="default" onChange=${(v) => log(`device:${v}`)}
+            options=${[{value: 'default', label: '系统输出'}, {value: 'usb', label: 'USB 耳机'}]} />`;
+      },
+      stepper() {
+        const [value, setValue] = useState(1);
+        return html`<${kit.NumberStepper} label="语速" value=${value} min=${0} max=${2} step=${0.5} precision=${1}
+          onChange=${(v) => { log(v); setValue(v); }} /><output>${value}</output>`;
+      },
+      sheet() {
+        const [open, setOpen] = useState(true);
+        const [lines, setLines] = useState(1);
+        window.__growSheet = () => setLines((n) => n + 6);
+        return html`<${kit.InfoSheet} open=${open} title="朗读参数" description="调整后立即生效" onClose=${() => { log('close'); setOpen(false); }}>
+          <${kit.DialogBody}>${Array.from({length: lines}, (_, i) => html`<p>第 ${i + 1} 行</p>`)}<//>
+        <//>`;
+      },
+    };
+    const root = document.createElement('div');
+    root.id = 'kit-root';
+    root.style.cssText = 'position: fixed; top: 80px; left: 240px; z-index: 5; padding: 16px; background: var(--bg)';
+    document.body.append(root);
+    window.__kitShow = (name, props = {}) => {
+      window.__kitLog = [];
+      render(null, root);
+      render(html`<${demos[name]} ...${props} />`, root);
+    };
+  }));
+
+async function show(name, props) {
+  await install();
+  await live.h.page.evaluate(([n, p]) => window.__kitShow(n, p), [name, props]);
+}
+const kitLog = () => live.h.page.evaluate(() => window.__kitLog);
+const kitRoot = () => live.h.page.locator('#kit-root');
+
+test('the switch row toggles by click and by the space key; a disabled switch does not', async () => {
+  await show('switch');
+  const toggle = kitRoot().getByRole('switch', {name: '自动朗读'});
+  assert.equal(await toggle.getAttribute('aria-checked'), 'false');
+  assert.equal(await toggle.getAttribute('aria-describedby') !== null, true);
+  await toggle.click();
+  assert.equal(await toggle.getAttribute('aria-checked'), 'true');
+  await toggle.press(' ');
+  assert.equal(await toggle.getAttribute('aria-checked'), 'false');
+  await kitRoot().getByRole('switch', {name: '不可用'}).click({force: true});
+  assert.deepEqual(await kitLog(), [true, false]);
+});
+
+test('tabs: one selected, every panel mounted, arrows, Home and End move round', async () => {
+  await show('tabs');
+  const selected = () => kitRoot().locator('[role="tab"][aria-selected="true"]').innerText();
+  const visible = () => kitRoot().locator('[role="tabpanel"]:not([hidden])').innerText();
+  assert.equal(await kitRoot().locator('[role="tabpanel"]').count(), 3);
+  await kitRoot().getByRole('tab', {name: '原文'}).click();
+  assert.deepEqual([await selected(), await visible()], ['原文', 'B']);
+  const keys = [['ArrowRight', '其他'], ['ArrowRight', '译文'], ['ArrowLeft', '其他'], ['Home', '译文'], ['End', '其他']];
+  for (const [key, expected] of keys) {
+    await live.h.page.keyboard.press(key);
+    assert.equal(await selected(), expected, key);
+    assert.equal(await live.h.page.evaluate(() => document.activeElement.textContent), expected, key);
+  }
+  assert.equal(await visible(), 'C');
+});
+
+test('an icon button shows its label as a tooltip 300 ms after hover or focus', async () => {
+  await show('icon');
+  const page = live.h.page;
+  const button = kitRoot().getByRole('button', {name: '锁定客户端'});
+  const tip = page.getByRole('tooltip');
+  await button.hover();
+  await page.clock.runFor(250);
+  assert.equal(await tip.count(), 0);
+  await page.clock.runFor(100);
+  await tip.waitFor();
+  assert.equal(await tip.innerText(), '锁定客户端');
+  assert.equal(await button.getAttribute('aria-describedby'), await tip.getAttribute('id'));
+  const z = await tip.evaluate((element) => getComputedStyle(element).zIndex);
+  assert.equal(z, '110');
+  await page.mouse.move(0, 0);
+  await tip.waitFor({state: 'detached'});
+  await button.focus();
+  await page.clock.runFor(350);
+  await tip.waitFor();
+  await page.keyboard.press('Escape');
+  await tip.waitFor({state: 'detached'});
+});
+
+test('the date-and-time field: its day from a month calendar within bounds, its time beside it', async () => {
+  const page = live.h.page;
+  await show('datetime');
+  const day = kitRoot().locator('.datetime-day');
+  assert.equal(await day.innerText(), '2024年2月10日');
+  await day.click();
+  const calendar = kitRoot().locator('.month-calendar');
+  assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年2月');
+  assert.equal(await calendar.locator('th').first().innerText(), '一');  // weeks from Monday
+  assert.equal(await calendar.locator('[data-day="2024-02-04"]').isDisabled(), true);
+  assert.equal(await calendar.locator('td[aria-selected="true"] button').innerText(), '10');
+  if (process.env.TOVU_PAGE_SCREENSHOTS) await page.screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-calendar.png`});
+  // The keyboard moves by a day and a week from the chosen day.
+  await calendar.locator('[data-day="2024-02-10"]').focus();
+  await page.keyboard.press('ArrowRight');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await page.evaluate(() => document.activeElement.dataset.day), '2024-02-18');
+  await page.keyboard.press('Enter');
+  assert.equal(await kitRoot().locator('output').innerText(), '2024-02-18T18:30');  // the time kept
+  assert.equal(await calendar.count(), 0);
+  await day.click();
+  await calendar.getByRole('button', {name: '下个月'}).click();
+  assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年3月');
+  assert.deepEqual(await Promise.all(['2024-03-03', '2024-03-04'].map((d) => calendar.locator(`[data-day="${d}"]`).isDisabled())),
+    [false, true]);
+  await page.keyboard.press('Escape');
+  assert.equal(await calendar.count(), 0);
+  await kitRoot().getByLabel('提醒时间（时刻）').fill('07:05');
+  assert.equal(await kitRoot().locator('output').innerText(), '2024-02-18T07:05');
+
+  // Without a value: "选择日期", the month of today or of the nearer bound (today is past `max`), and a
+  // chosen day takes 09:00; the date-only variant has no time.
+  const fresh = [[{initial: ''}, '2024-03-01T09:00', 1], [{initial: '', dateOnly: true}, '2024-03-01', 0]];
+  for (const [props, expected, timeInputs] of fresh) {
+    await show('datetime', props);
+    assert.equal(await day.innerText(), '选择日期');
+    assert.equal(await kitRoot().locator('input[type="time"]').count(), timeInputs);
+    await day.click();
+    assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年3月');
+    await calendar.locator('[data-day="2024-03-01"]').click();
+    assert.equal(await kitRoot().locator('output').innerText(), expected);
+  }
+});
+
+test('in English the calendar starts its weeks on Sunday and names the month in English', async () => {
+  await install();
+  await live.h.page.evaluate(() => window.__i18n.setLanguage('en'));
+  try {
+    await show('datetime');
+    assert.equal(await kitRoot().locator('.datetime-day').innerText(), 'February 10, 2024');
+    await kitRoot().locator('.datetime-day').click();
+    assert.equal(await kitRoot().locator('.calendar-title').innerText(), 'February 2024');
+    assert.equal(await kitRoot().locator('th').first().innerText(), 'S');
+    assert.equal(await kitRoot().getByLabel('提醒时间 (time)').count(), 1);
+  } finally {
+    await live.h.page.evaluate(() => window.__i18n.setLanguage('zh'));
+  }
+});
+
+test('the confirmation dialog: translated texts, destructive and busy, no closing while busy', async () => {
+  const page = live.h.page;
+  await show('confirmation');
+  const dialog = page.getByRole('alertdialog', {name: '放弃未保存的更改？'});
+  await dialog.waitFor();
+  assert.equal(await dialog.locator('.dialog-description').innerText(), '关闭后，刚才填写的内容将丢失。');
+  const confirm = dialog.getByRole('button', {name: '放弃更改'});
+  assert.match(await confirm.getAttribute('class'), /button-destructive/);
+  await confirm.click();
+  assert.equal(await confirm.getAttribute('aria-busy'), 'true');
+  assert.equal(await confirm.isDisabled(), true);
+  assert.equal(await dialog.getByRole('button', {name: '取消'}).isDisabled(), true);
+  await page.keyboard.press('Escape');
+  assert.equal(await dialog.isVisible(), true);
+  await page.evaluate(() => window.__finishConfirmation());
+  await dialog.waitFor({state: 'hidden'});
+  // Not busy: Escape asks the caller, which closes it.
+  await show('confirmation');
+  await dialog.waitFor();
+  await page.keyboard.press('Escape');
+  await dialog.waitFor({state: 'hidden'});
+  assert.deepEqual(await kitLog(), ['cancel']);
+});
+
+test('text fields with their actions, a choice list chosen by click and arrows, a select', async () => {
+  await show('fields');
+  const root = kitRoot();
+  const address = root.getByLabel('接口地址');
+  await address.fill('https://example.test');
+  assert.equal(await root.locator('.input-with-action input').inputValue(), 'https://example.test');
+  assert.equal(await root.locator('.input-with-action').getByRole('button', {name: '粘贴'}).count(), 1);
+  assert.equal(await root.locator('.field-input-action').getByRole('button', {name: '测试'}).count(), 1);
+  const hint = await address.getAttribute('aria-describedby');
+  assert.equal(await root.locator(`#${hint}`).innerText(), '只支持 https');
+  const group = root.getByRole('radiogroup', {name: '字幕'});
+  assert.match(await group.getAttribute('class'), /wrapped-choice/);
+  const checked = () => group.locator('[aria-checked="true"]').innerText();
+  assert.equal(await checked(), '仅字幕');
+  await group.getByRole('radio', {name: '关闭'}).click();
+  await live.h.page.keyboard.press('ArrowRight');  // round to the first
+  assert.equal(await checked(), '总是');
+  await live.h.page.keyboard.press('ArrowLeft');
+  assert.deepEqual([await checked(), await kitLog()], ['关闭', ['c', 'a', 'c']]);
+  const device = root.getByLabel('输出设备');
+  assert.equal(await device.inputValue(), 'default');
+  await device.selectOption('usb');
+  assert.equal((await kitLog()).at(-1), 'device:usb');
+});
+
+test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {
+  const page = live.h.page;
+  await show('stepper');
+  const input = kitRoot().getByRole('textbox', {name: '语速'});
+  await input.fill('');
+  await input.pressSequentially('1.26');
+  assert.deepEqual(await kitLog(), [1, 1, 1.2, 1.26]);
+  await page.keyboard.press('Tab');
+  assert.equal(await input.inputValue(), '1.3');
+  const increase = kitRoot().getByRole('button', {name: '增加语速'});
+  const decrease = kitRoot().getByRole('button', {name: '减少语速'});
+  await increase.click();
+  await increase.click();  // 2.3 is past the maximum: 2
+  assert.deepEqual([await input.inputValue(), await increase.isDisabled()], ['2', true]);
+  for (let i = 0; i < 4; i += 1) await decrease.click();
+  assert.deepEqual([await input.inputValue(), await decrease.isDisabled()], ['0', true]);
+  // Text that is no number is not committed and goes back when left.
+  await input.fill('快');
+  await page.keyboard.press('Tab');
+  assert.deepEqual([await input.inputValue(), (await kitLog()).at(-1)], ['0', 0]);
+});
+
+test('the side sheet stands at the right; its body grows in 220 ms unless motion is reduced', async () => {
+  const page = live.h.page;
+  const animations = () => page.locator('.info-sheet .dialog-body').evaluate((element) =>
+    element.getAnimations().map((animation) => animation.effect.getTiming().duration));
+  for (const [motion, expected] of [['no-preference', [220]], ['reduce', []]]) {
+    await page.emulateMedia({reducedMotion: motion});
+    await show('sheet');
+    const sheet = page.getByRole('dialog', {name: '朗读参数'});
+    await sheet.waitFor();
+    const box = await sheet.boundingBox();
+    assert.equal(Math.round(box.x + box.width), 1100, motion);
+    await page.waitForTimeout(50);
+    await page.evaluate(() => window.__growSheet());
+    await page.waitForFunction(() => document.querySelectorAll('.info-sheet .dialog-body p').length === 7);
+    await page.waitForTimeout(50);
+    assert.deepEqual(await animations(), expected, motion);
+    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.waitFor({state: 'hidden'});
+    await page.waitForFunction(() => window.__kitLog.length > 0);  // the close event comes in a task of its own
+    await page.waitForTimeout(50);
+    assert.deepEqual(await kitLog(), ['close'], motion);
+  }
+  await page.emulateMedia({reducedMotion: null});
+});

@@ -1,0 +1,68 @@
+// The workspace's refresh model and failure reports against a live service.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage, start} from './harness.mjs';
+
+const live = livePage();
+
+const snapshots = () => live.h.calls.filter((c) => c.cmd === 'get_snapshot').length;
+const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
+
+test('ten change events within 100 ms make one refresh', async () => {
+  live.h.holdEvents(true);
+  await settle(300);
+  const before = snapshots();
+  await live.h.page.evaluate(() => {
+    for (let i = 0; i < 10; i += 1) window.__TOVU_SHELL__._emit('tovu:changed', {resource: 'jobs'});
+  });
+  await settle(600);
+  assert.equal(snapshots(), before + 1);
+});
+
+test('a lost connection refreshes at once', async () => {
+  const before = snapshots();
+  await live.h.emit('tovu:changed', {connection_lost: true});
+  await settle(300);
+  assert.equal(snapshots(), before + 1);
+  await live.h.page.locator('.empty-panel[data-page="inbox"]').waitFor();
+  live.h.holdEvents(false);
+});
+
+test('a failed operation is reported by its name and "unknown" only', async () => {
+  assert.equal((await live.h.call('configure_history_password', {password: 'correct horse'})).ok, true);
+  await live.h.page.reload();
+  await live.h.page.getByRole('button', {name: '锁定客户端'}).click();
+  await live.h.page.locator('#unlock-password').fill('wrong horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.lock-screen .alert').waitFor();
+  const reports = live.h.calls.filter((c) => c.cmd === 'report_operation_failure');
+  assert.deepEqual(reports.map((c) => c.args), [{operation: 'history-unlock', category: 'unknown'}]);
+});
+
+test('hiding the window under the lock drops personal items before the next frame', async () => {
+  await live.h.page.locator('#unlock-password').fill('correct horse');
+  await live.h.page.getByRole('button', {name: '解锁客户端'}).click();
+  await live.h.page.locator('.sidebar-nav').waitFor();
+  const hidden = await live.h.page.evaluate(() => new Promise((resolve) => {
+    window.__TOVU_SHELL__._emit('tovu:changed', {window_visible: false});
+    requestAnimationFrame(() => resolve({
+      nav: document.querySelector('.sidebar-nav') !== null,
+      loading: document.querySelector('.skeleton') !== null,
+    }));
+  }));
+  assert.deepEqual(hidden, {nav: false, loading: true});
+});
+
+test('outside the shell the page is a preview and refuses commands', async () => {
+  const preview = await start({shell: false});
+  try {
+    await preview.page.goto(preview.url);
+    await preview.page.locator('.preview-banner').waitFor();
+    await preview.page.getByRole('button', {name: '静音'}).click();
+    await preview.page.locator('.feedback-toast[data-error="true"]', {hasText: '当前为界面预览。请在 TOVU 桌面应用中执行此操作。'}).waitFor();
+    assert.deepEqual(preview.calls, []);
+    assert.deepEqual(await preview.page.evaluate(() => document.documentElement.lang), 'zh-CN');
+  } finally {
+    await preview.stop();
+  }
+});

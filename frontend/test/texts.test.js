@@ -1,0 +1,93 @@
+// The text table and the text functions.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {readdirSync, readFileSync, statSync} from 'node:fs';
+import {join} from 'node:path';
+import {TEXTS} from '../src/texts/table.js';
+import {setLanguage, startLanguage, t} from '../src/texts/i18n.js';
+
+const placeholders = (text) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort().join(',');
+const forms = (english) => (typeof english === 'object' ? Object.values(english) : [english]);
+
+function sources(dir) {
+  return readdirSync(dir).flatMap((name) => {
+    const path = join(dir, name);
+    return statSync(path).isDirectory() ? sources(path) : path.endsWith('.js') ? [path] : [];
+  });
+}
+
+test('every Chinese literal of the page is a row of the table', () => {
+  const keys = new Set(TEXTS.map(([zh]) => zh));
+  const missing = [];
+  for (const file of sources(new URL('../src', import.meta.url).pathname)) {
+    if (file.endsWith('table.js')) continue;
+    const text = readFileSync(file, 'utf8').replace(/^\s*\/\/.*$/gm, '');
+    for (const [, literal] of text.matchAll(/'([^'\n]*[\u4e00-\u9fff][^'\n]*)'/g)) {
+      if (!keys.has(literal)) missing.push(`${file}: ${literal}`);
+    }
+  }
+  assert.deepEqual(missing, []);
+});
+
+test('rows are unique, placeholders agree and plurals are well formed', () => {
+  const seen = new Set();
+  for (const [zh, english] of TEXTS) {
+    assert.ok(!seen.has(zh), `duplicate row ${zh}`);
+    seen.add(zh);
+    if (typeof english === 'object') {
+      assert.deepEqual(Object.keys(english).sort(), ['one', 'other'], zh);
+      assert.ok(zh.includes('{0}'), `plural without a count: ${zh}`);
+    }
+    for (const form of forms(english)) {
+      assert.equal(typeof form, 'string', zh);
+      assert.equal(placeholders(form), placeholders(zh), zh);
+    }
+  }
+});
+
+test('the start language follows the first preferred language inside the shell', () => {
+  const cases = [
+    [['zh-CN'], true, 'zh'], [['en-US', 'zh-CN'], true, 'en'], [['zh_TW'], true, 'zh'], [['ZH'], true, 'zh'],
+    [['zhx'], true, 'en'], [[], true, 'en'], [['en-US'], false, 'zh'],
+  ];
+  for (const [languages, inShell, expected] of cases) {
+    assert.equal(startLanguage(languages, inShell), expected, JSON.stringify(languages));
+  }
+});
+
+test('texts fill their placeholders and choose plural forms', () => {
+  setLanguage('en');
+  assert.equal(t('{0} 条消息等待播报', [1]), '1 message waiting');
+  assert.equal(t('{0} 条消息等待播报', [3]), '3 messages waiting');
+  assert.equal(t('临时静音至 {0}', ['08:30']), 'Muted until 08:30');
+  assert.equal(t('not in the table {0}', ['x']), 'not in the table x');
+  assert.equal(t('{0} and {1}', ['x']), 'x and {1}');  // no second argument: kept
+  assert.equal(t('{0} and {1}', [null, undefined]), ' and ');  // a missing value: empty
+  setLanguage('zh');
+  assert.equal(t('{0} 条消息等待播报', [3]), '3 条消息等待播报');
+  assert.equal(t('正在播放', undefined, 'en'), 'Playing');
+});
+
+test('service texts and errors translate in either direction', async () => {
+  const {errorText, translateMessage} = await import('../src/texts/i18n.js');
+  setLanguage('en');
+  const english = [
+    ['', ''],
+    ['正在播放', 'Playing'],
+    ['无法读取本机状态：浏览器预览不连接本机服务',
+      'Could not load local state: Browser preview is not connected to local services'],
+    ['3 条消息等待播报', '3 messages waiting'],
+    ['Service connection closed', 'Service connection closed'],
+  ];
+  for (const [text, expected] of english) assert.equal(translateMessage(text), expected, text);
+  assert.equal(translateMessage('3 条消息等待播报'), '3 messages waiting');  // memoised, the same
+  setLanguage('zh');
+  assert.equal(translateMessage('Nothing is playing'), '没有正在播放的消息');
+  assert.equal(translateMessage('Playing'), '播放中');  // two rows say "Playing": the later one wins
+  assert.equal(translateMessage('Could not load local state: Nothing is playing'), '无法读取本机状态：没有正在播放的消息');
+  assert.equal(errorText('history_locked: no'), '客户端已锁定，请解锁后重试。');
+  assert.equal(errorText('action_failed: Action failed; inspect redacted service diagnostics'),
+    'action_failed: Action failed; inspect redacted service diagnostics');
+  assert.equal(errorText({}), '操作没有完成，请稍后重试。');
+  assert.equal(errorText(new Error('outcome_unknown')), '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。');
+});

@@ -1,0 +1,190 @@
+#include "app/live_mail/decision.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "app/core/connection_tests.h"
+#include "app/core/core.h"
+#include "app/core/summary_guard.h"
+#include "app/diagnostics.h"
+#include "app/live_mail/code_alert.h"
+#include "base/log.h"
+#include "base/runtime/timer.h"
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/promotion.h"
+#include "domain/spoken/notices.h"
+#include "integrations/services/classification/mail.h"
+#include "storage/db/intake_values.h"
+#include "storage/db/live_mail.h"
+
+namespace tovu::app::live_mail {
+
+namespace {
+
+using domain::model::jobs::MailConfig;
+using domain::model::jobs::Source;
+using Kind = Outcome::Kind;
+
+constexpr std::size_t kAlertField = 160;  // characters of the alert's sender and subject
+
+Outcome ordinary() { return {}; }
+Outcome suppressed() { return {Kind::suppressed, {}, {}}; }
+Outcome failed(std::string text) { return {Kind::failed, std::move(text), {}}; }
+Outcome spoken(Notice notice) { return {Kind::notice, std::move(notice.text), std::move(notice.language)}; }
+
+bool any_in(const std::vector<std::string>& entries, std::string_view text) {
+  return std::any_of(entries.begin(), entries.end(),
+                     [&](const std::string& entry) { return text.find(entry) != text.npos; });
+}
+
+// The source's own rules pass the mail to the intake untouched (it applies
+// them itself); true when one of them does.
+bool held_by_source_rules(const Source& source, const MailMessage& mail) {
+  const std::string content = text::to_lower(mail.subject + " " + mail.body);
+  const std::string sender = text::to_lower(mail.subject + " " + mail.from);
+  if (any_in(storage::db::string_list(source.config, "muted_senders"), sender)) return true;
+  if (any_in(storage::db::string_list(source.config, "exclude_keywords"), content)) return true;
+  const auto include = storage::db::string_list(source.config, "include_keywords");
+  return !include.empty() && !any_in(include, content);
+}
+
+// The outcome of a decision already taken (or derived from the ledger).
+Outcome from_state(std::string_view state, std::string_view language, const MailMessage& mail) {
+  if (state == "promotion" || state == "discarded" || state == "verification") return suppressed();
+  if (state == "uncertain") {
+    if (!domain::mail_policy::potential_code(mail)) return ordinary();
+    return spoken(notice_for_language(language, mail, kLikelyCodeFallback));
+  }
+  if (state == "processing") {
+    if (!domain::mail_policy::potential_code(mail)) return ordinary();
+    return spoken(notice_for_language(language, mail, kStillClassifyingFallback));
+  }
+  if (state == "ordinary_code") return spoken(notice_for_language(language, mail, kAccountMailFallback));
+  return ordinary();
+}
+
+void log_classification_failure(std::string_view category, bool content) {
+  log::warn("LIVE_MAIL_CLASSIFICATION_FAILED category=" + std::string(category) +
+            " content=" + (content ? "true" : "false"));
+}
+
+// The AI classification of the mail under the time limit; none when it
+// failed (logged).
+boost::asio::awaitable<std::optional<Analysis>> classify(core::Core& core, const MailMessage& mail,
+                                                         std::string language, const scheduler::Timing& timing) {
+  MailMessage sent = mail;
+  if (sent.body.size() > kClassifiedBodyBytes) sent.body = cut_body(sent.body, kClassifiedBodyBytes);
+  auto targets = co_await core::checked_summary_target(core, std::nullopt);
+  if (!targets) {
+    log_classification_failure(diagnostics::category(targets.error().message), false);
+    co_return std::nullopt;
+  }
+  auto review = integrations::services::classification::review_live_mail(std::move(*targets), std::move(language),
+                                                                         std::move(sent));
+  auto answer = co_await runtime::with_timeout(std::move(review), timing.live_classification);
+  if (!answer) {
+    log_classification_failure("timeout", false);
+    co_return std::nullopt;
+  }
+  if (!*answer) {
+    const auto& error = answer->error();
+    log_classification_failure(diagnostics::category(error.failure.message), error.invalid);
+    co_return std::nullopt;
+  }
+  co_return std::move(**answer);
+}
+
+}  // namespace
+
+Notice notice(const MailMessage& mail, std::string_view fallback) {
+  std::string text = "收到";
+  text.append(domain::spoken::sender_name(mail.from)).append("发来的邮件。").append(fallback);
+  return {std::move(text), "zh"};
+}
+
+Notice notice_for_language(std::string_view language, const MailMessage& mail, std::string_view fallback) {
+  if (language == "en") return {domain::spoken::mail_notice_in("en", mail.from, kEnglishFallback), "en"};
+  return notice(mail, fallback);
+}
+
+bool is_verification_purpose(const Analysis& analysis) {
+  return analysis.purpose && analysis.purpose->kind == "verification_code";
+}
+
+std::optional<domain::mail_policy::FreshCode> fresh_code_now(const Analysis* analysis, const MailMessage& mail,
+                                                             std::int64_t now) {
+  if (analysis == nullptr || !analysis->verification) return std::nullopt;
+  return domain::mail_policy::fresh_code(mail, *analysis->verification, now < 0 ? 0 : now);
+}
+
+std::string cut_body(std::string_view body, std::size_t bytes) {
+  if (body.size() <= bytes) return std::string(body);
+  std::size_t end = bytes;
+  // Back over continuation bytes to the start of the character that does
+  // not fit.
+  while (end > 0 && (static_cast<unsigned char>(body[end]) & 0xC0) == 0x80) --end;
+  return std::string(body.substr(0, end));
+}
+
+boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, const MailConfig& folder,
+                                       const std::string& key, const MailMessage& mail,
+                                       const scheduler::Timing& timing) {
+  const std::string language = core.settings().lock_anyway()->output_language;
+  if (held_by_source_rules(source, mail)) co_return ordinary();
+
+  auto claim = co_await core.db().begin_live_mail_decision(key);
+  if (!claim) co_return failed(std::move(claim.error().message));
+  if (!claim->claimed) co_return from_state(claim->state, language, mail);
+
+  const std::string spoken_language = core.settings().lock_anyway()->output_language;
+  std::optional<Analysis> analysis = co_await classify(core, mail, spoken_language, timing);
+
+  auto current = co_await core.db().source(source.id);
+  if (!current) co_return failed(std::move(current.error().message));
+  if (!*current) co_return failed(std::string(core::connection_tests::kSourceMissing));
+  auto config = MailConfig::from_value((*current)->config);
+  if (!config) co_return failed(std::string(kMailConfigChanged));
+
+  auto finish = [&](std::string_view state,
+                    std::optional<Analysis> stored) -> boost::asio::awaitable<Result<void>> {
+    return core.db().finish_live_mail_decision(key, std::string(state), std::move(stored));
+  };
+  if (!(*current)->enabled || !config->contains_folder_config(folder)) {
+    auto done = co_await finish("discarded", std::nullopt);
+    if (!done) co_return failed(std::move(done.error().message));
+    co_return suppressed();
+  }
+  if (!analysis) {
+    auto done = co_await finish("uncertain", std::nullopt);
+    if (!done) co_return failed(std::move(done.error().message));
+    co_return from_state("uncertain", language, mail);
+  }
+  if (domain::mail_policy::is_promotion(*analysis, &mail)) {
+    auto done = co_await finish("promotion", *analysis);
+    if (!done) co_return failed(std::move(done.error().message));
+    co_return suppressed();
+  }
+  const bool verification = is_verification_purpose(*analysis);
+  if (!verification && !analysis->verification) {
+    auto done = co_await finish("ordinary", *analysis);
+    if (!done) co_return failed(std::move(done.error().message));
+    co_return ordinary();
+  }
+  const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
+  std::string text = domain::spoken::mail_notice_in(analysis->output_language, sender, analysis->summary);
+  auto code = fresh_code_now(&*analysis, mail, timing.now());
+  auto done = co_await finish(verification ? "verification" : "ordinary_code", *analysis);
+  if (!done) co_return failed(std::move(done.error().message));
+  if (code) {
+    dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
+                        std::string(text::truncate_scalars(mail.subject, kAlertField)), std::move(code->code),
+                        code->expires_at);
+  }
+  if (verification) co_return suppressed();
+  co_return Outcome{Kind::notice, std::move(text), spoken_language};
+}
+
+}  // namespace tovu::app::live_mail

@@ -1,0 +1,81 @@
+// What a newly arrived mail is, decided once and kept in
+// live_mail_decisions under its ledger key: an ordinary item, a promotion
+// (dropped), a sign-in code (shown as a code alert, not spoken), an account
+// mail with a code (spoken with a notice, and an alert while the code is
+// fresh), a mail whose classification did not finish, or one whose source
+// changed meanwhile (dropped). A mail polled again finds its decision and
+// is never classified or announced twice.
+//
+//   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);
+//   if (outcome.kind == live_mail::Outcome::Kind::notice) item.notice_text = outcome.text;
+#ifndef TOVU_APP_LIVE_MAIL_DECISION_H_
+#define TOVU_APP_LIVE_MAIL_DECISION_H_
+
+#include <boost/asio/awaitable.hpp>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/scheduler/timing.h"
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/fresh_code.h"
+#include "domain/mail_policy/mail_message.h"
+#include "domain/model/jobs/mail_config.h"
+#include "domain/model/jobs/source.h"
+
+namespace tovu::app::core {
+class Core;
+}  // namespace tovu::app::core
+
+namespace tovu::app::live_mail {
+
+using domain::mail_policy::Analysis;
+using domain::mail_policy::MailMessage;
+
+inline constexpr std::string_view kMailConfigChanged = "邮箱配置已改变";
+inline constexpr std::string_view kLikelyCodeFallback = "收到一封可能包含验证码的新邮件，自动识别未完成，请查看原文或邮箱。";
+inline constexpr std::string_view kStillClassifyingFallback = "新邮件分类尚未完成，请查看原文。";
+inline constexpr std::string_view kAccountMailFallback = "收到需要核对的账户或业务邮件，请查看原文。";
+inline constexpr std::string_view kEnglishFallback =
+    "Automatic analysis is unavailable. Check the original email for details.";
+inline constexpr std::size_t kClassifiedBodyBytes = 12'000;
+
+struct Outcome {
+  enum class Kind { suppressed, ordinary, notice, failed };
+  Kind kind = Kind::ordinary;
+  std::string text;      // the notice, or the failure
+  std::string language;  // of the notice
+
+  bool operator==(const Outcome&) const = default;
+};
+
+struct Notice {
+  std::string text;
+  std::string language;
+};
+
+// "收到{sender}发来的邮件。{fallback}" in Chinese.
+Notice notice(const MailMessage& mail, std::string_view fallback);
+// English for "en" exactly (the fixed English fallback), else `notice`.
+Notice notice_for_language(std::string_view language, const MailMessage& mail, std::string_view fallback);
+
+bool is_verification_purpose(const Analysis& analysis);
+// The alert's code while it is fresh at `now` (ms); none without an
+// analysis or its candidate.
+std::optional<domain::mail_policy::FreshCode> fresh_code_now(const Analysis* analysis, const MailMessage& mail,
+                                                             std::int64_t now);
+
+// The mail's body cut to at most `bytes` on a character boundary.
+std::string cut_body(std::string_view body, std::size_t bytes);
+
+// The decision for `mail`, whose ledger key is `key`, polled from the
+// folder `folder` of `source` (as this cycle loaded it).
+boost::asio::awaitable<Outcome> decide(core::Core& core, const domain::model::jobs::Source& source,
+                                       const domain::model::jobs::MailConfig& folder, const std::string& key,
+                                       const MailMessage& mail, const scheduler::Timing& timing);
+
+}  // namespace tovu::app::live_mail
+
+#endif  // TOVU_APP_LIVE_MAIL_DECISION_H_

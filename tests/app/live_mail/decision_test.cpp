@@ -1,0 +1,261 @@
+// The live decision of a new mail on a started core, the classification
+// served by the chat fake: one table over what the mail turns out to be,
+// decisions that already exist, the source's own rules and the cut body.
+// The core has no session host, so a code alert shows as its refusal.
+#include "app/live_mail/decision.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ctime>
+
+#include "app/scheduler/worker_fixture.h"
+#include "base/json/write.h"
+#include "domain/mail_review/keys.h"
+#include "domain/spoken/notices.h"
+#include "support/capture.h"
+#include "support/mail_jobs.h"
+
+namespace tovu::app::live_mail {
+
+void PrintTo(const Outcome& outcome, std::ostream* out) {
+  *out << static_cast<int>(outcome.kind) << " \"" << outcome.text << "\" " << outcome.language;
+}
+
+namespace {
+
+using testing::fakes::ChatFake;
+using Kind = Outcome::Kind;
+
+constexpr const char* kAlertRefused = "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error";
+constexpr const char* kClassificationFailed = "LIVE_MAIL_CLASSIFICATION_FAILED";
+
+json::Value presentation(std::string_view sender) {
+  return json::Value(json::Object{{"event_id", ""}, {"title", "Title"}, {"sender", std::string(sender)}, {"body", ""}});
+}
+
+// An answer of the model: purpose kind, code candidate (empty: none).
+std::string answer(std::string_view purpose, std::string_view code, std::string_view evidence) {
+  json::Value value = json::Value::object();
+  const bool plain = purpose == "promotion" || purpose == "verification_code";
+  value["category"] = purpose == "promotion" ? "low" : "important";
+  value["summary"] = "账户登录提醒";
+  value["reason"] = "账户安全";
+  value["evidence"] = std::string(evidence);
+  value["presentation"] = presentation("银行客服 <no-reply@bank.example>");
+  value["purpose"] = json::Value(json::Object{{"kind", std::string(purpose)}, {"evidence", std::string(evidence)},
+                                              {"substantive_notice", !plain}});
+  if (!code.empty()) {
+    value["verification"] =
+        json::Value(json::Object{{"code", std::string(code)}, {"evidence", "您的验证码是" + std::string(code)}});
+  }
+  return json::write_compact(value);
+}
+
+class LiveDecisionTest : public testing::WorkerTest {
+ protected:
+  LiveDecisionTest() {
+    folder = testing::loopback_mail("t-live", "INBOX", 993, "TOVU_IMAP_PASSWORD");
+    mail_source = save(folder, true);
+  }
+  domain::model::jobs::Source save(const domain::model::jobs::MailConfig& config, bool enabled,
+                                   std::string_view extra = {}) {
+    auto made = testing::mail_source(config, enabled);
+    if (!extra.empty()) {
+      auto rules = json::parse(extra);
+      for (const auto& [key, value] : *rules->as_object()) made.config[key] = value;
+    }
+    auto saved = harness.run(core.db().save_source(made, std::nullopt));
+    EXPECT_TRUE(saved) << saved.error().message;
+    return saved ? *saved : made;
+  }
+  // The mail recorded in the ledger; its key.
+  std::string record(const domain::mail_policy::MailMessage& mail) {
+    const std::string account = domain::mail_review::account(folder);
+    auto done = harness.run(core.db().record_messages(account, "INBOX", 7, mail));
+    EXPECT_TRUE(done) << done.error().message;
+    return domain::mail_review::identity(account, "INBOX", 7, mail.uid);
+  }
+  std::string state(const std::string& key) {
+    auto read = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::query_text(c, "SELECT state FROM live_mail_decisions WHERE key=?1", {key});
+    });
+    return read && *read ? **read : std::string("(none)");
+  }
+  Outcome decide_now(const std::string& key, const domain::mail_policy::MailMessage& mail) {
+    scheduler::Timing timing;
+    timing.live_classification = std::chrono::milliseconds(700);
+    return harness.run(decide(core, mail_source, folder, key, mail, timing));
+  }
+
+  domain::model::jobs::MailConfig folder;
+  domain::model::jobs::Source mail_source;
+};
+
+domain::mail_policy::MailMessage mail(std::uint32_t uid, std::string subject, std::string body) {
+  return {uid, std::move(subject), "Bank <no-reply@bank.example>", testing::date_header_now(), std::move(body)};
+}
+
+TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
+  const std::string code_body = "您的验证码是482913，5分钟内有效。";
+  const std::string zh_likely = "收到Bank发来的邮件。" + std::string(kLikelyCodeFallback);
+  const std::string en_likely = domain::spoken::mail_notice_in("en", "Bank <no-reply@bank.example>", kEnglishFallback);
+  const std::string account_notice = domain::spoken::mail_notice_in("zh", "银行客服 <no-reply@bank.example>", "账户登录提醒");
+  struct Case {
+    std::string name, language, subject, body;
+    testing::fakes::Reply reply;
+    Outcome expected;
+    std::string state;
+    bool alert;
+    bool logged_failure;
+  };
+  testing::fakes::Reply stalled;
+  stalled.stall = true;
+  const std::vector<Case> cases = {
+      {"promotion", "zh", "Big sale", "Big sale today only",
+       ChatFake::completion(answer("promotion", "", "Big sale today")), {Kind::suppressed, {}, {}}, "promotion", false,
+       false},
+      {"sign-in code", "zh", "登录验证", code_body, ChatFake::completion(answer("verification_code", "482913", "验证码")),
+       {Kind::suppressed, {}, {}}, "verification", true, false},
+      {"account mail with a code", "zh", "账户登录", code_body,
+       ChatFake::completion(answer("account", "482913", "您的验证码是482913")),
+       {Kind::notice, account_notice, "zh"}, "ordinary_code", true, false},
+      {"ordinary", "zh", "合同", "请确认合同。", ChatFake::completion(answer("business", "", "请确认合同")),
+       {}, "ordinary", false, false},
+      {"failed service, likely code, zh", "zh", "登录验证", code_body, testing::fakes::Reply::text(500),
+       {Kind::notice, zh_likely, "zh"}, "uncertain", false, true},
+      {"time-out, likely code, en", "en", "登录验证", code_body, stalled, {Kind::notice, en_likely, "en"}, "uncertain",
+       false, true},
+      {"failed service, no code", "zh", "合同", "请确认合同。", testing::fakes::Reply::text(500), {}, "uncertain", false,
+       true},
+  };
+  std::uint32_t uid = 100;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core.settings().lock_anyway()->output_language = c.language;
+    testing::LogCapture log;
+    const auto before = chat.requests().size();
+    chat.answer(c.reply);
+    const auto m = mail(++uid, c.subject, c.body);
+    const std::string key = record(m);
+    EXPECT_EQ(decide_now(key, m), c.expected);
+    EXPECT_EQ(state(key), c.state);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), c.alert ? 1 : 0);
+    const bool failure_logged = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+      return line.starts_with(kClassificationFailed);
+    });
+    EXPECT_EQ(failure_logged, c.logged_failure) << ::testing::PrintToString(lines);
+    for (const auto& line : lines) EXPECT_EQ(line.find("reason="), std::string::npos) << line;
+    // The second pass over the same mail keeps the decision: no request, no alert.
+    const auto asked = chat.requests().size();
+    EXPECT_EQ(asked, before + 1);
+    testing::LogCapture again;
+    const Outcome second = decide_now(key, m);
+    EXPECT_EQ(chat.requests().size(), asked);
+    EXPECT_TRUE(again.lines().empty());
+    if (c.state != "ordinary_code") {
+      EXPECT_EQ(second, c.expected);
+    }
+  }
+}
+
+TEST_F(LiveDecisionTest, ARecordedDecisionOrAnAnnouncedMailIsNotClassified) {
+  struct Case {
+    std::string name, sql;
+    std::string body;
+    Outcome expected;
+    std::string state;
+  };
+  const std::string code_body = "您的验证码是482913。";
+  const std::vector<Case> cases = {
+      {"already announced", "UPDATE mail_ledger SET notification_job='job-1' WHERE key=?1", "请确认合同。", {},
+       "ordinary"},
+      {"announced while its analysis works",
+       "UPDATE mail_ledger SET notification_job='job-1', analysis_state='working' WHERE key=?1", "请确认合同。", {},
+       "uncertain"},
+      {"analysis working, no owner", "UPDATE mail_ledger SET analysis_state='working' WHERE key=?1", code_body,
+       {Kind::notice, "收到Bank发来的邮件。" + std::string(kLikelyCodeFallback), "zh"}, "uncertain"},
+      {"left processing", "INSERT INTO live_mail_decisions VALUES(?1,'processing',1,1)", code_body,
+       {Kind::notice, "收到Bank发来的邮件。" + std::string(kStillClassifyingFallback), "zh"}, "processing"},
+      {"left processing, no code", "INSERT INTO live_mail_decisions VALUES(?1,'processing',1,1)", "请确认合同。", {},
+       "processing"},
+      {"account mail decided", "INSERT INTO live_mail_decisions VALUES(?1,'ordinary_code',1,1)", "请确认合同。",
+       {Kind::notice, "收到Bank发来的邮件。" + std::string(kAccountMailFallback), "zh"}, "ordinary_code"},
+      {"dropped", "INSERT INTO live_mail_decisions VALUES(?1,'discarded',1,1)", "请确认合同。",
+       {Kind::suppressed, {}, {}}, "discarded"},
+  };
+  std::uint32_t uid = 200;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const auto m = mail(++uid, "通知", c.body);
+    const std::string key = record(m);
+    auto done = core.db().call_blocking(
+        [&](storage::db::Connection& conn) { return storage::db::execute_bound(conn, c.sql, {key}); });
+    ASSERT_TRUE(done) << done.error().message;
+    EXPECT_EQ(decide_now(key, m), c.expected);
+    EXPECT_EQ(state(key), c.state);
+  }
+  EXPECT_TRUE(chat.requests().empty());
+  // No ledger row: the claim fails and nothing is stored.
+  const auto stray = mail(299, "通知", "x");
+  const std::string missing = domain::mail_review::identity("none", "INBOX", 7, 299);
+  EXPECT_EQ(decide_now(missing, stray).kind, Kind::failed);
+  EXPECT_EQ(state(missing), "(none)");
+}
+
+TEST_F(LiveDecisionTest, SourceRulesAndSourceChangesDecideWithoutTheService) {
+  struct Case {
+    std::string name, rules;
+    bool enabled;
+    std::string mailbox;  // the folder as the stored source names it now
+    bool asks;
+    std::string state;
+    Kind kind;
+  };
+  const std::vector<Case> cases = {
+      {"muted sender, any case and blanks", R"({"muted_senders":["  NO-REPLY@BANK.example "]})", true, "INBOX", false,
+       "(none)", Kind::ordinary},
+      {"excluded keyword", R"({"exclude_keywords":["合同"]})", true, "INBOX", false, "(none)", Kind::ordinary},
+      {"not included", R"({"include_keywords":["发票"]})", true, "INBOX", false, "(none)", Kind::ordinary},
+      {"blank include list", R"({"include_keywords":["  ", 3]})", true, "INBOX", true, "ordinary", Kind::ordinary},
+      {"source disabled meanwhile", "{}", false, "INBOX", true, "discarded", Kind::suppressed},
+      {"folder removed meanwhile", "{}", true, "Archive", true, "discarded", Kind::suppressed},
+  };
+  std::uint32_t uid = 300;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rules = json::parse(c.rules);
+    for (const auto& [key, value] : *rules->as_object()) mail_source.config[key] = value;
+    auto now = folder;
+    now.mailbox = c.mailbox;
+    (void)save(now, c.enabled, c.rules);
+    const auto before = chat.requests().size();
+    if (c.asks) chat.answer(ChatFake::completion(answer("business", "", "请确认合同")));
+    const auto m = mail(++uid, "合同", "请确认合同。");
+    const std::string key = record(m);
+    EXPECT_EQ(decide_now(key, m).kind, c.kind);
+    EXPECT_EQ(chat.requests().size(), before + (c.asks ? 1 : 0));
+    EXPECT_EQ(state(key), c.state);
+    mail_source = save(folder, true);
+  }
+}
+
+TEST_F(LiveDecisionTest, ALongBodyIsCutBeforeItsLastCharacter) {
+  const std::string body = std::string(11'998, 'a') + "验";  // 12,001 bytes
+  ASSERT_EQ(body.size(), 12'001u);
+  EXPECT_EQ(cut_body(body, kClassifiedBodyBytes), std::string(11'998, 'a'));
+  EXPECT_EQ(cut_body("短", 2), "");
+  EXPECT_EQ(cut_body("ab", 2), "ab");
+  chat.answer(ChatFake::completion(answer("business", "", "aaaa")));
+  const auto m = mail(400, "长邮件", body);
+  const std::string key = record(m);
+  EXPECT_EQ(decide_now(key, m), Outcome{});
+  ASSERT_EQ(chat.requests().size(), 1u);
+  const std::string sent = chat.requests()[0].user_content;
+  EXPECT_NE(sent.find(std::string(11'998, 'a') + "\"}"), std::string::npos);
+  EXPECT_EQ(sent.find("验"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace tovu::app::live_mail

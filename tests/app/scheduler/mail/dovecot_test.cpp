@@ -1,0 +1,135 @@
+// The mail worker against the loopback Dovecot: the first baseline, new
+// mail while the worker waits in IDLE, a refused folder beside a good one,
+// a backlog of 120 drained as 50, 50 and 20, and a source disabled during
+// IDLE, whose worker then ends.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "app/scheduler/mail/mail_fixture.h"
+
+namespace tovu::app::scheduler::mail_worker {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::fakes::Dovecot;
+
+class MailDovecotTest : public testing::MailWorkerTest {
+ protected:
+  // A folder of this test's own on the server.
+  std::string folder(const std::string& name) {
+    const std::string made = name + "-" + tag;
+    harness.dovecot().create_mailbox(Dovecot::kUser, made);
+    return made;
+  }
+  void put(const std::string& folder, const std::string& subject) {
+    harness.dovecot().save(Dovecot::kUser, folder, testing::plain_mail(subject + "-" + tag, "请确认合同。"));
+  }
+};
+
+TEST_F(MailDovecotTest, TheFirstPollSetsABaselineAndLaterMailBecomesItems) {
+  const std::string box = folder("Base");
+  put(box, "old");
+  const auto source = mail_source("base", box);
+  WorkerState state = worker(source.id);
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(status(source.id), kBaseline);
+  EXPECT_EQ(jobs_of(source.id), 0);
+  ASSERT_TRUE(cursor(source.id, box).has_value());
+  EXPECT_EQ(cursor(source.id, box)->last_uid, 1u);
+  put(box, "new-1");
+  put(box, "new-2");
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(status(source.id), kConnected);
+  EXPECT_EQ(jobs_of(source.id), 2);
+  EXPECT_EQ(cursor(source.id, box)->last_uid, 3u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM events WHERE source_id='" + source.id +
+                  "' AND json_extract(data,'$.title')='new-1-" + tag + "'"),
+            1);
+}
+
+TEST_F(MailDovecotTest, ARefusedFolderLeavesTheGoodOneWatched) {
+  const std::string good = folder("Good");
+  const std::string missing = "Missing-" + tag;
+  const auto source = mail_source("pair", good + "，" + missing);
+  core.runtime().lock_anyway()->refresh.pending.insert(source.id);
+  WorkerState state = worker(source.id);
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  const std::string text = status(source.id);
+  EXPECT_TRUE(text.starts_with("部分文件夹检查失败（" + missing + ": IMAP")) << text;
+  EXPECT_TRUE(text.ends_with("），其余文件夹正常监听")) << text;
+  EXPECT_TRUE(cursor(source.id, good).has_value());
+  EXPECT_FALSE(cursor(source.id, missing).has_value());
+  EXPECT_TRUE(core.runtime().lock_anyway()->refresh.errors.contains(source.id));
+  put(good, "after");
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(jobs_of(source.id), 1);
+}
+
+TEST_F(MailDovecotTest, ABacklogDrainsInBatchesOfFiftyWithoutWaiting) {
+  const auto source = mail_source("bulk", "INBOX");
+  WorkerState state = worker(source.id);
+  Ops ops;  // a wait for new mail would fail the test by its time
+  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t) {
+    ADD_FAILURE() << "waited with mail left";
+    return Result<integrations::mail::IdleOutcome>(integrations::mail::IdleOutcome::timed_out);
+  };
+  ASSERT_TRUE(cycle(state, testing::no_idle()));  // baseline
+  std::vector<std::string> mails;
+  for (int i = 0; i < 120; ++i) mails.push_back(testing::plain_mail("bulk-" + std::to_string(i) + "-" + tag, "正文"));
+  harness.dovecot().deliver(Dovecot::kUser, mails);
+  for (std::int64_t expected : {50, 100}) {
+    ASSERT_TRUE(cycle(state, ops));
+    EXPECT_EQ(jobs_of(source.id), expected);
+  }
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(jobs_of(source.id), 120);
+  EXPECT_EQ(status(source.id), kConnected);
+}
+
+TEST_F(MailDovecotTest, NewMailDuringIdleArrivesAndDisablingEndsTheWorker) {
+  const std::string box = folder("Idle");
+  auto watched = mail_source("idle", box);
+  const auto& source = watched;
+  app::tasks::BackgroundTasks tasks = core.tasks();
+  auto handle = tasks.spawn(run(harness.shared(), source.id, {}, timing), "mail-worker-test");
+  ASSERT_TRUE(eventually([&] { return status(source.id) == kBaseline; }));
+  std::this_thread::sleep_for(500ms);  // inside IDLE by now
+  put(box, "while-idle");
+  EXPECT_TRUE(eventually([&] { return jobs_of(source.id) == 1; }, 10s));
+  EXPECT_FALSE(handle.is_finished());
+
+  std::this_thread::sleep_for(500ms);
+  watched.enabled = false;
+  ASSERT_TRUE(harness.run(core.db().save_source(watched, std::nullopt)));
+  const auto disabled_at = std::chrono::steady_clock::now();
+  core.credentials_changed(true);
+  EXPECT_TRUE(eventually([&] { return handle.is_finished(); }, 5s));
+  EXPECT_LT(std::chrono::steady_clock::now() - disabled_at, 3s);
+}
+
+TEST_F(MailDovecotTest, TheSchedulerKeepsOneWorkerPerEnabledSource) {
+  const std::string box = folder("Sched");
+  const auto source = mail_source("sched", box);
+  const auto off = mail_source("off", box, false);
+  std::atomic<int> polls_of_off{0};
+  Ops ops;
+  ops.poll = [&, id = off.id](const integrations::mail::MailConfig& c, std::optional<integrations::mail::MailCursor> k) {
+    if (c.id == id) ++polls_of_off;
+    return integrations::mail::run_poll(c, std::move(k));
+  };
+  auto handle = mail::start_task(harness.shared(), ops, timing);
+  ASSERT_TRUE(eventually([&] { return status(source.id) == kBaseline; }));
+  std::this_thread::sleep_for(300ms);  // many scheduler passes
+  put(box, "one");
+  EXPECT_TRUE(eventually([&] { return jobs_of(source.id) == 1; }, 10s));
+  std::this_thread::sleep_for(300ms);
+  EXPECT_EQ(jobs_of(source.id), 1) << "a second worker would make a second item or fail the intake";
+  EXPECT_EQ(polls_of_off.load(), 0);
+  handle.abort();
+  (void)harness.run(handle.join());
+}
+
+}  // namespace
+}  // namespace tovu::app::scheduler::mail_worker
