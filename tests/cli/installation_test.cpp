@@ -1,9 +1,13 @@
-// The built `tovu`'s installation reports on a bound fixture directory:
-// installation-status and archive-previous.
+// The built `tovu`'s installation reports on a bound fixture directory
+// (installation-status and archive-previous), and its installation,
+// upgrade and rollback of fixture packages through the test's own
+// supervisor.
 #include <gtest/gtest.h>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"
+#include "platform/package/manifest.h"
+#include "platform/package/seal.h"
 #include "support/package_fixture.h"
 #include "support/tovu_process.h"
 
@@ -49,6 +53,64 @@ TEST(CliInstallation, StatusAndArchivingOfABoundDirectory) {
   EXPECT_TRUE(fs::exists(archive / previous));
   EXPECT_NE(testing::read_file(home / ".local/state/tovu-lsregister/registry").find("-f " + app.string()),
             std::string::npos);
+}
+
+std::string member(const std::string& output, std::string_view key) {
+  auto value = json::parse(output);
+  if (!value) return {};
+  const json::Value* found = value->find(key);
+  return found && found->as_string() ? std::string(*found->as_string()) : std::string();
+}
+
+TEST(CliInstallation, InstallsThroughTheSupervisorUpgradesAndRollsBack) {
+  testing::ShortTempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path target = home / "Applications/TOVU.app";
+  const fs::path data = home / "fixture";
+  fs::create_directories(target.parent_path());
+  const fs::path v1 = dir.path() / "v1/TOVU.app";
+  const fs::path v2 = dir.path() / "v2/TOVU.app";
+  for (const fs::path& app : {v1, v2})
+    testing::make_bundle(app, testing::program_path("tovu-service"), "/dev/null", std::nullopt,
+                         testing::program_path("tovu"));
+  auto manifest = testing::fixture_manifest();
+  manifest.build_id = "build-2";
+  testing::write_file(v2 / platform::package::kManifestPath, manifest.write_json());
+  ASSERT_TRUE(platform::package::write_seal(v2, platform::package::kIdentifier, std::nullopt));
+  // The supervisor of this test ends when its state directory goes.
+  const process::Environment environment = {
+      {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+  const auto install = [&](const std::string& action, const fs::path& package) {
+    return testing::run_tovu({"--data-dir", data.string(), "service", action, "--allow-development-package",
+                              "--package", package.string(), "--target-app", target.string(), "--no-workers"},
+                             {}, environment);
+  };
+
+  auto refused = install("rollback", v1);
+  EXPECT_EQ(refused.error, "TOVU: No installed owner to roll back\n");
+
+  auto first = install("install", v1);
+  ASSERT_EQ(first.exit.code, 0) << first.error;
+  const std::string id = member(first.output, "installation_id");
+  EXPECT_EQ(json::parse(first.output)->find("service")->find("supervised")->as_bool(), true) << first.output;
+  auto status = testing::run_tovu({"--data-dir", data.string(), "service", "status"}, {}, environment);
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+
+  auto upgraded = install("install", v2);
+  ASSERT_EQ(upgraded.exit.code, 0) << upgraded.error;
+  EXPECT_EQ(member(upgraded.output, "installation_id"), id);
+  EXPECT_EQ(fs::path(member(upgraded.output, "previous_app")).parent_path(),
+            target.parent_path() / ".tovu-archives.noindex");
+
+  auto rolled_back = install("rollback", v1);
+  ASSERT_EQ(rolled_back.exit.code, 0) << rolled_back.error;
+  EXPECT_EQ(member(rolled_back.output, "installation_id"), id);
+  EXPECT_EQ(member(rolled_back.output, "build_id"), "build-1");
+  auto installed = testing::run_tovu({"--data-dir", data.string(), "service", "installation-status"}, {}, environment);
+  EXPECT_EQ(member(installed.output, "build_id"), "build-1") << installed.output;
+
+  auto stopped = testing::run_tovu({"--data-dir", data.string(), "service", "stop"}, {}, environment);
+  EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
 }
 
 }  // namespace
