@@ -219,6 +219,23 @@ TEST_F(InstallRun, ALegacyLoginItemTooLargeForTheJournalStopsBeforeAnyChange) {
   EXPECT_EQ(testing::read_file(home() / pi::kLegacyAgentPath), item);
 }
 
+// The file name of the parent's executable of the process running
+// `program`; empty when none runs it.
+std::string parent_program(const fs::path& program) {
+  std::error_code error;
+  for (const auto& entry : fs::directory_iterator("/proc", error)) {
+    const fs::path exe = fs::read_symlink(entry.path() / "exe", error);
+    if (error || exe != program) continue;
+    const std::string stat = testing::read_file(entry.path() / "stat");
+    const auto close = stat.rfind(')');
+    if (close == std::string::npos) continue;
+    // ") S PPID ..."
+    const std::string ppid = stat.substr(close + 4, stat.find(' ', close + 4) - close - 4);
+    return fs::read_symlink(fs::path("/proc") / ppid / "exe", error).filename().string();
+  }
+  return {};
+}
+
 // A launchctl that records its calls and fails its first bootout.
 fs::path failing_launchctl(const fs::path& dir) {
   const fs::path script = dir / "launchctl";
@@ -242,6 +259,17 @@ TEST_F(InstallRun, SupervisedInstallationsRunUnderTheSupervisorAndUnloadThroughT
   ASSERT_TRUE(listed) << listed.error().message;
   EXPECT_EQ(listed->status, 0) << listed->output;
 
+  EXPECT_EQ(parent_program(target() / "Contents/MacOS/tovu-service"), "tovu-supervisor");
+  const fs::path login_item = home() / "Library/LaunchAgents" / platform::supervisor_managed::kLoginItemName;
+  EXPECT_FALSE(fs::exists(login_item));
+
+  // The managed login item follows the configuration's autostart.
+  std::string config = testing::read_file(data() / "config.toml");
+  const auto at = config.find("autostart = false");
+  ASSERT_NE(at, std::string::npos) << config;
+  config.replace(at, 17, "autostart = true");
+  testing::write_file(data() / "config.toml", config);
+
   // The old job's unload: bootout fails, bootstrap, bootout; --no-start
   // leaves no job loaded.
   platform::supervisor_managed::System wrapper(failing_launchctl(dir_.path()), std::chrono::seconds(20));
@@ -255,6 +283,9 @@ TEST_F(InstallRun, SupervisedInstallationsRunUnderTheSupervisorAndUnloadThroughT
   auto after = platform::supervisor::request({"print", platform::supervisor_managed::target(binding())});
   ASSERT_TRUE(after) << after.error().message;
   EXPECT_NE(after->status, 0) << after->output;
+  auto published = platform::supervisor_managed::bytes(binding());
+  ASSERT_TRUE(published);
+  EXPECT_EQ(testing::read_file(login_item), *published);
 }
 
 }  // namespace
