@@ -316,6 +316,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   // The database thread closes the file after its last handle is gone; the
   // instance lock, which tells a stop that storage is free, waits for it.
   std::shared_ptr<storage::db::WorkerExit> database_exit = (*core)->db().worker_exit();
+  serve_connection = nullptr;
+  server_state.reset();
   core->reset();
   host.reset();
   runtime.reset();
