@@ -3,7 +3,7 @@
 // application lock, the placement policy (development or production), the
 // signer of an application already at the target, the legacy GUI login
 // item and the separation of package and target. The journalled steps that
-// follow are the driver's run.
+// follow are the driver's run (control/install_run.h).
 #ifndef TOVU_PLATFORM_INSTALL_DRIVER_H_
 #define TOVU_PLATFORM_INSTALL_DRIVER_H_
 
