@@ -10,6 +10,8 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <vector>
 #include <optional>
 #include <string>
 
@@ -178,6 +180,44 @@ TEST_F(InstallRun, AnotherSignerIsRefusedAndNoStartLeavesTheServiceStopped) {
   EXPECT_EQ(platform::package::read_seal(target())->code_hash, before->code_hash);
   EXPECT_EQ(binding(), bound);
   EXPECT_EQ(journal_phase(), "ready");
+}
+
+TEST_F(InstallRun, ABindingOfAnotherInstallationIsNotReplaced) {
+  const fs::path v1 = package("v1");
+  ASSERT_TRUE(install(v1, false, false));
+  const auto bound = binding();
+  fs::create_directories(dir_.path() / "elsewhere");
+  struct Case {
+    const char* name;
+    std::function<void(platform::deployment::Binding&)> change;
+    std::string_view message;
+  };
+  // A production binding is refused by the binding's own reading.
+  const std::vector<Case> cases = {
+      {"another application", [&](auto& b) { b.app = home() / "Other/TOVU.app"; }, pi::kBindingDiffers},
+      {"another home", [&](auto& b) { b.login_home = dir_.path() / "elsewhere"; }, pi::kBindingDiffers},
+      {"an unfinished binding", [](auto& b) { b.phase = "changing"; }, pi::kBindingDiffers},
+      {"the other development flag", [](auto& b) { b.development = false; },
+       "Production installation requires supervised workers and a verified signing team"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto changed = bound;
+    c.change(changed);
+    testing::write_private(data() / platform::deployment::kBindingPath, *changed.encode());
+    auto refused = install(v1, false, false);
+    ASSERT_FALSE(refused);
+    EXPECT_EQ(refused.error().message, c.message);
+    EXPECT_EQ(testing::read_file(data() / platform::deployment::kBindingPath), *changed.encode());
+    EXPECT_EQ(journal_phase(), "ready");
+  }
+  // The same path spelled with a doubled separator still matches.
+  auto respelled = bound;
+  respelled.app = home().string() + "/Applications//TOVU.app";
+  testing::write_private(data() / platform::deployment::kBindingPath, *respelled.encode());
+  auto again = install(v1, false, false);
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(text(*again, "installation_id"), bound.installation_id);
 }
 
 TEST_F(InstallRun, AFailedCopyLeavesTheInstallationForReconciliation) {
