@@ -73,8 +73,10 @@ asio::awaitable<Result<void>> create_data_dir(const Request& request) {
   co_return Result<void>{};
 }
 
-// Steps 17: the binding already there, when it is this installation's.
-Result<std::optional<deployment::Binding>> old_binding(const Request& request) {
+// The binding already there, when it is this installation's: ready, for
+// the same application, home and development flag; then loaded in full.
+Result<std::optional<deployment::Binding>> old_binding(const Request& request,
+                                                       const platform::package::Inspector& inspector) {
   using storage::paths::same_path;
   auto found = deployment::read(request.data_dir);
   if (!found) return fail(found.error());
@@ -83,7 +85,10 @@ Result<std::optional<deployment::Binding>> old_binding(const Request& request) {
   if (binding.phase != platform::install::kReady || !same_path(binding.app, request.target) ||
       !same_path(binding.login_home, request.home) || binding.development != request.development)
     return fail(std::string(platform::install::kBindingDiffers));
-  auto loaded = deployment::load(request.data_dir);
+  deployment::GateOptions gate;
+  gate.verifier = inspector.verifier;
+  gate.verifier_deadline = inspector.deadline;
+  auto loaded = deployment::load(request.data_dir, gate);
   if (!loaded) return fail(loaded.error());
   return std::optional<deployment::Binding>(std::move(*loaded));
 }
@@ -124,7 +129,7 @@ asio::awaitable<Result<json::Value>> run(Request request, Tools tools) {
   auto legacy_hold = recovery::hold_legacy(request.data_dir, *receipt);
   if (!legacy_hold) co_return fail(std::move(legacy_hold.error()));
   if (auto journal = no_unfinished_journal(request.data_dir); !journal) co_return fail(std::move(journal.error()));
-  auto old = old_binding(request);
+  auto old = old_binding(request, tools.inspector);
   if (!old) co_return fail(std::move(old.error()));
   auto backup = recovery::snapshot_locked(request.data_dir);
   if (!backup) co_return fail(std::move(backup.error()));
