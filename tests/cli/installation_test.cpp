@@ -80,10 +80,19 @@ TEST(CliInstallation, InstallsThroughTheSupervisorUpgradesAndRollsBack) {
   // The supervisor of this test ends when its state directory goes.
   const process::Environment environment = {
       {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+  // An installation checks each package's seal several times: slow under
+  // the sanitizers on a busy machine, so its bound is wider than run_tovu's.
   const auto install = [&](const std::string& action, const fs::path& package) {
-    return testing::run_tovu({"--data-dir", data.string(), "service", action, "--allow-development-package",
-                              "--package", package.string(), "--target-app", target.string(), "--no-workers"},
-                             {}, environment);
+    process::Command command;
+    command.program = testing::program_path("tovu");
+    command.arguments = {"--data-dir", data.string(), "service", action, "--allow-development-package",
+                         "--package", package.string(), "--target-app", target.string(), "--no-workers"};
+    command.environment = environment;
+    command.output = process::Capture{.limit = 1 << 20};
+    command.error = process::Capture{};
+    auto outcome = process::run(command, std::chrono::seconds(300));
+    EXPECT_TRUE(outcome.has_value());
+    return outcome ? *outcome : process::Outcome{};
   };
 
   auto refused = install("rollback", v1);

@@ -85,6 +85,9 @@ class InstallRun : public ::testing::Test {
                         .supervised = supervised,
                         .workers = false,
                         .start = start};
+    // Seal checks are slow under the sanitizers on a busy machine.
+    tools.inspector.deadline = std::chrono::seconds(120);
+    tools.cutover.archive.inspector.deadline = std::chrono::seconds(120);
     return runtime::block_on(control::install::run(std::move(request), std::move(tools)));
   }
 
@@ -312,7 +315,7 @@ TEST_F(InstallRun, SupervisedInstallationsRunUnderTheSupervisorAndUnloadThroughT
 
   // The old job's unload: bootout fails, bootstrap, bootout; --no-start
   // leaves no job loaded.
-  platform::supervisor_managed::System wrapper(failing_launchctl(dir_.path()), std::chrono::seconds(20));
+  platform::supervisor_managed::System wrapper(failing_launchctl(dir_.path()), std::chrono::seconds(60));
   control::install::Tools tools;
   tools.cutover.controller = &wrapper;
   auto again = install(package("v2", "build-2"), true, false, std::move(tools));
