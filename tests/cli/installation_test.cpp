@@ -86,7 +86,7 @@ TEST(CliInstallation, InstallsThroughTheSupervisorUpgradesAndRollsBack) {
     process::Command command;
     command.program = testing::program_path("tovu");
     command.arguments = {"--data-dir", data.string(), "service", action, "--allow-development-package",
-                         "--package", package.string(), "--target-app", target.string(), "--no-workers"};
+                         "--package", package.string(), "--target-app", target.string()};
     command.environment = environment;
     command.output = process::Capture{.limit = 1 << 20};
     command.error = process::Capture{};
