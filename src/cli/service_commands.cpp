@@ -7,7 +7,10 @@
 #include "base/runtime/runtime.h"
 #include "base/text/utf8.h"
 #include "cli/watch.h"
+#include "control/install_run.h"
 #include "platform/deployment/deployment.h"
+#include "platform/install/archive.h"
+#include "platform/install/status.h"
 #include "platform/package/package.h"
 #include "storage/paths.h"
 #include "storage/recovery/backup.h"
@@ -19,8 +22,8 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Installation runs in a later build; until then it stops here, after
-// every check of its own options.
+// Reconciling an interrupted installation runs in a later build; until
+// then it stops here.
 constexpr const char* kUnavailable = "Service maintenance command unavailable in this build";
 constexpr const char* kCannotEncodeRecovery = "Cannot encode recovery result";
 
@@ -126,8 +129,29 @@ Result<void> installation_command(std::string_view action, const std::filesystem
     auto home = storage::paths::home_dir();
     if (!home) return fail(home.error());
     std::error_code error;
-    (void)std::filesystem::canonical(*home, error);
+    auto canonical_home = std::filesystem::canonical(*home, error);
     if (error) return fail("Installation home must exist");
+    platform::install::Request request{.home = canonical_home,
+                                       .data_dir = data_dir,
+                                       .package = *options.package,
+                                       .target = *options.target_app,
+                                       .development = options.allow_development_package,
+                                       .supervised = !options.no_supervisor,
+                                       .workers = !options.no_workers,
+                                       .start = !options.no_start};
+    auto installed = runtime::block_on(**created, control::install::run(std::move(request)));
+    if (!installed) return fail(installed.error());
+    return print_result(*installed);
+  }
+  if (action == "installation-status") {
+    auto status = platform::install::installation_status(data_dir);
+    if (!status) return fail(status.error());
+    return print_result(*status);
+  }
+  if (action == "archive-previous") {
+    auto report = platform::install::archive_previous(data_dir);
+    if (!report) return fail(report.error());
+    return print_result(*report);
   }
   return fail(kUnavailable);
 }

@@ -59,6 +59,10 @@ Result<void> install_login_item(const launch::LaunchSpec& spec, bool enable);
 Result<void> publish_login_item(const std::filesystem::path& home, bool enable, std::string_view label,
                                 std::string_view definition);
 Result<std::optional<std::string>> read_login_item(const std::filesystem::path& path);
+// Takes the binding's job down: bootout, and when that fails, bootstrap of
+// its exact definition and bootout again (supervisor_unload.cpp).
+Result<void> unload(const deployment::Binding& binding, Controller& controller);
+
 Result<void> write_login_item(const std::filesystem::path& temporary, const std::filesystem::path& final_path,
                               std::string_view bytes, const std::optional<std::string>& expected,
                               const std::filesystem::path& directory);

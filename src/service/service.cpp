@@ -313,9 +313,16 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   run = {};  // task handles hold the runtime's executors: dropped before it
   runtime->shutdown(std::chrono::seconds(5));
   ::unlink(socket_path.c_str());
+  // The database thread closes the file after its last handle is gone; the
+  // instance lock, which tells a stop that storage is free, waits for it.
+  std::shared_ptr<storage::db::WorkerExit> database_exit = (*core)->db().worker_exit();
+  serve_connection = nullptr;
+  server_state.reset();
   core->reset();
   host.reset();
   runtime.reset();
+  if (auto ended = storage::db::await_worker_exit(*database_exit, std::chrono::seconds(10)); !ended)
+    log::warn("SERVICE_DATABASE_STILL_OPEN; detail=" + ended.error().message);
   log::info("SERVICE_STOP_COMPLETE");
   if (listen_failed->load()) return fail(std::string(kCannotBindEndpoint));
   return {};

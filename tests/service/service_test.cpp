@@ -8,6 +8,7 @@
 #include "base/json/write.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
+#include "control/lifecycle.h"
 #include "service/entry.h"
 #include "storage/config_file_fixture.h"
 #include "storage/db/mail_drafts.h"
@@ -151,6 +152,18 @@ TEST_F(Service, ServiceStopAnswersAndStopsInOrder) {
   ASSERT_TRUE(answer.has_value()) << answer.error().message;
   EXPECT_EQ(json::write_compact(*answer), R"({"state":"stopping"})");
   expect_orderly_stop(*service);
+}
+
+// The instance lock is the stop's proof that storage is free: the database
+// is closed (its write-ahead log folded back and removed) before it goes.
+TEST_F(Service, AConfirmedStopFindsTheDatabaseClosed) {
+  auto service = start();
+  ASSERT_TRUE(std::filesystem::exists(data() / "tovu.sqlite-wal"));
+  auto stopped = runtime::block_on(control::lifecycle::stop(data()));
+  ASSERT_TRUE(stopped.has_value()) << stopped.error().message;
+  EXPECT_FALSE(std::filesystem::exists(data() / "tovu.sqlite-wal"));
+  expect_orderly_stop(*service);
+  EXPECT_EQ(log().find("SERVICE_DATABASE_STILL_OPEN"), std::string::npos) << log();
 }
 
 TEST_F(Service, ASecondStartIsRefusedWhileTheFirstRuns) {

@@ -52,6 +52,10 @@ Result<Binding> load(const std::filesystem::path& data_dir, const GateOptions& o
 Result<bool> production_data(const std::filesystem::path& path);
 Result<std::filesystem::path> bind_current_executable();
 
+// Validates the binding for the data directory and replaces its
+// control/deployment.json whatever it holds now (store.cpp).
+Result<void> store(const std::filesystem::path& data_dir, const Binding& binding);
+
 }  // namespace tovu::platform::deployment
 
 #endif  // TOVU_PLATFORM_DEPLOYMENT_DEPLOYMENT_H_

@@ -46,6 +46,12 @@ Result<Manifest> inspect(const std::filesystem::path& bundle, bool development,
 
 Result<SigningIdentity> identity(const std::filesystem::path& bundle);
 
+// Whether the application is an acceptable predecessor of an installation:
+// a valid service package, or else the legacy desktop application with its
+// verified signature. Answers its signing team (predecessor.cpp).
+Result<std::optional<std::string>> predecessor(const std::filesystem::path& app, bool development,
+                                               const Inspector& inspector = {});
+
 }  // namespace tovu::platform::package
 
 #endif  // TOVU_PLATFORM_PACKAGE_PACKAGE_H_
