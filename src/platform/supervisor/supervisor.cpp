@@ -98,9 +98,44 @@ int open_output(const std::optional<std::filesystem::path>& path) {
   return ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+// Owned by this user and writable by nobody else.
+bool own_and_private(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 022) == 0; }
+
+// The definition files of the login's agents folder, in name order: the
+// "*.plist" files (not hidden ones, such as a login item being written)
+// that are regular files of this user, in a folder of the same kind. Others
+// are passed over, as the system's manager passes over a definition it
+// cannot use.
+std::vector<std::filesystem::path> login_agent_files(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !own_and_private(info)) return files;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(dir, error)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with('.') || !name.ends_with(".plist")) continue;
+    if (::lstat(entry.path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !own_and_private(info)) continue;
+    files.push_back(entry.path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 class Supervisor {
  public:
   Supervisor(int listener, std::string socket) : listener_(listener), socket_(std::move(socket)) {}
+
+  // Loads and starts the definitions of `dir` whose RunAtLoad is true, as
+  // the system's manager does at login.
+  void load_login_agents(const std::filesystem::path& dir) {
+    for (const auto& file : login_agent_files(dir)) {
+      auto definition = read_definition(file.string());
+      if (!definition || !definition->run_at_load || jobs_.contains(definition->label)) continue;
+      Job& job = jobs_[definition->label];
+      job.definition = std::move(*definition);
+      start(job);
+    }
+  }
 
   int run() {
     idle_since_ = Clock::now();
@@ -365,7 +400,7 @@ class Supervisor {
 
 }  // namespace
 
-int serve(const std::filesystem::path& dir) {
+int serve(const std::filesystem::path& dir, const std::optional<std::filesystem::path>& login_agents) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   ::chmod(dir.c_str(), 0700);
@@ -385,6 +420,7 @@ int serve(const std::filesystem::path& dir) {
   if (signal_fd < 0) return 4;
   ::signal(SIGPIPE, SIG_IGN);
   Supervisor supervisor(listener, socket);
+  if (login_agents) supervisor.load_login_agents(*login_agents);
   const int status = supervisor.run();
   ::unlink(socket.c_str());
   return status;

@@ -42,8 +42,13 @@ struct JobDefinition {
 Result<JobDefinition> job_from_plist(const json::Value& plist);
 
 // Serves the state directory until the supervisor ends; answers the exit
-// status of the supervisor process.
-int serve(const std::filesystem::path& dir);
+// status of the supervisor process. With `login_agents` (the supervisor
+// started at login) it first loads and starts the definitions of that
+// folder whose RunAtLoad is true, as the system's manager does at login;
+// started on demand by its client it loads nothing, so a job booted out
+// stays out until the next login.
+int serve(const std::filesystem::path& dir,
+          const std::optional<std::filesystem::path>& login_agents = std::nullopt);
 
 }  // namespace tovu::platform::supervisor
 
