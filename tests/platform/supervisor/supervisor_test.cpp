@@ -7,6 +7,7 @@
 #include "platform/supervisor/client.h"
 #include "platform/supervisor/supervisor.h"
 #include "platform/supervisor_managed.h"
+#include "support/launchctl_wrapper.h"
 #include "support/package_fixture.h"
 
 namespace tovu::platform {
@@ -332,6 +333,31 @@ TEST_F(Supervisor, AtLoginItLoadsTheDefinitionsThatRunAtLoad) {
   EXPECT_EQ(ended->code, 0);
   EXPECT_EQ(ask({"print", domain() + "/" + label_}).status, supervisor::kStatusNoService);
   EXPECT_EQ(runs(), 1u);
+}
+
+}  // namespace
+}  // namespace tovu::platform
+
+namespace tovu::platform {
+namespace {
+
+// The unload's fallback against the real supervisor, through the test
+// wrapper of its client that fails the first bootout.
+TEST_F(Supervisor, UnloadFallsBackToBootstrapAndBootoutWhenTheFirstBootoutFails) {
+  const auto app = dir_.path() / "TOVU.app";
+  testing::make_bundle(app);
+  const auto binding = testing::bind(dir_.path(), dir_.path() / "d", app, true, false);
+  ASSERT_TRUE(supervisor_managed::check_definition(binding));
+  const std::string definition = (dir_.path() / "d" / supervisor_managed::kAgentPath).string();
+  supervisor_managed::System real(testing::program_path("tovu-launchctl"), 20s);
+  ASSERT_EQ(real.command({"bootstrap", domain(), definition}), true);
+
+  supervisor_managed::System wrapper(testing::write_launchctl_wrapper(dir_.path()), 20s);
+  ASSERT_TRUE(supervisor_managed::unload(binding, wrapper));
+  const std::string target = supervisor_managed::target(binding);
+  EXPECT_EQ(testing::launchctl_calls(dir_.path()),
+            "bootout " + target + "\nbootstrap " + domain() + " " + definition + "\nbootout " + target + "\n");
+  EXPECT_EQ(ask({"print", target}).status, supervisor::kStatusNoService);
 }
 
 }  // namespace
