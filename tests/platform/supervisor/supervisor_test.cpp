@@ -3,6 +3,8 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/plist.h"
 #include "platform/supervisor/client.h"
 #include "platform/supervisor/supervisor.h"
@@ -340,6 +342,31 @@ TEST_F(Supervisor, AtLoginItLoadsTheDefinitionsThatRunAtLoad) {
 
 namespace tovu::platform {
 namespace {
+
+// At login, a supervisor that serves already (started on demand before)
+// is handed the definitions that run at load; one it has loaded stays.
+TEST_F(Supervisor, AtLoginTheSupervisorThatServesAlreadyLoadsThem) {
+  const auto home = dir_.path() / "home";
+  const auto agents = home / "Library/LaunchAgents";
+  std::filesystem::create_directories(agents);
+  ::chmod(agents.c_str(), 0700);
+  testing::write_file(agents / "a.plist", job_plist(label_, "echo run; exec sleep 60", out().string()));
+  ::chmod((agents / "a.plist").c_str(), 0600);
+  EXPECT_EQ(ask({"print", domain() + "/" + label_}).status, supervisor::kStatusNoService);  // starts one
+
+  process::Command command{.program = testing::program_path("tovu-supervisor"), .arguments = {"--login"}};
+  command.environment = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir_.path().string()}, {"PATH", "/usr/bin:/bin"}};
+  for (int login = 0; login < 2; ++login) {
+    auto outcome = process::run(command, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exit.code, 0) << login;
+  }
+  ASSERT_TRUE(testing::eventually([&] { return runs() == 1; }));
+  EXPECT_NE(ask({"print", domain() + "/" + label_}).output.find("state = running"), std::string::npos);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(runs(), 1u);
+  EXPECT_EQ(ask({"bootout", domain() + "/" + label_}).status, 0);
+}
 
 // The unload's fallback against the real supervisor, through the test
 // wrapper of its client that fails the first bootout.
