@@ -217,7 +217,7 @@ Result<void> publish_login_item(const std::filesystem::path& home, bool enable, 
     return fail("Unsafe login Library directory");
   const std::filesystem::path directory = library / "LaunchAgents";
   if (::lstat(directory.c_str(), &info) != 0) {
-    if (!enable) return {};
+    if (!enable) return publish_autostart(home, false);
     std::error_code error;
     std::filesystem::create_directories(directory, error);
     if (error || ::chmod(directory.c_str(), 0700) != 0) return fail("Cannot create login-item directory");
@@ -241,14 +241,17 @@ Result<void> publish_login_item(const std::filesystem::path& home, bool enable, 
       auto again = read_login_item(file);
       if (!again || !*again || **again != **existing) return fail("Login item changed; not removed");
       if (::unlink(file.c_str()) != 0) return fail("Cannot remove TOVU login item");
-      return {};
+      return publish_autostart(home, false);
     }
   } else if (!enable) {
-    return {};
+    return publish_autostart(home, false);
   }
   auto id = uuid::generate_v4_hyphenated();
   if (!id) return fail("Cannot create login item");
-  return write_login_item(directory / (".tovu-agent-" + *id), file, definition, *existing, directory);
+  if (auto written = write_login_item(directory / (".tovu-agent-" + *id), file, definition, *existing, directory);
+      !written)
+    return written;
+  return publish_autostart(home, true);
 }
 
 Result<void> install_login_item(const launch::LaunchSpec& spec, bool enable) {

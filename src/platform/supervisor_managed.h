@@ -67,6 +67,15 @@ Result<void> write_login_item(const std::filesystem::path& temporary, const std:
                               std::string_view bytes, const std::optional<std::string>& expected,
                               const std::filesystem::path& directory);
 
+// The login start on a Linux desktop (supervisor_autostart.cpp): the XDG
+// autostart entry of the login home that runs `tovu-supervisor --login` at
+// graphical login, which then loads the RunAtLoad definitions of
+// Library/LaunchAgents. publish_login_item writes it with the login item
+// and removes it with the login item.
+inline constexpr std::string_view kAutostartPath = ".config/autostart/tovu-supervisor.desktop";
+std::string autostart_entry(const std::filesystem::path& supervisor);
+Result<void> publish_autostart(const std::filesystem::path& home, bool enable);
+
 }  // namespace tovu::platform::supervisor_managed
 
 #endif  // TOVU_PLATFORM_SUPERVISOR_MANAGED_H_

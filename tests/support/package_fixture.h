@@ -10,6 +10,7 @@
 #include <string>
 
 #include "platform/deployment/binding.h"
+#include "platform/package/layout.h"
 #include "platform/package/manifest.h"
 #include "platform/package/seal.h"
 #include "storage/recovery/receipt.h"
@@ -18,13 +19,7 @@
 namespace tovu::testing {
 
 inline std::string info_plist(std::string_view identifier, std::string_view executable) {
-  return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-         "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" "
-         "\"http://www.apple.com/DTDs/PropertyList-1.0.dtd\">\n"
-         "<plist version=\"1.0\">\n<dict>\n"
-         "\t<key>CFBundleIdentifier</key>\n\t<string>" +
-         std::string(identifier) + "</string>\n\t<key>CFBundleExecutable</key>\n\t<string>" +
-         std::string(executable) + "</string>\n</dict>\n</plist>\n";
+  return platform::package::info_plist(identifier, executable);
 }
 
 inline platform::package::Manifest fixture_manifest() {
@@ -45,32 +40,26 @@ inline platform::package::Manifest fixture_manifest() {
                            .supported_database_schemas = {1, 6}};
 }
 
-// Lays out the bundle at `app`; the service executable is a hard link to
-// `service` (or a small text file) and the GUI a shell script that records
-// its environment in `gui_record`.
+// Lays out the bundle at `app` as the package build does, with the fixture
+// manifest; the service executable is a hard link to `service` (or a small
+// text file) and the GUI a shell script that records its environment in
+// `gui_record`.
 inline void make_bundle(const std::filesystem::path& app, const std::optional<std::filesystem::path>& service = {},
                         const std::filesystem::path& gui_record = "/dev/null",
                         const std::optional<std::string>& team = std::nullopt,
                         const std::optional<std::filesystem::path>& cli = std::nullopt) {
   namespace package = platform::package;
-  write_file(app / "Contents/Info.plist", info_plist(package::kIdentifier, "tovu-service"));
-  std::filesystem::create_directories(app / "Contents/MacOS");
-  if (service) std::filesystem::create_hard_link(*service, app / package::kServicePath);
-  else write_file(app / package::kServicePath, "service");
-  if (cli) std::filesystem::create_hard_link(*cli, app / package::kCliPath);
-  else write_file(app / package::kCliPath, "cli");
-  write_file(app / package::kManifestPath, fixture_manifest().write_json());
-  std::filesystem::create_directories(app / package::kResourcesPath / "models");
-  std::filesystem::create_directories(app / package::kResourcesPath / "native");
-  const auto client = app / package::kClientPath;
-  write_file(client / "Contents/Info.plist", info_plist(package::kClientIdentifier, "TOVUClient"));
-  write_file(client / "Contents/MacOS/TOVUClient",
-             "#!/bin/sh\nenv > '" + gui_record.string() + ".tmp' && mv '" + gui_record.string() + ".tmp' '" +
-                 gui_record.string() + "'\n");
-  ::chmod((client / "Contents/MacOS/TOVUClient").c_str(), 0755);
-  ::chmod((app / package::kServicePath).c_str(), 0755);
-  EXPECT_TRUE(package::write_seal(client, package::kClientIdentifier, team).has_value());
-  EXPECT_TRUE(package::write_seal(app, package::kIdentifier, team).has_value());
+  package::Layout layout;
+  layout.manifest = fixture_manifest();
+  layout.team_id = team;
+  if (service) layout.service = {.bytes = "", .file = *service, .link = true, .executable = true};
+  else layout.service = {.bytes = "service", .file = std::nullopt, .link = false, .executable = true};
+  if (cli) layout.cli = {.bytes = "", .file = *cli, .link = true, .executable = false};
+  else layout.cli = {.bytes = "cli", .file = std::nullopt, .link = false, .executable = false};
+  layout.client.bytes = "#!/bin/sh\nenv > '" + gui_record.string() + ".tmp' && mv '" + gui_record.string() +
+                        ".tmp' '" + gui_record.string() + "'\n";
+  auto laid = package::lay_out(app, layout);
+  EXPECT_TRUE(laid.has_value()) << laid.error().message;
 }
 
 inline void write_private(const std::filesystem::path& path, const std::string& bytes) {

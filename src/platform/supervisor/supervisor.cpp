@@ -98,9 +98,51 @@ int open_output(const std::optional<std::filesystem::path>& path) {
   return ::open(path->c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0600);
 }
 
+Result<JobDefinition> read_definition(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("Cannot read agent definition");
+  std::ostringstream out;
+  out << in.rdbuf();
+  if (out.str().size() > 65536) return fail("Agent definition exceeds its limit");
+  auto plist = plist::parse(out.str());
+  if (!plist) return fail(plist.error());
+  return job_from_plist(*plist);
+}
+
+// Owned by this user and writable by nobody else.
+bool own_and_private(const struct stat& info) { return info.st_uid == ::geteuid() && (info.st_mode & 022) == 0; }
+
+// The files login_definitions reads, in name order.
+std::vector<std::filesystem::path> login_agent_files(const std::filesystem::path& dir) {
+  std::vector<std::filesystem::path> files;
+  struct stat info {};
+  if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode) || !own_and_private(info)) return files;
+  std::error_code error;
+  std::filesystem::directory_iterator it(dir, error);
+  for (const std::filesystem::directory_iterator end; !error && it != end; it.increment(error)) {
+    const std::string name = it->path().filename().string();
+    if (name.starts_with('.') || !name.ends_with(".plist")) continue;
+    if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode) || !own_and_private(info)) continue;
+    files.push_back(it->path());
+  }
+  std::sort(files.begin(), files.end());
+  return files;
+}
+
 class Supervisor {
  public:
   Supervisor(int listener, std::string socket) : listener_(listener), socket_(std::move(socket)) {}
+
+  // Loads and starts the definitions of `dir` whose RunAtLoad is true, as
+  // the system's manager does at login.
+  void load_login_agents(const std::filesystem::path& dir) {
+    for (auto& [file, definition] : login_definitions(dir)) {
+      if (jobs_.contains(definition.label)) continue;
+      Job& job = jobs_[definition.label];
+      job.definition = std::move(definition);
+      start(job);
+    }
+  }
 
   int run() {
     idle_since_ = Clock::now();
@@ -194,17 +236,6 @@ class Supervisor {
     const std::size_t slash = target.rfind('/');
     if (slash == std::string_view::npos || !own_domain(target.substr(0, slash))) return std::nullopt;
     return std::string(target.substr(slash + 1));
-  }
-
-  Result<JobDefinition> read_definition(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) return fail("Cannot read agent definition");
-    std::ostringstream out;
-    out << in.rdbuf();
-    if (out.str().size() > 65536) return fail("Agent definition exceeds its limit");
-    auto plist = plist::parse(out.str());
-    if (!plist) return fail(plist.error());
-    return job_from_plist(*plist);
   }
 
   void handle(int fd, const std::vector<std::string>& argv) {
@@ -365,7 +396,16 @@ class Supervisor {
 
 }  // namespace
 
-int serve(const std::filesystem::path& dir) {
+std::vector<std::pair<std::filesystem::path, JobDefinition>> login_definitions(const std::filesystem::path& dir) {
+  std::vector<std::pair<std::filesystem::path, JobDefinition>> definitions;
+  for (const auto& file : login_agent_files(dir)) {
+    auto definition = read_definition(file.string());
+    if (definition && definition->run_at_load) definitions.emplace_back(file, std::move(*definition));
+  }
+  return definitions;
+}
+
+int serve(const std::filesystem::path& dir, const std::optional<std::filesystem::path>& login_agents) {
   std::error_code error;
   std::filesystem::create_directories(dir, error);
   ::chmod(dir.c_str(), 0700);
@@ -385,6 +425,7 @@ int serve(const std::filesystem::path& dir) {
   if (signal_fd < 0) return 4;
   ::signal(SIGPIPE, SIG_IGN);
   Supervisor supervisor(listener, socket);
+  if (login_agents) supervisor.load_login_agents(*login_agents);
   const int status = supervisor.run();
   ::unlink(socket.c_str());
   return status;

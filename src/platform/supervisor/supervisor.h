@@ -16,6 +16,7 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/error.h"
@@ -41,9 +42,22 @@ struct JobDefinition {
 // non-empty ProgramArguments of texts).
 Result<JobDefinition> job_from_plist(const json::Value& plist);
 
+// The definitions a supervisor started at login loads, in file name order:
+// among the "*.plist" files of `dir` (not hidden ones, such as a login item
+// being written) that are regular files of this user, writable by nobody
+// else, in a folder of the same kind, those that parse and whose RunAtLoad
+// is true. Others are passed over, as the system's manager passes over a
+// definition it cannot use.
+std::vector<std::pair<std::filesystem::path, JobDefinition>> login_definitions(const std::filesystem::path& dir);
+
 // Serves the state directory until the supervisor ends; answers the exit
-// status of the supervisor process.
-int serve(const std::filesystem::path& dir);
+// status of the supervisor process. With `login_agents` (the supervisor
+// started at login) it first loads and starts the definitions of that
+// folder whose RunAtLoad is true, as the system's manager does at login;
+// started on demand by its client it loads nothing, so a job booted out
+// stays out until the next login.
+int serve(const std::filesystem::path& dir,
+          const std::optional<std::filesystem::path>& login_agents = std::nullopt);
 
 }  // namespace tovu::platform::supervisor
 

@@ -3,10 +3,13 @@
 #include <stdlib.h>
 #include <unistd.h>
 
+#include <thread>
+
 #include "platform/plist.h"
 #include "platform/supervisor/client.h"
 #include "platform/supervisor/supervisor.h"
 #include "platform/supervisor_managed.h"
+#include "support/launchctl_wrapper.h"
 #include "support/package_fixture.h"
 
 namespace tovu::platform {
@@ -195,6 +198,193 @@ TEST_F(LoginItem, RefusesUnsafeDirectoriesAndForeignFiles) {
   EXPECT_EQ(testing::read_file(item()), "not a property list");
   EXPECT_EQ(supervisor_managed::publish_login_item(dir_.path() / "missing", true, "L", definition("L")).error().message,
             "Login home directory is unavailable");
+}
+
+}  // namespace
+}  // namespace tovu::platform
+
+namespace tovu::platform {
+namespace {
+
+// desktop-file-validate's verdict on an entry: "" when it passes.
+std::string validated(const std::filesystem::path& entry) {
+  process::Command command{.program = "/usr/bin/desktop-file-validate", .arguments = {entry.string()}};
+  command.output = process::Capture{};
+  command.error = process::Capture{};
+  auto outcome = process::run(command, std::chrono::seconds(30));
+  if (!outcome) return outcome.error().message;
+  return outcome->exit.success() ? "" : outcome->output + outcome->error + "(failed)";
+}
+
+std::string exec_line(const std::string& entry) {
+  const std::size_t at = entry.find("\nExec=");
+  return at == std::string::npos ? "" : entry.substr(at + 6, entry.find('\n', at + 1) - at - 6);
+}
+
+TEST(LoginStart, TheEntryStartsTheSupervisorAtLoginAndIsAValidDesktopEntry) {
+  testing::ShortTempDir dir;
+  const std::vector<std::pair<std::string, std::string>> cases = {
+      {"/usr/lib/tovu/tovu-supervisor", "/usr/lib/tovu/tovu-supervisor --login"},
+      {"/opt/my tovu/tovu-supervisor", "\"/opt/my tovu/tovu-supervisor\" --login"},
+      {"/opt/100%/tovu-supervisor", "/opt/100%%/tovu-supervisor --login"},
+      {"/opt/a$b\"c`d\\e/tovu-supervisor", "\"/opt/a\\\\$b\\\\\"c\\\\`d\\\\\\\\e/tovu-supervisor\" --login"},
+  };
+  for (const auto& [program, exec] : cases) {
+    const std::string entry = supervisor_managed::autostart_entry(program);
+    EXPECT_EQ(exec_line(entry), exec) << program;
+    const auto file = dir.path() / "tovu-supervisor.desktop";
+    testing::write_file(file, entry);
+    EXPECT_EQ(validated(file), "") << program << "\n" << entry;
+  }
+}
+
+class LoginStartItem : public ::testing::Test {
+ protected:
+  LoginStartItem() { std::filesystem::create_directories(home()); }
+  std::filesystem::path home() const { return dir_.path() / "home"; }
+  std::filesystem::path entry() const { return home() / supervisor_managed::kAutostartPath; }
+  std::filesystem::path item() const { return home() / "Library/LaunchAgents" / supervisor_managed::kLoginItemName; }
+  std::string publish(bool enable) const {
+    const std::string definition = *supervisor_managed::agent_plist(
+        launch::LaunchSpec{.data_dir = "/d", .resources = "/r", .service_binary = "/s"}, "L", true);
+    auto published = supervisor_managed::publish_login_item(home(), enable, "L", definition);
+    return published ? "ok" : published.error().message;
+  }
+  testing::ShortTempDir dir_;
+};
+
+TEST_F(LoginStartItem, ComesAndGoesWithTheLoginItem) {
+  EXPECT_EQ(publish(true), "ok");
+  const std::string written = testing::read_file(entry());
+  EXPECT_EQ(written, supervisor_managed::autostart_entry(testing::program_path("tovu-supervisor")));
+  EXPECT_EQ(exec_line(written), testing::program_path("tovu-supervisor") + " --login");
+  EXPECT_EQ(validated(entry()), "");
+  EXPECT_EQ(std::filesystem::status(home() / ".config/autostart").permissions(), std::filesystem::perms::owner_all);
+
+  // An installation that replaces the login item (the cutover removes the
+  // old one, then publishes the new one) keeps the entry.
+  std::filesystem::remove(item());
+  EXPECT_TRUE(std::filesystem::exists(entry()));
+  EXPECT_EQ(publish(true), "ok");
+  EXPECT_EQ(testing::read_file(entry()), written);
+
+  // A changed entry is written again; turning login startup off removes
+  // it with the login item, and again when the item is already gone.
+  testing::write_file(entry(), "[Desktop Entry]\n");
+  EXPECT_EQ(publish(true), "ok");
+  EXPECT_EQ(testing::read_file(entry()), written);
+  EXPECT_EQ(publish(false), "ok");
+  EXPECT_FALSE(std::filesystem::exists(item()));
+  EXPECT_FALSE(std::filesystem::exists(entry()));
+  testing::write_file(entry(), written);
+  EXPECT_EQ(publish(false), "ok");
+  EXPECT_FALSE(std::filesystem::exists(entry()));
+  EXPECT_TRUE(std::filesystem::is_empty(home() / ".config/autostart"));
+}
+
+TEST_F(LoginStartItem, RefusesAFolderOthersMayWriteOrOwn) {
+  std::filesystem::create_directories(home() / ".config/autostart");
+  ::chmod((home() / ".config/autostart").c_str(), 0777);
+  EXPECT_EQ(publish(true), "Unsafe login start folder");
+  ::chmod((home() / ".config/autostart").c_str(), 0775);  // a private group may write
+  EXPECT_EQ(publish(true), "ok");
+  std::filesystem::remove_all(home() / ".config");
+  testing::write_file(home() / ".config", "not a folder");
+  EXPECT_EQ(publish(false), "Unsafe login start folder");
+  EXPECT_EQ(publish(true), "Unsafe login start folder");
+}
+
+// The supervisor started at login loads the RunAtLoad definitions of
+// HOME/Library/LaunchAgents; started by its client it loads none.
+TEST_F(Supervisor, AtLoginItLoadsTheDefinitionsThatRunAtLoad) {
+  const auto home = dir_.path() / "home";
+  const auto agents = home / "Library/LaunchAgents";
+  std::filesystem::create_directories(agents);
+  ::chmod(agents.c_str(), 0700);
+  auto definition = [&](std::string_view name, std::string_view label, bool run_at_load, mode_t mode = 0600) {
+    std::string bytes = job_plist(label, "echo run; exec sleep 60", out().string());
+    if (!run_at_load) bytes.replace(bytes.find("<true/>"), 7, "<false/>");
+    testing::write_file(agents / name, bytes);
+    ::chmod((agents / name).c_str(), mode);
+  };
+  definition("a.plist", label_, true);
+  definition("b.plist", "b", false);
+  definition("c.plist.txt", "c", true);
+  definition(".d.plist", "d", true);
+  definition("e.plist", "e", true, 0620);
+  testing::write_file(agents / "f.plist", "not a property list");
+
+  process::Command command{.program = testing::program_path("tovu-supervisor"), .arguments = {"--login"}};
+  command.environment = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir_.path().string()}, {"PATH", "/usr/bin:/bin"}};
+  auto login = process::spawn(command);
+  ASSERT_TRUE(login.has_value());
+  ASSERT_TRUE(testing::eventually([&] { return runs() == 1; }));
+  EXPECT_NE(ask({"print", domain() + "/" + label_}).output.find("state = running"), std::string::npos);
+  for (const std::string other : {"b", "c", "d", "e", "f"})
+    EXPECT_EQ(ask({"print", domain() + "/" + other}).status, supervisor::kStatusNoService) << other;
+
+  // Booted out, its last job, the login supervisor ends; the next one,
+  // started by the client, does not load the definition again.
+  EXPECT_EQ(ask({"bootout", domain() + "/" + label_}).status, 0);
+  std::optional<process::Exit> ended;
+  ASSERT_TRUE(testing::eventually([&] {
+    auto exit = login->try_wait();
+    if (exit && *exit) ended = **exit;
+    return ended.has_value();
+  }));
+  EXPECT_EQ(ended->code, 0);
+  EXPECT_EQ(ask({"print", domain() + "/" + label_}).status, supervisor::kStatusNoService);
+  EXPECT_EQ(runs(), 1u);
+}
+
+}  // namespace
+}  // namespace tovu::platform
+
+namespace tovu::platform {
+namespace {
+
+// At login, a supervisor that serves already (started on demand before)
+// is handed the definitions that run at load; one it has loaded stays.
+TEST_F(Supervisor, AtLoginTheSupervisorThatServesAlreadyLoadsThem) {
+  const auto home = dir_.path() / "home";
+  const auto agents = home / "Library/LaunchAgents";
+  std::filesystem::create_directories(agents);
+  ::chmod(agents.c_str(), 0700);
+  testing::write_file(agents / "a.plist", job_plist(label_, "echo run; exec sleep 60", out().string()));
+  ::chmod((agents / "a.plist").c_str(), 0600);
+  EXPECT_EQ(ask({"print", domain() + "/" + label_}).status, supervisor::kStatusNoService);  // starts one
+
+  process::Command command{.program = testing::program_path("tovu-supervisor"), .arguments = {"--login"}};
+  command.environment = {{"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir_.path().string()}, {"PATH", "/usr/bin:/bin"}};
+  for (int login = 0; login < 2; ++login) {
+    auto outcome = process::run(command, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exit.code, 0) << login;
+  }
+  ASSERT_TRUE(testing::eventually([&] { return runs() == 1; }));
+  EXPECT_NE(ask({"print", domain() + "/" + label_}).output.find("state = running"), std::string::npos);
+  std::this_thread::sleep_for(200ms);
+  EXPECT_EQ(runs(), 1u);
+  EXPECT_EQ(ask({"bootout", domain() + "/" + label_}).status, 0);
+}
+
+// The unload's fallback against the real supervisor, through the test
+// wrapper of its client that fails the first bootout.
+TEST_F(Supervisor, UnloadFallsBackToBootstrapAndBootoutWhenTheFirstBootoutFails) {
+  const auto app = dir_.path() / "TOVU.app";
+  testing::make_bundle(app);
+  const auto binding = testing::bind(dir_.path(), dir_.path() / "d", app, true, false);
+  ASSERT_TRUE(supervisor_managed::check_definition(binding));
+  const std::string definition = (dir_.path() / "d" / supervisor_managed::kAgentPath).string();
+  supervisor_managed::System real(testing::program_path("tovu-launchctl"), 20s);
+  ASSERT_EQ(real.command({"bootstrap", domain(), definition}), true);
+
+  supervisor_managed::System wrapper(testing::write_launchctl_wrapper(dir_.path()), 20s);
+  ASSERT_TRUE(supervisor_managed::unload(binding, wrapper));
+  const std::string target = supervisor_managed::target(binding);
+  EXPECT_EQ(testing::launchctl_calls(dir_.path()),
+            "bootout " + target + "\nbootstrap " + domain() + " " + definition + "\nbootout " + target + "\n");
+  EXPECT_EQ(ask({"print", target}).status, supervisor::kStatusNoService);
 }
 
 }  // namespace
