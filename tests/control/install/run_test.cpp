@@ -13,6 +13,7 @@
 #include <functional>
 #include <vector>
 #include <optional>
+#include <sstream>
 #include <string>
 
 #include "base/json/value.h"
@@ -26,6 +27,7 @@
 #include "platform/package/seal.h"
 #include "platform/supervisor/client.h"
 #include "platform/supervisor_managed.h"
+#include "support/launchctl_wrapper.h"
 #include "support/package_fixture.h"
 
 namespace tovu {
@@ -279,15 +281,12 @@ std::string parent_program(const fs::path& program) {
   return {};
 }
 
-// A launchctl that records its calls and fails its first bootout.
-fs::path failing_launchctl(const fs::path& dir) {
-  const fs::path script = dir / "launchctl";
-  testing::write_file(script, "#!/bin/sh\necho \"$1\" >> '" + (dir / "calls").string() +
-                                  "'\nif [ \"$1\" = bootout ] && [ ! -e '" + (dir / "failed").string() +
-                                  "' ]; then touch '" + (dir / "failed").string() + "'; exit 1; fi\nexec '" +
-                                  testing::program_path("tovu-launchctl") + "' \"$@\"\n");
-  ::chmod(script.c_str(), 0755);
-  return script;
+// The first word of each call the launchctl wrapper in `dir` recorded.
+std::string launchctl_verbs(const fs::path& dir) {
+  std::string verbs;
+  std::istringstream lines(testing::launchctl_calls(dir));
+  for (std::string line; std::getline(lines, line);) verbs += line.substr(0, line.find(' ')) + "\n";
+  return verbs;
 }
 
 TEST_F(InstallRun, SupervisedInstallationsRunUnderTheSupervisorAndUnloadThroughTheFallback) {
@@ -315,13 +314,13 @@ TEST_F(InstallRun, SupervisedInstallationsRunUnderTheSupervisorAndUnloadThroughT
 
   // The old job's unload: bootout fails, bootstrap, bootout; --no-start
   // leaves no job loaded.
-  platform::supervisor_managed::System wrapper(failing_launchctl(dir_.path()), std::chrono::seconds(60));
+  platform::supervisor_managed::System wrapper(testing::write_launchctl_wrapper(dir_.path()), std::chrono::seconds(60));
   control::install::Tools tools;
   tools.cutover.controller = &wrapper;
   auto again = install(package("v2", "build-2"), true, false, std::move(tools));
   ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(again->find("service"), nullptr);
-  const std::string calls = testing::read_file(dir_.path() / "calls");
+  const std::string calls = launchctl_verbs(dir_.path());
   EXPECT_TRUE(calls.starts_with("bootout\nbootstrap\nbootout\n")) << calls;
   auto after = platform::supervisor::request({"print", platform::supervisor_managed::target(binding())});
   ASSERT_TRUE(after) << after.error().message;
