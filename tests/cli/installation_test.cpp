@@ -122,5 +122,35 @@ TEST(CliInstallation, InstallsThroughTheSupervisorUpgradesAndRollsBack) {
   EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
 }
 
+// The package the build lays out (the tovu-package target) installs as it
+// stands, and its own service answers.
+TEST(CliInstallation, TheBuiltPackageInstallsAndAnswers) {
+  testing::ShortTempDir dir;
+  const fs::path home = dir.path() / "home";
+  const fs::path target = home / "Applications/TOVU.app";
+  const fs::path data = home / "fixture";
+  fs::create_directories(target.parent_path());
+  const process::Environment environment = {
+      {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+  process::Command command;
+  command.program = testing::program_path("tovu");
+  command.arguments = {"--data-dir", data.string(), "service", "install", "--allow-development-package",
+                       "--no-supervisor", "--no-workers", "--package",
+                       (fs::path(TOVU_TEST_BINARY_DIR) / "TOVU.app").string(), "--target-app", target.string()};
+  command.environment = environment;
+  command.output = process::Capture{.limit = 1 << 20};
+  command.error = process::Capture{};
+  auto installed = process::run(command, std::chrono::seconds(300));
+  ASSERT_TRUE(installed.has_value());
+  ASSERT_EQ(installed->exit.code, 0) << installed->error;
+  EXPECT_TRUE(fs::is_regular_file(target / "Contents/MacOS/tovu-service"));
+  EXPECT_TRUE(fs::is_directory(target / "Contents/Helpers/TOVUClient.app"));
+
+  auto status = testing::run_tovu({"--data-dir", data.string(), "service", "status"}, {}, environment);
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+  auto stopped = testing::run_tovu({"--data-dir", data.string(), "service", "stop"}, {}, environment);
+  EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
+}
+
 }  // namespace
 }  // namespace tovu
