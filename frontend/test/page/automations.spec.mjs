@@ -1,5 +1,6 @@
 // The automations page against a live service: a rule's row, its enable
-// switch and its deletion; the latest run and its detail on recorded runs.
+// switch and its deletion (also of a rule made in the editor); the latest
+// run and its detail on recorded runs.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
@@ -210,4 +211,31 @@ test('the run history and a run detail over runs seeded in the store', async () 
   await sheet.locator('.run-detail', {hasText: 'exit status 3'}).waitFor();
   await sheet.getByRole('button', {name: '返回执行历史'}).click();
   await sheet.getByRole('button', {name: '关闭'}).first().click();
+});
+
+test('a rule with a chosen script is saved on, switched off and deleted', async () => {
+  live.h.answerWith((cmd, args, reply) => (cmd === 'choose_script' ? {ok: true, value: {path: '/bin/sleep'}} : reply));
+  const rule = async () => (await snapshot()).automations.find((r) => r.executable === '/bin/sleep');
+  try {
+    await open();
+    await page().getByRole('button', {name: '添加规则'}).click();
+    const editor = page().locator('dialog.automation-editor');
+    await editor.getByRole('button', {name: '选择脚本或程序'}).click();
+    await editor.locator('.script-path', {hasText: '/bin/sleep'}).waitFor();
+    await editor.getByLabel('名称').fill('关灯脚本');
+    await editor.getByRole('switch', {name: '启用这条自动化'}).click();
+    await editor.getByRole('button', {name: '保存自动化'}).click();
+    await editor.waitFor({state: 'detached'});
+  } finally {
+    live.h.answerWith(null);
+  }
+  await until(async () => (await rule())?.enabled === true);
+  const row = page().locator('.automation-row', {hasText: '关灯脚本'});
+  await row.getByRole('switch', {name: '启用 关灯脚本'}).click();
+  await until(async () => (await rule())?.enabled === false);
+  await until(async () => (await row.getByRole('switch').getAttribute('aria-checked')) === 'false');
+  await row.getByRole('button', {name: '删除 关灯脚本'}).click();
+  await page().locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '删除规则'}).click();
+  await row.waitFor({state: 'detached'});
+  assert.equal(await rule(), undefined);
 });

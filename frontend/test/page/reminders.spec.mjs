@@ -107,6 +107,9 @@ test('a daily plan carries the time zone of the page; the checks stop the previe
   const first = preview.reply.value.preview[0].next_at;
   const local = new Intl.DateTimeFormat('en-GB', {timeZone: ZONE, hour: '2-digit', minute: '2-digit'}).format(new Date(first));
   assert.ok(['07:30', '20:00'].includes(local), local);
+  // The preview shows that first time, in the page's zone.
+  const shown = await sheet().getByText(/^首次提醒：/).innerText();
+  assert.ok(shown.includes(local), shown);
   await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
   await page().locator('.reminder-row', {hasText: '晨间整理'}).waitFor();
 });
