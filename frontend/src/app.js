@@ -334,6 +334,7 @@ function Body({page, navigation, onBlockingChange}) {
   }
   if (page === 'connections') {
     return html`<${ConnectionsView} section=${navigation.route.section} onBlockingChange=${onBlockingChange}
+      reviewReturn=${navigation.review}
       navigate=${navigation.navigate} />`;
   }
   if (page === 'workbench') return html`<${WorkbenchView} navigate=${navigation.navigate} />`;

@@ -127,7 +127,10 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken, onSheet, review}) {
   </div>`;
 }
 
-export function ConnectionsView({section, onBlockingChange, navigate}) {
+// `reviewReturn` is the frame's way back to an unfinished mail review
+// (review-return.js): leaving for the summary settings hands it the draft,
+// and arriving on `mail-review` lets it go.
+export function ConnectionsView({section, onBlockingChange, navigate, reviewReturn}) {
   const {snapshot} = useWorkspace();
   const [tab, setTab] = useState(() => openingTab(section, stored.get(TAB_KEY)));
   const [editing, setEditing] = useState(null);  // {source} or null
@@ -144,7 +147,11 @@ export function ConnectionsView({section, onBlockingChange, navigate}) {
     [editing, token, sheets, smsBusy, reviewOpen]);
   useEffect(() => () => onBlockingChange?.(false), []);
   const review = {openOnMount: section === 'mail-review', onOpenChange: setReviewOpen,
-    onConfigure: () => navigate?.('settings', 'summary-review'), onViewSummary: (id) => navigate?.('inbox', `job:${id}`)};
+    onConfigure: (draft) => (reviewReturn ? reviewReturn.configure(draft) : navigate?.('settings', 'summary-review')),
+    onViewSummary: (id) => navigate?.('inbox', `job:${id}`)};
+  useEffect(() => {
+    if (section === 'mail-review' && reviewReturn?.draft) reviewReturn.release();
+  }, [section]);
   const base = apiBase(snapshot);
   const panel = (kind) => (kind === 'agents' ? html`<${AgentsPanel} onSheet=${onSheet} navigate=${navigate} />` : kind === 'sms'
     ? html`<${SmsPanel} onBusy=${setSmsBusy} onConfigureAI=${() => navigate?.('settings', 'summary')} />` : EMPTY[kind]

@@ -75,11 +75,14 @@ test('the remind-me-later picker sends a chosen time within a year, or cancel', 
     const drift = start - 30 * 60000 - Date.now();
     assert.ok(drift <= 0 && drift > -120000, `starts 30 minutes on (${drift})`);
     assert.equal(await confirm.isDisabled(), false);
-    // The calendar offers the days from today to the last one in reach.
-    const today = (await localValue(Date.now())).slice(0, 10);
-    const last = (await localValue(Date.now() + 366 * DAY)).slice(0, 10);
-    const afterLast = (await localValue(Date.now() + 367 * DAY)).slice(0, 10);
-    const later = (await localValue(Date.now() + 300 * DAY)).slice(0, 10);
+    // The calendar offers the days from the day it opened to the last one in
+    // reach of that time (counted from the opening, so a run across
+    // midnight keeps its days).
+    const opened = start - 30 * 60000;
+    const today = (await localValue(opened)).slice(0, 10);
+    const last = (await localValue(opened + 366 * DAY)).slice(0, 10);
+    const afterLast = (await localValue(opened + 367 * DAY)).slice(0, 10);
+    const later = (await localValue(opened + 300 * DAY)).slice(0, 10);
     const cases = [[today, '00:00', true], [later, '12:00', false], [last, '23:59', true], [later, '12:00', false]];
     for (const [day, at, disabled] of cases) {
       await chooseDay(day);

@@ -155,7 +155,7 @@ test('the quick finishes save their voice and land on the agents tab', async () 
     await page().getByRole('button', {name: new RegExp(choice)}).click();
     await page().locator('.app-shell').waitFor();
     await page().locator('.nav-link[data-page="connections"][aria-current="page"]').waitFor();
-    await page().locator('[data-page="connections"][data-section="agents"]').first().waitFor();
+    await page().locator('.connections-page[data-section="agents"]').waitFor();
     const now = await settings();
     assert.equal(now.onboarding_completed, true, choice);
     assert.ok(saved(now), choice);

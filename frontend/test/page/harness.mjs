@@ -99,14 +99,15 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
     const made = {cmd, args, reply: null};
     calls.push(made);
     if (cmd === 'get_snapshot' && gate) await gate;
-    const recorded = instead ? instead(cmd, args) : undefined;
+    // A fake's reply may be a promise (a reply held back by the test).
+    const recorded = instead ? await instead(cmd, args) : undefined;
     if (recorded !== undefined) {
       made.reply = recorded;
       return JSON.stringify(recorded);
     }
     const reply = await call(cmd, args);
     made.reply = reply;
-    return JSON.stringify(rewrite ? rewrite(cmd, args, reply) : reply);
+    return JSON.stringify(rewrite ? await rewrite(cmd, args, reply) : reply);
   });
   if (shell) await context.addInitScript(shellScript(bridge));
   page = await context.newPage();

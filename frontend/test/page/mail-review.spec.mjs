@@ -194,6 +194,14 @@ test('without the summary AI the start is disabled, its hint says what is missin
   assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '开始 AI 分析不可用，查看配置说明');
   await dialog.getByRole('button', {name: '开始 AI 分析不可用，查看配置说明'}).press('Enter');
   await popover.getByRole('button', {name: '前往配置'}).click();
-  await page.locator('[data-section="summary-review"]').waitFor();
+  await page.locator('#summary-settings-target').waitFor();
   assert.deepEqual(asked('start_mail_review'), []);
+  // The way back opens the review's dialog again on the mail tab, and is then let go.
+  await page.getByRole('button', {name: '返回邮件回顾'}).click();
+  await page.locator('.mail-review-dialog').waitFor();
+  assert.equal(await page.locator('.nav-link[aria-current="page"]').getAttribute('data-page'), 'connections');
+  await page.locator('.mail-review-dialog').getByRole('button', {name: '关闭'}).click();
+  await page.locator('.nav-link[data-page="settings"]').click();
+  await page.locator('.settings-content').waitFor();
+  assert.equal(await page.getByRole('button', {name: '返回邮件回顾'}).count(), 0);
 });

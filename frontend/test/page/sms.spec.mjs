@@ -33,8 +33,9 @@ test('the SMS source is added, switched on, and its topics saved in order on ret
   await page.locator('.nav-link[data-page="connections"]').click();
   await page.getByRole('tab', {name: '短信'}).click();
   const panel = page.locator('.sms-settings');
-  // This build's probe has not found a store yet; the panel says it is checking.
-  await panel.locator('.connection-card', {hasText: '正在检查读取权限'}).waitFor();
+  // This build's probe finds no store: the panel says it is checking, or,
+  // once the page's permission check asked for a new probe, that none was found.
+  await panel.locator('.connection-card', {hasText: /正在检查读取权限|尚未找到信息存储/}).waitFor();
   await panel.getByText('接收已关闭').waitFor();
   await panel.locator('.sms-ai', {hasText: '尚未配置分类 AI'}).waitFor();
   await panel.getByRole('button', {name: '添加短信来源'}).click();
@@ -164,5 +165,5 @@ test('recorded: the store watched with its counters, and the permission the syst
   await page.locator('.feedback-toast[data-error="true"]').waitFor();
   assert.deepEqual(live.h.calls.slice(from).find((c) => c.cmd === 'presence_action').args, {action: 'open_full_disk_settings'});
   await show(null);
-  await panel.locator('.connection-card', {hasText: '正在检查读取权限'}).waitFor();
+  await panel.locator('.connection-card', {hasText: /正在检查读取权限|尚未找到信息存储/}).waitFor();
 });
