@@ -300,6 +300,29 @@ TEST_F(Reconcile, ANewlyPublishedApplicationIsFinishedWithoutCopying) {
   expect_upgraded(v2, "build-2", id);
 }
 
+TEST_F(Reconcile, AStagingUpgradeOfASupervisedInstallationUnloadsTheOldJobBeforeCopying) {
+  install(package("v1", "build-1"), true, false);
+  const fs::path v2 = package("v2", "build-2");
+  const std::string id = binding().installation_id;
+  testing::write_journal(data(), testing::upgrade_journal(data(), v2, "build-2", pi::kStaging));
+
+  auto finished = reconcile(false);
+  ASSERT_TRUE(finished) << finished.error().message;
+  EXPECT_EQ(finished->find("supervised")->as_bool(), true);
+  ASSERT_GE(steps_.size(), 3u);
+  EXPECT_EQ(steps_[0], "binding_changing");
+  EXPECT_EQ(steps_[1], "unloaded");
+  EXPECT_EQ(steps_[2], "copying");
+  EXPECT_TRUE(stepped("definitions_published"));
+  expect_upgraded(v2, "build-2", id);
+  auto definition = platform::supervisor_managed::bytes(binding());
+  ASSERT_TRUE(definition);
+  EXPECT_EQ(testing::read_file(data() / platform::supervisor_managed::kAgentPath), *definition);
+  auto listed = platform::supervisor::request({"print", platform::supervisor_managed::target(binding())});
+  ASSERT_TRUE(listed) << listed.error().message;
+  EXPECT_NE(listed->status, 0) << listed->output;
+}
+
 TEST_F(Reconcile, ACompleteSupervisedInstallationKeptStoppedHasItsJobUnloaded) {
   install(package("v1", "build-1"), true, true);
   const Binding bound = binding();
