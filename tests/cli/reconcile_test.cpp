@@ -27,9 +27,12 @@ TEST(CliReconcile, FinishesAnInterruptedUpgradeAndReportsACompleteOne) {
   const fs::path v2 = testing::program_package(dir.path() / "v2/TOVU.app", "build-2");
   const process::Environment environment = {
       {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+  // Installing and reconciling verify package seals many times: slow in
+  // a sanitizer build on a busy machine.
   const auto service = [&](std::vector<std::string> words) {
     words.insert(words.begin(), {"--data-dir", data.string(), "service"});
-    return testing::run_tovu(std::move(words), {}, environment);
+    return testing::run_tovu(std::move(words), {}, environment, testing::program_path("tovu"),
+                             std::chrono::seconds(300));
   };
 
   fs::create_directories(data);
