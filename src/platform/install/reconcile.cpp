@@ -49,29 +49,30 @@ Result<void> unload(const deployment::Binding& binding, const ReconcileTools& to
   return {};
 }
 
-Result<void> store(const deployment::Binding& binding, std::string_view step, const ReconcileTools& tools) {
-  if (auto stored = deployment::store(binding.data_dir, binding); !stored) return stored;
+Result<void> store(const std::filesystem::path& data_dir, const deployment::Binding& binding, std::string_view step,
+                   const ReconcileTools& tools) {
+  if (auto stored = deployment::store(data_dir, binding); !stored) return stored;
   observe(tools, step);
   return {};
 }
 
 // Step 11: the last installation is complete; repeat what is safe and
 // report that nothing was left.
-Result<json::Value> complete(Journal& journal, const deployment::Binding& current, bool start,
-                             const ReconcileTools& tools) {
+Result<json::Value> complete(const std::filesystem::path& data_dir, Journal& journal,
+                             const deployment::Binding& current, bool start, const ReconcileTools& tools) {
   const package::Inspector& inspector = tools.cutover.archive.inspector;
   deployment::GateOptions gate{inspector.verifier, inspector.deadline};
-  if (auto loaded = deployment::load(current.data_dir, gate); !loaded) return fail(loaded.error());
+  if (auto loaded = deployment::load(data_dir, gate); !loaded) return fail(loaded.error());
   if (!start && current.supervised) {
-    auto login = login_preference(current.data_dir);
+    auto login = login_preference(data_dir);
     if (!login) return fail(login.error());
     journal.login_enabled = *login;
     if (auto saved = advance(journal, journal.phase, tools); !saved) return fail(saved.error());
     deployment::Binding changing = current;
     changing.phase = "changing";
-    if (auto stored = store(changing, "binding_changing", tools); !stored) return fail(stored.error());
+    if (auto stored = store(data_dir, changing, "binding_changing", tools); !stored) return fail(stored.error());
     if (auto unloaded = unload(current, tools); !unloaded) return fail(unloaded.error());
-    if (auto stored = store(current, "binding_ready", tools); !stored) return fail(stored.error());
+    if (auto stored = store(data_dir, current, "binding_ready", tools); !stored) return fail(stored.error());
   }
   auto archived = archive::finish(journal, tools.cutover.archive);
   if (!archived) return fail(archived.error());
@@ -104,12 +105,13 @@ Result<void> fill_stage(Journal& journal, const ReconcileTools& tools) {
 }
 
 // Step 12: carry the journal forward from its phase through the cutover.
-Result<json::Value> forward(Journal& journal, const deployment::Binding& current, bool start,
-                            const ReconcileTools& tools) {
+Result<json::Value> forward(const std::filesystem::path& data_dir, Journal& journal,
+                            const deployment::Binding& current, bool start, const ReconcileTools& tools) {
   const bool owner = same_binding(current, journal.new_binding) ||
                      (journal.old_binding && same_binding(current, *journal.old_binding));
   if (!owner) return fail(std::string(kBindingOwnersDiffer));
-  if (auto stored = store(journal.new_binding, "binding_changing", tools); !stored) return fail(stored.error());
+  if (auto stored = store(data_dir, journal.new_binding, "binding_changing", tools); !stored)
+    return fail(stored.error());
   if (journal.phase == kStaging) {
     if (journal.old_binding && journal.old_binding->supervised) {
       if (auto unloaded = unload(*journal.old_binding, tools); !unloaded) return fail(unloaded.error());
@@ -159,8 +161,9 @@ Result<Reconciled> reconcile(const std::filesystem::path& data_dir, bool start, 
       return fail(std::string(kNoLongerOwns));
     if (auto target = target_path(journal.new_binding.app, data_dir, journal.source); !target)
       return fail(target.error());
-    auto done = current.phase == kReady && journal.phase == kReady ? complete(journal, current, start, tools)
-                                                                   : forward(journal, current, start, tools);
+    auto done = current.phase == kReady && journal.phase == kReady
+                    ? complete(data_dir, journal, current, start, tools)
+                    : forward(data_dir, journal, current, start, tools);
     if (!done) return fail(done.error());
     result = std::move(*done);
     // The legacy hold, then the instance lock, go here (step 13).
