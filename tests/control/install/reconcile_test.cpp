@@ -279,7 +279,7 @@ TEST_F(Reconcile, ACopyingStageIsReusedWhenVerifiedAndReplacedWhenPartial) {
   EXPECT_TRUE(fs::exists(partial.stage / "Contents/Info.plist"));
 }
 
-TEST_F(Reconcile, ANewlyPublishedApplicationIsFinishedWithoutCopying) {
+TEST_F(Reconcile, APublishedApplicationIsFinishedWithoutCopying) {
   install(package("v1", "build-1"));
   const fs::path v1 = dir_.path() / "v1/TOVU.app";
   const fs::path v2 = package("v2", "build-2");
@@ -297,6 +297,18 @@ TEST_F(Reconcile, ANewlyPublishedApplicationIsFinishedWithoutCopying) {
   const fs::path archived = archive() / published.previous.filename();
   EXPECT_EQ(text(*finished, "previous_app"), archived.string());
   EXPECT_EQ(code_hash(archived), code_hash(v1));
+  expect_upgraded(v2, "build-2", id);
+
+  // Killed between the journal's "ready" and the binding's: the cutover
+  // runs again, not the complete path.
+  Binding changing = binding();
+  changing.phase = "changing";
+  testing::write_binding(data(), changing);
+  auto again = reconcile(false, pi::Copier("/bin/false", std::chrono::seconds(10)));
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(again->find("already_reconciled"), nullptr);
+  EXPECT_FALSE(stepped("new_moved"));
+  EXPECT_TRUE(stepped("binding_ready"));
   expect_upgraded(v2, "build-2", id);
 }
 
