@@ -33,7 +33,8 @@ Result<void> advance(Journal& journal, std::string_view phase, const ReconcileTo
   return {};
 }
 
-// Step 3: what can be finished here. The reader leaves the phase to us.
+// A journal of this data directory that can be finished here; the reader
+// leaves the phase to us.
 bool accepted(const Journal& journal, const std::filesystem::path& data_dir) {
   if (journal.schema != 1 || !same_path(journal.new_binding.data_dir, data_dir)) return false;
   for (std::string_view phase : {kStaging, kCopying, kStaged, kOldSaved, kNewPublished, kReady})
@@ -56,7 +57,7 @@ Result<void> store(const std::filesystem::path& data_dir, const deployment::Bind
   return {};
 }
 
-// Step 11: the last installation is complete; repeat what is safe and
+// The last installation is complete: repeat what is safe and
 // report that nothing was left.
 Result<json::Value> complete(const std::filesystem::path& data_dir, Journal& journal,
                              const deployment::Binding& current, bool start, const ReconcileTools& tools) {
@@ -87,7 +88,7 @@ Result<json::Value> complete(const std::filesystem::path& data_dir, Journal& jou
   return json::Value(std::move(result));
 }
 
-// Step 12.4: the stage holds the new package, verified; a stage that does
+// The stage holds the new package, verified; a stage that does
 // not is left where it is and a new one is filled from the source.
 Result<void> fill_stage(Journal& journal, const ReconcileTools& tools) {
   const deployment::Binding& binding = journal.new_binding;
@@ -104,7 +105,7 @@ Result<void> fill_stage(Journal& journal, const ReconcileTools& tools) {
   return same_package(journal.stage, binding);
 }
 
-// Step 12: carry the journal forward from its phase through the cutover.
+// Carries the journal forward from its phase through the cutover.
 Result<json::Value> forward(const std::filesystem::path& data_dir, Journal& journal,
                             const deployment::Binding& current, bool start, const ReconcileTools& tools) {
   const bool owner = same_binding(current, journal.new_binding) ||
@@ -166,7 +167,8 @@ Result<Reconciled> reconcile(const std::filesystem::path& data_dir, bool start, 
                     : forward(data_dir, journal, current, start, tools);
     if (!done) return fail(done.error());
     result = std::move(*done);
-    // The legacy hold, then the instance lock, go here (step 13).
+    // The legacy hold, then the instance lock, are released here; the
+    // application lock goes with the result.
   }
   return Reconciled{std::move(result), std::move(*app)};
 }
