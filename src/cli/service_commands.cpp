@@ -7,6 +7,7 @@
 #include "base/runtime/runtime.h"
 #include "base/text/utf8.h"
 #include "cli/watch.h"
+#include "control/install_reconcile.h"
 #include "control/install_run.h"
 #include "platform/deployment/deployment.h"
 #include "platform/install/archive.h"
@@ -22,8 +23,7 @@ namespace asio = boost::asio;
 
 namespace {
 
-// Reconciling an interrupted installation runs in a later build; until
-// then it stops here.
+// An installation action without a carrier in this build stops here.
 constexpr const char* kUnavailable = "Service maintenance command unavailable in this build";
 constexpr const char* kCannotEncodeRecovery = "Cannot encode recovery result";
 
@@ -147,6 +147,11 @@ Result<void> installation_command(std::string_view action, const std::filesystem
     auto status = platform::install::installation_status(data_dir);
     if (!status) return fail(status.error());
     return print_result(*status);
+  }
+  if (action == "reconcile-install") {
+    auto reconciled = runtime::block_on(**created, control::install::reconcile(data_dir, !options.no_start));
+    if (!reconciled) return fail(reconciled.error());
+    return print_result(*reconciled);
   }
   if (action == "archive-previous") {
     auto report = platform::install::archive_previous(data_dir);

@@ -45,7 +45,7 @@ TEST(CliRun, CommandLinesAreCheckedBeforeAnythingIsTouched) {
       {{"--data-dir", "/d", "hook", "Claude", "--count", "1"}, "Unknown hook client"},
       {{"--data-dir", "/d", "service", "cleanup-package"}, "Unknown command; use --help"},
       {{"--data-dir", "/d", "service", "install", "--package", "/p", "--target-app", "/a"}, "Package path is missing"},
-      {{"--data-dir", "/d", "service", "reconcile-install"}, "Service maintenance command unavailable in this build"},
+      {{"--data-dir", "/d", "service", "reconcile-install"}, "Recovery path is missing or inaccessible"},
       {{"--data-dir", "/d", "service", "rollback", "--package", "/p"}, "No installed owner to roll back"},
       {{"--data-dir", "/d", "service", "install", "--target-app", "/a"}, "Installation requires --package"},
       {{"--data-dir", "/d", "service", "install", "--package", "/p"}, "Installation requires explicit --target-app"},

@@ -16,7 +16,8 @@ namespace tovu::testing {
 inline process::Outcome run_tovu(std::vector<std::string> args, std::string input = {},
                                  process::Environment environment = process::copy_environment({"PATH", "LANG",
                                                                                                "HOME"}),
-                                 std::filesystem::path program = program_path("tovu")) {
+                                 std::filesystem::path program = program_path("tovu"),
+                                 std::chrono::seconds deadline = std::chrono::seconds(60)) {
   process::Command command;
   command.program = std::move(program);
   command.arguments = std::move(args);
@@ -24,7 +25,7 @@ inline process::Outcome run_tovu(std::vector<std::string> args, std::string inpu
   command.input = process::InputBytes{.bytes = std::move(input)};
   command.output = process::Capture{.limit = 1 << 20};
   command.error = process::Capture{};
-  auto outcome = process::run(command, std::chrono::seconds(60));
+  auto outcome = process::run(command, deadline);
   EXPECT_TRUE(outcome.has_value());
   return outcome ? *outcome : process::Outcome{};
 }

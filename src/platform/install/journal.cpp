@@ -79,12 +79,6 @@ const record::Table<Journal>& journal_table() {
   return table;
 }
 
-bool known_phase(std::string_view phase) {
-  for (std::string_view known : {kStaging, kCopying, kStaged, kOldSaved, kNewPublished, kReady})
-    if (phase == known) return true;
-  return false;
-}
-
 // The text between `prefix` and `suffix` of a UTF-8 name parses as a UUID.
 bool uuid_name(const std::filesystem::path& name, std::string_view prefix, std::string_view suffix) {
   const std::string& text = name.native();
@@ -129,7 +123,9 @@ Result<std::optional<Journal>> read_journal(const std::filesystem::path& data_di
   if (!bytes) return fail(bytes.error());
   if (!*bytes) return std::optional<Journal>();
   auto journal = record::from_text(**bytes, journal_table());
-  if (!journal || !known_phase(journal->phase)) return fail(std::string(kInvalidJournal));
+  // The phase is judged by the operation that reads it: an unknown one is
+  // unfinished to the installer and refused by the reconciliation.
+  if (!journal) return fail(std::string(kInvalidJournal));
   return std::optional<Journal>(std::move(*journal));
 }
 

@@ -110,7 +110,7 @@ TEST_F(JournalTest, MembersMissingOrExtraOrOfTheWrongKindAreRefused) {
       {"  \"old_binding\": null,\n", "", true},
       {"  \"login_enabled\": false", "  \"login_enabled\": false,\n  \"note\": 1", false},
       {"  \"login_enabled\": false", "  \"login_enabled\": 0", false},
-      {"\"phase\": \"staging\"", "\"phase\": \"finishing\"", false},
+      {"\"phase\": \"staging\"", "\"phase\": \"finishing\"", true},
       {"\"backup\": ", "\"backups\": ", false},
   };
   for (const Case& c : cases) {
