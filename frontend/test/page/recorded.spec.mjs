@@ -59,7 +59,10 @@ test('the player bar while playing and paused', async () => {
     assert.equal(await page.getByRole('button', {name: '停止播放'}).isDisabled(), false, name);
     const before = live.h.calls.length;
     await page.getByRole('button', {name: button}).click();
-    assert.deepEqual((await sent('player_action', before))?.args, {action}, name);
+    const made = await sent('player_action', before);
+    assert.deepEqual(made?.args, {action}, name);
+    // The player's buttons wait while the action runs: let it end.
+    for (let i = 0; i < 500 && !made.reply; i += 1) await new Promise((resolve) => setTimeout(resolve, 10));
   }
   await show(null);
   await page.locator('.player-meta', {hasText: '1 条消息等待播报'}).waitFor();
