@@ -24,13 +24,14 @@ namespace tovu::testing {
 
 // A sealed package at `app` holding the build's service and command-line
 // programs; another build id gives another code hash.
-inline std::filesystem::path program_package(const std::filesystem::path& app, const std::string& build_id) {
-  make_bundle(app, program_path("tovu-service"), "/dev/null", std::nullopt, program_path("tovu"));
+inline std::filesystem::path program_package(const std::filesystem::path& app, const std::string& build_id,
+                                             const std::optional<std::string>& team = std::nullopt) {
+  make_bundle(app, program_path("tovu-service"), "/dev/null", team, program_path("tovu"));
   if (build_id != "build-1") {
     auto manifest = fixture_manifest();
     manifest.build_id = build_id;
     write_file(app / platform::package::kManifestPath, manifest.write_json());
-    EXPECT_TRUE(platform::package::write_seal(app, platform::package::kIdentifier, std::nullopt).has_value());
+    EXPECT_TRUE(platform::package::write_seal(app, platform::package::kIdentifier, team).has_value());
   }
   return app;
 }

@@ -27,6 +27,7 @@
 #include "platform/supervisor_managed.h"
 #include "support/install_journal.h"
 #include "support/package_fixture.h"
+#include "control/install/install_home.h"
 
 namespace tovu {
 namespace {
@@ -35,44 +36,17 @@ namespace fs = std::filesystem;
 namespace pi = platform::install;
 using platform::deployment::Binding;
 
-std::string text(const json::Value& object, std::string_view key) {
-  const json::Value* member = object.find(key);
-  return member && member->as_string() ? std::string(*member->as_string()) : std::string();
-}
+using testing::text;
 
-class Reconcile : public ::testing::Test {
+class Reconcile : public testing::InstallHome {
  protected:
-  Reconcile() {
-    fs::create_directories(home() / "Applications");
-    ::setenv("HOME", home().c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-  }
-  ~Reconcile() override {
-    if (fs::exists(data())) (void)runtime::block_on(control::lifecycle::stop(data()));
-    auto bound = platform::deployment::read(data());
-    if (fs::exists(dir_.path() / "tovu-supervisor/supervisor.sock") && bound && *bound)
-      (void)platform::supervisor::request({"bootout", platform::supervisor_managed::target(**bound)});
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
-  fs::path home() const { return dir_.path() / "home"; }
-  fs::path data() const { return home() / "fixture"; }
-  fs::path target() const { return home() / "Applications/TOVU.app"; }
   fs::path archive() const { return home() / "Applications/.tovu-archives.noindex"; }
   fs::path package(const std::string& name, const std::string& build_id) {
     return testing::program_package(dir_.path() / name / "TOVU.app", build_id);
   }
 
   void install(const fs::path& package, bool supervised = false, bool start = false) {
-    pi::Request request{.home = home(),
-                        .data_dir = data(),
-                        .package = package,
-                        .target = target(),
-                        .development = true,
-                        .supervised = supervised,
-                        .workers = false,
-                        .start = start};
-    auto installed = runtime::block_on(control::install::run(std::move(request)));
+    auto installed = InstallHome::install(package, supervised, start);
     ASSERT_TRUE(installed) << installed.error().message;
   }
 
@@ -90,11 +64,6 @@ class Reconcile : public ::testing::Test {
     return false;
   }
 
-  Binding binding() const {
-    auto read = platform::deployment::read(data());
-    EXPECT_TRUE(read && *read);
-    return read && *read ? **read : Binding{};
-  }
   pi::Journal journal() const {
     auto read = pi::read_journal(data());
     EXPECT_TRUE(read && *read);
@@ -118,7 +87,6 @@ class Reconcile : public ::testing::Test {
       EXPECT_FALSE(pi::archive::is_predecessor_name(entry.path())) << entry.path();
   }
 
-  testing::ShortTempDir dir_;
   std::vector<std::string> steps_;
 };
 

@@ -28,7 +28,9 @@
 #include "platform/supervisor/client.h"
 #include "platform/supervisor_managed.h"
 #include "support/launchctl_wrapper.h"
+#include "support/install_journal.h"
 #include "support/package_fixture.h"
+#include "control/install/install_home.h"
 
 namespace tovu {
 namespace {
@@ -36,68 +38,19 @@ namespace {
 namespace fs = std::filesystem;
 namespace pi = platform::install;
 
-std::string text(const json::Value& object, std::string_view key) {
-  const json::Value* member = object.find(key);
-  return member && member->as_string() ? std::string(*member->as_string()) : std::string();
-}
+using testing::text;
 
-class InstallRun : public ::testing::Test {
+class InstallRun : public testing::InstallHome {
  protected:
-  InstallRun() {
-    fs::create_directories(home() / "Applications");
-    ::setenv("HOME", home().c_str(), 1);
-    ::setenv("XDG_RUNTIME_DIR", dir_.path().c_str(), 1);
-  }
-  ~InstallRun() override {
-    if (fs::exists(data())) (void)runtime::block_on(control::lifecycle::stop(data()));
-    auto binding = platform::deployment::read(data());
-    if (fs::exists(dir_.path() / "tovu-supervisor/supervisor.sock") && binding && *binding)
-      (void)platform::supervisor::request({"bootout", platform::supervisor_managed::target(**binding)});
-    ::unsetenv("XDG_RUNTIME_DIR");
-  }
-
-  fs::path home() const { return dir_.path() / "home"; }
-  fs::path data() const { return home() / "fixture"; }
-  fs::path target() const { return home() / "Applications/TOVU.app"; }
   fs::path registry() const { return home() / ".local/state/tovu-lsregister/registry"; }
 
   // A sealed package of the build's programs; another build id gives
   // another code hash.
   fs::path package(const std::string& name, const std::string& build_id = "build-1",
                    const std::optional<std::string>& team = std::nullopt) {
-    const fs::path app = dir_.path() / name / "TOVU.app";
-    testing::make_bundle(app, testing::program_path("tovu-service"), "/dev/null", team,
-                         testing::program_path("tovu"));
-    if (build_id != "build-1") {
-      auto manifest = testing::fixture_manifest();
-      manifest.build_id = build_id;
-      testing::write_file(app / platform::package::kManifestPath, manifest.write_json());
-      EXPECT_TRUE(platform::package::write_seal(app, platform::package::kIdentifier, team).has_value());
-    }
-    return app;
+    return testing::program_package(dir_.path() / name / "TOVU.app", build_id, team);
   }
 
-  Result<json::Value> install(const fs::path& package, bool supervised = false, bool start = true,
-                              control::install::Tools tools = {}) {
-    pi::Request request{.home = home(),
-                        .data_dir = data(),
-                        .package = package,
-                        .target = target(),
-                        .development = true,
-                        .supervised = supervised,
-                        .workers = false,
-                        .start = start};
-    // Seal checks are slow under the sanitizers on a busy machine.
-    tools.inspector.deadline = std::chrono::seconds(120);
-    tools.cutover.archive.inspector.deadline = std::chrono::seconds(120);
-    return runtime::block_on(control::install::run(std::move(request), std::move(tools)));
-  }
-
-  platform::deployment::Binding binding() const {
-    auto read = platform::deployment::read(data());
-    EXPECT_TRUE(read && *read);
-    return read && *read ? **read : platform::deployment::Binding{};
-  }
   std::string journal_phase() const {
     auto journal = pi::read_journal(data());
     return journal && *journal ? (*journal)->phase : "";
@@ -108,8 +61,6 @@ class InstallRun : public ::testing::Test {
     options.data_dir = data();
     return options;
   }
-
-  testing::ShortTempDir dir_;
 };
 
 TEST_F(InstallRun, InstallsReinstallsUpgradesAndRollsBackUnderOneInstallationId) {
