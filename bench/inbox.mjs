@@ -11,9 +11,8 @@
 // - translateMessage over 1,000 distinct service texts in English, cold and
 //   memoised;
 // - the embedded page's raw and brotli size.
-import {brotliCompressSync, constants} from 'node:zlib';
-import {readFileSync, readdirSync, statSync} from 'node:fs';
-import {join, resolve} from 'node:path';
+import {pageBytes} from './page_bytes.mjs';
+import {resolve} from 'node:path';
 
 const binaryDir = resolve(process.argv[2] ?? 'build/release');
 process.env.TOVU_TEST_BINARY_DIR = binaryDir;
@@ -120,19 +119,6 @@ const translation = await page.evaluate(async () => {
 });
 await h.stop();
 
-// 5. Every file the manifest embeds.
-const root = new URL('../frontend/', import.meta.url).pathname;
-const manifest = JSON.parse(readFileSync(join(root, 'assets.json'), 'utf8'));
-const walk = (path) => (statSync(path).isDirectory() ? readdirSync(path).flatMap((name) => walk(join(path, name))) : [path]);
-const files = [...manifest.files.flatMap((entry) => walk(join(root, entry))),
-  ...Object.values(manifest.vendor ?? {}).map((path) => join(root, path))];
-let raw = 0;
-let packed = 0;
-for (const file of files) {
-  const body = readFileSync(file);
-  raw += body.length;
-  packed += brotliCompressSync(body, {params: {[constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_LGWIN]: 22}}).length;
-}
 
 const sorted = (list) => [...list].sort((a, b) => a - b);
 const summary = (list) => ({median: +sorted(list)[Math.floor(list.length / 2)].toFixed(1), max: +sorted(list).at(-1).toFixed(1)});
@@ -145,5 +131,5 @@ console.log(JSON.stringify({
   detail_32000_characters_ms: summary(opened['seed-long-text']),
   detail_with_events_ms: summary(opened['seed-many-events']),
   translate_message: translation,
-  page_bytes: {files: files.length, raw, brotli: packed, brotli_kib: +(packed / 1024).toFixed(1)},
+  page_bytes: pageBytes(),
 }, null, 2));

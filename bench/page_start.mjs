@@ -5,10 +5,9 @@
 // and the first snapshot drawn, the mark "tovu:first-snapshot" (median <=
 // 500 ms, p95 <= 800 ms); then the page's raw and brotli size (all of the
 // page, <= 768 KiB brotli).
-import {brotliCompressSync, constants} from 'node:zlib';
 import {createRequire} from 'node:module';
-import {readFileSync, readdirSync, statSync} from 'node:fs';
-import {join, resolve} from 'node:path';
+import {pageBytes} from './page_bytes.mjs';
+import {resolve} from 'node:path';
 
 const binaryDir = resolve(process.argv[2] ?? 'build/release');
 process.env.TOVU_TEST_BINARY_DIR = binaryDir;
@@ -53,19 +52,6 @@ for (let i = 0; i < LOADS; i += 1) {
   await context.close();
 }
 
-// Every file the manifest embeds.
-const root = new URL('../frontend/', import.meta.url).pathname;
-const manifest = JSON.parse(readFileSync(join(root, 'assets.json'), 'utf8'));
-const walk = (path) => (statSync(path).isDirectory() ? readdirSync(path).flatMap((name) => walk(join(path, name))) : [path]);
-const files = [...manifest.files.flatMap((entry) => walk(join(root, entry))),
-  ...Object.values(manifest.vendor ?? {}).map((path) => join(root, path))];
-let raw = 0;
-let packed = 0;
-for (const file of files) {
-  const body = readFileSync(file);
-  raw += body.length;
-  packed += brotliCompressSync(body, {params: {[constants.BROTLI_PARAM_QUALITY]: 11, [constants.BROTLI_PARAM_LGWIN]: 22}}).length;
-}
 await h.stop();
 
 const sorted = (list) => [...list].sort((a, b) => a - b);
@@ -75,5 +61,5 @@ console.log(JSON.stringify({
   loads: LOADS,
   first_contentful_paint_ms: {median: median(paints), p95: p95(paints)},
   first_snapshot_ms: {median: median(snapshots), p95: p95(snapshots)},
-  page_bytes: {files: files.length, raw, brotli: packed, brotli_kib: +(packed / 1024).toFixed(1)},
+  page_bytes: pageBytes(),
 }, null, 2));
