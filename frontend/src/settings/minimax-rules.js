@@ -3,6 +3,8 @@
 // usable key, the pronunciation dictionary (read from its older forms and
 // checked before a save), the voice list's filter and names, and the
 // sample's status line.
+import {originOf} from './summary-checks.js';
+
 export const MINIMAX_GLOBAL_URL = 'https://api.minimax.io/v1/t2a_v2';
 export const MINIMAX_CN_URL = 'https://api.minimaxi.com/v1/t2a_v2';
 const GLOBAL_HOSTS = new Set(['api.minimax.io']);
@@ -22,14 +24,8 @@ export const MINIMAX_PROFILE_DEFAULTS = {
   en: {voice_id: 'English_Trustworthy_Man', speed: 1, pitch: -1},
 };
 
-export function originOf(address) {
-  try {
-    const url = new URL(String(address ?? '').trim());
-    return url.protocol === 'http:' || url.protocol === 'https:' ? url.origin : null;
-  } catch {
-    return null;
-  }
-}
+// The origin of an address (the summary form's rule), for the panel too.
+export {originOf};
 
 export function siteOf(address) {
   let host;

@@ -11,6 +11,7 @@ import {PreferenceRow} from '../kit/switch.js';
 import {credentialOrigin, openAiSpeechReady} from '../routes.js';
 import {t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
+import {originOf} from './summary-checks.js';
 import {OPENAI_API_URL, OPENAI_PROFILE_DEFAULTS, openAiVoices, profileLanguage, realtimeRoute, shownSpeed, shownVoice,
   speedRange, takesInstructions} from './voice-rules.js';
 
@@ -18,15 +19,6 @@ const MANAGED = new Set(['env', 'process_env']);
 const CUSTOM = '__custom__';
 const INSTRUCTIONS_MAX = 500;
 
-// The origin of an address as the page compares it (http(s) only).
-const originOf = (address) => {
-  try {
-    const url = new URL(String(address ?? '').trim());
-    return url.protocol === 'http:' || url.protocol === 'https:' ? url.origin : null;
-  } catch {
-    return null;
-  }
-};
 
 export function OpenAiPanel({preview}) {
   const {snapshot, perform, pending} = useWorkspace();
