@@ -267,8 +267,3 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     <${DiscardDialog} open=${discarding} onKeep=${() => setDiscarding(false)} onDiscard=${() => { setDiscarding(false); onClose(); }} />
   </dialog>`;
 }
-
-// The request source editor, as the connections view opened it first.
-export function RequestSourceEditor(props) {
-  return html`<${SourceEditor} kind="webhook" ...${props} />`;
-}
