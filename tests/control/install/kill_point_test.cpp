@@ -2,7 +2,9 @@
 // killed at each step its observer reports (SIGKILL, as a crash or a power
 // cut would end it), then the built `tovu`'s `service reconcile-install`,
 // must end as an uninterrupted upgrade ends. The list of points is the
-// observer's calls in an uninterrupted run, so it follows the driver.
+// observer's calls in an uninterrupted run, so it follows the driver. The
+// points around the old job's unload run once more with a supervised
+// installation.
 //
 // The upgrade runs in a child: this program started again with only its
 // disabled child test selected. The driver then runs in a fresh process of
@@ -39,6 +41,7 @@ namespace pi = platform::install;
 constexpr const char* kKillAt = "TOVU_TEST_KILL_AT";
 constexpr const char* kStepsFile = "TOVU_TEST_KILL_STEPS";
 constexpr const char* kPackage = "TOVU_TEST_KILL_PACKAGE";
+constexpr const char* kSupervised = "TOVU_TEST_KILL_SUPERVISED";
 
 // The child: upgrades to the package it is given, writing each observed
 // step to the steps file before it kills itself at the one it is told.
@@ -66,7 +69,7 @@ TEST(DISABLED_KillPointChild, Upgrades) {
                                      .package = package,
                                      .target = base / "Applications/TOVU.app",
                                      .development = true,
-                                     .supervised = false,
+                                     .supervised = std::getenv(kSupervised) != nullptr,
                                      .workers = false,
                                      .start = false};
   auto upgraded = runtime::block_on(control::install::run(std::move(request), std::move(tools)));
@@ -76,6 +79,7 @@ TEST(DISABLED_KillPointChild, Upgrades) {
 // Each slice of the matrix is its own test, to keep each within the
 // suite's time limit in a sanitizer build.
 constexpr int kSlices = 4;
+constexpr const char* kAroundUnload[] = {"binding_changing", "unloaded", "copying"};
 
 class KillPoints : public testing::InstallHome, public ::testing::WithParamInterface<int> {
  protected:
@@ -105,7 +109,7 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
 
   // Runs the child upgrade, killed at `step` ("" for none); returns the
   // steps it observed.
-  std::vector<std::string> upgrade(const fs::path& package, const std::string& step) {
+  std::vector<std::string> upgrade(const fs::path& package, const std::string& step, bool supervised = false) {
     fs::remove(steps_file());
     process::Command child{.arguments = {"--gtest_also_run_disabled_tests",
                                          "--gtest_filter=DISABLED_KillPointChild.Upgrades"},
@@ -117,6 +121,7 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
                                            {kPackage, package.string()}}};
     if (const char* binary = std::getenv("TOVU_TEST_BINARY_DIR"))
       child.environment.emplace_back("TOVU_TEST_BINARY_DIR", binary);
+    if (supervised) child.environment.emplace_back(kSupervised, "1");
     child.program = fs::read_symlink("/proc/self/exe");
     const auto outcome = run(std::move(child), std::chrono::seconds(400));
     if (step.empty())
@@ -145,6 +150,33 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
       const pid_t group = ::getpgid(std::stoi(pid));
       if (group > 0) ::killpg(group, SIGKILL);
     }
+  }
+
+  // Reconciles, then checks what an uninterrupted upgrade leaves: v2 at
+  // the target, binding and journal ready under the same installation, v1
+  // archived and nothing moved aside beside the target, the service
+  // answering.
+  void expect_upgraded(const std::string& id, const std::string& v1_hash, const std::string& v2_hash) {
+    auto reconciled = service({"reconcile-install"});
+    ASSERT_EQ(reconciled.exit.code, 0) << reconciled.error;
+    EXPECT_EQ(code_hash(target()), v2_hash);
+    const auto bound = binding();
+    EXPECT_EQ(bound.phase, "ready");
+    EXPECT_EQ(bound.installation_id, id);
+    EXPECT_EQ(bound.build_id, "build-2");
+    auto journal = pi::read_journal(data());
+    ASSERT_TRUE(journal && *journal);
+    EXPECT_EQ((*journal)->phase, pi::kReady);
+    EXPECT_EQ((*journal)->new_binding.installation_id, id);
+    std::vector<std::string> archived;
+    const fs::path archives = target().parent_path() / ".tovu-archives.noindex";
+    if (fs::exists(archives))
+      for (const auto& entry : fs::directory_iterator(archives)) archived.push_back(code_hash(entry.path()));
+    EXPECT_EQ(archived, std::vector<std::string>{v1_hash});
+    for (const auto& entry : fs::directory_iterator(target().parent_path()))
+      EXPECT_FALSE(entry.path().filename().string().starts_with("TOVU.previous-")) << entry.path();
+    auto status = service({"status"});
+    EXPECT_EQ(status.exit.code, 0) << status.error;
   }
 
   std::string code_hash(const fs::path& app) const {
@@ -184,31 +216,32 @@ TEST_P(KillPoints, AnUpgradeKilledAtEachPointIsFinishedByReconciliation) {
     }
     restore = true;
 
-    auto reconciled = service({"reconcile-install"});
-    ASSERT_EQ(reconciled.exit.code, 0) << reconciled.error;
-    EXPECT_EQ(code_hash(target()), v2_hash);
-    const auto bound = binding();
-    EXPECT_EQ(bound.phase, "ready");
-    EXPECT_EQ(bound.installation_id, id);
-    EXPECT_EQ(bound.build_id, "build-2");
-    auto journal = pi::read_journal(data());
-    ASSERT_TRUE(journal && *journal);
-    EXPECT_EQ((*journal)->phase, pi::kReady);
-    EXPECT_EQ((*journal)->new_binding.installation_id, id);
-    std::vector<std::string> archived;
-    const fs::path archives = target().parent_path() / ".tovu-archives.noindex";
-    if (fs::exists(archives))
-      for (const auto& entry : fs::directory_iterator(archives)) archived.push_back(code_hash(entry.path()));
-    EXPECT_EQ(archived, std::vector<std::string>{v1_hash});
-    for (const auto& entry : fs::directory_iterator(target().parent_path()))
-      EXPECT_FALSE(entry.path().filename().string().starts_with("TOVU.previous-")) << entry.path();
-    auto status = service({"status"});
-    EXPECT_EQ(status.exit.code, 0) << status.error;
+    expect_upgraded(id, v1_hash, v2_hash);
     ASSERT_EQ(service({"stop"}).exit.code, 0);
   }
 }
 
 INSTANTIATE_TEST_SUITE_P(Slices, KillPoints, ::testing::Range(0, kSlices));
+
+// The points around the old job's unload, once more with a supervised
+// installation that was running: each from a fresh installation.
+class SupervisedKillPoints : public KillPoints {};
+
+TEST_P(SupervisedKillPoints, AnUpgradeKilledAroundTheUnloadIsFinishedByReconciliation) {
+  const std::string point = kAroundUnload[GetParam()];
+  const fs::path v1 = testing::program_package(dir_.path() / "v1/TOVU.app", "build-1");
+  const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
+  auto installed = install(v1, true, true);
+  ASSERT_TRUE(installed) << installed.error().message;
+  const std::string id = binding().installation_id;
+  const auto observed = upgrade(v2, point, true);
+  ASSERT_FALSE(observed.empty());
+  EXPECT_EQ(observed.back(), point);
+  expect_upgraded(id, code_hash(v1), code_hash(v2));
+  EXPECT_TRUE(binding().supervised);
+}
+
+INSTANTIATE_TEST_SUITE_P(Points, SupervisedKillPoints, ::testing::Range(0, 3));
 
 }  // namespace
 }  // namespace tovu
