@@ -196,6 +196,7 @@ asio::awaitable<Result<json::Value>> run(Request request, Tools tools) {
         tools.cutover.controller ? *tools.cutover.controller : system;
     if (auto unloaded = platform::supervisor_managed::unload(**old, controller); !unloaded)
       co_return fail(std::move(unloaded.error()));
+    observe(tools, "unloaded");
   }
   journal.phase = std::string(pi::kCopying);
   if (auto saved = pi::save(journal); !saved) co_return fail(std::move(saved.error()));
