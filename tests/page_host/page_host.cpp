@@ -1,7 +1,10 @@
 // page_host --data-dir DIR [--fake chat] [--fake speech]: the page's test
 // host. It serves the embedded
 // page on 127.0.0.1 with the window shell's content policy, and runs the
-// real commands on a GuiClient of DIR. Lines on standard streams, JSON each:
+// real commands on a GuiClient of DIR. With --agent-home HOME, manage_mcp
+// works on the folder HOME as if a package were installed there: the tool
+// HOME/TOVU.app/Contents/MacOS/tovu, the account's home HOME/home and a
+// search path of only HOME/bin. Lines on standard streams, JSON each:
 //   out  {"port":N,"bridge":"…","fakes":{...}}         once, when serving; the
 //                                                      shell's bridge script and
 //                                                      the fakes' addresses
@@ -18,6 +21,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <iostream>
 #include <mutex>
 #include <string>
@@ -30,8 +34,10 @@
 #include "base/runtime/runtime.h"
 #include "control/shared_client.h"
 #include "desktop/assets.h"
+#include "desktop/mcp_setup/manage_mcp.h"
 #include "desktop/page.h"
 #include "page_host/loopback_fakes.h"
+#include "platform/deployment/binding.h"
 
 namespace {
 
@@ -101,6 +107,25 @@ void serve(int listener) {
   }
 }
 
+std::filesystem::path g_agent_home;  // --agent-home, empty when not given
+
+// manage_mcp on the --agent-home folder: its context comes from a ready
+// binding of that folder's package and home, and the search path holds only
+// its bin folder, so no program or file of this account is reached.
+boost::asio::awaitable<Result<json::Value>> agent_home_manage_mcp(std::shared_ptr<app::gui_client::GuiClient> client,
+                                                                  json::Value change, json::Value hook) {
+  desktop::mcp_setup::Options options;
+  options.local = [](const std::filesystem::path&) {
+    platform::deployment::Binding binding;
+    binding.phase = "ready";
+    binding.app = g_agent_home / "TOVU.app";
+    binding.login_home = g_agent_home / "home";
+    return desktop::mcp_setup::Local::from_binding(binding, {.path = (g_agent_home / "bin").native()});
+  };
+  co_return co_await desktop::mcp_setup::manage_mcp(std::move(client), std::move(change), std::move(hook),
+                                                    std::move(options));
+}
+
 boost::asio::awaitable<void> answer(app::commands::Context context, json::Value id, std::string name,
                                     json::Value args) {
   auto outcome = co_await desktop::run_command(std::move(context), std::move(name), std::move(args));
@@ -116,10 +141,14 @@ int main(int argc, char** argv) {
   page_host::LoopbackFakes fakes;
   bool usage = argc < 3 || std::string_view(argv[1]) != "--data-dir";
   for (int i = 3; !usage && i < argc; i += 2) {
+    if (std::string_view(argv[i]) == "--agent-home" && i + 1 < argc) {
+      g_agent_home = argv[i + 1];
+      continue;
+    }
     usage = std::string_view(argv[i]) != "--fake" || i + 1 >= argc || !fakes.start(argv[i + 1]);
   }
   if (usage) {
-    std::fputs("usage: page_host --data-dir DIR [--fake chat|speech]...\n", stderr);
+    std::fputs("usage: page_host --data-dir DIR [--fake chat|speech]... [--agent-home DIR]\n", stderr);
     return 2;
   }
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
@@ -140,7 +169,8 @@ int main(int argc, char** argv) {
   auto shell = std::make_shared<HostShell>();
   client->observe_window(*shell->window_state(), nullptr);
   client->start(shell);
-  const app::commands::Context context{.core = client, .desktop = nullptr};
+  app::commands::Context context{.core = client, .desktop = nullptr};
+  if (!g_agent_home.empty()) context.manage_mcp = agent_home_manage_mcp;
   {
     json::Object ready;
     ready.emplace("port", static_cast<std::uint64_t>(ntohs(address.sin_port)));

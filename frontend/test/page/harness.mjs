@@ -47,7 +47,7 @@ function waitFor(check, limit = 20000) {
 }
 
 export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId,
-  seed = null} = {}) {
+  seed = null, host: hostOptions = []} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
@@ -60,7 +60,8 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
-  const hostArgs = ['--data-dir', data, ...fakes.flatMap((name) => ['--fake', name])];
+  // `host`: more page_host arguments, e.g. ['--agent-home', folder].
+  const hostArgs = ['--data-dir', data, ...fakes.flatMap((name) => ['--fake', name]), ...hostOptions];
   const host = spawn(join(BINARY_DIR, 'page_host'), hostArgs, {stdio: ['pipe', 'pipe', 'inherit']});
   const replies = new Map();
   let nextId = 1;
