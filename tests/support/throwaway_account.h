@@ -66,6 +66,7 @@ class ThrowawayAccount {
  public:
   explicit ThrowawayAccount(std::string_view prefix) {
     std::random_device random;
+    std::string last_error = "every name was taken";
     for (int attempt = 0; attempt < 20 && name_.empty(); ++attempt) {
       char suffix[8];
       std::snprintf(suffix, sizeof suffix, "%06x", static_cast<unsigned>(random()) & 0xffffffu);
@@ -80,8 +81,11 @@ class ThrowawayAccount {
         failure_ = made.error().message;
         return;
       }
-      // 9: the name is taken; 10: the user database is locked by another useradd.
-      if (made->exit.code == 9 || made->exit.code == 10) {
+      // Another useradd may hold the user database (1, 10) or have taken
+      // the id (4) or the name (9) meanwhile: try again.
+      const int code = made->exit.code.value_or(-1);
+      if (code == 1 || code == 4 || code == 9 || code == 10) {
+        last_error = made->error;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
         continue;
       }
@@ -92,7 +96,7 @@ class ThrowawayAccount {
       name_ = name;
     }
     if (name_.empty()) {
-      failure_ = "no free throwaway account name";
+      failure_ = "no throwaway account could be made: " + last_error;
       return;
     }
     const struct passwd* entry = ::getpwnam(name_.c_str());
