@@ -84,6 +84,16 @@ class ThrowawayAccount {
       // Another useradd may hold the user database (1, 10) or have taken
       // the id (4) or the name (9) meanwhile: try again.
       const int code = made->exit.code.value_or(-1);
+      if (!made->exit.success() && code != 9) {
+        // A failed useradd may have left the account or its home half made.
+        if (::getpwnam(name.c_str()) != nullptr) {
+          name_ = name;
+          failure_ = "useradd failed: " + made->error;
+          return;
+        }
+        std::error_code error;
+        std::filesystem::remove_all(home, error);
+      }
       if (code == 1 || code == 4 || code == 9 || code == 10) {
         last_error = made->error;
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
