@@ -172,12 +172,7 @@ class ThrowawayAccount {
     while (::flock(lock, LOCK_EX) != 0)
       if (errno != EINTR) return fail("cannot lock " + canonical.string());
     std::vector<std::filesystem::path> inside{canonical};
-    for (auto it = std::filesystem::recursive_directory_iterator(
-             canonical, std::filesystem::directory_options::skip_permission_denied, error);
-         !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
-      if (!it->is_symlink()) inside.push_back(it->path());
-    }
-    if (error) return fail("cannot list " + canonical.string());
+    if (!list_tree(canonical, inside)) return fail("cannot list " + canonical.string());
     if (auto granted = grant({above.begin(), above.end()}, "--x"); !granted) return granted;
     return grant(inside, "rX");
   }
@@ -258,6 +253,25 @@ class ThrowawayAccount {
     command.output = process::Capture{};
     command.error = process::Capture{};
     return process::run(command, std::chrono::seconds(60));
+  }
+
+  // Appends everything under `dir` except symbolic links. Entries that
+  // other programs remove meanwhile are passed over.
+  static bool list_tree(const std::filesystem::path& dir, std::vector<std::filesystem::path>& out) {
+    std::error_code error;
+    const auto gone = [](const std::filesystem::path& path) {
+      std::error_code ignored;
+      return !std::filesystem::exists(std::filesystem::symlink_status(path, ignored));
+    };
+    std::filesystem::directory_iterator it(dir, error);
+    for (; !error && it != std::filesystem::directory_iterator(); it.increment(error)) {
+      std::error_code status_error;
+      const auto status = it->symlink_status(status_error);
+      if (status_error || std::filesystem::is_symlink(status)) continue;
+      out.push_back(it->path());
+      if (std::filesystem::is_directory(status) && !list_tree(it->path(), out)) return false;
+    }
+    return !error || gone(dir);
   }
 
   static bool has_access_list(const std::filesystem::path& path) {
