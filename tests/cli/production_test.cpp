@@ -111,18 +111,21 @@ class CliProduction : public ::testing::Test {
   fs::path package_;
 };
 
-// Each refusal comes from the placement policy, before anything is made
-// or moved: no application at the target, no data directory anywhere.
-TEST_F(CliProduction, ThePlacementPolicyRefusesWhatIsNotTheAccountsOwnSupervisedInstallation) {
+// Each refusal comes before anything is made or moved (no application at
+// the target, no data directory anywhere): the placement policy's, and
+// that of a first installation on an account with legacy release data.
+TEST_F(CliProduction, RefusesOtherPlacementsAndLegacyDataBeforeMakingAnything) {
   const fs::path elsewhere = home() / "elsewhere";
   ASSERT_TRUE(make_owned(elsewhere));
   const std::string production = "TOVU: " + std::string(platform::install::kProductionPolicy) + "\n";
   const std::string development = "TOVU: " + std::string(platform::install::kDevelopmentPolicy) + "\n";
+  const fs::path legacy = home() / "Library/Application Support/com.vantorq.tovu.release";
   struct Case {
     const char* name;
     std::vector<std::string> options;
     std::optional<fs::path> home_variable;
     std::string message;
+    bool legacy_data = false;  // the account still has the legacy release data directory
   };
   const std::vector<Case> cases = {
       {"without workers", {"--no-workers"}, std::nullopt, production},
@@ -137,9 +140,18 @@ TEST_F(CliProduction, ThePlacementPolicyRefusesWhatIsNotTheAccountsOwnSupervised
        {"--allow-development-package", "--data-dir", (home() / "fixture").string()},
        std::nullopt,
        development},
+      {"a first installation beside legacy release data",
+       {},
+       std::nullopt,
+       "TOVU: " + std::string(platform::install::kLegacyDataExists) + "\n",
+       true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
+    if (c.legacy_data) {
+      ASSERT_TRUE(make_owned(legacy));
+      ASSERT_TRUE(account_->give(home() / "Library"));
+    }
     std::vector<std::string> arguments = {"service", "install", "--package", package_.string(), "--target-app",
                                           target().string()};
     arguments.insert(arguments.end(), c.options.begin(), c.options.end());
@@ -149,6 +161,9 @@ TEST_F(CliProduction, ThePlacementPolicyRefusesWhatIsNotTheAccountsOwnSupervised
     EXPECT_FALSE(fs::exists(target()));
     for (const fs::path& data : {home() / ".tovu", home() / "data", home() / "fixture", elsewhere / ".tovu"})
       EXPECT_FALSE(fs::exists(data)) << data;
+    if (c.legacy_data) {
+      EXPECT_EQ(fs::remove_all(home() / "Library"), 3u);
+    }
   }
 }
 
