@@ -4,7 +4,9 @@
 // must end as an uninterrupted upgrade ends. The list of points is the
 // observer's calls in an uninterrupted run, so it follows the driver. The
 // points around the old job's unload run once more with a supervised
-// installation.
+// installation. A kill inside the preparation, before the first journal
+// write, is not the reconciliation's to repair: the next `service install`
+// prepares again.
 //
 // The upgrade runs in a child: this program started again with only its
 // disabled child test selected. The driver then runs in a fresh process of
@@ -16,19 +18,27 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/process/process.h"
 #include "base/runtime/runtime.h"
 #include "control/install/install_home.h"
 #include "control/install_run.h"
+#include "platform/deployment/binding.h"
+#include "platform/deployment/deployment.h"
+#include "platform/install/app_target.h"
 #include "platform/install/journal.h"
+#include "platform/install/reconcile.h"
 #include "platform/package/seal.h"
+#include "storage/recovery/receipt.h"
+#include "storage/recovery/recovery.h"
 #include "support/install_journal.h"
 #include "support/tovu_process.h"
 
@@ -107,10 +117,9 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
                              std::chrono::seconds(300));
   }
 
-  // Runs the child upgrade, killed at `step` ("" for none); returns the
-  // steps it observed.
-  std::vector<std::string> upgrade(const fs::path& package, const std::string& step, bool supervised = false) {
-    fs::remove(steps_file());
+  // The child that installs `package`, killing itself at `step` ("" for
+  // none).
+  process::Command child(const fs::path& package, const std::string& step, bool supervised = false) const {
     process::Command child{.arguments = {"--gtest_also_run_disabled_tests",
                                          "--gtest_filter=DISABLED_KillPointChild.Upgrades"},
                            .environment = {{"PATH", "/usr/bin:/bin"},
@@ -123,7 +132,14 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
       child.environment.emplace_back("TOVU_TEST_BINARY_DIR", binary);
     if (supervised) child.environment.emplace_back(kSupervised, "1");
     child.program = fs::read_symlink("/proc/self/exe");
-    const auto outcome = run(std::move(child), std::chrono::seconds(400));
+    return child;
+  }
+
+  // Runs the child upgrade, killed at `step` ("" for none); returns the
+  // steps it observed.
+  std::vector<std::string> upgrade(const fs::path& package, const std::string& step, bool supervised = false) {
+    fs::remove(steps_file());
+    const auto outcome = run(child(package, step, supervised), std::chrono::seconds(400));
     if (step.empty())
       EXPECT_EQ(outcome.exit.code, 0) << outcome.output << outcome.error;
     else
@@ -242,6 +258,165 @@ TEST_P(SupervisedKillPoints, AnUpgradeKilledAroundTheUnloadIsFinishedByReconcili
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SupervisedKillPoints, ::testing::Range(0, 3));
+
+// A kill inside the preparation, before the first journal write: the
+// receipt says "preparing", so the service and the reconciliation refuse
+// the data directory and leave it as it is; the next `service install`
+// prepares it again and ends as an uninterrupted installation.
+struct PreparationCase {
+  const char* name;
+  bool upgrade;  // of a ready v1 installation to v2, else a first installation of v1
+};
+
+constexpr PreparationCase kPreparationCases[] = {{"Upgrade", true}, {"FirstInstallation", false}};
+
+class PreparationKill : public KillPoints {
+ protected:
+  static std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::string receipt_phase() const {
+    auto receipt = storage::recovery::Receipt::decode(read_file(data() / storage::recovery::kReceiptPath));
+    return receipt ? receipt->phase : std::string();
+  }
+
+  // What a refused command leaves as it was: receipt, journal and binding
+  // byte for byte, the names beside the target (but the installer's lock
+  // file) and the target's package.
+  struct Installation {
+    std::string receipt, journal, binding, target;
+    std::vector<std::string> beside;
+  };
+  Installation installation() const {
+    Installation now{read_file(data() / storage::recovery::kReceiptPath),
+                     read_file(data() / pi::kJournalPath),
+                     read_file(data() / platform::deployment::kBindingPath), code_hash(target()), {}};
+    for (const auto& entry : fs::directory_iterator(target().parent_path()))
+      if (entry.path().filename() != pi::kLockName) now.beside.push_back(entry.path().filename().string());
+    std::sort(now.beside.begin(), now.beside.end());
+    return now;
+  }
+  static void expect_same(const Installation& now, const Installation& before) {
+    EXPECT_EQ(now.receipt, before.receipt);
+    EXPECT_EQ(now.journal, before.journal);
+    EXPECT_EQ(now.binding, before.binding);
+    EXPECT_EQ(now.target, before.target);
+    EXPECT_EQ(now.beside, before.beside);
+  }
+
+  // Starts the child installing `package` and kills it once the receipt
+  // reads "preparing" (the preparation's first write; "ready" is its last).
+  void kill_in_preparation(const fs::path& package) {
+    const fs::path log = dir_.path() / "child.log";
+    process::Command command = child(package, "");
+    command.output = process::AppendToFile{log};
+    command.error = process::AppendToFile{log};
+    auto started = process::spawn(command);
+    ASSERT_TRUE(started) << started.error().message;
+    const auto deadline = process::Clock::now() + std::chrono::seconds(400);
+    while (process::Clock::now() < deadline) {
+      if (receipt_phase() == storage::recovery::kPhasePreparing) {
+        started->kill();
+        return;
+      }
+      auto ended = started->try_wait();
+      if (!ended || *ended) break;
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    started->kill();
+    FAIL() << "the installer ended before its preparation was seen:\n" << read_file(log);
+  }
+};
+
+TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
+  const PreparationCase& c = kPreparationCases[GetParam()];
+  const fs::path v1 = testing::program_package(dir_.path() / "v1/TOVU.app", "build-1");
+  const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
+  std::string id;
+  if (c.upgrade) {
+    auto installed = install(v1, false, false);
+    ASSERT_TRUE(installed) << installed.error().message;
+    id = binding().installation_id;
+  }
+  const Installation before = installation();
+  const fs::path package = c.upgrade ? v2 : v1;
+
+  kill_in_preparation(package);
+  ASSERT_FALSE(HasFatalFailure());
+  ASSERT_EQ(receipt_phase(), storage::recovery::kPhasePreparing) << "killed after the preparation";
+  Installation killed = installation();
+  EXPECT_NE(killed.receipt, before.receipt);
+  killed.receipt = before.receipt;
+  expect_same(killed, before);
+  const Installation preparing = installation();
+
+  // The gates refuse the receipt: the service's start and the storage's.
+  auto valid = storage::recovery::validate(data());
+  ASSERT_FALSE(valid);
+  EXPECT_EQ(valid.error().message, storage::recovery::kPreparationIncomplete);
+  if (c.upgrade) {
+    auto loaded = platform::deployment::load(data());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, platform::deployment::kReceiptInvalid);
+  }
+  // An upgrade's start is refused by the binding's gate before anything
+  // runs; a data directory without a binding is started with the build's
+  // service, which refuses it at its own gate.
+  std::vector<std::string> start_words = {"start"};
+  if (!c.upgrade) {
+    fs::create_directories(dir_.path() / "resources");
+    start_words.insert(start_words.end(), {"--resources", (dir_.path() / "resources").string(), "--service-binary",
+                                           testing::program_path("tovu-service"), "--no-workers"});
+  }
+  auto start = service(start_words);
+  EXPECT_EQ(start.exit.code, 1);
+  if (c.upgrade) {
+    EXPECT_EQ(start.error, "TOVU: " + std::string(platform::deployment::kReceiptInvalid) + "\n");
+  } else {
+    EXPECT_EQ(start.error, "TOVU: Service exited before ready (code 1); inspect its private logs\n");
+    const std::string log = read_file(data() / "logs/service-process.log");
+    EXPECT_NE(log.find(storage::recovery::kPreparationIncomplete), std::string::npos) << log;
+  }
+  EXPECT_NE(service({"status"}).exit.code, 0);
+
+  // The reconciliation does not repair it and changes nothing.
+  auto reconciled = service({"reconcile-install"});
+  EXPECT_EQ(reconciled.exit.code, 1);
+  EXPECT_EQ(reconciled.error,
+            "TOVU: " + std::string(c.upgrade ? storage::recovery::kPreparationIncomplete : pi::kNoJournal) + "\n");
+  expect_same(installation(), preparing);
+
+  // The next install prepares the data directory again and finishes.
+  auto installed = service({"install", "--allow-development-package", "--package", package.string(), "--target-app",
+                            target().string(), "--no-supervisor", "--no-workers"});
+  ASSERT_EQ(installed.exit.code, 0) << installed.error;
+  EXPECT_EQ(receipt_phase(), storage::recovery::kPhaseReady);
+  auto status = service({"status"});
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+  if (c.upgrade) {
+    // The reconciliation (of a stopped service) then has nothing left to do.
+    ASSERT_EQ(service({"stop"}).exit.code, 0);
+    expect_upgraded(id, code_hash(v1), code_hash(v2));
+  } else {
+    const auto bound = binding();
+    EXPECT_EQ(bound.phase, "ready");
+    EXPECT_EQ(bound.build_id, "build-1");
+    auto journal = pi::read_journal(data());
+    ASSERT_TRUE(journal && *journal);
+    EXPECT_EQ((*journal)->phase, pi::kReady);
+    EXPECT_EQ((*journal)->new_binding.installation_id, bound.installation_id);
+    EXPECT_EQ(code_hash(target()), code_hash(v1));
+    EXPECT_FALSE(fs::exists(target().parent_path() / ".tovu-archives.noindex"));
+  }
+  EXPECT_TRUE(storage::recovery::validate(data()));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreparationKill, ::testing::Range(0, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return kPreparationCases[info.param].name; });
 
 }  // namespace
 }  // namespace tovu
