@@ -16,15 +16,18 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "base/process/process.h"
@@ -39,6 +42,7 @@
 #include "platform/package/seal.h"
 #include "storage/recovery/receipt.h"
 #include "storage/recovery/recovery.h"
+#include "storage/replay_fence/fence_record.h"
 #include "support/install_journal.h"
 #include "support/tovu_process.h"
 
@@ -263,12 +267,27 @@ INSTANTIATE_TEST_SUITE_P(Points, SupervisedKillPoints, ::testing::Range(0, 3));
 // receipt says "preparing", so the service and the reconciliation refuse
 // the data directory and leave it as it is; the next `service install`
 // prepares it again and ends as an uninterrupted installation.
+//
+// Where inside the preparation the child is killed: once the receipt reads
+// "preparing" (its first write), or once the replay fence was written
+// again as well (the database work done, the database still open; the
+// receipt "ready" is all that is left).
+enum class Inside { first_write, fence_written };
+
 struct PreparationCase {
   const char* name;
-  bool upgrade;  // of a ready v1 installation to v2, else a first installation of v1
+  bool upgrade;     // of a ready v1 installation to v2, else a first installation of v1
+  bool supervised;  // v1 supervised and running, and so the upgrade
+  Inside at;
 };
 
-constexpr PreparationCase kPreparationCases[] = {{"Upgrade", true}, {"FirstInstallation", false}};
+constexpr PreparationCase kPreparationCases[] = {
+    {"Upgrade", true, false, Inside::first_write},
+    {"UpgradeWithItsFenceWritten", true, false, Inside::fence_written},
+    {"SupervisedUpgrade", true, true, Inside::first_write},
+    {"FirstInstallation", false, false, Inside::first_write},
+    {"FirstInstallationWithItsFenceWritten", false, false, Inside::fence_written},
+};
 
 class PreparationKill : public KillPoints {
  protected:
@@ -308,27 +327,42 @@ class PreparationKill : public KillPoints {
     EXPECT_EQ(now.beside, before.beside);
   }
 
-  // Starts the child installing `package` and kills it once the receipt
-  // reads "preparing" (the preparation's first write; "ready" is its last).
-  void kill_in_preparation(const fs::path& package) {
+  // When and as what `path` was last written ({0, 0} when absent).
+  static std::pair<ino_t, std::int64_t> stamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {0, 0};
+    return {st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+
+  // Runs the child installing `package` and kills it at `at`; true when the
+  // kill landed inside the preparation (the receipt still reads
+  // "preparing"), false when the child got past it first.
+  bool kill_in_preparation(const fs::path& package, bool supervised, Inside at) {
     const fs::path log = dir_.path() / "child.log";
-    process::Command command = child(package, "");
+    const fs::path fence = data() / storage::replay_fence::kFencePath;
+    process::Command command = child(package, "", supervised);
     command.output = process::AppendToFile{log};
     command.error = process::AppendToFile{log};
+    const auto fence_before = stamp(fence);
     auto started = process::spawn(command);
-    ASSERT_TRUE(started) << started.error().message;
+    if (!started) {
+      ADD_FAILURE() << started.error().message;
+      return false;
+    }
     const auto deadline = process::Clock::now() + std::chrono::seconds(400);
     while (process::Clock::now() < deadline) {
-      if (receipt_phase() == storage::recovery::kPhasePreparing) {
+      const bool fenced = at == Inside::first_write || stamp(fence) != fence_before;
+      if (fenced && receipt_phase() == storage::recovery::kPhasePreparing) {
         started->kill();
-        return;
+        return receipt_phase() == storage::recovery::kPhasePreparing;
       }
       auto ended = started->try_wait();
       if (!ended || *ended) break;
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     started->kill();
-    FAIL() << "the installer ended before its preparation was seen:\n" << read_file(log);
+    std::cerr << "the installer got past its preparation unkilled:\n" << read_file(log);
+    return false;
   }
 };
 
@@ -338,16 +372,26 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
   const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
   std::string id;
   if (c.upgrade) {
-    auto installed = install(v1, false, false);
+    auto installed = install(v1, c.supervised, c.supervised);
     ASSERT_TRUE(installed) << installed.error().message;
     id = binding().installation_id;
   }
   const Installation before = installation();
   const fs::path package = c.upgrade ? v2 : v1;
 
-  kill_in_preparation(package);
-  ASSERT_FALSE(HasFatalFailure());
-  ASSERT_EQ(receipt_phase(), storage::recovery::kPhasePreparing) << "killed after the preparation";
+  // The last kill point leaves the child a few milliseconds: a kill that
+  // came too late is tried again from the state before it.
+  const int attempts = c.at == Inside::fence_written ? 3 : 1;
+  if (attempts > 1) copy_tree(home(), snapshot());
+  bool inside = false;
+  for (int attempt = 0; attempt < attempts && !inside; ++attempt) {
+    if (attempt > 0) {
+      fs::remove_all(home());
+      copy_tree(snapshot(), home());
+    }
+    inside = kill_in_preparation(package, c.supervised, c.at);
+  }
+  ASSERT_TRUE(inside) << "no kill landed inside the preparation";
   Installation killed = installation();
   EXPECT_NE(killed.receipt, before.receipt);
   killed.receipt = before.receipt;
@@ -391,8 +435,10 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
   expect_same(installation(), preparing);
 
   // The next install prepares the data directory again and finishes.
-  auto installed = service({"install", "--allow-development-package", "--package", package.string(), "--target-app",
-                            target().string(), "--no-supervisor", "--no-workers"});
+  std::vector<std::string> install_words = {"install", "--allow-development-package", "--package", package.string(),
+                                             "--target-app", target().string(), "--no-workers"};
+  if (!c.supervised) install_words.push_back("--no-supervisor");
+  auto installed = service(install_words);
   ASSERT_EQ(installed.exit.code, 0) << installed.error;
   EXPECT_EQ(receipt_phase(), storage::recovery::kPhaseReady);
   auto status = service({"status"});
@@ -401,6 +447,7 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
     // The reconciliation (of a stopped service) then has nothing left to do.
     ASSERT_EQ(service({"stop"}).exit.code, 0);
     expect_upgraded(id, code_hash(v1), code_hash(v2));
+    EXPECT_EQ(binding().supervised, c.supervised);
   } else {
     const auto bound = binding();
     EXPECT_EQ(bound.phase, "ready");
@@ -415,7 +462,7 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
   EXPECT_TRUE(storage::recovery::validate(data()));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, PreparationKill, ::testing::Range(0, 2),
+INSTANTIATE_TEST_SUITE_P(Cases, PreparationKill, ::testing::Range(0, static_cast<int>(std::size(kPreparationCases))),
                          [](const ::testing::TestParamInfo<int>& info) { return kPreparationCases[info.param].name; });
 
 }  // namespace
