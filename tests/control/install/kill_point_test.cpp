@@ -39,6 +39,7 @@
 #include "platform/install/app_target.h"
 #include "platform/install/journal.h"
 #include "platform/install/reconcile.h"
+#include "platform/install/status.h"
 #include "platform/package/seal.h"
 #include "storage/recovery/receipt.h"
 #include "storage/recovery/recovery.h"
@@ -426,6 +427,10 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
     EXPECT_NE(log.find(storage::recovery::kPreparationIncomplete), std::string::npos) << log;
   }
   EXPECT_NE(service({"status"}).exit.code, 0);
+  auto status = service({"installation-status"});
+  EXPECT_EQ(status.exit.code, 1);
+  EXPECT_EQ(status.error,
+            "TOVU: " + std::string(c.upgrade ? platform::deployment::kReceiptInvalid : pi::kNoBinding) + "\n");
 
   // The reconciliation does not repair it and changes nothing.
   auto reconciled = service({"reconcile-install"});
@@ -441,7 +446,7 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
   auto installed = service(install_words);
   ASSERT_EQ(installed.exit.code, 0) << installed.error;
   EXPECT_EQ(receipt_phase(), storage::recovery::kPhaseReady);
-  auto status = service({"status"});
+  status = service({"status"});
   EXPECT_EQ(status.exit.code, 0) << status.error;
   if (c.upgrade) {
     // The reconciliation (of a stopped service) then has nothing left to do.
