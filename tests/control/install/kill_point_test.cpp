@@ -30,6 +30,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/parse.h"
 #include "base/process/process.h"
 #include "base/runtime/runtime.h"
 #include "control/install/install_home.h"
@@ -269,25 +270,26 @@ INSTANTIATE_TEST_SUITE_P(Points, SupervisedKillPoints, ::testing::Range(0, 3));
 // the data directory and leave it as it is; the next `service install`
 // prepares it again and ends as an uninterrupted installation.
 //
-// Where inside the preparation the child is killed: once the receipt reads
-// "preparing" (its first write), or once the replay fence was written
-// again as well (the database work done, the database still open; the
-// receipt "ready" is all that is left).
-enum class Inside { first_write, fence_written };
+// Where the child is killed: once the receipt reads "preparing" (the
+// preparation's first write), or once the replay fence was written again
+// as well (the database work done, the database still open; the receipt
+// "ready" is all that is left); or once the preparation is complete, before
+// the first journal write.
+enum class KillAt { first_write, fence_written, prepared };
 
 struct PreparationCase {
   const char* name;
   bool upgrade;     // of a ready v1 installation to v2, else a first installation of v1
   bool supervised;  // v1 supervised and running, and so the upgrade
-  Inside at;
+  KillAt at;
 };
 
 constexpr PreparationCase kPreparationCases[] = {
-    {"Upgrade", true, false, Inside::first_write},
-    {"UpgradeWithItsFenceWritten", true, false, Inside::fence_written},
-    {"SupervisedUpgrade", true, true, Inside::first_write},
-    {"FirstInstallation", false, false, Inside::first_write},
-    {"FirstInstallationWithItsFenceWritten", false, false, Inside::fence_written},
+    {"Upgrade", true, false, KillAt::first_write},
+    {"UpgradeWithItsFenceWritten", true, false, KillAt::fence_written},
+    {"SupervisedUpgrade", true, true, KillAt::first_write},
+    {"FirstInstallation", false, false, KillAt::first_write},
+    {"FirstInstallationWithItsFenceWritten", false, false, KillAt::fence_written},
 };
 
 class PreparationKill : public KillPoints {
@@ -336,15 +338,23 @@ class PreparationKill : public KillPoints {
   }
 
   // Runs the child installing `package` and kills it at `at`; true when the
-  // kill landed inside the preparation (the receipt still reads
-  // "preparing"), false when the child got past it first.
-  bool kill_in_preparation(const fs::path& package, bool supervised, Inside at) {
+  // kill landed there (the receipt still reads "preparing", or reads "ready"
+  // beside the journal as it was), false when the child got past it first.
+  bool kill_in_preparation(const fs::path& package, bool supervised, KillAt at) {
     const fs::path log = dir_.path() / "child.log";
     const fs::path fence = data() / storage::replay_fence::kFencePath;
+    const fs::path receipt = data() / storage::recovery::kReceiptPath;
     process::Command command = child(package, "", supervised);
     command.output = process::AppendToFile{log};
     command.error = process::AppendToFile{log};
     const auto fence_before = stamp(fence);
+    const auto receipt_before = stamp(receipt);
+    const std::string journal_before = read_file(data() / pi::kJournalPath);
+    const auto landed = [&] {
+      if (at != KillAt::prepared) return receipt_phase() == storage::recovery::kPhasePreparing;
+      return stamp(receipt) != receipt_before && receipt_phase() == storage::recovery::kPhaseReady &&
+             read_file(data() / pi::kJournalPath) == journal_before;
+    };
     auto started = process::spawn(command);
     if (!started) {
       ADD_FAILURE() << started.error().message;
@@ -352,17 +362,17 @@ class PreparationKill : public KillPoints {
     }
     const auto deadline = process::Clock::now() + std::chrono::seconds(400);
     while (process::Clock::now() < deadline) {
-      const bool fenced = at == Inside::first_write || stamp(fence) != fence_before;
-      if (fenced && receipt_phase() == storage::recovery::kPhasePreparing) {
+      const bool fenced = at != KillAt::fence_written || stamp(fence) != fence_before;
+      if (fenced && landed()) {
         started->kill();
-        return receipt_phase() == storage::recovery::kPhasePreparing;
+        return landed();
       }
       auto ended = started->try_wait();
       if (!ended || *ended) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     started->kill();
-    std::cerr << "the installer got past its preparation unkilled:\n" << read_file(log);
+    std::cerr << "the installer got past its kill point unkilled:\n" << read_file(log);
     return false;
   }
 };
@@ -382,7 +392,7 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
 
   // The last kill point leaves the child a few milliseconds: a kill that
   // came too late is tried again from the state before it.
-  const int attempts = c.at == Inside::fence_written ? 3 : 1;
+  const int attempts = c.at == KillAt::fence_written ? 3 : 1;
   if (attempts > 1) copy_tree(home(), snapshot());
   bool inside = false;
   for (int attempt = 0; attempt < attempts && !inside; ++attempt) {
@@ -465,6 +475,44 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
     EXPECT_FALSE(fs::exists(target().parent_path() / ".tovu-archives.noindex"));
   }
   EXPECT_TRUE(storage::recovery::validate(data()));
+}
+
+// Killed once the preparation is complete, before the first journal
+// write: nothing of the installation changed, so the old one starts, the
+// reconciliation has nothing left to do, and the next install finishes.
+class PreparedKill : public PreparationKill {};
+
+TEST_F(PreparedKill, LeavesTheOldInstallationWhichTheNextInstallUpgrades) {
+  const fs::path v1 = testing::program_package(dir_.path() / "v1/TOVU.app", "build-1");
+  const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
+  auto installed = install(v1, false, false);
+  ASSERT_TRUE(installed) << installed.error().message;
+  const std::string id = binding().installation_id;
+  const Installation before = installation();
+
+  ASSERT_TRUE(kill_in_preparation(v2, false, KillAt::prepared)) << "the kill did not land before the journal";
+  Installation killed = installation();
+  EXPECT_NE(killed.receipt, before.receipt);
+  killed.receipt = before.receipt;
+  expect_same(killed, before);
+  ASSERT_TRUE(storage::recovery::validate(data()));
+  ASSERT_TRUE(platform::deployment::load(data()));
+
+  auto reconciled = service({"reconcile-install"});
+  ASSERT_EQ(reconciled.exit.code, 0) << reconciled.error;
+  auto result = json::parse(reconciled.output);
+  ASSERT_TRUE(result.has_value()) << reconciled.output;
+  EXPECT_EQ(testing::text(*result, "installation_id"), id);
+  EXPECT_EQ(*result->find("already_reconciled"), json::Value(true));
+  EXPECT_EQ(code_hash(target()), code_hash(v1));
+  auto status = service({"status"});
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+
+  auto upgraded = service({"install", "--allow-development-package", "--package", v2.string(), "--target-app",
+                           target().string(), "--no-workers", "--no-supervisor"});
+  ASSERT_EQ(upgraded.exit.code, 0) << upgraded.error;
+  ASSERT_EQ(service({"stop"}).exit.code, 0);
+  expect_upgraded(id, code_hash(v1), code_hash(v2));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, PreparationKill, ::testing::Range(0, static_cast<int>(std::size(kPreparationCases))),
