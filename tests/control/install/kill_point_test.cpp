@@ -367,6 +367,10 @@ class PreparationKill : public KillPoints {
         started->kill();
         return landed();
       }
+      // Past the preparation without the kill: no need to wait for the rest.
+      if (at != KillAt::prepared && stamp(receipt) != receipt_before &&
+          receipt_phase() == storage::recovery::kPhaseReady)
+        break;
       auto ended = started->try_wait();
       if (!ended || *ended) break;
       std::this_thread::sleep_for(std::chrono::microseconds(200));
