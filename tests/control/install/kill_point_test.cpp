@@ -4,7 +4,9 @@
 // must end as an uninterrupted upgrade ends. The list of points is the
 // observer's calls in an uninterrupted run, so it follows the driver. The
 // points around the old job's unload run once more with a supervised
-// installation.
+// installation. A kill inside the preparation, before the first journal
+// write, is not the reconciliation's to repair: the next `service install`
+// prepares again.
 //
 // The upgrade runs in a child: this program started again with only its
 // disabled child test selected. The driver then runs in a fresh process of
@@ -14,21 +16,35 @@
 #include <gtest/gtest.h>
 
 #include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <thread>
+#include <utility>
 #include <vector>
 
+#include "base/json/parse.h"
 #include "base/process/process.h"
 #include "base/runtime/runtime.h"
 #include "control/install/install_home.h"
 #include "control/install_run.h"
+#include "platform/deployment/binding.h"
+#include "platform/deployment/deployment.h"
+#include "platform/install/app_target.h"
 #include "platform/install/journal.h"
+#include "platform/install/reconcile.h"
+#include "platform/install/status.h"
 #include "platform/package/seal.h"
+#include "storage/recovery/receipt.h"
+#include "storage/recovery/recovery.h"
+#include "storage/replay_fence/fence_record.h"
 #include "support/install_journal.h"
 #include "support/tovu_process.h"
 
@@ -107,10 +123,9 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
                              std::chrono::seconds(300));
   }
 
-  // Runs the child upgrade, killed at `step` ("" for none); returns the
-  // steps it observed.
-  std::vector<std::string> upgrade(const fs::path& package, const std::string& step, bool supervised = false) {
-    fs::remove(steps_file());
+  // The child that installs `package`, killing itself at `step` ("" for
+  // none).
+  process::Command child(const fs::path& package, const std::string& step, bool supervised = false) const {
     process::Command child{.arguments = {"--gtest_also_run_disabled_tests",
                                          "--gtest_filter=DISABLED_KillPointChild.Upgrades"},
                            .environment = {{"PATH", "/usr/bin:/bin"},
@@ -123,7 +138,14 @@ class KillPoints : public testing::InstallHome, public ::testing::WithParamInter
       child.environment.emplace_back("TOVU_TEST_BINARY_DIR", binary);
     if (supervised) child.environment.emplace_back(kSupervised, "1");
     child.program = fs::read_symlink("/proc/self/exe");
-    const auto outcome = run(std::move(child), std::chrono::seconds(400));
+    return child;
+  }
+
+  // Runs the child upgrade, killed at `step` ("" for none); returns the
+  // steps it observed.
+  std::vector<std::string> upgrade(const fs::path& package, const std::string& step, bool supervised = false) {
+    fs::remove(steps_file());
+    const auto outcome = run(child(package, step, supervised), std::chrono::seconds(400));
     if (step.empty())
       EXPECT_EQ(outcome.exit.code, 0) << outcome.output << outcome.error;
     else
@@ -242,6 +264,263 @@ TEST_P(SupervisedKillPoints, AnUpgradeKilledAroundTheUnloadIsFinishedByReconcili
 }
 
 INSTANTIATE_TEST_SUITE_P(Points, SupervisedKillPoints, ::testing::Range(0, 3));
+
+// A kill inside the preparation, before the first journal write: the
+// receipt says "preparing", so the service and the reconciliation refuse
+// the data directory and leave it as it is; the next `service install`
+// prepares it again and ends as an uninterrupted installation.
+//
+// Where the child is killed: once the receipt reads "preparing" (the
+// preparation's first write), or once the replay fence was written again
+// as well (the database work done, the database still open; the receipt
+// "ready" is all that is left); or once the preparation is complete, before
+// the first journal write.
+enum class KillAt { first_write, fence_written, prepared };
+
+struct PreparationCase {
+  const char* name;
+  bool upgrade;     // of a ready v1 installation to v2, else a first installation of v1
+  bool supervised;  // v1 supervised and running, and so the upgrade
+  KillAt at;
+};
+
+constexpr PreparationCase kPreparationCases[] = {
+    {"Upgrade", true, false, KillAt::first_write},
+    {"UpgradeWithItsFenceWritten", true, false, KillAt::fence_written},
+    {"SupervisedUpgrade", true, true, KillAt::first_write},
+    {"FirstInstallation", false, false, KillAt::first_write},
+    {"FirstInstallationWithItsFenceWritten", false, false, KillAt::fence_written},
+};
+
+class PreparationKill : public KillPoints {
+ protected:
+  static std::string read_file(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream bytes;
+    bytes << in.rdbuf();
+    return bytes.str();
+  }
+
+  std::string receipt_phase() const {
+    auto receipt = storage::recovery::Receipt::decode(read_file(data() / storage::recovery::kReceiptPath));
+    return receipt ? receipt->phase : std::string();
+  }
+
+  // What a refused command leaves as it was: receipt, journal and binding
+  // byte for byte, the names beside the target (but the installer's lock
+  // file) and the target's package.
+  struct Installation {
+    std::string receipt, journal, binding, target;
+    std::vector<std::string> beside;
+  };
+  Installation installation() const {
+    Installation now{read_file(data() / storage::recovery::kReceiptPath),
+                     read_file(data() / pi::kJournalPath),
+                     read_file(data() / platform::deployment::kBindingPath), code_hash(target()), {}};
+    for (const auto& entry : fs::directory_iterator(target().parent_path()))
+      if (entry.path().filename() != pi::kLockName) now.beside.push_back(entry.path().filename().string());
+    std::sort(now.beside.begin(), now.beside.end());
+    return now;
+  }
+  static void expect_same(const Installation& now, const Installation& before) {
+    EXPECT_EQ(now.receipt, before.receipt);
+    EXPECT_EQ(now.journal, before.journal);
+    EXPECT_EQ(now.binding, before.binding);
+    EXPECT_EQ(now.target, before.target);
+    EXPECT_EQ(now.beside, before.beside);
+  }
+
+  // When and as what `path` was last written ({0, 0} when absent).
+  static std::pair<ino_t, std::int64_t> stamp(const fs::path& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return {0, 0};
+    return {st.st_ino, std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  }
+
+  // Runs the child installing `package` and kills it at `at`; true when the
+  // kill landed there (the receipt still reads "preparing", or reads "ready"
+  // beside the journal as it was), false when the child got past it first.
+  bool kill_in_preparation(const fs::path& package, bool supervised, KillAt at) {
+    const fs::path log = dir_.path() / "child.log";
+    const fs::path fence = data() / storage::replay_fence::kFencePath;
+    const fs::path receipt = data() / storage::recovery::kReceiptPath;
+    process::Command command = child(package, "", supervised);
+    command.output = process::AppendToFile{log};
+    command.error = process::AppendToFile{log};
+    const auto fence_before = stamp(fence);
+    const auto receipt_before = stamp(receipt);
+    const std::string journal_before = read_file(data() / pi::kJournalPath);
+    const auto landed = [&] {
+      if (at != KillAt::prepared) return receipt_phase() == storage::recovery::kPhasePreparing;
+      return stamp(receipt) != receipt_before && receipt_phase() == storage::recovery::kPhaseReady &&
+             read_file(data() / pi::kJournalPath) == journal_before;
+    };
+    auto started = process::spawn(command);
+    if (!started) {
+      ADD_FAILURE() << started.error().message;
+      return false;
+    }
+    const auto deadline = process::Clock::now() + std::chrono::seconds(400);
+    while (process::Clock::now() < deadline) {
+      const bool fenced = at != KillAt::fence_written || stamp(fence) != fence_before;
+      if (fenced && landed()) {
+        started->kill();
+        return landed();
+      }
+      // Past the preparation without the kill: no need to wait for the rest.
+      if (at != KillAt::prepared && stamp(receipt) != receipt_before &&
+          receipt_phase() == storage::recovery::kPhaseReady)
+        break;
+      auto ended = started->try_wait();
+      if (!ended || *ended) break;
+      std::this_thread::sleep_for(std::chrono::microseconds(200));
+    }
+    started->kill();
+    std::cerr << "the installer got past its kill point unkilled:\n" << read_file(log);
+    return false;
+  }
+};
+
+TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
+  const PreparationCase& c = kPreparationCases[GetParam()];
+  const fs::path v1 = testing::program_package(dir_.path() / "v1/TOVU.app", "build-1");
+  const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
+  std::string id;
+  if (c.upgrade) {
+    auto installed = install(v1, c.supervised, c.supervised);
+    ASSERT_TRUE(installed) << installed.error().message;
+    id = binding().installation_id;
+  }
+  const Installation before = installation();
+  const fs::path package = c.upgrade ? v2 : v1;
+
+  // The last kill point leaves the child a few milliseconds: a kill that
+  // came too late is tried again from the state before it.
+  const int attempts = c.at == KillAt::fence_written ? 3 : 1;
+  if (attempts > 1) copy_tree(home(), snapshot());
+  bool inside = false;
+  for (int attempt = 0; attempt < attempts && !inside; ++attempt) {
+    if (attempt > 0) {
+      fs::remove_all(home());
+      copy_tree(snapshot(), home());
+    }
+    inside = kill_in_preparation(package, c.supervised, c.at);
+  }
+  ASSERT_TRUE(inside) << "no kill landed inside the preparation";
+  Installation killed = installation();
+  EXPECT_NE(killed.receipt, before.receipt);
+  killed.receipt = before.receipt;
+  expect_same(killed, before);
+  const Installation preparing = installation();
+
+  // The gates refuse the receipt: the service's start and the storage's.
+  auto valid = storage::recovery::validate(data());
+  ASSERT_FALSE(valid);
+  EXPECT_EQ(valid.error().message, storage::recovery::kPreparationIncomplete);
+  if (c.upgrade) {
+    auto loaded = platform::deployment::load(data());
+    ASSERT_FALSE(loaded);
+    EXPECT_EQ(loaded.error().message, platform::deployment::kReceiptInvalid);
+  }
+  // An upgrade's start is refused by the binding's gate before anything
+  // runs; a data directory without a binding is started with the build's
+  // service, which refuses it at its own gate.
+  std::vector<std::string> start_words = {"start"};
+  if (!c.upgrade) {
+    fs::create_directories(dir_.path() / "resources");
+    start_words.insert(start_words.end(), {"--resources", (dir_.path() / "resources").string(), "--service-binary",
+                                           testing::program_path("tovu-service"), "--no-workers"});
+  }
+  auto start = service(start_words);
+  EXPECT_EQ(start.exit.code, 1);
+  if (c.upgrade) {
+    EXPECT_EQ(start.error, "TOVU: " + std::string(platform::deployment::kReceiptInvalid) + "\n");
+  } else {
+    EXPECT_EQ(start.error, "TOVU: Service exited before ready (code 1); inspect its private logs\n");
+    const std::string log = read_file(data() / "logs/service-process.log");
+    EXPECT_NE(log.find(storage::recovery::kPreparationIncomplete), std::string::npos) << log;
+  }
+  EXPECT_NE(service({"status"}).exit.code, 0);
+  auto status = service({"installation-status"});
+  EXPECT_EQ(status.exit.code, 1);
+  EXPECT_EQ(status.error,
+            "TOVU: " + std::string(c.upgrade ? platform::deployment::kReceiptInvalid : pi::kNoBinding) + "\n");
+
+  // The reconciliation does not repair it and changes nothing.
+  auto reconciled = service({"reconcile-install"});
+  EXPECT_EQ(reconciled.exit.code, 1);
+  EXPECT_EQ(reconciled.error,
+            "TOVU: " + std::string(c.upgrade ? storage::recovery::kPreparationIncomplete : pi::kNoJournal) + "\n");
+  expect_same(installation(), preparing);
+
+  // The next install prepares the data directory again and finishes.
+  std::vector<std::string> install_words = {"install", "--allow-development-package", "--package", package.string(),
+                                             "--target-app", target().string(), "--no-workers"};
+  if (!c.supervised) install_words.push_back("--no-supervisor");
+  auto installed = service(install_words);
+  ASSERT_EQ(installed.exit.code, 0) << installed.error;
+  EXPECT_EQ(receipt_phase(), storage::recovery::kPhaseReady);
+  status = service({"status"});
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+  if (c.upgrade) {
+    // The reconciliation (of a stopped service) then has nothing left to do.
+    ASSERT_EQ(service({"stop"}).exit.code, 0);
+    expect_upgraded(id, code_hash(v1), code_hash(v2));
+    EXPECT_EQ(binding().supervised, c.supervised);
+  } else {
+    const auto bound = binding();
+    EXPECT_EQ(bound.phase, "ready");
+    EXPECT_EQ(bound.build_id, "build-1");
+    auto journal = pi::read_journal(data());
+    ASSERT_TRUE(journal && *journal);
+    EXPECT_EQ((*journal)->phase, pi::kReady);
+    EXPECT_EQ((*journal)->new_binding.installation_id, bound.installation_id);
+    EXPECT_EQ(code_hash(target()), code_hash(v1));
+    EXPECT_FALSE(fs::exists(target().parent_path() / ".tovu-archives.noindex"));
+  }
+  EXPECT_TRUE(storage::recovery::validate(data()));
+}
+
+// Killed once the preparation is complete, before the first journal
+// write: nothing of the installation changed, so the old one starts, the
+// reconciliation has nothing left to do, and the next install finishes.
+class PreparedKill : public PreparationKill {};
+
+TEST_F(PreparedKill, LeavesTheOldInstallationWhichTheNextInstallUpgrades) {
+  const fs::path v1 = testing::program_package(dir_.path() / "v1/TOVU.app", "build-1");
+  const fs::path v2 = testing::program_package(dir_.path() / "v2/TOVU.app", "build-2");
+  auto installed = install(v1, false, false);
+  ASSERT_TRUE(installed) << installed.error().message;
+  const std::string id = binding().installation_id;
+  const Installation before = installation();
+
+  ASSERT_TRUE(kill_in_preparation(v2, false, KillAt::prepared)) << "the kill did not land before the journal";
+  Installation killed = installation();
+  EXPECT_NE(killed.receipt, before.receipt);
+  killed.receipt = before.receipt;
+  expect_same(killed, before);
+  ASSERT_TRUE(storage::recovery::validate(data()));
+  ASSERT_TRUE(platform::deployment::load(data()));
+
+  auto reconciled = service({"reconcile-install"});
+  ASSERT_EQ(reconciled.exit.code, 0) << reconciled.error;
+  auto result = json::parse(reconciled.output);
+  ASSERT_TRUE(result.has_value()) << reconciled.output;
+  EXPECT_EQ(testing::text(*result, "installation_id"), id);
+  EXPECT_EQ(*result->find("already_reconciled"), json::Value(true));
+  EXPECT_EQ(code_hash(target()), code_hash(v1));
+  auto status = service({"status"});
+  EXPECT_EQ(status.exit.code, 0) << status.error;
+
+  auto upgraded = service({"install", "--allow-development-package", "--package", v2.string(), "--target-app",
+                           target().string(), "--no-workers", "--no-supervisor"});
+  ASSERT_EQ(upgraded.exit.code, 0) << upgraded.error;
+  ASSERT_EQ(service({"stop"}).exit.code, 0);
+  expect_upgraded(id, code_hash(v1), code_hash(v2));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PreparationKill, ::testing::Range(0, static_cast<int>(std::size(kPreparationCases))),
+                         [](const ::testing::TestParamInfo<int>& info) { return kPreparationCases[info.param].name; });
 
 }  // namespace
 }  // namespace tovu
