@@ -16,20 +16,6 @@
 
 namespace tovu::control::actions {
 
-namespace {
-
-// The frame of a preview that is not running.
-json::Value stopped_frame() {
-  json::Object frame;
-  frame["active"] = false;
-  frame["image"] = nullptr;
-  frame["sequence"] = 0;
-  frame["error"] = "摄像头预览已停止";
-  return json::Value(std::move(frame));
-}
-
-}  // namespace
-
 Task<Answer> get_permissions(Core& core) {
   co_return co_await core.runtime_handle().spawn_blocking([] { return platform::native::permissions(); });
 }
