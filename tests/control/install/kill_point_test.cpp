@@ -294,15 +294,8 @@ constexpr PreparationCase kPreparationCases[] = {
 
 class PreparationKill : public KillPoints {
  protected:
-  static std::string read_file(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-  }
-
   std::string receipt_phase() const {
-    auto receipt = storage::recovery::Receipt::decode(read_file(data() / storage::recovery::kReceiptPath));
+    auto receipt = storage::recovery::Receipt::decode(testing::read_file(data() / storage::recovery::kReceiptPath));
     return receipt ? receipt->phase : std::string();
   }
 
@@ -314,9 +307,9 @@ class PreparationKill : public KillPoints {
     std::vector<std::string> beside;
   };
   Installation installation() const {
-    Installation now{read_file(data() / storage::recovery::kReceiptPath),
-                     read_file(data() / pi::kJournalPath),
-                     read_file(data() / platform::deployment::kBindingPath), code_hash(target()), {}};
+    Installation now{testing::read_file(data() / storage::recovery::kReceiptPath),
+                     testing::read_file(data() / pi::kJournalPath),
+                     testing::read_file(data() / platform::deployment::kBindingPath), code_hash(target()), {}};
     for (const auto& entry : fs::directory_iterator(target().parent_path()))
       if (entry.path().filename() != pi::kLockName) now.beside.push_back(entry.path().filename().string());
     std::sort(now.beside.begin(), now.beside.end());
@@ -349,11 +342,11 @@ class PreparationKill : public KillPoints {
     command.error = process::AppendToFile{log};
     const auto fence_before = stamp(fence);
     const auto receipt_before = stamp(receipt);
-    const std::string journal_before = read_file(data() / pi::kJournalPath);
+    const std::string journal_before = testing::read_file(data() / pi::kJournalPath);
     const auto landed = [&] {
       if (at != KillAt::prepared) return receipt_phase() == storage::recovery::kPhasePreparing;
       return stamp(receipt) != receipt_before && receipt_phase() == storage::recovery::kPhaseReady &&
-             read_file(data() / pi::kJournalPath) == journal_before;
+             testing::read_file(data() / pi::kJournalPath) == journal_before;
     };
     auto started = process::spawn(command);
     if (!started) {
@@ -376,7 +369,7 @@ class PreparationKill : public KillPoints {
       std::this_thread::sleep_for(std::chrono::microseconds(200));
     }
     started->kill();
-    std::cerr << "the installer got past its kill point unkilled:\n" << read_file(log);
+    std::cerr << "the installer got past its kill point unkilled:\n" << testing::read_file(log);
     return false;
   }
 };
@@ -437,7 +430,7 @@ TEST_P(PreparationKill, IsRefusedUntilTheNextInstallPreparesAgain) {
     EXPECT_EQ(start.error, "TOVU: " + std::string(platform::deployment::kReceiptInvalid) + "\n");
   } else {
     EXPECT_EQ(start.error, "TOVU: Service exited before ready (code 1); inspect its private logs\n");
-    const std::string log = read_file(data() / "logs/service-process.log");
+    const std::string log = testing::read_file(data() / "logs/service-process.log");
     EXPECT_NE(log.find(storage::recovery::kPreparationIncomplete), std::string::npos) << log;
   }
   EXPECT_NE(service({"status"}).exit.code, 0);
