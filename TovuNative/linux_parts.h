@@ -13,6 +13,7 @@
 #include <string>
 
 #include "TovuNative/desktop.h"
+#include "TovuNative/logind.h"
 
 typedef struct _GDBusConnection GDBusConnection;
 struct _XDisplay;
@@ -39,13 +40,7 @@ class Session {
   // every 30 seconds).
   bool monitor_allowed();
 
-  struct View {
-    bool known = false;  // a session was found
-    bool locked_hint = false;
-    bool active = true;
-    bool idle_hint = false;
-    std::uint64_t idle_since_usec = 0;  // wall clock
-  };
+  using View = logind::SessionView;
 
   // Main-thread handlers of the watched signals (public for the C
   // callbacks that carry them).

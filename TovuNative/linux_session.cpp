@@ -1,12 +1,11 @@
 #include <gio/gio.h>
 #include <gio/gunixfdlist.h>
-#include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "TovuNative/linux_parts.h"
+#include "TovuNative/logind.h"
 #include "TovuNative/main_queue.h"
 #include "TovuNative/monitor.h"
 
@@ -14,115 +13,18 @@ namespace tovu::native::linux_desktop {
 
 namespace {
 
-constexpr const char* kLogind = "org.freedesktop.login1";
-constexpr const char* kManagerPath = "/org/freedesktop/login1";
-constexpr const char* kManager = "org.freedesktop.login1.Manager";
-constexpr const char* kSessionInterface = "org.freedesktop.login1.Session";
-constexpr const char* kUserInterface = "org.freedesktop.login1.User";
-constexpr gint kCallTimeoutMs = 1000;
+using logind::kCallTimeoutMs;
+using logind::kManager;
+using logind::kManagerPath;
+using logind::kSessionInterface;
+constexpr const char* kLogind = logind::kName;
 constexpr auto kRetryAfter = std::chrono::seconds(2);
 
-// A private connection to the bus: the shared one would end the process
-// when the bus goes away.
-GDBusConnection* open_bus(GBusType type) {
-  if (type == G_BUS_TYPE_SESSION && std::getenv("DBUS_SESSION_BUS_ADDRESS") == nullptr) {
-    // Without an address GLib would try to start a bus through X.
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    struct stat info {};
-    if (runtime == nullptr || ::stat((std::string(runtime) + "/bus").c_str(), &info) != 0) return nullptr;
-  }
-  gchar* address = g_dbus_address_get_for_bus_sync(type, nullptr, nullptr);
-  if (address == nullptr) return nullptr;
-  GDBusConnection* connection = g_dbus_connection_new_for_address_sync(
-      address,
-      static_cast<GDBusConnectionFlags>(G_DBUS_CONNECTION_FLAGS_AUTHENTICATION_CLIENT |
-                                        G_DBUS_CONNECTION_FLAGS_MESSAGE_BUS_CONNECTION),
-      nullptr, nullptr, nullptr);
-  g_free(address);
-  if (connection != nullptr) g_dbus_connection_set_exit_on_close(connection, FALSE);
-  return connection;
-}
-
-GVariant* call(GDBusConnection* bus, const char* path, const char* interface, const char* method,
-               GVariant* args, const char* reply_type) {
-  return g_dbus_connection_call_sync(bus, kLogind, path, interface, method, args,
-                                     reply_type != nullptr ? G_VARIANT_TYPE(reply_type) : nullptr,
-                                     G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr);
-}
-
-std::string object_path_of(GVariant* reply) {
-  if (reply == nullptr) return {};
-  const gchar* path = nullptr;
-  g_variant_get(reply, "(&o)", &path);
-  std::string result = path != nullptr ? path : "";
-  g_variant_unref(reply);
-  return result;
-}
-
-// The session of this process, else the one $XDG_SESSION_ID names, else the
-// user's display session; empty when none is found.
-std::string find_session(GDBusConnection* bus) {
-  std::string path = object_path_of(
-      call(bus, kManagerPath, kManager, "GetSessionByPID", g_variant_new("(u)", static_cast<guint32>(::getpid())), "(o)"));
-  if (!path.empty()) return path;
-  if (const char* id = std::getenv("XDG_SESSION_ID"); id != nullptr && *id != '\0') {
-    path = object_path_of(call(bus, kManagerPath, kManager, "GetSession", g_variant_new("(s)", id), "(o)"));
-    if (!path.empty()) return path;
-  }
-  const std::string user =
-      object_path_of(call(bus, kManagerPath, kManager, "GetUser", g_variant_new("(u)", static_cast<guint32>(::getuid())), "(o)"));
-  if (user.empty()) return {};
-  GVariant* reply = call(bus, user.c_str(), "org.freedesktop.DBus.Properties", "Get",
-                         g_variant_new("(ss)", kUserInterface, "Display"), "(v)");
-  if (reply == nullptr) return {};
-  GVariant* value = nullptr;
-  g_variant_get(reply, "(v)", &value);
-  g_variant_unref(reply);
-  if (value == nullptr) return {};
-  if (g_variant_is_of_type(value, G_VARIANT_TYPE("(so)"))) {
-    const gchar* display = nullptr;
-    g_variant_get(value, "(&s&o)", nullptr, &display);
-    if (display != nullptr && std::string(display) != "/") path = display;
-  }
-  g_variant_unref(value);
-  return path;
-}
-
-// Fills the view from a dictionary of session properties; true when the
-// lock or the activity was among them.
-bool apply_properties(Session::View& view, GVariant* properties) {
-  bool lock_changed = false;
-  gboolean flag = FALSE;
-  guint64 since = 0;
-  if (g_variant_lookup(properties, "LockedHint", "b", &flag)) {
-    view.locked_hint = flag != FALSE;
-    lock_changed = true;
-  }
-  if (g_variant_lookup(properties, "Active", "b", &flag)) {
-    view.active = flag != FALSE;
-    lock_changed = true;
-  }
-  if (g_variant_lookup(properties, "IdleHint", "b", &flag)) view.idle_hint = flag != FALSE;
-  if (g_variant_lookup(properties, "IdleSinceHint", "t", &since)) view.idle_since_usec = since;
-  return lock_changed;
-}
-
-Session::View read_view(GDBusConnection* bus, const std::string& path) {
-  Session::View view;
-  if (path.empty()) return view;
-  GVariant* reply = g_dbus_connection_call_sync(bus, kLogind, path.c_str(), "org.freedesktop.DBus.Properties", "GetAll",
-                                                g_variant_new("(s)", kSessionInterface), G_VARIANT_TYPE("(a{sv})"),
-                                                G_DBUS_CALL_FLAGS_NO_AUTO_START, kCallTimeoutMs, nullptr, nullptr);
-  if (reply == nullptr) return view;
-  GVariant* properties = g_variant_get_child_value(reply, 0);
-  view.known = true;
-  apply_properties(view, properties);
-  g_variant_unref(properties);
-  g_variant_unref(reply);
-  return view;
-}
-
-bool blocked_view(const Session::View& view) { return view.known && (view.locked_hint || !view.active); }
+GDBusConnection* open_bus(GBusType type) { return logind::open_bus(type == G_BUS_TYPE_SYSTEM); }
+using logind::apply_properties;
+using logind::find_session;
+using logind::read_view;
+bool blocked_view(const Session::View& view) { return logind::blocked(view); }
 
 bool first_bool(GVariant* parameters) {
   gboolean value = FALSE;

@@ -2,6 +2,7 @@
 #include "control/lifecycle.h"
 #include "platform/deployment/deployment.h"
 #include "platform/launch/launch.h"
+#include "platform/native/session_state.h"
 #include "service/service.h"
 
 namespace tovu::service {
@@ -24,7 +25,7 @@ Result<void> run_launcher() {
   } catch (...) {
   }
   if (!running) return fail(running.error());
-  return platform::launch::open_gui(binding->spec());
+  return platform::launch::open_gui(binding->spec(), platform::native::gui_opener());
 }
 
 }  // namespace tovu::service

@@ -20,6 +20,7 @@
 #include "base/log.h"
 #include "base/runtime/timer.h"
 #include "platform/launch/launch.h"
+#include "platform/native/session_state.h"
 #include "storage/service_log.h"
 
 namespace tovu::service {
@@ -166,7 +167,7 @@ asio::awaitable<void> run_task(RunTask task) {
 asio::awaitable<void> launch_gui_task(std::shared_ptr<app::host::SessionHost> host) {
   runtime::Runtime* runtime = runtime::Runtime::current();
   if (runtime == nullptr || !host) co_return;
-  auto open = [spec = host->spec()] { return platform::launch::open_gui(spec); };
+  auto open = [spec = host->spec()] { return platform::launch::open_gui(spec, platform::native::gui_opener()); };
   try {
     (void)co_await runtime->spawn_blocking(std::move(open));
   } catch (const boost::system::system_error& error) {

@@ -124,7 +124,9 @@ TEST(McpCall, EachToolSendsItsOneRequest) {
   for (const Case& c : cases) {
     const std::size_t before = service.received().size();
     const json::Value result = call(service.data_dir(), c.name, c.arguments);
-    if (c.name != "tovu_presence_status") EXPECT_EQ(result, tool_text_result(json::Value::object(), false));
+    if (c.name != "tovu_presence_status") {
+      EXPECT_EQ(result, tool_text_result(json::Value::object(), false));
+    }
     const auto sent = service.received();
     ASSERT_EQ(sent.size(), before + 1) << c.name << " " << c.arguments;
     const ScriptedControl::Received& request = sent.back();

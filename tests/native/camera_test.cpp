@@ -241,7 +241,9 @@ TEST_F(Burst, AfterSixSecondsAnswersThreeToSevenFramesElseTimesOut) {
     fake_->blocked = c.blocked;
     fake_->clock = 106.0;
     EXPECT_EQ(running.get(), c.status) << c.frames;
-    if (c.status == 0) EXPECT_EQ(burst_.count, c.frames);
+    if (c.status == 0) {
+      EXPECT_EQ(burst_.count, c.frames);
+    }
   }
 }
 

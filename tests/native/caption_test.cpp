@@ -77,7 +77,9 @@ TEST_F(CaptionHudTest, PayloadsNeedEveryRequiredKeyInItsType) {
   for (const Case& c : cases) {
     auto decoded = native::decode_caption_payload(c.json);
     EXPECT_EQ(decoded.has_value(), c.accepted) << c.json;
-    if (decoded) EXPECT_EQ(decoded->notice, c.notice) << c.json;
+    if (decoded) {
+      EXPECT_EQ(decoded->notice, c.notice) << c.json;
+    }
     EXPECT_EQ(tovu_caption_present(c.json.c_str()), c.accepted ? 1 : 0) << c.json;
   }
   EXPECT_EQ(tovu_caption_present(nullptr), 0);

@@ -236,7 +236,9 @@ TEST(CodeAlertLayout, HeightAndCodeSizeFollowTheTextsAndTheWidth) {
     view.set_width(c.width);
     view.set_pending_count(c.waiting);
     const auto layout = view.layout();
-    if (c.height != 0) EXPECT_EQ(view.preferred_height(), c.height) << c.subject;
+    if (c.height != 0) {
+      EXPECT_EQ(view.preferred_height(), c.height) << c.subject;
+    }
     if (c.code_size != 0) {
       EXPECT_EQ(layout.code_size, c.code_size) << c.width;
     } else {

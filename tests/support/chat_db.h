@@ -135,7 +135,9 @@ class ChatDb {
     bind_integer(*statement, 3, row.date);
     bind_integer(*statement, 4, row.is_from_me);
     bind_integer(*statement, 5, row.handle_id);
-    if (schema_.text) EXPECT_TRUE(statement->bind_optional_text(6, row.text).has_value());
+    if (schema_.text) {
+      EXPECT_TRUE(statement->bind_optional_text(6, row.text).has_value());
+    }
     if (schema_.attributed_body) {
       if (row.archive) {
         EXPECT_TRUE(statement->bind_blob(7, *row.archive).has_value());

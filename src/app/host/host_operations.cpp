@@ -14,6 +14,7 @@
 #include "base/log.h"
 #include "base/runtime/oneshot.h"
 #include "platform/launch/launch.h"
+#include "platform/native/session_state.h"
 #include "platform/supervisor_managed.h"
 
 namespace tovu::app::host {
@@ -63,7 +64,7 @@ void SessionHost::dispatch_native_action(int code) {
   quit(code);
 }
 
-Result<void> SessionHost::open_gui() { return platform::launch::open_gui(spec_); }
+Result<void> SessionHost::open_gui() { return platform::launch::open_gui(spec_, platform::native::gui_opener()); }
 
 Result<void> SessionHost::set_autostart(bool enabled) {
   return platform::supervisor_managed::install_login_item(spec_, enabled);

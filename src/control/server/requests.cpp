@@ -24,6 +24,7 @@
 #include "domain/model/settings/settings.h"
 #include "platform/camera/preview.h"
 #include "platform/launch/launch.h"
+#include "platform/native/session_state.h"
 #include "platform/native/capabilities.h"
 #include "domain/model/jobs/automation.h"
 #include "domain/model/jobs/job.h"
@@ -302,7 +303,7 @@ asio::awaitable<Outcome> server_method(std::shared_ptr<ServerState> shared, cons
   if (method == "service.open_gui") {
     auto spec = core.host() ? std::optional(core.host()->spec()) : std::nullopt;
     if (!spec || platform::camera::user_session_blocked()) co_return refuse(errors::kGuiUnavailable);
-    auto open = [spec = *spec] { return platform::launch::open_gui(spec); };
+    auto open = [spec = *spec] { return platform::launch::open_gui(spec, platform::native::gui_opener()); };
     auto opened = co_await core.runtime_handle().spawn_blocking(std::move(open));
     if (!opened) co_return refuse(errors::kGuiUnavailable);
     json::Object answer;

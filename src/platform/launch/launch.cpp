@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <system_error>
 
-#include "TovuNative/session.h"
+#include "TovuNative/logind.h"
 #include "platform/deployment/deployment.h"
 #include "platform/package/manifest.h"
 #include "platform/plist.h"
@@ -174,7 +174,7 @@ bool spawn_detached(const std::filesystem::path& program, std::span<const std::s
 
 
 Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener) {
-  const bool blocked = opener.session_blocked ? opener.session_blocked() : tovu_user_session_blocked() != 0;
+  const bool blocked = opener.session_blocked ? opener.session_blocked() : native::logind::session_blocked_now();
   if (blocked) return fail(std::string(kSessionBlocked));
   if (!spec.gui_app) return fail(std::string(kGuiNotConfigured));
   auto bytes = storage::private_files::read(*spec.gui_app / "Contents/Info.plist", 262144);

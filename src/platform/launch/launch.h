@@ -66,7 +66,9 @@ Result<LaunchSpec> read_spec(const std::filesystem::path& data_dir);
 // Where the GUI is started from and how long opening may take; the
 // defaults are the system's.
 struct GuiOpener {
-  bool (*session_blocked)() = nullptr;  // null: the native bridge's answer
+  // null: logind's answer, asked on a connection of its own (a program
+  // without the native bridge); the service passes the bridge's watched one.
+  bool (*session_blocked)() = nullptr;
 };
 
 Result<void> open_gui(const LaunchSpec& spec, const GuiOpener& opener = {});

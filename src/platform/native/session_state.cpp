@@ -3,6 +3,7 @@
 #include <atomic>
 
 #include "TovuNative/code_alert.h"
+#include "TovuNative/session.h"
 #include "TovuNative/snapshot.h"
 #include "platform/native/bridge_json.h"
 
@@ -40,5 +41,9 @@ void set_sms_code_alerts_allowed(bool allowed) {
 }
 
 bool sms_code_alerts_allowed() { return sms_code_alerts.load(std::memory_order_acquire); }
+
+launch::GuiOpener gui_opener() {
+  return {.session_blocked = [] { return tovu_user_session_blocked() != 0; }};
+}
 
 }  // namespace tovu::platform::native

@@ -10,6 +10,7 @@
 #define TOVU_PLATFORM_NATIVE_SESSION_STATE_H_
 
 #include "base/json/value.h"
+#include "platform/launch/launch.h"
 
 namespace tovu::platform::native {
 
@@ -21,6 +22,10 @@ json::Value snapshot();
 // the last value set is kept for the service's own reads. Any thread.
 void set_sms_code_alerts_allowed(bool allowed);
 bool sms_code_alerts_allowed();
+
+// Opening the GUI from the service: the lock and sleep state the bridge
+// watches decide whether the session is blocked.
+launch::GuiOpener gui_opener();
 
 }  // namespace tovu::platform::native
 

@@ -1,10 +1,13 @@
 #include "platform/package/seal.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <fstream>
-#include <sstream>
 #include <system_error>
+#include <vector>
 
 #include "base/digest.h"
 #include "base/json/parse.h"
@@ -15,13 +18,27 @@
 namespace tovu::platform::package {
 namespace {
 
-Result<std::string> file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("Cannot read sealed file");
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return fail("Cannot read sealed file");
-  return out.str();
+// The file's SHA-256, read in large sequential pieces straight into the
+// digest; the file is opened without following a link.
+Result<std::string> file_hash(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail("Cannot read sealed file");
+  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
+  constexpr std::size_t kPiece = 1 << 20;
+  static thread_local std::vector<char> buffer(kPiece);
+  digest::Sha256Stream hash;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      ::close(fd);
+      return fail("Cannot read sealed file");
+    }
+    if (n == 0) break;
+    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+  }
+  ::close(fd);
+  return digest::hex_lower(hash.finish());
 }
 
 // Every file below the bundle but its own seal, by relative path.
@@ -39,9 +56,9 @@ Result<std::map<std::string, std::string>> hash_tree(const std::filesystem::path
     if (std::filesystem::is_directory(status)) continue;
     if (!std::filesystem::is_regular_file(status)) return fail("Sealed bundles hold only files");
     if (relative == kSealPath) continue;
-    auto bytes = file_bytes(it->path());
-    if (!bytes) return fail(bytes.error());
-    files[relative] = digest::sha256_hex(*bytes);
+    auto hash = file_hash(it->path());
+    if (!hash) return fail(hash.error());
+    files[relative] = std::move(*hash);
   }
   return files;
 }

@@ -270,7 +270,9 @@ TEST(Commands, EachServiceCommandSendsItsMethodParametersAndRevision) {
   std::set<std::string_view> covered{"start_camera_preview", "get_camera_frame"};
   for (const Case& c : cases) covered.insert(c.command);
   for (const Command& command : table()) {
-    if (command.route == Route::service) EXPECT_TRUE(covered.contains(command.name)) << command.name;
+    if (command.route == Route::service) {
+      EXPECT_TRUE(covered.contains(command.name)) << command.name;
+    }
   }
 
   Fixture f;

@@ -53,7 +53,9 @@ TEST(Diagnostics, AFatalSignalWritesTheFixedLineAndEndsTheProcessByThatSignal) {
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFSIGNALED(status));
-  if (WIFSIGNALED(status)) EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  if (WIFSIGNALED(status)) {
+    EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  }
   std::ifstream in(log_file);
   std::stringstream text;
   text << in.rdbuf();

@@ -61,7 +61,9 @@ TEST(GuiRequest, RevisionsKeysAndWireNamesByMethod) {
     EXPECT_EQ(member(sent, "expected_revision"), c.expected_revision) << c.method << " " << c.params;
     const json::Value* key = sent.request.find("request_key");
     EXPECT_EQ(key->is_string(), c.keyed) << c.method;
-    if (c.keyed) EXPECT_EQ(key->as_string()->size(), 36u) << c.method;
+    if (c.keyed) {
+      EXPECT_EQ(key->as_string()->size(), 36u) << c.method;
+    }
     EXPECT_EQ(json::write_compact(sent.params()), json::write_compact(parse(c.params))) << c.method;
     EXPECT_EQ(sent.client, std::optional<std::string>("gui"));
   }

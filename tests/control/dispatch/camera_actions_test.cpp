@@ -104,7 +104,7 @@ TEST_F(CameraActions, AFrameOnALockedScreenStopsEveryPreview) {
 
 TEST_F(CameraActions, SessionIdsAreCheckedAndAnUnknownOneStopsNothing) {
   const std::string id = start();
-  for (const std::string bad : {std::string(), std::string(513, 's')}) {
+  for (const std::string& bad : {std::string(), std::string(513, 's')}) {
     const std::string params = R"({"session_id":")" + bad + R"("})";
     EXPECT_EQ(text(run("get_camera_frame", params)), "err 摄像头或预览标识无效");
     EXPECT_EQ(text(run("stop_camera_preview", params)), "err 摄像头或预览标识无效");

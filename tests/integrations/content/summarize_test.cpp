@@ -252,7 +252,9 @@ TEST_F(SummaryTest, CompressionFailuresEndTheRunOnlyForFinalKinds) {
     in.context_key = "key-" + std::to_string(round);
     auto summary = run(std::move(in));
     EXPECT_EQ(!summary, c.fails) << static_cast<int>(c.kind);
-    if (summary) EXPECT_EQ(summary->summary, draft);
+    if (summary) {
+      EXPECT_EQ(summary->summary, draft);
+    }
     if (!summary) {
       EXPECT_EQ(summary.error().kind, c.kind);
     }

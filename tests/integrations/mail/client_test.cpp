@@ -64,7 +64,9 @@ TEST_F(ClientTest, LoginArgumentsAreQuotedOrSentAsLiteralsAndLineBreaksAreRefuse
     const auto commands = server.commands();
     const std::vector<std::string> head(commands.begin(), commands.begin() + std::min(commands.size(), c.sent.size()));
     EXPECT_EQ(head, c.sent) << c.name;
-    if (c.sent.empty()) EXPECT_TRUE(commands.empty()) << c.name;
+    if (c.sent.empty()) {
+      EXPECT_TRUE(commands.empty()) << c.name;
+    }
   }
 }
 

@@ -73,7 +73,7 @@ TEST_F(CameraService, IdentifiersAreOneTo512BytesWithoutControlCharacters) {
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(camera::valid_identifier(text), valid) << text;
 
-  for (const std::string bad : {std::string(513, 'a'), std::string("a\nb")}) {
+  for (const std::string& bad : {std::string(513, 'a'), std::string("a\nb")}) {
     EXPECT_EQ(camera::stop_preview(bad).error().message, "摄像头或预览标识无效");
     EXPECT_EQ(camera::capture_frame(bad).error().message, "摄像头或预览标识无效");
     EXPECT_EQ(error_of_start(bad), "Camera identifier is invalid");

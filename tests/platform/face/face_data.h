@@ -31,7 +31,9 @@ inline const std::filesystem::path& face_data_dir() {
     EXPECT_TRUE(storage::paths::set_service_data_dir(*dir).has_value());
     auto store = storage::env_file::EnvStore::open(*dir, {}, {});
     EXPECT_TRUE(store.has_value());
-    if (store) EXPECT_TRUE(storage::env_file::set_global(*store).has_value());
+    if (store) {
+      EXPECT_TRUE(storage::env_file::set_global(*store).has_value());
+    }
     static std::filesystem::path removed = *dir;
     std::atexit([] {
       std::error_code ignored;

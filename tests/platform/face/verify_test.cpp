@@ -61,7 +61,9 @@ class Verification : public ::testing::Test {
     std::future<bool> fed;
     if (!frames.empty()) fed = camera_.feed(std::move(frames), kFaceFrameWidth, kFaceFrameHeight);
     auto outcome = std::async(std::launch::async, [&] { return face::verify_identity(action, resources_, "cam-1"); }).get();
-    if (fed.valid()) EXPECT_TRUE(fed.get()) << "the camera was never asked for a burst";
+    if (fed.valid()) {
+      EXPECT_TRUE(fed.get()) << "the camera was never asked for a burst";
+    }
     return outcome;
   }
 

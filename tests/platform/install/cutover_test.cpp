@@ -151,7 +151,9 @@ TEST_F(CutoverTest, RefusalsMoveNothing) {
     c.arrange();
     EXPECT_EQ(finished(), c.message) << c.name;
     EXPECT_EQ(deployment::read(data()).value()->phase, "changing") << c.name;
-    if (c.message != kUnsupervisedLogin && c.message != kLegacyChanged) EXPECT_TRUE(fs::exists(stage())) << c.name;
+    if (c.message != kUnsupervisedLogin && c.message != kLegacyChanged) {
+      EXPECT_TRUE(fs::exists(stage())) << c.name;
+    }
     if (fs::exists(app() / "Contents") && !fs::exists(stage())) {
       // The refusal came after the publication: put the stage back for the next case.
       fs::rename(app(), stage());

@@ -38,7 +38,9 @@ TEST(ExternalLinks, OnlyWebAndMailLinksGoToTheOpenerInTheirNormalForm) {
       return true;
     });
     EXPECT_EQ(opened ? handed : opened.error().message, c.outcome) << c.text;
-    if (opened) EXPECT_EQ(program, "/usr/bin/xdg-open");
+    if (opened) {
+      EXPECT_EQ(program, "/usr/bin/xdg-open");
+    }
   }
   auto refused = open_external_link("https://example.com/", [](std::string_view, const std::string&) { return false; });
   ASSERT_FALSE(refused.has_value());

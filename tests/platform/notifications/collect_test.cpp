@@ -122,7 +122,9 @@ TEST_F(CollectTest, TimestampFormsAndTheSinceBound) {
     auto collection = collect(c.since);
     ASSERT_TRUE(collection) << c.stored << ": " << collection.error().message;
     ASSERT_EQ(collection->items.size(), c.timestamp ? 1u : 0u) << c.stored;
-    if (c.timestamp) EXPECT_EQ(collection->items[0].timestamp, *c.timestamp) << c.stored;
+    if (c.timestamp) {
+      EXPECT_EQ(collection->items[0].timestamp, *c.timestamp) << c.stored;
+    }
   }
 }
 

@@ -87,7 +87,9 @@ TEST_F(NotificationSources, ListIsWrittenWholeOrNotAtAll) {
     auto written = save(c.list, request);
     EXPECT_EQ(ids(written), c.answer);
     EXPECT_EQ(rows(), c.rows);
-    if (c.rows == before) EXPECT_EQ(read_file(config()), toml);
+    if (c.rows == before) {
+      EXPECT_EQ(read_file(config()), toml);
+    }
   }
 }
 

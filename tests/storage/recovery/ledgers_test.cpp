@@ -142,7 +142,9 @@ TEST(RecoveryConservation, EveryEarlierRowMustStayUnchanged) {
     ASSERT_TRUE(after);
     auto kept = recovery::conserved(before, *after);
     EXPECT_EQ(outcome(kept), c.answer);
-    if (kept) EXPECT_EQ(*kept, tovu::testing::kLedgerRows);
+    if (kept) {
+      EXPECT_EQ(*kept, tovu::testing::kLedgerRows);
+    }
     exec(connection, "ROLLBACK");
   }
 }

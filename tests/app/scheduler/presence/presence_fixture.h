@@ -97,7 +97,7 @@ class PresenceTest : public ::testing::Test {
       settings->caption_mode = "off";
       settings->speech.provider = "system";
     }
-    *core.runtime().lock_anyway() = Runtime{};
+    *core.runtime().lock_anyway() = Runtime();
     harness.audio->stop_nows = 0;
     {
       std::lock_guard lock(harness.mutex);

@@ -34,7 +34,7 @@ TEST_F(PresenceWorkerTest, FirstPassCountsAsActivityAndAMissingIdleReadsAsAway) 
       {R"({"locked":false,"idle_seconds":"5"})", "away", kAway, "idle", 99999.0, 0},
   };
   for (const Case& c : cases) {
-    *core.runtime().lock_anyway() = Runtime{};
+    *core.runtime().lock_anyway() = Runtime();
     carried = {};
     snapshot = value(c.snapshot);
     pass_after(1);
