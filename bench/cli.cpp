@@ -93,32 +93,6 @@ void BM_True(benchmark::State& state) {
 }
 BENCHMARK(BM_True)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
-void BM_ServiceStatus(benchmark::State& state) {
-  tovu::testing::ShortTempDir dir;
-  fs::create_directories(dir.path() / "r");
-  const fs::path data = dir.path() / "d";
-  tovu::process::Command service;
-  service.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
-  service.arguments = {"--data-dir", data.string(), "--resources", (dir.path() / "r").string(), "--background",
-                       "--no-workers"};
-  service.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
-  auto child = tovu::process::spawn(service);
-  if (!child) throw std::runtime_error("spawn");
-  tovu::process::Command status;
-  status.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu";
-  status.arguments = {"--data-dir", data.string(), "service", "status"};
-  status.environment = service.environment;
-  status.output = tovu::process::Capture{};
-  for (int i = 0; i < 600; ++i) {
-    auto outcome = tovu::process::run(status, std::chrono::seconds(10));
-    if (outcome && outcome->exit.success()) break;
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-  }
-  measure(state, status);
-  ::kill(child->pid(), SIGTERM);
-  (void)child->wait(tovu::process::Clock::now() + std::chrono::seconds(10));
-}
-BENCHMARK(BM_ServiceStatus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 void BM_McpInitialize(benchmark::State& state) {
   tovu::testing::ShortTempDir dir;
@@ -210,5 +184,34 @@ void BM_HookInstalled(benchmark::State& state) {
   measure(state, hook);
 }
 BENCHMARK(BM_HookInstalled)->Arg(0)->Arg(1)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// Last: the service it starts is a child of this process, and once it is
+// waited for its resident set would count as the programs'.
+void BM_ServiceStatus(benchmark::State& state) {
+  tovu::testing::ShortTempDir dir;
+  fs::create_directories(dir.path() / "r");
+  const fs::path data = dir.path() / "d";
+  tovu::process::Command service;
+  service.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
+  service.arguments = {"--data-dir", data.string(), "--resources", (dir.path() / "r").string(), "--background",
+                       "--no-workers"};
+  service.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
+  auto child = tovu::process::spawn(service);
+  if (!child) throw std::runtime_error("spawn");
+  tovu::process::Command status;
+  status.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu";
+  status.arguments = {"--data-dir", data.string(), "service", "status"};
+  status.environment = service.environment;
+  status.output = tovu::process::Capture{};
+  for (int i = 0; i < 600; ++i) {
+    auto outcome = tovu::process::run(status, std::chrono::seconds(10));
+    if (outcome && outcome->exit.success()) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  measure(state, status);
+  ::kill(child->pid(), SIGTERM);
+  (void)child->wait(tovu::process::Clock::now() + std::chrono::seconds(10));
+}
+BENCHMARK(BM_ServiceStatus)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
