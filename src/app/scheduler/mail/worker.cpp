@@ -38,6 +38,9 @@ constexpr std::uint32_t kConnectionBackoffLimit = 300;
 constexpr std::uint32_t kWaitBackoffStart = 5;
 constexpr std::uint32_t kWaitBackoffLimit = 60;
 constexpr std::uint32_t kSaveRetrySeconds = 10;
+// Blocking IMAP work that starts only after the stop began (it waited for
+// a thread of the pool) opens no connection.
+constexpr std::string_view kStopping = "后台正在停止";
 
 Ops with_defaults(Ops ops) {
   if (!ops.poll) {
@@ -225,7 +228,10 @@ boost::asio::awaitable<bool> cycle(std::shared_ptr<core::Core> core, WorkerState
       cursor = domain::mail_review::stored_cursor(**stored);
     }
     log::info("IMAP_OPERATION source=" + digest::sha256_hex(folder.id).substr(0, 12) + " stage=poll");
-    auto work = [poll = ops.poll, folder, cursor] { return poll(folder, cursor); };
+    auto work = [poll = ops.poll, folder, cursor, core]() -> Result<PollOutcome> {
+      if (core->shutting_down()) return fail(std::string(kStopping));
+      return poll(folder, cursor);
+    };
     auto polled = co_await blocking<PollOutcome>(*core, std::move(work));
     if (!polled) {
       const std::string& error = polled.error().message;
@@ -287,7 +293,8 @@ boost::asio::awaitable<bool> cycle(std::shared_ptr<core::Core> core, WorkerState
 
   const std::uint32_t interval = several ? 30 : 60;
   auto wait = [idle_wait = ops.idle_wait, config = *config, core, revision, interval,
-               cursor = cycle.primary_cursor] {
+               cursor = cycle.primary_cursor]() -> Result<IdleOutcome> {
+    if (core->shutting_down()) return fail(std::string(kStopping));
     return idle_wait(config, core->imap_refresh_registry(), core->check_generation_counter(), revision, interval,
                      cursor);
   };
