@@ -145,7 +145,7 @@ BENCHMARK(BM_MailDuringIdleToStoredJob)->UseManualTime()->Iterations(10)->Unit(b
 void BM_Drain500InCyclesOf50(benchmark::State& state) {
   Bench& b = shared();
   worker::Ops ops;
-  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t) {
+  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t, const auto&) {
     return Result<integrations::mail::IdleOutcome>(integrations::mail::IdleOutcome::timed_out);
   };
   app::scheduler::Timing timing;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <vector>
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -26,9 +27,12 @@ bool is_well_formed_code(std::string_view code) {
   return std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) == kCodeStopWords.end();
 }
 
+// The text calls `code` a code: a code keyword labels it, or it stands right
+// by the word "code" or "码" ("Your code is 571204").
 bool labels_code(const CodeText& text, std::string_view code) {
   return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
-    return text.token_text(token) == code && is_labelled_code(text, token.offset, token.length);
+    return text.token_text(token) == code && (is_labelled_code(text, token.offset, token.length) ||
+                                              stands_by_code_word(text, token.offset, token.length));
   });
 }
 
@@ -53,16 +57,30 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
   return is_grounded(prepare_code_text(text), candidate);
 }
 
+bool holds_code(const MailMessage& message, std::string_view code) {
+  if (!is_well_formed_code(code)) return false;
+  const std::string text = mail_text(message);
+  const std::vector<CodeToken> tokens = code_tokens(text);
+  return std::any_of(tokens.begin(), tokens.end(), [&](const CodeToken& token) {
+    return token.code_like && std::string_view(text).substr(token.offset, token.length) == code;
+  });
+}
+
 bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
 
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
   const std::string text = mail_text(message);
   const CodeText prepared = prepare_code_text(text);
-  if (prepared.any_code_keyword_starts.empty()) return {};  // nothing can be labelled
+  // Nothing can be labelled without a code keyword, "code" or "码".
+  if (prepared.any_code_keyword_starts.empty() && prepared.lowered.find("code") == std::string::npos &&
+      prepared.lowered.find("码") == std::string::npos) {
+    return {};
+  }
   std::unordered_set<std::string_view> codes;
   for (const CodeToken& token : prepared.tokens) {
     const std::string_view token_text = prepared.token_text(token);
-    const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length)
+    const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length) ||
+                                            stands_by_code_word(prepared, token.offset, token.length)
                                       : is_keyword_adjacent(prepared, token.offset, token.length) &&
                                             is_labelled_code(prepared, token.offset, token.length);
     if (code) codes.insert(token_text);

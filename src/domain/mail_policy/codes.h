@@ -6,7 +6,8 @@
 // A candidate is grounded when its code is 4 to 10 ASCII letters and digits
 // and no stop word, its evidence (at most 400 characters) is found in the
 // mail text and labels the code there, the mail text labels the code, and
-// it labels no other code-like token.
+// it labels no other code-like token. Besides the code keywords, the word
+// "code" (any case) or "码" right next to the code labels it for this test.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
@@ -25,12 +26,17 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
 // The same, given the prepared mail text of the message.
 bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate);
 
+// Whether the mail text holds `code`, a well-formed code, as a code-like
+// token.
+bool holds_code(const MailMessage& message, std::string_view code);
+
 // Whether the mail text holds a code keyword.
 bool potential_code(const MailMessage& message);
 
 // Fails with kSpokenCodeRejection when `spoken` contains a code of the
-// message: a code-like token that the mail text labels, or a lower-case
-// word token that is both labelled and keyword-adjacent.
+// message: a code-like token that the mail text labels or that stands by
+// the word "code" or "码" (with a digit), or a lower-case word token that is
+// both labelled and keyword-adjacent.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
 
 }  // namespace tovu::domain::mail_policy

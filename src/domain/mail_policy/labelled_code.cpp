@@ -270,6 +270,43 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
+bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
+  const std::string_view token = text.text.substr(p, n);
+  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const std::string_view lowered = text.lowered;
+  const std::size_t end = p + n;
+  // "123456，订单号" is the order's number, whatever stands before it.
+  const std::size_t after_end = window_end(lowered, end);
+  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
+    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return false;
+  }
+  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
+  // "code" as a word of its own ("Code:", "your code is"), or "码" ("动态码")
+  // but not "号码" (a number).
+  const auto code_word_ends_at = [&](std::size_t at) {
+    if (at >= 3 && lowered.substr(at - 3, 3) == "码") return at < 6 || lowered.substr(at - 6, 3) != "号";
+    return at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_letter(lowered[at - 5]));
+  };
+  const auto code_word_starts_at = [&](std::size_t at) {
+    if (lowered.substr(at).starts_with("码")) return true;
+    return lowered.substr(at).starts_with("code") && (at + 4 == lowered.size() || !is_letter(lowered[at + 4]));
+  };
+  const std::size_t before = skip_backward(lowered, p, is_adjacent_separator);
+  if (code_word_ends_at(before)) return true;
+  for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
+    if (before < word.size() || lowered.substr(before - word.size(), word.size()) != word) continue;
+    if (code_word_ends_at(skip_backward(lowered, before - word.size(), is_adjacent_separator))) return true;
+  }
+  const std::size_t after = skip_forward(lowered, end, is_delimiter);
+  if (code_word_starts_at(after)) return true;
+  for (const std::string_view phrase : kLinkPhrases) {
+    if (!lowered.substr(after).starts_with(phrase)) continue;
+    if (code_word_starts_at(skip_forward(lowered, after + phrase.size(), is_delimiter))) return true;
+  }
+  return false;
+}
+
 bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {
   if (p > text.size() || n > text.size() - p) return false;
   return is_keyword_adjacent(prepare_code_text(text), p, n);

@@ -28,6 +28,13 @@ bool is_labelled_code(const CodeText& text, std::size_t offset, std::size_t leng
 bool is_keyword_adjacent(std::string_view text, std::size_t offset, std::size_t length);
 bool is_keyword_adjacent(const CodeText& text, std::size_t offset, std::size_t length);
 
+// Whether the token holds a digit and stands right next to the word "code"
+// (any case) or to "码", with only what `is_keyword_adjacent` allows between
+// them: "Your code is 571204", "Code: 571204", "571204 is your code",
+// "动态码 571204". "号码" (a number) is no such word, and an order keyword
+// right after the token makes it the order's number.
+bool stands_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
+
 }  // namespace tovu::domain::mail_policy
 
 #endif  // TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_

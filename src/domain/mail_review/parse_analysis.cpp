@@ -121,31 +121,38 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
     }
   }
 
+  // A code the answer proposed never reaches the prose that is spoken or
+  // stored, also when the message does not bear it out as a verification
+  // code.
+  std::optional<std::string> proposed;
+  if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
+    proposed = analysis.verification->code;
+  }
   if (analysis.verification && !grounded) analysis.verification.reset();
   const auto keyword_or_subject = [&] {
     const std::optional<std::string_view> keyword = mail_policy::code_keyword(source);
     return std::string(keyword ? *keyword : std::string_view(message.subject));
   };
-  if (purpose_is("verification_code")) {
-    if (analysis.verification) {
-      analysis.category = "low";
-      analysis.summary = std::string(kCodeSummary);
-      analysis.reason = std::string(kCodeReason);
-      analysis.evidence = keyword_or_subject();
-      analysis.purpose->evidence = analysis.evidence;
-      analysis.deadline.reset();
-    } else {
+  if (purpose_is("verification_code") && analysis.verification) {
+    analysis.category = "low";
+    analysis.summary = std::string(kCodeSummary);
+    analysis.reason = std::string(kCodeReason);
+    analysis.evidence = keyword_or_subject();
+    analysis.purpose->evidence = analysis.evidence;
+    analysis.deadline.reset();
+  } else {
+    if (purpose_is("verification_code")) {
       analysis.purpose->kind = "uncertain";
       analysis.purpose->substantive_notice = true;
     }
-  } else if (analysis.verification) {
-    // The code never reaches the prose that is spoken or stored.
-    const std::string& code = analysis.verification->code;
-    analysis.summary = replaced_all(analysis.summary, code, "验证码");
-    analysis.reason = replaced_all(analysis.reason, code, "验证码");
-    if (text::contains(analysis.evidence, code)) analysis.evidence = keyword_or_subject();
-    if (analysis.purpose && text::contains(analysis.purpose->evidence, code)) {
-      analysis.purpose->evidence = analysis.evidence;
+    if (proposed) {
+      const std::string& code = *proposed;
+      analysis.summary = replaced_all(analysis.summary, code, "验证码");
+      analysis.reason = replaced_all(analysis.reason, code, "验证码");
+      if (text::contains(analysis.evidence, code)) analysis.evidence = keyword_or_subject();
+      if (analysis.purpose && text::contains(analysis.purpose->evidence, code)) {
+        analysis.purpose->evidence = analysis.evidence;
+      }
     }
   }
 

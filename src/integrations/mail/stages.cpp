@@ -68,6 +68,25 @@ Result<void> expect_validity(Session& session, const MailConfig& config, std::ui
   return {};
 }
 
+// The folder's highest UID: UIDNEXT - 1 when the server tells UIDNEXT, else
+// the UID of its last message (0 for an empty folder).
+Result<std::uint32_t> folder_top(Session& session, const MailboxStatus& status) {
+  if (status.uid_next) return *status.uid_next == 0 ? 0 : *status.uid_next - 1;
+  if (status.exists == 0) return 0;
+  auto fetched = session.fetch(std::to_string(status.exists), "UID");
+  if (!fetched) return fail(std::string(kBaselineFailed));
+  std::optional<std::uint32_t> highest;
+  for (const ParsedResponse& item : fetched->items) {
+    if (item.kind != ParsedResponse::Kind::Fetch) continue;
+    for (const auto& attribute : item.attributes) {
+      if (attribute.kind != mail_protocol::FetchAttribute::Kind::Uid) continue;
+      if (const auto uid = u32(attribute.number)) highest = std::max(highest.value_or(0), *uid);
+    }
+  }
+  if (!highest) return fail(std::string(kNoMessageUid));
+  return *highest;
+}
+
 std::string join_uids(std::span<const std::uint32_t> uids) {
   std::string out;
   for (const std::uint32_t uid : uids) {
@@ -148,10 +167,19 @@ Result<MailboxStatus> examine(Session& session, std::string_view folder) {
 }
 
 Result<IdleOutcome> idle_wait(Session& session, const MailConfig& config, const IdleInterrupt& interrupt,
-                              std::uint32_t seconds) {
+                              std::uint32_t seconds, const std::optional<MailCursor>& cursor) {
   return guarded_stage("等待新邮件", [&]() -> Result<IdleOutcome> {
     if (interrupt.interrupted()) return fail(std::string(kRefreshRequested));
-    if (auto status = examine(session, config.primary_mailbox()); !status) return fail(std::move(status.error()));
+    auto status = examine(session, config.primary_mailbox());
+    if (!status) return fail(std::move(status.error()));
+    // Mail that came in after the poll read the folder is already there: IDLE
+    // would only report what arrives from now on.
+    if (cursor) {
+      if (status->uid_validity != cursor->uid_validity) return IdleOutcome::changed;
+      auto top = folder_top(session, *status);
+      if (!top) return fail(std::move(top.error()));
+      if (*top > cursor->last_uid) return IdleOutcome::changed;
+    }
     auto idle = idle_listed(session);
     if (!idle) return fail(std::move(idle.error()));
     if (interrupt.interrupted()) return fail(std::string(kRefreshRequested));
@@ -273,23 +301,9 @@ Result<PollOutcome> poll_session(Session& session, const std::string& folder, st
   if (!status->uid_validity || *status->uid_validity == 0) return fail(std::string(kNoUidValidity));
   const std::uint32_t validity = *status->uid_validity;
 
-  std::uint32_t top = 0;
-  if (status->uid_next) {
-    top = *status->uid_next == 0 ? 0 : *status->uid_next - 1;
-  } else if (status->exists != 0) {
-    auto fetched = session.fetch(std::to_string(status->exists), "UID");
-    if (!fetched) return fail(std::string(kBaselineFailed));
-    std::optional<std::uint32_t> highest;
-    for (const ParsedResponse& item : fetched->items) {
-      if (item.kind != ParsedResponse::Kind::Fetch) continue;
-      for (const auto& attribute : item.attributes) {
-        if (attribute.kind != mail_protocol::FetchAttribute::Kind::Uid) continue;
-        if (const auto uid = u32(attribute.number)) highest = std::max(highest.value_or(0), *uid);
-      }
-    }
-    if (!highest) return fail(std::string(kNoMessageUid));
-    top = *highest;
-  }
+  auto found_top = folder_top(session, *status);
+  if (!found_top) return fail(std::move(found_top.error()));
+  const std::uint32_t top = *found_top;
 
   PollOutcome outcome;
   outcome.idle_supported = *idle;
@@ -339,12 +353,13 @@ Result<PollOutcome> poll_session(Session& session, const std::string& folder, st
 }
 
 Result<IdleOutcome> run_idle_wait(const MailConfig& config, RefreshRegistry& registry,
-                                  const RefreshGeneration& generation, std::uint64_t snapshot, std::uint32_t seconds) {
+                                  const RefreshGeneration& generation, std::uint64_t snapshot, std::uint32_t seconds,
+                                  std::optional<MailCursor> cursor) {
   auto interrupt = IdleInterrupt::create(config.id, registry, generation, snapshot);
   if (!interrupt) return fail(std::move(interrupt.error()));
   Result<IdleOutcome> outcome = fail(std::string(kRefreshRequested));
   auto session = protocol::connect_source("建立连接", config, &*interrupt);
-  if (session) outcome = protocol::idle_wait(*session, config, *interrupt, seconds);
+  if (session) outcome = protocol::idle_wait(*session, config, *interrupt, seconds, cursor);
   if (interrupt->interrupted()) return IdleOutcome::changed;
   if (!session) return fail(std::move(session.error()));
   if (outcome) protocol::logout(*session);

@@ -7,7 +7,8 @@
 // messages of a window of 1000 UIDs; `more_pending` asks for another poll
 // at once. A message whose header or text is over its limit, or whose FETCH
 // response cannot be parsed, is set aside: the poll ends there with the
-// cursor past it. `run_idle_wait` waits in IDLE; a refresh (the core's check
+// cursor past it. `run_idle_wait` waits in IDLE, unless the folder already
+// holds mail past the cursor it is given; a refresh (the core's check
 // generation moving on) makes it `changed`. The history tasks check a date
 // range (at most 5000 messages) and read its headers or bodies against the
 // UIDVALIDITY the range was taken with.
@@ -68,8 +69,12 @@ inline constexpr std::uint32_t kSearchWindow = 1000;
 inline constexpr std::size_t kHistoryLimit = 5000;
 inline constexpr std::size_t kHeaderBatch = 50;
 
+// `cursor` is where the primary folder was last polled to: a folder that
+// already holds a later UID (or has another UIDVALIDITY) answers `changed`
+// before IDLE starts.
 Result<IdleOutcome> run_idle_wait(const MailConfig& config, RefreshRegistry& registry,
-                                  const RefreshGeneration& generation, std::uint64_t snapshot, std::uint32_t seconds);
+                                  const RefreshGeneration& generation, std::uint64_t snapshot, std::uint32_t seconds,
+                                  std::optional<MailCursor> cursor = std::nullopt);
 Result<PollOutcome> run_poll(const MailConfig& config, std::optional<MailCursor> cursor);
 Result<std::string> run_connection_test(const MailConfig& config, std::string secret);
 Result<HistoryRange> run_history_range(const MailConfig& config, const std::string& since, const std::string& before);
@@ -89,7 +94,7 @@ Result<Session> connect_once(std::string_view label, const MailConfig& config, s
 Result<MailboxStatus> examine(Session& session, std::string_view folder);
 Result<MailboxStatus> parse_mailbox(const Responses& responses);
 Result<IdleOutcome> idle_wait(Session& session, const MailConfig& config, const IdleInterrupt& interrupt,
-                              std::uint32_t seconds);
+                              std::uint32_t seconds, const std::optional<MailCursor>& cursor = std::nullopt);
 Result<PollOutcome> poll_new_mail(Session& session, const std::string& folder, std::optional<MailCursor> cursor);
 Result<std::string> verify_read_only(Session& session, const MailConfig& config);
 Result<HistoryRange> check_history_range(Session& session, const MailConfig& config, const std::string& since,

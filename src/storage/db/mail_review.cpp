@@ -424,9 +424,9 @@ Result<void> store_body(Connection& connection, const std::string& run_id, const
                    "WHERE key=?1",
                    {key});
   }
-  return execute(connection,
-                 "UPDATE mail_ledger SET body_state='failed',body_error=?2 WHERE key=?1 AND "
-                 "message_json IS NULL",
+  // A stored mail stays and the failure still shows: a stored mail is read
+  // again only when it cannot be shown as it is.
+  return execute(connection, "UPDATE mail_ledger SET body_state='failed',body_error=?2 WHERE key=?1",
                  {key, std::get<BodyLoad::Failed>(load.outcome).text});
 }
 

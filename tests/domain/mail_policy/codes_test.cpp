@@ -51,6 +51,19 @@ TEST(IsGrounded, AcceptsOnlyTheOneCodeTheMailLabels) {
       {"two codes, the other", mail("s", "验证码111111，登录代码222222"), "222222", "登录代码222222", false},
       {"same code twice", mail("s", "验证码111111，登录代码111111"), "111111", "验证码111111", true},
       {"code in the subject", mail("您的验证码 AB12CD", "请尽快使用。"), "AB12CD", "验证码 AB12CD", true},
+      {"the word code before it", mail("Sign in", "Your code is 571204. It is valid for 5 minutes."), "571204",
+       "Your code is 571204", true},
+      {"the word code in capitals", mail("s", "CODE: 571204"), "571204", "CODE: 571204", true},
+      {"the word code after it", mail("s", "571204 is your code."), "571204", "571204 is your code", true},
+      {"码 before it", mail("s", "动态码：571204"), "571204", "动态码：571204", true},
+      {"code inside a longer word", mail("s", "Barcode 571204"), "571204", "Barcode 571204", false},
+      {"号码 is a number", mail("s", "订单号码 57120488"), "57120488", "订单号码 57120488", false},
+      {"the word code and an order keyword after", mail("s", "Code 571204 is your order number"), "571204",
+       "Code 571204 is your order number", false},
+      {"the word code further off", mail("s", "Your code for the door is 571204"), "571204",
+       "Your code for the door is 571204", false},
+      {"the word code and a labelled second code", mail("s", "Your code is 571204. 验证码：998877"), "571204",
+       "Your code is 571204", false},
   };
   for (const GroundCase& c : cases) {
     CodeCandidate candidate;
@@ -88,6 +101,10 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
       {"other words of that mail", word_code, "Please keep your code private", false},
       {"capitals code", mail("Sign-in", "Your security code is QWERTY"), "Code QWERTY", true},
       {"no keyword at all", mail("Hello", "Meeting at 482913 Main Street"), "Meeting at 482913 Main Street", false},
+      {"next to the word code", mail("Sign in", "Your code is 571204. It is valid for 5 minutes."),
+       "The sender says your code is 571204.", true},
+      {"next to 码", mail("登录", "动态码：571204"), "动态码571204", true},
+      {"letters only next to the word code", mail("Hi", "Use code SAVEBIG at checkout"), "Use SAVEBIG", false},
   };
   for (const SpokenCase& c : cases) {
     const Result<void> verdict = reject_spoken_codes(c.message, c.spoken);

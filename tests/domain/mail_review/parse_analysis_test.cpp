@@ -168,5 +168,41 @@ TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
   EXPECT_EQ(uncertain->summary, "张三请你周五前确认合同");
 }
 
+TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse) {
+  const MailMessage sign_in{5, "Sign in to Example", "Example <no-reply@example.com>",
+                            "Sat, 14 Nov 2026 08:00:00 +0800", "Your code is 571204. It is valid for 5 minutes."};
+  // The model quotes the code with the bare word "code".
+  auto plain = parse(answer({{"summary", "The sender says your code is 571204."},
+                             {"evidence", "Your code is 571204"},
+                             {"purpose", purpose("verification_code", "Your code is 571204")},
+                             {"verification", candidate("571204", "Your code is 571204")}}),
+                     sign_in);
+  ASSERT_TRUE(plain) << plain.error().message;
+  ASSERT_TRUE(plain->verification);
+  EXPECT_EQ(plain->purpose->kind, "verification_code");
+  EXPECT_EQ(plain->summary, "验证码通知，不作为普通待办事项。");
+
+  // A proposed code that stays ungrounded (a second code in the mail) is
+  // still kept out of every text.
+  MailMessage two = sign_in;
+  two.body = "Your code is 571204. 验证码：998877。";
+  auto held_back = parse(answer({{"summary", "The sender says your code is 571204."},
+                                 {"reason", "Code 571204 for signing in"},
+                                 {"evidence", "Your code is 571204"},
+                                 {"purpose", purpose("account", "Your code is 571204")},
+                                 {"verification", candidate("571204", "Your code is 571204")}}),
+                         two);
+  ASSERT_TRUE(held_back) << held_back.error().message;
+  EXPECT_FALSE(held_back->verification);
+  for (const std::string& text : {held_back->summary, held_back->reason, held_back->evidence,
+                                  held_back->purpose->evidence}) {
+    EXPECT_EQ(text.find("571204"), std::string::npos) << text;
+  }
+  // A proposal that is no code of the mail leaves the prose alone.
+  auto no_code = parse(answer({{"verification", candidate("12", "请在周五前确认合同")}}), kContract);
+  ASSERT_TRUE(no_code) << no_code.error().message;
+  EXPECT_EQ(no_code->summary, "张三请你周五前确认合同");
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_review

@@ -239,6 +239,40 @@ TEST_F(DovecotTest, IdleWakesOnNewMailTimesOutQuietlyAndEndsAtARefresh) {
   EXPECT_TRUE(registry.lock_anyway()->empty());
 }
 
+
+TEST_F(DovecotTest, IdleEndsAtOnceWhenTheFolderIsAlreadyPastTheCursor) {
+  RefreshRegistry registry;
+  RefreshGeneration generation{5};
+  const MailConfig config = harness::source(server_.port());
+  auto polled = run_poll(config, std::nullopt);
+  ASSERT_TRUE(polled) << polled.error().message;
+  const MailCursor at_top = polled->cursor;
+  // Mail that came in between the poll and the wait.
+  server_.save(Dovecot::kUser, "INBOX", harness::message("between", "polls"));
+  struct Case {
+    const char* name;
+    MailCursor cursor;
+  };
+  const std::vector<Case> cases = {
+      {"a later UID", at_top},
+      {"another UIDVALIDITY", MailCursor{at_top.uid_validity + 1, at_top.last_uid + 1}},
+  };
+  for (const Case& c : cases) {
+    const auto started = std::chrono::steady_clock::now();
+    auto waited = run_idle_wait(config, registry, generation, 5, 20, c.cursor);
+    ASSERT_TRUE(waited) << c.name << ": " << waited.error().message;
+    EXPECT_EQ(*waited, IdleOutcome::changed) << c.name;
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(2)) << c.name;
+  }
+  // A cursor at the folder's top waits for news as before.
+  auto caught_up = run_poll(config, at_top);
+  ASSERT_TRUE(caught_up) << caught_up.error().message;
+  const auto started = std::chrono::steady_clock::now();
+  auto quiet = run_idle_wait(config, registry, generation, 5, 2, caught_up->cursor);
+  ASSERT_TRUE(quiet) << quiet.error().message;
+  EXPECT_EQ(*quiet, IdleOutcome::timed_out);
+  EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
+}
 TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
   // 4, 5 and 7 March 2024 at noon UTC.
   const std::vector<std::int64_t> received = {1709553600, 1709640000, 1709812800};

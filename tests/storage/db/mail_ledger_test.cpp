@@ -112,9 +112,10 @@ TEST_F(MailLedger, BodyLoadsStoreTheirOutcomeOnlyForMembers) {
             "ok");
   EXPECT_EQ(row(one, "body_state||'|'||(body_error IS NULL)||'|'||json_extract(header_json,'$.body')"),
             "unreadable|1|");
-  // With the full mail stored, a failure changes nothing; "missing" keeps the mail.
-  ASSERT_EQ(outcome(await(db().store_mail_body("run", one, BodyLoad{BodyLoad::Failed{"later"}}))), "ok");
-  EXPECT_EQ(row(one, "body_state"), "unreadable");
+  // With the full mail stored, a failure shows with its text and the mail
+  // stays; so does "missing".
+  ASSERT_EQ(outcome(await(db().store_mail_body("run", one, BodyLoad{BodyLoad::Failed{"前缀：later"}}))), "ok");
+  EXPECT_EQ(row(one, "body_state||'|'||body_error||'|'||(message_json IS NOT NULL)"), "failed|前缀：later|1");
   ASSERT_EQ(outcome(await(db().store_mail_body("run", one, BodyLoad{BodyLoad::Missing{}}))), "ok");
   EXPECT_EQ(row(one, "body_state||'|'||body_error||'|'||(message_json IS NOT NULL)"), "missing|邮件已从服务器移除|1");
   // A run that was cleared away: refused, nothing written.

@@ -38,6 +38,9 @@ constexpr std::uint32_t kConnectionBackoffLimit = 300;
 constexpr std::uint32_t kWaitBackoffStart = 5;
 constexpr std::uint32_t kWaitBackoffLimit = 60;
 constexpr std::uint32_t kSaveRetrySeconds = 10;
+// Blocking IMAP work that starts only after the stop began (it waited for
+// a thread of the pool) opens no connection.
+constexpr std::string_view kStopping = "后台正在停止";
 
 Ops with_defaults(Ops ops) {
   if (!ops.poll) {
@@ -48,8 +51,8 @@ Ops with_defaults(Ops ops) {
   if (!ops.idle_wait) {
     ops.idle_wait = [](const MailConfig& config, integrations::mail::RefreshRegistry& registry,
                        const integrations::mail::RefreshGeneration& generation, std::uint64_t snapshot,
-                       std::uint32_t seconds) {
-      return integrations::mail::run_idle_wait(config, registry, generation, snapshot, seconds);
+                       std::uint32_t seconds, std::optional<MailCursor> cursor) {
+      return integrations::mail::run_idle_wait(config, registry, generation, snapshot, seconds, std::move(cursor));
     };
   }
   return ops;
@@ -119,8 +122,26 @@ struct CycleState {
   bool baseline = false;
   bool more = false;
   bool save_failed = false;
-  bool set_aside = false;
+  std::vector<std::string> set_aside_notes;  // each once
+  std::optional<MailCursor> primary_cursor;  // stored this cycle
 };
+
+void add_note(std::vector<std::string>& notes, std::string_view note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.emplace_back(note);
+}
+
+std::string_view set_aside_note(integrations::mail::body::SetAside category) {
+  using integrations::mail::body::SetAside;
+  switch (category) {
+    case SetAside::header_limit:
+      return kHeaderLimitNote;
+    case SetAside::text_limit:
+      return kTextLimitNote;
+    case SetAside::parse:
+      return kUnparsedNote;
+  }
+  return kUnparsedNote;
+}
 
 // The message steps of one folder; false stops the folder (and the cycle's
 // polling).
@@ -155,7 +176,7 @@ boost::asio::awaitable<bool> take_messages(core::Core& core, WorkerState& state,
     if (scheduler::refuses_item(error) && ++state.refusals[key] >= scheduler::kRefusalsBeforeSetAside) {
       log::warn("MAIL_INGEST_SET_ASIDE source=" + source.id + " key=" + key);
       state.refusals.erase(key);
-      cycle.set_aside = true;
+      add_note(cycle.set_aside_notes, kSetAsideNote);
       continue;
     }
     cycle.save_failed = true;
@@ -207,7 +228,10 @@ boost::asio::awaitable<bool> cycle(std::shared_ptr<core::Core> core, WorkerState
       cursor = domain::mail_review::stored_cursor(**stored);
     }
     log::info("IMAP_OPERATION source=" + digest::sha256_hex(folder.id).substr(0, 12) + " stage=poll");
-    auto work = [poll = ops.poll, folder, cursor] { return poll(folder, cursor); };
+    auto work = [poll = ops.poll, folder, cursor, core]() -> Result<PollOutcome> {
+      if (core->shutting_down()) return fail(std::string(kStopping));
+      return poll(folder, cursor);
+    };
     auto polled = co_await blocking<PollOutcome>(*core, std::move(work));
     if (!polled) {
       const std::string& error = polled.error().message;
@@ -221,20 +245,25 @@ boost::asio::awaitable<bool> cycle(std::shared_ptr<core::Core> core, WorkerState
     }
     const bool whole = co_await take_messages(*core, state, source, folder, fingerprint, *polled, cycle, timing);
     if (!whole) break;
+    if (polled->set_aside) add_note(cycle.set_aside_notes, set_aside_note(polled->set_aside->category));
     const std::string value = domain::record::to_text(polled->cursor, domain::mail_review::mail_cursor_table());
     if (auto saved = co_await core->db().set_meta_value(cursor_key, value); !saved) {
       set_status(*core, id, "游标保存失败：" + saved.error().message);
       cycle.save_failed = true;
       break;
     }
+    if (name == folders.front()) cycle.primary_cursor = polled->cursor;  // the folder IDLE watches
     ++cycle.polled;
     cycle.baseline = cycle.baseline || polled->baseline_reset;
     cycle.more = cycle.more || polled->more_pending;
     if (!cycle.notice && polled->notice) cycle.notice = polled->notice;
   }
-  if (cycle.set_aside) {
-    cycle.notice = cycle.notice && !cycle.notice->empty() ? *cycle.notice + "；" + std::string(kSetAsideNote)
-                                                          : std::string(kSetAsideNote);
+  // Only a cycle whose cursors were stored has passed its set-aside mail.
+  if (!cycle.save_failed) {
+    for (const std::string& note : cycle.set_aside_notes) add_note(state.set_aside_notes, note);
+  }
+  for (const std::string& note : state.set_aside_notes) {
+    cycle.notice = cycle.notice && !cycle.notice->empty() ? *cycle.notice + "；" + note : note;
   }
   const std::optional<std::string> error = merge_folder_poll_outcome(cycle.polled > 0, cycle.failures, cycle.notice);
 
@@ -259,11 +288,15 @@ boost::asio::awaitable<bool> cycle(std::shared_ptr<core::Core> core, WorkerState
   core->runtime_changed();
   state.connection_backoff = kConnectionBackoffStart;
   if (cycle.more || revision_moved(*core, revision)) co_return true;
+  state.set_aside_notes.clear();  // shown until this cycle's wait
   core->finish_activity(std::move(status), id, revision, cycle.notice.has_value());
 
   const std::uint32_t interval = several ? 30 : 60;
-  auto wait = [idle_wait = ops.idle_wait, config = *config, core, revision, interval] {
-    return idle_wait(config, core->imap_refresh_registry(), core->check_generation_counter(), revision, interval);
+  auto wait = [idle_wait = ops.idle_wait, config = *config, core, revision, interval,
+               cursor = cycle.primary_cursor]() -> Result<IdleOutcome> {
+    if (core->shutting_down()) return fail(std::string(kStopping));
+    return idle_wait(config, core->imap_refresh_registry(), core->check_generation_counter(), revision, interval,
+                     cursor);
   };
   auto waited = co_await blocking<IdleOutcome>(*core, std::move(wait));
   if (!waited) {

@@ -13,7 +13,9 @@
 //
 // An item the intake refuses for itself ("VALIDATION:", "IDEMPOTENCY_CONFLICT:")
 // three times is set aside: logged by its ledger key, passed by the
-// cursor, kept in the ledger and named in the status text.
+// cursor, kept in the ledger and named in the status text. A mail the poll
+// sets aside (its header or text over the limit, its FETCH unreadable) is
+// named there too, until the next cycle that waits for new mail.
 #ifndef TOVU_APP_SCHEDULER_MAIL_WORKER_H_
 #define TOVU_APP_SCHEDULER_MAIL_WORKER_H_
 
@@ -43,6 +45,10 @@ inline constexpr std::string_view kConnected = "已连接，等待新邮件";
 inline constexpr std::string_view kBaseline = "已建立新邮件监听，历史邮件不播报";
 inline constexpr std::string_view kSaveFailed = "消息保存失败，将重试；邮箱游标未推进";
 inline constexpr std::string_view kSetAsideNote = "有邮件多次未能加入队列，已跳过";
+// A mail the poll set aside, by what stopped it.
+inline constexpr std::string_view kHeaderLimitNote = "有邮件的邮件头超过读取上限，已跳过";
+inline constexpr std::string_view kTextLimitNote = "有邮件的正文超过读取上限，已跳过";
+inline constexpr std::string_view kUnparsedNote = "有邮件无法解析，已跳过";
 inline constexpr std::string_view kWorkerLabel = "后台工作线程";
 
 // The blocking IMAP operations; unset members are the mail client's.
@@ -50,9 +56,12 @@ struct Ops {
   std::function<Result<integrations::mail::PollOutcome>(const integrations::mail::MailConfig&,
                                                         std::optional<integrations::mail::MailCursor>)>
       poll;
+  // `cursor`: the primary folder's cursor after this cycle's poll, when it
+  // was polled.
   std::function<Result<integrations::mail::IdleOutcome>(
       const integrations::mail::MailConfig&, integrations::mail::RefreshRegistry&,
-      const integrations::mail::RefreshGeneration&, std::uint64_t snapshot, std::uint32_t seconds)>
+      const integrations::mail::RefreshGeneration&, std::uint64_t snapshot, std::uint32_t seconds,
+      std::optional<integrations::mail::MailCursor> cursor)>
       idle_wait;
 };
 
@@ -62,6 +71,9 @@ struct WorkerState {
   std::uint32_t connection_backoff = 5;
   std::uint32_t wait_backoff = 5;
   std::map<std::string, int> refusals;  // intake refusals of an item, by ledger key
+  // Set-aside notes of cycles that went on at once, shown with the status
+  // of the cycle that next waits.
+  std::vector<std::string> set_aside_notes;
 };
 
 // Folds the folder failures into the cycle: the error when every folder

@@ -4,6 +4,7 @@
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
 #include "storage/db/connection.h"
@@ -72,8 +73,15 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
   return out;
 }
 
+// A job whose summary was refused for holding a verification code keeps its
+// original text out of every list: the text is the mail, code and all.
+bool withholds_original(const Job& job) {
+  return job.error && job.error->find(domain::mail_policy::kSpokenCodeRejection) != std::string::npos;
+}
+
 // The excerpt of the job's own text or of its first visible event that
-// holds the term, or none.
+// holds the term, or none (a job that withholds its original shows its own
+// text even when the hit is in an event).
 Result<std::optional<std::string>> search_hit(Connection& connection, const Visibility& visible,
                                               const Job& job, std::string_view term) {
   std::string own = joined(job.title, job.text, job.source_name);
@@ -100,7 +108,7 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     if (*mixed) continue;
     std::string theirs = joined(event->title, event->body, event->source);
     if (text::to_lower(theirs).find(term) != std::string::npos) {
-      return std::optional<std::string>(excerpt(theirs, term));
+      return std::optional<std::string>(excerpt(withholds_original(job) ? own : theirs, term));
     }
   }
   return std::optional<std::string>();
@@ -210,6 +218,7 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     auto history = playback::history(connection, (*projected)->id);
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
+    if (withholds_original(**projected)) (*projected)->original_text.clear();
     kept.push_back(std::move(**projected));
   }
   return kept;
@@ -220,8 +229,8 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
 Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::string> found) {
   MessageSummary summary;
   summary.member_count = job.event_ids.size();
-  summary.preview = std::string(
-      text::truncate_scalars(job.text.empty() ? job.original_text : job.text, kPreview));
+  const bool original = job.text.empty() && !withholds_original(job);
+  summary.preview = std::string(text::truncate_scalars(original ? job.original_text : job.text, kPreview));
   job.text = summary.preview;
   job.original_text.clear();
   job.title = std::string(text::truncate_scalars(job.title, kTitle));

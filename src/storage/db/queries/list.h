@@ -7,7 +7,9 @@
 // queries/list.cpp): list_messages, message_summaries, visible_jobs and
 // last_completed_job_id. A list call reads rows in batches of 128 and at
 // most 1024 rows (4096 when searching), so a page may hold fewer items than
-// asked, even none, and still carry a `next`.
+// asked, even none, and still carry a `next`. A job whose summary was
+// refused for holding a verification code shows no original text: no
+// preview from it, no search excerpt from its mail, none in visible_jobs.
 #ifndef TOVU_STORAGE_DB_QUERIES_LIST_H_
 #define TOVU_STORAGE_DB_QUERIES_LIST_H_
 

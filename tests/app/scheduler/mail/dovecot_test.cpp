@@ -1,7 +1,9 @@
 // The mail worker against the loopback Dovecot: the first baseline, new
 // mail while the worker waits in IDLE, a refused folder beside a good one,
-// a backlog of 120 drained as 50, 50 and 20, and a source disabled during
-// IDLE, whose worker then ends.
+// a backlog of 120 drained as 50, 50 and 20, a mail with a 1 MB subject
+// set aside and named in the status, mail that lands while the one
+// before is classified, and a source disabled during IDLE, whose worker then
+// ends.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -71,7 +73,7 @@ TEST_F(MailDovecotTest, ABacklogDrainsInBatchesOfFiftyWithoutWaiting) {
   const auto source = mail_source("bulk", "INBOX");
   WorkerState state = worker(source.id);
   Ops ops;  // a wait for new mail would fail the test by its time
-  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t) {
+  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t, const auto&) {
     ADD_FAILURE() << "waited with mail left";
     return Result<integrations::mail::IdleOutcome>(integrations::mail::IdleOutcome::timed_out);
   };
@@ -85,6 +87,24 @@ TEST_F(MailDovecotTest, ABacklogDrainsInBatchesOfFiftyWithoutWaiting) {
   }
   ASSERT_TRUE(cycle(state, testing::no_idle()));
   EXPECT_EQ(jobs_of(source.id), 120);
+  EXPECT_EQ(status(source.id), kConnected);
+}
+
+TEST_F(MailDovecotTest, AMailWithAHugeSubjectIsSetAsideAndNamedInTheStatus) {
+  const std::string box = folder("Huge");
+  const auto source = mail_source("huge", box);
+  WorkerState state = worker(source.id);
+  ASSERT_TRUE(cycle(state, testing::no_idle()));  // baseline
+  harness.dovecot().save(Dovecot::kUser, box,
+                         "From: Sender <sender@example.com>\r\nSubject: " + std::string(1 << 20, 's') +
+                             "\r\nMessage-ID: <huge@example.com>\r\n\r\nbody\r\n");
+  put(box, "after");
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(status(source.id), kHeaderLimitNote);
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  EXPECT_EQ(status(source.id), kHeaderLimitNote);
+  EXPECT_EQ(jobs_of(source.id), 1) << "the mail after it";
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
   EXPECT_EQ(status(source.id), kConnected);
 }
 
@@ -107,6 +127,33 @@ TEST_F(MailDovecotTest, NewMailDuringIdleArrivesAndDisablingEndsTheWorker) {
   core.credentials_changed(true);
   EXPECT_TRUE(eventually([&] { return handle.is_finished(); }, 5s));
   EXPECT_LT(std::chrono::steady_clock::now() - disabled_at, 3s);
+}
+
+TEST_F(MailDovecotTest, MailArrivingWhileThePreviousIsClassifiedIsTakenAtOnce) {
+  const std::string box = folder("Busy");
+  const auto source = mail_source("busy", box);
+  testing::fakes::ChatFake held;  // holds the first mail's classification
+  testing::fakes::Gate release;
+  testing::fakes::Reply first = testing::fakes::ChatFake::completion(testing::ordinary_answer());
+  first.hold = release;
+  const std::string prompt = integrations::services::classification::mail_system_prompt("zh", false).substr(0, 40);
+  held.answer_when(prompt, "first-" + tag, first);
+  held.answer_when(prompt, "", testing::fakes::ChatFake::completion(testing::ordinary_answer()), true);
+  core.settings().lock_anyway()->summary.base_url = held.base_url();
+  app::tasks::BackgroundTasks tasks = core.tasks();
+  auto handle = tasks.spawn(run(harness.shared(), source.id, {}, timing), "mail-worker-test");
+  ASSERT_TRUE(eventually([&] { return status(source.id) == kBaseline; }));
+  std::this_thread::sleep_for(500ms);  // inside IDLE by now
+  put(box, "first");
+  ASSERT_TRUE(held.server().wait_for_requests(1));
+  put(box, "second");
+  const auto delivered = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(200ms);
+  release.open();
+  EXPECT_TRUE(eventually([&] { return jobs_of(source.id) == 2; }, 10s));
+  EXPECT_LT(std::chrono::steady_clock::now() - delivered, 2s) << "the second mail waited for the next poll";
+  handle.abort();
+  (void)harness.run(handle.join());
 }
 
 TEST_F(MailDovecotTest, TheSchedulerKeepsOneWorkerPerEnabledSource) {

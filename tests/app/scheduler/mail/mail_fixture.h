@@ -77,7 +77,7 @@ inline std::string ordinary_answer() {
 // IMAP operations whose wait for new mail ends at once.
 inline app::scheduler::mail_worker::Ops no_idle() {
   app::scheduler::mail_worker::Ops ops;
-  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t) {
+  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t, const auto&) {
     return Result<integrations::mail::IdleOutcome>(integrations::mail::IdleOutcome::timed_out);
   };
   return ops;

@@ -1,7 +1,8 @@
 // The mail worker's cycle against scripted IMAP outcomes and a mail second
 // of one millisecond: both back-off sequences, a message that cannot be
 // recorded, the status texts, items the intake refuses for themselves
-// next to a storage outage, and log lines that carry no failure text.
+// next to a storage outage, mails the poll sets aside, and log lines that
+// carry no failure text.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -95,7 +96,7 @@ TEST_F(MailCycleTest, IdleFailuresBackOffToAMinute) {
   const auto source = mail_source("idle", "INBOX");
   testing::LogCapture log;
   Ops ops = scripted({outcome({}, 0)});
-  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t) {
+  ops.idle_wait = [](const auto&, auto&, const auto&, std::uint64_t, std::uint32_t, const auto&) {
     return Result<IdleOutcome>(fail(std::string("IMAP IDLE：连接中断 ") + kDetail));
   };
   WorkerState state = worker(source.id);
@@ -204,6 +205,37 @@ TEST_F(MailCycleTest, APoisonMailIsSetAsideButAStorageOutageNeverIs) {
   for (const auto& line : lines) {
     EXPECT_EQ(line.find("disk is full"), std::string::npos) << line;
     EXPECT_EQ(line.find("VALIDATION"), std::string::npos) << line;
+  }
+}
+
+TEST_F(MailCycleTest, AMailThePollSetsAsideIsNamedUntilTheNextWait) {
+  using integrations::mail::body::SetAside;
+  const struct {
+    const char* name;
+    SetAside category;
+    std::string_view note;
+  } cases[] = {
+      {"header", SetAside::header_limit, kHeaderLimitNote},
+      {"text", SetAside::text_limit, kTextLimitNote},
+      {"parse", SetAside::parse, kUnparsedNote},
+  };
+  std::uint32_t uid = 20;  // the ledger knows a mail by its UID, whatever the source
+  for (const auto& c : cases) {
+    const auto source = mail_source(std::string("aside-") + c.name, "INBOX");
+    uid += 10;
+    PollOutcome aside = outcome({message(uid)}, uid + 1);
+    aside.set_aside = integrations::mail::SetAsideMessage{uid + 1, c.category};
+    aside.more_pending = true;
+    Ops ops = scripted({aside, outcome({message(uid + 2)}, uid + 2), outcome({}, uid + 2)});
+    WorkerState state = worker(source.id);
+    ASSERT_TRUE(cycle(state, ops));  // goes on at once
+    EXPECT_EQ(status(source.id), c.note) << c.name;
+    ASSERT_TRUE(cycle(state, ops));  // then waits
+    EXPECT_EQ(status(source.id), c.note) << c.name;
+    ASSERT_TRUE(cycle(state, ops));
+    EXPECT_EQ(status(source.id), kConnected) << c.name;
+    EXPECT_EQ(cursor(source.id, "INBOX"), (MailCursor{7, uid + 2})) << c.name;
+    EXPECT_EQ(jobs_of(source.id), 2) << c.name;
   }
 }
 

@@ -309,6 +309,50 @@ TEST_F(MessageList, ItemsAreReducedJobs) {
   EXPECT_EQ(page->items[1].preview, std::string(240, 'x'));
 }
 
+TEST_F(MessageList, AJobRefusedForHoldingACodeShowsNoOriginalText) {
+  auto event = tovu::testing::event_record("mail", 1);
+  event.title = "Your sign-in code";
+  event.body = "Your code is 571204. It is valid for 5 minutes.";
+  put_event(event);
+  Job refused = message("refused", 5, "");
+  refused.status = "failed";
+  refused.error = "摘要包含验证码，未播报；请重试整理";
+  refused.title = "Your sign-in code";
+  refused.original_text = event.body;
+  refused.event_ids = {"mail"};
+  Job retried = refused;  // refused once, waiting for its next summary
+  retried.id = "retried";
+  retried.created_at = 4;
+  retried.status = "pending_summary";
+  Job other = message("other", 3, "");
+  other.status = "failed";
+  other.error = "AI整理失败";
+  other.original_text = "an original without a code";
+  put_all({refused, retried, other});
+
+  auto page = list({});
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 3u);
+  EXPECT_EQ(page->items[0].preview, "");
+  EXPECT_EQ(page->items[1].preview, "");
+  EXPECT_EQ(page->items[2].preview, "an original without a code") << "other failures keep their preview";
+  auto searched = list(search("571204"));
+  ASSERT_TRUE(searched) << searched.error().message;
+  ASSERT_EQ(searched->items.size(), 2u);
+  for (const auto& item : searched->items) {
+    EXPECT_EQ(item.search_excerpt.value_or("").find("571204"), std::string::npos) << *item.search_excerpt;
+  }
+  auto summaries = await(db().message_summaries({"refused"}));
+  ASSERT_TRUE(summaries) << summaries.error().message;
+  ASSERT_EQ(summaries->size(), 1u);
+  EXPECT_EQ(compact((*summaries)[0].to_json()).find("571204"), std::string::npos);
+  auto jobs = await(db().visible_jobs());
+  ASSERT_TRUE(jobs) << jobs.error().message;
+  for (const Job& job : *jobs) {
+    EXPECT_EQ(job.original_text.find("571204"), std::string::npos) << job.id;
+  }
+}
+
 TEST_F(MessageList, SummariesOfChosenJobsKeepTheirOrder) {
   Job deleted = message("deleted", 1);
   deleted.deleted = true;

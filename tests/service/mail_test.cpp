@@ -1,0 +1,193 @@
+// The real service with the mail source of its launch environment on a
+// loopback Dovecot (TLS trusted through the test CA) and its AI service on a
+// loopback chat fake, watched from outside over the control socket: a mail
+// that lands while the one before is being classified is listed within 2 s
+// of its delivery, a sign-in mail whose code stands by the bare word "code"
+// is never listed or spoken, and a stop begins no IMAP connection.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/json/parse.h"
+#include "base/json/value.h"
+#include "base/json/write.h"
+#include "integrations/services/classification/mail.h"
+#include "support/control_call.h"
+#include "support/fakes/chat_fake.h"
+#include "support/fakes/dovecot.h"
+#include "support/fakes/test_ca.h"
+#include "support/mail_jobs.h"
+#include "support/service_process.h"
+
+namespace tovu {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::eventually;
+using testing::fakes::ChatFake;
+using testing::fakes::Dovecot;
+
+std::string answer(std::string_view kind, std::string_view summary, bool code) {
+  json::Value value = json::Value::object();
+  value["category"] = "important";
+  value["summary"] = std::string(summary);
+  value["reason"] = "A mail";
+  value["evidence"] = code ? "Your code is 571204" : "";
+  value["presentation"] = json::Value(json::Object{{"event_id", ""}, {"title", "T"},
+                                                   {"sender", "Sender <sender@example.com>"}, {"body", ""}});
+  value["purpose"] = json::Value(json::Object{{"kind", std::string(kind)}, {"evidence", value["evidence"]},
+                                              {"substantive_notice", !code}});
+  if (code) value["verification"] = json::Value(json::Object{{"code", "571204"}, {"evidence", "Your code is 571204"}});
+  return json::write_compact(value);
+}
+
+std::string mail(const std::string& subject, const std::string& body) {
+  return "From: Sender <sender@example.com>\r\nTo: alice@example.com\r\nSubject: " + subject + "\r\nDate: " +
+         testing::date_header_now() + "\r\nMessage-ID: <" + subject +
+         "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
+}
+
+class ServiceMail : public ::testing::Test {
+ protected:
+  ServiceMail() {
+    std::filesystem::create_directories(dir_.path() / "r");
+    std::ofstream(dir_.path() / "ca.pem") << ca_.ca_pem;
+  }
+  ~ServiceMail() override {
+    if (service_) {
+      service_->signal(SIGTERM);
+      (void)service_->wait();
+    }
+  }
+
+  std::filesystem::path data() const { return dir_.path() / "d"; }
+
+  void start() {
+    process::Environment environment = process::copy_environment({"PATH", "LANG", "HOME"});
+    environment.emplace_back("SSL_CERT_FILE", (dir_.path() / "ca.pem").string());
+    // The managed .env of the data directory holds the mailbox and the AI service.
+    std::filesystem::create_directories(data());
+    std::filesystem::permissions(data(), std::filesystem::perms::owner_all);
+    const std::vector<std::pair<std::string, std::string>> variables = {
+        {"TOVU_API_ENABLED", "false"},
+        {"TOVU_SUMMARY_BASE_URL", chat_.base_url()},
+        {"TOVU_SUMMARY_MODEL", "m"},
+        {"TOVU_SUMMARY_API_KEY", "sk-service-mail-0123456789"},
+        {"TOVU_SUMMARY_API_KEY_ORIGIN", "http://127.0.0.1:" + std::to_string(chat_.server().port())},
+        {"TOVU_IMAP_HOST", "127.0.0.1"},
+        {"TOVU_IMAP_PORT", std::to_string(dovecot_.port())},
+        {"TOVU_IMAP_USERNAME", Dovecot::kUser},
+        {"TOVU_IMAP_PASSWORD", Dovecot::kPassword},
+        {"TOVU_IMAP_ENABLED", "true"},
+        {"TOVU_IMAP_SUMMARY", "true"},
+    };
+    {
+      std::ofstream env(data() / ".env");
+      for (const auto& [name, value] : variables) env << name << "=" << value << "\n";
+    }
+    std::filesystem::permissions(data() / ".env", std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+    service_ = std::make_unique<testing::ServiceProcess>(
+        std::vector<std::string>{"--data-dir", data().string(), "--resources", (dir_.path() / "r").string(),
+                                 "--background"},
+        environment);
+    ASSERT_TRUE(eventually([&] { return log().find("SERVICE_CONTROL_READY workers=true") != std::string::npos; }));
+    auto settings = testing::call(data(), "settings.get", "settings-1");
+    ASSERT_TRUE(settings) << settings.error().message;
+    auto saved = testing::call(data(), "update_settings", "settings-2",
+                               *json::parse(R"({"patch":{"output_language":"en","speech":{"provider":"system"}}})"),
+                               settings->find("revision")->as_u64());
+    ASSERT_TRUE(saved) << saved.error().message;
+    // The first poll of the folder sets its baseline; the worker then waits in IDLE.
+    ASSERT_TRUE(eventually([&] { return log().find("stage=poll") != std::string::npos; })) << log();
+    std::this_thread::sleep_for(1500ms);
+  }
+  std::string log() const { return testing::read_file(data() / "logs/tovu-service.log"); }
+
+  // The listed messages: title and preview of each.
+  std::vector<std::pair<std::string, std::string>> listed() {
+    auto page = testing::call(data(), "messages.list", "list-" + std::to_string(++calls_), json::Value::object());
+    std::vector<std::pair<std::string, std::string>> items;
+    if (!page) return items;
+    const json::Value* found = page->find("items");
+    if (found == nullptr || !found->as_array()) return items;
+    for (const json::Value& item : *found->as_array()) {
+      items.emplace_back(*item.find("title")->as_string(), *item.find("preview")->as_string());
+    }
+    return items;
+  }
+  bool is_listed(const std::string& title) {
+    const auto items = listed();
+    return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.first == title; });
+  }
+
+  testing::ShortTempDir dir_;
+  testing::fakes::TestCa ca_ = testing::fakes::TestCa::create();
+  Dovecot dovecot_{ca_};
+  ChatFake chat_;
+  std::unique_ptr<testing::ServiceProcess> service_;
+  int calls_ = 0;
+};
+
+const std::string kPromptStart = integrations::services::classification::mail_system_prompt("en", false).substr(0, 40);
+
+TEST_F(ServiceMail, AMailLandingWhileThePreviousIsClassifiedIsListedAtOnce) {
+  testing::fakes::Gate release;
+  testing::fakes::Reply held = ChatFake::completion(answer("business", "A contract to confirm.", false));
+  held.hold = release;
+  chat_.answer_when(kPromptStart, "first mail", held);
+  chat_.answer_when(kPromptStart, "", ChatFake::completion(answer("business", "A contract to confirm.", false)), true);
+  start();
+  dovecot_.save(Dovecot::kUser, "INBOX", mail("first mail", "Please confirm the contract."));
+  ASSERT_TRUE(chat_.server().wait_for_requests(1));
+  dovecot_.save(Dovecot::kUser, "INBOX", mail("second mail", "Please confirm the invoice."));
+  const auto delivered = std::chrono::steady_clock::now();
+  std::this_thread::sleep_for(200ms);
+  release.open();
+  ASSERT_TRUE(eventually([&] { return is_listed("second mail"); }, 90s));
+  const auto delay = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - delivered);
+  std::printf("SECOND_MAIL_LISTED_AFTER_MS %lld\n", static_cast<long long>(delay.count()));
+  EXPECT_LT(delay, 2s);
+}
+
+TEST_F(ServiceMail, ASignInCodeByTheWordCodeIsNeverListedOrSpoken) {
+  chat_.answer_when(kPromptStart, "Sign in",
+                    ChatFake::completion(answer("verification_code", "The sender says your code is 571204.", true)),
+                    true);
+  // A summary that would repeat the code.
+  chat_.answer_when("Target language: English. Extract", "",
+                    ChatFake::completion(R"({"summary":"The sender says your code is 571204.","facts":[]})"), true);
+  start();
+  dovecot_.save(Dovecot::kUser, "INBOX",
+                mail("Sign in to Example", "Your code is 571204. It is valid for 5 minutes."));
+  ASSERT_TRUE(eventually([&] { return chat_.server().request_count() >= 1; })) << log();
+  std::this_thread::sleep_for(5s);  // time for a summary and a delivery
+  for (const auto& [title, preview] : listed()) {
+    EXPECT_EQ(preview.find("571204"), std::string::npos) << title << ": " << preview;
+  }
+  const std::string lines = log();
+  EXPECT_EQ(lines.find("571204"), std::string::npos);
+  EXPECT_FALSE(is_listed("Sign in to Example")) << "a sign-in code mail is no message to speak";
+}
+
+TEST_F(ServiceMail, AStopOpensNoImapConnection) {
+  start();
+  service_->signal(SIGTERM);
+  EXPECT_EQ(service_->wait().exit.code, 0);
+  service_.reset();
+  const std::string lines = log();
+  EXPECT_NE(lines.find("SERVICE_STOP_COMPLETE"), std::string::npos) << lines;
+  // The IDLE wait is broken off; no connection is begun.
+  EXPECT_EQ(lines.find("IMAP_OPERATION_FAILED stage=建立连接"), std::string::npos) << lines;
+  EXPECT_EQ(lines.find("IMAP_OPERATION_FAILED stage=TLS"), std::string::npos) << lines;
+}
+
+}  // namespace
+}  // namespace tovu
