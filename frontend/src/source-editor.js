@@ -9,7 +9,7 @@ import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone
 import {AppPicker} from './app-picker.js';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
-import {DiscardDialog, useModal} from './kit/dialogs.js';
+import {DiscardDialog, useModal, usePinnedTop} from './kit/dialogs.js';
 import {ChoiceList, NumberStepper} from './kit/fields.js';
 import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
@@ -95,6 +95,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const {perform, pending, snapshot} = useWorkspace();
   const dialog = useRef(null);
   useModal(dialog, true);
+  usePinnedTop(dialog, true);
   const opener = useRef(typeof document !== 'undefined' ? document.activeElement : null);
   useEffect(() => () => opener.current?.focus?.(), []);
   const [start] = useState(() => editorStart(source, kind));
@@ -183,8 +184,10 @@ export function SourceEditor({kind, source, onClose, onToken}) {
           debounce_enabled: form.merge, debounce_seconds: form.wait}});
     }, t('消息来源已保存'));
     if (!done) return;
+    // The editor closes first; its token dialog opens once it is gone.
+    dialog.current?.close();
     onClose();
-    if (token) onToken?.(token);
+    if (token) requestAnimationFrame(() => onToken?.(token));
   };
 
   const submit = (event) => {

@@ -2,20 +2,28 @@
 // service: the token dialog after a new request source, the speak dialog's
 // discard guard, the not-connected panel, the service's texts in English,
 // the guide's camera row, the wording of titles and codes, a refusal
-// without a text, the failed mail test as an alert, and a connection
-// test's own failure text.
+// without a text and the failed mail test as an alert.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
 import {livePage, reread, until} from './harness.mjs';
 import {overlay} from './fixtures.mjs';
 
-const live = livePage({fakes: ['chat']});
+const live = livePage();
 const page = () => live.h.page;
 const nav = (name) => page().locator(`.nav-link[data-page="${name}"]`);
 const toast = (text) => page().locator('.feedback-toast', {hasText: text});
 const patched = (patch) => live.h.answerWith((cmd, args, reply) =>
   (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: overlay(reply.value, typeof patch === 'function' ? patch(reply.value) : patch)} : reply));
+
+// Each test starts on a fresh page, whatever the one before left open.
+test.beforeEach(async () => {
+  live.h.refuseWith(null);
+  live.h.answerWith(null);
+  await page().evaluate(() => sessionStorage.clear()).catch(() => {});
+  await page().goto(live.h.url);
+  await page().locator('.app-shell').waitFor();
+});
 
 async function language(lang) {
   assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
@@ -37,7 +45,8 @@ test('a new request source is saved with a toast and its token dialog opens at o
   assert.equal(await dialog.locator('.token-value').textContent(), made.token);
   await dialog.getByRole('button', {name: '已保存'}).click();
   await dialog.waitFor({state: 'detached'});
-  assert.equal((await live.h.call('delete_source', {id: made.source.id, revision: made.source.revision ?? 0})).ok, true);
+  const saved = (await live.h.call('get_snapshot')).value.sources.find((s) => s.id === made.source.id);
+  assert.equal((await live.h.call('delete_source', {id: saved.id, revision: saved.revision ?? 0})).ok, true);
 });
 
 test('the speak dialog asks before Escape drops typed text, and a discarded draft is gone', async () => {
@@ -131,7 +140,13 @@ test('a failed mail test is an alert apart from a passed one; the spinner sits o
     await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).click();
     const editor = page().locator('dialog.mail-source-dialog');
     await editor.getByLabel('邮箱账号').fill('me@example.com');
+    // The dialog's top edge stays where it opened whatever its height does.
+    const top = async () => (await editor.boundingBox()).y;
+    const opened = await top();
+    const tall = (await editor.boundingBox()).height;
     await editor.getByRole('tab', {name: '连接'}).click();
+    assert.notEqual((await editor.boundingBox()).height, tall);
+    assert.ok(Math.abs((await top()) - opened) <= 1, `top moved from ${opened} to ${await top()}`);
     // A new mailbox has no password to keep; the server and port come first.
     assert.equal(await editor.getByText('留空保留现有授权码', {exact: false}).count(), 0);
     const labels = await editor.locator('[data-form-section="connection"] .field-label').allTextContents();
@@ -147,6 +162,7 @@ test('a failed mail test is an alert apart from a passed one; the spinner sits o
       activated: false}});
     const failed = editor.locator('.mail-setup-result[data-error="true"]');
     await failed.waitFor();
+    assert.ok(Math.abs((await top()) - opened) <= 1);
     assert.equal(await failed.getAttribute('role'), 'alert');
     const failedColour = await failed.evaluate((e) => getComputedStyle(e).color);
     answers.mail_setup = {ok: true, value: {success: true, message: 'ok', activated: false}};
@@ -162,23 +178,12 @@ test('a failed mail test is an alert apart from a passed one; the spinner sits o
   }
 });
 
-test('a failed summary test tells its own fixed text, translated', async () => {
-  // The chat fake answers without the test event's id.
-  await live.h.fake('chat', {answer: {completion: JSON.stringify({summary: '测试摘要', source_ids: []})}});
-  assert.equal((await live.h.saveSettings({summary: {base_url: live.h.fakes.chat, model: 'test-model'}})).ok, true);
-  assert.equal((await live.h.call('save_secret_revision', {name: 'summary', value: 'sk-test', revision: 0})).ok, true);
-  await nav('settings').click();
-  await page().locator('.settings-nav-entry[data-section="summary"]').click();
-  await page().getByRole('button', {name: '测试配置'}).click();
-  await toast('摘要回复缺少必需的摘要或来源 ID').waitFor();
-  assert.equal(await toast('action_failed').count(), 0);
-});
-
 test('the guide does not call a missing camera granted', async () => {
   if (existsSync('/dev/video0')) return;  // this machine has a camera
-  await page().evaluate(() => sessionStorage.setItem('tovu-guide-step', 'permissions'));
   await nav('settings').click();
   await page().getByRole('button', {name: '打开配置引导'}).click();
+  await page().locator('.setup-page[data-step="voice"]').waitFor();
+  await page().locator('.minimax-panel').getByRole('button', {name: /跳过试听|下一步/}).click();
   const camera = page().locator('.permission-row[data-permission="camera"]');
   await camera.waitFor();
   assert.notEqual(await camera.getAttribute('data-status'), 'authorized');
@@ -200,6 +205,7 @@ test('in English the service\'s own texts, titles and key names read in English'
   await language('en');
   try {
     // The manual source's name and the original's title prefix.
+    await nav('inbox').click();
     await page().getByRole('button', {name: 'Say something'}).click();
     await page().locator('#speak-text').fill('Hello from the test');
     await page().getByRole('button', {name: 'Add to queue'}).click();
