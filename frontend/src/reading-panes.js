@@ -193,8 +193,9 @@ export function MailReader({event, sourceText, title, sender, date, presentation
   const mail = event.source_kind === 'mail';
   const state = content?.translation_state ?? '';
   // Nothing to offer when the service found the mail already in the output
-  // language, or finished without a translated body.
-  const untranslated = state === 'not_needed' || (state === 'completed' && !String(presentation?.body ?? '').trim());
+  // language, or has no translation under way and made no translated body.
+  const untranslated = state === 'not_needed' ||
+    ((state === '' || state === 'completed') && !String(presentation?.body ?? '').trim());
   const offered = mail && Boolean(presentation || state) && !untranslated && !alreadyInLanguage(sourceText, language);
   const indicator = translationIndicator(content);
   const sectionLabel = multiple ? title : mail ? t('邮件正文') : t('消息正文');

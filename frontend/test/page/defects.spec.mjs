@@ -101,7 +101,6 @@ test('without the service the panel names the cause above its text, reconnects v
     // Reconnect shows that it tries, then the attempt's time.
     let release;
     held = new Promise((resolve) => { release = resolve; });
-    const before = await panel.locator('.hint').textContent();
     const button = panel.getByRole('button', {name: '重新连接'});
     await button.click();
     await until(async () => (await button.getAttribute('aria-busy')) === 'true');
@@ -109,7 +108,8 @@ test('without the service the panel names the cause above its text, reconnects v
     release();
     held = null;
     await until(async () => (await button.getAttribute('aria-busy')) === null);
-    await until(async () => (await panel.locator('.hint').textContent()) !== before);
+    await panel.locator('.connection-error', {hasText: cause}).waitFor();
+    assert.match(await panel.locator('.hint').textContent(), /^最近一次尝试：/);
     live.h.refuseWith(null);
     await button.click();
     await panel.waitFor({state: 'detached'});
@@ -216,12 +216,21 @@ test('in English the service\'s own texts, titles and key names read in English'
 
     const mail = {id: 'mail-1', name: 'Work', kind: 'mail', enabled: true, summary_enabled: true, revision: 1, token_hint: null,
       config: {password_configured: true, host: 'imap.example.com', username: 'me@example.com'}};
-    patched((value) => ({
-      sources: [...value.sources, mail],
-      diagnostics: {mail: {'mail-1': '已连接，等待新邮件'}, api_error: '无法监听 127.0.0.1:17654：Address already in use'},
-      jobs: value.jobs.map((job, i) => (i === 0 ? {...job, title: '原文 · Deploy finished'} : job)),
-    }));
-    await reread(live.h);
+    live.h.answerWith((cmd, args, reply) => {
+      if (!reply.ok) return reply;
+      if (cmd === 'get_snapshot') {
+        return {ok: true, value: overlay(reply.value, {sources: [...reply.value.sources, mail],
+          diagnostics: {mail: {'mail-1': '已连接，等待新邮件'}, api_error: '无法监听 127.0.0.1:17654：Address already in use'}})};
+      }
+      if (cmd === 'get_messages') {
+        // An original played by hand carries the "原文 · " prefix the service gives it.
+        const items = reply.value.items.map((job, i) => (i === 0 ? {...job, title: '原文 · Deploy finished'} : job));
+        return {ok: true, value: {...reply.value, items}};
+      }
+      return reply;
+    });
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
     await page().locator('.message-row', {hasText: 'Original · Deploy finished'}).first().waitFor();
     await nav('connections').click();
     await page().getByRole('tab', {name: 'Mail'}).click();
@@ -249,5 +258,23 @@ test('in English the service\'s own texts, titles and key names read in English'
   } finally {
     live.h.answerWith(null);
     await language('zh');
+  }
+});
+
+test('speech in the system voice counts in the usage sheet', async () => {
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}})).ok, true);
+  try {
+    // A preview of the system voice: one synthesis, whatever the audio output then does.
+    await live.h.call('test_connection', {kind: 'voice_preview_active', source_id: crypto.randomUUID()});
+    await until(async () => ((await live.h.call('get_snapshot')).value.usage_7d.tts_requests ?? 0) > 0);
+    await nav('settings').click();
+    await page().locator('.settings-nav-entry[data-section="privacy"]').click();
+    await page().getByRole('button', {name: '查看统计'}).click();
+    const tile = page().locator('.usage-tile', {hasText: '语音合成'});
+    await tile.waitFor();
+    assert.equal(await page().getByText('最近 7 天暂无调用记录。').count(), 0);
+    assert.match(await tile.textContent(), /1 次/);
+  } finally {
+    assert.equal((await live.h.saveSettings({speech: {provider: 'minimax'}})).ok, true);
   }
 });

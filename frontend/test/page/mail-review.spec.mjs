@@ -234,6 +234,8 @@ test('the results show the analysis as the service stores it: summary under the 
 
 test('the entry reads the review again when its summary\'s playback ends', async () => {
   const {page} = live.h;
+  await page.reload();
+  await page.locator('.app-shell').waitFor();
   const playing = {...RUN, id: 'run-6', state: 'completed', completed: 10, summary_job: 'job-sum', summary_status: 'playing'};
   let status = 'playing';
   replies = {get_mail_reviews: () => [{...playing, summary_status: status}], get_mail_review_items: {items: [], next: null}};
