@@ -217,7 +217,9 @@ System linux_system(std::shared_ptr<Driver> driver) {
   system.blocked = [] { return tovu_user_session_blocked() != 0; };
   system.authorized = [] {
     try {
-      return camera_status(desktop().camera_nodes()) == "authorized";
+      // Nothing refuses the capture without a node (a test source may stand in).
+      const std::vector<int> nodes = desktop().camera_nodes();
+      return nodes.empty() || camera_status(nodes) == "authorized";
     } catch (...) {
       return false;
     }

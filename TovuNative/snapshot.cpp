@@ -144,7 +144,8 @@ FocusReading focus(const std::string& path) {
 }
 
 std::string camera_status(std::span<const int> node_errors) {
-  if (node_errors.empty()) return "authorized";
+  // No capture node: there is no camera whose access could be granted.
+  if (node_errors.empty()) return "unavailable";
   bool all_refused = true;
   for (int error : node_errors) {
     if (error == 0) return "authorized";

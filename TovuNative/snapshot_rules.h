@@ -43,8 +43,8 @@ struct FocusReading {
   std::string status;  // "available", "unavailable" or "permission_required"
 };
 // The camera permission from the capture nodes' open results: "authorized"
-// when one opens or there is none, "denied" when every one refuses for lack
-// of permission, "unknown" otherwise.
+// when one opens, "unavailable" when there is none (no camera), "denied"
+// when every one refuses for lack of permission, "unknown" otherwise.
 std::string camera_status(std::span<const int> node_errors);
 
 // The Focus assertion store at this path.

@@ -58,8 +58,10 @@ export function projectName(entry, settings) {
   return rule?.alias || entry.project || '';
 }
 
-// The short code beside a row: a report's project id, else the session.
-export const agentCode = (entry) => (entry.kind === 'report' ? String(entry.project_id ?? '').slice(0, 6) : entry.session ?? '');
+// The short code beside a row: the first 6 characters of the project id,
+// the same code the spoken announcement names the project by; an entry
+// without one shows its session.
+export const agentCode = (entry) => (entry.project_id ? String(entry.project_id).slice(0, 6) : entry.session ?? '');
 
 // The public documentation page of each client for its hooks and its MCP
 // servers, named in the copy instruction.

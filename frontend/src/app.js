@@ -10,11 +10,11 @@ import {idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerA
   presenceLabel, queueCounts} from './frame-state.js';
 import {DateTimeField} from './kit/datetime.js';
 import {Button} from './kit/button.js';
-import {ConfirmationDialog, useModal} from './kit/dialogs.js';
+import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
 import {PAGES, safeStore} from './routes.js';
-import {clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
+import {absoluteTime, clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -124,21 +124,30 @@ function Sidebar({page, navigate, collapsed, toggle}) {
 }
 
 function SpeakDialog({open, onClose}) {
-  const {perform} = useWorkspace();
+  const {perform, pending} = useWorkspace();
   const [text, setText] = useState('');
+  const [discarding, setDiscarding] = useState(false);
   const dialog = useRef(null);
   useModal(dialog, open);
+  const close = () => {
+    setText('');
+    onClose();
+  };
+  // Closing with text entered asks first; never while the text is being sent.
+  const requestClose = () => {
+    if (pending.has('speak')) return;
+    if (text.trim()) setDiscarding(true);
+    else close();
+  };
   const submit = async (event) => {
     event.preventDefault();
     const trimmed = text.trim();
     if (!trimmed) return;
     const done = await perform('speak', () => desktopApi.speak(trimmed), t('已加入播报队列'));
-    if (done) {
-      setText('');
-      onClose();
-    }
+    if (done) close();
   };
-  return html`<dialog ref=${dialog} class="speak-dialog" aria-labelledby="speak-title" onClose=${onClose}>
+  return html`<dialog ref=${dialog} class="speak-dialog" aria-labelledby="speak-title"
+    onCancel=${(event) => { event.preventDefault(); requestClose(); }}>
     <form onSubmit=${submit}>
       <h2 id="speak-title">${t('让 TOVU 说一句话')}</h2>
       <p class="dialog-description">${t('文本会原样进入队列，不经过 AI 改写。')}</p>
@@ -147,10 +156,11 @@ function SpeakDialog({open, onClose}) {
         value=${text} onInput=${(e) => setText(e.currentTarget.value)}></textarea>
       <p class="hint">${t('自动播放仍遵守在场、锁屏和勿扰规则。也可以在待播消息里手动播放。')}</p>
       <div class="dialog-actions">
-        <button type="button" onClick=${onClose}>${t('取消')}</button>
+        <button type="button" onClick=${requestClose}>${t('取消')}</button>
         <button type="submit" class="primary" disabled=${!text.trim()}>${t('加入播报队列')}</button>
       </div>
     </form>
+    <${DiscardDialog} open=${discarding} onKeep=${() => setDiscarding(false)} onDiscard=${() => { setDiscarding(false); close(); }} />
   </dialog>`;
 }
 
@@ -304,19 +314,35 @@ function SetupPanel({steps, startSetup}) {
   </section>`;
 }
 
+// The not-connected panel: the cause of the last failed read above its
+// text, and a reconnect that shows it is trying.
+function NotConnected() {
+  const {connectionError, refresh} = useWorkspace();
+  const [trying, setTrying] = useState(false);
+  const reconnect = async () => {
+    setTrying(true);
+    try {
+      await refresh();
+    } finally {
+      setTrying(false);
+    }
+  };
+  return html`<div class="empty-panel not-connected" role="alert">
+    <span class="alert-icon" aria-hidden="true">!</span>
+    <h2>${t('暂时无法连接本机服务')}</h2>
+    ${connectionError && html`<p class="connection-error">${connectionError.text}</p>
+      <p class="hint">${t('最近一次尝试：{0}', [absoluteTime(connectionError.at)])}</p>`}
+    <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
+    <${Button} busy=${trying} onClick=${reconnect}>${t('重新连接')}<//>
+  </div>`;
+}
+
 function Body({page, navigation, onBlockingChange}) {
-  const {snapshot, loading, ready, refresh} = useWorkspace();
+  const {snapshot, loading, ready} = useWorkspace();
   if (loading) return html`<div class="skeleton" aria-busy="true"><span class="skeleton-bar"></span><span></span><span></span>
     <span class="sr-only">${t('正在读取本机状态')}</span></div>`;
   if (ready && isLocked(snapshot)) return html`<${LockScreen} />`;
-  if (!ready) {
-    return html`<div class="empty-panel" role="alert">
-      <span class="alert-icon" aria-hidden="true">!</span>
-      <h2>${t('暂时无法连接本机服务')}</h2>
-      <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
-      <button type="button" onClick=${() => refresh()}>${t('重新连接')}</button>
-    </div>`;
-  }
+  if (!ready) return html`<${NotConnected} />`;
   const guide = navigation.route.page === 'guide' || snapshot.settings?.onboarding_completed !== true;
   if (page === 'inbox' && guide && !navigation.route.section.startsWith('job:')) {
     return html`<${SetupPanel} steps=${navigation.steps} startSetup=${navigation.startSetup} />`;

@@ -1,7 +1,7 @@
 // The connections view's rules, free of the page: the opening tab, the
 // local API's base address, the ready-made speak request, a source's badges
 // and state line, and the notification access text.
-import {t} from './texts/i18n.js';
+import {t, translateMessage} from './texts/i18n.js';
 import {absoluteTime} from './texts/labels.js';
 import {sourceUsable} from './routes.js';
 
@@ -63,7 +63,7 @@ export function sourceStateLine(source, snapshot) {
   if (source.kind === 'mail') {
     if (!source.enabled) return t('已停用');
     const said = snapshot?.diagnostics?.mail?.[source.id];
-    if (said) return said;
+    if (said) return translateMessage(String(said));
     return config.password_configured ? t('已配置，等待同步') : t('等待填写邮箱授权码');
   }
   if (source.kind === 'notification') return config.bundle_id || t('未配置应用');
@@ -108,7 +108,7 @@ export function apiCard(snapshot) {
     (server.port != null && Number(bound.port) !== Number(server.port)));
   return {title, running, local: running && bound ? `http://127.0.0.1:${bound.port}` : null, wildcard,
     addresses: Array.isArray(diagnostics.api_addresses) ? diagnostics.api_addresses : [],
-    error: diagnostics.api_error ? String(diagnostics.api_error) : '', switching};
+    error: diagnostics.api_error ? translateMessage(String(diagnostics.api_error)) : '', switching};
 }
 
 // Whether a mail source shows the hint to verify it in the editor.

@@ -16,7 +16,7 @@ export function presenceLabel(snapshot, preview) {
 
 export function presenceHint(snapshot, preview) {
   const settings = snapshot.settings ?? {};
-  if (preview) return '本机功能尚未连接';
+  if (preview || snapshot.disconnected) return '本机功能尚未连接';
   if (settings.paused) return '自动播报已暂停';
   if (settings.presence_enabled) return settings.camera_assist_enabled ? '摄像头辅助感知' : '根据键鼠活动播报';
   return '手动播报模式';
@@ -51,6 +51,7 @@ export function queueCounts(snapshot) {
 export function idleTitle(snapshot, clockOf) {
   const settings = snapshot.settings ?? {};
   const counts = queueCounts(snapshot);
+  if (snapshot.disconnected) return ['暂时无法连接本机服务'];
   if (settings.muted) return ['TOVU 已静音'];
   if (settings.muted_until) return ['临时静音至 {0}', [clockOf(settings.muted_until)]];
   if (settings.paused) return ['自动播报已暂停'];

@@ -11,7 +11,8 @@ import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
-import {errorText, t} from './texts/i18n.js';
+import {withSenderLabel} from './reading-text.js';
+import {errorText, t, translateMessage} from './texts/i18n.js';
 import {clockTime, jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
@@ -161,13 +162,15 @@ function RowContent({job, snapshot, view, history}) {
       : localExcerpt(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
     if (excerpt) preview = `${excerpt.label}：${excerpt.text}`;
   } else if (!history) {
-    preview = job.text || job.original_text || null;
+    preview = withSenderLabel(job.text || job.original_text || '') || null;
   }
   const wait = !history && !job.handled && job.wait_reason ? waitReasonLabel(job.wait_reason) : '';
+  // A mail review's spoken summary belongs to the mail, whatever its source record.
+  const iconKind = job.kind === 'mail_review' ? 'mail' : source?.kind ?? 'webhook';
   return html`
     <span class="message-row-meta">
-      <span class="message-row-source" data-kind=${source?.kind ?? 'webhook'}><${SourceIcon} kind=${source?.kind} />
-        ${isNotification(job, sources) ? t('系统通知') : job.source_name}</span>
+      <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} />
+        ${isNotification(job, sources) ? t('系统通知') : translateMessage(job.source_name ?? '')}</span>
       ${job.priority === 'urgent' && html`<span class="priority-flag">${t('优先')}</span>`}
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>

@@ -185,6 +185,15 @@ export function itemBadge(item) {
   return t('待分析');
 }
 
+// A field of an item's analysis: the service keeps the summary, reason,
+// evidence and deadline beside the presentation (title, sender, body);
+// a presentation's own value comes first.
+export function analysisText(item, key) {
+  const analysis = item.analysis ?? {};
+  const value = analysis.presentation?.[key] || analysis[key];
+  return typeof value === 'string' ? value : '';
+}
+
 export const itemSender = (item) => item.analysis?.presentation?.sender || mailOf(item)?.from || t('发件人未提供');
 
 // Whether opening the original fetches the body.

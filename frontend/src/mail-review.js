@@ -12,7 +12,7 @@ import {useModal} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
 import {ChoiceList, SelectField} from './kit/fields.js';
 import {Tabs} from './kit/tabs.js';
-import {CATEGORIES, POLL_MS, analysisStarted, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
+import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
   itemBadge, itemSender, itemTitle, latestRun, mergeItems, missingText, normaliseBody, pickStart, planDefaults,
   planStatus, presetRange, primaryAction, recordLine, recordRuns, runLabel, runStatus, showsSummaryLink}
   from './mail-review-state.js';
@@ -266,9 +266,9 @@ function ResultList({run, onInspect, restoreTo}) {
       <p class="mail-result-meta">${itemSender(item)} · ${mailDate((item.message ?? item.header)?.date)}</p>
       ${item.analysis && html`<div class="mail-result-analysis">
         ${item.analysis.basis === 'headers' && html`<p class="hint">${t('正文不可用 · 仅标题与发件人分析')}</p>`}
-        ${item.analysis.presentation?.summary && html`<p class="mail-result-summary">${item.analysis.presentation.summary}</p>`}
-        ${item.analysis.basis !== 'headers' && meaningfulDeadline(item.analysis.presentation?.deadline)
-          && html`<p class="mail-result-deadline">${t('截止：')}${item.analysis.presentation.deadline}</p>`}
+        ${analysisText(item, 'summary') && html`<p class="mail-result-summary">${analysisText(item, 'summary')}</p>`}
+        ${item.analysis.basis !== 'headers' && meaningfulDeadline(analysisText(item, 'deadline'))
+          && html`<p class="mail-result-deadline">${t('截止：')}${analysisText(item, 'deadline')}</p>`}
       </div>`}
       ${item.error && html`<p class="review-action-error">${errorText(item.error)}</p>`}
       ${item.reminded_at ? html`<p class="hint">${t('已播报：{0}', [absoluteTime(item.reminded_at)])}</p>`
@@ -328,6 +328,8 @@ function Inspection({run, item: first, tab: firstTab, onBack, onItem}) {
   };
   useEffect(() => { if (tab === 'original' && bodyNeedsLoad(item) && !failure) load(); }, [tab]);
   const presentation = item.analysis?.presentation ?? {};
+  const reason = analysisText(item, 'reason');
+  const evidence = analysisText(item, 'evidence');
   const mail = item.message ?? item.header ?? {};
   return html`<div class="mail-inspection">
     <${Button} variant="link" onClick=${onBack}>${t('返回结果列表')}<//>
@@ -337,9 +339,9 @@ function Inspection({run, item: first, tab: firstTab, onBack, onItem}) {
       <p class="hint">${t('译文基于可读取的正文片段，原文保留供核对。')}</p></section>`}
     <${Tabs} label=${t('邮件详情内容')} value=${tab} onChange=${setTab} tabs=${[
       {id: 'evidence', label: t('判断依据'), content: html`<div class="review-evidence-content">
-        ${presentation.reason || presentation.evidence
-          ? html`${presentation.reason && html`<p>${presentation.reason}</p>`}
-              ${presentation.evidence && html`<blockquote>${presentation.evidence}</blockquote>`}`
+        ${reason || evidence
+          ? html`${reason && html`<p>${reason}</p>`}
+              ${evidence && html`<blockquote>${evidence}</blockquote>`}`
           : html`<p class="hint">${t('暂无分析依据。')}</p>`}</div>`},
       {id: 'original', label: t('邮件原文'), content: html`<${BodyPane} item=${item} loading=${loading} failure=${failure} onLoad=${load} />`},
       {id: 'reference', label: t('来源信息'), content: html`<div class="mail-reference">
@@ -435,6 +437,19 @@ export function MailReviewEntry({sources, openOnMount = false, onConfigure, onVi
     const every = setInterval(() => { if (!document.hidden) load(); }, POLL_MS);
     return () => clearInterval(every);
   }, [polling]);
+  // The summary's status is the service's word at the last load: when its
+  // job changes in the snapshot (its playback started or ended), load again.
+  const {snapshot} = useWorkspace();
+  const summaryId = shown?.summary_job ?? null;
+  const summaryJob = summaryId ? (snapshot.jobs ?? []).find((job) => job.id === summaryId) : null;
+  const summaryPlaying = Boolean(summaryId) && snapshot.playback?.job_id === summaryId && snapshot.playback?.status === 'playing';
+  const summaryMoment = summaryId ? `${summaryId}:${summaryJob?.status ?? ''}:${summaryPlaying}` : '';
+  const lastMoment = useRef('');
+  useEffect(() => {
+    const before = lastMoment.current;
+    lastMoment.current = summaryMoment;
+    if (before && summaryMoment && before !== summaryMoment) load();
+  }, [summaryMoment]);
   useEffect(() => onOpenChange?.(Boolean(planning || record)), [planning, record]);
   const planned = (run) => {
     if (analysisStarted(run)) setRuns((list) => [run, ...list.filter((r) => r.id !== run.id)]);

@@ -65,6 +65,19 @@ export function lockedView(snapshot) {
   };
 }
 
+// What stays of a snapshot once the service cannot be reached: the locked
+// view, without the presence and playback the service last reported (they
+// are no longer known).
+export function disconnectedView(snapshot) {
+  const view = lockedView(snapshot);
+  return {
+    ...view,
+    disconnected: true,
+    presence: {...(view.presence ?? {}), state: 'unknown', reason: ''},
+    playback: {job_id: null, status: 'idle', elapsed_ms: 0, duration_ms: null},
+  };
+}
+
 // Expired mute and, unless the service pages its lists, expired failures.
 export function aged(snapshot, now = Date.now()) {
   const settings = snapshot.settings ?? {};

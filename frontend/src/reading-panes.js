@@ -191,8 +191,12 @@ function Indicator({indicator}) {
 export function MailReader({event, sourceText, title, sender, date, presentation, content, language, multiple = false,
   actions, missing = false, readError, readNote, onRetryTranslation, retryBusy = false, tab = 'translation', onTab}) {
   const mail = event.source_kind === 'mail';
-  const offered = mail && Boolean(presentation || content?.translation_state) && !alreadyInLanguage(sourceText, language);
   const state = content?.translation_state ?? '';
+  // Nothing to offer when the service found the mail already in the output
+  // language, or has no translation under way and made no translated body.
+  const untranslated = state === 'not_needed' ||
+    ((state === '' || state === 'completed') && !String(presentation?.body ?? '').trim());
+  const offered = mail && Boolean(presentation || state) && !untranslated && !alreadyInLanguage(sourceText, language);
   const indicator = translationIndicator(content);
   const sectionLabel = multiple ? title : mail ? t('邮件正文') : t('消息正文');
   const translatedBody = presentation?.body ?? '';

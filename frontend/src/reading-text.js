@@ -14,6 +14,12 @@ export function sourceText(body) {
   return end < 0 ? '' : text.slice(end + 1);
 }
 
+// A text as a list shows it: a leading sender line's label in the UI language.
+export function withSenderLabel(text) {
+  const value = String(text ?? '');
+  return value.startsWith(SENDER) ? t(SENDER) + value.slice(SENDER.length) : value;
+}
+
 const LINK_TOKENS = /\[([^\]]*)\]\([^)]*\)|<?(?:https?:|mailto:)[^\s>]+>?/gi;
 const ENGLISH_WORDS = new Set(['the', 'and', 'your', 'please', 'review', 'this', 'with', 'from', 'unless', 'not', 'will', 'have',
   'you', 'confirm', 'deadline']);

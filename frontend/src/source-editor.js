@@ -9,7 +9,7 @@ import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone
 import {AppPicker} from './app-picker.js';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
-import {DiscardDialog, useModal} from './kit/dialogs.js';
+import {DiscardDialog, useModal, usePinnedTop} from './kit/dialogs.js';
 import {ChoiceList, NumberStepper} from './kit/fields.js';
 import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
@@ -18,7 +18,9 @@ import {LIST_KEYS, editorStart, mailDraft, mailMissing, notificationBundles, not
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
-const KIND_NAMES = {mail: '邮箱', webhook: '外部请求', notification: '系统通知'};
+// Whole titles, so that each reads as a phrase in English too.
+const TITLES = {mail: ['添加邮箱', '编辑邮箱'], webhook: ['添加外部请求', '编辑外部请求'],
+  notification: ['添加系统通知', '编辑系统通知']};
 const DESCRIPTIONS = {mail: '仅接收连接之后的新邮件，不标记已读，不发送邮件。', webhook: '为外部请求来源创建独立入口和访问令牌。',
   notification: '只接收指定应用的通知，能否读取取决于系统版本与权限。'};
 const NOT_READY = '摘要 AI 尚未配置。消息会保存，等待配置完成后重试摘要。';
@@ -65,9 +67,15 @@ function ConnectionTab({form, set, source, snapshot}) {
   const config = source?.config ?? {};
   const external = config.credential_origin === 'process_env';
   const oauth = form.auth === 'xoauth2';
+  // "Leave blank" only where there is a stored password to keep.
   const passwordHint = external ? t('由外部配置管理，请修改配置后重启。') : snapshot.configuration
-    ? t('测试通过后才更新连接；留空保留现有授权码。') : oauth ? t('通过 IMAP AUTHENTICATE XOAUTH2 只读鉴权。') : t('填写邮箱提供的专用授权码。');
+    ? (config.password_configured ? t('测试通过后才更新连接；留空保留现有授权码。') : t('测试通过后才更新连接。'))
+    : oauth ? t('通过 IMAP AUTHENTICATE XOAUTH2 只读鉴权。') : t('填写邮箱提供的专用授权码。');
   return html`<div class="form-columns">
+    <${Field} label=${t('IMAP 服务器')} value=${form.host} onInput=${set('host')} required
+      hint=${t('填写邮箱服务商提供的 IMAP 地址，默认使用 TLS 端口 993。')} />
+    <${Field} type="number" label=${t('TLS 端口')} value=${form.port} onInput=${(v) => set('port')(v === '' ? '' : Number(v))}
+      required min="1" max="65535" step="1" />
     <${ChoiceList} label=${t('认证方式')} value=${form.auth} onChange=${set('auth')} options=${[
       {value: 'password', label: t('密码 / 授权码（常规 IMAP）')}, {value: 'xoauth2', label: t('OAuth2 访问令牌（XOAUTH2）')}]} />
     ${oauth && html`<p class="hint">${t('适用于仅支持 OAuth2 的邮箱（如 Gmail、Outlook 企业版）。')}</p>`}
@@ -80,10 +88,6 @@ function ConnectionTab({form, set, source, snapshot}) {
           placeholder=${config.password_configured ? t('已配置，留空保留') : oauth ? t('粘贴有效的 OAuth2 Access Token') : t('填写邮箱专用授权码')} />`
       : html`<${Field} key="env" label=${t('.env 授权码变量')} value=${form.secretEnv} onInput=${set('secretEnv')} required
           pattern="TOVU_[A-Za-z0-9_]+" hint=${t('例如 TOVU_WORK_MAIL_PASSWORD；可在本页切换保存方式。')} />`}
-    <${Field} label=${t('IMAP 服务器')} value=${form.host} onInput=${set('host')} required
-      hint=${t('填写邮箱服务商提供的 IMAP 地址，默认使用 TLS 端口 993。')} />
-    <${Field} type="number" label=${t('TLS 端口')} value=${form.port} onInput=${(v) => set('port')(v === '' ? '' : Number(v))}
-      required min="1" max="65535" step="1" />
   </div>`;
 }
 
@@ -91,6 +95,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const {perform, pending, snapshot} = useWorkspace();
   const dialog = useRef(null);
   useModal(dialog, true);
+  usePinnedTop(dialog, true);
   const opener = useRef(typeof document !== 'undefined' ? document.activeElement : null);
   useEffect(() => () => opener.current?.focus?.(), []);
   const [start] = useState(() => editorStart(source, kind));
@@ -99,7 +104,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const [discarding, setDiscarding] = useState(false);
   const [checkNote, setCheckNote] = useState(null);
   const [result, setResult] = useState(null);  // {text, error}
-  const [checking, setChecking] = useState(false);
+  const [checking, setChecking] = useState(null);  // 'test' or 'save' while the read-only check runs
   const [id] = useState(() => source?.id ?? crypto.randomUUID());
   const created = useRef(null);  // {source, token} of this editor's create_source
   const formRef = useRef(null);
@@ -138,7 +143,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     if (!formRef.current?.checkValidity()) return;
     setCheckNote(null);
     setResult(null);
-    setChecking(true);
+    setChecking(save ? 'save' : 'test');
     try {
       const answer = await desktopApi.mailSetup(mailDraft(form, source, id), form.storage === 'env' ? '' : form.password, save);
       const ok = answer?.success !== false;
@@ -151,7 +156,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     } catch (error) {
       setResult({error: true, text: t('操作未完成，当前连接未切换。{0}', [errorText(error)])});
     } finally {
-      setChecking(false);
+      setChecking(null);
     }
   };
 
@@ -179,8 +184,10 @@ export function SourceEditor({kind, source, onClose, onToken}) {
           debounce_enabled: form.merge, debounce_seconds: form.wait}});
     }, t('消息来源已保存'));
     if (!done) return;
+    // The editor closes first; its token dialog opens once it is gone.
+    dialog.current?.close();
     onClose();
-    if (token) onToken?.(token);
+    if (token) requestAnimationFrame(() => onToken?.(token));
   };
 
   const submit = (event) => {
@@ -241,26 +248,26 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     </div>`});
     tabs.push({id: 'advanced', label: t('筛选与 VIP'), content: html`<${FilterTab} kind=${kind} form=${form} set=${set} />`});
   }
-  const busy = pending.has('source-save') || checking;
+  const busy = pending.has('source-save') || Boolean(checking);
   const noApps = kind === 'notification' && notificationBundles(form, source).length === 0;
-  const kindName = t(KIND_NAMES[kind]);
   return html`<dialog ref=${dialog} class="mail-source-dialog" aria-labelledby="source-editor-title" data-kind=${kind}
     onCancel=${(e) => { e.preventDefault(); close(); }}>
-    <h2 id="source-editor-title">${source ? t('编辑{0}', [kindName]) : t('添加{0}', [kindName])}</h2>
+    <h2 id="source-editor-title">${t(TITLES[kind][source ? 1 : 0])}</h2>
     <p class="dialog-description">${t(DESCRIPTIONS[kind])}</p>
     <form class="dialog-form" ref=${formRef} onSubmit=${submit} onInvalidCapture=${onInvalid}>
-      <fieldset disabled=${checking} class="editor-fieldset">
+      <fieldset disabled=${Boolean(checking)} class="editor-fieldset">
         <div class="editor-tabs"><${Tabs} label=${t('来源设置')} value=${tab} onChange=${setTab}
           tabs=${tabs.map((item) => ({...item, content: html`<div data-form-section=${item.id}>${item.content}</div>`}))} /></div>
       </fieldset>
       ${checkNote && html`<p class="hint" role="alert">${checkNote}</p>`}
       ${checking && html`<p class="hint" role="status">${t('正在只读验证，尚未切换接收配置…')}</p>`}
-      ${result && html`<p class="mail-setup-result" data-error=${result.error ? 'true' : 'false'}
+      ${result && html`<p class=${result.error ? 'mail-setup-result alert' : 'mail-setup-result'} data-error=${result.error ? 'true' : 'false'}
         role=${result.error ? 'alert' : 'status'}>${result.text}</p>`}
       <div class="dialog-actions">
         <${Button} variant="outline" onClick=${close}>${t('取消')}<//>
-        ${kind === 'mail' && html`<${Button} variant="outline" disabled=${busy} onClick=${() => runMail(false)}>${t('测试连接')}<//>`}
-        <${Button} type="submit" busy=${busy} disabled=${(kind === 'webhook' && !form.name.trim()) || noApps}>
+        ${kind === 'mail' && html`<${Button} variant="outline" busy=${checking === 'test'} disabled=${busy}
+          onClick=${() => runMail(false)}>${t('测试连接')}<//>`}
+        <${Button} type="submit" busy=${busy && checking !== 'test'} disabled=${(kind === 'webhook' && !form.name.trim()) || noApps || busy}>
           ${kind === 'mail' ? t('保存并测试') : t('保存')}<//>
       </div>
     </form>

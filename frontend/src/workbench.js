@@ -35,7 +35,7 @@ function Row({entry, now, navigate}) {
         ? html`<${BrandMark} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>
       <strong title=${name}>${name}</strong>
       <small>${client !== name ? `${client} ` : ''}<span class="agent-code"
-        title=${String(entry.project_id ?? '').slice(0, 6)}>${agentCode(entry)}</span></small>
+        title=${entry.kind !== 'report' && entry.session ? entry.session : undefined}>${agentCode(entry)}</span></small>
     </div>
     <div class="work-state">
       <span class="work-label"><${KindIcon} kind=${entry.kind} />${eventLabel(entry, now)}</span>

@@ -6,7 +6,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
   from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi, inShell} from './bridge.js';
 import {createPreferenceSaves, isPreferencePatch} from './preferences.js';
-import {aged, lockedView, previewSnapshot} from './preview.js';
+import {aged, disconnectedView, lockedView, previewSnapshot} from './preview.js';
 import {errorText, setLanguage, t} from './texts/i18n.js';
 
 const WorkspaceContext = createContext(null);
@@ -27,6 +27,8 @@ export function WorkspaceProvider({children}) {
   const [feedback, setFeedback] = useState(null);
   const [actionCompletion, setActionCompletion] = useState(null);
   const [confirmation, setConfirmation] = useState(null);
+  // Why the last snapshot read failed and when ({text, at}); null once one succeeds.
+  const [connectionError, setConnectionError] = useState(null);
   const latest = useRef(0);
   const announceFlag = useRef(false);
   const lockEnabled = useRef(false);
@@ -83,6 +85,7 @@ export function WorkspaceProvider({children}) {
       preferences.current.confirm(next.settings);
       setLanguage(next.settings?.output_language ?? 'zh');
       setStored(aged(next));
+      setConnectionError(null);
       if (announceFlag.current) {
         setContentVersion((v) => v + 1);
         announceFlag.current = false;
@@ -91,9 +94,10 @@ export function WorkspaceProvider({children}) {
       return true;
     } catch (error) {
       if (call !== latest.current || !mounted.current) return false;
-      setStored(lockedView(current.current));
+      setStored(disconnectedView(current.current));
       setReady(false);
       setConfirmation(null);
+      setConnectionError({text: errorText(error), at: Date.now()});
       if (sameContext(noted)) show(t('无法读取本机状态：{0}', [errorText(error)]), true);
       return false;
     } finally {
@@ -184,7 +188,7 @@ export function WorkspaceProvider({children}) {
         return;
       }
       if (payload && payload.connection_lost) {
-        setStored(lockedView(current.current));
+        setStored(disconnectedView(current.current));
         setReady(false);
         refresh(undefined, false);
         return;
@@ -230,10 +234,10 @@ export function WorkspaceProvider({children}) {
 
   const value = useMemo(() => ({
     snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, preview: !inShell(),
-    refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation,
+    connectionError, refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation,
     confirm: (request) => setConfirmation(request),
     dismissFeedback: () => setFeedback(null),
-  }), [snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation,
+  }), [snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, connectionError,
     refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation]);
   return html`<${WorkspaceContext.Provider} value=${value}>${children}<//>`;
 }

@@ -70,6 +70,9 @@ test('job titles', () => {
   const cases = [
     ['zh', {kind: 'event', title: '重播 · 重播 · 重播 · 构建失败'}, '重播 · 构建失败'],
     ['en', {kind: 'event', title: '重播 · 重播 · 构建失败'}, 'Replay · 构建失败'],
+    ['en', {kind: 'event', title: '原文 · 构建失败'}, 'Original · 构建失败'],
+    ['en', {kind: 'event', title: '重播 · 原文 · 构建失败'}, 'Replay · Original · 构建失败'],
+    ['zh', {kind: 'event', title: '原文 · 构建失败'}, '原文 · 构建失败'],
     ['en', {kind: 'webhook_batch', title: 'CI · 合并摘要'}, 'CI · Merged summary'],
     ['en', {kind: 'webhook_batch', title: 'CI · 等待整理'}, 'CI · Waiting for summary'],
     ['en', {kind: 'event', title: 'CI · 合并摘要'}, 'CI · 合并摘要'],

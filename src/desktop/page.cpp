@@ -26,7 +26,9 @@ constexpr std::string_view kBridge = R"JS((() => {
       const message = {cmd: String(name), args: args === undefined ? {} : args};
       return handler.postMessage(message).then((reply) => {
         if (reply && reply.ok === true) return reply.value;
-        throw String(reply ? reply.error : 'Command failed');
+        // A refusal without a text of its own gets the page's general one.
+        const error = reply ? reply.error : null;
+        throw typeof error === 'string' && error !== '' ? error : new Error('');
       });
     },
     listen(event, fn) {

@@ -250,7 +250,7 @@ TEST_F(Snapshot, CameraPermissionFromTheCaptureNodes) {
     std::vector<int> nodes;
     const char* status;
   } cases[] = {
-      {{}, "authorized"},
+      {{}, "unavailable"},  // no camera
       {{EACCES, 0}, "authorized"},
       {{EACCES, EPERM}, "denied"},
       {{EACCES, EBUSY}, "unknown"},

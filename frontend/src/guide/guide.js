@@ -18,6 +18,8 @@ import {FINISH_OUT_MS, FIRST_RUN_STEP_KEY, finishPatch, initialStep, INTRO_MS, m
   STEPS, voiceReady} from './steps.js';
 import {GlowSurface, IntroMark} from './intro.js';
 
+const agentConnected = (snapshot) => (snapshot.agents ?? []).some((entry) => entry.kind !== 'test');
+
 const local = safeStore(() => localStorage);
 const session = safeStore(() => sessionStorage);
 
@@ -127,6 +129,13 @@ export function FirstRunGuide({revisiting, navigation}) {
   let nextLabel = t('下一步');
   if (step === 0) nextLabel = t('自定义设置');
   else if (step === 1 && !voiceReady(snapshot)) nextLabel = t('跳过试听');
+  // The voice form's own footer moves on from the voice step (its preview
+  // and skip buttons): the guide's next button would repeat it.
+  const ownNext = step === 1 && snapshot.settings?.caption_mode !== 'only' &&
+    !['openai', 'system'].includes(snapshot.settings?.speech?.provider);
+  // A step passed by choosing something else is not done: the agents step
+  // only once an agent has reported.
+  const done = (id, i) => i < step && (id !== 'agents' || agentConnected(snapshot));
   const playing = snapshot.playback?.status === 'playing';
 
   return html`<div class="setup-window" data-intro=${intro ? 'true' : undefined} data-finishing=${fading ? 'true' : undefined}
@@ -142,8 +151,8 @@ export function FirstRunGuide({revisiting, navigation}) {
         <div class="setup-brand"><${PixelCore} state=${playing ? 'playing' : 'idle'} /><span class="word-mark">TOVU</span></div>
         <ol class="setup-steps" aria-label=${t('配置步骤')}>
           ${STEPS.map((s, i) => html`<li data-step=${s.id} aria-current=${i === step ? 'step' : undefined}
-            data-passed=${i < step ? 'true' : undefined}>
-            <span class="setup-mark" aria-hidden="true">${i < step ? '✓' : i + 1}</span>${t(s.label)}</li>`)}
+            data-passed=${done(s.id, i) ? 'true' : undefined}>
+            <span class="setup-mark" aria-hidden="true">${done(s.id, i) ? '✓' : i + 1}</span>${t(s.label)}</li>`)}
         </ol>
         ${revisiting && html`<${Button} variant="outline" disabled=${busy}
           onClick=${() => navigation.navigate('settings')}>${t('返回应用')}<//>`}
@@ -177,7 +186,7 @@ export function FirstRunGuide({revisiting, navigation}) {
         <div class="setup-actions">
           ${step >= 1 && html`<${Button} variant="outline" disabled=${busy} onClick=${() => go(step - 1)}>${t('上一步')}<//>`}
           ${step === 0 && html`<${Button} variant="ghost" disabled=${busy} onClick=${() => finish('workbench')}>${t('稍后接入')}<//>`}
-          ${step < 4 && html`<${Button} variant=${step === 0 ? 'outline' : 'default'}
+          ${step < 4 && !ownNext && html`<${Button} variant=${step === 0 ? 'outline' : 'default'}
             disabled=${busy || (step === 3 && !ready)} onClick=${next}>${nextLabel}<//>`}
           ${step === 4 && html`<${Button} disabled=${busy} onClick=${() => finish('inbox')}>${t('完成引导')}<//>`}
         </div>

@@ -18,6 +18,33 @@ export function useModal(ref, open) {
     if (open && !element.open) element.showModal();
     if (!open && element.open) element.close();
   }, [open]);
+  // A dialog leaves the top layer before its element goes: an open modal
+  // removed from the document can leave the page inert for the next one.
+  useEffect(() => () => {
+    const element = ref.current;
+    if (element?.open) element.close();
+  }, []);
+}
+
+// Keeps an open modal's top edge where it first opened, so that a change of
+// its height (a tab, a result line) grows or shrinks it downwards instead
+// of centring it again under the pointer. The window's own resize lets it
+// centre afresh.
+export function usePinnedTop(ref, open) {
+  useEffect(() => {
+    const element = ref.current;
+    if (!element || !open) return undefined;
+    const pin = () => {
+      element.style.marginTop = '';
+      element.style.marginBottom = '';
+      const top = element.getBoundingClientRect().top;
+      element.style.marginTop = `${Math.max(0, Math.round(top))}px`;
+      element.style.marginBottom = '0';
+    };
+    pin();
+    window.addEventListener('resize', pin);
+    return () => window.removeEventListener('resize', pin);
+  }, [open]);
 }
 
 export function ConfirmationDialog({open, title, description, label, cancelLabel, destructive = false, busy = false,

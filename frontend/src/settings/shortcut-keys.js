@@ -47,9 +47,18 @@ const SYMBOLS = {
   Shift: ['⇧', 'Shift'], Super: ['⌘', 'Command'], Meta: ['⌘', 'Command'], Command: ['⌘', 'Command'],
   Cmd: ['⌘', 'Command'], Left: ['←', 'Left'], Right: ['→', 'Right'], Up: ['↑', 'Up'], Down: ['↓', 'Down'],
 };
+// Outside macOS the keys go by the names printed on them.
+const NAMES = {Control: 'Ctrl', Ctrl: 'Ctrl', Alt: 'Alt', Option: 'Alt', Shift: 'Shift', Super: 'Super', Meta: 'Super',
+  Command: 'Super', Cmd: 'Super'};
 const parts = (text) => String(text).split('+').filter(Boolean);
-export const shortcutSymbols = (text) => parts(text).map((p) => SYMBOLS[p]?.[0] ?? p).join('');
-export const shortcutSpoken = (text) => parts(text).map((p) => SYMBOLS[p]?.[1] ?? p).join(' + ');
+const named = (platform) => platform && platform !== 'macos';
+export const shortcutSymbols = (text, platform) => (named(platform)
+  ? parts(text).map((p) => NAMES[p] ?? SYMBOLS[p]?.[0] ?? p).join('+')
+  : parts(text).map((p) => SYMBOLS[p]?.[0] ?? p).join(''));
+export const shortcutSpoken = (text, platform) =>
+  parts(text).map((p) => (named(platform) ? NAMES[p] : undefined) ?? SYMBOLS[p]?.[1] ?? p).join(' + ');
+// The modifiers a combination needs, as the hint names them.
+export const modifierHint = (platform) => (named(platform) ? 'Ctrl、Alt 或 Super' : '⌃、⌘ 或 ⌥');
 
 // The action a `shortcut_conflict_<action>` text names, or null.
 export function conflictNamed(text) {

@@ -3,15 +3,13 @@
 // a combination another action holds is marked here and never sent, and
 // the conflicts the service reports mark the action they name.
 import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {desktopApi} from '../bridge.js';
+import {desktopApi, shellPlatform} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {Switch} from '../kit/switch.js';
 import {errorText, t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
-import {SHORTCUT_ACTIONS, combinationOf, conflictNamed, duplicateFailure, shortcutSpoken, shortcutSymbols}
+import {SHORTCUT_ACTIONS, combinationOf, conflictNamed, duplicateFailure, modifierHint, shortcutSpoken, shortcutSymbols}
   from './shortcut-keys.js';
-
-const MODIFIERS = '⌃、⌘ 或 ⌥';
 
 export function ShortcutsSection() {
   const {snapshot, perform, pending} = useWorkspace();
@@ -22,6 +20,8 @@ export function ShortcutsSection() {
   const [error, setError] = useState(null);
   const [hint, setHint] = useState(null);
   const saving = pending.has('shortcut-save');
+  const platform = snapshot.capabilities?.platform ?? shellPlatform();
+  const modifiers = t(modifierHint(platform));
 
   const stop = () => { setRecording(null); setHint(null); };
   useEffect(() => {
@@ -75,7 +75,7 @@ export function ShortcutsSection() {
     event.preventDefault();
     const found = combinationOf(event);
     if (found.ignored) return;
-    if (found.refused) setHint(t('请使用 {0} 加字母、数字、方向键或功能键。', [MODIFIERS]));
+    if (found.refused) setHint(t('请使用 {0} 加字母、数字、方向键或功能键。', [modifiers]));
     else save(action, {[action]: found.text});
   };
 
@@ -90,7 +90,7 @@ export function ShortcutsSection() {
       <${Switch} checked=${enabled} disabled=${saving} labelledBy="shortcut-heading"
         onChange=${(on) => save(null, {enabled: on})} />
     </div>
-    <p class="settings-section-intro">${enabled ? t('点击后按组合键，需包含 {0}。按 Esc 取消。', [MODIFIERS])
+    <p class="settings-section-intro">${enabled ? t('点击后按组合键，需包含 {0}。按 Esc 取消。', [modifiers])
       : t('全局快捷键已停用，仍可修改组合键。')}</p>
     ${(error || serviceError) && html`<p class="form-error" role="alert">${error ?? serviceError}</p>`}
     ${hint && html`<p class="hint shortcut-hint" role="status">${hint}</p>`}
@@ -98,7 +98,7 @@ export function ShortcutsSection() {
       ${SHORTCUT_ACTIONS.map(({id, label}) => {
         const value = shortcuts[id] ?? null;
         const isRecording = recording === id;
-        const name = t('录入{0}快捷键{1}', [t(label), value ? t('，当前 {0}', [shortcutSpoken(value)]) : '']);
+        const name = t('录入{0}快捷键{1}', [t(label), value ? t('，当前 {0}', [shortcutSpoken(value, platform)]) : '']);
         return html`<div class="shortcut-setting-row" data-action=${id}>
           <span class="shortcut-label">${t(label)}</span>
           <button type="button" class="shortcut-box" aria-label=${name} disabled=${saving}
@@ -106,7 +106,7 @@ export function ShortcutsSection() {
             onClick=${() => start(id)} onBlur=${() => { if (isRecording) stop(); }}
             onKeyDown=${(event) => onKeyDown(id, event)}>
             ${isRecording ? html`<span class="shortcut-capture">${t('请按组合键，Esc 取消…')}</span>`
-              : value ? html`<kbd>${shortcutSymbols(value)}</kbd>`
+              : value ? html`<kbd>${shortcutSymbols(value, platform)}</kbd>`
               : html`<span class="shortcut-empty-idle">${t('未设置')}</span><span class="shortcut-empty-hint">${t('录入快捷键')}</span>`}
           </button>
           ${marked === id && html`<span class="shortcut-conflict">${t('已被占用')}</span>`}

@@ -54,7 +54,7 @@ const NESTED = new Map([
 ]);
 // The service's own texts that carry service texts.
 for (const [key, args] of [
-  ['AI整理失败，未播报原文，等待重新整理：{0}', [0]], ['IMAP {0}：{1}，请重试；重复出现时请反馈此阶段信息', [0, 1]],
+  ['AI整理失败，未播报原文，等待重新整理：{0}', [0]], ['IMAP {0}：{1}，请重试；重复出现时请反馈此阶段信息', [0, 1]], ['IMAP {0}：{1}', [0, 1]],
   ['{0}；仅标题和发件人的分析也失败：{1}', [0, 1]], ['{0}；已停止后续AI调用，请修复后重试', [0]], ['回顾汇总保存失败：{0}', [0]],
   ['标题读取失败：{0}', [0]], ['旧正文编码不可读，重新读取失败：{0}', [0]], ['连接失败：{0}；{1} 秒后重试', [0]],
   ['检查失败：{0}', [0]], ['连接验证成功，但草稿未生效：{0}', [0]], ['你收到一条{0}短信，里面说：{1}', [0]],
@@ -136,5 +136,8 @@ export function errorText(error) {
   const colon = message.indexOf(':');
   const code = colon < 0 ? message : message.slice(0, colon);
   const known = ERROR_CODES.get(code);
-  return known ? t(known) : translateMessage(message);
+  if (known) return t(known);
+  // A connection test's own fixed text, under a code of its own.
+  if (code === 'connection_test_failed' && colon >= 0) return translateMessage(message.slice(colon + 1).trim());
+  return translateMessage(message);
 }

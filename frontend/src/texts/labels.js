@@ -108,6 +108,7 @@ export function clockTime(ms) {
 }
 
 const REPLAY = '重播 · ';
+const ORIGINAL = '原文 · ';
 const BATCH_WORDS = ['合并摘要', '等待整理'];
 
 // The title a view shows for `job`; `sources` tells a notification source.
@@ -121,12 +122,24 @@ export function jobTitle(job, sources = []) {
   } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
     title = translateMessage(job.title ?? '');
   } else {
-    title = String(job.title ?? '');
-    if (title.startsWith(REPLAY)) {
-      let rest = title;
-      while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
-      title = t(REPLAY) + rest;
+    // Leading "重播 · " (a run folded to one) and "原文 · " (an original
+    // played by hand) prefixes, each translated.
+    let rest = String(job.title ?? '');
+    let head = '';
+    for (let found = true; found;) {
+      found = false;
+      if (rest.startsWith(REPLAY)) {
+        while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
+        if (!head.endsWith(t(REPLAY))) head += t(REPLAY);
+        found = true;
+      }
+      if (rest.startsWith(ORIGINAL)) {
+        rest = rest.slice(ORIGINAL.length);
+        head += t(ORIGINAL);
+        found = true;
+      }
     }
+    title = head + rest;
     if (job.kind === 'webhook_batch') {
       const word = BATCH_WORDS.find((w) => title.endsWith(` · ${w}`));
       if (word) title = title.slice(0, title.length - word.length) + t(word);

@@ -55,7 +55,9 @@ test('the away summary lasts an hour; names and codes', () => {
   assert.equal(projectName({project_id: 'abcdef123', project: 'web'}, settings), '前端');
   assert.equal(projectName({project_id: 'x', project: 'tools'}, settings), 'tools');
   assert.equal(agentCode({kind: 'report', project_id: 'abcdef123', session: 's1'}), 'abcdef');
-  assert.equal(agentCode({kind: 'finished', project_id: 'abcdef123', session: 's1'}), 's1');
+  // A signal shows the project code its spoken announcement names, not the session.
+  assert.equal(agentCode({kind: 'finished', project_id: 'abcdef123', session: 's1'}), 'abcdef');
+  assert.equal(agentCode({kind: 'finished', project_id: '', session: 's1'}), 's1');
   assert.deepEqual(['claude', 'open_code', 'other'].map(clientName), ['Claude Code', 'OpenCode', 'other']);
 });
 

@@ -2,7 +2,7 @@
 // service error names.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {combinationOf, conflictNamed, duplicateFailure, shortcutSpoken, shortcutSymbols}
+import {combinationOf, conflictNamed, duplicateFailure, modifierHint, shortcutSpoken, shortcutSymbols}
   from '../../src/settings/shortcut-keys.js';
 
 const press = (code, mods = '', key = code) => ({code, key, ctrlKey: mods.includes('c'), metaKey: mods.includes('m'),
@@ -35,8 +35,21 @@ test('a combination is shown with symbols and spoken names', () => {
   ];
   for (const [text, symbols, spoken] of cases) {
     assert.equal(shortcutSymbols(text), symbols);
+    assert.equal(shortcutSymbols(text, 'macos'), symbols);
     assert.equal(shortcutSpoken(text), spoken);
   }
+  // Outside macOS the keys carry their printed names.
+  const linux = [
+    ['Control+Alt+Shift+M', 'Ctrl+Alt+Shift+M', 'Ctrl + Alt + Shift + M'],
+    ['Super+Alt+Right', 'Super+Alt+→', 'Super + Alt + Right'],
+    ['Cmd+Option+Left', 'Super+Alt+←', 'Super + Alt + Left'],
+  ];
+  for (const [text, symbols, spoken] of linux) {
+    assert.equal(shortcutSymbols(text, 'linux'), symbols);
+    assert.equal(shortcutSpoken(text, 'linux'), spoken);
+  }
+  assert.equal(modifierHint('linux'), 'Ctrl、Alt 或 Super');
+  assert.equal(modifierHint('macos'), '⌃、⌘ 或 ⌥');
 });
 
 test('service errors name the conflicting action or a duplicate', () => {

@@ -50,7 +50,9 @@ test('a fresh data directory opens on the guide: the intro, the five steps and t
   await until(async () => (await focused()) === 'setup-heading');
   assert.equal(await page().locator('.setup-page').getAttribute('data-direction'), 'forward');
   await shoot('zh-guide-voice');
-  await button('跳过试听').click();
+  // The voice form's own footer moves on; the guide shows no second skip button.
+  assert.equal(await button('跳过试听').count(), 0);
+  await page().locator('.minimax-panel').getByRole('button', {name: '跳过试听'}).click();
   await atStep('permissions');
   await page().locator('.permission-list[data-guided="true"] .permission-row[data-permission="camera"]').waitFor();
   await shoot('zh-guide-permissions');
@@ -61,7 +63,9 @@ test('a fresh data directory opens on the guide: the intro, the five steps and t
   await shoot('zh-guide-presence');
   await button('下一步').click();
   await atStep('sources');
-  assert.equal(await page().locator('.setup-steps li[data-passed="true"]').count(), 4);
+  // The agents step was passed by "Custom setup", not done: it keeps its number.
+  assert.equal(await page().locator('.setup-steps li[data-passed="true"]').count(), 3);
+  assert.equal(await page().locator('.setup-steps li[data-step="agents"] .setup-mark').innerText(), '1');
   await shoot('zh-guide-sources');
   assert.equal(await button('下一步').count(), 0);
   await button('完成引导').waitFor();
@@ -121,7 +125,7 @@ test('a revisit from the settings starts at the voice step and finishes on the q
   await atStep('voice');
   assert.equal(await page().evaluate(() => sessionStorage.getItem('tovu-guide-open')), '1');
   await page().locator('.setup-identity').getByRole('button', {name: '返回应用'}).waitFor();
-  await button('跳过试听').click();
+  await page().locator('.minimax-panel').getByRole('button', {name: '跳过试听'}).click();
   await atStep('permissions');
   assert.equal((await stored())[1], 'permissions');
   await button('下一步').click();

@@ -205,3 +205,53 @@ test('without the summary AI the start is disabled, its hint says what is missin
   await page.locator('.settings-content').waitFor();
   assert.equal(await page.getByRole('button', {name: '返回邮件回顾'}).count(), 0);
 });
+
+test('the results show the analysis as the service stores it: summary under the mail, reason and evidence', async () => {
+  const {page} = live.h;
+  const done = {...RUN, id: 'run-5', state: 'completed', completed: 1, total: 1, scope_id: 'scope-5'};
+  // The service keeps summary, reason, evidence and deadline beside the
+  // presentation (title, sender, body), as its analysis record writes them.
+  const stored = {key: 'k9', uid: 109, header: {subject: 'Invoice', from: 'billing@example.test', date: 'Tue, 3 Mar 2026 09:00:00 +0800'},
+    body_state: 'not_loaded', state: 'done',
+    analysis: {category: 'action', purpose: {kind: 'bill', evidence: 'pay by Friday'}, basis: 'body', output_language: 'zh',
+      presentation: {event_id: '', title: '发票待支付', sender: '账单中心', body: ''},
+      summary: '发票需在周五前支付。', reason: '邮件要求在截止日前付款', evidence: 'Please pay by Friday', deadline: '周五前'}};
+  replies = {get_mail_reviews: [done], get_mail_review_items: {items: [stored], next: null}};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '详情'}).click();
+  const sheet = page.locator('.info-sheet-wide');
+  const result = sheet.locator('.mail-result[data-key="k9"]');
+  await result.locator('.mail-result-summary', {hasText: '发票需在周五前支付。'}).waitFor();
+  assert.equal(await result.locator('.mail-result-deadline').textContent(), '截止：周五前');
+  await result.getByRole('button', {name: '判断依据'}).click();
+  const inspection = sheet.locator('.mail-inspection');
+  await inspection.getByText('邮件要求在截止日前付款').waitFor();
+  assert.equal(await inspection.locator('blockquote').textContent(), 'Please pay by Friday');
+  assert.equal(await inspection.getByText('暂无分析依据。').count(), 0);
+  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.waitFor({state: 'detached'});
+});
+
+test('the entry reads the review again when its summary\'s playback ends', async () => {
+  const {page} = live.h;
+  await page.reload();
+  await page.locator('.app-shell').waitFor();
+  const playing = {...RUN, id: 'run-6', state: 'completed', completed: 10, summary_job: 'job-sum', summary_status: 'playing'};
+  let status = 'playing';
+  replies = {get_mail_reviews: () => [{...playing, summary_status: status}], get_mail_review_items: {items: [], next: null}};
+  const job = (jobStatus) => ({id: 'job-sum', kind: 'mail_review', title: '本次邮件回顾', status: jobStatus, source_id: '',
+    source_name: '工作邮箱', text: '', original_text: '', event_ids: [], created_at: Date.now(), updated_at: Date.now()});
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+    ? {ok: true, value: {...reply.value, jobs: [...reply.value.jobs, job(status === 'playing' ? 'playing' : 'completed')],
+      playback: status === 'playing' ? {...reply.value.playback, job_id: 'job-sum', status: 'playing'} : reply.value.playback}}
+    : reply));
+  try {
+    await openMailTab();
+    await page.locator('.mail-review-state', {hasText: '播报中'}).waitFor();
+    status = 'completed';
+    await live.h.emit('tovu:changed', {resource: 'runtime'});
+    await page.locator('.mail-review-state', {hasText: '已播报'}).waitFor();
+  } finally {
+    live.h.answerWith(null);
+  }
+});

@@ -216,3 +216,23 @@ test('a failed translation offers its retry; the processing information and the 
   await detail().getByText('查看过期前的错误记录').waitFor();
   assert.equal(await detail().locator('.detail-alert').count(), 0);
 });
+
+test('an English mail in the English interface reads as it is, with no translation waiting', async () => {
+  await setup();
+  assert.equal((await live.h.saveSettings({output_language: 'en'})).ok, true);
+  try {
+    const body = '发件人：Ops <ops@example.com>\nDeploy finished. Build 42 passed on the main branch.';
+    for (const state of ['not_needed', '']) {
+      await showRecorded({events: [mailEvent({id: 'mail-en', body, title: 'Deploy finished'})], job: {output_language: 'en',
+        mail_presentations: [{event_id: 'mail-en', title: 'Deploy finished', sender: 'Ops', body: ''}],
+        content: {...baseContent(), translation_state: state}}});
+      const reader = detail().locator('.mail-reader');
+      await reader.getByText('Build 42 passed on the main branch.').first().waitFor();
+      assert.equal(await reader.getByText('Translation is not ready', {exact: false}).count(), 0, state);
+      assert.equal(await reader.getByRole('tablist').count(), 0, state);
+    }
+  } finally {
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await live.h.emit('tovu:changed', {resource: 'settings'});
+  }
+});

@@ -64,7 +64,7 @@ test('outside the shell the page is a preview and refuses commands', async () =>
     await preview.page.locator('.feedback-toast[data-error="true"]', {hasText: '当前为界面预览。请在 TOVU 桌面应用中执行此操作。'}).waitFor();
     await preview.page.locator('.setup-page[data-step="agents"]').waitFor();
     await preview.page.getByRole('button', {name: '自定义设置'}).click();
-    await preview.page.locator('.setup-actions').getByRole('button', {name: '跳过试听'}).click();
+    await preview.page.locator('.minimax-panel').getByRole('button', {name: '跳过试听'}).click();
     const camera = preview.page.locator('.permission-row[data-permission="camera"]');
     assert.equal(await camera.locator('[data-badge]').innerText(), '预览 · 未核验');
     assert.equal(await camera.getByRole('button', {name: '授权摄像头'}).isDisabled(), true);

@@ -4,6 +4,7 @@
 // recorded replies (this service has no camera and answers for Linux).
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
 import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
@@ -74,8 +75,9 @@ test('on Linux the permission sheet lists the camera only, with the live report'
   await sheet.locator('.permission-row').first().waitFor();
   assert.deepEqual(await sheet.locator('.permission-row').evaluateAll((rows) => rows.map((r) => r.dataset.permission)),
     ['camera']);
-  // The live report grants the camera here.
-  await sheet.getByLabel('摄像头已授权').waitFor();
+  // The live report: without a capture node there is no camera to grant.
+  if (existsSync('/dev/video0')) await sheet.getByLabel('摄像头已授权').waitFor();
+  else await sheet.locator('.permission-row[data-permission="camera"][data-status="unavailable"]').waitFor();
   await sheet.getByRole('button', {name: '关闭'}).click();
 });
 

@@ -36,23 +36,23 @@ const record = async (id, combination) => {
   await page().keyboard.press(combination);
 };
 
-test('a combination needs Control, Command or Option and is saved in the modifier order', async () => {
+test('a combination needs Ctrl, Alt or Super, is saved in the modifier order and shown by the keys\' Linux names', async () => {
   await open();
   if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-shortcuts.png`});
   accepting();
   const from = live.h.calls.length;
   await record('toggle_mute', 'Shift+M');
-  await page().getByText('请使用 ⌃、⌘ 或 ⌥ 加字母、数字、方向键或功能键。').waitFor();
+  await page().getByText('请使用 Ctrl、Alt 或 Super 加字母、数字、方向键或功能键。').waitFor();
   assert.equal(await box('toggle_mute').getAttribute('data-recording'), 'true');
   await page().keyboard.press('Shift');  // a bare modifier changes nothing
   assert.equal(await box('toggle_mute').getAttribute('data-recording'), 'true');
   await page().keyboard.press('Control+Shift+M');
-  await until(async () => (await box('toggle_mute').innerText()) === '⌃⇧M');
-  assert.equal(await box('toggle_mute').getAttribute('aria-label'), '录入切换静音快捷键，当前 Control + Shift + M');
+  await until(async () => (await box('toggle_mute').innerText()) === 'Ctrl+Shift+M');
+  assert.equal(await box('toggle_mute').getAttribute('aria-label'), '录入切换静音快捷键，当前 Ctrl + Shift + M');
   await record('replay_last', 'Meta+Alt+ArrowRight');
   await until(() => saves(from).length === 2);
   assert.deepEqual(saves(from), [{shortcuts: {toggle_mute: 'Control+Shift+M'}}, {shortcuts: {replay_last: 'Super+Alt+Right'}}]);
-  await until(async () => (await box('replay_last').innerText()) === '⌘⌥→');
+  await until(async () => (await box('replay_last').innerText()) === 'Super+Alt+→');
   live.h.answerWith(null);
 });
 
@@ -96,7 +96,7 @@ test('clearing sends null and the switch turns the shortcuts off and on', async 
   await page().getByText('全局快捷键已停用，仍可修改组合键。').waitFor();
   assert.equal(await page().locator('.shortcut-settings-grid').getAttribute('data-enabled'), 'false');
   await toggle.click();
-  await page().getByText('点击后按组合键，需包含 ⌃、⌘ 或 ⌥。按 Esc 取消。').waitFor();
+  await page().getByText('点击后按组合键，需包含 Ctrl、Alt 或 Super。按 Esc 取消。').waitFor();
   assert.deepEqual(saves(from), [{shortcuts: {toggle_pause: null}}, {shortcuts: {enabled: false}}, {shortcuts: {enabled: true}}]);
   live.h.answerWith(null);
 });

@@ -121,4 +121,8 @@ test('the saved configuration answers both tests against the loopback chat servi
   await until(() => live.h.calls.slice(from).some((c) => c.cmd === 'test_connection' && c.reply));
   assert.equal(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.ok, false);
   assert.equal(await page().locator('.feedback-toast', {hasText: '配置测试成功'}).count(), 0);
+  // The test's own fixed words reach the page under their code and read translated.
+  assert.match(live.h.calls.slice(from).find((c) => c.cmd === 'test_connection').reply.error, /^connection_test_failed: Summary /);
+  await page().locator('.feedback-toast[data-error="true"]', {hasText: '摘要引用了缺失或未知的来源事件 ID'}).waitFor();
+  assert.equal(await page().locator('.feedback-toast', {hasText: 'action_failed'}).count(), 0);
 });

@@ -156,6 +156,14 @@ void mark_mcp_setup(json::Value& snapshot) {
   if (json::Object* flags = capabilities->as_object()) flags->insert_or_assign("mcp_setup", true);
 }
 
+// Hands the snapshot's interface language to the GUI's own windows.
+void follow_language(const Context& context, const json::Value& snapshot) {
+  if (!context.follow_language) return;
+  const json::Value* settings = snapshot.find("settings");
+  const json::Value* language = settings != nullptr ? settings->find("output_language") : nullptr;
+  if (language != nullptr && language->as_string()) context.follow_language(*language->as_string());
+}
+
 std::string text_of(const json::Object& locals, std::string_view key) {
   auto found = locals.find(key);
   return found != locals.end() && found->second.as_string() ? *found->second.as_string() : std::string();
@@ -234,7 +242,10 @@ asio::awaitable<Result<json::Value>> run(const Command& command, const Context& 
   std::string method(command.method);
   auto answer = co_await context.core->request(std::move(method), std::move(request->params),
                                                request->expected_revision);
-  if (answer && command.name == "get_snapshot") mark_mcp_setup(*answer);
+  if (answer && command.name == "get_snapshot") {
+    mark_mcp_setup(*answer);
+    follow_language(context, *answer);
+  }
   co_return answer;
 }
 

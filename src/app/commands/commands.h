@@ -80,6 +80,9 @@ struct Context {
   std::shared_ptr<Desktop> desktop;
   ManageMcp manage_mcp{};
   AgentControl agent_control{};
+  // The GUI's own windows (the script chooser) follow the page's language:
+  // called with `settings.output_language` of every snapshot the page reads.
+  std::function<void(std::string_view language)> follow_language{};
 };
 
 // How a page argument is read. Optional kinds read an absent key and null

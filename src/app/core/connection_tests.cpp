@@ -239,6 +239,39 @@ boost::asio::awaitable<Result<std::string>> mail_test(Core& core, const Clients&
 
 }  // namespace
 
+std::optional<std::string_view> fixed_failure(std::string_view failure) {
+  static constexpr std::string_view kFixed[] = {
+      kUnknownKind,
+      kInvalidPreviewId,
+      kMissingMailSource,
+      kSourceMissing,
+      kOpenAiNotRegistered,
+      kMailClientUnavailable,
+      "MiniMax TTS provider is not registered",
+      "Unknown MiniMax site",
+      "Summary response did not contain the required summary and source IDs",
+      "Summary was empty or exceeded 1,200 characters",
+      "Summary referenced missing or unknown source event IDs",
+      "Summary did not cover each required source event exactly once",
+      "摘要需要精简或分段，原始消息已保留",
+      integrations::services::kModelRequired,
+      integrations::services::kKeyNotConfigured,
+      integrations::services::kNoFallbackConfigured,
+      integrations::services::kNoReusableMainKey,
+      integrations::services::kNoFallbackKey,
+      "OpenAI TTS API Key 尚未配置",
+      "AI 摘要 API Key 尚未配置，无法复用给 OpenAI TTS",
+      "服务地址已更换，请重新保存新地址对应的 API Key",
+      "请先为当前 MiniMax 服务地址保存 API Key",
+      integrations::mail::kReferenceMissing,
+      integrations::mail::kPasswordMissing,
+  };
+  for (std::string_view text : kFixed) {
+    if (failure == text) return text;
+  }
+  return std::nullopt;
+}
+
 }  // namespace tovu::app::core::connection_tests
 
 namespace tovu::app::core {

@@ -85,6 +85,13 @@ boost::asio::awaitable<Result<void>> record_mail_proof(Core& core, const domain:
 // A passed speech test of the account whose balance ran out ends the block.
 void clear_billing_block(Core& core, std::string_view account_fingerprint);
 
+// The failure texts of the tests that are their own fixed words (the tests'
+// refusals, the reply checks of the summary tests, the missing settings and
+// credentials): the same text from the list, or none for a text that may
+// carry a server's words or anything else. The control server passes only
+// these on to its clients.
+std::optional<std::string_view> fixed_failure(std::string_view failure);
+
 }  // namespace tovu::app::core::connection_tests
 
 #endif  // TOVU_APP_CORE_CONNECTION_TESTS_H_

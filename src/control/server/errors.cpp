@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "app/core/connection_tests.h"
 #include "app/shortcuts/shortcuts.h"
 
 namespace tovu::control::server {
@@ -50,6 +51,13 @@ ControlError action_failure(std::string_view action, std::string_view failure) {
     return ControlError{
         "configuration_file_changed",
         "Configuration file changed externally; restart the Service and reload before saving"};
+  }
+  if (action == "test_connection") {
+    // A connection test's own fixed words tell the user what to fix; any
+    // other text (a server's answer, a storage error) stays behind.
+    if (auto fixed = app::core::connection_tests::fixed_failure(failure)) {
+      return ControlError{"connection_test_failed", *fixed};
+    }
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

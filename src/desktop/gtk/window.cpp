@@ -25,6 +25,7 @@
 #include "desktop/page.h"
 #include "desktop/quit.h"
 #include "desktop/shell.h"
+#include "platform/native/language.h"
 #include "platform/native/links.h"
 #include "TovuNative/bridge.h"
 #include "TovuNative/main_queue.h"
@@ -270,7 +271,10 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
     send_reply(pending, bridge_reply(app::commands::report_failure(args ? *args : no_args)));
     return TRUE;
   }
-  app::commands::Context context{.core = app.client, .desktop = app.desktop};
+  app::commands::Context context{.core = app.client, .desktop = app.desktop, .follow_language = [](std::string_view language) {
+    // The bridge's strings start out Chinese; they change only with the language.
+    if (platform::native::ui_language() != (language == "en" ? "en" : "zh")) platform::native::set_ui_language(language);
+  }};
   app.runtime->spawn(command_task(std::move(context), *name->as_string(), args ? *args : no_args, pending),
                      "page-command");
   return TRUE;

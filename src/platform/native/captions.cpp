@@ -6,6 +6,8 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "base/uuid.h"
+#include "domain/ui_language/translate.h"
+#include "platform/native/language.h"
 
 namespace tovu::platform::native {
 
@@ -27,6 +29,30 @@ Slot& slot() {
   return *instance;
 }
 
+// The caption draws one run of text: a line break, with the blanks and
+// further breaks around it, becomes one space, so that items never run
+// together.
+std::string caption_text(std::string_view text) {
+  std::string line;
+  line.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t brk = text.find_first_of("\r\n", at);
+    if (brk == std::string_view::npos) {
+      line.append(text.substr(at));
+      break;
+    }
+    std::size_t start = brk;
+    while (start > at && (text[start - 1] == ' ' || text[start - 1] == '\t')) --start;
+    line.append(text.substr(at, start - at));
+    std::size_t end = brk;
+    while (end < text.size() && (text[end] == '\r' || text[end] == '\n' || text[end] == ' ' || text[end] == '\t')) ++end;
+    if (!line.empty() && end < text.size()) line.push_back(' ');
+    at = end;
+  }
+  return line;
+}
+
 }  // namespace
 
 std::string caption_payload_json(const CaptionRequest& request, std::string_view caption_id) {
@@ -35,9 +61,11 @@ std::string caption_payload_json(const CaptionRequest& request, std::string_view
   payload["id"] = caption_id;
   payload["is_reminder"] = request.is_reminder;
   payload["notice"] = request.notice ? json::Value(*request.notice) : json::Value(nullptr);
-  payload["source"] = request.source;
+  // The source's name as the user reads it (a stored Chinese name of the
+  // service's own, such as its manual source, in English).
+  payload["source"] = domain::ui_language::translate(ui_language(), request.source);
   payload["subtitle_only"] = request.subtitle_only;
-  payload["text"] = request.text;
+  payload["text"] = caption_text(request.text);
   return json::write_compact(payload);
 }
 

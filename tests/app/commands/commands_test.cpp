@@ -380,6 +380,18 @@ TEST(Commands, SnapshotAlwaysOffersTheAgentToolSetup) {
   }
 }
 
+TEST(Commands, TheGuiWindowsFollowTheLanguageOfEachSnapshot) {
+  Fixture f;
+  std::vector<std::string> followed;
+  f.context.follow_language = [&](std::string_view language) { followed.emplace_back(language); };
+  for (std::string_view answer : {R"({"settings":{"output_language":"en"}})", R"({"settings":{"output_language":"zh"}})",
+                                  R"({"settings":{}})", R"({"settings_revision":1})"}) {
+    f.answers->set("workspace.get", std::string(answer));
+    ASSERT_TRUE(f.command("get_snapshot").has_value()) << answer;
+  }
+  EXPECT_EQ(followed, (std::vector<std::string>{"en", "zh"}));
+}
+
 TEST(Commands, ServiceFailuresAndStateErrorsReachThePageAsTheyAre) {
   Fixture f;
   f.answers->set("update_settings", "error:configuration_conflict:Settings changed; reload before saving");

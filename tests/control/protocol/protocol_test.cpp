@@ -326,6 +326,16 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
        "已有身份档案，请使用立即核验"},
       {"job_action", "请先解锁历史消息", "action_failed",
        "Action failed; inspect redacted service diagnostics"},
+      // A connection test's own fixed words pass; a server's words never do.
+      {"test_connection", "Summary response did not contain the required summary and source IDs",
+       "connection_test_failed", "Summary response did not contain the required summary and source IDs"},
+      {"test_connection", "OpenAI TTS API Key 尚未配置", "connection_test_failed", "OpenAI TTS API Key 尚未配置"},
+      {"test_connection", "未知连接类型", "connection_test_failed", "未知连接类型"},
+      {"test_connection", "HTTP 401: invalid key sk-live-123", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
+      {"test_connection", "Summary response did not contain the required summary and source IDs.", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
+      {"save_source", "未知连接类型", "action_failed", "Action failed; inspect redacted service diagnostics"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(action_failure(c.action, c.failure), (ControlError{c.code, c.message})) << c.failure;

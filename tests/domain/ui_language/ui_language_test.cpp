@@ -40,6 +40,7 @@ TEST(Catalog, HoldsThePanelTexts) {
       {"还有 {0} 条新提醒", "More notifications: {0}"},
       {"选择要运行的脚本或程序", "Choose a script or program to run"},
       {"选择", "Choose"},
+      {"手动播报", "Manual playback"},
       {"身份档案格式不兼容，请移除后重新录入", "Incompatible identity-profile format. Remove it and enroll again"},
       {"身份档案数据异常，请重新录入", "Identity-profile data is invalid. Enroll again"},
       {"人脸特征无效，请重新录入", "Invalid face features. Enroll again"},

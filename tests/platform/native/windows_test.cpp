@@ -10,6 +10,7 @@
 #include "TovuNative/session.h"
 #include "TovuNative/testing.h"
 #include "TovuNative/ui_text.h"
+#include "base/json/parse.h"
 #include "platform/native/captions.h"
 #include "platform/native/code_alert.h"
 #include "platform/native/language.h"
@@ -82,7 +83,7 @@ TEST_F(NativeWindows, TheCaptionRecordHoldsTheNextItemOnlyOnceFinished) {
   ASSERT_NE(view, nullptr);
   const std::string caption_id = view->payload().id;
   EXPECT_EQ(caption_id.size(), 36u);
-  EXPECT_EQ(view->payload().text, "Hi\n\x01");
+  EXPECT_EQ(view->payload().text, "Hi \x01");  // a line break drawn as a space
   EXPECT_FALSE(native::caption_pending());  // still speaking
   native::finish_caption("job-2");
   drain();
@@ -103,6 +104,35 @@ TEST_F(NativeWindows, TheCaptionRecordHoldsTheNextItemOnlyOnceFinished) {
   drain();
   EXPECT_EQ(native::caption_payload_json({.job_id = "j", .source = "S", .text = "T", .notice = std::nullopt}, "id-1"),
             R"({"duration_ms":0,"id":"id-1","is_reminder":false,"notice":null,"source":"S","subtitle_only":false,"text":"T"})");
+}
+
+TEST_F(NativeWindows, TheCaptionReadsItsItemsApartAndItsSourceInTheUiLanguage) {
+  const struct {
+    std::string_view text;
+    std::string_view shown;
+  } texts[] = {
+      {"至2026-12-28。\n\n在一封历史邮件中", "至2026-12-28。 在一封历史邮件中"},
+      {"on 2026-12-28.\r\n  \nIn a historical email", "on 2026-12-28. In a historical email"},
+      {"one \n two\n", "one two"},
+      {"\nlead", "lead"},
+      {"plain", "plain"},
+  };
+  for (const auto& c : texts) {
+    auto payload = tovu::json::parse(native::caption_payload_json({.source = "S", .text = std::string(c.text)}, "id"));
+    ASSERT_TRUE(payload.has_value());
+    EXPECT_EQ(*payload->find("text")->as_string(), c.shown) << c.text;
+  }
+  const auto source = [](std::string_view name) {
+    auto payload = tovu::json::parse(native::caption_payload_json({.source = std::string(name), .text = "T"}, "id"));
+    return *payload->find("source")->as_string();
+  };
+  native::set_ui_language("en");
+  drain();
+  EXPECT_EQ(source("手动播报"), "Manual playback");
+  EXPECT_EQ(source("工作邮箱"), "工作邮箱");  // a user's own name stays
+  native::set_ui_language("zh");
+  drain();
+  EXPECT_EQ(source("手动播报"), "手动播报");
 }
 
 TEST_F(NativeWindows, TheSystemPreferenceIsTheBridgesReading) {

@@ -9,7 +9,9 @@
 
 #include "TovuNative/speech.h"
 #include "base/runtime/runtime.h"
+#include "base/text/utf8.h"
 #include "base/wav.h"
+#include "integrations/services/usage_hook.h"
 
 namespace tovu::integrations::services::speech::system {
 
@@ -40,11 +42,21 @@ boost::asio::awaitable<SpeechResult> SystemVoice::synthesize(const provider::Set
   const SpeechError lost = SpeechError::transient("系统语音任务已中断");
   runtime::Runtime* runtime = runtime::Runtime::current();
   if (runtime == nullptr) co_return std::unexpected(lost);
+  const auto characters = static_cast<std::int64_t>(text::scalar_count(text));
   auto work = [text = std::string(text), english = language == "en", native = native_]() mutable {
     return synthesize_blocking(std::move(text), english, native);
   };
   try {
-    co_return co_await runtime->spawn_blocking(std::move(work));
+    SpeechResult made = co_await runtime->spawn_blocking(std::move(work));
+    // Counted like the networked voices' syntheses, under its own provider.
+    if (made) {
+      UsageReport usage;
+      usage.provider = "system";
+      usage.kind = "tts";
+      usage.input_chars = characters;
+      emit_usage(std::move(usage));
+    }
+    co_return made;
   } catch (const boost::system::system_error& failure) {
     if (failure.code() == boost::asio::error::operation_aborted) throw;
   } catch (const std::exception&) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/runtime/runtime.h"
+#include "support/capture.h"
 
 namespace tovu::integrations::services::speech::system {
 namespace {
@@ -49,6 +50,21 @@ TEST(SystemVoice, EnglishFlagExactlyForEnAndTextUnchanged) {
   EXPECT_EQ(calls[0].text, "  hi");
   EXPECT_EQ(calls[5].text, "");
   EXPECT_EQ(calls[0].capacity, 20'971'520);
+}
+
+TEST(SystemVoice, EachSynthesisCountsAsSpeechUsage) {
+  testing::UsageCapture usage;
+  std::vector<Call> calls;
+  const SystemVoice voice(fake(calls, 44));
+  ASSERT_TRUE(speak(voice, "zh", "你好，TOVU"));
+  const SystemVoice broken(fake(calls, 0));
+  ASSERT_FALSE(speak(broken, "zh", "没有声音"));  // a failed synthesis is not a use
+  const auto reports = usage.reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].provider, "system");
+  EXPECT_EQ(reports[0].kind, "tts");
+  EXPECT_EQ(reports[0].input_chars, 7);  // Unicode scalars, not bytes
+  EXPECT_EQ(reports[0].output_chars, 0);
 }
 
 TEST(SystemVoice, LengthAndFormChecks) {

@@ -1,0 +1,280 @@
+// Defects met by using the page, each held by a test against the live
+// service: the token dialog after a new request source, the speak dialog's
+// discard guard, the not-connected panel, the service's texts in English,
+// the guide's camera row, the wording of titles and codes, a refusal
+// without a text and the failed mail test as an alert.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {existsSync} from 'node:fs';
+import {livePage, reread, until} from './harness.mjs';
+import {overlay} from './fixtures.mjs';
+
+const live = livePage();
+const page = () => live.h.page;
+const nav = (name) => page().locator(`.nav-link[data-page="${name}"]`);
+const toast = (text) => page().locator('.feedback-toast', {hasText: text});
+const patched = (patch) => live.h.answerWith((cmd, args, reply) =>
+  (cmd === 'get_snapshot' && reply.ok ? {ok: true, value: overlay(reply.value, typeof patch === 'function' ? patch(reply.value) : patch)} : reply));
+
+// Each test starts on a fresh page, whatever the one before left open.
+test.beforeEach(async () => {
+  live.h.refuseWith(null);
+  live.h.answerWith(null);
+  await page().evaluate(() => sessionStorage.clear()).catch(() => {});
+  await page().goto(live.h.url);
+  await page().locator('.app-shell').waitFor();
+});
+
+async function language(lang) {
+  assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+  await page().reload();
+  await page().locator('.app-shell').waitFor();
+}
+
+test('a new request source is saved with a toast and its token dialog opens at once', async () => {
+  await nav('connections').click();
+  await page().getByRole('tab', {name: '外部请求'}).click();
+  await page().locator('.connection-empty', {hasText: '还没有外部请求来源'}).getByRole('button', {name: '添加来源'}).click();
+  const editor = page().locator('.mail-source-dialog');
+  await editor.getByLabel('来源名称').pressSequentially('构建机');
+  await editor.getByRole('button', {name: '保存', exact: true}).click();
+  const dialog = page().locator('.token-dialog');
+  await dialog.waitFor();
+  await toast('消息来源已保存').waitFor();
+  const made = live.h.calls.find((c) => c.cmd === 'create_source').reply.value;
+  assert.equal(await dialog.locator('.token-value').textContent(), made.token);
+  await dialog.getByRole('button', {name: '已保存'}).click();
+  await dialog.waitFor({state: 'detached'});
+  const saved = (await live.h.call('get_snapshot')).value.sources.find((s) => s.id === made.source.id);
+  assert.equal((await live.h.call('delete_source', {id: saved.id, revision: saved.revision ?? 0})).ok, true);
+});
+
+test('the speak dialog asks before Escape drops typed text, and a discarded draft is gone', async () => {
+  await nav('inbox').click();
+  await page().getByRole('button', {name: '说一句话'}).click();
+  const speak = page().locator('dialog.speak-dialog');
+  const area = page().locator('#speak-text');
+  await area.fill('Draft text');
+  await area.press('Escape');
+  const discard = page().getByRole('alertdialog', {name: '放弃未保存的更改？'});
+  await discard.waitFor();
+  assert.equal(await speak.evaluate((d) => d.open), true);
+  await discard.getByRole('button', {name: '继续编辑'}).click();
+  await discard.waitFor({state: 'hidden'});
+  assert.equal(await area.inputValue(), 'Draft text');
+  // Cancel asks too; discarding closes and empties the dialog.
+  await speak.getByRole('button', {name: '取消'}).click();
+  await discard.getByRole('button', {name: '放弃更改'}).click();
+  await until(async () => !(await speak.evaluate((d) => d.open)));
+  await page().getByRole('button', {name: '说一句话'}).click();
+  assert.equal(await area.inputValue(), '');
+  await area.pressSequentially('Draft text');
+  assert.equal(await area.inputValue(), 'Draft text');
+  await area.fill('');
+  await area.press('Escape');  // nothing typed: closes at once
+  await until(async () => !(await speak.evaluate((d) => d.open)));
+});
+
+test('without the service the panel names the cause above its text, reconnects visibly and the frame drops stale state', async () => {
+  const cause = 'Service is stopped or unavailable; no automatic start was attempted';
+  patched({presence: {state: 'present'}});
+  await reread(live.h);
+  await page().locator('.presence-indicator, .app-sidebar', {hasText: '在场'}).first().waitFor();
+  let held = null;
+  live.h.refuseWith((cmd) => {
+    if (cmd !== 'get_snapshot') return null;
+    return held ? held.then(() => ({ok: false, error: cause})) : {ok: false, error: cause};
+  });
+  try {
+    await live.h.emit('tovu:changed', {resource: 'runtime'});
+    const panel = page().locator('.empty-panel', {hasText: '暂时无法连接本机服务'});
+    await panel.waitFor();
+    await panel.locator('.connection-error', {hasText: cause}).waitFor();
+    // The cause stands above the text that points to it.
+    const [errorTop, textTop] = await Promise.all([panel.locator('.connection-error').boundingBox(),
+      panel.getByText('上方提示会保留具体原因').boundingBox()]);
+    assert.ok(errorTop.y < textTop.y);
+    // The sidebar and the player no longer tell the last known state.
+    assert.equal(await page().locator('.app-sidebar').getByText('在场', {exact: true}).count(), 0);
+    assert.equal(await page().locator('.player-title', {hasText: 'TOVU 随时待命'}).count(), 0);
+    await page().locator('.player-title', {hasText: '暂时无法连接本机服务'}).waitFor();
+    // Reconnect shows that it tries, then the attempt's time.
+    let release;
+    held = new Promise((resolve) => { release = resolve; });
+    const button = panel.getByRole('button', {name: '重新连接'});
+    await button.click();
+    await until(async () => (await button.getAttribute('aria-busy')) === 'true');
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    release();
+    held = null;
+    await until(async () => (await button.getAttribute('aria-busy')) === null);
+    await panel.locator('.connection-error', {hasText: cause}).waitFor();
+    assert.match(await panel.locator('.hint').textContent(), /^最近一次尝试：/);
+    live.h.refuseWith(null);
+    await button.click();
+    await panel.waitFor({state: 'detached'});
+  } finally {
+    live.h.refuseWith(null);
+    live.h.answerWith(null);
+  }
+  await reread(live.h);
+});
+
+test('a refusal without a text shows the general failure, never "null"', async () => {
+  live.h.refuseWith((cmd) => (cmd === 'set_muted' ? {ok: false, error: null} : null));
+  try {
+    await page().getByRole('button', {name: '静音'}).click();
+    await toast('操作没有完成，请稍后重试。').waitFor();
+    assert.equal(await toast('null').count(), 0);
+  } finally {
+    live.h.refuseWith(null);
+  }
+});
+
+test('a failed mail test is an alert apart from a passed one; the spinner sits on the button that runs', async () => {
+  const answers = {};
+  live.h.refuseWith((cmd) => answers[cmd]);
+  try {
+    await nav('connections').click();
+    await page().getByRole('tab', {name: '邮箱'}).click();
+    await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).click();
+    const editor = page().locator('dialog.mail-source-dialog');
+    await editor.getByLabel('邮箱账号').fill('me@example.com');
+    // The dialog's top edge stays where it opened whatever its height does.
+    const top = async () => (await editor.boundingBox()).y;
+    const opened = await top();
+    const tall = (await editor.boundingBox()).height;
+    await editor.getByRole('tab', {name: '连接'}).click();
+    assert.notEqual((await editor.boundingBox()).height, tall);
+    assert.ok(Math.abs((await top()) - opened) <= 1, `top moved from ${opened} to ${await top()}`);
+    // A new mailbox has no password to keep; the server and port come first.
+    assert.equal(await editor.getByText('留空保留现有授权码', {exact: false}).count(), 0);
+    const labels = await editor.locator('[data-form-section="connection"] .field-label').allTextContents();
+    assert.deepEqual(labels.slice(0, 2), ['IMAP 服务器', 'TLS 端口']);
+    await editor.getByLabel('IMAP 服务器').fill('imap.example.com');
+    await editor.getByLabel('授权码或应用密码').fill('wrong');
+    let answer;
+    answers.mail_setup = new Promise((resolve) => { answer = resolve; });
+    await editor.getByRole('button', {name: '测试连接'}).click();
+    await until(async () => (await editor.getByRole('button', {name: '测试连接'}).getAttribute('aria-busy')) === 'true');
+    assert.equal(await editor.getByRole('button', {name: '保存并测试'}).getAttribute('aria-busy'), null);
+    answer({ok: true, value: {success: false, message: 'IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用',
+      activated: false}});
+    const failed = editor.locator('.mail-setup-result[data-error="true"]');
+    await failed.waitFor();
+    assert.ok(Math.abs((await top()) - opened) <= 1);
+    assert.equal(await failed.getAttribute('role'), 'alert');
+    const failedColour = await failed.evaluate((e) => getComputedStyle(e).color);
+    answers.mail_setup = {ok: true, value: {success: true, message: 'ok', activated: false}};
+    await editor.getByRole('button', {name: '测试连接'}).click();
+    const passed = editor.locator('.mail-setup-result[data-error="false"]');
+    await passed.waitFor();
+    assert.notEqual(await passed.evaluate((e) => getComputedStyle(e).color), failedColour);
+    await editor.getByRole('button', {name: '取消'}).click();
+    await page().getByRole('alertdialog', {name: '放弃未保存的更改？'}).getByRole('button', {name: '放弃更改'}).click();
+    await editor.waitFor({state: 'detached'});
+  } finally {
+    live.h.refuseWith(null);
+  }
+});
+
+test('the guide does not call a missing camera granted', async () => {
+  if (existsSync('/dev/video0')) return;  // this machine has a camera
+  await nav('settings').click();
+  await page().getByRole('button', {name: '打开配置引导'}).click();
+  await page().locator('.setup-page[data-step="voice"]').waitFor();
+  await page().locator('.minimax-panel').getByRole('button', {name: /跳过试听|下一步/}).click();
+  const camera = page().locator('.permission-row[data-permission="camera"]');
+  await camera.waitFor();
+  assert.notEqual(await camera.getAttribute('data-status'), 'authorized');
+  assert.equal(await camera.locator('.permission-granted').count(), 0);
+  await page().locator('.setup-identity').getByRole('button', {name: '返回应用'}).click();
+  await page().locator('.app-shell').waitFor();
+});
+
+test('an agent signal shows the project code its announcement names', async () => {
+  assert.equal(live.h.agentHook('claude', {hook_event_name: 'Stop', session_id: '13c6b81a-live', turn_id: 't1', cwd: '/w/site'}), '{}\n');
+  await nav('workbench').click();
+  const row = page().locator('.work-row[data-kind="finished"]', {hasText: 'site'});
+  await row.waitFor();
+  const made = (await live.h.call('get_snapshot')).value.agents.find((a) => a.kind === 'finished');
+  assert.equal(await row.locator('.agent-code').textContent(), String(made.project_id).slice(0, 6));
+});
+
+test('in English the service\'s own texts, titles and key names read in English', async () => {
+  await language('en');
+  try {
+    // The manual source's name and the original's title prefix.
+    await nav('inbox').click();
+    await page().getByRole('button', {name: 'Say something'}).click();
+    await page().locator('#speak-text').fill('Hello from the test');
+    await page().getByRole('button', {name: 'Add to queue'}).click();
+    await nav('inbox').click();
+    const row = page().locator('.message-row-source', {hasText: 'Manual playback'}).first();
+    await row.waitFor();
+    assert.equal(await page().locator('.message-row-source', {hasText: '手动播报'}).count(), 0);
+
+    const mail = {id: 'mail-1', name: 'Work', kind: 'mail', enabled: true, summary_enabled: true, revision: 1, token_hint: null,
+      config: {password_configured: true, host: 'imap.example.com', username: 'me@example.com'}};
+    live.h.answerWith((cmd, args, reply) => {
+      if (!reply.ok) return reply;
+      if (cmd === 'get_snapshot') {
+        return {ok: true, value: overlay(reply.value, {sources: [...reply.value.sources, mail],
+          diagnostics: {mail: {'mail-1': '已连接，等待新邮件'}, api_error: '无法监听 127.0.0.1:17654：Address already in use'}})};
+      }
+      if (cmd === 'get_messages') {
+        // An original played by hand carries the "原文 · " prefix the service gives it.
+        const items = reply.value.items.map((job, i) => (i === 0 ? {...job, title: '原文 · Deploy finished'} : job));
+        return {ok: true, value: {...reply.value, items}};
+      }
+      return reply;
+    });
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
+    await page().locator('.message-row', {hasText: 'Original · Deploy finished'}).first().waitFor();
+    await nav('connections').click();
+    await page().getByRole('tab', {name: 'Mail'}).click();
+    await page().locator('.source-row', {hasText: 'Connected; waiting for new mail'}).waitFor();
+    await page().getByRole('button', {name: 'Add', exact: true}).click();
+    await page().getByRole('heading', {name: 'Add mailbox'}).waitFor();
+    await page().locator('dialog.mail-source-dialog').getByRole('button', {name: 'Cancel'}).click();
+    await page().getByRole('tab', {name: 'External requests'}).click();
+    await page().getByText('Cannot listen on 127.0.0.1:17654: Address already in use').waitFor();
+    live.h.answerWith(null);
+
+    // The add-source title, and the token dialog's close button.
+    await page().locator('.connection-empty').getByRole('button', {name: 'Add source'}).click();
+    await page().getByRole('heading', {name: 'Add request source'}).waitFor();
+    await page().locator('dialog.mail-source-dialog').getByLabel('Source name').fill('Build box');
+    await page().locator('dialog.mail-source-dialog').getByRole('button', {name: 'Save', exact: true}).click();
+    await page().locator('.token-dialog').getByRole('button', {name: 'I\'ve saved it'}).click();
+
+    // The shortcut keys by their names on Linux.
+    await nav('settings').click();
+    await page().locator('.settings-nav-entry[data-section="shortcuts"]').click();
+    await page().getByText('Ctrl, Alt or Super', {exact: false}).first().waitFor();
+    assert.equal(await page().getByText('⌃, ⌘ or ⌥', {exact: false}).count(), 0);
+    await page().locator('kbd', {hasText: 'Ctrl+Alt+Shift+O'}).first().waitFor();
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+test('speech in the system voice counts in the usage sheet', async () => {
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}})).ok, true);
+  try {
+    // A preview of the system voice: one synthesis, whatever the audio output then does.
+    await live.h.call('test_connection', {kind: 'voice_preview_active', source_id: crypto.randomUUID()});
+    await until(async () => ((await live.h.call('get_snapshot')).value.usage_7d.tts_requests ?? 0) > 0);
+    await nav('settings').click();
+    await page().locator('.settings-nav-entry[data-section="privacy"]').click();
+    await page().getByRole('button', {name: '查看统计'}).click();
+    const tile = page().locator('.usage-tile', {hasText: '语音合成'});
+    await tile.waitFor();
+    assert.equal(await page().getByText('最近 7 天暂无调用记录。').count(), 0);
+    assert.match(await tile.textContent(), /1 次/);
+  } finally {
+    assert.equal((await live.h.saveSettings({speech: {provider: 'minimax'}})).ok, true);
+  }
+});
