@@ -38,7 +38,7 @@ struct Timing {
   runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
   runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
   runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
-  runtime::Clock::duration calendar_parse = std::chrono::milliseconds(1200);
+  runtime::Clock::duration calendar_parse = std::chrono::seconds(1);
   // The notification collection: the pause after a pass (and after a
   // failed source list).
   runtime::Clock::duration notification_pause = std::chrono::seconds(3);
