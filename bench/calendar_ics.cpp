@@ -2,12 +2,16 @@
 // every 30 seconds: a 4 MiB feed of 5,000 recurring events in several zones
 // (DAILY, WEEKLY and MONTHLY, all with COUNT, some years old), and one
 // worst-case event whose earlier instances are counted exactly: every time
-// of every day of every month for 99 years, 4,096 entries a month.
+// of every day of every month for 99 years, 4,096 entries a month; and a
+// hostile feed of 10,000 of those read within the calendar tick's budget.
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdio>
+#include <stdexcept>
 #include <string>
 
+#include "app/scheduler/timing.h"
 #include "base/time/civil.h"
 #include "integrations/calendar_ics/ics.h"
 
@@ -68,24 +72,54 @@ void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
   state.counters["bytes"] = static_cast<double>(document.size());
 }
 
+std::string numbers(int count) {
+  std::string list = "0";
+  for (int n = 1; n < count; ++n) list.append(",").append(std::to_string(n));
+  return list;
+}
+
+// Every time of every day of every month for 99 years.
+std::string worst_case_event(int i) {
+  static const std::string hours = numbers(24);
+  static const std::string minutes = numbers(60);
+  return "BEGIN:VEVENT\r\nUID:worst-" + std::to_string(i) +
+         "\r\nDTSTART;TZID=Europe/Berlin:19250301T000000\r\n"
+         "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
+         hours + ";BYMINUTE=" + minutes + ";COUNT=2000000000\r\nEND:VEVENT\r\n";
+}
+
 // Today is the 2nd, within the 4,096 entries of its month, so the month's
 // instances on it are numbered after counting the 1,188 months before.
 void BM_WorstCaseMonthlyEvent(benchmark::State& state) {
-  const auto numbers = [](int count) {
-    std::string list = "0";
-    for (int n = 1; n < count; ++n) list.append(",").append(std::to_string(n));
-    return list;
-  };
-  const std::string hours = numbers(24);
-  const std::string minutes = numbers(60);
-  const std::string document =
-      "BEGIN:VCALENDAR\r\nBEGIN:VEVENT\r\nUID:worst\r\nDTSTART;TZID=Europe/Berlin:19250301T000000\r\n"
-      "RRULE:FREQ=MONTHLY;BYDAY=MO,TU,WE,TH,FR,SA,SU;BYHOUR=" +
-      hours + ";BYMINUTE=" + minutes + ";COUNT=2000000000\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n";
+  const std::string document = "BEGIN:VCALENDAR\r\n" + worst_case_event(0) + "END:VCALENDAR\r\n";
   parse_each_iteration(state, document, {2024, 3, 2});
+}
+
+// A hostile feed under 4 MiB of 10,000 such events, read as the tick
+// reads it: within the tick's budget, the events past it counted as
+// unreadable (without the budget it would take about an hour).
+void BM_HostileFeedWithinTheTicksBudget(benchmark::State& state) {
+  std::string document = "BEGIN:VCALENDAR\r\n";
+  for (int i = 0; i < 10'000; ++i) document += worst_case_event(i);
+  document += "END:VCALENDAR\r\n";
+  if (document.size() > 4'194'304) throw std::runtime_error("the feed passes 4 MiB");
+  const CivilDate today{2024, 3, 2};
+  const std::int64_t now = *tovu::timefmt::from_civil({today, 9, 0, 0, 0}, 3600);
+  const auto budget = std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+      tovu::app::scheduler::Timing{}.calendar_parse);
+  std::size_t unreadable = 0;
+  for (auto _ : state) {
+    auto read = tovu::integrations::calendar_ics::parse_ics_today_within(document, today, 3600, now,
+                                                                         std::chrono::steady_clock::now() + budget);
+    unreadable = read.unreadable;
+    benchmark::DoNotOptimize(read);
+  }
+  state.counters["unreadable"] = static_cast<double>(unreadable);
+  state.counters["bytes"] = static_cast<double>(document.size());
 }
 
 }  // namespace
 
 BENCHMARK(BM_FeedOf5000RecurringEvents)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstCaseMonthlyEvent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HostileFeedWithinTheTicksBudget)->Unit(benchmark::kMillisecond)->Iterations(3);

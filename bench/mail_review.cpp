@@ -12,6 +12,7 @@
 
 #include "control/dispatch.h"
 #include "control_server.h"
+#include "review_store.h"
 #include "domain/mail_policy/analysis.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
@@ -29,72 +30,11 @@ namespace {
 namespace db = tovu::storage::db;
 namespace record = tovu::domain::record;
 using tovu::domain::mail_review::ReviewRun;
+using tovu::bench::reviews::run_of;
 
 constexpr int kRuns = 200;
 constexpr std::uint32_t kMembers = 100;
 constexpr std::uint32_t kLargeRun = 500;
-
-ReviewRun run_of(const std::string& id, std::uint32_t uid_validity) {
-  ReviewRun r;
-  r.id = id;
-  r.attempt = "attempt";
-  r.source_id = "local-ui";
-  r.source_name = "Mail";
-  r.from = "2024-01-01";
-  r.through = "2024-01-31";
-  r.account = "account";
-  r.mailbox = "INBOX";
-  r.uid_validity = uid_validity;
-  r.state = "completed";
-  r.total = 0;
-  r.created_at = uid_validity;
-  r.updated_at = uid_validity;
-  return r;
-}
-
-tovu::Result<void> run(db::Connection& c, std::string_view sql, std::initializer_list<db::Param> params) {
-  return db::execute_bound(c, sql, params);
-}
-
-// The run and its members, every one analysed from an ordinary mail.
-tovu::Result<void> store(db::Connection& c, const ReviewRun& r, std::uint32_t members) {
-  using tovu::domain::mail_policy::analysis_table;
-  using tovu::domain::mail_policy::mail_message_table;
-  if (auto done = run(c, "INSERT INTO mail_reviews VALUES(?1,?2,?3,?4)",
-                      {std::string_view(r.id), std::string_view(r.source_id), r.created_at,
-                       record::to_text(r, tovu::domain::mail_review::review_run_table())});
-      !done) {
-    return done;
-  }
-  for (std::uint32_t uid = 1; uid <= members; ++uid) {
-    const std::string key = tovu::domain::mail_review::identity(r.account, r.mailbox, r.uid_validity, uid);
-    const tovu::domain::mail_policy::MailMessage mail{uid, "Invoice " + std::to_string(uid), "billing@example.com",
-                                                      "Mon, 1 Jan 2024 10:00:00 +0000", "Please pay the invoice."};
-    tovu::domain::mail_policy::Analysis analysis;
-    analysis.presentation = tovu::domain::model::jobs::MailPresentation{"", "Invoice", "Billing", ""};
-    analysis.basis = uid % 10 == 0 ? "headers" : "body";
-    analysis.category = uid % 3 == 0 ? "action" : "important";
-    analysis.summary = "Invoice " + std::to_string(uid) + " is due.";
-    analysis.reason = "A bill";
-    analysis.evidence = "Please pay";
-    if (auto done = run(c,
-                        "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,message_json,header_json,"
-                        "body_state,analysis_state,analysis_json) VALUES(?1,?2,?3,?4,?5,?6,?7,'loaded','done',?8)",
-                        {std::string_view(key), std::string_view(r.account), std::string_view(r.mailbox),
-                         std::int64_t{r.uid_validity}, std::int64_t{uid}, record::to_text(mail, mail_message_table()),
-                         record::to_text(tovu::domain::mail_review::header_copy(mail), mail_message_table()),
-                         record::to_text(analysis, analysis_table())});
-        !done) {
-      return done;
-    }
-    if (auto done = run(c, "INSERT INTO mail_review_members VALUES(?1,?2)",
-                        {std::string_view(r.id), std::string_view(key)});
-        !done) {
-      return done;
-    }
-  }
-  return {};
-}
 
 struct Store {
   tovu::bench::Server server;
@@ -103,9 +43,9 @@ struct Store {
     auto seeded = server.state->core->db().call_blocking([](db::Connection& c) {
       return db::transaction(c, [&]() -> tovu::Result<void> {
         for (int i = 0; i < kRuns; ++i) {
-          if (auto done = store(c, run_of("run-" + std::to_string(i), 1000 + i), kMembers); !done) return done;
+          if (auto done = tovu::bench::reviews::store(c, run_of("run-" + std::to_string(i), 1000 + i), kMembers); !done) return done;
         }
-        return store(c, run_of("large", 1), kLargeRun);
+        return tovu::bench::reviews::store(c, run_of("large", 1), kLargeRun);
       });
     });
     tovu::bench::check(seeded.has_value(), "seed");

@@ -32,10 +32,13 @@ struct Timing {
   runtime::Clock::duration mail_pass = std::chrono::seconds(3);
   runtime::Clock::duration mail_second = std::chrono::seconds(1);
   // The calendar: the pause between ticks, how long a downloaded
-  // subscription is used again, and the limit of one download.
+  // subscription is used again, the limit of one download and the time
+  // one reading of its events may take (one event past it finishes, so
+  // that a tick ends within 2 s of its document).
   runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
   runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
   runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
+  runtime::Clock::duration calendar_parse = std::chrono::seconds(1);
   // The notification collection: the pause after a pass (and after a
   // failed source list).
   runtime::Clock::duration notification_pause = std::chrono::seconds(3);

@@ -20,6 +20,7 @@
 #include "integrations/mail/tasks.h"
 #include "storage/db/mail_review.h"
 #include "storage/db/review_delivery.h"
+#include "storage/db/review_history.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/summary.h"
 
@@ -46,31 +47,24 @@ json::Value run_value(const ReviewRun& run) {
 // run with unfinished members shown (not stored) as "interrupted" or
 // "partial", with its summary job, scope, header-only count and whether a
 // summary can be made now.
-Task<Answer> review_entry(Core& core, ReviewRun run) {
-  auto counts = co_await core.db().review_progress(run.id);
-  if (!counts) co_return failed(counts.error().message);
-  run.total = static_cast<std::uint64_t>(counts->total);
-  run.completed = static_cast<std::uint64_t>(counts->finished);
-  run.failed = static_cast<std::uint64_t>(counts->failed);
+json::Value review_entry(storage::db::review_history::ListedReview listed) {
+  ReviewRun& run = listed.run;
+  const auto& counts = listed.counts;
+  run.total = static_cast<std::uint64_t>(counts.total);
+  run.completed = static_cast<std::uint64_t>(counts.finished);
+  run.failed = static_cast<std::uint64_t>(counts.failed);
   if (run.state == run_state::completed && run.completed < run.total) {
     run.state = std::string(run.completed + run.failed < run.total ? run_state::interrupted : run_state::partial);
   }
   json::Value entry = run_value(run);
-  auto job = co_await core.db().review_delivery_job(run.id);
-  if (!job) co_return failed(job.error().message);
-  entry["summary_job"] = *job ? json::Value((*job)->job_id) : json::Value(nullptr);
-  entry["summary_status"] = *job ? json::Value((*job)->status) : json::Value(nullptr);
+  const auto& job = listed.job;
+  entry["summary_job"] = job ? json::Value(job->job_id) : json::Value(nullptr);
+  entry["summary_status"] = job ? json::Value(job->status) : json::Value(nullptr);
   entry["analysis_started"] = true;
-  auto scope = co_await core.db().review_status(run.id);
-  if (!scope) co_return failed(scope.error().message);
-  entry["scope_id"] = std::move(*scope);
-  auto header_only = co_await core.db().header_only_count(run.id);
-  if (!header_only) co_return failed(header_only.error().message);
-  entry["header_only"] = *header_only;
-  auto can_summarize = co_await core.db().reuse_review_results(run.id);
-  if (!can_summarize) co_return failed(can_summarize.error().message);
-  entry["can_summarize"] = *can_summarize;
-  co_return entry;
+  entry["scope_id"] = std::move(listed.scope);
+  entry["header_only"] = listed.header_only;
+  entry["can_summarize"] = listed.can_summarize;
+  return entry;
 }
 
 // The headers the page lacks, read from the mail server and stored; a
@@ -116,14 +110,10 @@ Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
 
 Task<Answer> get_mail_reviews(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
-  auto runs = co_await core.db().recent_reviews();
+  auto runs = co_await core.db().review_list();
   if (!runs) co_return failed(runs.error().message);
   json::Array list;
-  for (auto& run : *runs) {
-    auto entry = co_await review_entry(core, std::move(run));
-    if (!entry) co_return entry;
-    list.push_back(std::move(*entry));
-  }
+  for (auto& listed : *runs) list.push_back(review_entry(std::move(listed)));
   if (auto refused = guard(core)) co_return *refused;
   co_return json::Value(std::move(list));
 }

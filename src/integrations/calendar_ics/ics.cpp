@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -441,6 +442,13 @@ std::optional<std::int64_t> parse_ics_duration(std::string_view value) {
 
 std::vector<CalendarEvent> parse_ics_today(std::string_view document, const CivilDate& today,
                                            std::int32_t utc_offset_seconds, std::int64_t now_ms) {
+  return parse_ics_today_within(document, today, utc_offset_seconds, now_ms,
+                                std::chrono::steady_clock::time_point::max())
+      .events;
+}
+
+IcsToday parse_ics_today_within(std::string_view document, const CivilDate& today, std::int32_t utc_offset_seconds,
+                                std::int64_t now_ms, std::chrono::steady_clock::time_point deadline) {
   const Document read = read_document(document, utc_offset_seconds);
 
   TodayWindow window;
@@ -459,10 +467,16 @@ std::vector<CalendarEvent> parse_ics_today(std::string_view document, const Civi
   }
 
   Listing listing;
+  std::size_t unreadable = 0;
+  const bool budgeted = deadline != std::chrono::steady_clock::time_point::max();
   for (const IcsEvent& event : read.events) {
     if (text::equals_ignoring_ascii_case(event.status, "CANCELLED") ||
         text::equals_ignoring_ascii_case(event.transp, "TRANSPARENT") ||
         event.dtstart.kind == IcsTimeKind::invalid) {
+      continue;
+    }
+    if (unreadable > 0 || (budgeted && std::chrono::steady_clock::now() > deadline)) {
+      ++unreadable;
       continue;
     }
     const std::string title = event.summary.empty() ? std::string(kDefaultTitle) : event.summary;
@@ -476,7 +490,7 @@ std::vector<CalendarEvent> parse_ics_today(std::string_view document, const Civi
       list_all_day(event, title, overrides, today, window, utc_offset_seconds, now_ms, listing);
     }
   }
-  return listing.take(read.calendar);
+  return IcsToday{listing.take(read.calendar), unreadable};
 }
 
 }  // namespace tovu::integrations::calendar_ics

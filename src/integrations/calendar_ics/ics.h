@@ -22,6 +22,7 @@
 #ifndef TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 #define TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 
+#include <chrono>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -86,6 +87,18 @@ std::optional<std::int64_t> parse_ics_duration(std::string_view value);
 
 std::vector<CalendarEvent> parse_ics_today(std::string_view document, const timefmt::CivilDate& today,
                                            std::int32_t utc_offset_seconds, std::int64_t now_ms);
+
+// The same read within a time budget: once the steady clock passes
+// `deadline`, the events still to be evaluated are not (the one under way
+// finishes) and count as unreadable. A feed of thousands of events whose
+// rules each take the full bounds cannot hold the caller for hours.
+struct IcsToday {
+  std::vector<CalendarEvent> events;
+  std::size_t unreadable = 0;  // events left unevaluated by the budget
+};
+IcsToday parse_ics_today_within(std::string_view document, const timefmt::CivilDate& today,
+                                std::int32_t utc_offset_seconds, std::int64_t now_ms,
+                                std::chrono::steady_clock::time_point deadline);
 
 }  // namespace tovu::integrations::calendar_ics
 

@@ -141,6 +141,9 @@ struct ReviewCounts;
 namespace review_delivery {
 struct DeliveryJob;
 }  // namespace review_delivery
+namespace review_history {
+struct ListedReview;
+}  // namespace review_history
 namespace review_reuse {
 struct ReusedRun;
 }  // namespace review_reuse
@@ -711,6 +714,9 @@ class Database {
   // first, then the most recently updated.
   boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewRun>>> recent_reviews()
       const;
+  // The history list with what each entry shows (review_history::listed),
+  // in one call.
+  boost::asio::awaitable<Result<std::vector<review_history::ListedReview>>> review_list() const;
 
   // ---- review_reuse.cpp: reuse of earlier review runs ----
   // The best earlier run of the same scope, or the new run recorded with

@@ -289,6 +289,40 @@ Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_
   return counts;
 }
 
+}  // namespace
+
+Result<MemberTally> member_tally(Connection& connection, const std::string& run_id) {
+  auto statement = connection.cached(
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
+      "COALESCE(SUM(l.analysis_state='failed'),0),COALESCE(SUM(l.analysis_state='done' AND "
+      "json_extract(l.analysis_json,'$.basis')='headers'),0),COALESCE(SUM(l.analysis_state='done' AND "
+      "l.analysis_json IS NOT NULL),0),COALESCE(SUM(l.analysis_state NOT IN ('done','expired','failed')),0) "
+      "FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
+      "WHERE m.run_id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return fail(std::string(kNoRows));
+  MemberTally tally;
+  for (auto [column, field] : {std::pair{0, &tally.counts.total}, std::pair{1, &tally.counts.finished},
+                               std::pair{2, &tally.counts.failed}}) {
+    auto value = (*statement)->integer(column);
+    if (!value) return fail(std::move(value.error()));
+    *field = *value;
+  }
+  for (auto [column, field] : {std::pair{3, &tally.header_only}, std::pair{4, &tally.analysed},
+                               std::pair{5, &tally.unsettled}}) {
+    auto value = (*statement)->u64(column);
+    if (!value) return fail(std::move(value.error()));
+    *field = *value;
+  }
+  (*statement)->reset();
+  return tally;
+}
+
+namespace {
+
 Result<std::vector<ReviewEntry>> member_page(Connection& connection, const std::string& run_id,
                                              const std::optional<std::string>& category,
                                              std::optional<std::uint32_t> before) {

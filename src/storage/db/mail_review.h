@@ -79,6 +79,18 @@ struct ReviewCounts {
   bool operator==(const ReviewCounts&) const = default;
 };
 
+// What the history list counts of a run's members in one pass: the counts
+// of review_progress, header_only_count's, and the analysed (done with an
+// analysis) and unsettled (not done, expired or failed) members the reuse
+// test starts from.
+struct MemberTally {
+  ReviewCounts counts;
+  std::uint64_t header_only = 0;
+  std::uint64_t analysed = 0;
+  std::uint64_t unsettled = 0;
+};
+Result<MemberTally> member_tally(Connection& connection, const std::string& run_id);
+
 // Schema step, in order: the ledger, its identity index and the review
 // tables; the header columns (header_json, body_state, body_error) added
 // when the ledger lacks them; headers derived from stored messages

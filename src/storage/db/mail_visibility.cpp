@@ -252,8 +252,13 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
   return std::optional<Job>(std::move(job));
 }
 
-// A job made of events, without the events whose mail is hidden.
-Result<std::optional<Job>> project_events(Connection& connection, Job job) {
+// A job made of events, without the events whose mail is hidden; with a
+// reach, a job none of whose events it holds is kept as it is.
+Result<std::optional<Job>> project_events(Connection& connection, Job job, const Reach* reach) {
+  if (reach && std::none_of(job.event_ids.begin(), job.event_ids.end(),
+                            [reach](const std::string& id) { return reach->events.contains(id); })) {
+    return std::optional<Job>(std::move(job));
+  }
   auto events = load_events(connection, job.event_ids);
   if (!events) return fail(std::move(events.error()));
   if (events->empty()) return std::optional<Job>(std::move(job));
@@ -484,7 +489,58 @@ Result<std::vector<std::string>> visible_event_ids(Connection& connection, const
   return ids;
 }
 
-Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
+namespace {
+
+// Whether a review job stays shown: project_review hides it only when each
+// of its remaining members is hidden, so the first member that is not
+// settles it.
+Result<bool> review_shown(Connection& connection, const Job& job) {
+  auto run_id = query_nullable_text(
+      connection,
+      "SELECT run_id FROM mail_review_delivery WHERE job_id=?1 UNION ALL SELECT run_id FROM "
+      "mail_review_delivery_alias WHERE job_id=?1 UNION ALL SELECT run_id FROM "
+      "mail_review_replays WHERE job_id=?1 LIMIT 1",
+      {std::string_view(job.id)});
+  if (!run_id) return fail(std::move(run_id.error()));
+  if (!*run_id) return true;
+  auto data = query_text(connection, "SELECT data FROM mail_reviews WHERE id=?1", {**run_id});
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return fail(std::string(kNoRows));
+  if (!domain::record::from_text(**data, domain::mail_review::review_run_table())) return true;
+  auto statement = connection.cached(
+      "SELECT COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind FROM "
+      "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
+      "LEFT JOIN mail_visibility v ON v.key=l.key WHERE m.run_id=?1");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({**run_id}); !bound) return fail(std::move(bound.error()));
+  bool any = false;
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    any = true;
+    auto message_text = (*statement)->optional_text(0);
+    if (!message_text) return fail(std::move(message_text.error()));
+    auto analysis_text = (*statement)->optional_text(1);
+    if (!analysis_text) return fail(std::move(analysis_text.error()));
+    auto kind = (*statement)->optional_text(2);
+    if (!kind) return fail(std::move(kind.error()));
+    if (hidden_kind(*kind)) continue;
+    auto analysis = *analysis_text ? read_analysis(**analysis_text) : std::nullopt;
+    if (!analysis) {
+      (*statement)->reset();
+      return true;
+    }
+    auto message = read_message(*message_text);
+    if (!hidden_mail(*analysis, message ? &*message : nullptr)) {
+      (*statement)->reset();
+      return true;
+    }
+  }
+  return !any;
+}
+
+Result<std::optional<Job>> project_with(Connection& connection, const Job& stored, const Reach* reach) {
   Job job = stored;
   if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) {
     return fail(std::move(expiry.error()));
@@ -492,7 +548,72 @@ Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
   summary::expire_stopped(job, std::max<std::int64_t>(domain::model::now_ms(), 0));
   if (job.kind == "mail_review") return project_review(connection, std::move(job));
   if (job.kind == "speak") return std::optional<Job>(std::move(job));
-  return project_events(connection, std::move(job));
+  return project_events(connection, std::move(job), reach);
+}
+
+// The mail identity of an event row, as the index on it holds it.
+#define TOVU_EVENT_IDENTITY(row) \
+  "(CASE WHEN json_valid(" row "data) THEN json_extract(" row "data,'$.mail_identity') END)"
+
+}  // namespace
+
+Result<void> migrate_identities(Connection& connection) {
+  return connection.execute_batch("CREATE INDEX IF NOT EXISTS events_mail_identity ON events(" TOVU_EVENT_IDENTITY(
+      "") ") WHERE " TOVU_EVENT_IDENTITY("") " IS NOT NULL;");
+}
+
+Result<Reach> reach(Connection& connection) {
+  Reach found;
+  auto add = [&found](const Statement& row) -> Result<void> {
+    auto id = row.text(0);
+    if (!id) return fail(std::move(id.error()));
+    found.events.insert(std::move(*id));
+    return {};
+  };
+  if (auto announced = each_row(connection,
+                                "SELECT DISTINCT je.event_id FROM mail_ledger l JOIN job_events je ON "
+                                "je.job_id=l.notification_job",
+                                {}, add);
+      !announced) {
+    return fail(std::move(announced.error()));
+  }
+  if (auto own = each_row(connection,
+                          "SELECT e.id FROM events e WHERE " TOVU_EVENT_IDENTITY("e.") " IS NOT NULL AND "
+                          TOVU_EVENT_IDENTITY("e.") " IN (SELECT key FROM mail_ledger WHERE "
+                          "analysis_state='done' AND analysis_json IS NOT NULL UNION SELECT key FROM "
+                          "mail_visibility)",
+                          {}, add);
+      !own) {
+    return fail(std::move(own.error()));
+  }
+  return found;
+}
+#undef TOVU_EVENT_IDENTITY
+
+Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
+  return project_with(connection, stored, nullptr);
+}
+
+Result<std::optional<Job>> project(Connection& connection, const Job& stored, const Reach& reach) {
+  return project_with(connection, stored, &reach);
+}
+
+Result<std::optional<std::string>> projected_status(Connection& connection, const Job& stored) {
+  if (stored.kind != "mail_review") {
+    auto projected = project(connection, stored);
+    if (!projected) return fail(std::move(projected.error()));
+    if (!*projected) return std::optional<std::string>();
+    return std::optional<std::string>(std::move((*projected)->status));
+  }
+  Job job = stored;
+  if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) {
+    return fail(std::move(expiry.error()));
+  }
+  summary::expire_stopped(job, std::max<std::int64_t>(domain::model::now_ms(), 0));
+  auto shown = review_shown(connection, job);
+  if (!shown) return fail(std::move(shown.error()));
+  if (!*shown) return std::optional<std::string>();
+  return std::optional<std::string>(std::move(job.status));
 }
 
 }  // namespace tovu::storage::db::mail_visibility

@@ -18,6 +18,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "base/error.h"
@@ -99,6 +100,22 @@ Result<std::vector<domain::model::jobs::EventRecord>> load_events(
 Result<std::vector<std::string>> visible_event_ids(Connection& connection,
                                                    const domain::model::jobs::Job& job);
 
+// Schema step: indexes the events that name a mail of their own by that
+// mail_identity, for `reach`.
+Result<void> migrate_identities(Connection& connection);
+
+// The events whose view a projection has to read: those listed by a job
+// that some ledger row names as its notification job, and those whose
+// mail_identity is the key of an analysed or classified ledger row. Any
+// other event has no mail of its own and no stored kind, so it is kept as
+// it is; a pass over many jobs reads this once and leaves such events
+// unread (their rows are not read, so one that would not read goes
+// unnoticed there).
+struct Reach {
+  std::unordered_set<std::string> events;
+};
+Result<Reach> reach(Connection& connection);
+
 // The job as it is to be shown and played, or none when all its mail is
 // hidden. Every job first takes its external batch's earlier expiry (a
 // webhook batch that is no replay) and expires when stopped past its
@@ -109,6 +126,15 @@ Result<std::vector<std::string>> visible_event_ids(Connection& connection,
 // summary_mode kFilteredMode). A "speak" job is never filtered.
 Result<std::optional<domain::model::jobs::Job>> project(Connection& connection,
                                                         const domain::model::jobs::Job& job);
+// The status of the projected job, none when it is hidden: as project
+// answers, but a review job's members are read only until the first one
+// that stays shown.
+Result<std::optional<std::string>> projected_status(Connection& connection,
+                                                    const domain::model::jobs::Job& job);
+// The same with the reach read before, in the same storage call.
+Result<std::optional<domain::model::jobs::Job>> project(Connection& connection,
+                                                        const domain::model::jobs::Job& job,
+                                                        const Reach& reach);
 
 // The lookups behind event_analysis and event_kind, in no fixed order.
 //

@@ -36,6 +36,24 @@ struct Group {
   std::size_t units = 0;
 };
 
+// The reach of the mail projection, read at the first job that needs it;
+// the briefing's own writes keep every job's events, so it holds for the
+// whole build.
+class ReachOnce {
+ public:
+  Result<const mail_visibility::Reach*> get(Connection& connection) {
+    if (!reach_) {
+      auto read = mail_visibility::reach(connection);
+      if (!read) return fail(std::move(read.error()));
+      reach_ = std::move(*read);
+    }
+    return &*reach_;
+  }
+
+ private:
+  std::optional<mail_visibility::Reach> reach_;
+};
+
 // Whether each source summarises, asked once per source.
 class SourceAnswers {
  public:
@@ -52,7 +70,8 @@ class SourceAnswers {
 
 // Whether the job goes into a briefing; a job that leaves the backlog
 // (expired, or a batch of a size no briefing takes) is written here.
-Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now, SourceAnswers& sources) {
+Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::int64_t now, SourceAnswers& sources,
+                        ReachOnce& reach) {
   const bool expired = job.expires_at && *job.expires_at <= now;
   auto summarizes = sources.summarizes(connection, job.source_id);
   if (!summarizes) return fail(std::move(summarizes.error()));
@@ -64,7 +83,9 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
     if (!inputs) return fail(std::move(inputs.error()));
     if (inputs->value_or(false)) return false;
   }
-  auto visible = mail_visibility::project(connection, job);
+  auto reached = reach.get(connection);
+  if (!reached) return fail(std::move(reached.error()));
+  auto visible = mail_visibility::project(connection, job, **reached);
   if (!visible) return fail(std::move(visible.error()));
   if (!*visible) return false;
   if (expired) {
@@ -186,8 +207,9 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection) {
   const std::int64_t now = domain::model::now_ms();
   std::vector<Group> groups(1);
   SourceAnswers sources;
+  ReachOnce reach;
   for (Job& job : *backlog) {
-    auto taken = takes_part(connection, job, *timeline, now, sources);
+    auto taken = takes_part(connection, job, *timeline, now, sources, reach);
     if (!taken) return fail(std::move(taken.error()));
     if (!*taken) continue;
     const std::size_t weight = *timeline ? 1 : job.event_ids.size();

@@ -495,12 +495,10 @@ Result<void> deliver(Connection& connection, ReviewRun& run, const std::vector<M
   return {};
 }
 
-Result<std::optional<DeliveryJob>> delivery_job(Connection& connection, std::string_view run_id) {
-  auto run = mail_review::read_run(connection, run_id);
-  if (!run) return fail(std::move(run.error()));
-  auto uids = review_reuse::members(connection, run->id);
-  if (!uids) return fail(std::move(uids.error()));
-  const std::string scope = review_reuse::scope_key(*run, *uids);
+}  // namespace
+
+Result<std::optional<DeliveryJob>> delivery_job(Connection& connection, const domain::mail_review::ReviewRun& run,
+                                                const std::string& scope) {
   auto scoped = query_text(connection, "SELECT job_id FROM mail_review_scope_delivery WHERE scope_key=?1",
                            {scope});
   if (!scoped) return fail(std::move(scoped.error()));
@@ -508,17 +506,27 @@ Result<std::optional<DeliveryJob>> delivery_job(Connection& connection, std::str
       connection, "SELECT COALESCE(last_replay_job,job_id) FROM mail_review_scope_delivery WHERE scope_key=?1",
       {scope});
   if (!current) return fail(std::move(current.error()));
-  auto own = review_reuse::delivery(connection, run->id);
+  auto own = review_reuse::delivery(connection, run.id);
   if (!own) return fail(std::move(own.error()));
   const std::optional<std::string>& shown = *scoped ? *current : *own;
   if (!shown) return std::optional<DeliveryJob>{};
   DeliveryJob answer{*scoped ? **scoped : **own, std::string(kCleared)};
   if (auto job = job_from(connection, *shown)) {
-    auto projected = mail_visibility::project(connection, *job);
-    if (!projected) return fail(std::move(projected.error()));
-    answer.status = *projected ? (*projected)->status : std::string(kFiltered);
+    auto status = mail_visibility::projected_status(connection, *job);
+    if (!status) return fail(std::move(status.error()));
+    answer.status = *status ? std::move(**status) : std::string(kFiltered);
   }
   return std::optional<DeliveryJob>{std::move(answer)};
+}
+
+namespace {
+
+Result<std::optional<DeliveryJob>> run_delivery_job(Connection& connection, std::string_view run_id) {
+  auto run = mail_review::read_run(connection, run_id);
+  if (!run) return fail(std::move(run.error()));
+  auto uids = review_reuse::members(connection, run->id);
+  if (!uids) return fail(std::move(uids.error()));
+  return delivery_job(connection, *run, review_reuse::scope_key(*run, *uids));
 }
 
 // One replay request at a time, so that a repeated request id finds the
@@ -597,7 +605,7 @@ boost::asio::awaitable<Result<std::optional<std::string>>> Database::review_deli
 boost::asio::awaitable<Result<std::optional<review_delivery::DeliveryJob>>> Database::review_delivery_job(
     std::string run_id) const {
   auto work = [run_id = std::move(run_id)](Connection& connection) {
-    return review_delivery::delivery_job(connection, run_id);
+    return review_delivery::run_delivery_job(connection, run_id);
   };
   co_return co_await call(std::move(work));
 }

@@ -9,6 +9,7 @@
 #define TOVU_STORAGE_DB_REVIEW_DELIVERY_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -86,6 +87,11 @@ struct DeliveryJob {
   std::string status;
   bool operator==(const DeliveryJob&) const = default;
 };
+
+// review_delivery_job's answer inside another call: for the run's scope
+// key `scope` (review_history's scope of the run as stored).
+Result<std::optional<DeliveryJob>> delivery_job(Connection& connection, const domain::mail_review::ReviewRun& run,
+                                                const std::string& scope);
 
 // Finishes the run as the caller holds it, in the caller's transaction:
 // nothing when the stored attempt is another; else the state and counts

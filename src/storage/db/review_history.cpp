@@ -10,6 +10,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
 #include "storage/db/review_reuse.h"
 
 namespace tovu::storage::db::review_history {
@@ -65,12 +66,13 @@ bool listed_before(const ReviewRun& a, const ReviewRun& b) {
   return a.id < b.id;
 }
 
-Result<std::vector<ReviewRun>> recent(Connection& connection) {
+// The listed runs with their scopes.
+Result<std::vector<std::pair<ReviewRun, std::string>>> recent_scoped(Connection& connection) {
   auto runs = mail_review::all_runs(connection);
   if (!runs) return fail(std::move(runs.error()));
   std::stable_sort(runs->begin(), runs->end(), listed_before);
   std::set<std::string> scopes;
-  std::vector<ReviewRun> listed;
+  std::vector<std::pair<ReviewRun, std::string>> listed;
   for (auto& run : *runs) {
     if (listed.size() == kRecentReviews) break;
     auto began = started(connection, run);
@@ -78,13 +80,46 @@ Result<std::vector<ReviewRun>> recent(Connection& connection) {
     if (!*began) continue;
     auto scope = scope_of(connection, run);
     if (!scope) return fail(std::move(scope.error()));
-    if (!scopes.insert(std::move(*scope)).second) continue;
-    listed.push_back(std::move(run));
+    if (!scopes.insert(*scope).second) continue;
+    listed.emplace_back(std::move(run), std::move(*scope));
   }
   return listed;
 }
 
+Result<std::vector<ReviewRun>> recent(Connection& connection) {
+  auto scoped = recent_scoped(connection);
+  if (!scoped) return fail(std::move(scoped.error()));
+  std::vector<ReviewRun> runs;
+  runs.reserve(scoped->size());
+  for (auto& [run, scope] : *scoped) runs.push_back(std::move(run));
+  return runs;
+}
+
 }  // namespace
+
+Result<std::vector<ListedReview>> listed(Connection& connection) {
+  auto scoped = recent_scoped(connection);
+  if (!scoped) return fail(std::move(scoped.error()));
+  std::vector<ListedReview> entries;
+  entries.reserve(scoped->size());
+  for (auto& [run, scope] : *scoped) {
+    auto tally = mail_review::member_tally(connection, run.id);
+    if (!tally) return fail(std::move(tally.error()));
+    ListedReview entry;
+    entry.counts = tally->counts;
+    entry.header_only = tally->header_only;
+    auto job = review_delivery::delivery_job(connection, run, scope);
+    if (!job) return fail(std::move(job.error()));
+    entry.job = std::move(*job);
+    auto reusable = review_reuse::reusable(connection, run, tally->analysed, tally->unsettled);
+    if (!reusable) return fail(std::move(reusable.error()));
+    entry.can_summarize = *reusable;
+    entry.run = std::move(run);
+    entry.scope = std::move(scope);
+    entries.push_back(std::move(entry));
+  }
+  return entries;
+}
 
 Result<bool> started(Connection& connection, const ReviewRun& run) {
   auto row = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM mail_review_started WHERE run_id=?1)",
@@ -142,6 +177,10 @@ boost::asio::awaitable<Result<std::string>> Database::review_status(std::string 
 boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewRun>>>
 Database::recent_reviews() const {
   co_return co_await call([](Connection& connection) { return review_history::recent(connection); });
+}
+
+boost::asio::awaitable<Result<std::vector<review_history::ListedReview>>> Database::review_list() const {
+  co_return co_await call([](Connection& connection) { return review_history::listed(connection); });
 }
 
 }  // namespace tovu::storage::db

@@ -183,6 +183,8 @@ Result<bool> reusable(Connection& connection, std::string_view run_id) {
       run->state == run_state::cancelled) {
     return false;
   }
+  std::uint64_t analysed = 0;
+  std::uint64_t unsettled = 0;
   {
     auto statement = connection.cached(
         "SELECT COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0),"
@@ -194,12 +196,24 @@ Result<bool> reusable(Connection& connection, std::string_view run_id) {
     auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return false;
-    auto analysed = (*statement)->u64(0);
-    if (!analysed) return fail(std::move(analysed.error()));
-    auto unsettled = (*statement)->u64(1);
-    if (!unsettled) return fail(std::move(unsettled.error()));
-    if (*analysed == 0 || *unsettled != 0) return false;
+    auto analysed_read = (*statement)->u64(0);
+    if (!analysed_read) return fail(std::move(analysed_read.error()));
+    auto unsettled_read = (*statement)->u64(1);
+    if (!unsettled_read) return fail(std::move(unsettled_read.error()));
+    analysed = *analysed_read;
+    unsettled = *unsettled_read;
   }
+  return reusable(connection, *run, analysed, unsettled);
+}
+
+Result<bool> reusable(Connection& connection, const domain::mail_review::ReviewRun& run, std::uint64_t analysed,
+                      std::uint64_t unsettled) {
+  namespace run_state = domain::mail_review::run_state;
+  if (run.state == run_state::queued || run.state == run_state::running || run.state == run_state::cancelled) {
+    return false;
+  }
+  if (analysed == 0 || unsettled != 0) return false;
+  const std::string_view run_id = run.id;
   auto statement = connection.cached(
       "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM mail_review_members m "
       "JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1 AND "

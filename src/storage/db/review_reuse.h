@@ -56,6 +56,10 @@ struct ReusedRun {
 
 // The reuse test of reuse_review_results, inside another call.
 Result<bool> reusable(Connection& connection, std::string_view run_id);
+// The same for the run as stored, with its analysed and unsettled members
+// counted before (mail_review::member_tally).
+Result<bool> reusable(Connection& connection, const domain::mail_review::ReviewRun& run,
+                      std::uint64_t analysed, std::uint64_t unsettled);
 
 }  // namespace tovu::storage::db::review_reuse
 

@@ -90,8 +90,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 21>& schema_steps() {
-  static const std::array<SchemaStep, 21> steps = {{
+const std::array<SchemaStep, 22>& schema_steps() {
+  static const std::array<SchemaStep, 22> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -109,6 +109,7 @@ const std::array<SchemaStep, 21>& schema_steps() {
       {"sms::migrate", &sms::migrate},
       {"reminders::migrate", &reminders::migrate},
       {"mail_visibility::migrate", &mail_visibility::migrate},
+      {"mail_visibility::migrate_identities", &mail_visibility::migrate_identities},
       {"mail_drafts::migrate", &mail_drafts::migrate},
       {"search::migrate", &search::migrate},
       {"usage::migrate", &usage::migrate},

@@ -3,6 +3,7 @@
 // readers of single values.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -306,6 +307,33 @@ TEST(ParseIcsToday, ListsTheEventsThatTouchToday) {
     const std::int64_t noon = utc_ms(row.today, 12, 0);
     EXPECT_EQ(listed(parse_ics_today(calendar(row.events), row.today, row.offset, noon)), row.expected) << row.name;
   }
+}
+
+// Within a budget: a deadline far off reads every row as without one; a
+// deadline already passed evaluates nothing and counts each event that would
+// have been evaluated (cancelled, transparent and start-less events are
+// not).
+TEST(ParseIcsToday, CountsTheEventsPastTheBudgetAsUnreadable) {
+  const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  for (const Row& row : rows()) {
+    const std::int64_t noon = utc_ms(row.today, 12, 0);
+    const auto within = parse_ics_today_within(calendar(row.events), row.today, row.offset, noon, far);
+    EXPECT_EQ(listed(within.events), row.expected) << row.name;
+    EXPECT_EQ(within.unreadable, 0u) << row.name;
+  }
+  const CivilDate today{2024, 3, 12};
+  const std::string document = calendar(
+      "BEGIN:VEVENT\nUID:a\nDTSTART:20240312T080000Z\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:b\nDTSTART:20240312T090000Z\nSTATUS:cancelled\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:c\nDTSTART;VALUE=DATE:20240312\nRRULE:FREQ=DAILY\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:d\nSUMMARY:no start\nEND:VEVENT\n"
+      "BEGIN:VEVENT\nUID:e\nDTSTART:20240312T100000Z\nTRANSP:TRANSPARENT\nEND:VEVENT\n");
+  const std::int64_t now = utc_ms(today, 9, 0);
+  const auto passed = parse_ics_today_within(document, today, 3600, now, std::chrono::steady_clock::now());
+  EXPECT_TRUE(passed.events.empty());
+  EXPECT_EQ(passed.unreadable, 2u);
+  EXPECT_EQ(listed(parse_ics_today_within(document, today, 3600, now, far).events),
+            listed(parse_ics_today(document, today, 3600, now)));
 }
 
 TEST(ParseIcsToday, FillsTitleIdCalendarAndProgress) {

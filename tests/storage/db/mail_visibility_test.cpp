@@ -607,6 +607,20 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
     const Job& stored_job = c.jobs.front();
     auto projected = project(stored(stored_job.id));
     ASSERT_TRUE(projected) << projected.error().message;
+    // With the reach of a pass over many jobs, the same answer.
+    auto reached = on_thread([job = stored(stored_job.id)](db::Connection& conn) -> Result<std::optional<Job>> {
+      auto reach = visibility::reach(conn);
+      if (!reach) return fail(std::move(reach.error()));
+      return visibility::project(conn, job, *reach);
+    });
+    ASSERT_TRUE(reached) << reached.error().message;
+    EXPECT_EQ(*reached, *projected);
+    auto status = on_thread([job = stored(stored_job.id)](db::Connection& conn) {
+      return visibility::projected_status(conn, job);
+    });
+    ASSERT_TRUE(status) << status.error().message;
+    EXPECT_EQ(status->has_value(), projected->has_value());
+    if (*status && *projected) EXPECT_EQ(**status, (*projected)->status);
     if (!c.change) {
       EXPECT_FALSE(*projected);
     } else {
@@ -759,7 +773,9 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
 // recorded. The walk writes jobs (their flags, statuses, expiries and event
 // lists, replays and deletions, also from another connection), events,
 // ledger rows with their kinds and notification jobs, briefing members,
-// batch members and review runs.
+// batch members and review runs. After each change every job's projection
+// with the reach of a pass over many jobs, and its projected status, agree
+// with its plain projection.
 TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange) {
   std::mt19937 random(30);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -836,6 +852,35 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     });
   };
 
+  // Every job projected with the reach read once, as a pass over many jobs
+  // does, against its plain projection: the first job whose answers differ.
+  const auto reach_disagrees = [&]() {
+    return on_thread([](db::Connection& c) -> Result<std::string> {
+      auto reach = visibility::reach(c);
+      if (!reach) return fail(std::move(reach.error()));
+      auto statement = db::Statement::prepare(c, "SELECT data FROM jobs ORDER BY id");
+      if (!statement) return fail(std::move(statement.error()));
+      for (;;) {
+        auto row = statement->step();
+        if (!row) return fail(std::move(row.error()));
+        if (!*row) return std::string();
+        auto data = statement->text(0);
+        if (!data) return fail(std::move(data.error()));
+        auto job = Job::from_text(*data);
+        if (!job) return fail(std::move(job.error()));
+        auto plain = visibility::project(c, *job);
+        auto reached = visibility::project(c, *job, *reach);
+        if (plain.has_value() != reached.has_value() || (plain && *plain != *reached)) return job->id;
+        auto status = visibility::projected_status(c, *job);
+        if (plain.has_value() != status.has_value()) return job->id + " (status)";
+        if (plain && (plain->has_value() != status->has_value() ||
+                      (*plain && (*plain)->status != **status))) {
+          return job->id + " (status)";
+        }
+      }
+    });
+  };
+
   int mails = 0;
   int runs = 0;
   for (int step = 0; step < 300; ++step) {
@@ -900,8 +945,9 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
       default: {
         const std::string job = job_id(pick(kJobs));
         change = "review run for " + job;
+        // Some runs hold only hidden mail (a promotion and a code).
         Review review{review_run("run" + std::to_string(runs++), pick(2) ? "en" : "zh"),
-                      {"k0", "k1"},
+                      pick(3) ? std::vector<std::string>{"k0", "k1"} : std::vector<std::string>{"k0", "k2"},
                       job};
         if (pick(2)) {
           sql("DELETE FROM mail_review_delivery WHERE job_id=" + quoted(job));
@@ -919,6 +965,9 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     ASSERT_EQ(json::write_compact(kept->to_json()), json::write_compact(full->to_json())) << "step " << step << ": " << change;
     ASSERT_EQ(kept->pending, full->pending) << "step " << step << ": " << change;
     ASSERT_EQ(kept->next_expiry, full->next_expiry) << "step " << step << ": " << change;
+    auto disagrees = reach_disagrees();
+    ASSERT_TRUE(disagrees) << change << ": " << disagrees.error().message;
+    ASSERT_EQ(*disagrees, "") << "step " << step << ": " << change;
   }
 }
 

@@ -3,12 +3,17 @@
 // the reuse of an earlier run of the same scope.
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "domain/mail_review/keys.h"
 #include "domain/model/clock.h"
+#include "domain/mail_policy/records.h"
+#include "domain/record/record.h"
 #include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
 #include "storage/db/review_history.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/review_fixture.h"
@@ -184,6 +189,136 @@ TEST_F(ReviewRuns, HistoryListsActiveRunsFirstAndEachScopeOnce) {
   ASSERT_EQ(capped->size(), 50u);
   EXPECT_EQ(capped->front().id, "active");
   EXPECT_EQ((*capped)[1].id, "s59");
+}
+
+// The history list read in one call answers, after every change of a
+// random walk, as the calls of each listed run do one by one: runs in every
+// state and both languages, members in every analysis state with ordinary,
+// promotion, verification and header-only analyses, analyses in the other
+// language or too long, language-cache rows, started marks, removed members
+// and delivered summaries.
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
+  std::mt19937 random(64);
+  const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+  const char* const kRunStates[] = {"completed", "running", "queued", "failed", "partial", "cancelled", "interrupted",
+                                    "ready"};
+  const char* const kMemberStates[] = {"done", "done", "done", "pending", "failed", "expired", "running"};
+  constexpr int kRuns = 6;
+  const auto run_id = [](int i) { return "r" + std::to_string(i); };
+  const auto random_run = [&](int i) {
+    ReviewRun r = review_run(run_id(i), kRunStates[pick(8)]);
+    if (pick(4) == 0) r.attempt.clear();
+    r.output_language = pick(3) == 0 ? "en" : "zh";
+    r.from = "2024-01-0" + std::to_string(1 + pick(3));
+    r.updated_at = pick(50);
+    r.created_at = pick(50);
+    return r;
+  };
+  const auto random_analysis = [&]() {
+    tovu::domain::mail_policy::Analysis a;
+    switch (pick(5)) {
+      case 0: a = tovu::testing::promotion(); break;
+      case 1: a = tovu::testing::verification(); break;
+      default: a = analysis(pick(2) ? "important" : "low", "A note"); break;
+    }
+    if (pick(4) == 0) a.basis = "headers";
+    if (pick(5) == 0) a.output_language = "en";
+    if (pick(8) == 0) a.summary = std::string(300, 'x');
+    return a;
+  };
+  for (int i = 0; i < kRuns; ++i) store_run(random_run(i));
+
+  const auto compare = [&](const std::string& change) {
+    auto listed = await(db().review_list());
+    auto recent = await(db().recent_reviews());
+    ASSERT_EQ(outcome(listed), outcome(recent)) << change;
+    if (!listed) return;
+    ASSERT_EQ(listed->size(), recent->size()) << change;
+    for (std::size_t i = 0; i < listed->size(); ++i) {
+      const auto& entry = (*listed)[i];
+      const std::string& id = entry.run.id;
+      SCOPED_TRACE(change + ", run " + id);
+      EXPECT_EQ(entry.run, (*recent)[i]);
+      auto progress = await(db().review_progress(id));
+      ASSERT_EQ(outcome(progress), "ok");
+      EXPECT_EQ(entry.counts, *progress);
+      auto job = await(db().review_delivery_job(id));
+      ASSERT_EQ(outcome(job), "ok");
+      EXPECT_EQ(entry.job, *job);
+      auto scope = await(db().review_status(id));
+      ASSERT_EQ(outcome(scope), "ok");
+      EXPECT_EQ(entry.scope, *scope);
+      auto header_only = await(db().header_only_count(id));
+      ASSERT_EQ(outcome(header_only), "ok");
+      EXPECT_EQ(entry.header_only, *header_only);
+      auto reusable = await(db().reuse_review_results(id));
+      ASSERT_EQ(outcome(reusable), "ok");
+      EXPECT_EQ(entry.can_summarize, *reusable);
+    }
+  };
+
+  for (int step = 0; step < 150; ++step) {
+    std::string change;
+    switch (pick(8)) {
+      case 0: {
+        const ReviewRun r = random_run(pick(kRuns));
+        change = "run " + r.id + " " + r.state;
+        store_run(r);
+        break;
+      }
+      case 1:
+      case 2: {
+        const std::uint32_t uid = 1 + static_cast<std::uint32_t>(pick(12));
+        const std::string id = run_id(pick(kRuns));
+        change = "member " + std::to_string(uid) + " of " + id;
+        const std::string key = tovu::domain::mail_review::identity("account", "INBOX", 7, uid);
+        sql("DELETE FROM mail_review_members WHERE run_id=?1 AND key=?2", {id, key});
+        std::optional<tovu::domain::mail_policy::MailMessage> message;
+        if (pick(4) != 0) message = mail(uid, pick(2) ? "Hello there" : "Big sale today");
+        add_member(id, uid, kMemberStates[pick(7)], random_analysis(), message);
+        break;
+      }
+      case 3: {
+        change = "ledger state";
+        sql("UPDATE mail_ledger SET analysis_state=?1,analysis_json=?2 WHERE uid=?3",
+            {kMemberStates[pick(7)],
+             tovu::domain::record::to_text(random_analysis(), tovu::domain::mail_policy::analysis_table()),
+             std::to_string(1 + pick(12))});
+        break;
+      }
+      case 4: {
+        change = "language cache";
+        sql("INSERT OR REPLACE INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) "
+            "SELECT key,?1,analysis_json,COALESCE(message_json,header_json),?2 FROM mail_ledger WHERE uid=?3 AND "
+            "analysis_json IS NOT NULL",
+            {pick(2) ? "en" : "zh",
+             tovu::domain::record::to_text(random_analysis(), tovu::domain::mail_policy::analysis_table()),
+             std::to_string(1 + pick(12))});
+        break;
+      }
+      case 5: {
+        const std::string id = run_id(pick(kRuns));
+        change = "delivery of " + id;
+        auto stored = await(db().load_review(id));
+        if (stored) (void)await(db().deliver_review_summary(std::move(*stored), "normal"));
+        break;
+      }
+      case 6: {
+        const std::string id = run_id(pick(kRuns));
+        change = "started " + id;
+        sql("INSERT OR IGNORE INTO mail_review_started VALUES(?1,1)", {id});
+        break;
+      }
+      default: {
+        change = "member removed";
+        sql("DELETE FROM mail_review_members WHERE rowid IN (SELECT rowid FROM mail_review_members ORDER BY "
+            "random() LIMIT 1)");
+        break;
+      }
+    }
+    compare("step " + std::to_string(step) + ": " + change);
+    if (HasFatalFailure()) return;
+  }
 }
 
 class ReviewReuseCalls : public tovu::testing::ReviewStoreTest {

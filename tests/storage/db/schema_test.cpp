@@ -215,6 +215,7 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "index jobs_kind_handled", "table jobs_fts", "table jobs_fts_indexed", "table jobs_fts_pairs", "table usage_metrics",
       "index mail_ledger_notification_job", "table job_events", "index job_events_event",
       "trigger job_events_insert", "trigger job_events_update", "trigger job_events_delete",
+      "index events_mail_identity",
       // step 21
       "table job_count_log", "trigger job_count_log_trim", "trigger job_count_insert",
       "trigger job_count_update", "trigger job_count_delete", "trigger job_count_events_insert",

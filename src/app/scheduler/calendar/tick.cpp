@@ -152,7 +152,7 @@ SystemCalendar read_system() {
 
 }  // namespace
 
-boost::asio::awaitable<Result<std::vector<CalendarEvent>>> read_subscription(TickState& state, const Sources& sources,
+boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscription(TickState& state, const Sources& sources,
                                                                              const Timing& timing,
                                                                              const std::string& address,
                                                                              std::int64_t now_ms) {
@@ -177,7 +177,10 @@ boost::asio::awaitable<Result<std::vector<CalendarEvent>>> read_subscription(Tic
     document = std::move(text);
   }
   const LocalDay day = local_day(now_ms);
-  co_return integrations::calendar_ics::parse_ics_today(*document, day.date, day.offset_seconds, now_ms);
+  const auto deadline = std::chrono::steady_clock::now() +
+                        std::chrono::duration_cast<std::chrono::steady_clock::duration>(timing.calendar_parse);
+  co_return integrations::calendar_ics::parse_ics_today_within(*document, day.date, day.offset_seconds, now_ms,
+                                                               deadline);
 }
 
 boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, TickState& state, const Sources& sources,
@@ -220,8 +223,11 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
       auto read = co_await read_subscription(state, sources, timing, std::string(text::trim(address)), now);
       if (read) {
         read_ok = true;
-        state.ics_events = *read;
-        merge_unique_events(events, std::move(*read));
+        if (read->unreadable > 0) {
+          log::warn("CALENDAR_ICS_EVENTS_UNREADABLE count=" + std::to_string(read->unreadable));
+        }
+        state.ics_events = read->events;
+        merge_unique_events(events, std::move(read->events));
       } else {
         log::warn("CALENDAR_ICS_FETCH_FAILED category=" + std::string(diagnostics::category(read.error().message)));
         std::erase_if(state.ics_events, [now](const CalendarEvent& event) { return event.end_ms <= now; });

@@ -24,6 +24,7 @@
 #include "app/scheduler/timing.h"
 #include "base/error.h"
 #include "base/runtime/runtime.h"
+#include "integrations/calendar_ics/ics.h"
 #include "integrations/services/http/client.h"
 #include "platform/native/capabilities.h"
 
@@ -67,8 +68,9 @@ struct TickState {
 
 // Today's events of the subscription at `address` at `now_ms`: the
 // cached document while it is fresh, else a download, validated and
-// cached.
-boost::asio::awaitable<Result<std::vector<CalendarEvent>>> read_subscription(TickState& state, const Sources& sources,
+// cached; read within timing.calendar_parse, the events past it counted
+// as unreadable.
+boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscription(TickState& state, const Sources& sources,
                                                                              const Timing& timing,
                                                                              const std::string& address,
                                                                              std::int64_t now_ms);

@@ -125,11 +125,11 @@ std::string dependency_triggers() {
 }
 
 // One message as the counters see it, or none when it is hidden.
-Result<std::optional<CountedJob>> project_row(Connection& connection, const Visibility& visible,
+Result<std::optional<CountedJob>> project_row(Connection& connection, const Visibility::Projection& project,
                                               std::string_view data) {
   auto job = Job::from_text(data);
   if (!job) return fail(std::move(job.error()));
-  auto projected = visible.project(connection, *job);
+  auto projected = project(connection, *job);
   if (!projected) return fail(std::move(projected.error()));
   if (!*projected) return std::optional<CountedJob>();
   return std::optional<CountedJob>(CountedJob::of(**projected));
@@ -148,6 +148,12 @@ Result<CountsTally> full_tally(Connection& connection, std::shared_ptr<const Vis
                                std::int64_t seq) {
   CountsTally tally;
   tally.seq = seq;
+  Visibility::Projection project = visible->project;
+  if (visible->project_many) {
+    auto many = visible->project_many(connection);
+    if (!many) return fail(std::move(many.error()));
+    project = std::move(*many);
+  }
   auto statement = Statement::prepare(
       connection, std::string("SELECT id,data FROM jobs WHERE ") + std::string(kMessageRows));
   if (!statement) return fail(std::move(statement.error()));
@@ -159,7 +165,7 @@ Result<CountsTally> full_tally(Connection& connection, std::shared_ptr<const Vis
     if (!id) return fail(std::move(id.error()));
     auto data = statement->text(1);
     if (!data) return fail(std::move(data.error()));
-    auto counted = project_row(connection, *visible, *data);
+    auto counted = project_row(connection, project, *data);
     if (!counted) return fail(std::move(counted.error()));
     if (*counted) tally.jobs.insert_or_assign(std::move(*id), std::move(**counted));
   }
@@ -213,7 +219,7 @@ Result<bool> catch_up(Connection& connection, CountsTally& tally) {
     if (*row) {
       auto data = (*job)->text(0);
       if (!data) return fail(std::move(data.error()));
-      auto projected = project_row(connection, *tally.projection, *data);
+      auto projected = project_row(connection, tally.projection->project, *data);
       if (!projected) return fail(std::move(projected.error()));
       counted = std::move(*projected);
     }

@@ -27,8 +27,22 @@ const std::shared_ptr<const Visibility>& defaults() {
 }  // namespace
 
 Visibility mail_visibility_functions() {
-  return Visibility{&mail_visibility::project, &mail_visibility::keep_event,
-                    &mail_visibility::mixed_unknown, &mail_visibility::visible_event_ids};
+  Visibility set;
+  set.project = [](Connection& connection, const Visibility::Job& job) {
+    return mail_visibility::project(connection, job);
+  };
+  set.project_many = [](Connection& connection) -> Result<Visibility::Projection> {
+    auto found = mail_visibility::reach(connection);
+    if (!found) return fail(std::move(found.error()));
+    auto reach = std::make_shared<const mail_visibility::Reach>(std::move(*found));
+    return Visibility::Projection([reach](Connection& on, const Visibility::Job& job) {
+      return mail_visibility::project(on, job, *reach);
+    });
+  };
+  set.keep_event = &mail_visibility::keep_event;
+  set.mixed_unknown = &mail_visibility::mixed_unknown;
+  set.visible_event_ids = &mail_visibility::visible_event_ids;
+  return set;
 }
 
 std::shared_ptr<const Visibility> visibility() {

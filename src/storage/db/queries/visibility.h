@@ -1,6 +1,7 @@
 // The mail-visibility projection as the message queries reach it: one
 // process-wide set of the four functions of storage::db::mail_visibility
-// (project, keep_event, mixed_unknown, visible_event_ids). It holds those
+// (project, keep_event, mixed_unknown, visible_event_ids, and project
+// with the reach read once for a pass over many jobs). It holds those
 // functions unless a test installs a projection of its own, for example
 // one that hides chosen jobs.
 #ifndef TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
@@ -25,8 +26,13 @@ namespace tovu::storage::db::queries {
 struct Visibility {
   using Job = domain::model::jobs::Job;
   using EventRecord = domain::model::jobs::EventRecord;
+  using Projection = std::function<Result<std::optional<Job>>(Connection&, const Job&)>;
   // The job as the user may see it, or none when it is hidden.
-  std::function<Result<std::optional<Job>>(Connection&, const Job&)> project;
+  Projection project;
+  // For a pass over many jobs in one storage call: a projection that
+  // answers as `project` does, having read once what each job's projection
+  // would look up. Unset (a set of a test's own): `project` for each job.
+  std::function<Result<Projection>(Connection&)> project_many;
   std::function<Result<bool>(Connection&, const EventRecord&)> keep_event;
   std::function<Result<bool>(Connection&, const EventRecord&)> mixed_unknown;
   std::function<Result<std::vector<std::string>>(Connection&, const Job&)> visible_event_ids;

@@ -81,7 +81,9 @@ class CalendarTickTest : public testing::WorkerTest {
   }
   Result<void> run_tick() { return harness.run(tick(harness.shared(), state, sources, timing)); }
   Result<std::vector<CalendarEvent>> read(const std::string& address) {
-    return harness.run(read_subscription(state, sources, timing, address, clock));
+    auto got = harness.run(read_subscription(state, sources, timing, address, clock));
+    if (!got) return fail(std::move(got.error()));
+    return std::move(got->events);
   }
   domain::model::presence::Presence presence() { return core.runtime().lock_anyway()->presence; }
   std::vector<Job> speak_jobs() {
@@ -149,6 +151,26 @@ TEST_F(CalendarTickTest, PublishesTheNextMeetingAndAlertsOnceInsideTheLead) {
   ASSERT_TRUE(run_tick());
   EXPECT_TRUE(presence().calendar_busy);
   EXPECT_EQ(presence().next_meeting_title, "Review");
+}
+
+// A document whose reading outlasts its budget: the events past it are
+// counted as unreadable and logged, the read itself still succeeds.
+TEST_F(CalendarTickTest, EventsPastTheReadingBudgetCountAsUnreadable) {
+  server.push(ics({{"a", "周会", at(9, 10), at(10, 0)}, {"b", "Review", at(9, 30), at(10, 0)}}));
+  timing.calendar_parse = std::chrono::milliseconds(0);
+  testing::LogCapture log;
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().calendar_status, "authorized");
+  EXPECT_FALSE(presence().next_meeting_title.has_value());
+  EXPECT_TRUE(speak_jobs().empty());
+  const auto lines = log.lines();
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "CALENDAR_ICS_EVENTS_UNREADABLE count=3"), lines.end());
+
+  // With the budget back, the cached document reads whole.
+  timing.calendar_parse = std::chrono::seconds(60);
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().next_meeting_title, "周会");
+  EXPECT_EQ(server.request_count(), 1u);
 }
 
 TEST_F(CalendarTickTest, AlertsLiveUntilTheStartWithinHalfAMinuteAndHalfAnHour) {

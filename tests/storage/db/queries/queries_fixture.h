@@ -61,6 +61,7 @@ class QueriesTest : public StoreTest {
       if (hidden.count(job.id)) return std::optional<domain::model::jobs::Job>();
       return store_project(c, job);
     };
+    set->project_many = nullptr;  // every pass through `project` above
     set->mixed_unknown = [mixed](storage::db::Connection&,
                                  const domain::model::jobs::EventRecord& event) -> Result<bool> {
       return mixed.count(event.id) > 0;

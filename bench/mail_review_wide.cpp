@@ -1,0 +1,113 @@
+// The mail review list at its widest: 50 stored runs of 5,000 analysed
+// members each, every run delivered (its summary job made), so that the
+// review list shows all 50 with their jobs. Measured: get_mail_reviews
+// through the dispatcher on a started core, the first call after the core
+// started and every later one (target 100 ms), and the calls one list
+// entry makes on one run, for where the time goes.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <string>
+
+#include "control/dispatch.h"
+#include "control_server.h"
+#include "review_store.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/review_reuse.h"
+
+namespace {
+
+namespace db = tovu::storage::db;
+using tovu::bench::reviews::run_of;
+
+constexpr int kRuns = 50;
+constexpr std::uint32_t kMembers = 5'000;
+
+struct Store {
+  tovu::bench::Server server;
+  double first_ms = 0;  // the first list after the store was made
+
+  Store() {
+    auto seeded = server.state->core->db().call_blocking([](db::Connection& c) {
+      return db::transaction(c, [&]() -> tovu::Result<void> {
+        for (int i = 0; i < kRuns; ++i) {
+          if (auto done = tovu::bench::reviews::store(c, run_of("run-" + std::to_string(i), 1000 + i), kMembers);
+              !done) {
+            return done;
+          }
+        }
+        return {};
+      });
+    });
+    tovu::bench::check(seeded.has_value(), "seed");
+    auto& db = server.state->core->db();
+    for (int i = 0; i < kRuns; ++i) {
+      auto stored = tovu::runtime::block_on(*server.runtime, db.load_review("run-" + std::to_string(i)));
+      tovu::bench::check(stored.has_value(), "load");
+      auto done = tovu::runtime::block_on(*server.runtime, db.deliver_review_summary(std::move(*stored), "normal"));
+      tovu::bench::check(done.has_value(), "deliver");
+    }
+    const auto began = std::chrono::steady_clock::now();
+    list();
+    first_ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - began).count();
+  }
+
+  void list() {
+    auto answer = tovu::runtime::block_on(*server.runtime, tovu::control::dispatch::dispatch(
+                                                               *server.state->core, "get_mail_reviews",
+                                                               tovu::json::Value::object()));
+    tovu::bench::check(answer && answer->as_array()->size() == kRuns, "list");
+    tovu::bench::check(!answer->as_array()->front().find("summary_job")->is_null(), "summary job");
+    benchmark::DoNotOptimize(answer);
+  }
+};
+
+Store& store() {
+  static Store* made = new Store();  // lives to the end
+  return *made;
+}
+
+void BM_GetMailReviews(benchmark::State& state) {
+  auto& s = store();
+  for (auto _ : state) s.list();
+  state.counters["first_ms"] = s.first_ms;
+}
+BENCHMARK(BM_GetMailReviews)->Unit(benchmark::kMillisecond);
+
+template <class Call>
+void each_call(benchmark::State& state, Call call) {
+  auto& s = store();
+  for (auto _ : state) {
+    auto answer = tovu::runtime::block_on(*s.server.runtime, call(s.server.state->core->db()));
+    tovu::bench::check(answer.has_value(), "call");
+    benchmark::DoNotOptimize(answer);
+  }
+}
+void BM_RecentReviews(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.recent_reviews(); });
+}
+void BM_EntryProgress(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_progress("run-7"); });
+}
+void BM_EntryDeliveryJob(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_delivery_job("run-7"); });
+}
+void BM_EntryScope(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.review_status("run-7"); });
+}
+void BM_EntryHeaderOnly(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.header_only_count("run-7"); });
+}
+void BM_EntryReusable(benchmark::State& state) {
+  each_call(state, [](const db::Database& db) { return db.reuse_review_results("run-7"); });
+}
+BENCHMARK(BM_RecentReviews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryProgress)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryDeliveryJob)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryScope)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryHeaderOnly)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_EntryReusable)->Unit(benchmark::kMillisecond);
+
+}  // namespace
