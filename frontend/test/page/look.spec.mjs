@@ -1,0 +1,286 @@
+// Every view of the page at the window's own size (1100 × 760) and a large
+// one (1440 × 900), in Chinese and English, light and dark: a screenshot of
+// each kept under the build tree (page-screenshots/), no text leaving its
+// box, a list row's fields in boxes of their own, the detail beside the list
+// above 1000 pixels and in the sheet at 1000, the chosen filter and tab
+// marked and drawn apart, and axe-core finding nothing serious.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {mkdirSync, readFileSync} from 'node:fs';
+import {createRequire} from 'node:module';
+import {BINARY_DIR, livePage, until} from './harness.mjs';
+import {TEXTS} from '../../src/texts/table.js';
+
+const live = livePage();
+const SHOTS = process.env.TOVU_PAGE_SCREENSHOTS ?? `${BINARY_DIR}/page-screenshots`;
+const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
+const ENGLISH = new Map(TEXTS);
+const SIZES = [[1100, 760], [1440, 900]];
+let language = 'zh';
+const say = (zh) => (language === 'en' ? ENGLISH.get(zh) ?? zh : zh);
+const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+// A button's name that begins with the text of `zh` before its first placeholder.
+const named = (zh) => new RegExp(`^${escape(say(zh).split('{0}')[0])}`);
+
+const page = () => live.h.page;
+const settle = () => page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+
+async function go(pageId) {
+  await page().locator(`.nav-link[data-page="${pageId}"]`).click();
+  await page().locator(`.nav-link[data-page="${pageId}"][aria-current="page"]`).waitFor();
+}
+async function tab(index) {
+  await go('connections');
+  await page().getByRole('tab').nth(index).click();
+}
+async function settings(index) {
+  await go('settings');
+  await page().locator('.settings-nav-entry').nth(index).click();
+}
+const closeDialogs = () => page().keyboard.press('Escape');
+
+// Each view: how to reach it from the frame, and the element it fills.
+const VIEWS = [
+  ['workbench', () => go('workbench'), '.workbench-view'],
+  ['inbox', async () => {
+    await go('inbox');
+    await page().locator('.message-row').first().click();
+  }, '.inbox-view'],
+  ['history', async () => {
+    await go('history');
+    await page().locator('.message-row').first().click();
+  }, '.inbox-view'],
+  ['connections-agents', () => tab(0), '.connections-page'],
+  ['connections-webhook', () => tab(1), '.connections-page'],
+  ['connections-notification', () => tab(2), '.connections-page'],
+  ['connections-mail', () => tab(3), '.connections-page'],
+  ['connections-sms', () => tab(4), '.connections-page'],
+  ['source-editor', async () => {
+    await tab(1);
+    await page().getByRole('button', {name: named('编辑 {0}')}).first().click();
+  }, 'dialog[open]'],
+  ['token-dialog', async () => {
+    await tab(1);
+    await page().getByRole('button', {name: named('查看 {0} 的令牌')}).first().click();
+    await page().locator('.token-value').waitFor();
+  }, 'dialog.token-dialog[open]'],
+  ['mail-review', async () => {
+    await tab(3);
+    await page().locator('.mail-review-entry button').first().click();
+  }, 'dialog.mail-review-dialog[open]'],
+  ['reminders', () => go('reminders'), '.reminders-page'],
+  ['automations', () => go('automations'), '.automations-page'],
+  ['speak-dialog', async () => {
+    await go('inbox');
+    await page().getByRole('button', {name: say('说一句话')}).click();
+  }, 'dialog.speak-dialog[open]'],
+  ...['general', 'voice', 'summary', 'presence', 'quiet', 'shortcuts', 'privacy', 'projects']
+    .map((section, index) => [`settings-${section}`, () => settings(index), '.settings-layout']),
+];
+
+// What leaves its box inside `root`: elements whose content is wider than
+// they are (outside designed scrollers and ellipsis cuts), and elements
+// past the window's right edge.
+function overflows(root) {
+  const found = [];
+  const scroller = (style) => /auto|scroll/.test(style.overflowX);
+  for (const el of document.querySelector(root).querySelectorAll('*')) {
+    if (el.closest('.sr-only, svg, [aria-hidden="true"]') || el.matches('option, script, style')) continue;
+    const box = el.getBoundingClientRect();
+    if (box.width === 0 || box.height === 0) continue;
+    const style = getComputedStyle(el);
+    if (style.visibility === 'hidden') continue;
+    const cut = style.textOverflow === 'ellipsis' && style.overflowX === 'hidden';
+    const inScroller = (() => {
+      for (let up = el.parentElement; up; up = up.parentElement) {
+        if (up.matches('body, html')) return false;
+        if (scroller(getComputedStyle(up)) && up.scrollWidth > up.clientWidth + 1) return true;
+      }
+      return false;
+    })();
+    const name = `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 40)}"`;
+    if (style.display !== 'inline' && !cut && !scroller(style) && !el.matches('input, textarea, select')
+      && el.scrollWidth > el.clientWidth + 1) {
+      found.push(`${name}: content ${el.scrollWidth}px in ${el.clientWidth}px`);
+    }
+    if (!inScroller && box.right > innerWidth + 1) found.push(`${name}: right edge ${Math.round(box.right)} past ${innerWidth}`);
+  }
+  return found;
+}
+
+async function axeProblems() {
+  await page().evaluate(AXE);
+  // The icon-free buttons whose accessible name names their object ("查看
+  // shop 的消息" on "查看消息") keep those names, so the rule that wants the
+  // visible text inside the name is left out.
+  const result = await page().evaluate(() => window.axe.run(document, {resultTypes: ['violations'],
+    rules: {'label-content-name-mismatch': {enabled: false}}}));
+  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
+    .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ' ' + (n.any[0]?.message ?? '')).join(' | ')}`);
+}
+
+async function setLook(lang, theme) {
+  language = lang;
+  const saved = await live.h.saveSettings({output_language: lang, theme});
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  await page().waitForFunction(([l, dark]) => document.documentElement.lang === (l === 'en' ? 'en' : 'zh-CN')
+    && document.documentElement.classList.contains('dark') === dark, [lang, theme === 'dark']);
+}
+
+test('the views have things to show', async () => {
+  const h = live.h;
+  const made = await h.call('create_source', {name: 'Build server', kind: 'webhook'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  assert.equal((await h.call('create_source', {name: '工作邮箱', kind: 'mail'})).ok, true);
+  for (const text of ['部署完成：构建服务的第 1824 次构建已通过全部检查，可以发布到生产环境。',
+    'A very long message title that keeps going well past the width of any list row in the queue view',
+    '提醒：下午三点与设计团队评审新版本的界面']) {
+    assert.equal((await h.call('submit_speech', {text})).ok, true);
+  }
+  // A skipped message leaves the queue for the history.
+  const skipped = await h.call('submit_speech', {text: '昨天的日程汇总：三项会议，两项待办已完成'});
+  assert.equal((await h.call('job_action', {id: skipped.value.id, action: 'skip'})).ok, true);
+  h.agentHook('claude', {hook_event_name: 'Stop', session_id: 'look-1', turn_id: 't1', cwd: '/work/site'});
+  h.agentHook('codex', {hook_event_name: 'PermissionRequest', session_id: 'look-2', cwd: '/work/shop', tool_name: 'Bash'});
+  const at = Date.now() + 3 * 3600000;
+  assert.equal((await h.call('create_reminder', {text: '给妈妈打电话，问问周末回家吃饭的安排', at})).ok, true);
+  assert.equal((await h.call('save_automation', {rule: {id: '', name: '更新工作灯', trigger: 'presence.returned',
+    source_id: null, enabled: true, executable: '/bin/true', args: [], timeout_seconds: 30}})).ok, true);
+  await page().reload();
+  await page().locator('.message-row').first().waitFor();
+});
+
+for (const [lang, theme] of [['zh', 'light'], ['zh', 'dark'], ['en', 'light'], ['en', 'dark']]) {
+  test(`every view in ${lang}, ${theme}: nothing leaves its box, and axe finds nothing serious`, async () => {
+    mkdirSync(SHOTS, {recursive: true});
+    await setLook(lang, theme);
+    const problems = [];
+    for (const [width, height] of SIZES) {
+      await page().setViewportSize({width, height});
+      for (const [name, open, root] of VIEWS) {
+        try {
+          await open();
+          await page().locator(root).first().waitFor({timeout: 5000});
+          await settle();
+          await page().screenshot({path: `${SHOTS}/${name}-${width}-${lang}-${theme}.png`});
+          for (const line of await page().evaluate(overflows, root)) problems.push(`${name} ${width}: ${line}`);
+          if (width === 1100) for (const line of await axeProblems()) problems.push(`${name} axe: ${line}`);
+        } catch (error) {
+          problems.push(`${name} ${width}: ${String(error.message).split('\n')[0]}`);
+        }
+        if (await page().locator('dialog[open]').count()) await closeDialogs();
+      }
+    }
+    assert.deepEqual(problems, []);
+  });
+}
+
+test('a row of the list lays its fields out in boxes of their own, each on one line', async () => {
+  await setLook('en', 'light');
+  await page().setViewportSize({width: 1100, height: 760});
+  await go('inbox');
+  const row = page().locator('.message-row').first();
+  const boxes = await row.evaluate((el) => ['.message-row-source', '.badge', 'time', '.message-row-title', '.message-row-preview']
+    .map((selector) => {
+      const part = el.querySelector(selector);
+      const box = part.getBoundingClientRect();
+      const style = getComputedStyle(part);
+      return {selector, box: {left: box.left, right: box.right, top: box.top, bottom: box.bottom},
+        display: style.display, oneLine: style.whiteSpace === 'nowrap' || box.height < 24};
+    }));
+  for (const {selector, display, oneLine} of boxes) {
+    assert.notEqual(display, 'inline', selector);
+    assert.ok(oneLine, selector);
+  }
+  for (let i = 0; i < boxes.length; i += 1) {
+    for (let j = i + 1; j < boxes.length; j += 1) {
+      const [a, b] = [boxes[i].box, boxes[j].box];
+      const apart = a.right <= b.left + 0.5 || b.right <= a.left + 0.5 || a.bottom <= b.top + 0.5 || b.bottom <= a.top + 0.5;
+      assert.ok(apart, `${boxes[i].selector} overlaps ${boxes[j].selector}`);
+    }
+  }
+  // Source, state and time share the first line; the title and the preview
+  // stand below it, one under the other.
+  const [source, badge, time, title, preview] = boxes.map((b) => b.box);
+  assert.ok(source.right <= badge.left && badge.right <= time.left);
+  assert.ok(title.top >= source.bottom - 0.5 && preview.top >= title.bottom - 0.5);
+  // A title wider than the row ends in an ellipsis inside it.
+  const long = page().locator('.message-row-title', {hasText: 'A very long message title'});
+  assert.equal(await long.evaluate((el) => getComputedStyle(el).textOverflow), 'ellipsis');
+  assert.ok(await long.evaluate((el) => el.scrollWidth > el.clientWidth));
+});
+
+test('the detail stands beside the list at 1100 pixels and opens in the sheet at 1000', async () => {
+  await setLook('zh', 'light');
+  await page().setViewportSize({width: 1100, height: 760});
+  await go('inbox');
+  await page().locator('.message-row').first().click();
+  await page().locator('.desktop-detail .message-detail').waitFor();
+  const [list, detail] = await Promise.all(['.message-list', '.desktop-detail'].map((s) =>
+    page().locator(s).evaluate((el) => el.getBoundingClientRect().toJSON())));
+  assert.ok(detail.left >= list.right, `detail at ${detail.left}, list ends at ${list.right}`);
+  assert.ok(Math.abs(detail.top - list.top) < 40);
+  assert.ok(detail.width >= 400);
+
+  await page().setViewportSize({width: 1000, height: 760});
+  await until(async () => (await page().locator('.desktop-detail').count()) === 0);
+  await page().locator('.message-row').first().click();
+  await page().locator('dialog.info-sheet[open] .mobile-detail-sheet .message-detail').waitFor();
+  const sheet = await page().locator('dialog.info-sheet[open]').evaluate((el) => el.getBoundingClientRect().toJSON());
+  assert.ok(Math.abs(sheet.right - 1000) <= 1 && sheet.width < 1000);
+  await closeDialogs();
+  await page().setViewportSize({width: 1100, height: 760});
+});
+
+// The chosen one of `group` is marked and drawn unlike the others.
+async function markedApart(group, mark) {
+  const looks = await page().locator(group).evaluate((el, attribute) => [...el.querySelectorAll(`[${attribute}]`)].map((b) => {
+    const style = getComputedStyle(b);
+    return {on: b.getAttribute(attribute) === 'true',
+      look: [style.backgroundColor, style.color, style.fontWeight, style.borderBottomColor, style.boxShadow].join(' ')};
+  }), mark);
+  const on = looks.filter((l) => l.on);
+  assert.equal(on.length, 1, `${group}: ${JSON.stringify(looks)}`);
+  for (const other of looks.filter((l) => !l.on)) assert.notEqual(other.look, on[0].look, group);
+}
+
+test('the chosen filter, scope and tab are marked and look chosen', async () => {
+  await setLook('zh', 'light');
+  await go('inbox');
+  await markedApart('.inbox-view .reading-segment', 'aria-checked');
+  await page().locator('.reading-segment [role="radio"]').nth(2).click();
+  await until(async () => (await page().locator('.reading-segment [role="radio"]').nth(2).getAttribute('aria-checked')) === 'true');
+  await markedApart('.inbox-view .reading-segment', 'aria-checked');
+  await go('history');
+  await markedApart('.history-view .reading-segment', 'aria-checked');
+  await tab(1);
+  await markedApart('.connections-page [role="tablist"]', 'aria-selected');
+  await go('workbench');
+  await markedApart('.work-recent-section [role="group"]', 'aria-pressed');
+  await go('settings');
+  await markedApart('.settings-nav', 'aria-current');
+});
+
+test('a tooltip near the window top opens below its trigger, inside the window', async () => {
+  await setLook('zh', 'light');
+  await page().setViewportSize({width: 1000, height: 760});
+  await go('inbox');
+  await page().locator('.message-row').first().click();
+  const close = page().locator('dialog.info-sheet[open] .sheet-header .button');
+  await close.hover();
+  const tip = page().locator('.tooltip');
+  await tip.waitFor();
+  const box = await tip.evaluate((el) => el.getBoundingClientRect().toJSON());
+  assert.ok(box.top >= 0 && box.right <= 1000 && box.left >= 0, JSON.stringify(box));
+  assert.equal(await tip.getAttribute('data-side'), 'bottom');
+  await closeDialogs();
+  await page().setViewportSize({width: 1100, height: 760});
+});
+
+test('English text takes a Latin face first; Chinese text a CJK face first', async () => {
+  await setLook('en', 'light');
+  const first = () => page().evaluate(() => getComputedStyle(document.documentElement).fontFamily.split(',')[0].trim());
+  assert.doesNotMatch(await first(), /CJK|Hei|PingFang|system-ui/);
+  await setLook('zh', 'light');
+  assert.match(await first(), /system-ui/);
+});
