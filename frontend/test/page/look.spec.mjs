@@ -79,11 +79,12 @@ const VIEWS = [
 ];
 
 // What leaves its box inside `root`: elements whose content is wider than
-// they are (outside designed scrollers and ellipsis cuts), and elements
-// past the window's right edge.
+// they are (but for ellipsis cuts and the few boxes made to scroll
+// sideways), and elements past the window's right edge.
 function overflows(root) {
   const found = [];
-  const scroller = (style) => /auto|scroll/.test(style.overflowX);
+  const sideways = 'pre, .code-block, .tab-list, textarea, input, select';
+  const sidewaysScroller = (el) => el.matches(sideways) && /auto|scroll/.test(getComputedStyle(el).overflowX);
   for (const el of document.querySelector(root).querySelectorAll('*')) {
     if (el.closest('.sr-only, svg, [aria-hidden="true"]') || el.matches('option, script, style')) continue;
     const box = el.getBoundingClientRect();
@@ -91,19 +92,61 @@ function overflows(root) {
     const style = getComputedStyle(el);
     if (style.visibility === 'hidden') continue;
     const cut = style.textOverflow === 'ellipsis' && style.overflowX === 'hidden';
-    const inScroller = (() => {
-      for (let up = el.parentElement; up; up = up.parentElement) {
-        if (up.matches('body, html')) return false;
-        if (scroller(getComputedStyle(up)) && up.scrollWidth > up.clientWidth + 1) return true;
-      }
-      return false;
-    })();
     const name = `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 40)}"`;
-    if (style.display !== 'inline' && !cut && !scroller(style) && !el.matches('input, textarea, select')
-      && el.scrollWidth > el.clientWidth + 1) {
+    if (style.display !== 'inline' && !cut && !el.matches(sideways) && el.scrollWidth > el.clientWidth + 1) {
       found.push(`${name}: content ${el.scrollWidth}px in ${el.clientWidth}px`);
     }
-    if (!inScroller && box.right > innerWidth + 1) found.push(`${name}: right edge ${Math.round(box.right)} past ${innerWidth}`);
+    let up = el.parentElement;
+    while (up && !sidewaysScroller(up)) up = up.parentElement;
+    if (!up && box.right > innerWidth + 1) found.push(`${name}: right edge ${Math.round(box.right)} past ${innerWidth}`);
+  }
+  return found;
+}
+
+// Texts the contrast rule of axe passes over: placeholders and the labels
+// of disabled buttons, each against the background it is drawn on (its
+// opacity and that of its ancestors counted), below 4.5:1.
+function faintTexts(root) {
+  const rgba = (text) => {
+    const [r, g, b, a = 1] = text.match(/[\d.]+/g).map(Number);
+    return {r, g, b, a};
+  };
+  const over = (top, below) => ({r: top.r * top.a + below.r * (1 - top.a), g: top.g * top.a + below.g * (1 - top.a),
+    b: top.b * top.a + below.b * (1 - top.a), a: 1});
+  const background = (el) => {
+    const layers = [];
+    for (let at = el; at; at = at.parentElement) {
+      const color = rgba(getComputedStyle(at).backgroundColor);
+      if (color.a > 0) layers.push(color);
+      if (color.a === 1) break;
+    }
+    return layers.reduceRight((below, top) => over(top, below), {r: 255, g: 255, b: 255, a: 1});
+  };
+  const opacity = (el) => {
+    let value = 1;
+    for (let at = el; at; at = at.parentElement) value *= Number(getComputedStyle(at).opacity);
+    return value;
+  };
+  const luminance = ({r, g, b}) => [r, g, b].map((v) => v / 255)
+    .map((v) => (v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4))
+    .reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+  const ratio = (a, b) => {
+    const [hi, lo] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+    return (hi + 0.05) / (lo + 0.05);
+  };
+  const found = [];
+  const check = (el, color, what) => {
+    const below = background(el);
+    const text = over({...color, a: color.a * opacity(el)}, below);
+    const measured = ratio(text, below);
+    if (measured < 4.5) found.push(`${what} "${(el.placeholder || el.textContent).trim().slice(0, 30)}": ${measured.toFixed(2)}:1`);
+  };
+  const scope = document.querySelector(root).closest('dialog') ?? document;
+  for (const el of scope.querySelectorAll('input[placeholder], textarea[placeholder]')) {
+    if (el.getClientRects().length && el.placeholder) check(el, rgba(getComputedStyle(el, '::placeholder').color), 'placeholder');
+  }
+  for (const el of scope.querySelectorAll('button:disabled')) {
+    if (el.getClientRects().length && el.textContent.trim()) check(el, rgba(getComputedStyle(el).color), 'disabled button');
   }
   return found;
 }
@@ -164,7 +207,10 @@ for (const [lang, theme] of [['zh', 'light'], ['zh', 'dark'], ['en', 'light'], [
           await settle();
           await page().screenshot({path: `${SHOTS}/${name}-${width}-${lang}-${theme}.png`});
           for (const line of await page().evaluate(overflows, root)) problems.push(`${name} ${width}: ${line}`);
-          if (width === 1100) for (const line of await axeProblems()) problems.push(`${name} axe: ${line}`);
+          if (width === 1100) {
+            for (const line of await page().evaluate(faintTexts, root)) problems.push(`${name}: ${line}`);
+            for (const line of await axeProblems()) problems.push(`${name} axe: ${line}`);
+          }
         } catch (error) {
           problems.push(`${name} ${width}: ${String(error.message).split('\n')[0]}`);
         }
