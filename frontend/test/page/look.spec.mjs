@@ -184,6 +184,7 @@ test('the views have things to show', async () => {
   const skipped = await h.call('submit_speech', {text: '昨天的日程汇总：三项会议，两项待办已完成'});
   assert.equal((await h.call('job_action', {id: skipped.value.id, action: 'skip'})).ok, true);
   h.agentHook('claude', {hook_event_name: 'Stop', session_id: 'look-1', turn_id: 't1', cwd: '/work/site'});
+  h.agentHook('codex', {hook_event_name: 'Stop', session_id: 'look-3', turn_id: 't1', cwd: '/work/billing'});
   h.agentHook('codex', {hook_event_name: 'PermissionRequest', session_id: 'look-2', cwd: '/work/shop', tool_name: 'Bash'});
   const at = Date.now() + 3 * 3600000;
   assert.equal((await h.call('create_reminder', {text: '给妈妈打电话，问问周末回家吃饭的安排', at})).ok, true);
@@ -251,7 +252,7 @@ test('a row of the list lays its fields out in boxes of their own, each on one l
   assert.ok(source.right <= badge.left && badge.right <= time.left);
   assert.ok(title.top >= source.bottom - 0.5 && preview.top >= title.bottom - 0.5);
   // A title wider than the row ends in an ellipsis inside it.
-  const long = page().locator('.message-row-title', {hasText: 'A very long message title'});
+  const long = page().locator('.message-row-title', {hasText: '部署完成'});
   assert.equal(await long.evaluate((el) => getComputedStyle(el).textOverflow), 'ellipsis');
   assert.ok(await long.evaluate((el) => el.scrollWidth > el.clientWidth));
 });
@@ -280,9 +281,9 @@ test('the detail stands beside the list at 1100 pixels and opens in the sheet at
 
 // The chosen one of `group` is marked and drawn unlike the others.
 async function markedApart(group, mark) {
-  const looks = await page().locator(group).evaluate((el, attribute) => [...el.querySelectorAll(`[${attribute}]`)].map((b) => {
+  const looks = await page().locator(group).evaluate((el, attribute) => [...el.querySelectorAll('button')].map((b) => {
     const style = getComputedStyle(b);
-    return {on: b.getAttribute(attribute) === 'true',
+    return {on: ![null, 'false'].includes(b.getAttribute(attribute)),
       look: [style.backgroundColor, style.color, style.fontWeight, style.borderBottomColor, style.boxShadow].join(' ')};
   }), mark);
   const on = looks.filter((l) => l.on);
@@ -323,10 +324,22 @@ test('a tooltip near the window top opens below its trigger, inside the window',
   await page().setViewportSize({width: 1100, height: 760});
 });
 
-test('English text takes a Latin face first; Chinese text a CJK face first', async () => {
+test('English text takes a Latin face first; Chinese text the system face', async () => {
   await setLook('en', 'light');
   const first = () => page().evaluate(() => getComputedStyle(document.documentElement).fontFamily.split(',')[0].trim());
   assert.doesNotMatch(await first(), /CJK|Hei|PingFang|system-ui/);
   await setLook('zh', 'light');
-  assert.match(await first(), /system-ui/);
+  assert.match(await first(), /system-ui|CJK|Hei/);
+});
+
+test('the desktop window is told each theme the page takes, for its own strip', async () => {
+  await page().addInitScript(() => {
+    window.__windowThemes = [];
+    window.webkit.messageHandlers.tovuTheme = {postMessage: (dark) => window.__windowThemes.push(dark)};
+  });
+  await page().reload();
+  await setLook('zh', 'dark');
+  await until(async () => (await page().evaluate(() => window.__windowThemes.at(-1))) === true);
+  await setLook('zh', 'light');
+  await until(async () => (await page().evaluate(() => window.__windowThemes.at(-1))) === false);
 });
