@@ -273,6 +273,9 @@ test('the detail stands beside the list at 1100 pixels and opens in the sheet at
   await until(async () => (await page().locator('.desktop-detail').count()) === 0);
   await page().locator('.message-row').first().click();
   await page().locator('dialog.info-sheet[open] .mobile-detail-sheet .message-detail').waitFor();
+  await settle();
+  mkdirSync(SHOTS, {recursive: true});
+  await page().screenshot({path: `${SHOTS}/inbox-sheet-1000-zh-light.png`});
   const sheet = await page().locator('dialog.info-sheet[open]').evaluate((el) => el.getBoundingClientRect().toJSON());
   assert.ok(Math.abs(sheet.right - 1000) <= 1 && sheet.width < 1000);
   await closeDialogs();
