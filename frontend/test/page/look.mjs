@@ -73,6 +73,10 @@ const VIEWS = [
     await go('inbox');
     await page().getByRole('button', {name: say('说一句话')}).click();
   }, 'dialog.speak-dialog[open]'],
+  ['output-and-captions', async () => {
+    await settings(1);
+    await page().getByRole('button', {name: say('输出与字幕')}).click();
+  }, 'dialog.info-sheet[open]'],
   ...['general', 'voice', 'summary', 'presence', 'quiet', 'shortcuts', 'privacy', 'projects']
     .map((section, index) => [`settings-${section}`, () => settings(index), '.settings-layout']),
 ];
