@@ -25,6 +25,7 @@ import {RemindersPage} from './reminders/page.js';
 import {InboxView} from './inbox.js';
 import {ConnectionsView} from './connections.js';
 import {WorkbenchView} from './workbench.js';
+import {PixelCore} from './brand-mark.js';
 
 const NO_SPEAK_BUTTONS = new Set(['reminders', 'workbench', 'connections']);
 const SIDEBAR_KEY = 'tovu-sidebar-collapsed';
@@ -48,29 +49,6 @@ const ICON_PATHS = {
 const Icon = ({name}) => html`<svg class="icon" width="18" height="18" viewBox="0 0 24 24" fill="none" stroke="currentColor"
   stroke-width="1.8" stroke-linecap="round" stroke-linejoin="round" aria-hidden="true"><path d=${ICON_PATHS[name]} /></svg>`;
 
-// The brand mark: a 17 × 17 grid of pixels that pulses while TOVU speaks or
-// checks.
-const MARK = (() => {
-  const cells = [];
-  for (let row = 0; row < 17; row += 1) {
-    for (let column = 0; column < 17; column += 1) {
-      const distance = Math.hypot(row - 8, column - 8);
-      if (distance > 8.2 || (distance > 3.2 && distance < 5.2 && (row + column) % 3 === 0)) continue;
-      cells.push({row, column, intensity: Math.max(2, Math.min(9, Math.round(9 - distance)))});
-    }
-  }
-  return cells;
-})();
-
-function PixelCore({state}) {
-  return html`<svg class="pixel-core" data-state=${state} viewBox="0 0 68 68" width="28" height="28" aria-hidden="true">
-    ${MARK.map(({row, column, intensity}) => html`<rect x=${column * 4} y=${row * 4} width="3" height="3"
-      style=${{opacity: 0.22 + 0.085 * intensity, animationDelay: `${-0.14 * ((column + 3 * row) % 17)}s`,
-        fill: `color-mix(in srgb, var(--pixel-core-highlight) ${((intensity - 1) / 8) * 70}%, var(--pixel-core-color))`}} />`)}
-  </svg>`;
-}
-// The brand mark for the views that show it (the workbench).
-export {PixelCore as BrandMark};
 
 const local = safeStore(() => localStorage);
 
@@ -506,4 +484,3 @@ export function AppFrame() {
   </div>`;
 }
 
-export {PixelCore, MARK};

@@ -1,6 +1,6 @@
 // The theme: "dark", "light" or "system", kept in `tovu-theme`; the root
 // element carries the class `dark` for "dark", and for "system" while the
-// system prefers a dark scheme.
+// system prefers a dark scheme; the desktop window is told each change.
 import {html, createContext, useContext, useEffect, useMemo, useState} from '../vendor/htm/preact/standalone.mjs';
 
 const ThemeContext = createContext(null);
@@ -25,7 +25,11 @@ export function ThemeProvider({children}) {
   const [theme, setThemeState] = useState(stored);
   useEffect(() => {
     const query = window.matchMedia('(prefers-color-scheme: dark)');
-    const apply = () => document.documentElement.classList.toggle('dark', theme === 'dark' || (theme === 'system' && query.matches));
+    const apply = () => {
+      const dark = theme === 'dark' || (theme === 'system' && query.matches);
+      document.documentElement.classList.toggle('dark', dark);
+      window.__TOVU_SHELL__?.set_window_theme?.(dark);  // the window's own strip follows
+    };
     apply();
     query.addEventListener('change', apply);
     return () => query.removeEventListener('change', apply);

@@ -6,8 +6,8 @@ import {html, useEffect, useState} from '../vendor/htm/preact/standalone.mjs';
 import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectList, projectName, workbenchLists} from './agent-state.js';
 import {ProjectSheet} from './agent-projects.js';
 import {desktopApi} from './bridge.js';
-import {BrandMark} from './app.js';
 import {Button} from './kit/button.js';
+import {PixelCore} from './brand-mark.js';
 import {ClientIcon, KindIcon} from './line-icons.js';
 import {absoluteTime, relativeTime} from './texts/labels.js';
 import {t} from './texts/i18n.js';
@@ -32,7 +32,7 @@ function Row({entry, now, navigate}) {
   return html`<li class="work-row" data-kind=${entry.kind} data-agent=${entry.id}>
     <div class="work-identity">
       <span class="work-client" data-client=${entry.client} aria-hidden="true">${entry.client === 'tovu'
-        ? html`<${BrandMark} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>
+        ? html`<${PixelCore} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>
       <strong title=${name}>${name}</strong>
       <small>${client !== name ? `${client} ` : ''}<span class="agent-code"
         title=${entry.kind !== 'report' && entry.session ? entry.session : undefined}>${agentCode(entry)}</span></small>
@@ -75,7 +75,7 @@ export function WorkbenchView({navigate}) {
   const toAgents = () => navigate('connections', 'agents');
   if (lists.pending.length === 0 && lists.recent.length === 0) {
     return html`<section class="workbench-view work-empty">
-      <div class="work-brand"><${BrandMark} state="idle" /></div>
+      <div class="work-brand"><${PixelCore} state="idle" /></div>
       <h2>${t('暂无助手动态')}</h2>
       <p>${t('接入后，可在这里查看授权请求和会话进度。')}</p>
       <${Button} onClick=${toAgents}>${t('连接编程助手')}<//>

@@ -37,6 +37,11 @@ constexpr std::string_view kBridge = R"JS((() => {
       set.add(fn);
       return () => { set.delete(fn); };
     },
+    // The window's own theme variant (its menu strip) follows the page's.
+    set_window_theme(dark) {
+      const theme = window.webkit.messageHandlers.tovuTheme;
+      if (theme) theme.postMessage(Boolean(dark));
+    },
     start_dragging() { return Promise.resolve(null); },
     set_dock_visible(flag) { return Promise.resolve(null); },
     _emit(event, payload) {

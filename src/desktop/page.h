@@ -8,6 +8,7 @@
 //   __TOVU_SHELL__.invoke(name, args)          a promise of the command's value;
 //                                              rejected with one plain text
 //   __TOVU_SHELL__.listen(event, handler)      handler({event, payload}); returns unlisten
+//   __TOVU_SHELL__.set_window_theme(dark)      the window's GTK theme variant follows
 //   __TOVU_SHELL__.start_dragging(), .set_dock_visible(flag)   do nothing here
 #ifndef TOVU_DESKTOP_PAGE_H_
 #define TOVU_DESKTOP_PAGE_H_

@@ -144,6 +144,23 @@ void run_inside_session() {
   ASSERT_TRUE(fake.wait_for("workspace.get", 2, 20s)) << gui_log();
   EXPECT_EQ(run_tool("/usr/bin/import", {"-window", "root", testing::program_path("desktop-smoke.png")}), 0);
 
+  // The window's menu strip takes the dark variant of the GTK theme when the
+  // page turns dark, and the light one again after.
+  const double light = testing::top_rows_brightness("TOVU", 12);
+  ASSERT_GT(light, 160) << gui_log();
+  {
+    std::lock_guard hold(service->mutex);
+    service->events.push_back(R"({"boot_id":"b","resource":"dark","seq":2})");
+  }
+  ASSERT_TRUE(fake.wait_for("workspace.get", 3, 20s)) << gui_log();
+  EXPECT_TRUE(testing::eventually([] { return testing::top_rows_brightness("TOVU", 12) < 110; }, 10s));
+  EXPECT_EQ(run_tool("/usr/bin/import", {"-window", "root", testing::program_path("desktop-smoke-dark.png")}), 0);
+  {
+    std::lock_guard hold(service->mutex);
+    service->events.push_back(R"({"boot_id":"b","resource":"light","seq":3})");
+  }
+  EXPECT_TRUE(testing::eventually([] { return testing::top_rows_brightness("TOVU", 12) > 160; }, 10s));
+
   // Closing hides the window; the process lives on.
   ASSERT_TRUE(testing::close_window_titled("TOVU"));
   ASSERT_TRUE(testing::eventually([&] { return !visible_beats(fake, false).empty(); }, 20s)) << gui_log();

@@ -7,36 +7,71 @@
 
 namespace tovu::testing {
 
-bool close_window_titled(const char* title) {
-  Display* display = XOpenDisplay(nullptr);
-  if (!display) return false;
-  bool sent = false;
+namespace {
+
+// The first top-level window of `display` with this title, or 0.
+Window window_titled(Display* display, const char* title) {
+  Window found = 0;
   Window root = DefaultRootWindow(display);
   Window parent = 0;
   Window* children = nullptr;
   unsigned int count = 0;
   if (XQueryTree(display, root, &root, &parent, &children, &count)) {
-    for (unsigned int i = 0; i < count && !sent; ++i) {
+    for (unsigned int i = 0; i < count && !found; ++i) {
       char* name = nullptr;
       if (XFetchName(display, children[i], &name) && name) {
-        if (std::string(name) == title) {
-          XEvent event{};
-          event.xclient.type = ClientMessage;
-          event.xclient.window = children[i];
-          event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
-          event.xclient.format = 32;
-          event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
-          event.xclient.data.l[1] = CurrentTime;
-          sent = XSendEvent(display, children[i], False, NoEventMask, &event) != 0;
-        }
+        if (std::string(name) == title) found = children[i];
         XFree(name);
       }
     }
     if (children) XFree(children);
   }
+  return found;
+}
+
+}  // namespace
+
+bool close_window_titled(const char* title) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return false;
+  bool sent = false;
+  if (Window window = window_titled(display, title)) {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = window;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    sent = XSendEvent(display, window, False, NoEventMask, &event) != 0;
+  }
   XFlush(display);
   XCloseDisplay(display);
   return sent;
+}
+
+double top_rows_brightness(const char* title, int rows) {
+  Display* display = XOpenDisplay(nullptr);
+  if (!display) return -1;
+  double brightness = -1;
+  XWindowAttributes attributes{};
+  Window window = window_titled(display, title);
+  if (window && XGetWindowAttributes(display, window, &attributes) && attributes.width > 0 && rows > 0) {
+    const int height = rows < attributes.height ? rows : attributes.height;
+    if (XImage* image = XGetImage(display, window, 0, 0, attributes.width, height, AllPlanes, ZPixmap)) {
+      double sum = 0;
+      for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < attributes.width; ++x) {
+          const unsigned long pixel = XGetPixel(image, x, y);
+          sum += 0.2126 * ((pixel >> 16) & 0xff) + 0.7152 * ((pixel >> 8) & 0xff) + 0.0722 * (pixel & 0xff);
+        }
+      }
+      brightness = sum / (static_cast<double>(attributes.width) * height);
+      XDestroyImage(image);
+    }
+  }
+  XCloseDisplay(display);
+  return brightness;
 }
 
 }  // namespace tovu::testing

@@ -4,7 +4,7 @@
 // instead of itself while setup is not done, on the route `guide` and while
 // the guide finishes (`useGuideShown`).
 import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {PixelCore} from '../app.js';
+import {PixelCore} from '../brand-mark.js';
 import {shellPlatform} from '../bridge.js';
 import {isLocked} from '../frame-state.js';
 import {Button} from '../kit/button.js';

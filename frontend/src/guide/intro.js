@@ -1,7 +1,7 @@
 // The guide's intro: the brand mark gathering its pixels at the centre and
 // moving to its place in the side column, over a glow of wave lines.
 import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {MARK} from '../app.js';
+import {MARK} from '../brand-mark.js';
 import {pixelFlight} from './steps.js';
 
 const LIGHT = ['#467de1', '#6751c6', '#9153c3', '#ca548f', '#e5884c'];

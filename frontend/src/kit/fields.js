@@ -95,8 +95,8 @@ export function NumberStepper({label, value, onChange, min = -Infinity, max = In
     <div class="number-stepper">
       <button type="button" class="stepper-decrease" aria-label=${t('减少{0}', [label])}
         disabled=${disabled || number <= min} onClick=${() => stepBy(-1)}>−</button>
-      <input id=${id} type="text" inputmode="decimal" value=${draft ?? String(value ?? '')} disabled=${disabled}
-        aria-valuemin=${Number.isFinite(min) ? min : undefined} aria-valuemax=${Number.isFinite(max) ? max : undefined}
+      <input id=${id} type="text" role="spinbutton" inputmode="decimal" value=${draft ?? String(value ?? '')} disabled=${disabled}
+        aria-valuenow=${Number.isFinite(number) ? number : undefined} aria-valuemin=${Number.isFinite(min) ? min : undefined} aria-valuemax=${Number.isFinite(max) ? max : undefined}
         onInput=${onInput} onBlur=${onBlur} />
       <button type="button" class="stepper-increase" aria-label=${t('增加{0}', [label])}
         disabled=${disabled || number >= max} onClick=${() => stepBy(1)}>+</button>

@@ -1,7 +1,7 @@
 // The tooltip: shown 300 ms after the pointer enters or the focus arrives,
 // hidden when they leave or on Escape; the trigger is described by it. It
 // sits on its own layer, above the feedback toast.
-import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 
 export const TOOLTIP_DELAY_MS = 300;
 let tips = 0;
@@ -11,6 +11,7 @@ export function Tooltip({text, side = 'top', children}) {
   const [open, setOpen] = useState(false);
   const [place, setPlace] = useState(null);
   const anchor = useRef(null);
+  const tip = useRef(null);
   const timer = useRef(null);
   const cancel = () => {
     clearTimeout(timer.current);
@@ -32,6 +33,25 @@ export function Tooltip({text, side = 'top', children}) {
     setOpen(false);
   };
   useEffect(() => cancel, []);
+  // A tip that would leave the window turns to the other side of its
+  // trigger, and is pushed back inside along the window's edges.
+  useLayoutEffect(() => {
+    const box = tip.current?.getBoundingClientRect();
+    if (!open || !box || !place) return;
+    const margin = 4;
+    const next = {...place, side: place.side ?? side};
+    const trigger = anchor.current?.getBoundingClientRect();
+    if (trigger && next.side === 'top' && box.top < margin) {
+      next.side = 'bottom';
+      next.top = trigger.bottom + 6;
+    } else if (trigger && next.side === 'bottom' && box.bottom > innerHeight - margin) {
+      next.side = 'top';
+      next.top = trigger.top - 6;
+    }
+    if (box.left < margin) next.left = place.left + (margin - box.left);
+    else if (box.right > innerWidth - margin) next.left = place.left - (box.right - innerWidth + margin);
+    if (next.side !== (place.side ?? side) || next.left !== place.left) setPlace(next);
+  }, [open, place]);
   useEffect(() => {  // the trigger itself is described by the open tip
     const trigger = anchor.current?.firstElementChild;
     if (!trigger) return;
@@ -43,7 +63,7 @@ export function Tooltip({text, side = 'top', children}) {
     onMouseEnter=${show} onMouseLeave=${hide} onfocusin=${show} onfocusout=${hide}
     onKeyDown=${(event) => { if (event.key === 'Escape' && open) hide(); }}>
     ${children}
-    ${open && html`<span role="tooltip" id=${id} class="tooltip" data-side=${side}
+    ${open && html`<span role="tooltip" id=${id} class="tooltip" data-side=${place.side ?? side} ref=${tip}
       style=${{left: `${place.left}px`, top: `${place.top}px`}}>${text}</span>`}
   </span>`;
 }

@@ -11,7 +11,7 @@ import {after, before} from 'node:test';
 import assert from 'node:assert/strict';
 import {chromium} from 'playwright-core';
 
-const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
+export const BINARY_DIR = process.env.TOVU_TEST_BINARY_DIR ?? new URL('../../../build/debug', import.meta.url).pathname;
 const BROWSER_ARGS = ['--disable-background-networking', '--disable-component-update', '--disable-sync',
   '--disable-quic', '--no-first-run', '--no-sandbox'];
 

@@ -254,7 +254,7 @@ test('text fields with their actions, a choice list chosen by click and arrows, 
 test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {
   const page = live.h.page;
   await show('stepper');
-  const input = kitRoot().getByRole('textbox', {name: '语速'});
+  const input = kitRoot().getByRole('spinbutton', {name: '语速'});
   await input.fill('');
   await input.pressSequentially('1.26');
   assert.deepEqual(await kitLog(), [1, 1, 1.2, 1.26]);

@@ -118,11 +118,11 @@ test('closing the parameters sheet with changes asks first; keeping edits keeps 
     await open();
     await panel().getByRole('button', {name: '声音参数'}).click();
     const sheet = page().locator('dialog.info-sheet[open]');
-    await sheet.getByRole('textbox', {name: '音调'}).fill('5');
+    await sheet.getByRole('spinbutton', {name: '音调'}).fill('5');
     await sheet.getByRole('button', {name: '取消'}).click();
     const question = page().locator('dialog.confirmation-dialog[open]');
     await question.getByRole('button', {name: '继续编辑'}).click();
-    assert.equal(await sheet.getByRole('textbox', {name: '音调'}).inputValue(), '5');
+    assert.equal(await sheet.getByRole('spinbutton', {name: '音调'}).inputValue(), '5');
     await sheet.locator('.sheet-header').getByRole('button', {name: '关闭'}).click();
     await question.getByRole('button', {name: '放弃更改'}).click();
     await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);

@@ -84,7 +84,7 @@ test('the parameters sheet checks the dictionary by row and saves on the revisio
   await sheet.getByText(`第 ${n} 条请填写词语和发音；词语不能含 /，每条最多 512 字节。`).waitFor();
   assert.deepEqual(callsOf(from, 'update_settings'), []);
   await sheet.getByLabel(`词语 ${n}`, {exact: true}).fill('AB');
-  await sheet.getByRole('textbox', {name: '音调'}).fill('3');
+  await sheet.getByRole('spinbutton', {name: '音调'}).fill('3');
   const opened = (await snapshot()).settings_revision;
   await sheet.getByRole('button', {name: '保存声音参数'}).click();
   await sheet.waitFor({state: 'detached'}).catch(() => {});

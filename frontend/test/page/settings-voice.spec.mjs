@@ -170,7 +170,7 @@ test('on the Realtime route a saved speed of 2 shows as 1.5, the stepper stops t
   await open();
   const panel = section().locator('.openai-voice-panel');
   await panel.getByText('Realtime 语速范围 0.25–1.5').waitFor();
-  assert.equal(await panel.getByRole('textbox', {name: '语速'}).inputValue(), '1.5');
+  assert.equal(await panel.getByRole('spinbutton', {name: '语速'}).inputValue(), '1.5');
   assert.equal(await panel.getByRole('button', {name: '增加语速'}).isDisabled(), true);
   assert.equal(await panel.getByLabel('内置音色').inputValue(), 'cedar', 'onyx is shown as cedar');
   assert.ok((await panel.getByLabel('内置音色').locator('option').allInnerTexts()).includes('marin'));

@@ -280,6 +280,16 @@ gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
   return TRUE;
 }
 
+// The page reports its theme; the window's own parts (the menu strip) take
+// the matching variant of the GTK theme.
+void on_theme(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+  App& app = *static_cast<App*>(data);
+  const char* page = webkit_web_view_get_uri(app.view);
+  if (!page || !is_page_uri(page)) return;
+  const gboolean dark = jsc_value_to_boolean(webkit_javascript_result_get_js_value(result));
+  g_object_set(gtk_settings_get_default(), "gtk-application-prefer-dark-theme", dark, nullptr);
+}
+
 gchar** languages_for_page() {
   const std::vector<std::string> tags = preferred_languages([](const char* name) { return std::getenv(name); });
   gchar** list = g_new0(gchar*, tags.size() + 1);
@@ -301,6 +311,8 @@ WebKitWebView* make_view(App& app) {
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   webkit_user_content_manager_register_script_message_handler_with_reply(content, "tovu", nullptr);
   g_signal_connect(content, "script-message-with-reply-received::tovu", G_CALLBACK(on_message), &app);
+  webkit_user_content_manager_register_script_message_handler(content, "tovuTheme");
+  g_signal_connect(content, "script-message-received::tovuTheme", G_CALLBACK(on_theme), &app);
   const std::string bridge(bridge_script());
   WebKitUserScript* script = webkit_user_script_new(bridge.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
                                                     WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);

@@ -10,6 +10,9 @@
   if (!shell) return;
   shell.listen('tovu:changed', ({payload}) => {
     if (payload && typeof payload.resource === 'string') snapshot('changed ' + payload.resource);
+    // The test's "dark" and "light" changes stand for the page's theme, as
+    // the real page reports it to the window.
+    if (payload && (payload.resource === 'dark' || payload.resource === 'light')) shell.set_window_theme(payload.resource === 'dark');
   });
   shell.invoke('no_such_command').catch((error) => {
     if (typeof error === 'string' && error === 'Command not found: no_such_command') snapshot('not found');
