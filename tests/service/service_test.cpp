@@ -160,7 +160,7 @@ TEST_F(Service, LooseFilesArePrivateAgainAfterARestart) {
       ::chmod(entry.path().c_str(), 0644);
     }
   }
-  for (const char* kept : {"tovu.sqlite", "tovu.sqlite-wal", "tovu.sqlite-shm", ".env", "config.toml",
+  for (const char* kept : {"tovu.sqlite", "tovu.sqlite-wal", "tovu.sqlite-shm", "revision.key", "config.toml",
                            "instance.lock", "control/owner.token", "control/launch.json", "logs/tovu-service.log"}) {
     EXPECT_NE(std::find(files.begin(), files.end(), data() / kept), files.end()) << kept;
   }
