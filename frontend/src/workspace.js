@@ -70,7 +70,7 @@ export function WorkspaceProvider({children}) {
 
   const preferences = useRef(null);
 
-  const refresh = useCallback(async (noted = contextNow(), announce = true) => {
+  const readSnapshot = useCallback(async (noted, announce) => {
     const call = ++latest.current;
     if (announce) announceFlag.current = true;
     try {
@@ -110,6 +110,14 @@ export function WorkspaceProvider({children}) {
       }
     }
   }, [show]);
+  // A refresh overtaken by a later one answers at once without drawing; the
+  // later one draws. `newest` lets an action wait for what is drawn.
+  const newest = useRef(null);
+  const refresh = useCallback((noted = contextNow(), announce = true) => {
+    const run = readSnapshot(noted, announce);
+    newest.current = run;
+    return run;
+  }, [readSnapshot]);
 
   if (!preferences.current) {
     preferences.current = createPreferenceSaves({
@@ -139,7 +147,15 @@ export function WorkspaceProvider({children}) {
         if (sameContext(noted)) show(errorText(error), true, key);
         return false;
       }
-      const refreshed = await refresh(noted, true);
+      // The action stays pending until the page shows its outcome: when a
+      // change event's refresh overtook the action's own, until that one
+      // has drawn, so that no control is offered in its old state.
+      let shown = refresh(noted, true);
+      let refreshed = await shown;
+      while (newest.current !== shown) {
+        shown = newest.current;
+        refreshed = await shown;
+      }
       if (refreshed && sameContext(noted)) {
         sequence.current += 1;
         setActionCompletion({key, sequence: sequence.current});

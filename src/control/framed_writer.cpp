@@ -29,7 +29,7 @@ void FramedWriter::drop_stream() {
 void FramedWriter::close() {
   mark_closed();
   // The stream itself goes with the next send, or with the writer; a send
-  // in flight finds the flag set after its write.
+  // in flight finds the flag set after its write and drops it then.
   if (auto held = lock_.try_lock()) drop_stream();
 }
 
@@ -100,10 +100,9 @@ boost::asio::awaitable<Result<void>> FramedWriter::send_text(std::string_view fr
     if (!*written) co_return fail(std::move(written->error()));
   }
   abandon.armed = false;
-  if (is_closed()) {
-    drop_stream();
-    co_return fail(std::string(kConnectionClosed), EPIPE);
-  }
+  // Closed while the frame was on its way: the frame went out whole, so the
+  // send succeeded; only the stream goes now.
+  if (is_closed()) drop_stream();
   co_return Result<void>{};
 }
 

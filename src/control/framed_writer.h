@@ -7,8 +7,9 @@
 // A send waits at most 5 s for the writer and writes within 5 s. A wait or
 // write that times out, a failed write or a send abandoned mid-frame closes
 // the writer for good (the write half is dropped), so a partial frame is
-// never followed by another. Once closed every send fails with "Control
-// connection closed"; `closed()` is raised for whoever watches.
+// never followed by another. Once closed every later send fails with
+// "Control connection closed" (a send whose frame was already on its way
+// finishes it and succeeds); `closed()` is raised for whoever watches.
 #ifndef TOVU_CONTROL_FRAMED_WRITER_H_
 #define TOVU_CONTROL_FRAMED_WRITER_H_
 

@@ -1,5 +1,6 @@
 #include "service/service.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -92,6 +93,16 @@ Result<std::string> owner_token(const std::filesystem::path& path) {
   return token;
 }
 
+// The soft descriptor limit raised to the hard one, so that the local API's
+// connections (capped below it) and the rest of the service have room; a
+// refusal leaves the limit as it was.
+void raise_descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  (void)::setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 Result<void> remove_stale_socket(const std::filesystem::path& path) {
   struct stat info {};
   if (::lstat(path.c_str(), &info) != 0) return {};
@@ -112,9 +123,14 @@ bool valid_owner_token(std::string_view token) {
 Result<void> run_service(const ServiceOptions& options, const ServiceTools& tools) {
   const std::filesystem::path& data_dir = options.data_dir;
   ::umask(077);
+  raise_descriptor_limit();
   if (auto made = storage::private_files::directory(data_dir); !made) return fail(made.error());
   auto lock = instance::acquire_lock(data_dir);
   if (!lock) return fail(std::string(kAnotherExecutor));
+  // Files a looser mask or another program left readable (the database and
+  // its journals, the token, the logs, ...) are made private before any of
+  // them is opened; the directories get the same below.
+  const std::size_t loose = storage::private_files::tighten_below(data_dir);
   auto executable = launch::current_executable();
   if (!executable) return fail(std::string(kExecutableUnavailable));
 
@@ -150,6 +166,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   auto service_log = storage::service_log::init(logs_dir);
   if (!service_log) return fail(service_log.error());
   log::info("SERVICE_STORAGE_START version=" + std::string(platform::kPackageVersion));
+  if (loose != 0) log::warn("DATA_FILE_MODE_UNCHANGED count=" + std::to_string(loose));
   if (auto hooked = app::diagnostics::install_panic_hook(logs_dir / "tovu-service.log"); !hooked) {
     log::warn("PANIC_HOOK_UNAVAILABLE; detail=redacted");
   }

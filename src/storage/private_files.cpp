@@ -199,6 +199,39 @@ Result<void> directory(const std::filesystem::path& path) {
   return {};
 }
 
+std::size_t tighten_below(const std::filesystem::path& path) {
+  namespace fs = std::filesystem;
+  std::size_t missed = 0;
+  std::error_code error;
+  fs::recursive_directory_iterator entries(path, error);
+  if (error) return 1;
+  for (const fs::recursive_directory_iterator end; !error && entries != end; entries.increment(error)) {
+    const std::string& name = entries->path().native();
+    struct stat st {};
+    if (!is_c_path(name) || ::lstat(name.c_str(), &st) != 0) {
+      ++missed;
+      continue;
+    }
+    mode_t wanted;
+    if (S_ISDIR(st.st_mode)) {
+      wanted = 0700;
+    } else if (S_ISREG(st.st_mode)) {
+      wanted = 0600;
+    } else {
+      continue;
+    }
+    if ((st.st_mode & 07777) == wanted) continue;
+    int rc;
+    do {
+      rc = ::fchmodat(AT_FDCWD, name.c_str(), wanted, AT_SYMLINK_NOFOLLOW);
+    } while (rc != 0 && errno == EINTR);
+    if (rc != 0) ++missed;
+  }
+  // A folder that could not be read ended the walk.
+  if (error) ++missed;
+  return missed;
+}
+
 Result<void> write(const std::filesystem::path& path, std::string_view data,
                    const std::optional<std::string>& expected) {
   const auto parent = parent_of(path.native());

@@ -34,6 +34,12 @@ Result<std::optional<std::string>> read(const std::filesystem::path& path, std::
 // exists, then sets its mode to exactly 0700.
 Result<void> directory(const std::filesystem::path& path);
 
+// Makes everything below the directory private: every directory 0700 and
+// every regular file 0600, without following symbolic links (links,
+// sockets and other entries are left as they are). Answers how many
+// entries could not be read or changed; the rest are changed all the same.
+std::size_t tighten_below(const std::filesystem::path& path);
+
 // Makes the parent directory private (see `directory`), then write_atomic.
 // `expected` is the content the file must hold now; no value: it must not
 // exist.

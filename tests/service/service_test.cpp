@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <regex>
 #include <string>
 #include <vector>
@@ -128,6 +129,52 @@ TEST_F(Service, StartsWithPrivateFilesAndStopsInOrderOnSigterm) {
 
   service->signal(SIGTERM);
   expect_orderly_stop(*service);
+}
+
+// Files and folders a looser mask or another program left open to others
+// are private again after the next start, the database's journals too; a
+// symbolic link is not followed.
+TEST_F(Service, LooseFilesArePrivateAgainAfterARestart) {
+  namespace fs = std::filesystem;
+  auto first = start();
+  first->signal(SIGTERM);
+  expect_orderly_stop(*first);
+  const fs::path outside = dir_.path() / "outside";
+  testing::write_file(outside, "not ours");
+  ::chmod(outside.c_str(), 0644);
+  fs::create_symlink(outside, data() / "link");
+  fs::create_directories(data() / "backups/old");
+  testing::write_file(data() / "backups/old/copy", "copy");
+  // Empty journals, as a crash leaves them to be opened again.
+  testing::write_file(data() / "tovu.sqlite-wal", "");
+  testing::write_file(data() / "tovu.sqlite-shm", "");
+  std::vector<fs::path> files;
+  std::vector<fs::path> folders;
+  for (const auto& entry : fs::recursive_directory_iterator(data())) {
+    if (entry.is_symlink()) continue;
+    if (entry.is_directory()) {
+      folders.push_back(entry.path());
+      ::chmod(entry.path().c_str(), 0755);
+    } else if (entry.is_regular_file()) {
+      files.push_back(entry.path());
+      ::chmod(entry.path().c_str(), 0644);
+    }
+  }
+  for (const char* kept : {"tovu.sqlite", "tovu.sqlite-wal", "tovu.sqlite-shm", "revision.key", "config.toml",
+                           "instance.lock", "control/owner.token", "control/launch.json", "logs/tovu-service.log"}) {
+    EXPECT_NE(std::find(files.begin(), files.end(), data() / kept), files.end()) << kept;
+  }
+  auto second = start();
+  for (const fs::path& file : files) {
+    if (fs::exists(file)) EXPECT_EQ(mode_of(file), 0600u) << file;
+  }
+  for (const fs::path& folder : folders) EXPECT_EQ(mode_of(folder), 0700u) << folder;
+  for (const char* journal : {"tovu.sqlite-wal", "tovu.sqlite-shm"}) {
+    if (fs::exists(data() / journal)) EXPECT_EQ(mode_of(data() / journal), 0600u) << journal;
+  }
+  EXPECT_EQ(mode_of(outside), 0644u);
+  second->signal(SIGTERM);
+  expect_orderly_stop(*second);
 }
 
 TEST_F(Service, SigintStopsInOrderAndTheTokenIsKeptAcrossStarts) {

@@ -152,6 +152,39 @@ TEST_F(PrivateFiles, DirectoryCreatesAncestorsPrivately) {
   EXPECT_EQ(mode_of(dir_ / "open"), 0700u);
 }
 
+// Everything below the folder becomes private, a folder that was closed
+// even to its owner too; a symbolic link is not followed and a FIFO is left
+// as it is.
+TEST_F(PrivateFiles, TightenBelowMakesFilesAndFoldersPrivate) {
+  const fs::path top = dir_ / "data";
+  fs::create_directories(top / "logs" / "old");
+  fs::create_directories(top / "closed");
+  write_file(top / "tovu.sqlite", "db");
+  write_file(top / "logs" / "service.log", "log");
+  write_file(top / "logs" / "old" / "older.log", "log");
+  write_file(top / "closed" / "inside", "x");
+  write_file(dir_ / "outside", "not ours");
+  fs::create_symlink(dir_ / "outside", top / "link");
+  ASSERT_EQ(::mkfifo((top / "fifo").c_str(), 0644), 0);
+  struct Loose {
+    const char* path;
+    mode_t mode;
+    unsigned wanted;
+  };
+  const Loose cases[] = {{"tovu.sqlite", 0644, 0600},     {"logs/service.log", 0666, 0600},
+                         {"logs/old/older.log", 0604, 0600}, {"closed/inside", 0640, 0600},
+                         {"logs", 0755, 0700},            {"logs/old", 0711, 0700},
+                         {"closed", 0, 0700}};
+  for (const Loose& c : cases) ::chmod((top / c.path).c_str(), c.mode);
+  ::chmod((dir_ / "outside").c_str(), 0644);
+  ::chmod((top / "fifo").c_str(), 0644);
+  EXPECT_EQ(private_files::tighten_below(top), 0u);
+  for (const Loose& c : cases) EXPECT_EQ(mode_of(top / c.path), c.wanted) << c.path;
+  EXPECT_EQ(mode_of(dir_ / "outside"), 0644u);
+  EXPECT_EQ(mode_of(top / "fifo"), 0644u);
+  EXPECT_EQ(private_files::tighten_below(dir_ / "missing"), 1u);
+}
+
 TEST_F(PrivateFiles, DirectoryRefusesWhatIsNotADirectory) {
   fs::create_directory(dir_ / "real-dir");
   ::chmod((dir_ / "real-dir").c_str(), 0755);

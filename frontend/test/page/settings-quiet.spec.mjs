@@ -66,6 +66,56 @@ test('mute and each switch save their own key; quiet hours are saved as a pair',
   assert.deepEqual([saved.quiet_start, saved.quiet_end], ['22:15', '06:45']);
 });
 
+// A change event's refresh that overtakes the action's own keeps the switch
+// pending until it has drawn: the switch is never offered in its old state
+// (a second click would then send the same value again).
+test('a switch stays pending until the refresh that overtook its own has drawn', async () => {
+  await open();
+  const mute = page().getByRole('switch', {name: '静音', exact: true});
+  assert.equal(await mute.getAttribute('aria-checked'), 'false');
+  let seen = 0;
+  let ownCall = -1;
+  let releaseOwn;
+  let releaseEvent;
+  const own = new Promise((resolve) => { releaseOwn = resolve; });
+  const event = new Promise((resolve) => { releaseEvent = resolve; });
+  live.h.holdEvents(true);
+  live.h.answerInstead(async (cmd) => {
+    if (cmd !== 'get_snapshot') return undefined;
+    seen += 1;
+    if (seen === 1) {
+      ownCall = live.h.calls.length - 1;
+      await own;
+    }
+    else if (seen === 2) await event;
+    return undefined;
+  });
+  try {
+    await mute.click();
+    await until(() => seen === 1);
+    await live.h.emit('tovu:changed', {resource: 'runtime'});
+    await until(() => seen === 2);
+    releaseOwn();
+    await until(() => live.h.calls[ownCall].reply !== null);
+    let stale = false;
+    for (let i = 0; i < 20 && !stale; i += 1) {
+      await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
+      stale = !(await mute.isDisabled()) && (await mute.getAttribute('aria-checked')) === 'false';
+      await new Promise((resolve) => setTimeout(resolve, 25));
+    }
+    assert.equal(stale, false);
+    releaseEvent();
+    await until(async () => !(await mute.isDisabled()) && (await mute.getAttribute('aria-checked')) === 'true');
+  } finally {
+    releaseOwn();
+    releaseEvent();
+    live.h.answerInstead(null);
+    live.h.holdEvents(false);
+  }
+  await mute.click();
+  await until(async () => (await settings()).muted === false);
+});
+
 test('the ICS address is saved as a secret, shown by its host and cleared', async () => {
   await open();
   await page().locator('.calendar-link').click();

@@ -364,7 +364,9 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   if (!runs) co_return std::unexpected(runs.error().message);
   json::Array run_values;
   for (const auto& run : *runs) run_values.push_back(run.to_json_value());
-  auto rules = co_await db.rules();
+  // A stored rule that does not read is passed over (and logged): the rest
+  // of the snapshot still shows.
+  auto rules = co_await db.readable_rules();
   if (!rules) co_return std::unexpected(rules.error().message);
   json::Array rule_values;
   for (const auto& rule : *rules) rule_values.push_back(rule.to_json_value());

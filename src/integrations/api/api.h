@@ -16,10 +16,23 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 
 #include "integrations/api/host.h"
 
 namespace tovu::integrations::api {
+
+// The connections the local API keeps open at once: the process's
+// descriptor limit less a reserve for the control socket, the database, the
+// logs and the workers, within these bounds.
+inline constexpr std::size_t kDescriptorReserve = 128;
+inline constexpr std::size_t kMinConnections = 8;
+inline constexpr std::size_t kMaxConnections = 1024;
+
+// The soft descriptor limit of the process.
+std::uint64_t descriptor_limit();
+// The connection cap for a descriptor limit.
+std::size_t connection_cap(std::uint64_t descriptors);
 
 struct Limits {
   std::chrono::steady_clock::duration window = std::chrono::seconds(60);  // request windows
@@ -27,6 +40,7 @@ struct Limits {
   std::size_t per_source = 120;    // admitted requests per window and source
   std::size_t window_keys = 4096;  // window table size before it prunes and refuses new keys
   std::size_t permits = 64;        // handlers running at once
+  std::size_t connections = 0;     // open at once; 0: connection_cap(descriptor_limit()) at each accept
   std::chrono::steady_clock::duration request_time = std::chrono::seconds(15);
   std::chrono::steady_clock::duration settings_poll = std::chrono::seconds(1);
   std::chrono::steady_clock::duration bind_retry = std::chrono::seconds(5);

@@ -7,6 +7,10 @@
 // stops), hands the request to the layers and writes their answer. The body
 // stays on the socket until a handler reads it; an answer sent while it is
 // still there closes the connection.
+//
+// The connections open at once are capped below the process's descriptor
+// limit (Limits::connections): a connection beyond the cap closes the
+// oldest one that has no request in progress, which may be itself.
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/redirect_error.hpp>
@@ -22,11 +26,15 @@
 #include <boost/beast/http/string_body.hpp>
 #include <boost/beast/http/write.hpp>
 
+#include <sys/resource.h>
+
 #include <atomic>
+#include <list>
 #include <utility>
 
 #include "base/runtime/change_signal.h"
 #include "base/runtime/timer.h"
+#include "base/sync/guarded.h"
 #include "base/text/unicode.h"
 #include "integrations/api/api.h"
 #include "integrations/api/router.h"
@@ -51,28 +59,6 @@ constexpr auto kAcceptPause = std::chrono::milliseconds(100);
 constexpr auto kLinger = std::chrono::seconds(1);
 constexpr std::size_t kLingerBytes = 512 * 1024;
 
-// One serving period: its stop mark and the connections still open.
-struct Serving {
-  std::atomic<bool> stopping{false};
-  runtime::ChangeSignal stop;
-  std::atomic<std::size_t> open{0};
-  runtime::ChangeSignal closed;
-};
-
-// Counts one open connection for as long as it lives.
-class OpenMark {
- public:
-  explicit OpenMark(std::shared_ptr<Serving> serving) : serving_(std::move(serving)) { ++serving_->open; }
-  OpenMark(OpenMark&& other) noexcept = default;
-  OpenMark& operator=(OpenMark&&) = delete;
-  ~OpenMark() {
-    if (serving_ && --serving_->open == 0) serving_->closed.notify();
-  }
-
- private:
-  std::shared_ptr<Serving> serving_;
-};
-
 struct Connection {
   explicit Connection(tcp::socket s) : socket(std::move(s)) {}
   tcp::socket socket;
@@ -81,6 +67,90 @@ struct Connection {
   bool body_pending = false;    // a declared body is still on the socket
   bool expect_continue = false;
   Clock::time_point deadline;   // of the request in progress
+  runtime::ChangeSignal evict;  // raised once when the cap closes it
+};
+
+// The open connections of one serving period in the order they came, with
+// what the cap needs of each.
+struct Open {
+  struct Entry {
+    Connection* connection;
+    bool busy = false;     // a request is in progress
+    bool evicted = false;  // told to close
+  };
+  std::list<Entry> entries;
+  std::size_t kept = 0;  // entries not evicted
+};
+
+// One serving period: its stop mark and the connections still open.
+struct Serving {
+  explicit Serving(std::size_t fixed_cap) : fixed_cap(fixed_cap) {}
+  std::atomic<bool> stopping{false};
+  runtime::ChangeSignal stop;
+  std::atomic<std::size_t> open{0};
+  runtime::ChangeSignal closed;
+  // The cap the limits fixed, else the one of the descriptor limit now (it
+  // may be changed while the service runs).
+  const std::size_t fixed_cap;
+  std::size_t cap() const { return fixed_cap ? fixed_cap : connection_cap(descriptor_limit()); }
+  sync::Guarded<Open> connections;
+};
+
+// Counts one open connection for as long as it lives; its place in the
+// serving period's list.
+class OpenMark {
+ public:
+  OpenMark(std::shared_ptr<Serving> serving, Connection& connection) : serving_(std::move(serving)) {
+    ++serving_->open;
+    auto open = serving_->connections.lock_anyway();
+    entry_ = open->entries.insert(open->entries.end(), Open::Entry{&connection});
+    ++open->kept;
+  }
+  OpenMark(OpenMark&& other) noexcept
+      : serving_(std::move(other.serving_)), entry_(other.entry_) {}
+  OpenMark& operator=(OpenMark&&) = delete;
+  ~OpenMark() {
+    if (!serving_) return;
+    {
+      auto open = serving_->connections.lock_anyway();
+      if (!entry_->evicted) --open->kept;
+      open->entries.erase(entry_);
+    }
+    if (--serving_->open == 0) serving_->closed.notify();
+  }
+
+  // Over the cap: the oldest connections without a request in progress are
+  // told to close (this one too, when no older one is idle).
+  void make_room() const {
+    const std::size_t cap = serving_->cap();
+    auto open = serving_->connections.lock_anyway();
+    for (Open::Entry& entry : open->entries) {
+      if (open->kept <= cap) return;
+      if (entry.busy || entry.evicted) continue;
+      entry.evicted = true;
+      --open->kept;
+      entry.connection->evict.notify();
+    }
+  }
+  // A request starts; false when the connection was told to close.
+  bool begin_request() const {
+    auto open = serving_->connections.lock_anyway();
+    if (entry_->evicted) return false;
+    entry_->busy = true;
+    return true;
+  }
+  void end_request() const {
+    auto open = serving_->connections.lock_anyway();
+    entry_->busy = false;
+  }
+  bool evicted() const {
+    auto open = serving_->connections.lock_anyway();
+    return entry_->evicted;
+  }
+
+ private:
+  std::shared_ptr<Serving> serving_;
+  std::list<Open::Entry>::iterator entry_;
 };
 
 // The helpers raced against a socket step end quietly when they are
@@ -104,16 +174,17 @@ asio::awaitable<void> quiet(asio::awaitable<void> step) {
   }
 }
 
-// Cancels the socket's operations once serving stops.
-asio::awaitable<void> cancel_on_stop(tcp::socket& socket, const Serving& serving, std::uint64_t seen) {
-  bool stopped = false;
+// Cancels the socket's operations once the signal moves past `seen`
+// (serving stops, or the cap closes the connection).
+asio::awaitable<void> cancel_on(tcp::socket& socket, const runtime::ChangeSignal& signal, std::uint64_t seen) {
+  bool moved = false;
   auto wait = [&]() -> asio::awaitable<void> {
-    co_await serving.stop.wait_changed(seen);
-    stopped = true;
+    co_await signal.wait_changed(seen);
+    moved = true;
   };
   auto waiting = wait();
   co_await quiet(std::move(waiting));
-  if (stopped) socket.cancel();
+  if (moved) socket.cancel();
 }
 
 asio::awaitable<error_code> read_some(Connection& connection) {
@@ -223,23 +294,25 @@ std::optional<Answer> header_refusal(const error_code& failed) {
 
 asio::awaitable<void> serve_connection(std::shared_ptr<Connection> connection, std::shared_ptr<ApiState> state,
                                        std::shared_ptr<Serving> serving, OpenMark mark) {
-  (void)mark;
   std::optional<std::string> peer;
   {
     error_code ignored;
     const auto endpoint = connection->socket.remote_endpoint(ignored);
     if (!ignored) peer = endpoint.address().to_string();
   }
+  // Raised at most once, by the cap: any version past 0 means "close".
+  constexpr std::uint64_t kNotEvicted = 0;
   bool first = true;
   for (;;) {
     const std::uint64_t seen = serving->stop.version();
-    if (serving->stopping.load()) break;
+    if (serving->stopping.load() || mark.evicted()) break;
     Clock::time_point deadline = Clock::now() + (first ? kHeaderTime : kIdleTime);
     if (connection->buffer.size() == 0) {
       auto wait = read_some(*connection);
       auto outcome = co_await (bounded(connection->socket, std::move(wait), deadline) ||
-                               cancel_on_stop(connection->socket, *serving, seen));
-      if (outcome.index() == 1 || std::get<0>(outcome)) break;
+                               cancel_on(connection->socket, serving->stop, seen) ||
+                               cancel_on(connection->socket, connection->evict, kNotEvicted));
+      if (outcome.index() != 0 || std::get<0>(outcome)) break;
     }
     if (!first) deadline = Clock::now() + kHeaderTime;
     first = false;
@@ -247,10 +320,14 @@ asio::awaitable<void> serve_connection(std::shared_ptr<Connection> connection, s
     connection->header->header_limit(kHeaderLimit);
     connection->header->body_limit(boost::none);
     auto reading = read_header(*connection);
-    if (const error_code failed = co_await bounded(connection->socket, std::move(reading), deadline)) {
+    auto header = co_await (bounded(connection->socket, std::move(reading), deadline) ||
+                            cancel_on(connection->socket, connection->evict, kNotEvicted));
+    if (header.index() != 0) break;
+    if (const error_code failed = std::get<0>(header)) {
       if (auto refusal = header_refusal(failed)) (void)co_await write_answer(*connection, *refusal, false);
       break;
     }
+    if (!mark.begin_request()) break;
     const auto& message = connection->header->get();
     const bool keep_alive = message.keep_alive();
     connection->body_pending = !connection->header->is_done();
@@ -261,10 +338,16 @@ asio::awaitable<void> serve_connection(std::shared_ptr<Connection> connection, s
     Answer answer = co_await capacity(state, std::move(request));
     const bool keep = keep_alive && !connection->body_pending && !serving->stopping.load();
     if (co_await write_answer(*connection, answer, keep) || !keep) break;
+    mark.end_request();
+  }
+  error_code ignored;
+  // Closed by the cap: its descriptor is wanted at once.
+  if (mark.evicted()) {
+    connection->socket.close(ignored);
+    co_return;
   }
   // A lingering close: what the client still sends is read and dropped
   // for a moment, so that the answer is not lost to a reset.
-  error_code ignored;
   connection->socket.shutdown(tcp::socket::shutdown_send, ignored);
   const auto linger_until = Clock::now() + kLinger;
   for (std::size_t dropped = 0; dropped < kLingerBytes && Clock::now() < linger_until;) {
@@ -312,7 +395,8 @@ asio::awaitable<void> accept_loop(tcp::acceptor& acceptor, const Host& host, std
       continue;
     }
     auto connection = std::make_shared<Connection>(std::move(accepted.socket));
-    OpenMark mark(serving);
+    OpenMark mark(serving, *connection);
+    mark.make_room();
     host.tasks->spawn(serve_connection(std::move(connection), state, serving, std::move(mark)), "local-api-connection");
   }
 }
@@ -322,7 +406,7 @@ asio::awaitable<void> accept_loop(tcp::acceptor& acceptor, const Host& host, std
 asio::awaitable<std::optional<std::string>> serve_on(tcp::acceptor& acceptor, const Host& host, const Limits& limits,
                                                      domain::model::settings::ServerSettings bound) {
   auto state = std::make_shared<ApiState>(host, limits);
-  auto serving = std::make_shared<Serving>();
+  auto serving = std::make_shared<Serving>(limits.connections);
   auto watch = quiet(shutdown_signal(host, std::move(bound), limits.settings_poll));
   auto accepting = quiet(accept_loop(acceptor, host, state, serving));
   co_await (std::move(watch) || std::move(accepting));
@@ -359,6 +443,17 @@ std::expected<tcp::acceptor, std::string> bind(const asio::any_io_executor& exec
 }
 
 }  // namespace
+
+std::uint64_t descriptor_limit() {
+  rlimit limit{};
+  if (::getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return kMaxConnections * 2;
+  return limit.rlim_cur;
+}
+
+std::size_t connection_cap(std::uint64_t descriptors) {
+  if (descriptors <= kDescriptorReserve + kMinConnections) return kMinConnections;
+  return static_cast<std::size_t>(std::min<std::uint64_t>(descriptors - kDescriptorReserve, kMaxConnections));
+}
 
 asio::awaitable<void> serve(Host host, Limits limits) {
   const auto executor = co_await asio::this_coro::executor;

@@ -116,8 +116,9 @@ bool matches(const AutomationRule& rule, std::string_view trigger,
   return !rule.source_id || (source_id && *source_id == *rule.source_id);
 }
 
-// One stored rule that does not read: the others still run, and the rule
-// list (Database::rules) shows the fault.
+// One stored rule that does not read: the others still run and the
+// snapshot shows them (Database::readable_rules); the rule list
+// (Database::rules) shows the fault.
 void log_unreadable(std::string_view rule_id) {
   std::string line = "AUTOMATION_RULE_UNREADABLE rule=";
   json::append_string(line, rule_id.substr(0, 128));
@@ -344,6 +345,26 @@ boost::asio::awaitable<Result<void>> Database::publish_event(std::string event_k
     });
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>>
+Database::readable_rules() const {
+  auto work = [](Connection& connection) -> Result<std::vector<domain::model::jobs::AutomationRule>> {
+    auto rows = automation::rule_rows(connection);
+    if (!rows) return fail(std::move(rows.error()));
+    std::vector<domain::model::jobs::AutomationRule> rules;
+    rules.reserve(rows->size());
+    for (const auto& row : *rows) {
+      auto rule = domain::model::jobs::AutomationRule::from_json(row.data);
+      if (!rule) {
+        automation::log_unreadable(row.id);
+        continue;
+      }
+      rules.push_back(std::move(*rule));
+    }
+    return rules;
+  };
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<domain::model::jobs::AutomationRun>> Database::run(std::string id) const {

@@ -345,6 +345,11 @@ class Database {
   // Every rule, by id; one row that does not read fails the whole list.
   // Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>> rules() const;
+  // Every rule that reads, by id; a row that does not read is passed over
+  // and logged ("AUTOMATION_RULE_UNREADABLE rule=" and its id), as the
+  // publication does. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::AutomationRule>>> readable_rules()
+      const;
   // The run of the id; kNoRows when there is none. Read.
   boost::asio::awaitable<Result<domain::model::jobs::AutomationRun>> run(std::string id) const;
   // The 100 newest runs (created_at, then id, descending). Read.
@@ -927,7 +932,9 @@ class Database {
   boost::asio::awaitable<Result<void>> record_sample(std::string job_id) const;
 
   // ---- search.cpp: full-text search and the events of live jobs ----
-  // Every event that a job not deleted names, newest first. Read.
+  // Every event that a job not deleted names, newest first, without the
+  // events whose mail is hidden; one whose mail cannot be told is shown as
+  // jobs_store::kHistoricalMailTitle. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> snapshot_events()
       const;
 

@@ -15,6 +15,8 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/jobs_store.h"
+#include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
 
 namespace tovu::storage::db::search {
@@ -530,9 +532,29 @@ constexpr std::string_view kSnapshotEventsSql =
 boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>>
 Database::snapshot_events() const {
   // Every job's event list is read once, and each listed event is found by
-  // its key; equal times keep the newest id first.
-  auto work = [](Connection& connection) {
-    return json_rows(connection, kSnapshotEventsSql, &domain::model::jobs::EventRecord::from_text);
+  // its key; equal times keep the newest id first. The events whose mail is
+  // hidden (promotions, verification-code mails) stay out, and one whose
+  // mail cannot be told shows the placeholder, as in every other view.
+  auto work = [](Connection& connection) -> Result<std::vector<domain::model::jobs::EventRecord>> {
+    auto events =
+        json_rows(connection, kSnapshotEventsSql, &domain::model::jobs::EventRecord::from_text);
+    if (!events) return fail(std::move(events.error()));
+    const auto visible = queries::visibility();
+    std::vector<domain::model::jobs::EventRecord> shown;
+    shown.reserve(events->size());
+    for (auto& event : *events) {
+      auto keep = visible->keep_event(connection, event);
+      if (!keep) return fail(std::move(keep.error()));
+      if (!*keep) continue;
+      auto mixed = visible->mixed_unknown(connection, event);
+      if (!mixed) return fail(std::move(mixed.error()));
+      if (*mixed) {
+        event.title = std::string(jobs_store::kHistoricalMailTitle);
+        event.body = std::string(jobs_store::kHistoricalMailBody);
+      }
+      shown.push_back(std::move(event));
+    }
+    return shown;
   };
   co_return co_await call(std::move(work));
 }

@@ -12,8 +12,10 @@
 #include "control/client.h"
 #include "domain/agent/signal.h"
 #include "domain/model/clock.h"
+#include "domain/model/jobs/automation.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "support/capture.h"
 #include "support/control_server.h"
 
 namespace tovu::app::snapshot {
@@ -110,6 +112,40 @@ TEST(Snapshot, LockedHistoryReducesTheAnswer) {
   EXPECT_EQ(json::write_compact(*full.find("calendar_ics_host")), "null");
   EXPECT_EQ(json::write_compact(*full.find("refresh")), R"({"results":{},"running":false})");
   EXPECT_EQ(keys(*full.find("secret_status")).size(), 5u);
+}
+
+// A stored rule that no longer reads is passed over and logged; both
+// flavours answer with the rules that read.
+TEST(Snapshot, AnUnreadableAutomationRuleIsPassedOver) {
+  auto& core = *ControlServer::get().state().core;
+  domain::model::jobs::AutomationRule rule;
+  rule.id = "readable";
+  rule.name = "Readable";
+  rule.trigger = "message.received";
+  rule.executable = "/usr/bin/true";
+  rule.timeout_seconds = 30;
+  ASSERT_TRUE(ControlServer::get().run(core.db().save_rule(rule, std::nullopt, std::nullopt)).has_value());
+  auto sql = [&](std::string text) {
+    auto done = core.db().call_blocking(
+        [text](storage::db::Connection& connection) { return storage::db::execute(connection, text, {}); });
+    ASSERT_TRUE(done.has_value()) << done.error().message;
+  };
+  sql("INSERT INTO automations(id,data) VALUES('broken','{\"id\":1}')");
+  testing::LogCapture log;
+  for (const char* method : {"get_snapshot", "workspace.get"}) {
+    auto snapshot = call(method);
+    const json::Value* rules = snapshot.find("automations");
+    ASSERT_NE(rules, nullptr) << method;
+    ASSERT_EQ(rules->as_array()->size(), 1u) << method;
+    EXPECT_EQ(*rules->as_array()->front().find("id")->as_string(), "readable") << method;
+    EXPECT_NE(snapshot.find("settings"), nullptr) << method;
+  }
+  std::vector<std::string> marked;
+  for (const std::string& line : log.lines()) {
+    if (line.starts_with("AUTOMATION_RULE_UNREADABLE")) marked.push_back(line);
+  }
+  EXPECT_EQ(marked, (std::vector<std::string>(2, R"(AUTOMATION_RULE_UNREADABLE rule="broken")")));
+  sql("DELETE FROM automations");
 }
 
 // Two activities while the user was away, one after the return.

@@ -298,6 +298,38 @@ TEST(FramedWriter, BackpressureClosesTheWriterForGood) {
   EXPECT_FALSE(end->has_value());
 }
 
+// A frame already on its way when the writer closes (the reader of a
+// shared connection ends while a request is being written) goes out whole
+// and its send succeeds; the next send fails and the peer sees the end.
+TEST(FramedWriter, AFrameOnItsWayWhenTheWriterClosesIsFinished) {
+  Sockets s;
+  auto writer = std::make_shared<FramedWriter>(std::move(s.b), std::chrono::seconds(10));
+  const std::string text = json::write_compact(json::Value(std::string(900'000, 'x')));
+  auto outcome = std::make_shared<std::optional<Result<void>>>();
+  auto sending = s.runtime->spawn(
+      [](std::shared_ptr<FramedWriter> writer, std::string text,
+         std::shared_ptr<std::optional<Result<void>>> outcome) -> asio::awaitable<void> {
+        *outcome = co_await writer->send_text(text);
+      }(writer, text, outcome),
+      "send");
+  // The frame is larger than the socket takes: the send holds the writer
+  // until the peer reads.
+  while (writer->lock_for_testing().try_lock()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  writer->close();
+  auto frame = s.run(read_frame(s.a));
+  (void)sending.join_blocking();
+  ASSERT_TRUE(frame.has_value() && frame->has_value());
+  EXPECT_EQ(**frame, text);
+  ASSERT_TRUE(outcome->has_value());
+  EXPECT_TRUE(outcome->value().has_value()) << outcome->value().error().message;
+  auto later = s.run(writer->send(json::Value(2)));
+  ASSERT_FALSE(later.has_value());
+  EXPECT_EQ(later.error().message, kConnectionClosed);
+  auto end = s.run(read_frame(s.a));
+  ASSERT_TRUE(end.has_value());
+  EXPECT_FALSE(end->has_value());
+}
+
 TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
   using server::errors::action_failure;
   struct Case {

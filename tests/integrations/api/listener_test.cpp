@@ -1,6 +1,7 @@
-// The listener: off, on, moved, a port held by another program, and the
-// settings save that waits for it.
+// The listener: off, on, moved, a port held by another program, the
+// settings save that waits for it, and the cap on open connections.
 #include <gtest/gtest.h>
+#include <poll.h>
 
 #include "api_fixture.h"
 #include "control/actions/actions.h"
@@ -84,6 +85,73 @@ TEST_F(ApiTest, ASettingsSaveWaitsForTheRealListener) {
   EXPECT_EQ(save(R"({"enabled":true,"host":"127.0.0.1","port":)" + std::to_string(held) + "}"),
             "err 设置已保存，但监听尚未生效：无法监听 127.0.0.1:" + std::to_string(held) + "：Address already in use");
   control::actions::set_listener_wait(22s);
+}
+
+// Whether the server closed the connection within the time.
+bool closed_within(int fd, std::chrono::milliseconds limit) {
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    pollfd watched{fd, POLLIN | POLLRDHUP, 0};
+    if (::poll(&watched, 1, static_cast<int>(std::max<std::int64_t>(left.count(), 0))) <= 0) return false;
+    char byte;
+    const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT | MSG_PEEK);
+    if (n == 0 || (n < 0 && errno != EAGAIN)) return true;
+    // An answer still unread: drop it and look again.
+    char buffer[4096];
+    (void)::recv(fd, buffer, sizeof buffer, MSG_DONTWAIT);
+  }
+}
+
+// One request on a kept-alive connection, answered (the connection is then
+// open and idle on the server).
+void answered(int fd) {
+  send_all(fd, "GET /v1/health HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n");
+  std::string text;
+  char buffer[4096];
+  while (text.find("}") == std::string::npos) {
+    const ssize_t n = ::recv(fd, buffer, sizeof buffer, 0);
+    ASSERT_GT(n, 0);
+    text.append(buffer, static_cast<std::size_t>(n));
+  }
+  EXPECT_TRUE(text.starts_with("HTTP/1.1 401")) << text;
+}
+
+TEST(ApiConnectionCap, FollowsTheDescriptorLimitWithAReserve) {
+  struct Case {
+    std::uint64_t descriptors;
+    std::size_t cap;
+  };
+  for (const Case& c : {Case{256, 128}, Case{1024, 896}, Case{1'048'576, 1024}, Case{136, 8}, Case{137, 9},
+                        Case{64, 8}}) {
+    EXPECT_EQ(integrations::api::connection_cap(c.descriptors), c.cap) << c.descriptors;
+  }
+}
+
+// Beyond the cap a new connection closes the oldest idle one, and a
+// request still gets through.
+TEST_F(ApiTest, TheOldestIdleConnectionMakesRoomForANewOne) {
+  auto limits = fast();
+  limits.connections = 4;
+  serve(limits);
+  std::vector<int> idle;
+  for (int i = 0; i < 4; ++i) {
+    idle.push_back(connect_from(port));
+    ASSERT_GE(idle.back(), 0);
+    answered(idle.back());
+  }
+  // One byte of a request that never comes.
+  const int lingering = connect_from(port);
+  ASSERT_GE(lingering, 0);
+  send_all(lingering, "G");
+  EXPECT_TRUE(closed_within(idle[0], 3s));
+  for (int i = 1; i < 4; ++i) EXPECT_FALSE(closed_within(idle[i], 100ms)) << i;
+  // A request on a new connection is answered; the next oldest made room.
+  EXPECT_EQ(get("/v1/health").status, 200);
+  EXPECT_TRUE(closed_within(idle[1], 3s));
+  EXPECT_FALSE(closed_within(idle[2], 100ms));
+  for (int fd : idle) ::close(fd);
+  ::close(lingering);
 }
 
 }  // namespace

@@ -694,6 +694,44 @@ TEST_F(MailVisibility, APromotionsQueuedJobIsNeitherListedCountedTakenNorShown) 
   EXPECT_EQ(shown->title, plain.title);
 }
 
+// The snapshot's full event list keeps out the events of promotions and
+// verification-code mails, as the job views do, and shows an event whose
+// mail cannot be told by its placeholder.
+TEST_F(MailVisibility, TheSnapshotEventsLeaveOutHiddenMail) {
+  add({"k-promo", promotion(), message("Sale", "Shop", "Buy")});
+  add({"k-code", verification(), message("Code", "Bank", "123456 is your code")});
+  add({"k-plain", ordinary(), message("Invoice", "Ann", "Pay")});
+  add({"m-a", promotion(), message("Sale", "Shop", "Big sale today"), {}, "j-mixed"});
+  add({"m-b", ordinary(), message("Sale", "Shop", "Big sale today"), {}, "j-mixed"});
+  EventRecord promo = mail_event("e-promo", "k-promo");
+  EventRecord code = mail_event("e-code", "k-code");
+  EventRecord plain = mail_event("e-plain", "k-plain");
+  EventRecord mixed = mail_event("e-mixed", std::nullopt, "Sale", kSenderBody);
+  EventRecord other = other_event("e-other", "webhook");
+  int at = 0;
+  for (EventRecord* event : {&promo, &code, &plain, &mixed, &other}) {
+    event->created_at = 1000 + 10 * at++;
+    put_event(*event);
+  }
+  put(job_of("j-promo", {"e-promo"}, "mail_notice"));
+  put(job_of("j-code", {"e-code"}, "mail_notice"));
+  put(job_of("j-plain", {"e-plain", "e-promo"}, "mail_notice"));
+  put(job_of("j-mixed", {"e-mixed"}, "mail_notice"));
+  put(job_of("j-other", {"e-other"}));
+
+  auto events = await(db().snapshot_events());
+  ASSERT_TRUE(events) << events.error().message;
+  std::vector<std::string> shown;
+  for (const EventRecord& event : *events) {
+    shown.push_back(event.id + " " + event.title + " | " + event.body);
+  }
+  EXPECT_EQ(shown, (std::vector<std::string>{
+                       "e-other " + other.title + " | " + other.body,
+                       "e-mixed " + std::string(db::jobs_store::kHistoricalMailTitle) + " | " +
+                           std::string(db::jobs_store::kHistoricalMailBody),
+                       "e-plain " + plain.title + " | " + plain.body}));
+}
+
 TEST_F(MailVisibility, AnEventOfAMailSourceIsToldByTheSourceWhenItCarriesNoKind) {
   sql("INSERT INTO sources(id,data) VALUES('mailbox','{\"kind\":\"mail\"}'),"
       "('feed','{\"kind\":\"webhook\"}')");

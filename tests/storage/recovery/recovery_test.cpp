@@ -238,24 +238,31 @@ TEST_F(LegacyLock, RefusesADirectoryThatOverlapsTheDataDirectory) {
 
 TEST_F(LegacyLock, TheDefaultDirectoriesDependOnTheHome) {
   const fs::path home = dir_ / "home";
-  fs::create_directories(home);
-  // A data directory other than the default one: nothing to lock.
-  auto none = recovery::hold_legacy(data_dir(), receipt_, home);
-  ASSERT_EQ(outcome(none), "ok");
-  EXPECT_FALSE(*none);
-  // The default data directory without a legacy release directory.
-  fs::create_directories(home / ".tovu");
-  none = recovery::hold_legacy(home / "/.tovu/", receipt_, home);
-  ASSERT_EQ(outcome(none), "ok");
-  EXPECT_FALSE(*none);
-  // With one, it is locked.
   const fs::path release = home / "Library/Application Support/com.vantorq.tovu.release";
+  fs::create_directories(home / ".tovu");
+  // The default data directory without a legacy release directory: nothing
+  // to lock, and nothing made.
+  auto none = recovery::hold_legacy(home / ".tovu", receipt_, home);
+  ASSERT_EQ(outcome(none), "ok");
+  EXPECT_FALSE(*none);
+  EXPECT_FALSE(fs::exists(home / "Library"));
   fs::create_directories(release);
-  auto held = recovery::hold_legacy(home / ".tovu", receipt_, home);
-  ASSERT_EQ(outcome(held), "ok");
-  ASSERT_TRUE(*held);
-  EXPECT_EQ((*held)->directory, release);
-  EXPECT_TRUE(fs::exists(release / "instance.lock"));
+  // A data directory other than the default one leaves the release
+  // directory alone, even one named like it elsewhere.
+  for (const fs::path& other : {data_dir(), fs::path("/.tovu"), dir_ / ".tovu"}) {
+    none = recovery::hold_legacy(other, receipt_, home);
+    ASSERT_EQ(outcome(none), "ok") << other;
+    EXPECT_FALSE(*none) << other;
+  }
+  EXPECT_FALSE(fs::exists(release / "instance.lock"));
+  // The default one, however it is spelled, locks it.
+  for (const fs::path& spelled : {home / ".tovu/", fs::path(home.native() + "//./.tovu")}) {
+    auto held = recovery::hold_legacy(spelled, receipt_, home);
+    ASSERT_EQ(outcome(held), "ok") << spelled;
+    ASSERT_TRUE(*held) << spelled;
+    EXPECT_EQ((*held)->directory, release);
+    EXPECT_TRUE(fs::exists(release / "instance.lock"));
+  }
 }
 
 }  // namespace
