@@ -8,8 +8,22 @@
       (value) => show(why + ': revision ' + value.settings_revision),
       (error) => show(why + ' failed: ' + error));
   if (!shell) return;
+  // The test's way to hear what the page got: a text the service records.
+  const tell = (text) => shell.invoke('submit_speech', {text});
   shell.listen('tovu:changed', ({payload}) => {
-    if (payload && typeof payload.resource === 'string') snapshot('changed ' + payload.resource);
+    if (!payload || typeof payload.resource !== 'string') return;
+    // "choose": the script chooser; its answer goes back to the service.
+    if (payload.resource === 'choose') {
+      shell.invoke('choose_script').then((value) => tell('chosen ' + JSON.stringify(value)),
+                                         (error) => tell('chooser failed ' + error));
+      return;
+    }
+    // "ping": a round trip that needs the page's reply (a snapshot) first.
+    if (payload.resource === 'ping') {
+      shell.invoke('get_snapshot').then((value) => tell('pong ' + value.settings_revision));
+      return;
+    }
+    snapshot('changed ' + payload.resource);
   });
   shell.invoke('no_such_command').catch((error) => {
     if (typeof error === 'string' && error === 'Command not found: no_such_command') snapshot('not found');
