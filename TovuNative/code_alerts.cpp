@@ -104,8 +104,20 @@ CodeAlertView::CodeAlertView(const CodeAlert& alert, std::shared_ptr<CodeClipboa
   apply_language();
 }
 
+std::string sender_shown(std::string_view source) {
+  const std::size_t open = source.rfind('<');
+  if (open == std::string_view::npos || source.empty() || source.back() != '>') return std::string(source);
+  std::string_view name = source.substr(0, open);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\t')) name.remove_suffix(1);
+  while (!name.empty() && (name.front() == ' ' || name.front() == '\t')) name.remove_prefix(1);
+  if (name.size() >= 2 && name.front() == '"' && name.back() == '"') name = name.substr(1, name.size() - 2);
+  if (name.empty()) return std::string(source.substr(open + 1, source.size() - open - 2));
+  return std::string(name);
+}
+
 void CodeAlertView::apply_language() {
-  source_text_ = ui_text("来自 {0} · 验证码", {original_source_.empty() ? ui_text("邮件") : original_source_});
+  const std::string sender = sender_shown(original_source_);
+  source_text_ = ui_text("来自 {0} · 验证码", {sender.empty() ? ui_text("邮件") : sender});
   if (text_message_) {
     purpose_text_ = ui_text("登录或身份验证");
   } else {

@@ -60,6 +60,10 @@ struct CodeCopyState {
   void refresh_status();
 };
 
+// The sender as the panel's header names it: the display name of
+// "Name <address>" (unquoted), the address of "<address>", else the text.
+std::string sender_shown(std::string_view source);
+
 // The panel's content: its texts, what the controller set, and the layout
 // of its parts for the present width.
 class CodeAlertView {

@@ -15,6 +15,11 @@ void post_main(std::function<void()> job);
 // The process's first thread.
 bool on_main_thread();
 
+// Debug builds: stops the process unless the caller is the thread that owns
+// the main loop's context (every toolkit, WebKit and JavaScriptCore call
+// runs there). Release builds: nothing.
+void assert_main_thread();
+
 // The system asked to end the session (a shutdown seen under the delay):
 // marks the termination pending and tells the session action callback
 // (code 4). Main thread.

@@ -16,7 +16,17 @@ char* tovu_choose_script(void);
 
 }  // extern "C"
 
+#include <functional>
+#include <optional>
+#include <string>
+
 namespace tovu::native {
+// The chosen file, or none when the user cancelled; on the main thread.
+using ScriptChosen = std::function<void(std::optional<std::string> path)>;
+// Shows the panel and returns; `done` runs once it is answered (at once
+// without a display). A request while the panel is open waits for the same
+// answer. Main thread.
+void choose_script(ScriptChosen done);
 // Gives an open panel the texts of the present strings table (main thread).
 void retitle_script_chooser();
 }  // namespace tovu::native

@@ -138,6 +138,13 @@ void post_main(std::function<void()> job) { push(Job{std::move(job)}); }
 
 bool on_main_thread() { return static_cast<pid_t>(::syscall(SYS_gettid)) == ::getpid(); }
 
+void assert_main_thread() {
+#ifndef NDEBUG
+  if (!g_main_context_is_owner(g_main_context_default()))
+    g_error("a toolkit, WebKit or JavaScriptCore call outside the main loop's thread");
+#endif
+}
+
 void request_termination() {
   termination_pending.store(true);
   deliver(4);

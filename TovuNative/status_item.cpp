@@ -164,6 +164,8 @@ class SniItem final : public StatusItem {
       : bus_(bus), spec_(std::move(spec)), events_(std::move(events)), nodes_(flatten(spec_.menu)) {}
 
   ~SniItem() override {
+    if (retry_ != 0) g_source_remove(retry_);
+    if (watch_ != 0) g_bus_unwatch_name(watch_);
     if (item_registration_ != 0) g_dbus_connection_unregister_object(bus_, item_registration_);
     if (menu_registration_ != 0) g_dbus_connection_unregister_object(bus_, menu_registration_);
     g_dbus_connection_close_sync(bus_, nullptr, nullptr);
@@ -192,12 +194,15 @@ class SniItem final : public StatusItem {
                            g_variant_new("(su)", name_.c_str(), 4u), error);
     if (owned == nullptr) return false;
     g_variant_unref(owned);
-    GVariant* registered = call(kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierItem",
-                                g_variant_new("(s)", name_.c_str()), error);
-    if (registered == nullptr) return false;
-    g_variant_unref(registered);
+    registered_ = register_with_watcher(error);
+    // Registers with the watcher there is now (once more: harmless) and with
+    // each one that comes later, as when the panel starts after the service.
+    watch_ = g_bus_watch_name_on_connection(bus_, kWatcher, G_BUS_NAME_WATCHER_FLAGS_NONE, &SniItem::on_watcher,
+                                            &SniItem::on_watcher_gone, this, nullptr);
     return true;
   }
+
+  bool registered() const override { return registered_; }
 
   bool set_menu(std::vector<MenuItem> menu) override {
     nodes_ = flatten(menu);
@@ -224,6 +229,44 @@ class SniItem final : public StatusItem {
       if (failure != nullptr) g_error_free(failure);
     }
     return reply;
+  }
+
+  bool register_with_watcher(std::string* error) {
+    GVariant* done = call(kWatcher, "/StatusNotifierWatcher", kWatcher, "RegisterStatusNotifierItem",
+                          g_variant_new("(s)", name_.c_str()), error);
+    if (done == nullptr) return false;
+    g_variant_unref(done);
+    return true;
+  }
+
+  // A watcher that has just taken its name may not answer yet: it is asked
+  // again each second, a few times.
+  static void on_watcher(GDBusConnection*, const gchar*, const gchar*, gpointer self_pointer) {
+    auto* self = static_cast<SniItem*>(self_pointer);
+    self->attempts_left_ = kRegisterAttempts;
+    self->try_register();
+  }
+
+  void try_register() {
+    if (registered_ || watch_ == 0) return;
+    std::string ignored;
+    if (!register_with_watcher(&ignored)) {
+      if (retry_ == 0 && --attempts_left_ > 0) {
+        retry_ = g_timeout_add_seconds(1, [](gpointer self_pointer) -> gboolean {
+          auto* self = static_cast<SniItem*>(self_pointer);
+          self->retry_ = 0;
+          self->try_register();
+          return G_SOURCE_REMOVE;
+        }, this);
+      }
+      return;
+    }
+    registered_ = true;
+    if (events_.registered) events_.registered();
+  }
+
+  static void on_watcher_gone(GDBusConnection*, const gchar*, gpointer self_pointer) {
+    static_cast<SniItem*>(self_pointer)->registered_ = false;
   }
 
   bool emit(const char* path, const char* interface, const char* signal, GVariant* args) {
@@ -377,6 +420,11 @@ class SniItem final : public StatusItem {
   std::uint32_t revision_ = 1;
   guint item_registration_ = 0;
   guint menu_registration_ = 0;
+  static constexpr int kRegisterAttempts = 10;
+  guint watch_ = 0;
+  guint retry_ = 0;
+  int attempts_left_ = 0;
+  bool registered_ = false;
   std::string name_;
 };
 

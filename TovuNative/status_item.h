@@ -36,6 +36,8 @@ enum class ItemClick { primary, secondary, context };
 struct StatusItemEvents {
   std::function<void(const std::string& id)> chosen;
   std::function<void(ItemClick click)> clicked;
+  // The watcher took an item that had none when it was made.
+  std::function<void()> registered;
 };
 
 struct StatusItemSpec {
@@ -53,11 +55,16 @@ class StatusItem {
   virtual bool set_menu(std::vector<MenuItem> menu) = 0;
   virtual bool set_icon(const StatusIcon& icon) = 0;
   virtual bool set_tooltip(const std::string& text) = 0;
+  // Whether a watcher has the item (it shows in a panel).
+  virtual bool registered() const { return true; }
 };
 
 // Published on the session bus (DBUS_SESSION_BUS_ADDRESS) and registered
-// with org.kde.StatusNotifierWatcher; null without a bus or a watcher, with
-// the reason in `error`. Releasing it withdraws the item.
+// with org.kde.StatusNotifierWatcher; null without a bus, with the reason in
+// `error`. Without a watcher the item is published unregistered (the reason
+// in `error`) and registers, telling `registered`, once a watcher appears;
+// it registers again with every later watcher. Releasing it withdraws the
+// item.
 std::unique_ptr<StatusItem> make_sni_status_item(StatusItemSpec spec, StatusItemEvents events, std::string* error);
 
 }  // namespace tovu::native

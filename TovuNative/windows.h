@@ -8,11 +8,13 @@
 #ifndef TOVU_NATIVE_WINDOWS_H_
 #define TOVU_NATIVE_WINDOWS_H_
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovu::native {
 
@@ -75,6 +77,15 @@ std::unique_ptr<Window> make_code_panel(CodeAlertView& view);
 std::unique_ptr<Window> make_caption_panel(std::function<CaptionView*()> current);
 // Draws the caption into an image of its size, as its window draws it.
 void paint_caption_offscreen(const CaptionView& view);
+
+// Premultiplied ARGB pixels, row by row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<std::uint32_t> argb;
+};
+// The code panel as its window draws it (no display needed).
+Picture paint_code_panel_offscreen(const CodeAlertView& view);
 
 }  // namespace tovu::native
 

@@ -104,6 +104,9 @@ void draw_text(cairo_t* cr, std::string_view text, const Font& font, const Rect&
   cairo_move_to(cr, at.x, at.y);
   pango_cairo_show_layout(cr, layout);
   cairo_restore(cr);
+  // The path is not part of the saved state: the text's start point would
+  // otherwise join the next shape (a stray line from here to an arc).
+  cairo_new_path(cr);
   g_object_unref(pango_layout_get_context(layout));
   g_object_unref(layout);
 }
@@ -203,49 +206,7 @@ class CodePanel final : public OwnWindow {
   }
 
  protected:
-  void draw(cairo_t* cr) override {
-    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
-    cairo_paint(cr);
-    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
-    const double w = view_.width();
-    const double h = view_.preferred_height();
-    rounded(cr, {0.5, 0.5, w - 1, h - 1}, 12);
-    set_colour(cr, kCodeBackground);
-    cairo_fill_preserve(cr);
-    set_colour(cr, kCodeBorder);
-    cairo_set_line_width(cr, 1);
-    cairo_stroke(cr);
-    const CodeAlertView::Layout l = view_.layout();
-    if (cairo_surface_t* mark = logo()) {
-      const double scale = std::min(l.logo.width / cairo_image_surface_get_width(mark),
-                                    l.logo.height / cairo_image_surface_get_height(mark));
-      cairo_save(cr);
-      cairo_translate(cr, l.logo.x, l.logo.y);
-      cairo_scale(cr, scale, scale);
-      cairo_set_source_surface(cr, mark, 0, 0);
-      cairo_paint(cr);
-      cairo_restore(cr);
-    }
-    draw_text(cr, view_.source_text(), Font{13, 500}, l.source, kPrimaryText);
-    draw_cross(cr, l.close, kSecondaryText);
-    draw_text(cr, view_.purpose_text(), Font{14, 500}, l.purpose, kSecondaryText, true, 2);
-    draw_text(cr, view_.model().code, Font{l.code_size, 500, true, 2}, {l.code.x, l.code.y, l.code.width + 8, l.code.height},
-              kAccent, false, 0);
-    rounded(cr, l.copy, 9);
-    set_colour(cr, kAccent);
-    cairo_fill(cr);
-    draw_text(cr, view_.copy_title(), Font{13, 500}, {l.copy.x, l.copy.y + 7, l.copy.width, 20}, kOnAccent, true);
-    if (!view_.model().status.empty()) {
-      const bool ok = view_.model().copied;
-      cairo_arc(cr, l.status_icon.x + 9, l.status_icon.y + 9, 7.5, 0, 2 * G_PI);
-      set_colour(cr, ok ? kSuccess : kFailure);
-      cairo_set_line_width(cr, 1.5);
-      cairo_stroke(cr);
-      draw_text(cr, view_.model().status, Font{13, 400}, l.status, ok ? kSecondaryText : kFailure);
-    }
-    if (view_.count_visible()) draw_text(cr, view_.count_text(), Font{11, 400}, l.count, kSecondaryText, true);
-  }
+  void draw(cairo_t* cr) override { paint(cr, view_); }
   void clicked(double x, double y) override {
     const CodeAlertView::Layout l = view_.layout();
     if (l.close.contains(x, y)) {
@@ -257,6 +218,51 @@ class CodePanel final : public OwnWindow {
   }
 
  public:
+  static void paint(cairo_t* cr, const CodeAlertView& view) {
+    cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
+    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    cairo_paint(cr);
+    cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
+    const double w = view.width();
+    const double h = view.preferred_height();
+    rounded(cr, {0.5, 0.5, w - 1, h - 1}, 12);
+    set_colour(cr, kCodeBackground);
+    cairo_fill_preserve(cr);
+    set_colour(cr, kCodeBorder);
+    cairo_set_line_width(cr, 1);
+    cairo_stroke(cr);
+    const CodeAlertView::Layout l = view.layout();
+    if (cairo_surface_t* mark = logo()) {
+      const double scale = std::min(l.logo.width / cairo_image_surface_get_width(mark),
+                                    l.logo.height / cairo_image_surface_get_height(mark));
+      cairo_save(cr);
+      cairo_translate(cr, l.logo.x, l.logo.y);
+      cairo_scale(cr, scale, scale);
+      cairo_set_source_surface(cr, mark, 0, 0);
+      cairo_paint(cr);
+      cairo_restore(cr);
+    }
+    draw_text(cr, view.source_text(), Font{13, 500}, l.source, kPrimaryText);
+    draw_cross(cr, l.close, kSecondaryText);
+    draw_text(cr, view.purpose_text(), Font{14, 500}, l.purpose, kSecondaryText, true, 2);
+    draw_text(cr, view.model().code, Font{l.code_size, 500, true, 2}, {l.code.x, l.code.y, l.code.width + 8, l.code.height},
+              kAccent, false, 0);
+    rounded(cr, l.copy, 9);
+    set_colour(cr, kAccent);
+    cairo_fill(cr);
+    draw_text(cr, view.copy_title(), Font{13, 500}, {l.copy.x, l.copy.y + 7, l.copy.width, 20}, kOnAccent, true);
+    if (!view.model().status.empty()) {
+      const bool ok = view.model().copied;
+      cairo_new_path(cr);
+      cairo_arc(cr, l.status_icon.x + 9, l.status_icon.y + 9, 7.5, 0, 2 * G_PI);
+      set_colour(cr, ok ? kSuccess : kFailure);
+      cairo_set_line_width(cr, 1.5);
+      cairo_stroke(cr);
+      draw_text(cr, view.model().status, Font{13, 400}, l.status, ok ? kSecondaryText : kFailure);
+    }
+    if (view.count_visible()) draw_text(cr, view.count_text(), Font{11, 400}, l.count, kSecondaryText, true);
+  }
+
   static void draw_cross(cairo_t* cr, const Rect& r, const Rgba& colour) {
     const double mx = r.x + r.width / 2, my = r.y + r.height / 2;
     set_colour(cr, colour);
@@ -468,6 +474,24 @@ std::unique_ptr<Window> make_code_panel(CodeAlertView& view) { return std::make_
 
 std::unique_ptr<Window> make_caption_panel(std::function<CaptionView*()> current) {
   return std::make_unique<CaptionPanel>(std::move(current));
+}
+
+Picture paint_code_panel_offscreen(const CodeAlertView& view) {
+  Picture picture{static_cast<int>(view.width()), static_cast<int>(view.preferred_height()), {}};
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, picture.width, picture.height);
+  cairo_t* cr = cairo_create(surface);
+  CodePanel::paint(cr, view);
+  cairo_destroy(cr);
+  cairo_surface_flush(surface);
+  const int stride = cairo_image_surface_get_stride(surface);
+  const unsigned char* data = cairo_image_surface_get_data(surface);
+  picture.argb.resize(static_cast<std::size_t>(picture.width) * static_cast<std::size_t>(picture.height));
+  for (int y = 0; y < picture.height; ++y) {
+    const auto* row = reinterpret_cast<const std::uint32_t*>(data + static_cast<std::ptrdiff_t>(y) * stride);
+    std::copy(row, row + picture.width, picture.argb.begin() + static_cast<std::ptrdiff_t>(y) * picture.width);
+  }
+  cairo_surface_destroy(surface);
+  return picture;
 }
 
 // One caption drawn once into an image the size of the card (the

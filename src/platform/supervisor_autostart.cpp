@@ -11,10 +11,7 @@
 #include "storage/private_files.h"
 
 namespace tovu::platform::supervisor_managed {
-namespace {
 
-// One argument of an Exec key: quoted when it holds a reserved character,
-// with the quoting's and then the string value's escapes; "%" doubled.
 std::string exec_argument(std::string_view argument) {
   constexpr std::string_view kReserved = " \t\n\"'\\><~|&;$*?#()`";
   std::string quoted;
@@ -37,6 +34,8 @@ std::string exec_argument(std::string_view argument) {
   }
   return value;
 }
+
+namespace {
 
 // Whether the folder exists (made 0700 when missing and `create`); one that
 // exists must be this user's own and not writable by all. A group may write

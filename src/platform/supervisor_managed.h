@@ -74,6 +74,9 @@ Result<void> write_login_item(const std::filesystem::path& temporary, const std:
 // and removes it with the login item.
 inline constexpr std::string_view kAutostartPath = ".config/autostart/tovu-supervisor.desktop";
 std::string autostart_entry(const std::filesystem::path& supervisor);
+// One argument of a desktop entry's Exec key, quoted and escaped as the
+// entry format wants; "%" doubled.
+std::string exec_argument(std::string_view argument);
 Result<void> publish_autostart(const std::filesystem::path& home, bool enable);
 
 }  // namespace tovu::platform::supervisor_managed

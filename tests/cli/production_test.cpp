@@ -11,11 +11,13 @@
 #include "base/json/parse.h"
 #include "platform/deployment/binding.h"
 #include "platform/install/driver.h"
+#include "platform/install/launcher.h"
 #include "platform/package/manifest.h"
 #include "platform/package/seal.h"
 #include "platform/supervisor_managed.h"
 #include "support/install_journal.h"
 #include "support/package_fixture.h"
+#include "support/service_process.h"
 #include "support/throwaway_account.h"
 
 namespace tovu {
@@ -74,6 +76,15 @@ class CliProduction : public ::testing::Test {
     auto manifest = testing::fixture_manifest();
     manifest.development = false;
     testing::write_file(made / platform::package::kManifestPath, manifest.write_json());
+    // The GUI client records that it was started; the package has its icon.
+    const fs::path client = made / platform::package::kClientPath;
+    testing::write_file(client / "Contents/MacOS/TOVUClient", "#!/bin/sh\necho started >> \"$HOME/gui.started\"\n");
+    fs::create_directories(client / platform::package::kResourcesPath);
+    fs::copy_file(fs::path(TOVU_TEST_SOURCE_DIR) / "TovuNative/resources" / platform::install::kPackageIcon,
+                  client / platform::package::kResourcesPath / platform::install::kPackageIcon);
+    auto client_sealed =
+        platform::package::write_seal(client, platform::package::kClientIdentifier, std::string(kTeam));
+    EXPECT_TRUE(client_sealed) << client_sealed.error().message;
     auto sealed = platform::package::write_seal(made, platform::package::kIdentifier, std::string(kTeam));
     EXPECT_TRUE(sealed) << sealed.error().message;
     const fs::path copy = home() / "package/TOVU.app";
@@ -193,6 +204,25 @@ TEST_F(CliProduction, InstallsIntoTheAccountsTovuUnderItsSupervisor) {
   EXPECT_EQ(binding->app, target());
   EXPECT_EQ(binding->installation_id, id);
   EXPECT_EQ(print_job(id), 0);
+
+  // One valid entry in the desktop's application list starts the installed
+  // GUI client; the package's icon is the entry's.
+  const fs::path entry = platform::install::launcher_path(home());
+  std::vector<fs::path> entries;
+  for (const auto& item : fs::directory_iterator(entry.parent_path())) entries.push_back(item.path());
+  EXPECT_EQ(entries, std::vector<fs::path>{entry});
+  const std::string written = testing::read_file(entry);
+  const fs::path client = target() / platform::package::kClientPath / "Contents/MacOS/TOVUClient";
+  EXPECT_NE(written.find("\nExec=" + client.string() + "\n"), std::string::npos) << written;
+  auto valid = account_->run("/usr/bin/desktop-file-validate", {entry.string()});
+  EXPECT_EQ(valid.exit.code, 0) << valid.output << valid.error;
+  EXPECT_EQ(valid.output, "");
+  EXPECT_EQ(testing::read_file(platform::install::launcher_icon_path(home())),
+            testing::read_file(package_ / platform::package::kClientPath / platform::package::kResourcesPath /
+                               platform::install::kPackageIcon));
+  auto launched = account_->run("/usr/bin/gio", {"launch", entry.string()});
+  EXPECT_EQ(launched.exit.code, 0) << launched.error;
+  EXPECT_TRUE(testing::eventually([&] { return fs::exists(home() / "gui.started"); }));
 
   // The installed tovu finds its data directory from its own place.
   auto status = tovu({"service", "status"}, installed_tovu());

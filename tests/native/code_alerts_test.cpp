@@ -249,4 +249,60 @@ TEST(CodeAlertLayout, HeightAndCodeSizeFollowTheTextsAndTheWidth) {
   }
 }
 
+// The header names the sender, not a cut address.
+TEST(CodeAlertHeader, NamesTheSenderByItsDisplayName) {
+  const std::pair<std::string, std::string> cases[] = {
+      {"Example Login <login@example.com>", "Example Login"},
+      {"\"Example, Login\" <login@example.com>", "Example, Login"},
+      {"<login@example.com>", "login@example.com"},
+      {"login@example.com", "login@example.com"},
+      {"Mail", "Mail"},
+      {"", ""},
+  };
+  for (const auto& [source, shown] : cases) EXPECT_EQ(native::sender_shown(source), shown) << source;
+  native::testing::use_fake();
+  native::CodeAlertView view({"mail:1", "Example Login <login@example.com>", "Sign in", "123456", 1}, nullptr);
+  EXPECT_EQ(view.source_text().find('<'), std::string::npos) << view.source_text();
+  EXPECT_NE(view.source_text().find("Example Login"), std::string::npos) << view.source_text();
+}
+
+// After a copy the panel draws the status ring and nothing of its colour
+// outside the ring's box (no stroke from the button's text to the ring).
+TEST(CodePanelDrawing, TheCopiedMarkIsARingWithNothingOfItsColourBeyondIt) {
+  native::testing::use_fake();
+  auto clipboard = std::make_shared<FakeClipboard>();
+  for (const bool refuse : {false, true}) {
+    SCOPED_TRACE(refuse ? "failed copy" : "copied");
+    clipboard->refuse = refuse;
+    native::CodeAlertView view({"mail:1", "Mail", "Sign in", "123456", 1}, clipboard);
+    view.set_width(384);
+    view.copy_code();
+    ASSERT_FALSE(view.model().status.empty());
+    const auto ring = view.layout().status_icon;
+    const native::Picture picture = native::paint_code_panel_offscreen(view);
+    ASSERT_GT(picture.width, 0);
+    // The ring's colour: green (0.49, 0.89, 0.64) or red (1.0, 0.61, 0.63).
+    auto ring_coloured = [&](std::uint32_t pixel) {
+      const int a = static_cast<int>(pixel >> 24), r = static_cast<int>((pixel >> 16) & 0xff),
+                g = static_cast<int>((pixel >> 8) & 0xff), b = static_cast<int>(pixel & 0xff);
+      if (a < 40) return false;
+      return refuse ? r > 150 && r > g + 40 && r > b + 40 && g > 40 : g > 110 && g > r + 40 && g > b + 30;
+    };
+    int inside = 0;
+    int outside = 0;
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        if (!ring_coloured(picture.argb[static_cast<std::size_t>(y) * picture.width + x])) continue;
+        const bool in_ring = x >= ring.x - 2 && x <= ring.x + 20 && y >= ring.y - 2 && y <= ring.y + 20;
+        const bool in_status = x >= view.layout().status.x - 1 && y >= view.layout().status.y - 1 &&
+                               y <= view.layout().status.y + view.layout().status.height + 1;
+        if (in_ring) ++inside;
+        else if (!in_status) ++outside;
+      }
+    }
+    EXPECT_GT(inside, 20);
+    EXPECT_EQ(outside, 0);
+  }
+}
+
 }  // namespace

@@ -294,10 +294,11 @@ class SessionBus {
     bus_ = start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
     if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    if (!watcher) {
-      ready_ = true;
-      return;
-    }
+    ready_ = !watcher || start_watcher();
+  }
+  // Puts a StatusNotifierWatcher on the bus (as a panel that starts late);
+  // whether it answers.
+  bool start_watcher() {
     watcher_ = start("/usr/bin/python3",
                      {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                       "org.kde.StatusNotifierWatcher"},
@@ -308,7 +309,7 @@ class SessionBus {
                     "RegisterStatusNotifierItem", "s", "", ""})
           .exit.success();
     };
-    ready_ = watcher_ && eventually(answers, 10000ms);
+    return watcher_ && eventually(answers, 10000ms);
   }
   ~SessionBus() {
     watcher_.reset();

@@ -439,6 +439,10 @@ TEST(ServiceDesktop, TheLocalApiSpeakExampleIsSpokenToItsEnd) {
   ASSERT_EQ(text_of(status, "status"), "completed") << json::write_compact(status);
   EXPECT_EQ(text_of(status, "delivery_mode"), "audio") << json::write_compact(status);
   EXPECT_EQ(*status.find("playback_completed"), json::Value(true)) << json::write_compact(status);
+  // Nothing left to play: no stream of the service runs on (playing
+  // silence), so the sound server can idle.
+  EXPECT_TRUE(testing::eventually([&] { return !playing_on(pulse, "speaker"); }, std::chrono::seconds(3)))
+      << pulse.pactl({"list", "sink-inputs"}).output;
 
   service.process->signal(SIGTERM);
   EXPECT_EQ(service.process->wait().exit.code, 0);

@@ -2,6 +2,8 @@
 // bus with a watcher of the test, its global shortcuts under Xvfb.
 #include <gtest/gtest.h>
 
+#include <boost/asio/ip/tcp.hpp>
+
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -116,6 +118,62 @@ TEST(ServiceShell, TheStatusItemAndAShortcutMuteAndUnmuteAndTheMenuQuitEndsTheSe
     return std::chrono::steady_clock::now() - chosen;
   }();
   EXPECT_GE(exited, 2s);
+}
+
+// A capability's state in service.status ("" when it cannot be read).
+std::string capability(const std::filesystem::path& data, const char* name) {
+  auto status = call(data, "service.status", "status");
+  const json::Value* capabilities = status ? status->find("capabilities") : nullptr;
+  const json::Value* entry = capabilities ? capabilities->find(name) : nullptr;
+  const json::Value* state = entry ? entry->find("state") : nullptr;
+  return state && state->as_string() ? *state->as_string() : std::string();
+}
+
+// A desktop without a status-notifier host: the tray ends unavailable, and
+// ready once a watcher appears; the local API and the banner watch are
+// ready while they run.
+TEST(ServiceShell, TheStatusSaysWhatRunsAndTheTrayBecomesReadyWhenAWatcherAppears) {
+  desktop::XServer x;
+  ASSERT_TRUE(x.ready());
+  desktop::SessionBus bus(/*watcher=*/false);
+  ASSERT_TRUE(bus.ready());
+
+  testing::ShortTempDir dir;
+  const auto data = dir.path() / "d";
+  const auto resources = dir.path() / "r";
+  std::filesystem::create_directories(resources);
+  process::Environment environment =
+      process::copy_environment({"PATH", "LANG", "HOME", "DISPLAY", "DBUS_SESSION_BUS_ADDRESS"});
+  testing::ServiceProcess service({"--data-dir", data.string(), "--resources", resources.string(), "--background"},
+                                  environment);
+  ASSERT_TRUE(testing::eventually([&] { return !capability(data, "tray").empty(); }));
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "tray") == "unavailable"; }, 10s))
+      << capability(data, "tray");
+
+  boost::asio::io_context io;
+  boost::asio::ip::tcp::acceptor probe(io, {boost::asio::ip::address_v4::loopback(), 0});
+  const std::string port = std::to_string(probe.local_endpoint().port());
+  probe.close();
+  auto settings = call(data, "settings.get", "settings-1");
+  ASSERT_TRUE(settings && settings->find("revision"));
+  auto saved = call(data, "update_settings", "settings-2",
+                    json::parse(R"({"patch":{"notifications_enabled":true,)"
+                                R"("server":{"enabled":true,"host":"127.0.0.1","port":)" + port + "}}}")
+                        .value(),
+                    settings->find("revision")->as_u64());
+  ASSERT_TRUE(saved) << saved.error().message;
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "source_http") == "ready"; }, 10s))
+      << capability(data, "source_http");
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "notification_collection") == "ready"; }, 10s))
+      << capability(data, "notification_collection");
+
+  ASSERT_TRUE(bus.start_watcher());
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "tray") == "ready"; }, 10s))
+      << capability(data, "tray");
+  EXPECT_FALSE(bus.registered_item().empty());
+  auto snapshot = call(data, "get_snapshot", "snapshot");
+  ASSERT_TRUE(snapshot);
+  EXPECT_EQ(json::write_compact(*snapshot).find(R"("tray":"Status icon unavailable")"), std::string::npos);
 }
 
 }  // namespace

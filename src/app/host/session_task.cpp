@@ -22,6 +22,20 @@ void forward(const std::weak_ptr<SessionHost>& weak, int code) {
   if (auto host = weak.lock()) host->dispatch_native_action(code);
 }
 
+// The item a watcher took late clears the start-up failure.
+boost::asio::awaitable<void> report_tray_shown(std::shared_ptr<core::Core> core) {
+  core->runtime().lock_anyway()->host_errors.erase("tray");
+  core->runtime_changed();
+  co_return;
+}
+
+void tray_shown(const std::weak_ptr<SessionHost>& weak) {
+  auto host = weak.lock();
+  if (!host) return;
+  host->set_tray_ready(true);
+  if (auto core = host->attached_core()) core->runtime_handle().spawn(report_tray_shown(core), "native-ui-report");
+}
+
 }  // namespace
 
 platform::tray::TrayState tray_state(const domain::model::settings::Settings& settings,
@@ -69,7 +83,8 @@ boost::asio::awaitable<void> session_task(std::shared_ptr<core::Core> core, std:
 void start_native_ui(std::string language, domain::model::settings::ShortcutSettings shortcuts,
                      std::weak_ptr<SessionHost> weak, std::shared_ptr<SessionHost> host) {
   std::optional<std::string> tray_error;
-  auto created = platform::tray::create(language, !host->spec().installed, [weak](int code) { forward(weak, code); });
+  auto created = platform::tray::create(
+      language, !host->spec().installed, [weak](int code) { forward(weak, code); }, [weak] { tray_shown(weak); });
   if (!created) tray_error = created.error().message;
   host->set_tray_ready(created.has_value());
 
@@ -97,7 +112,9 @@ boost::asio::awaitable<void> report_native_ui(std::optional<std::string> tray_er
                                               std::shared_ptr<core::Core> core) {
   {
     auto state = core->runtime().lock_anyway();
-    if (tray_error) state->host_errors["tray"] = std::string(kTrayUnavailable);
+    // A watcher that took the item meanwhile has already made it ready.
+    const bool shown = core->host() && core->host()->tray_ready();
+    if (tray_error && !shown) state->host_errors["tray"] = std::string(kTrayUnavailable);
     if (shortcut_error) {
       state->shortcut_error = std::move(*shortcut_error);
       state->host_errors["shortcuts"] = std::string(kShortcutsUnavailable);

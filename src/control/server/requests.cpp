@@ -82,6 +82,15 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
     auto runtime = core.runtime().lock_anyway();
     const json::Value host_status = core.host() ? core.host()->status() : json::Value::object();
     app::health::RuntimeView view;
+    for (const auto& [component, text] : runtime->host_errors) {
+      (void)text;
+      if (component == "tray" || component == "shortcuts") view.unavailable.insert(component);
+    }
+    view.api_running = runtime->api_running;
+    view.api_error = runtime->api_error.has_value();
+    view.camera_permission = runtime->presence.camera_permission;
+    view.notification_access = runtime->notification_access;
+    view.sms = runtime->sms;
     view.stopping = runtime->stopping;
     report = app::health::report(host_status, view, settings, state.workers_enabled, sms_configured);
   }

@@ -125,6 +125,7 @@ void observe(App& app, WindowState state) {
 }
 
 void show_window(App& app) {
+  native::assert_main_thread();
   gtk_widget_show(GTK_WIDGET(app.window));
   gtk_window_present(app.window);
 }
@@ -185,6 +186,7 @@ void refuse(WebKitURISchemeRequest* request) {
 }
 
 void on_page_request(WebKitURISchemeRequest* request, gpointer) {
+  native::assert_main_thread();
   const std::string uri = webkit_uri_scheme_request_get_uri(request);
   if (!is_page_uri(uri)) return refuse(request);
   std::string key = webkit_uri_scheme_request_get_path(request);
@@ -231,15 +233,20 @@ gboolean on_permission(WebKitWebView* view, WebKitPermissionRequest* request, gp
 }
 
 struct PendingReply {
+  App* app;
   WebKitScriptMessageReply* reply;
   JSCContext* context;
 };
 
+// Main thread. A reply for a web view that is gone is dropped.
 void send_reply(PendingReply pending, const json::Value& reply) {
-  const std::string text = json::write_compact(reply);
-  JSCValue* value = jsc_value_new_from_json(pending.context, text.c_str());
-  webkit_script_message_reply_return_value(pending.reply, value);
-  g_object_unref(value);
+  native::assert_main_thread();
+  if (pending.app->view != nullptr) {
+    const std::string text = json::write_compact(reply);
+    JSCValue* value = jsc_value_new_from_json(pending.context, text.c_str());
+    webkit_script_message_reply_return_value(pending.reply, value);
+    g_object_unref(value);
+  }
   g_object_unref(pending.context);
   webkit_script_message_reply_unref(pending.reply);
 }
@@ -252,8 +259,9 @@ boost::asio::awaitable<void> command_task(app::commands::Context context, std::s
 }
 
 gboolean on_message(WebKitUserContentManager*, JSCValue* message, WebKitScriptMessageReply* reply, gpointer data) {
+  native::assert_main_thread();
   App& app = *static_cast<App*>(data);
-  PendingReply pending{webkit_script_message_reply_ref(reply),
+  PendingReply pending{&app, webkit_script_message_reply_ref(reply),
                        JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)))};
   const char* page = webkit_web_view_get_uri(app.view);
   char* text = jsc_value_to_json(message, 0);
@@ -329,6 +337,13 @@ WebKitWebView* make_view(App& app) {
 #else
   webkit_settings_set_enable_developer_extras(settings, FALSE);
 #endif
+  // Without a compositor the X server hands back to the window what a
+  // closing caption or code panel uncovered, to be drawn again; the
+  // accelerated page leaves that area blank (the window's grey) until it
+  // renders anew, the page drawn in software repaints it at once.
+  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(view));
+  if (screen == nullptr || !gdk_screen_is_composited(screen))
+    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
@@ -342,6 +357,8 @@ void GtkShell::emit(std::string_view event, json::Value payload) {
   std::string script = page_event_script(event, payload);
   App* app = app_;
   native::post_main([app, script = std::move(script)] {
+    native::assert_main_thread();
+    if (app->view == nullptr) return;
     webkit_web_view_evaluate_javascript(app->view, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr, nullptr);
   });
 }
@@ -351,8 +368,17 @@ void GtkShell::show_and_focus() {
   native::post_main([app] { show_window(*app); });
 }
 
+// The window goes at once on "Quit TOVU"; a quit that fails brings it back
+// (quit_task shows it again).
+void hide_for_quit(App& app) {
+  if (gtk_widget_get_visible(GTK_WIDGET(app.window))) gtk_widget_hide(GTK_WIDGET(app.window));
+}
+
 void exit_request(App& app) {
-  if (!app.quit || on_exit_request(app.quit)) g_application_quit(G_APPLICATION(app.application));
+  native::assert_main_thread();
+  const bool now = !app.quit || on_exit_request(app.quit);
+  hide_for_quit(app);
+  if (now) g_application_quit(G_APPLICATION(app.application));
 }
 
 void GtkShell::request_exit(int code) {
@@ -365,15 +391,19 @@ void GtkShell::request_exit(int code) {
 
 // ---- local work of the page's commands ----
 
+// The panel runs on the main loop; its answer comes back through a one-shot
+// channel, with no thread waiting for it.
 boost::asio::awaitable<Result<json::Value>> GtkDesktop::choose_script() {
-  auto chosen = co_await app_->runtime->spawn_blocking([]() -> Result<json::Value> {
-    char* text = tovu_choose_script();
-    if (!text) return fail("Native bridge returned no data");
-    auto parsed = json::parse(text);
-    tovu_native_free(text);
-    return parsed;
+  auto shot = runtime::make_oneshot<std::optional<std::string>>();
+  auto sender = std::make_shared<runtime::OneShotSender<std::optional<std::string>>>(std::move(shot.sender));
+  native::post_main([sender] {
+    native::choose_script([sender](std::optional<std::string> path) { sender->send(std::move(path)); });
   });
-  co_return chosen;
+  std::optional<std::optional<std::string>> chosen = co_await shot.receiver.receive();
+  if (!chosen) co_return fail("Native bridge returned no data");
+  json::Value answer = json::Value::object();
+  answer["path"] = *chosen ? json::Value(**chosen) : json::Value(nullptr);
+  co_return answer;
 }
 
 boost::asio::awaitable<Result<void>> GtkDesktop::paste() {
@@ -381,6 +411,11 @@ boost::asio::awaitable<Result<void>> GtkDesktop::paste() {
   auto sender = std::make_shared<runtime::OneShotSender<bool>>(std::move(shot.sender));
   App* app = app_;
   native::post_main([app, sender] {
+    native::assert_main_thread();
+    if (app->view == nullptr) {
+      sender->send(false);
+      return;
+    }
     GtkWidget* view = GTK_WIDGET(app->view);
     GtkWidget* focus = gtk_window_get_focus(app->window);
     const bool ready = gtk_widget_get_visible(GTK_WIDGET(app->window)) && gtk_window_is_active(app->window) &&
@@ -436,6 +471,10 @@ void build_window(App& app) {
   geometry.min_height = kMinHeight;
   gtk_window_set_geometry_hints(app.window, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   app.view = make_view(app);
+  // Nothing reaches the web view once it is gone.
+  g_signal_connect(app.view, "destroy", G_CALLBACK(+[](GtkWidget*, gpointer data) {
+                     static_cast<App*>(data)->view = nullptr;
+                   }), &app);
   gtk_container_add(GTK_CONTAINER(app.window), GTK_WIDGET(app.view));
   g_signal_connect(app.window, "delete-event", G_CALLBACK(on_delete), &app);
   g_signal_connect(app.window, "focus-in-event", G_CALLBACK(on_focus_in), &app);

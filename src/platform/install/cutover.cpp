@@ -5,6 +5,7 @@
 #include "base/text/utf8.h"
 #include "platform/deployment/deployment.h"
 #include "platform/install/app_target.h"
+#include "platform/install/launcher.h"
 #include "platform/plist.h"
 #include "storage/private_files.h"
 #include "storage/recovery/recovery.h"
@@ -144,6 +145,8 @@ Result<json::Value> finish(Journal& journal, bool start, const CutoverTools& too
   if (auto written = storage::private_files::put(ready.data_dir / launch::kLaunchPath, *launch); !written)
     return fail(written.error());
   observe(tools, "launch_written");
+  if (auto published = publish_launcher(ready); !published) return fail(published.error());
+  observe(tools, "launcher_published");
   if (auto saved = advance(journal, kReady, tools); !saved) return fail(saved.error());
   if (auto stored = deployment::store(ready.data_dir, ready); !stored) return fail(stored.error());
   observe(tools, "binding_ready");

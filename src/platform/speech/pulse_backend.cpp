@@ -83,6 +83,7 @@ class PulseOutput final : public AudioOutput {
     LoopLock lock(connection_->loop);
     if (stopped_) return;
     paused_ = paused;
+    if (drained_) return;  // played out: stays corked
     if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
   }
 
@@ -119,9 +120,14 @@ class PulseOutput final : public AudioOutput {
     pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->connection_->loop, 0);
   }
 
-  static void on_drained(pa_stream*, int success, void* self) {
+  // Played out: the stream is corked, so that it does not play silence
+  // (and keep the sound server busy) until the sound is released. The next
+  // sound has a stream of its own.
+  static void on_drained(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
-    if (success) output->drained_ = true;
+    if (!success) return;
+    output->drained_ = true;
+    if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
   }
 
   // On the loop's thread, under its lock.

@@ -29,6 +29,9 @@ bool menu_differs(const TrayState& a, const TrayState& b) {
 
 struct Slot {
   std::unique_ptr<::tovu::native::StatusItem> item;
+  // Published, but no watcher has it yet; it becomes `item` when one does.
+  std::unique_ptr<::tovu::native::StatusItem> waiting;
+  ReadyCallback on_ready;
   TrayState state;
   bool isolated = false;
 };
@@ -131,7 +134,15 @@ std::optional<int> icon_action(::tovu::native::ItemClick click) {
 
 Result<::tovu::native::StatusIcon> decode_icon(bool pending) { return decode_png(icon_png(pending)); }
 
-Result<void> create(std::string_view language, bool isolated, ActionCallback callback) {
+// The watcher took the waiting item (main thread).
+void take_waiting() {
+  Slot& s = slot();
+  if (!s.waiting) return;
+  s.item = std::move(s.waiting);
+  if (s.on_ready) s.on_ready();
+}
+
+Result<void> create(std::string_view language, bool isolated, ActionCallback callback, ReadyCallback on_ready) {
   if (!installed_callback()) installed_callback() = std::make_shared<ActionCallback>(std::move(callback));
   TrayState initial{.language = std::string(language), .status = initial_status(language)};
   auto menu = build_menu(initial, isolated);
@@ -144,7 +155,8 @@ Result<void> create(std::string_view language, bool isolated, ActionCallback cal
                               .icon = std::move(*icon),
                               .menu = std::move(*menu)};
   ::tovu::native::StatusItemEvents events{.chosen = [](const std::string& id) { raise(menu_action(id)); },
-                                  .clicked = [](::tovu::native::ItemClick click) { raise(icon_action(click)); }};
+                                  .clicked = [](::tovu::native::ItemClick click) { raise(icon_action(click)); },
+                                  .registered = [] { take_waiting(); }};
   std::unique_ptr<::tovu::native::StatusItem> item;
   if (factory()) {
     item = factory()(std::move(spec), std::move(events));
@@ -154,9 +166,16 @@ Result<void> create(std::string_view language, bool isolated, ActionCallback cal
   }
   if (!item) return fail(std::string(kUnavailable));
   Slot& s = slot();
-  s.item = std::move(item);
+  s.item.reset();
+  s.waiting.reset();
+  s.on_ready = std::move(on_ready);
   s.state = std::move(initial);
   s.isolated = isolated;
+  if (!item->registered()) {
+    s.waiting = std::move(item);
+    return fail(std::string(kUnavailable));
+  }
+  s.item = std::move(item);
   return {};
 }
 
@@ -181,6 +200,8 @@ Result<void> update(const TrayState& state) {
 void release() {
   Slot& s = slot();
   s.item.reset();
+  s.waiting.reset();
+  s.on_ready = nullptr;
   s.state = TrayState{};
 }
 

@@ -78,8 +78,13 @@ Result<::tovu::native::StatusIcon> decode_icon(bool pending);
 using ActionCallback = std::function<void(int code)>;
 using ItemFactory = std::function<std::unique_ptr<::tovu::native::StatusItem>(::tovu::native::StatusItemSpec, ::tovu::native::StatusItemEvents)>;
 
+using ReadyCallback = std::function<void()>;
+
 // Creates the item (the first creation's callback stays for the process).
-Result<void> create(std::string_view language, bool isolated, ActionCallback callback);
+// Without a watcher on the bus it fails, the item waits published, and
+// `on_ready` runs (main thread) once a watcher takes it.
+Result<void> create(std::string_view language, bool isolated, ActionCallback callback,
+                    ReadyCallback on_ready = nullptr);
 // Rebuilds the menu only when a label or enabled state changes and the
 // icon only when the item turns idle or pending; the tooltip always.
 Result<void> update(const TrayState& state);

@@ -193,7 +193,7 @@ TEST_F(Reconcile, AStagingUpgradeWhoseBindingWasNotStoredEndsAsAnUninterruptedOn
   EXPECT_NE(journal().stage, staging.stage);
   EXPECT_EQ(steps_, (std::vector<std::string>{"binding_changing", "copying", "copying", "copied", "staged", "old_moved",
                                                "old_saved", "new_moved", "new_published", "launch_written",
-                                               "ready", "binding_ready", "archived"}));
+                                               "launcher_published", "ready", "binding_ready", "archived"}));
   auto running = runtime::block_on(control::lifecycle::stop(data()));
   ASSERT_TRUE(running) << running.error().message;
   EXPECT_EQ(running->find("already_stopped"), nullptr);

@@ -7,6 +7,8 @@
 
 #include "base/json/write.h"
 #include "platform/deployment/deployment.h"
+#include "base/process/process.h"
+#include "platform/install/launcher.h"
 #include "platform/launch/launch.h"
 #include "storage/db_fixture.h"
 #include "support/package_fixture.h"
@@ -94,8 +96,8 @@ class CutoverTest : public ::testing::Test {
 TEST_F(CutoverTest, AFirstInstallationPublishesTheStageAndCanBeRepeated) {
   const std::string expected = result_with("null");
   EXPECT_EQ(finished(), expected);
-  EXPECT_EQ(steps_, (std::vector<std::string>{"new_moved", "new_published", "launch_written", "ready",
-                                              "binding_ready", "archived"}));
+  EXPECT_EQ(steps_, (std::vector<std::string>{"new_moved", "new_published", "launch_written", "launcher_published",
+                                              "ready", "binding_ready", "archived"}));
   EXPECT_FALSE(fs::exists(stage()));
   EXPECT_EQ(read_journal(data()).value()->phase, kReady);
   EXPECT_EQ(deployment::load(data()).value().phase, "ready");
@@ -104,6 +106,41 @@ TEST_F(CutoverTest, AFirstInstallationPublishesTheStageAndCanBeRepeated) {
   steps_.clear();
   EXPECT_EQ(finished(), expected);
   EXPECT_EQ(steps_.front(), "launch_written");
+}
+
+// The desktop's application list has one valid entry that starts the GUI
+// client of the installed application, after a first installation and a
+// repeated cutover alike.
+TEST_F(CutoverTest, TheApplicationListHoldsOneValidEntryForTheInstalledApplication) {
+  const fs::path home = journal_.new_binding.login_home;
+  const fs::path client = app() / package::kClientPath / "Contents/MacOS/TOVUClient";
+  auto entries = [&] {
+    std::vector<std::string> found;
+    for (const auto& item : fs::directory_iterator(home / kLauncherFolder)) found.push_back(item.path().filename());
+    return found;
+  };
+  auto check = [&](const char* when) {
+    SCOPED_TRACE(when);
+    EXPECT_EQ(entries(), (std::vector<std::string>{std::string(package::kIdentifier) + ".desktop"}));
+    const std::string entry = testing::read_file(launcher_path(home));
+    // A development installation's GUI is told its data directory.
+    EXPECT_NE(entry.find("\nExec=/usr/bin/env TOVU_SERVICE_DATA_DIR=" + data().string() + " " + client.string() + "\n"),
+              std::string::npos)
+        << entry;
+    EXPECT_NE(entry.find("\nIcon=com.vantorq.tovu.release\n"), std::string::npos) << entry;
+    process::Command validate{.program = "/usr/bin/desktop-file-validate",
+                              .arguments = {launcher_path(home).string()},
+                              .output = process::Capture{},
+                              .error = process::Capture{}};
+    auto checked = process::run(validate, std::chrono::seconds(20));
+    ASSERT_TRUE(checked);
+    EXPECT_TRUE(checked->exit.success()) << checked->output << checked->error;
+    EXPECT_EQ(checked->output + checked->error, "");
+  };
+  EXPECT_EQ(finished(), result_with("null"));
+  check("first installation");
+  EXPECT_EQ(finished(), result_with("null"));
+  check("repeated cutover");
 }
 
 TEST_F(CutoverTest, AnUpgradeMovesTheOldApplicationAsideAndArchivesIt) {

@@ -65,6 +65,7 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
       client + "Contents/Info.plist",
       client + "Contents/MacOS/TOVUClient",
       client + "Contents/Resources/code-alert-mark.png",
+      client + "Contents/Resources/tovu-icon.png",
       client + "Contents/_CodeSignature/seal.json",
   };
   auto seal = read_seal(built());

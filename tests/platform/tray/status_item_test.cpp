@@ -50,12 +50,28 @@ TEST(StatusItemOnTheBus, ItRegistersWithTheWatcherAndAnswersClicksMenuChoicesAnd
   release();
 }
 
-TEST(StatusItemOnTheBus, WithoutAWatcherThereIsNoItem) {
+TEST(StatusItemOnTheBus, WithoutAWatcherTheItemWaitsAndRegistersWithTheFirstWatcherThatAppears) {
   desktop::SessionBus bus(/*watcher=*/false);
   ASSERT_TRUE(bus.ready());
-  auto created = create("zh", false, [](int) {});
+  int ready = 0;
+  auto created = create("zh", false, [](int) {}, [&ready] { ++ready; });
   ASSERT_FALSE(created);
   EXPECT_EQ(created.error().message, kUnavailable);
+  EXPECT_FALSE(update({.language = "zh", .status = "状态：在场"}));
+
+  ASSERT_TRUE(bus.start_watcher());
+  EXPECT_TRUE(desktop::run_until([&] { return ready == 1; }));
+  const std::string name = bus.registered_item();
+  ASSERT_FALSE(name.empty());
+  ASSERT_TRUE(update({.language = "en", .status = "Ready", .open = 1}));
+  process::Outcome tooltip;
+  EXPECT_TRUE(desktop::serve_while([&] {
+    tooltip = bus.call_item(name, "/StatusNotifierItem",
+                            {"org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierItem", "ToolTip"});
+  }));
+  EXPECT_NE(tooltip.output.find("TOVU · Ready · 1 pending"), std::string::npos) << tooltip.output;
+  EXPECT_EQ(ready, 1);
+  release();
 }
 
 }  // namespace
