@@ -14,9 +14,7 @@
 // answers kDatabaseStopped when the thread is gone and kChannelClosed when
 // its request was dropped unanswered. The handle moves but does not copy;
 // dropping it lets the thread run what is queued, close the file and set
-// the worker-exit state (await_worker_exit). Calls that hold the thread
-// 5 ms or longer are logged as "STORAGE_CALL_SLOW held_ms=<longest>
-// calls=<count>", at most one line a second.
+// the worker-exit state (await_worker_exit).
 //
 // Every storage call is a member of this handle. The calls of each store
 // are declared below in the store's own section and defined in the store's
