@@ -1,11 +1,16 @@
 // The idle cost of the real tovu-service with its workers (--background),
 // nothing connected, on a copy of the shared history of 10,000 and of
 // 100,000 jobs (seeded_database.h: half completed, an eighth each failed,
-// interrupted, pending_summary and queued, so a quarter waits) with its
-// "mail" source enabled and summarising:
+// interrupted, pending_summary and queued, so a quarter waits), its week
+// moved to end now, with the source "mail" enabled as a webhook source with
+// summaries off (no summary service is set up: the waiting jobs wait with
+// their reason and nothing works through them). The service is started
+// once to give every waiting job its reason (prime_s: how long that took),
+// stopped, and started again on that history:
 //   - startup_s: from "SERVICE_CONTROL_READY" in its log to the end of its
-//     start-up work, the first second in which it used under 5 % of a core
-//     (given up after 15 s, which then counts as 15);
+//     start-up work, the first second in which it used under 5 % of a core,
+//     committed nothing and its database thread was idle (given up after
+//     15 s, which then counts as 15);
 //   - cpu_pct: its CPU time (/proc/<pid>/stat) over the 30 s after that, in
 //     percent of one core;
 //   - held_ms: the longest hold of the database thread by one call in those
@@ -15,7 +20,8 @@
 //     anonymous and file-mapped parts of it (/proc/<pid>/status).
 // Targets: cpu_pct <= 1 at both sizes, held_ms < 5 and anon_mib <= 80 at
 // 10,000 jobs, startup_s <= 2 at 10,000 jobs. Each size runs three times
-// (median, min and max).
+// (median, min and max). TOVU_BENCH_SERVICE names another tovu-service
+// program to measure (an older build, for a comparison).
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
@@ -23,8 +29,10 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -32,6 +40,7 @@
 #include <vector>
 
 #include "base/process/process.h"
+#include "domain/model/clock.h"
 #include "domain/model/jobs/source.h"
 #include "seeded_database.h"
 #include "storage/db/connection.h"
@@ -45,7 +54,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr auto kWindow = std::chrono::seconds(30);
 constexpr auto kStartLimit = std::chrono::seconds(15);
+constexpr auto kPrimeLimit = std::chrono::seconds(300);
 constexpr double kSettledShare = 0.05;  // of one core, over one second
+// The last moment of the shared history's week (seeded_database.h).
+constexpr std::int64_t kHistoryEnd = 1'760'000'000'000 + 7LL * 24 * 3600 * 1000;
 
 std::string read_file(const fs::path& path) {
   std::ifstream in(path);
@@ -105,7 +117,9 @@ struct DataDir {
   fs::path data() const { return root / "d"; }
 };
 
-// A copy of the shared history with its mail source.
+// A copy of the shared history with its mail source, its week moved to
+// end now (so that the history sweep keeps it all and the waiting jobs are
+// due).
 void copy_history(const fs::path& data_dir, int jobs) {
   fs::copy_file(tovu::bench::shared_history_file(jobs), data_dir / "tovu.sqlite");
   auto opened = db::Database::open_profile(data_dir);
@@ -114,12 +128,24 @@ void copy_history(const fs::path& data_dir, int jobs) {
   tovu::domain::model::jobs::Source mail;
   mail.id = "mail";
   mail.name = "Mail";
-  mail.kind = "mail";
+  mail.kind = "webhook";
   mail.enabled = true;
   mail.sensitivity = "normal";
-  mail.summary_enabled = true;
+  mail.summary_enabled = false;
+  const std::string shift = std::to_string(tovu::domain::model::now_ms() - kHistoryEnd);
   auto saved = database->call_blocking([&](db::Connection& c) {
-    return db::execute(c, "INSERT OR REPLACE INTO sources(id,data) VALUES(?1,?2)", {mail.id, mail.to_text()});
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      if (auto put = db::execute(c, "INSERT OR REPLACE INTO sources(id,data) VALUES(?1,?2)", {mail.id, mail.to_text()});
+          !put) {
+        return put;
+      }
+      return c.execute_batch(
+          "UPDATE jobs SET created_at=created_at+" + shift + ",ready_at=ready_at+" + shift +
+          ",data=json_set(data,'$.created_at',json_extract(data,'$.created_at')+" + shift +
+          ",'$.updated_at',json_extract(data,'$.updated_at')+" + shift + ",'$.ready_at',json_extract(data,'$.ready_at')+" +
+          shift + ");UPDATE events SET created_at=created_at+" + shift +
+          ",data=json_set(data,'$.created_at',json_extract(data,'$.created_at')+" + shift + ");");
+    });
   });
   if (!saved) throw std::runtime_error(saved.error().message);
   auto exit = database->worker_exit();
@@ -127,41 +153,98 @@ void copy_history(const fs::path& data_dir, int jobs) {
   (void)db::await_worker_exit(*exit, std::chrono::seconds(60));
 }
 
+struct Started {
+  tovu::process::Child child;
+  Clock::time_point ready;
+};
+
+Started start(const DataDir& dir) {
+  tovu::process::Command command;
+  const char* other = std::getenv("TOVU_BENCH_SERVICE");
+  command.program = other ? std::string(other) : std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
+  command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(), "--background"};
+  command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
+  const fs::path log = dir.data() / "logs/tovu-service.log";
+  const std::size_t from = fs::exists(log) ? fs::file_size(log) : 0;
+  auto child = tovu::process::spawn(command);
+  if (!child) throw std::runtime_error("spawn");
+  for (;;) {
+    const std::string text = read_file(log);
+    if (text.size() > from && text.find("SERVICE_CONTROL_READY", from) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return Started{std::move(*child), Clock::now()};
+}
+
+void stop(Started& started) {
+  ::kill(started.child.pid(), SIGTERM);
+  (void)started.child.wait(tovu::process::Clock::now() + std::chrono::seconds(60));
+}
+
+// Whether the process's database thread is running or waiting on the disk
+// (a commit's sync that stalls uses no CPU and leaves the log's time as it
+// was).
+bool database_busy(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::string comm = read_file(task.path() / "comm");
+    if (!comm.starts_with("tovu-database")) continue;
+    const std::string stat = read_file(task.path() / "stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'R' || stat[close + 2] == 'D');
+  }
+  return false;
+}
+
+std::optional<fs::file_time_type> written_at(const fs::path& file) {
+  std::error_code error;
+  auto at = fs::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return at;
+}
+
+// Seconds from READY to the end of the start-up work: the first second in
+// which the service used under the settled share of a core and committed
+// nothing (its write-ahead log unchanged); `limit` when that never came.
+double settle(const Started& started, const DataDir& dir, Clock::duration limit) {
+  const pid_t pid = started.child.pid();
+  const fs::path wal = dir.data() / "tovu.sqlite-wal";
+  auto window_from = Clock::now();
+  double cpu_from = cpu_seconds(pid);
+  auto wal_from = written_at(wal);
+  while (Clock::now() < started.ready + limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = Clock::now();
+    const double cpu = cpu_seconds(pid);
+    const auto wal_now = written_at(wal);
+    if (wal_now != wal_from || cpu - cpu_from >= kSettledShare * 1.0 || database_busy(pid)) {
+      window_from = now;
+      cpu_from = cpu;
+      wal_from = wal_now;
+      continue;
+    }
+    if (now - window_from >= std::chrono::seconds(1)) {
+      return std::chrono::duration<double>(window_from - started.ready).count();
+    }
+  }
+  return std::chrono::duration<double>(limit).count();
+}
+
 void idle_service(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
   for (auto _ : state) {
     DataDir dir;
     copy_history(dir.data(), jobs);
-    tovu::process::Command command;
-    command.program = std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
-    command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(),
-                         "--background"};
-    command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
-    const fs::path log = dir.data() / "logs/tovu-service.log";
-    auto child = tovu::process::spawn(command);
-    if (!child) throw std::runtime_error("spawn");
-    const pid_t pid = child->pid();
-    while (read_file(log).find("SERVICE_CONTROL_READY") == std::string::npos)
-      std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    const auto ready = Clock::now();
+    // The first start gives every waiting job its reason (one commit each);
+    // the start measured is the next one, over a history it went through.
+    Started first = start(dir);
+    const double prime = settle(first, dir, kPrimeLimit);
+    stop(first);
 
-    // Start-up ends with the first second under the settled share.
-    std::vector<std::pair<Clock::time_point, double>> samples{{ready, cpu_seconds(pid)}};
-    Clock::time_point settled = ready + kStartLimit;
-    while (Clock::now() < ready + kStartLimit) {
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-      samples.emplace_back(Clock::now(), cpu_seconds(pid));
-      const auto& [at, cpu] = samples.back();
-      auto first = std::find_if(samples.begin(), samples.end(),
-                                [&](const auto& sample) { return at - sample.first <= std::chrono::seconds(1); });
-      if (first == samples.begin() || at - std::prev(first)->first < std::chrono::seconds(1)) continue;
-      const auto& [from, from_cpu] = *std::prev(first);
-      if (cpu - from_cpu < kSettledShare * std::chrono::duration<double>(at - from).count()) {
-        settled = at;
-        break;
-      }
-    }
-    const double startup = std::chrono::duration<double>(std::min(settled, ready + kStartLimit) - ready).count();
+    Started started = start(dir);
+    const pid_t pid = started.child.pid();
+    const fs::path log = dir.data() / "logs/tovu-service.log";
+    const double startup = settle(started, dir, kStartLimit);
 
     const std::size_t log_from = read_file(log).size();
     const double cpu_from = cpu_seconds(pid);
@@ -170,6 +253,7 @@ void idle_service(benchmark::State& state) {
     const double cpu = cpu_seconds(pid) - cpu_from;
     const double elapsed = std::chrono::duration<double>(Clock::now() - window_start).count();
     const std::string text = read_file(log);
+    state.counters["prime_s"] = prime;
     state.counters["startup_s"] = startup;
     state.counters["cpu_pct"] = 100.0 * cpu / elapsed;
     state.counters["held_ms"] = longest_hold(text.size() > log_from ? text.substr(log_from) : std::string());
@@ -177,8 +261,7 @@ void idle_service(benchmark::State& state) {
     state.counters["anon_mib"] = status_mib(pid, "RssAnon:");
     state.counters["file_mib"] = status_mib(pid, "RssFile:");
     state.SetIterationTime(elapsed);
-    ::kill(pid, SIGTERM);
-    (void)child->wait(tovu::process::Clock::now() + std::chrono::seconds(20));
+    stop(started);
   }
 }
 

@@ -28,7 +28,9 @@ boost::asio::awaitable<void> PassReads::end(const storage::db::Database& databas
   auto stamp = co_await storage::db::store_stamp(database);
   replaying_ = false;
   if (stamp && begun_at_ == *stamp) {
-    kept_ = std::move(reading_);
+    // Answers kept at this stamp still hold; this pass's own join them.
+    if (kept_at_ != begun_at_) kept_.clear();
+    kept_.merge(reading_);
     kept_at_ = begun_at_;
   } else {
     kept_.clear();

@@ -25,6 +25,7 @@
 #include <any>
 #include <memory>
 #include <optional>
+#include <type_traits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -54,14 +55,29 @@ class PassReads {
   boost::asio::awaitable<Result<T>> get(std::string key, boost::asio::awaitable<Result<T>> read) {
     if (replaying_) {
       if (auto found = kept_.find(key); found != kept_.end()) {
-        T answer = std::any_cast<const T&>(found->second);
-        reading_.insert_or_assign(std::move(key), found->second);
         ++reused_;
-        co_return answer;
+        co_return std::any_cast<const T&>(found->second);
       }
       replaying_ = false;  // a step the last pass did not take may write
     }
     Result<T> answer = co_await std::move(read);
+    if (answer) reading_.insert_or_assign(std::move(key), std::any(*answer));
+    co_return answer;
+  }
+
+  // The same with the read made by `make` only when it is needed (for a
+  // read whose call copies what it is given).
+  template <class Make, class R = typename std::invoke_result_t<Make&>::value_type>
+  boost::asio::awaitable<R> get(std::string key, Make make) {
+    using T = typename R::value_type;
+    if (replaying_) {
+      if (auto found = kept_.find(key); found != kept_.end()) {
+        ++reused_;
+        co_return R(std::any_cast<const T&>(found->second));
+      }
+      replaying_ = false;
+    }
+    R answer = co_await make();
     if (answer) reading_.insert_or_assign(std::move(key), std::any(*answer));
     co_return answer;
   }
@@ -71,8 +87,7 @@ class PassReads {
   // which it ran, since it then found nothing to write.
   boost::asio::awaitable<void> run(std::string key, boost::asio::awaitable<void> step) {
     if (replaying_) {
-      if (auto found = kept_.find(key); found != kept_.end()) {
-        reading_.insert_or_assign(std::move(key), found->second);
+      if (kept_.contains(key)) {
         ++reused_;
         co_return;
       }
@@ -88,7 +103,7 @@ class PassReads {
   bool replaying_ = false;
   std::size_t reused_ = 0;
   std::unordered_map<std::string, std::any> kept_;
-  std::unordered_map<std::string, std::any> reading_;
+  std::unordered_map<std::string, std::any> reading_;  // read by this pass itself
 };
 
 // The key of a kept answer: the step and what it was asked.

@@ -108,11 +108,11 @@ struct Pass {
     co_await reads.run(std::move(kept), std::move(step));
   }
 
-  boost::asio::awaitable<Result<std::optional<bool>>> examine(Job job, bool backlog, bool timeline) {
+  boost::asio::awaitable<Result<std::optional<bool>>> examine(const Job& job, bool backlog, bool timeline) {
     using Next = std::optional<bool>;
     const std::int64_t now = domain::model::now_ms();
-    auto load = core.db().load_playback_job(job);
-    auto playable = co_await reads.get(pass_key("playable", job.id), std::move(load));
+    const auto load = [this, &job] { return core.db().load_playback_job(job); };
+    auto playable = co_await reads.get(pass_key("playable", job.id), load);
     if (!playable) co_return std::unexpected(std::move(playable.error()));
     if (!*playable) {
       reads.writing();
@@ -160,8 +160,8 @@ struct Pass {
       co_return Next{};
     }
     const std::string fingerprint = co_await core.speech_account_fingerprint();
-    auto policy = db::notification_policy::job_allowed(core.db(), job);
-    auto allowed = co_await reads.get(pass_key("allowed", job.id), std::move(policy));
+    const auto policy = [this, &job] { return db::notification_policy::job_allowed(core.db(), job); };
+    auto allowed = co_await reads.get(pass_key("allowed", job.id), policy);
     if (!allowed) co_return std::unexpected(std::move(allowed.error()));
     if (!*allowed) {
       // Applying the source's current policy to the job comes with the
@@ -220,7 +220,7 @@ struct Pass {
     }
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
     reads.writing();
-    auto started = co_await start_part(shared, settings, source, fingerprint, std::move(job), revision, caption);
+    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, caption);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};
     co_return Next{};
@@ -315,16 +315,19 @@ struct Pass {
     auto listed = shared_answer(core.db().pending_summary_jobs());
     auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
     if (!candidates) co_return std::unexpected(std::move(candidates.error()));
-    std::vector<Job> jobs = **candidates;
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-      const bool urgent_a = a.priority == "urgent";
-      const bool urgent_b = b.priority == "urgent";
+    // The walk's order over the (shared, unchanged) list.
+    std::vector<const Job*> jobs;
+    jobs.reserve((*candidates)->size());
+    for (const Job& job : **candidates) jobs.push_back(&job);
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job* a, const Job* b) {
+      const bool urgent_a = a->priority == "urgent";
+      const bool urgent_b = b->priority == "urgent";
       if (urgent_a != urgent_b) return urgent_a;
-      return a.created_at < b.created_at;
+      return a->created_at < b->created_at;
     });
     const std::optional<std::string> grant = core.runtime().lock_anyway()->manual_grant;
     if (grant) {
-      auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.id == *grant; });
+      auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job* job) { return job->id == *grant; });
       if (found != jobs.end()) std::rotate(jobs.begin(), found, found + 1);
     }
     auto pending = core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
@@ -333,8 +336,8 @@ struct Pass {
     auto waiting = core.db().timeline_pending();
     auto timeline = co_await reads.get(pass_key("timeline"), std::move(waiting));
     if (!timeline) co_return std::unexpected(std::move(timeline.error()));
-    for (Job& job : jobs) {
-      auto outcome = co_await examine(std::move(job), *backlog, *timeline);
+    for (const Job* job : jobs) {
+      auto outcome = co_await examine(*job, *backlog, *timeline);
       if (!outcome) co_return std::unexpected(std::move(outcome.error()));
       if (*outcome) co_return **outcome;
     }
