@@ -192,24 +192,40 @@ TEST_F(PassTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
     EXPECT_TRUE(read);
     return read ? *read : storage::db::StoreStamp{};
   };
-  const auto sql = [&](const std::string& text) {
-    auto done = core.db().call_blocking([&](storage::db::Connection& c) { return c.execute_batch(text); });
-    ASSERT_TRUE(done) << done.error().message;
+  const auto exists = [&](const std::string& id) {
+    auto found = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::query_bool(c, "SELECT EXISTS(SELECT 1 FROM jobs WHERE id=?1)", {id});
+    });
+    return found && found->value_or(false);
   };
+  std::vector<std::string> made;  // the walk's jobs, written as the store writes them
   for (int step = 0; step < 120; ++step) {
     const std::string n = std::to_string(step);
-    const std::string some = "(SELECT id FROM jobs ORDER BY id LIMIT 1 OFFSET " + std::to_string(random() % 8) + ")";
+    const std::string some = made.empty() ? std::string() : made[random() % made.size()];
+    const bool there = !some.empty() && exists(some);
     switch (random() % 12) {
       case 0: {
-        Job job = event_job("e" + n);
+        Job job = event_job("walk-e" + n);
         if (random() % 3 == 0) job.output_language = "en";
+        put(job);
+        made.push_back(job.id);
+        break;
+      }
+      case 1: put(job_of("walk-s" + n, "speak", "说一句。")); made.push_back("walk-s" + n); break;
+      case 2: case 3: {
+        if (!there) break;
+        Job job = stored(some);
+        if (random() % 2) job.wait_reason = "other"; else job.handled = true;
         put(job);
         break;
       }
-      case 1: put(job_of("s" + n, "speak", "说一句。")); break;
-      case 2: sql("UPDATE jobs SET data=json_set(data,'$.wait_reason','other') WHERE id=" + some + ";"); break;
-      case 3: sql("UPDATE jobs SET data=json_set(data,'$.handled',json('true')) WHERE id=" + some + ";"); break;
-      case 4: sql("DELETE FROM jobs WHERE id=" + some + ";"); break;
+      case 4: {
+        if (!there) break;
+        Job job = stored(some);
+        job.deleted = true;
+        put(job);
+        break;
+      }
       case 5: {
         source.enabled = !source.enabled;
         ASSERT_TRUE(harness.run(core.db().save_source(source, std::nullopt)));
