@@ -15,6 +15,8 @@
 #include "storage/db/operations.h"
 #include "storage/db/revisions.h"
 #include "storage/db/rows.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/store_stamp.h"
 
 namespace tovu::storage::db::automation {
 
@@ -595,8 +597,21 @@ Result<void> outcome(Connection& connection, AutomationRun& run) {
 namespace tovu::storage::db {
 
 boost::asio::awaitable<Result<std::optional<automation::ClaimedDispatch>>> Database::claim_dispatch() const {
-  auto work = [](Connection& connection) {
-    return transaction(connection, [&] { return automation::claim(connection); });
+  // A claim that found nothing and wrote nothing finds nothing again until
+  // the store changes.
+  auto work = [cache = counts_cache_](Connection& connection) -> Result<std::optional<automation::ClaimedDispatch>> {
+    auto before = store_stamp(connection);
+    if (!before) return fail(std::move(before.error()));
+    auto mark = cache->quiet.automation_claims.lock("Automation claim state unavailable");
+    if (!mark) return fail(std::move(mark.error()));
+    if (**mark && (**mark)->holds(*before, 0)) return std::nullopt;
+    (**mark).reset();
+    auto claimed = transaction(connection, [&] { return automation::claim(connection); });
+    if (claimed && !*claimed) {
+      auto after = store_stamp(connection);
+      if (after && *after == *before) **mark = QuietRead{*before, 0};
+    }
+    return claimed;
   };
   co_return co_await call(std::move(work));
 }

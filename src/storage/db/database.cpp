@@ -4,7 +4,11 @@
 #include <pthread.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <system_error>
 #include <thread>
@@ -45,6 +49,44 @@ class WorkerExitGuard {
   std::shared_ptr<WorkerExit> exit_;
 };
 
+// Calls that hold the database thread for 5 ms or longer, logged as
+// "STORAGE_CALL_SLOW held_ms=<longest> calls=<count>": at most one line a
+// second, naming the longest hold and the number of such calls since the
+// previous line; what is left at the end is written when the thread ends.
+class SlowCalls {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr auto kSlow = std::chrono::milliseconds(5);
+  static constexpr auto kLinePause = std::chrono::seconds(1);
+
+  void held(Clock::time_point start, Clock::time_point end) {
+    const auto held = end - start;
+    if (held < kSlow) return;
+    longest_ = std::max(longest_, held);
+    ++calls_;
+    if (end - last_line_ >= kLinePause) write(end);
+  }
+  ~SlowCalls() {
+    if (calls_ > 0) write(Clock::now());
+  }
+
+ private:
+  void write(Clock::time_point now) {
+    char line[96];
+    const double ms = std::chrono::duration<double, std::milli>(longest_).count();
+    std::snprintf(line, sizeof line, "STORAGE_CALL_SLOW held_ms=%.1f calls=%llu", ms,
+                  static_cast<unsigned long long>(calls_));
+    log::warn(line);
+    last_line_ = now;
+    longest_ = {};
+    calls_ = 0;
+  }
+
+  Clock::time_point last_line_{};
+  Clock::duration longest_{};
+  std::uint64_t calls_ = 0;
+};
+
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
   runtime::ChannelReceiver<Request> requests;
@@ -81,9 +123,12 @@ void worker_main(Startup startup) {
       return;
     }
     startup.opened.send({});
+    SlowCalls slow;
     while (auto request = startup.requests.receive_blocking()) {
+      const auto start = SlowCalls::Clock::now();
       try {
         (*request)(connection);
+        slow.held(start, SlowCalls::Clock::now());
       } catch (...) {
         // The frame answers the faults of the work and of its checkpoint;
         // what still unwinds drops this request (its caller hears

@@ -1,6 +1,7 @@
 #include "storage/db/summary_pass.h"
 
 #include <algorithm>
+#include <limits>
 #include <set>
 #include <utility>
 
@@ -19,6 +20,8 @@
 #include "storage/db/mail_visibility.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/rows.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/store_stamp.h"
 #include "storage/db/summary.h"
 
 namespace tovu::storage::db::summary_pass {
@@ -36,11 +39,13 @@ Result<void> write_edited(Connection& connection, Job& job, std::int64_t now) {
   return briefings::after_job_edit(connection, job);
 }
 
-// One job of the recovery sweep at `now`; true when it was written.
-Result<bool> recover_one(Connection& connection, Job job, std::int64_t now) {
+// One job of the recovery sweep at `now`; true when it was written. A
+// later expiry of the job lowers `due` to it.
+Result<bool> recover_one(Connection& connection, Job job, std::int64_t now, std::int64_t& due) {
   if (auto expiry = external_batches::apply_expiry(connection, job); !expiry) {
     return fail(std::move(expiry.error()));
   }
+  if (job.expires_at && *job.expires_at > now) due = std::min(due, *job.expires_at);
   if (summary::expire_stopped(job, now)) {
     if (auto written = write_edited(connection, job, now); !written) return fail(std::move(written.error()));
     return true;
@@ -177,8 +182,17 @@ namespace job_status = domain::model::jobs::job_status;
 }  // namespace
 
 boost::asio::awaitable<Result<bool>> Database::recover_jobs(std::int64_t now) const {
-  auto work = [now](Connection& connection) -> Result<bool> {
-    return transaction(connection, [&]() -> Result<bool> {
+  auto work = [now, cache = counts_cache_](Connection& connection) -> Result<bool> {
+    // Over the store of a sweep that wrote nothing, the sweep writes
+    // nothing again until the earliest expiry it passed over comes due.
+    auto stamp = store_stamp(connection);
+    if (!stamp) return fail(std::move(stamp.error()));
+    auto mark = cache->quiet.recover_jobs.lock("Recovery state unavailable");
+    if (!mark) return fail(std::move(mark.error()));
+    if (**mark && (**mark)->holds(*stamp, now)) return false;
+    (**mark).reset();
+    std::int64_t due = std::numeric_limits<std::int64_t>::max();
+    auto swept = transaction(connection, [&]() -> Result<bool> {
       auto statement = Statement::prepare(
           connection,
           "SELECT data FROM jobs WHERE status IN ('queued','failed','interrupted') AND "
@@ -193,27 +207,43 @@ boost::asio::awaitable<Result<bool>> Database::recover_jobs(std::int64_t now) co
       for (const std::string& text : *texts) {
         auto job = parse_job(text);
         if (!job) continue;  // a row that gives no job is passed over
-        auto written = summary_pass::recover_one(connection, std::move(*job), now);
+        auto written = summary_pass::recover_one(connection, std::move(*job), now, due);
         if (!written) return fail(std::move(written.error()));
         changed = changed || *written;
       }
       return changed;
     });
+    if (swept && !*swept) **mark = QuietRead{*stamp, now, due};
+    return swept;
   };
   co_return co_await call(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t now) const {
-  auto work = [now](Connection& connection) -> Result<void> {
+  auto work = [now, cache = counts_cache_](Connection& connection) -> Result<void> {
+    // Over the store of a pass that failed no re-read, none fails until
+    // the earliest running one has run too long.
+    auto stamp = store_stamp(connection);
+    if (!stamp) return fail(std::move(stamp.error()));
+    auto mark = cache->quiet.mail_reloads.lock("Re-read state unavailable");
+    if (!mark) return fail(std::move(mark.error()));
+    if (**mark && (**mark)->holds(*stamp, now)) return {};
+    (**mark).reset();
     auto jobs = json_rows(connection,
                           "SELECT data FROM jobs WHERE status IN ('pending_summary','failed') AND "
                           "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL",
                           [](std::string_view text) { return parse_job(text); });
     if (!jobs) return fail(std::move(jobs.error()));
+    std::int64_t due = std::numeric_limits<std::int64_t>::max();
+    bool wrote = false;
     for (Job& job : *jobs) {
       auto& retry = job.summary_retry;
       if (retry.mail_reload_started_at &&
           !summary::elapsed_beyond(*retry.mail_reload_started_at, now, summary::kAttemptHeldMs)) {
+        // elapsed_beyond turns true one millisecond past the held time.
+        constexpr std::int64_t kLast = std::numeric_limits<std::int64_t>::max() - summary::kAttemptHeldMs - 1;
+        const std::int64_t since = *retry.mail_reload_started_at;
+        due = std::min(due, since < kLast ? since + summary::kAttemptHeldMs + 1 : std::numeric_limits<std::int64_t>::max());
         continue;
       }
       retry.mail_reload_id.reset();
@@ -224,7 +254,9 @@ boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t 
       job.wait_reason = std::string(summary::wait_reason::needs_attention);
       job.error = std::string(summary::kRereadFailed);
       if (auto written = write_job(connection, job); !written) return written;
+      wrote = true;
     }
+    if (!wrote) **mark = QuietRead{*stamp, now, due};
     return {};
   };
   co_return co_await call(std::move(work));

@@ -15,6 +15,7 @@
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/delivery/subtitle.h"
 #include "app/scheduler/job_writes.h"
+#include "app/scheduler/pass_reads.h"
 #include "base/text/unicode.h"
 #include "domain/model/clock.h"
 #include "storage/db/briefing_delivery.h"
@@ -80,6 +81,7 @@ struct Pass {
   std::shared_ptr<core::Core> shared;
   core::Core& core;
   const PassHooks& hooks;
+  PassReads& reads;
   Settings settings;
   bool changed = false;
 
@@ -98,12 +100,22 @@ struct Pass {
     co_return false;
   }
 
-  boost::asio::awaitable<Result<std::optional<bool>>> examine(Job job, bool backlog, bool timeline) {
+  // The job waits with `reason`; a pass over an unchanged store that set
+  // the same reason last time writes nothing and is not asked again.
+  boost::asio::awaitable<void> hold(std::string id, std::string reason) {
+    std::string kept = pass_key("wait", id, reason);
+    auto step = set_wait_reason(core, std::move(id), std::move(reason));
+    co_await reads.run(std::move(kept), std::move(step));
+  }
+
+  boost::asio::awaitable<Result<std::optional<bool>>> examine(const Job& job, bool backlog, bool timeline) {
     using Next = std::optional<bool>;
     const std::int64_t now = domain::model::now_ms();
-    auto playable = co_await core.db().load_playback_job(job);
+    const auto load = [this, &job] { return core.db().load_playback_job(job); };
+    auto playable = co_await reads.get(pass_key("playable", job.id), load);
     if (!playable) co_return std::unexpected(std::move(playable.error()));
     if (!*playable) {
+      reads.writing();
       auto cancel = [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); };
       auto cancelled = co_await in_transaction(core, std::move(cancel));
       if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
@@ -111,15 +123,18 @@ struct Pass {
     }
     if (job.status != "queued" || job.handled || job.ready_at > now) co_return Next{};
     if (job.kind == "briefing") {
+      reads.writing();  // a stale briefing is dissolved
       auto valid = co_await core.db().validate_briefing(job.id);
       if (!valid) co_return std::unexpected(std::move(valid.error()));
       if (!*valid) co_return Next{};
     }
     if (job.expires_at && now >= *job.expires_at) {
+      reads.writing();
       if (auto expired = co_await expire_edit(core, job.id); !expired) co_return std::unexpected(std::move(expired.error()));
       co_return Next{};
     }
-    auto found = co_await core.db().source(job.source_id);
+    auto stored = core.db().source(job.source_id);
+    auto found = co_await reads.get(pass_key("source", job.source_id), std::move(stored));
     if (!found) co_return std::unexpected(std::move(found.error()));
     if (!*found || !(*found)->enabled) co_return Next{};
     const Source source = std::move(**found);
@@ -128,13 +143,14 @@ struct Pass {
       if (!gates::job_bypasses_backlog(settings, *state, job, source, true)) co_return Next{};
     }
     if (!source_allows_speech(source, job.kind)) {
-      co_await set_wait_reason(core, job.id, std::string(kNoSummaryHold));
+      co_await hold(job.id, std::string(kNoSummaryHold));
       co_return Next{};
     }
     if (!language_ready(job, source, settings)) {
       if (job.kind == "mail_notice" || job.kind == "mail_review" || job.kind == "speak") {
-        co_await set_wait_reason(core, job.id, std::string(kOtherLanguageHold));
+        co_await hold(job.id, std::string(kOtherLanguageHold));
       } else {
+        reads.writing();
         auto requeue = [id = job.id, language = settings.output_language](db::Connection& c) {
           return requeue_summary_in(c, id, language, wall_now());
         };
@@ -144,12 +160,13 @@ struct Pass {
       co_return Next{};
     }
     const std::string fingerprint = co_await core.speech_account_fingerprint();
-    auto allowed = co_await db::notification_policy::job_allowed(core.db(), job);
+    const auto policy = [this, &job] { return db::notification_policy::job_allowed(core.db(), job); };
+    auto allowed = co_await reads.get(pass_key("allowed", job.id), policy);
     if (!allowed) co_return std::unexpected(std::move(allowed.error()));
     if (!*allowed) {
       // Applying the source's current policy to the job comes with the
       // notification store; until then the job stays as it is and waits.
-      co_await set_wait_reason(core, job.id, std::string(kSenderOnlyHold));
+      co_await hold(job.id, std::string(kSenderOnlyHold));
       co_return Next{};
     }
     if (settings.caption_mode == "only" || job.caption_only) {
@@ -159,9 +176,10 @@ struct Pass {
         block = gates::caption_block_reason(settings, *state, job);
       }
       if (block) {
-        co_await set_wait_reason(core, job.id, *block);
+        co_await hold(job.id, *block);
         co_return Next{};
       }
+      reads.writing();
       auto shown = co_await caption_or_hold(job, std::string(kCaptionOnlyNotice), std::string(kCaptionUnavailable));
       if (!shown) co_return std::unexpected(std::move(shown.error()));
       if (*shown) co_return Next{true};
@@ -186,20 +204,23 @@ struct Pass {
     if (gate || quota_message) {
       const std::string hold = gate ? *gate : *quota_message;
       if (!notice) {
-        co_await set_wait_reason(core, job.id, hold);
+        co_await this->hold(job.id, hold);
         co_return Next{};
       }
+      reads.writing();
       auto shown = co_await caption_or_hold(job, *notice, hold);
       if (!shown) co_return std::unexpected(std::move(shown.error()));
       if (*shown) co_return Next{true};
       co_return Next{};
     }
     if (text::trim(job.text).empty()) {
+      reads.writing();
       co_await fail_job(core, job.id, std::string(kNothingToSay));
       co_return Next{};
     }
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
-    auto started = co_await start_part(shared, settings, source, fingerprint, std::move(job), revision, caption);
+    reads.writing();
+    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, caption);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};
     co_return Next{};
@@ -289,29 +310,38 @@ struct Pass {
     }
     if (core.native().caption_pending()) co_return false;
 
-    auto candidates = co_await core.db().pending_summary_jobs();
+    // The steps above may write; the walk below reads through `reads`.
+    co_await reads.begin(core.db());
+    auto listed = shared_answer(core.db().pending_summary_jobs());
+    auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
     if (!candidates) co_return std::unexpected(std::move(candidates.error()));
-    std::vector<Job> jobs = std::move(*candidates);
-    std::stable_sort(jobs.begin(), jobs.end(), [](const Job& a, const Job& b) {
-      const bool urgent_a = a.priority == "urgent";
-      const bool urgent_b = b.priority == "urgent";
+    // The walk's order over the (shared, unchanged) list.
+    std::vector<const Job*> jobs;
+    jobs.reserve((*candidates)->size());
+    for (const Job& job : **candidates) jobs.push_back(&job);
+    std::stable_sort(jobs.begin(), jobs.end(), [](const Job* a, const Job* b) {
+      const bool urgent_a = a->priority == "urgent";
+      const bool urgent_b = b->priority == "urgent";
       if (urgent_a != urgent_b) return urgent_a;
-      return a.created_at < b.created_at;
+      return a->created_at < b->created_at;
     });
     const std::optional<std::string> grant = core.runtime().lock_anyway()->manual_grant;
     if (grant) {
-      auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job& job) { return job.id == *grant; });
+      auto found = std::find_if(jobs.begin(), jobs.end(), [&](const Job* job) { return job->id == *grant; });
       if (found != jobs.end()) std::rotate(jobs.begin(), found, found + 1);
     }
-    auto backlog = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
+    auto pending = core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
+    auto backlog = co_await reads.get(pass_key("backlog"), std::move(pending));
     if (!backlog) co_return std::unexpected(std::move(backlog.error()));
-    auto timeline = co_await core.db().timeline_pending();
+    auto waiting = core.db().timeline_pending();
+    auto timeline = co_await reads.get(pass_key("timeline"), std::move(waiting));
     if (!timeline) co_return std::unexpected(std::move(timeline.error()));
-    for (Job& job : jobs) {
-      auto outcome = co_await examine(std::move(job), *backlog, *timeline);
+    for (const Job* job : jobs) {
+      auto outcome = co_await examine(*job, *backlog, *timeline);
       if (!outcome) co_return std::unexpected(std::move(outcome.error()));
       if (*outcome) co_return **outcome;
     }
+    co_await reads.end(core.db());
     co_return changed;
   }
 };
@@ -319,7 +349,12 @@ struct Pass {
 }  // namespace
 
 boost::asio::awaitable<Result<bool>> run(std::shared_ptr<core::Core> core, const PassHooks& hooks) {
-  Pass pass{.shared = core, .core = *core, .hooks = hooks, .settings = {}};
+  PassReads reads;
+  co_return co_await run(std::move(core), hooks, reads);
+}
+
+boost::asio::awaitable<Result<bool>> run(std::shared_ptr<core::Core> core, const PassHooks& hooks, PassReads& reads) {
+  Pass pass{.shared = core, .core = *core, .hooks = hooks, .reads = reads, .settings = {}};
   co_return co_await pass.run();
 }
 

@@ -22,6 +22,10 @@ namespace tovu::app::core {
 class Core;
 }
 
+namespace tovu::app::scheduler {
+class PassReads;
+}
+
 namespace tovu::app::scheduler::delivery {
 
 inline constexpr std::string_view kRefreshTimedOut = "刷新超时，后台会继续重试";
@@ -40,6 +44,9 @@ struct PassHooks {
 // handed a job on); false when a caption is pending or nothing was to do
 // (unless a reminder job was made or a timed mute lifted).
 boost::asio::awaitable<Result<bool>> run(std::shared_ptr<core::Core> core, const PassHooks& hooks = {});
+// The same, reusing the store answers the previous pass kept in `reads`
+// (pass_reads.h) while nobody wrote the store since.
+boost::asio::awaitable<Result<bool>> run(std::shared_ptr<core::Core> core, const PassHooks& hooks, PassReads& reads);
 
 }  // namespace tovu::app::scheduler::delivery
 

@@ -5,6 +5,7 @@
 
 #include "app/core/core.h"
 #include "app/diagnostics.h"
+#include "app/scheduler/pass_reads.h"
 #include "base/log.h"
 #include "base/runtime/timer.h"
 #include "domain/model/clock.h"
@@ -37,10 +38,13 @@ std::chrono::milliseconds idle_delay(std::optional<std::int64_t> due, std::int64
 }
 
 boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, PassHooks hooks) {
+  // The passes share their store answers, and so do the wake-up reads.
+  PassReads reads;
+  PassReads wake_reads;
   while (!core->shutting_down()) {
     const std::uint64_t seen = core->delivery_wake().version();
     bool worked = false;
-    if (auto pass = co_await run(core, hooks); pass) {
+    if (auto pass = co_await run(core, hooks, reads); pass) {
       worked = *pass;
     } else {
       log::warn("DELIVERY_FAILED category=" + std::string(diagnostics::category(pass.error().message)));
@@ -55,7 +59,11 @@ boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, PassHooks ho
     if (!busy) {
       const std::int64_t now = domain::model::now_ms();
       std::optional<std::int64_t> due;
-      if (auto wake = co_await next_wake_at(core->db()); wake) {
+      co_await wake_reads.begin(core->db());
+      auto next = next_wake_at(core->db());
+      auto wake = co_await wake_reads.get(pass_key("wake"), std::move(next));
+      co_await wake_reads.end(core->db());
+      if (wake) {
         due = *wake;
       } else {
         log::warn("DELIVERY_WAKE_QUERY_FAILED category=" + std::string(diagnostics::category(wake.error().message)));

@@ -174,9 +174,13 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
   const Steady::time_point now = sources.steady_now();
   if (!carried.previous_at) carried.previous_at = now;
 
-  std::vector<domain::model::jobs::Job> candidates;
+  // The candidates of the last pass stand while nobody wrote the store.
+  std::shared_ptr<const std::vector<domain::model::jobs::Job>> candidates;
   if (settings.camera_assist_enabled) {
-    auto listed = co_await core->db().presence_candidate_jobs();
+    co_await carried.reads.begin(core->db());
+    auto read = shared_answer(core->db().presence_candidate_jobs());
+    auto listed = co_await carried.reads.get(pass_key("candidates"), std::move(read));
+    co_await carried.reads.end(core->db());
     if (listed) candidates = std::move(*listed);
   }
   const bool focused = core->host() && core->host()->main_window_focused();
@@ -234,7 +238,8 @@ boost::asio::awaitable<PassOutcome> pass(std::shared_ptr<core::Core> core, const
 
     state->gui_focused = focused;
     bool eligible = false;
-    for (const auto& job : candidates) {
+    static const std::vector<domain::model::jobs::Job> kNone;
+    for (const auto& job : candidates ? *candidates : kNone) {
       if (camera_work_eligible(settings, *state, job, wall, summary, speech)) {
         eligible = true;
         break;

@@ -25,6 +25,7 @@
 #include "base/error.h"
 #include "base/json/value.h"
 #include "base/runtime/runtime.h"
+#include "app/scheduler/pass_reads.h"
 #include "base/runtime/timer.h"
 
 namespace tovu::app::core {
@@ -54,6 +55,7 @@ struct Sources {
 struct PassState {
   double previous_idle = std::numeric_limits<double>::infinity();
   std::optional<std::chrono::steady_clock::time_point> previous_at;  // unset: the worker's start
+  PassReads reads;  // the candidate list of the last pass
 };
 
 // What a pass decided (for its caller's tests).

@@ -9,6 +9,7 @@
 #include "app/core/gates.h"
 #include "app/diagnostics.h"
 #include "app/scheduler/job_writes.h"
+#include "app/scheduler/pass_reads.h"
 #include "app/scheduler/summary/attempt.h"
 #include "base/log.h"
 #include "domain/model/jobs/job.h"
@@ -36,17 +37,29 @@ std::string output_language(core::Core& core) { return core.settings().lock_anyw
 
 // Steps 7 to 20 for one candidate.
 boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>& shared, const Job& job,
-                                              bool backlog, const Timing& timing) {
+                                              bool backlog, const Timing& timing, PassReads& reads) {
   core::Core& core = *shared;
   const auto& database = core.db();
   if (job.status != "pending_summary" || job.handled || job.ready_at > timing.now()) co_return Next::go_on;
 
-  auto timeline = co_await database.prepare_return_timeline(job.id, output_language(core));
-  if (!timeline) co_return fail(std::move(timeline.error()));
-  if (*timeline == db::return_timeline::Prepared::changed) core.changed();
-  if (*timeline != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
+  // Only a return timeline is prepared (on the clock, so never from kept
+  // answers); for any other job the preparation answers not_timeline.
+  const std::string language = output_language(core);
+  auto is_timeline = database.read([id = job.id](db::Connection& connection) {
+    return db::return_timeline::is_timeline_briefing(connection, id);
+  });
+  auto kind = co_await reads.get(pass_key("timeline", job.id), std::move(is_timeline));
+  if (!kind) co_return fail(std::move(kind.error()));
+  if (*kind) {
+    reads.writing();
+    auto timeline = co_await database.prepare_return_timeline(job.id, language);
+    if (!timeline) co_return fail(std::move(timeline.error()));
+    if (*timeline == db::return_timeline::Prepared::changed) core.changed();
+    if (*timeline != db::return_timeline::Prepared::not_timeline) co_return Next::go_on;
+  }
 
-  auto rewritten = co_await db::notification_policy::apply_to_job(database, job.id, output_language(core));
+  auto apply = db::notification_policy::apply_to_job(database, job.id, language);
+  auto rewritten = co_await reads.get(pass_key("policy", job.id, language), std::move(apply));
   if (!rewritten) co_return fail(std::move(rewritten.error()));
   if (*rewritten) {
     core.changed();
@@ -54,12 +67,14 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
   }
 
   // A missing, unreadable or disabled source leaves the job as it is.
-  auto source = co_await database.source(job.source_id);
+  auto stored = database.source(job.source_id);
+  auto source = co_await reads.get(pass_key("source", job.source_id), std::move(stored));
   if (!source || !*source || !(*source)->enabled) co_return Next::go_on;
 
   if ((*source)->kind != "notification" && backlog && job.kind == "event" && job.summary_retry.attempts == 0 &&
       job.wait_reason != kRetryRequested) {
-    auto member = co_await database.has_timeline(job.id);
+    auto listed = database.has_timeline(job.id);
+    auto member = co_await reads.get(pass_key("member", job.id), std::move(listed));
     if (!member) co_return fail(std::move(member.error()));
     if (!*member) {
       bool bypass = false;
@@ -73,28 +88,33 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
   }
 
   if (job.kind == "briefing") {
+    reads.writing();  // a stale briefing is dissolved
     auto valid = co_await database.validate_briefing(job.id);
     if (!valid) co_return fail(std::move(valid.error()));
     if (!*valid) co_return Next::go_on;
   }
 
   if (job.expires_at && timing.now() >= *job.expires_at) {
+    reads.writing();
     auto expired = co_await database.update_job(job.id, db::summary_pass::expire_job());
     if (!expired) co_return fail(std::move(expired.error()));
     co_return Next::go_on;
   }
 
   if (job.kind == "speak" || job.kind == "mail_notice" || job.kind == "mail_review") {
-    co_await set_wait_reason(core, job.id, std::string(kNotForTheWorker));
+    auto hold = set_wait_reason(core, job.id, std::string(kNotForTheWorker));
+    co_await reads.run(pass_key("wait", job.id, kNotForTheWorker), std::move(hold));
     co_return Next::go_on;
   }
   if (job.kind != "briefing" && !(*source)->summary_enabled) {
-    co_await set_wait_reason(core, job.id, std::string(kSummariesOff));
+    auto hold = set_wait_reason(core, job.id, std::string(kSummariesOff));
+    co_await reads.run(pass_key("wait", job.id, kSummariesOff), std::move(hold));
     co_return Next::go_on;
   }
 
   auto permit = core.summary_limit().try_acquire();
   if (!permit) co_return Next::stop;
+  reads.writing();
 
   auto claim = co_await database.begin_summary_attempt(job.id, job.event_ids, timing.now());
   if (!claim) co_return fail(std::move(claim.error()));
@@ -127,6 +147,11 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
 }  // namespace
 
 boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timing timing) {
+  PassReads reads;
+  co_return co_await run(std::move(core), std::move(timing), reads);
+}
+
+boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timing timing, PassReads& reads) {
   const auto& database = core->db();
   auto recovered = co_await database.recover_jobs(timing.now());
   if (!recovered) co_return fail(std::move(recovered.error()));
@@ -152,22 +177,28 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
     core->changed();
   }
 
-  auto backlog = co_await database.read([](db::Connection& connection) { return db::briefings::backlog_pending(connection); });
+  // The steps above may write; the walk below reads through `reads`.
+  co_await reads.begin(database);
+  auto pending = database.read([](db::Connection& connection) { return db::briefings::backlog_pending(connection); });
+  auto backlog = co_await reads.get(pass_key("backlog"), std::move(pending));
   if (!backlog) co_return fail(std::move(backlog.error()));
 
-  auto candidates = co_await database.summary_candidates();
+  auto listed = shared_answer(database.summary_candidates());
+  auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
   if (!candidates) co_return fail(std::move(candidates.error()));
-  for (const Job& job : *candidates) {
-    auto next = co_await consider(core, job, *backlog, timing);
+  for (const Job& job : **candidates) {
+    auto next = co_await consider(core, job, *backlog, timing, reads);
     if (!next) co_return fail(std::move(next.error()));
     if (*next == Next::stop) break;
   }
+  co_await reads.end(database);
   co_return Result<void>();
 }
 
 boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, Timing timing) {
+  PassReads reads;
   while (!core->shutting_down()) {
-    if (auto pass = co_await run(core, timing); !pass) {
+    if (auto pass = co_await run(core, timing, reads); !pass) {
       log::warn("SUMMARY_FAILED category=" + std::string(diagnostics::category(pass.error().message)));
     }
     co_await runtime::sleep_for(timing.pause);

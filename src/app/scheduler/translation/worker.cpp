@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "app/core/core.h"
+#include "app/scheduler/pass_reads.h"
 #include "app/core/summary_guard.h"
 #include "base/digest.h"
 #include "base/log.h"
@@ -80,18 +81,30 @@ boost::asio::awaitable<bool> policy_allows(core::Core& core, Job job, std::strin
 }
 
 boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timing) {
+  PassReads reads;
+  co_await pass(std::move(core), std::move(timing), reads);
+}
+
+boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timing, PassReads& reads) {
   const auto& db = core->db();
-  auto running = co_await db.summary_attempt_active();
-  if (!running || *running) co_return;
-  auto jobs = co_await db.translation_jobs();
+  co_await reads.begin(db);
+  auto active = db.summary_attempt_active();
+  auto running = co_await reads.get(pass_key("running"), std::move(active));
+  if (!running || *running) {
+    co_await reads.end(db);
+    co_return;
+  }
+  auto listed_jobs = shared_answer(db.translation_jobs());
+  auto jobs = co_await reads.get(pass_key("jobs"), std::move(listed_jobs));
   if (!jobs) co_return;
-  for (const Job& listed : *jobs) {
+  for (const Job& listed : **jobs) {
     if (core->shutting_down()) co_return;
     const domain::model::settings::Settings settings = *core->settings().lock_anyway();
     if (listed.output_language != settings.output_language) continue;
     std::string fingerprint = co_await core::summary_fingerprint(*core);
     const std::string key = translation_key(listed.content.input_key, settings, fingerprint);
     if (!worth_claiming(listed, key)) continue;
+    reads.writing();
     auto claim = co_await db.claim_translation(listed.id, listed.content.input_key, key, timing.now());
     if (!claim || !*claim) continue;
     auto job = co_await db.job(listed.id);
@@ -100,11 +113,13 @@ boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timin
                                std::move(fingerprint), settings, timing);
     core->changed();
   }
+  co_await reads.end(db);
 }
 
 boost::asio::awaitable<void> run(std::shared_ptr<core::Core> core, Timing timing) {
+  PassReads reads;
   while (!core->shutting_down()) {
-    co_await pass(core, timing);
+    co_await pass(core, timing, reads);
     co_await runtime::sleep_for(timing.pause);
   }
 }

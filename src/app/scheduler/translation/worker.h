@@ -29,6 +29,9 @@ namespace tovu::app::core {
 class Core;
 }
 
+namespace tovu::app::scheduler {
+class PassReads;
+}
 namespace tovu::app::scheduler::translation {
 
 inline constexpr std::string_view kBudgetSpent = "全文翻译达到本轮时间预算，成功片段已保留，请继续未完成翻译";
@@ -49,6 +52,9 @@ boost::asio::awaitable<bool> policy_allows(core::Core& core, domain::model::jobs
 
 // One pass over the listed jobs (after the summary and candidate checks).
 boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timing = {});
+// The same, reusing the store answers the previous pass kept in `reads`
+// (pass_reads.h) while nobody wrote the store since.
+boost::asio::awaitable<void> pass(std::shared_ptr<core::Core> core, Timing timing, PassReads& reads);
 
 // Pass after pass until the core stops.
 boost::asio::awaitable<void> run(std::shared_ptr<core::Core> core, Timing timing = {});

@@ -3,7 +3,8 @@
 // message-count query (counts.h) fills and reuses it on the database thread.
 // It keeps the counters themselves (with `pending` and the earliest
 // expiry), which are serialized only when answered, and the tally they
-// were summed from.
+// were summed from. The handle's other remembered readings, the quiet
+// marks of the workers' storage steps (store_stamp.h), live beside them.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 
@@ -16,6 +17,7 @@
 #include "base/sync/guarded.h"
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/visibility.h"
+#include "storage/db/store_stamp.h"
 
 namespace tovu::storage::db::queries {
 
@@ -36,6 +38,7 @@ struct CountsTally {
 struct CountsCache {
   sync::Guarded<std::optional<CountsEntry>> entry;
   sync::Guarded<std::optional<CountsTally>> tally;
+  QuietReads quiet;
 };
 
 }  // namespace tovu::storage::db::queries

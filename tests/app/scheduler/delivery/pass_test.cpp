@@ -3,10 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/storage_steps.h"
+#include "app/scheduler/pass_reads.h"
 #include "delivery_fixture.h"
 #include "storage/db/jobs/store_fixture.h"
 
@@ -172,6 +175,86 @@ TEST_F(PassTest, AReachablePassClosesAnEmptyBacklog) {
   });
   ASSERT_TRUE(left) << left.error().message;
   EXPECT_EQ(*left, std::optional<bool>(false));
+}
+
+// The passes of the task share what they read; along a random walk of
+// store changes and of the user's state (away, muted, paused: every ready
+// job is held), a plain pass right after each shared one finds nothing
+// left to do (it writes nothing), so the shared pass held every job with
+// the reason a plain pass gives it.
+TEST_F(PassTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
+  auto source = testing::make_source("hooks", "webhook");
+  std::mt19937 random(64);
+  PassReads reads;
+  int replayed = 0;
+  const auto stamp = [&] {
+    auto read = harness.run(storage::db::store_stamp(core.db()));
+    EXPECT_TRUE(read);
+    return read ? *read : storage::db::StoreStamp{};
+  };
+  const auto exists = [&](const std::string& id) {
+    auto found = core.db().call_blocking([&](storage::db::Connection& c) {
+      return storage::db::query_bool(c, "SELECT EXISTS(SELECT 1 FROM jobs WHERE id=?1)", {id});
+    });
+    return found && found->value_or(false);
+  };
+  std::vector<std::string> made;  // the walk's jobs, written as the store writes them
+  for (int step = 0; step < 120; ++step) {
+    const std::string n = std::to_string(step);
+    const std::string some = made.empty() ? std::string() : made[random() % made.size()];
+    const bool there = !some.empty() && exists(some);
+    switch (random() % 12) {
+      case 0: {
+        Job job = event_job("walk-e" + n);
+        if (random() % 3 == 0) job.output_language = "en";
+        put(job);
+        made.push_back(job.id);
+        break;
+      }
+      case 1: put(job_of("walk-s" + n, "speak", "说一句。")); made.push_back("walk-s" + n); break;
+      case 2: case 3: {
+        if (!there) break;
+        Job job = stored(some);
+        if (random() % 2) job.wait_reason = "other"; else job.handled = true;
+        put(job);
+        break;
+      }
+      case 4: {
+        if (!there) break;
+        Job job = stored(some);
+        job.deleted = true;
+        put(job);
+        break;
+      }
+      case 5: {
+        source.enabled = !source.enabled;
+        ASSERT_TRUE(harness.run(core.db().save_source(source, std::nullopt)));
+        break;
+      }
+      case 6: case 7: {
+        auto state = core.runtime().lock_anyway();
+        const int held = static_cast<int>(random() % 3);
+        state->presence.state = held == 0 ? "away" : "present";
+        state->presence.reason = "away " + std::to_string(random() % 2);
+        state->muted = held == 1;
+        state->paused = held == 2;
+        break;
+      }
+      default: break;  // the store and the user as they were
+    }
+    {
+      auto state = core.runtime().lock_anyway();
+      if (state->presence.state == "present" && !state->muted && !state->paused) state->paused = true;
+    }
+    auto shared = harness.run(run(harness.shared(), hooks, reads));
+    ASSERT_TRUE(shared) << shared.error().message;
+    const storage::db::StoreStamp after = stamp();
+    ASSERT_TRUE(pass());
+    EXPECT_EQ(stamp().changes, after.changes) << "step " << step;
+    replayed += reads.reused() > 0;
+  }
+  EXPECT_GT(replayed, 10);
+  EXPECT_TRUE(shown.empty());
 }
 
 }  // namespace

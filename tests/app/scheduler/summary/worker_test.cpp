@@ -7,9 +7,12 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <random>
+#include <string>
 #include <vector>
 
 #include "app/scheduler/delivery/task.h"
+#include "app/scheduler/pass_reads.h"
 #include "app/scheduler/worker_fixture.h"
 #include "domain/model/jobs/incoming.h"
 #include "storage/db/database.h"
@@ -162,6 +165,62 @@ TEST_F(SummaryWorkerTest, DebouncedWebhookItemsBecomeOneMergedJobThatIsSummarise
   EXPECT_EQ(job.event_ids.size(), 2u);
   EXPECT_EQ(job.status, "queued") << job.error.value_or("") << " " << job.wait_reason.value_or("");
   EXPECT_EQ(job.text, "两条消息。");
+}
+
+// The passes of the task share what they read; along a random walk of
+// store changes, runtime changes and clock moves, a plain pass right after
+// each shared one finds nothing left to do (it writes nothing), so the
+// shared pass did what the plain one would have done.
+TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
+  source("t-off", "webhook", false);
+  auto disabled = source("t-dis", "webhook", false);
+  disabled.enabled = false;
+  ASSERT_TRUE(harness.run(core.db().save_source(disabled, std::nullopt)));
+  std::mt19937 random(64);
+  PassReads reads;
+  std::int64_t now = 5'000'000;
+  int replayed = 0;
+  for (int step = 0; step < 120; ++step) {
+    const std::string n = std::to_string(step);
+    const std::string some = "(SELECT id FROM jobs ORDER BY id LIMIT 1 OFFSET " + std::to_string(random() % 8) + ")";
+    switch (random() % 12) {
+      case 0: pending("j" + n, random() % 2 ? "t-off" : "t-dis"); break;
+      case 1: pending("j" + n, "t-off", random() % 2 ? "speak" : "mail_notice"); break;
+      case 2: sql("UPDATE jobs SET data=json_set(data,'$.wait_reason','other') WHERE id=" + some + ";"); break;
+      case 3: sql("UPDATE jobs SET ready_at=" + std::to_string(now + 2'000) + ", data=json_set(data,'$.ready_at'," +
+                  std::to_string(now + 2'000) + ") WHERE id=" + some + ";"); break;
+      case 4: sql("UPDATE jobs SET data=json_set(data,'$.expires_at'," + std::to_string(now + 1'500) + ") WHERE id=" +
+                  some + ";"); break;
+      case 5: sql("DELETE FROM jobs WHERE id=" + some + ";"); break;
+      case 6: {
+        disabled.enabled = !disabled.enabled;
+        ASSERT_TRUE(harness.run(core.db().save_source(disabled, std::nullopt)));
+        break;
+      }
+      case 7: sql(random() % 2 ? "INSERT OR REPLACE INTO meta(key,value) VALUES('backlog_pending','true');"
+                               : "DELETE FROM meta WHERE key='backlog_pending';"); break;
+      case 8: {
+        auto state = core.runtime().lock_anyway();
+        state->muted = !state->muted;
+        break;
+      }
+      default: break;  // the store as it was
+    }
+    now += static_cast<std::int64_t>(random() % 1'000);
+    const Timing timing = timing_at(now);
+    auto shared = harness.run(run(harness.shared(), timing, reads));
+    ASSERT_TRUE(shared) << shared.error().message;
+    auto after = harness.run(storage::db::store_stamp(core.db()));
+    ASSERT_TRUE(after);
+    auto plain = harness.run(run(harness.shared(), timing));
+    ASSERT_TRUE(plain) << plain.error().message;
+    auto checked = harness.run(storage::db::store_stamp(core.db()));
+    ASSERT_TRUE(checked);
+    EXPECT_EQ(checked->changes, after->changes) << "step " << step;
+    replayed += reads.reused() > 0;
+  }
+  EXPECT_GT(replayed, 10);
+  EXPECT_EQ(core.summary_limit().available(), 2u);
 }
 
 TEST_F(SummaryWorkerTest, AnIngestedItemIsSummarisedAndSpokenIntoTheNullOutput) {

@@ -3,10 +3,14 @@
 // a finished summary.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/store_stamp.h"
 #include "storage/db/summary_pass.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
@@ -115,6 +119,56 @@ TEST_F(SummaryPassStore, AMailReReadIsHeldFor89999Ms) {
   EXPECT_EQ(lost.summary_retry.failure_kind, "mail_read");
   EXPECT_EQ(lost.summary_retry.mail_reload_error, "原文重读已超时或中断，请重试");
   EXPECT_EQ(lost.summary_retry.mail_reload_id, std::nullopt);
+}
+
+// The sweep and the re-read expiry skip a store that nobody wrote since
+// they last found nothing to do, until the earliest time they passed over
+// comes due. Along a random walk of job writes and clock moves, each answer
+// is the plain reading's: the same call with its mark forgotten, right
+// after, finds nothing left to do.
+TEST_F(SummaryPassStore, TheSweepsAnswerAsAPlainSweepAlongARandomWalk) {
+  std::mt19937 random(64);
+  std::int64_t now = kNow;
+  const auto stamp = [&] {
+    auto read = await(db::store_stamp(db_));
+    if (!read) throw std::runtime_error(read.error().message);
+    return *read;
+  };
+  int marked = 0;
+  for (int step = 0; step < 200; ++step) {
+    const std::string id = "j" + std::to_string(random() % 10);
+    switch (random() % 8) {
+      case 0: {
+        jobs::Job job = failed(id, random() % 2 ? "invalid_response" : "timeout", random() % 4);
+        if (random() % 2) job.status = "interrupted";
+        if (random() % 2) job.expires_at = now + static_cast<std::int64_t>(random() % 3'000);
+        put_job(job);
+        break;
+      }
+      case 1: {
+        jobs::Job job = make_job(id, "s", random() % 2 ? "pending_summary" : "failed");
+        job.summary_retry.mail_reload_id = "r-" + id;
+        job.summary_retry.mail_reload_started_at = now - static_cast<std::int64_t>(random() % 95'000);
+        put_job(job);
+        break;
+      }
+      case 2: sql("DELETE FROM jobs WHERE id='" + id + "'"); break;
+      default: break;  // the store as it was
+    }
+    now += static_cast<std::int64_t>(random() % 2'500);
+    const db::StoreStamp before = stamp();
+    const bool swept = recover(now);
+    ASSERT_TRUE(await(db_.expire_mail_reloads(now)));
+    const db::StoreStamp after = stamp();
+    marked += !swept && before == after && db_.counts_cache()->quiet.recover_jobs.lock_anyway()->has_value() &&
+              db_.counts_cache()->quiet.mail_reloads.lock_anyway()->has_value();
+    db_.counts_cache()->quiet.recover_jobs.lock_anyway()->reset();
+    db_.counts_cache()->quiet.mail_reloads.lock_anyway()->reset();
+    EXPECT_FALSE(recover(now)) << "step " << step;
+    ASSERT_TRUE(await(db_.expire_mail_reloads(now)));
+    EXPECT_EQ(stamp(), after) << "step " << step;
+  }
+  EXPECT_GT(marked, 50);
 }
 
 TEST_F(SummaryPassStore, CandidatesAreOldestFirstWithoutOrdinaryBriefingOriginals) {

@@ -1,0 +1,282 @@
+// The idle cost of the real tovu-service with its workers (--background),
+// nothing connected, on a copy of the shared history of 10,000 and of
+// 100,000 jobs (seeded_database.h: half completed, an eighth each failed,
+// interrupted, pending_summary and queued, so a quarter waits), its week
+// moved to end now, with the source "mail" enabled as a webhook source with
+// summaries off (no summary service is set up: the waiting jobs wait with
+// their reason and nothing works through them). The service is started
+// once to give every waiting job its reason (prime_s: how long that took),
+// stopped, and started again on that history:
+//   - startup_s: from "SERVICE_CONTROL_READY" in its log to the end of its
+//     start-up work, the first second in which it used under 5 % of a core,
+//     committed nothing and its database thread was idle (given up after
+//     15 s, which then counts as 15);
+//   - cpu_pct: its CPU time (/proc/<pid>/stat) over the 30 s after that, in
+//     percent of one core;
+//   - held_ms: the longest hold of the database thread by one call in those
+//     30 s, from its "STORAGE_CALL_SLOW held_ms=" lines (0: no call held it
+//     5 ms or longer);
+//   - rss_mib, anon_mib, file_mib: its resident memory at the end, and the
+//     anonymous and file-mapped parts of it (/proc/<pid>/status).
+// Targets: cpu_pct <= 1 at both sizes, held_ms < 5 and anon_mib <= 80 at
+// 10,000 jobs, startup_s <= 2 at 10,000 jobs. Each size runs three times
+// (median, min and max). TOVU_BENCH_SERVICE names another tovu-service
+// program to measure (an older build, for a comparison).
+#include <benchmark/benchmark.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "base/process/process.h"
+#include "domain/model/clock.h"
+#include "domain/model/jobs/source.h"
+#include "seeded_database.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace db = tovu::storage::db;
+using Clock = std::chrono::steady_clock;
+
+constexpr auto kWindow = std::chrono::seconds(30);
+constexpr auto kStartLimit = std::chrono::seconds(15);
+constexpr auto kPrimeLimit = std::chrono::seconds(300);
+constexpr double kSettledShare = 0.05;  // of one core, over one second
+// The last moment of the shared history's week (seeded_database.h).
+constexpr std::int64_t kHistoryEnd = 1'760'000'000'000 + 7LL * 24 * 3600 * 1000;
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+// utime + stime of the process, in seconds.
+double cpu_seconds(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  if (close == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(close + 2));
+  std::string field;
+  unsigned long long utime = 0, stime = 0;
+  for (int i = 3; fields >> field; ++i) {
+    if (i == 14) utime = std::stoull(field);
+    if (i == 15) {
+      stime = std::stoull(field);
+      break;
+    }
+  }
+  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double status_mib(pid_t pid, std::string_view key) {
+  std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));
+  std::string line;
+  while (std::getline(status, line))
+    if (line.starts_with(key)) return std::stod(line.substr(key.size() + 1)) / 1024.0;
+  return 0;
+}
+
+// The longest held_ms of the slow-call lines in `text`.
+double longest_hold(const std::string& text) {
+  constexpr std::string_view kKey = "STORAGE_CALL_SLOW held_ms=";
+  double longest = 0;
+  for (auto at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1))
+    longest = std::max(longest, std::stod(text.substr(at + kKey.size())));
+  return longest;
+}
+
+struct DataDir {
+  fs::path root;
+  DataDir() {
+    char name[] = "/tmp/tv-idle-XXXXXX";
+    if (!::mkdtemp(name)) throw std::runtime_error("mkdtemp");
+    root = name;
+    fs::create_directories(root / "r");
+    fs::create_directories(root / "d");
+  }
+  ~DataDir() {
+    std::error_code ignored;
+    fs::remove_all(root, ignored);
+  }
+  fs::path data() const { return root / "d"; }
+};
+
+// A copy of the shared history with its mail source, its week moved to
+// end now (so that the history sweep keeps it all and the waiting jobs are
+// due).
+void copy_history(const fs::path& data_dir, int jobs) {
+  fs::copy_file(tovu::bench::shared_history_file(jobs), data_dir / "tovu.sqlite");
+  auto opened = db::Database::open_profile(data_dir);
+  if (!opened) throw std::runtime_error(opened.error().message);
+  auto database = std::make_unique<db::Database>(std::move(*opened));
+  tovu::domain::model::jobs::Source mail;
+  mail.id = "mail";
+  mail.name = "Mail";
+  mail.kind = "webhook";
+  mail.enabled = true;
+  mail.sensitivity = "normal";
+  mail.summary_enabled = false;
+  const std::string shift = std::to_string(tovu::domain::model::now_ms() - kHistoryEnd);
+  auto saved = database->call_blocking([&](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      if (auto put = db::execute(c, "INSERT OR REPLACE INTO sources(id,data) VALUES(?1,?2)", {mail.id, mail.to_text()});
+          !put) {
+        return put;
+      }
+      return c.execute_batch(
+          "UPDATE jobs SET created_at=created_at+" + shift + ",ready_at=ready_at+" + shift +
+          ",data=json_set(data,'$.created_at',json_extract(data,'$.created_at')+" + shift +
+          ",'$.updated_at',json_extract(data,'$.updated_at')+" + shift + ",'$.ready_at',json_extract(data,'$.ready_at')+" +
+          shift + ");UPDATE events SET created_at=created_at+" + shift +
+          ",data=json_set(data,'$.created_at',json_extract(data,'$.created_at')+" + shift + ");");
+    });
+  });
+  if (!saved) throw std::runtime_error(saved.error().message);
+  auto exit = database->worker_exit();
+  database.reset();
+  (void)db::await_worker_exit(*exit, std::chrono::seconds(60));
+}
+
+struct Started {
+  tovu::process::Child child;
+  Clock::time_point ready;
+};
+
+Started start(const DataDir& dir) {
+  tovu::process::Command command;
+  const char* other = std::getenv("TOVU_BENCH_SERVICE");
+  command.program = other ? std::string(other) : std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
+  command.arguments = {"--data-dir", dir.data().string(), "--resources", (dir.root / "r").string(), "--background"};
+  command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
+  const fs::path log = dir.data() / "logs/tovu-service.log";
+  const std::size_t from = fs::exists(log) ? fs::file_size(log) : 0;
+  auto child = tovu::process::spawn(command);
+  if (!child) throw std::runtime_error("spawn");
+  for (;;) {
+    const std::string text = read_file(log);
+    if (text.size() > from && text.find("SERVICE_CONTROL_READY", from) != std::string::npos) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return Started{std::move(*child), Clock::now()};
+}
+
+void stop(Started& started) {
+  ::kill(started.child.pid(), SIGTERM);
+  (void)started.child.wait(tovu::process::Clock::now() + std::chrono::seconds(60));
+}
+
+// Whether the process's database thread is running or waiting on the disk
+// (a commit's sync that stalls uses no CPU and leaves the log's time as it
+// was).
+bool database_busy(pid_t pid) {
+  std::error_code error;
+  for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+    std::string comm = read_file(task.path() / "comm");
+    if (!comm.starts_with("tovu-database")) continue;
+    const std::string stat = read_file(task.path() / "stat");
+    const auto close = stat.rfind(')');
+    return close != std::string::npos && close + 2 < stat.size() && (stat[close + 2] == 'R' || stat[close + 2] == 'D');
+  }
+  return false;
+}
+
+std::optional<fs::file_time_type> written_at(const fs::path& file) {
+  std::error_code error;
+  auto at = fs::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return at;
+}
+
+// Seconds from READY to the end of the start-up work: the first second in
+// which the service used under the settled share of a core and committed
+// nothing (its write-ahead log unchanged); `limit` when that never came.
+double settle(const Started& started, const DataDir& dir, Clock::duration limit) {
+  const pid_t pid = started.child.pid();
+  const fs::path wal = dir.data() / "tovu.sqlite-wal";
+  auto window_from = Clock::now();
+  double cpu_from = cpu_seconds(pid);
+  auto wal_from = written_at(wal);
+  while (Clock::now() < started.ready + limit) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const auto now = Clock::now();
+    const double cpu = cpu_seconds(pid);
+    const auto wal_now = written_at(wal);
+    if (wal_now != wal_from || cpu - cpu_from >= kSettledShare * 1.0 || database_busy(pid)) {
+      window_from = now;
+      cpu_from = cpu;
+      wal_from = wal_now;
+      continue;
+    }
+    if (now - window_from >= std::chrono::seconds(1)) {
+      return std::chrono::duration<double>(window_from - started.ready).count();
+    }
+  }
+  return std::chrono::duration<double>(limit).count();
+}
+
+void idle_service(benchmark::State& state) {
+  const int jobs = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    DataDir dir;
+    copy_history(dir.data(), jobs);
+    // The first start gives every waiting job its reason (one commit each);
+    // the start measured is the next one, over a history it went through.
+    Started first = start(dir);
+    const double prime = settle(first, dir, kPrimeLimit);
+    stop(first);
+
+    Started started = start(dir);
+    const pid_t pid = started.child.pid();
+    const fs::path log = dir.data() / "logs/tovu-service.log";
+    const double startup = settle(started, dir, kStartLimit);
+
+    const std::size_t log_from = read_file(log).size();
+    const double cpu_from = cpu_seconds(pid);
+    const auto window_start = Clock::now();
+    std::this_thread::sleep_for(kWindow);
+    const double cpu = cpu_seconds(pid) - cpu_from;
+    const double elapsed = std::chrono::duration<double>(Clock::now() - window_start).count();
+    const std::string text = read_file(log);
+    state.counters["prime_s"] = prime;
+    state.counters["startup_s"] = startup;
+    state.counters["cpu_pct"] = 100.0 * cpu / elapsed;
+    state.counters["held_ms"] = longest_hold(text.size() > log_from ? text.substr(log_from) : std::string());
+    state.counters["rss_mib"] = status_mib(pid, "VmRSS:");
+    state.counters["anon_mib"] = status_mib(pid, "RssAnon:");
+    state.counters["file_mib"] = status_mib(pid, "RssFile:");
+    state.SetIterationTime(elapsed);
+    stop(started);
+  }
+}
+
+double smallest(const std::vector<double>& values) { return *std::min_element(values.begin(), values.end()); }
+double largest(const std::vector<double>& values) { return *std::max_element(values.begin(), values.end()); }
+
+BENCHMARK(idle_service)
+    ->Arg(10'000)
+    ->Arg(100'000)
+    ->Iterations(1)
+    ->Repetitions(3)
+    ->ComputeStatistics("min", smallest)
+    ->ComputeStatistics("max", largest)
+    ->ReportAggregatesOnly(true)
+    ->UseManualTime()
+    ->Unit(benchmark::kSecond);
+
+}  // namespace
