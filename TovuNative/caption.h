@@ -7,13 +7,15 @@
  * answers 1 when it decoded (the presentation is queued on the main queue),
  * 0 otherwise. tovu_caption_hide queues a hide reported "dismissed";
  * tovu_caption_finished marks the shown caption with that id finished (its
- * countdown starts); tovu_caption_set_action_callback queues the callback
- * (null removes it). Every call may come from any thread and none waits.
+ * countdown starts; with no window to show it in, it is over at once);
+ * tovu_caption_set_action_callback queues the callback (null removes it).
+ * Every call may come from any thread and none waits.
  *
  * The callback runs on the main thread with (action, caption id): "skip",
  * "handled", "close", "remind:<ms since the epoch>", "choose-reminder-time"
- * or "dismissed" (countdown over, hidden, or the session blocked when it
- * was to be shown). A caption replaced by a newer one is not reported. */
+ * or "dismissed" (countdown over, finished without a window, hidden, or the
+ * session blocked when it was to be shown). A caption replaced by a newer
+ * one is not reported. */
 #ifndef TOVU_NATIVE_CAPTION_H_
 #define TOVU_NATIVE_CAPTION_H_
 

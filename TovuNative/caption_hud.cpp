@@ -242,7 +242,8 @@ void CaptionHud::tick() {
     window_->set_opacity(view_->opacity());
     window_->redraw();
   }
-  if (over) hide("dismissed");
+  // Without a window nobody sees the countdown: a finished caption ends.
+  if (over || (!window_ && view_->finished_at())) hide("dismissed");
 }
 
 void CaptionHud::stop_timer() {
@@ -265,7 +266,10 @@ void CaptionHud::hide(const std::string& action) {
 }
 
 void CaptionHud::finished(const std::string& id) {
-  if (view_ && view_->payload().id == id) view_->mark_finished(uptime ? uptime() : steady_seconds());
+  if (!view_ || view_->payload().id != id) return;
+  view_->mark_finished(uptime ? uptime() : steady_seconds());
+  // No caption window can be shown: nothing waits for its countdown.
+  if (!window_) hide("dismissed");
 }
 
 void CaptionHud::report(const std::string& action, const std::string& id) {

@@ -139,19 +139,35 @@ TEST_F(CaptionHudTest, ButtonsReportOnceAndANullCallbackReportsNothing) {
   EXPECT_EQ(reports.size(), 1u);
 }
 
-TEST_F(CaptionHudTest, FinishingStartsTheCountdownOnlyForTheShownId) {
+// Headless there is no window to show the countdown in: finishing the
+// shown caption, or the end of a text-only caption's time, ends it at once,
+// so nothing waits for it.
+TEST_F(CaptionHudTest, WithoutAWindowAFinishedCaptionIsDismissedAtOnceOnlyForTheShownId) {
   double uptime = 100;
   native::caption_hud().uptime = [&] { return uptime; };
   ASSERT_EQ(tovu_caption_present(payload("c").c_str()), 1);
   tovu_caption_finished("other");
   drain();
+  ASSERT_TRUE(native::caption_hud().view());
   EXPECT_FALSE(native::caption_hud().view()->finished_at());
+  EXPECT_TRUE(reports.empty());
   tovu_caption_finished("c");
   drain();
-  EXPECT_EQ(native::caption_hud().view()->finished_at(), 100);
-  uptime = 105.1;
-  native::caption_hud().tick();
   EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"dismissed", "c"}}));
+  EXPECT_FALSE(native::caption_hud().view());
+  EXPECT_FALSE(native::caption_hud().timer_running());
+
+  reports.clear();
+  ASSERT_EQ(tovu_caption_present(R"({"id":"text-only","source":"Mail","text":"Hello","notice":null,)"
+                                 R"("subtitle_only":true,"is_reminder":false,"duration_ms":1000})"),
+            1);
+  drain();
+  uptime = 100.9;
+  native::caption_hud().tick();
+  EXPECT_TRUE(reports.empty());
+  uptime = 101.05;
+  native::caption_hud().tick();
+  EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"dismissed", "text-only"}}));
   native::caption_hud().uptime = nullptr;
 }
 

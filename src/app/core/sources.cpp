@@ -12,6 +12,7 @@
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
 #include "storage/config_file.h"
+#include "storage/db/configuration.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/notification_startup.h"
 #include "storage/env_file/store.h"
@@ -208,11 +209,7 @@ boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core
 // the grant and the playing job are read under it, checked in the store
 // without it, and cleared under it again only while they are still the ones
 // that were checked.
-boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, runtime::Runtime&, std::string source_id) {
-  co_return co_await retire_source(core, std::move(source_id));
-}
-
-boost::asio::awaitable<Result<void>> retire_source(Core& core, std::string source_id) {
+boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, std::string source_id) {
   namespace policy = storage::db::notification_policy;
   std::optional<std::string> grant;
   std::optional<std::string> playing;
@@ -270,6 +267,11 @@ boost::asio::awaitable<Result<void>> retire_source(Core& core, std::string sourc
   });
   if (!requeued) co_return fail(requeued.error());
   co_return Result<void>{};
+}
+
+boost::asio::awaitable<Result<void>> retire_source(Core& core, std::string source_id) {
+  if (auto stopped = co_await cancel_source_jobs(core, source_id); !stopped) co_return stopped;
+  co_return co_await storage::db::configuration::cancel_retired_source_jobs(core.db(), std::move(source_id));
 }
 
 }  // namespace tovu::app::core::sources

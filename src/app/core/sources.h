@@ -56,11 +56,11 @@ std::string mail_password(const Core& core, const json::Value& config);
 // current configuration is written again in the keyed form.
 boost::asio::awaitable<Result<void>> upgrade_mail_test_signatures(Core& core);
 
-// Stops the playing job and drops the manual grant when they belong to the
-// source or are no longer allowed. The caller holds the runtime lock (and
-// ran the history guard before taking it).
-boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, runtime::Runtime& runtime,
-                                                        std::string source_id);
+// Stops the playing job (back in line, "来源规则已改变，等待重新核验") and
+// drops the manual grant when they belong to the source or are no longer
+// allowed. The runtime lock is taken for the in-memory steps only, never
+// across a storage call (the caller ran the history guard).
+boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, std::string source_id);
 // The topics the SMS source does not announce ("exclude_keywords"): at most
 // 50, each 1 to 200 bytes with no control character, trimmed, repeats in
 // another letter case dropped. Saved under the source-change lock against
@@ -70,7 +70,8 @@ inline constexpr std::string_view kNotSmsSource = "此来源不是短信来源";
 boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core& core, std::string source_id,
                                                                            std::vector<std::string> topics);
 
-// cancel_source_jobs under a runtime lock of its own.
+// A source deleted or disabled: cancel_source_jobs, then the source's open
+// jobs are cancelled ("来源已删除" or "来源已停用").
 boost::asio::awaitable<Result<void>> retire_source(Core& core, std::string source_id);
 
 }  // namespace tovu::app::core::sources

@@ -67,11 +67,11 @@ Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsPara
   // The store checks every planned configuration before it writes any and
   // takes each source's expected revision and the operation from the
   // request. The runtime lock is a blocking lock, never held across a
-  // storage call: retire_source takes it for its own in-memory steps.
+  // storage call: cancel_source_jobs takes it for its own in-memory steps.
   auto saved = co_await core.db().save_notification_sources(std::move(*planned));
   if (!saved) co_return failed(saved.error().message);
   for (const std::string& id : changed) {
-    auto cancelled = co_await app::core::sources::retire_source(core, id);
+    auto cancelled = co_await app::core::sources::cancel_source_jobs(core, id);
     if (!cancelled) co_return failed(cancelled.error().message);
     auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), id);
     if (!merged) co_return failed(merged.error().message);

@@ -253,9 +253,9 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     co_return failed(saved.error().message);
   }
   // The runtime lock is a blocking lock, never held across a storage call:
-  // retire_source takes it for its own in-memory steps.
+  // cancel_source_jobs takes it for its own in-memory steps.
   if (stop_jobs) {
-    auto cancelled = co_await app::core::sources::retire_source(core, saved->id);
+    auto cancelled = co_await app::core::sources::cancel_source_jobs(core, saved->id);
     if (!cancelled) co_return failed(cancelled.error().message);
   }
   if (policy_changed) {

@@ -306,15 +306,19 @@ Result<void> remove_source(Connection& connection, std::string_view id) {
     return dispatches;
   }
   if (auto row = execute(connection, "DELETE FROM sources WHERE id=?1", {key}); !row) return row;
-  auto open = jobs_store::active_jobs_of_source(connection, key);
+  return cancel_open_jobs(connection, key, kSourceDeleted);
+}
+
+Result<void> cancel_open_jobs(Connection& connection, std::string_view id, std::string_view reason) {
+  auto open = jobs_store::active_jobs_of_source(connection, id);
   if (!open) return fail(std::move(open.error()));
   for (domain::model::jobs::Job& job : *open) {
     job.status = "cancelled";
-    job.wait_reason = std::string(kSourceDeleted);
+    job.wait_reason = std::string(reason);
     job.updated_at = domain::model::now_ms();
     if (auto written = write_job(connection, job); !written) return written;
   }
-  return briefings::invalidate_source(connection, key);
+  return briefings::invalidate_source(connection, id);
 }
 
 }  // namespace tovu::storage::db::configuration
@@ -388,6 +392,25 @@ boost::asio::awaitable<Result<void>> Database::delete_source(std::string id) con
     });
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<void>> configuration::cancel_retired_source_jobs(const Database& db, std::string id) {
+  auto work = [id = std::move(id)](Connection& connection) -> Result<void> {
+    return transaction(connection, [&]() -> Result<void> {
+      auto data = query_text(connection, "SELECT data FROM sources WHERE id=?1", {id});
+      if (!data) return fail(std::move(data.error()));
+      std::string_view reason = configuration::kSourceDeleted;
+      if (*data) {
+        auto source = Source::from_text(**data);
+        if (!source) return fail(std::move(source.error()));
+        // Enabled again meanwhile: its jobs stay.
+        if (source->enabled) return {};
+        reason = configuration::kSourceDisabled;
+      }
+      return configuration::cancel_open_jobs(connection, id, reason);
+    });
+  };
+  co_return co_await db.call(std::move(work));
 }
 
 boost::asio::awaitable<Result<void>> Database::open_configuration(std::filesystem::path data_dir,

@@ -2,7 +2,8 @@
 // the configuration files (the `sources` of config.toml, the token hashes
 // of security.json, managed tokens in `.env`), which win at every start.
 //
-// Its storage calls are members of storage::db::Database (database.h):
+// Its storage calls are members of storage::db::Database (database.h)
+// (and cancel_retired_source_jobs below):
 // - save_source: create or update one source, optionally with a new token.
 //   With a configuration file set attached it writes, in this order, the
 //   database rows, `.env` (a managed token), config.toml and security.json,
@@ -25,12 +26,16 @@
 #ifndef TOVU_STORAGE_DB_CONFIGURATION_H_
 #define TOVU_STORAGE_DB_CONFIGURATION_H_
 
+#include <boost/asio/awaitable.hpp>
+
+#include <string>
 #include <string_view>
 
 #include "base/error.h"
 
 namespace tovu::storage::db {
 class Connection;
+class Database;
 }  // namespace tovu::storage::db
 
 namespace tovu::storage::db::configuration {
@@ -39,12 +44,23 @@ inline constexpr std::string_view kReferenceMissing = "令牌引用缺失";
 inline constexpr std::string_view kReferenceMismatch = "令牌由环境引用提供；未覆盖";
 inline constexpr std::string_view kTokenFromProcess = "该来源令牌由进程环境覆盖；未重新生成";
 inline constexpr std::string_view kSourceDeleted = "来源已删除";
+inline constexpr std::string_view kSourceDisabled = "来源已停用";
 
 // The database side of removing a source, inside the caller's transaction:
 // its mail draft row, its reminder plans (cancelled), its accepted
 // automation dispatches, its row, its open jobs (cancelled, "来源已删除")
 // and the briefings that gathered them.
 Result<void> remove_source(Connection& connection, std::string_view id);
+
+// The source's open jobs cancelled with `reason` as their wait reason, and
+// the briefings that gathered them dissolved, inside the caller's
+// transaction.
+Result<void> cancel_open_jobs(Connection& connection, std::string_view id, std::string_view reason);
+
+// One storage call: the open jobs of a source that was deleted
+// (kSourceDeleted) or disabled (kSourceDisabled) cancelled; nothing while
+// the source is enabled.
+boost::asio::awaitable<Result<void>> cancel_retired_source_jobs(const Database& db, std::string id);
 
 }  // namespace tovu::storage::db::configuration
 

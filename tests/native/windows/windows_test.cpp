@@ -126,4 +126,29 @@ TEST_F(OwnWindows, TheCaptionMapsTopCentreAndAClickOnSkipReportsIt) {
   tovu_caption_set_action_callback(nullptr);
 }
 
+// With a window the finished caption stays up for its countdown (and the
+// next item waits for it); only headless does a finish end it at once.
+TEST_F(OwnWindows, AFinishedCaptionInAWindowWaitsForItsCountdown) {
+  reports.clear();
+  tovu_caption_set_action_callback(on_report);
+  ASSERT_EQ(tovu_caption_present(R"({"id":"cap-count","source":"Mail","text":"Done",)"
+                                 R"("subtitle_only":false,"notice":null,"is_reminder":false,"duration_ms":0})"),
+            1);
+  bool shown = false;
+  bool still_up = false;
+  with_loop_running([&] {
+    shown = desktop::eventually([&] { return window_geometry("TOVU caption").has_value(); });
+    if (!shown) return;
+    tovu_caption_finished("cap-count");
+    std::this_thread::sleep_for(1s);
+    still_up = window_geometry("TOVU caption").has_value();
+    tovu_caption_hide();
+    desktop::eventually([&] { return !window_geometry("TOVU caption").has_value(); });
+  });
+  ASSERT_TRUE(shown);
+  EXPECT_TRUE(still_up);
+  EXPECT_EQ(reports, (std::vector<std::pair<std::string, std::string>>{{"dismissed", "cap-count"}}));
+  tovu_caption_set_action_callback(nullptr);
+}
+
 }  // namespace

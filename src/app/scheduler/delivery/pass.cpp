@@ -22,6 +22,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/notification_startup.h"
+#include "storage/db/policy_apply.h"
 #include "storage/db/reminders.h"
 
 namespace tovu::app::scheduler::delivery {
@@ -164,9 +165,16 @@ struct Pass {
     auto allowed = co_await reads.get(pass_key("allowed", job.id), policy);
     if (!allowed) co_return std::unexpected(std::move(allowed.error()));
     if (!*allowed) {
-      // Applying the source's current policy to the job comes with the
-      // notification store; until then the job stays as it is and waits.
-      co_await hold(job.id, std::string(kSenderOnlyHold));
+      // The source's current policy rewrites the job where it can (a
+      // sender-only source: its sender announcement); otherwise it waits.
+      reads.writing();
+      auto applied = co_await db::notification_policy::apply_to_job(core.db(), job.id, settings.output_language);
+      if (!applied) co_return std::unexpected(std::move(applied.error()));
+      if (*applied) {
+        core.changed();
+      } else {
+        co_await hold(job.id, std::string(kSenderOnlyHold));
+      }
       co_return Next{};
     }
     if (settings.caption_mode == "only" || job.caption_only) {
@@ -220,7 +228,8 @@ struct Pass {
     }
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
     reads.writing();
-    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, caption);
+    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, caption,
+                                       hooks.before_start);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};
     co_return Next{};

@@ -38,6 +38,8 @@ inline constexpr std::string_view kNothingToSay = "没有可播报文本";
 struct PassHooks {
   // Caption delivery in place of subtitle::show (tests).
   ShowCaption show_caption;
+  // Runs just before a job whose checks passed is marked playing (tests).
+  BeforeStart before_start;
 };
 
 // True when the pass acted (supervised, started a part or a caption, or

@@ -86,10 +86,14 @@ std::string speech_key(const Settings& settings, std::string_view text, std::str
   return db::token_hash(array);
 }
 
-boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> shared, const Settings& settings,
-                                                       const domain::model::jobs::Source& source,
-                                                       std::string fingerprint, Job job, std::uint64_t revision,
-                                                       const ShowCaption& show_caption) {
+namespace {
+
+boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core::Core> shared,
+                                                            const Settings& settings,
+                                                            const domain::model::jobs::Source& source,
+                                                            std::string fingerprint, Job job, std::uint64_t revision,
+                                                            const ShowCaption& show_caption,
+                                                            const BeforeStart& before_start) {
   core::Core& core = *shared;
   (void)source;  // the pass checked it; the last checks read it again
   const std::string key = speech_key(settings, job.text, fingerprint);
@@ -277,6 +281,7 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   if (!may_start) {
     co_return co_await handed_on(core::playback::interrupt_playback(core, reason.value_or(std::string(kPolicyRecheck))));
   }
+  if (before_start) co_await before_start(job.id);
   if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback); !marked) {
     co_return std::unexpected(std::move(marked.error()));
   }
@@ -305,6 +310,34 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   }
   core.changed();
   co_return PartOutcome::worked;
+}
+
+// The player still names the job, under the pass's revision, with no part
+// started: the start was given up after the claim.
+bool left_synthesizing(core::Core& core, const std::string& job_id, std::uint64_t revision) {
+  auto state = core.runtime().lock_anyway();
+  return state->revision == revision && state->playback.job_id == job_id && state->playback.status == "synthesizing";
+}
+
+}  // namespace
+
+boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> shared, const Settings& settings,
+                                                       const domain::model::jobs::Source& source,
+                                                       std::string fingerprint, Job job, std::uint64_t revision,
+                                                       const ShowCaption& show_caption, const BeforeStart& before_start) {
+  core::Core& core = *shared;
+  const std::string job_id = job.id;
+  auto started = co_await claim_and_start(shared, settings, source, std::move(fingerprint), std::move(job),
+                                          revision, show_caption, before_start);
+  // A failure after the claim (the job changed before it was marked
+  // playing, a storage call failed) puts the job back in line with the
+  // player reset; the pass still reports the failure.
+  if (!started && left_synthesizing(core, job_id, revision)) {
+    if (auto let_go = co_await core::playback::interrupt_playback(core, std::string(kPolicyRecheck)); !let_go) {
+      co_return std::unexpected(std::move(let_go.error()));
+    }
+  }
+  co_return started;
 }
 
 }  // namespace tovu::app::scheduler::delivery

@@ -37,6 +37,10 @@ inline constexpr std::string_view kScreenLocked = "电脑已锁屏或休眠";
 using ShowCaption =
     std::function<boost::asio::awaitable<Result<bool>>(core::Core&, domain::model::jobs::Job, std::string notice)>;
 
+// Runs once the last checks before the start have passed, just before the
+// job is marked playing (tests pause the pass there); none in the service.
+using BeforeStart = std::function<boost::asio::awaitable<void>(const std::string& job_id)>;
+
 // What the start of a part tells the pass.
 enum class PartOutcome {
   worked,          // a part started, or the job was handed on (caption, failure, interruption)
@@ -50,12 +54,16 @@ std::string speech_key(const domain::model::settings::Settings& settings, std::s
                        std::string_view fingerprint);
 
 // `revision` is the runtime revision under which the pass's gates let the
-// job go; the part starts only while it holds.
+// job go; the part starts only while it holds. Once the job is claimed, a
+// start that fails before its audio plays lets the player go again (the
+// job back in line, as when the last checks fail), so no job is left
+// "synthesizing" with nobody delivering it; the failure is still answered.
 boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> core,
                                                        const domain::model::settings::Settings& settings,
                                                        const domain::model::jobs::Source& source,
                                                        std::string fingerprint, domain::model::jobs::Job job,
-                                                       std::uint64_t revision, const ShowCaption& show_caption);
+                                                       std::uint64_t revision, const ShowCaption& show_caption,
+                                                       const BeforeStart& before_start = {});
 
 }  // namespace tovu::app::scheduler::delivery
 
