@@ -1,13 +1,13 @@
 #include "platform/package/seal.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cerrno>
+#include <algorithm>
 #include <fstream>
 #include <system_error>
-#include <vector>
 
 #include "base/digest.h"
 #include "base/json/parse.h"
@@ -18,24 +18,29 @@
 namespace tovu::platform::package {
 namespace {
 
-// The file's SHA-256, read in large sequential pieces straight into the
-// digest; the file is opened without following a link.
+// The file's SHA-256, hashed straight from a read-only mapping of it; the
+// file is opened without following a link.
 Result<std::string> file_hash(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
   if (fd < 0) return fail("Cannot read sealed file");
-  ::posix_fadvise(fd, 0, 0, POSIX_FADV_SEQUENTIAL);
-  constexpr std::size_t kPiece = 1 << 20;
-  static thread_local std::vector<char> buffer(kPiece);
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+    ::close(fd);
+    return fail("Cannot read sealed file");
+  }
+  // Mapped a window at a time, so that the resident set stays small.
+  constexpr std::size_t kWindow = std::size_t{4} << 20;
   digest::Sha256Stream hash;
-  for (;;) {
-    const ssize_t n = ::read(fd, buffer.data(), buffer.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) {
+  const auto size = static_cast<std::size_t>(info.st_size);
+  for (std::size_t offset = 0; offset < size; offset += kWindow) {
+    const std::size_t length = std::min(kWindow, size - offset);
+    void* mapped = ::mmap(nullptr, length, PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, static_cast<off_t>(offset));
+    if (mapped == MAP_FAILED) {
       ::close(fd);
       return fail("Cannot read sealed file");
     }
-    if (n == 0) break;
-    hash.update(std::string_view(buffer.data(), static_cast<std::size_t>(n)));
+    hash.update(std::string_view(static_cast<const char*>(mapped), length));
+    ::munmap(mapped, length);
   }
   ::close(fd);
   return digest::hex_lower(hash.finish());
@@ -47,11 +52,14 @@ Result<std::map<std::string, std::string>> hash_tree(const std::filesystem::path
   std::error_code error;
   std::filesystem::recursive_directory_iterator it(bundle, std::filesystem::directory_options::none, error);
   if (error) return fail("Cannot read sealed bundle");
+  const std::string& root = bundle.native();
+  const std::size_t prefix = root.size() + (root.ends_with('/') ? 0 : 1);
   for (const auto end = std::filesystem::recursive_directory_iterator(); it != end; it.increment(error)) {
     if (error) return fail("Cannot read sealed bundle");
     const auto status = it->symlink_status(error);
     if (error) return fail("Cannot read sealed bundle");
-    const std::string relative = std::filesystem::relative(it->path(), bundle).string();
+    // The iterator's paths are the bundle's own path joined with the rest.
+    const std::string relative = it->path().string().substr(prefix);
     if (std::filesystem::is_symlink(status)) return fail("Sealed bundles hold no symbolic links");
     if (std::filesystem::is_directory(status)) continue;
     if (!std::filesystem::is_regular_file(status)) return fail("Sealed bundles hold only files");
