@@ -29,7 +29,7 @@ Result<std::string> file_hash(const std::filesystem::path& path) {
     return fail("Cannot read sealed file");
   }
   // Mapped a window at a time, so that the resident set stays small.
-  constexpr std::size_t kWindow = std::size_t{4} << 20;
+  constexpr std::size_t kWindow = std::size_t{512} << 10;
   digest::Sha256Stream hash;
   const auto size = static_cast<std::size_t>(info.st_size);
   for (std::size_t offset = 0; offset < size; offset += kWindow) {
