@@ -7,6 +7,11 @@ add_link_options(-fsanitize=thread)
 # At -O1 GCC 12 inlines Asio's coroutine frame allocation (aligned_alloc)
 # and its sized delete (which frees it) and takes them for a mismatch.
 add_compile_options($<$<COMPILE_LANGUAGE:CXX>:-Wno-tsan> $<$<COMPILE_LANGUAGE:CXX>:-Wno-mismatched-new-delete>)
+# The optimizer's false positives inside libstdc++ (see CMakeLists.txt)
+# appear at -O1 too.
+if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+  add_compile_options(-Wno-restrict -Wno-maybe-uninitialized -Wno-free-nonheap-object)
+endif()
 
 # Folders of tests/: the task runtime and the request context bound on it,
 # the core with its scheduler, delivery and playback, the control server,
