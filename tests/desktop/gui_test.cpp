@@ -72,7 +72,7 @@ TEST(DesktopGui, TheScriptChooserAnswersWrongPathsCancelAndAcceptWhileThePageIsS
       continue;
     }
     // Two wrong paths leave the chooser open; the right one is the answer.
-    for (const std::string wrong : {std::string("/no/such/folder/first.sh"), gui.home.path().string() + "/missing.sh"}) {
+    for (const std::string& wrong : {std::string("/no/such/folder/first.sh"), gui.home.path().string() + "/missing.sh"}) {
       ASSERT_TRUE(::tovu::testing::eventually([&] { return !(window = chooser_window()).empty(); }, 10s)) << wrong;
       enter_path(window, wrong);
       std::this_thread::sleep_for(500ms);

@@ -166,11 +166,15 @@ TEST_F(Service, LooseFilesArePrivateAgainAfterARestart) {
   }
   auto second = start();
   for (const fs::path& file : files) {
-    if (fs::exists(file)) EXPECT_EQ(mode_of(file), 0600u) << file;
+    if (fs::exists(file)) {
+      EXPECT_EQ(mode_of(file), 0600u) << file;
+    }
   }
   for (const fs::path& folder : folders) EXPECT_EQ(mode_of(folder), 0700u) << folder;
   for (const char* journal : {"tovu.sqlite-wal", "tovu.sqlite-shm"}) {
-    if (fs::exists(data() / journal)) EXPECT_EQ(mode_of(data() / journal), 0600u) << journal;
+    if (fs::exists(data() / journal)) {
+      EXPECT_EQ(mode_of(data() / journal), 0600u) << journal;
+    }
   }
   EXPECT_EQ(mode_of(outside), 0644u);
   second->signal(SIGTERM);

@@ -82,7 +82,9 @@ TEST_F(PassReadsTest, EveryAnswerIsThePlainReadingAlongARandomWalkOfWrites) {
     harness.run(reads.begin(core.db()));
     if (reads.replaying()) ++replayed;
     EXPECT_EQ(through(reads, "jobs", kJobsText), plain(kJobsText)) << "step " << step;
-    if (step % 3 != 0) EXPECT_EQ(through(reads, "sources", kSourcesText), plain(kSourcesText)) << "step " << step;
+    if (step % 3 != 0) {
+      EXPECT_EQ(through(reads, "sources", kSourcesText), plain(kSourcesText)) << "step " << step;
+    }
     harness.run(reads.end(core.db()));
   }
   EXPECT_GT(replayed, 20);

@@ -620,7 +620,9 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
     });
     ASSERT_TRUE(status) << status.error().message;
     EXPECT_EQ(status->has_value(), projected->has_value());
-    if (*status && *projected) EXPECT_EQ(**status, (*projected)->status);
+    if (*status && *projected) {
+      EXPECT_EQ(**status, (*projected)->status);
+    }
     if (!c.change) {
       EXPECT_FALSE(*projected);
     } else {
