@@ -146,6 +146,8 @@ test('recorded cameras and frames: a valid image, an image of another type, a st
     stop_camera_preview: (args) => { stopped.push(args.session_id); return {ok: true, value: null}; },
   });
   await open('presence');
+  // The recorded report, not the live one (this machine has no capture node).
+  await recheck();
   const panel = page().locator('.camera-panel');
   await panel.waitFor();
   const device = panel.getByLabel('摄像头设备');
