@@ -14,6 +14,10 @@
 
 namespace tovu::testing {
 
+// The database thread's note about slow calls depends on the machine's
+// load, not on the code under test: captures leave it out.
+inline bool is_load_note(std::string_view line) { return line.starts_with("STORAGE_CALL_SLOW "); }
+
 class LogCapture {
  public:
   LogCapture() {
@@ -31,6 +35,7 @@ class LogCapture {
 
  private:
   static void sink(log::Level, std::string_view line) noexcept {
+    if (is_load_note(line)) return;
     std::lock_guard lock(mutex_);
     stored().emplace_back(line);
   }

@@ -12,6 +12,7 @@
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/log.h"
+#include "support/capture.h"
 #include "support/scripted_gui.h"
 #include "support/service_process.h"
 
@@ -438,6 +439,7 @@ TEST(Commands, TwoCommandsStartedTogetherBothComplete) {
 std::mutex g_log_mutex;
 std::vector<std::string> g_log;
 void keep_line(log::Level level, std::string_view line) noexcept {
+  if (testing::is_load_note(line)) return;
   std::lock_guard lock(g_log_mutex);
   g_log.push_back((level == log::Level::warn ? "warn " : "other ") + std::string(line));
 }

@@ -18,6 +18,7 @@
 #include "storage/db/automation.h"
 #include "storage/db/operations/operations_fixture.h"
 #include "storage/replay_fence/fence.h"
+#include "support/capture.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ std::mutex log_mutex;
 std::vector<std::string> log_lines;
 
 void capture(tovu::log::Level, std::string_view line) noexcept {
+  if (tovu::testing::is_load_note(line)) return;
   std::lock_guard lock(log_mutex);
   log_lines.emplace_back(line);
 }
