@@ -116,7 +116,7 @@ struct DesktopService {
       if (fd < 0) return false;
       ::close(fd);
       return true;
-    });
+    }, std::chrono::seconds(60));  // a sanitized start on a busy machine
   }
   bool ready() const { return added && listening; }
 

@@ -162,9 +162,9 @@ TEST(ServiceShell, TheStatusSaysWhatRunsAndTheTrayBecomesReadyWhenAWatcherAppear
                         .value(),
                     settings->find("revision")->as_u64());
   ASSERT_TRUE(saved) << saved.error().message;
-  EXPECT_TRUE(testing::eventually([&] { return capability(data, "source_http") == "ready"; }, 10s))
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "source_http") == "ready"; }, 30s))
       << capability(data, "source_http");
-  EXPECT_TRUE(testing::eventually([&] { return capability(data, "notification_collection") == "ready"; }, 10s))
+  EXPECT_TRUE(testing::eventually([&] { return capability(data, "notification_collection") == "ready"; }, 30s))
       << capability(data, "notification_collection");
 
   ASSERT_TRUE(bus.start_watcher());

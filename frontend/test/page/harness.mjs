@@ -151,15 +151,20 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
       return page.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [event, payload]);
     },
     // Saves a settings patch on the revision of a fresh snapshot (the
-    // service's workers may change the settings in between: tried again).
+    // service's workers may change the settings in between, and a service
+    // still starting on a busy machine may refuse the read: tried again).
     async saveSettings(patch) {
-      let saved;
-      for (let attempt = 0; attempt < 5; attempt += 1) {
+      const deadline = Date.now() + 60000;
+      for (;;) {
         const snapshot = await call('get_snapshot');
-        saved = await call('update_settings', {patch, expected_revision: snapshot.value.settings_revision});
-        if (saved.ok || !String(saved.error).startsWith('configuration_conflict')) break;
+        let saved = snapshot;
+        if (snapshot.ok) {
+          saved = await call('update_settings', {patch, expected_revision: snapshot.value.settings_revision});
+          if (saved.ok || !String(saved.error).startsWith('configuration_conflict')) return saved;
+        }
+        if (Date.now() > deadline) return saved;
+        await new Promise((resolve) => setTimeout(resolve, 100));
       }
-      return saved;
     },
     // The page in `language` on a service whose setup is done: both are
     // saved first.
