@@ -29,7 +29,7 @@ function RuleRow({rule, sources, onEdit}) {
     onConfirm: () => desktopApi.deleteAutomation(rule.id, rule.revision ?? 0),
   });
   return html`<div class="source-row automation-row" data-rule=${rule.id}>
-    <span class="source-row-icon" aria-hidden="true">⚡</span>
+    <span class="source-row-icon" data-kind="automation" aria-hidden="true"></span>
     <div class="source-row-copy">
       <strong>${rule.name}</strong>
       <span class="hint">${triggerLabel(rule.trigger)} · ${sourceName(rule, sources)}</span>
