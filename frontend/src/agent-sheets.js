@@ -24,8 +24,9 @@ export function CopyForAi({client, kind, status}) {
   const [state, setState] = useState(null);  // null, 'done' or 'failed'
   const copy = () => navigator.clipboard.writeText(copyInstruction(client, kind, status))
     .then(() => setState('done'), () => setState('failed'));
-  return html`<${Button} variant="outline" size="sm" aria-label=${t('复制 {0} 的 AI 配置指令', [clientName(client)])} onClick=${copy}>
-    ${state === 'done' ? t('已复制') : state === 'failed' ? t('复制失败，重试') : t('复制给 AI')}<//>`;
+  const shown = state === 'done' ? t('已复制') : state === 'failed' ? t('复制失败，重试') : t('复制给 AI');
+  return html`<${Button} variant="outline" size="sm" aria-label=${t('{0}：{1} 的 AI 配置指令', [shown, clientName(client)])}
+    onClick=${copy}>${shown}<//>`;
 }
 
 // The MCP setup status, read when asked: {loading, value, error}.

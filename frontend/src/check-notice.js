@@ -7,7 +7,7 @@ import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {useModal} from './kit/dialogs.js';
 import {t, translateMessage} from './texts/i18n.js';
-import {toDate} from './texts/labels.js';
+import {sourceName, toDate} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 export const EXPANDED_MS = 6000;
@@ -35,7 +35,7 @@ function ResultsDialog({open, check, onClose}) {
     <p class="dialog-description" id="check-results-description">${t('这里只显示消息来源的检查结果；AI 整理进度请查看对应消息。')}</p>
     ${check && html`<ul class="check-results">${check.results.map(([id, text]) => html`
       <li class=${check.errors.has(id) ? 'result-error' : undefined} data-source=${id}>
-        <strong>${sources.find((source) => source.id === id)?.name ?? id}</strong>
+        <strong>${sourceName(sources.find((source) => source.id === id)?.name ?? id)}</strong>
         <div>${translateMessage(String(text ?? ''))}</div>
       </li>`)}</ul>`}
     <div class="dialog-actions">

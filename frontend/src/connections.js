@@ -77,7 +77,7 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     <div class="source-row-actions">
       ${source.kind === 'mail' && source.config?.credential_unavailable && html`<${Button} variant="outline" size="sm"
         busy=${pending.has(`secret:${source.id}`)} onClick=${authorize}>${migrating ? t('迁移旧授权码') : t('恢复授权码访问')}<//>`}
-      ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('查看 {0} 的令牌', [source.name])}
+      ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('{0} 的令牌与示例', [source.name])}
         busy=${pending.has(`token:${source.id}`)} onClick=${showToken}>${t('令牌与示例')}<//>`}
       <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])} onClick=${() => onEdit(source)}>${t('编辑')}<//>
       <${Button} variant="ghost" size="sm" label=${t('删除 {0}', [source.name])} onClick=${remove}>${t('删除')}<//>

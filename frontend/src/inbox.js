@@ -12,8 +12,8 @@ import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {withSenderLabel} from './reading-text.js';
-import {errorText, t, translateMessage} from './texts/i18n.js';
-import {clockTime, jobTitle, relativeTime, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {errorText, t} from './texts/i18n.js';
+import {clockTime, jobTitle, relativeTime, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -123,14 +123,14 @@ function Segment({label, options, value, onChange, disabled}) {
 function SourceMenu({sources, value, onChange, disabled}) {
   const [open, setOpen] = useState(false);
   const chosen = (sources ?? []).find((source) => source.id === value);
+  const shown = chosen ? sourceName(chosen.name) : t('全部来源');
   const pick = (id) => {
     setOpen(false);
     onChange(id);
   };
   return html`<div class="inbox-source">
-    <button type="button" class="inbox-source-trigger" aria-label=${t('按来源筛选')} aria-haspopup="menu"
-      aria-expanded=${open ? 'true' : 'false'} disabled=${disabled} onClick=${() => setOpen(!open)}>
-      ${chosen ? chosen.name : t('全部来源')}</button>
+    <button type="button" class="inbox-source-trigger" aria-label=${t('按来源筛选：{0}', [shown])} aria-haspopup="menu"
+      aria-expanded=${open ? 'true' : 'false'} disabled=${disabled} onClick=${() => setOpen(!open)}>${shown}</button>
     ${open && html`<div class="source-filter-menu" role="menu" onKeyDown=${(e) => e.key === 'Escape' && setOpen(false)}>
       <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} onClick=${() => pick('all')}>
         ${t('全部来源')}</button>
@@ -138,7 +138,7 @@ function SourceMenu({sources, value, onChange, disabled}) {
         <span class="menu-label">${group.label}</span>
         ${group.sources.map((source) => html`<button type="button" role="menuitemradio" data-source=${source.id}
           aria-checked=${source.id === value ? 'true' : 'false'} onClick=${() => pick(source.id)}>
-          ${source.name}${!source.enabled && html` <small>${t('已停用')}</small>`}</button>`)}
+          ${sourceName(source.name)}${!source.enabled && html` <small>${t('已停用')}</small>`}</button>`)}
       </div>`)}
     </div>`}
   </div>`;
@@ -170,7 +170,7 @@ function RowContent({job, snapshot, view, history}) {
   return html`
     <span class="message-row-meta">
       <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} />
-        ${isNotification(job, sources) ? t('系统通知') : translateMessage(job.source_name ?? '')}</span>
+        ${isNotification(job, sources) ? t('系统通知') : sourceName(job.source_name)}</span>
       ${job.priority === 'urgent' && html`<span class="priority-flag">${t('优先')}</span>`}
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>

@@ -11,7 +11,7 @@ import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime, jobTitle, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {absoluteTime, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The detail answer for `id`, reloaded on each change event; a new answer
@@ -188,7 +188,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       ${job.archived && html`<span class="badge">${t('已归档')}</span>`}
       ${job.handled && html`<span class="badge">${t('已处理')}</span>`}
       <h2 class="message-detail-title" tabindex="-1">${jobTitle(job, sources)}</h2>
-      <p class="page-subtitle">${job.source_name && !notification ? `${translateMessage(job.source_name)} · ` : ''}${absoluteTime(job.created_at)}</p>
+      <p class="page-subtitle">${job.source_name && !notification ? `${sourceName(job.source_name)} · ` : ''}${absoluteTime(job.created_at)}</p>
     </div>
     ${record && html`<p class="reading-play-history">${record}</p>`}
     ${record && unfinishedReplay(job) && html`<p class="hint">${job.playback_history?.active_error

@@ -12,7 +12,7 @@ import {compactLabel, linkParts} from './link-text.js';
 import {foldFooter} from './mail-footer.js';
 import {alreadyInLanguage, translationIndicator} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime} from './texts/labels.js';
+import {absoluteTime, sourceName} from './texts/labels.js';
 
 const lex = (text) => linkParts(text, Lexer.lexInline);
 
@@ -216,7 +216,7 @@ export function MailReader({event, sourceText, title, sender, date, presentation
   </div>`;
   return html`<section class="mail-reader reading-source" data-original-event=${event.id} aria-label=${sectionLabel}>
     ${multiple && html`<h3 class="reading-source-title">${presentation?.title || title}</h3>`}
-    <p class="detail-label">${event.source ?? ''}${date ? ` · ${date}` : ''}</p>
+    <p class="detail-label">${sourceName(event.source)}${date ? ` · ${date}` : ''}</p>
     ${offered
       ? html`<div class="reading-tabs"><${Tabs} label=${t('正文语言')} value=${tab === 'original' ? 'original' : 'translation'}
           onChange=${onTab} tabs=${[

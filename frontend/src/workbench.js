@@ -43,7 +43,7 @@ function Row({entry, now, navigate}) {
     </div>
     <time title=${absoluteTime(entry.occurred_at)}>${relativeTime(entry.occurred_at, now)}</time>
     <div class="work-actions">
-      ${entry.job_id && html`<${Button} variant="ghost" size="sm" label=${t('查看 {0} 的消息', [name])}
+      ${entry.job_id && html`<${Button} variant="ghost" size="sm" label=${t('查看消息：{0}', [name])}
         onClick=${() => navigate('history', `job:${entry.job_id}`)}>${t('查看消息')}<//>`}
       ${entry.kind !== 'report' && entry.project_id && html`<${Button} variant="ghost" size="sm"
         label=${t('设置 {0} 的项目提醒', [name])} onClick=${() => setAlerts(true)}>${t('项目提醒')}<//>`}

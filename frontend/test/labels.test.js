@@ -3,8 +3,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../src/texts/i18n.js';
 import {
-  absoluteTime, clockTime, hourMinute, greeting, jobTitle, needsAction, presenceLabel, relativeTime, statusLabel, toDate,
-  waitReasonLabel,
+  absoluteTime, clockTime, hourMinute, greeting, jobTitle, needsAction, presenceLabel, relativeTime, sourceName, statusLabel,
+  toDate, waitReasonLabel,
 } from '../src/texts/labels.js';
 
 process.env.TZ = 'UTC';
@@ -73,6 +73,11 @@ test('job titles', () => {
     ['en', {kind: 'event', title: '原文 · 构建失败'}, 'Original · 构建失败'],
     ['en', {kind: 'event', title: '重播 · 原文 · 构建失败'}, 'Replay · Original · 构建失败'],
     ['zh', {kind: 'event', title: '原文 · 构建失败'}, '原文 · 构建失败'],
+    ['en', {kind: 'event', title: '会前提醒 · 周会'}, 'Meeting reminder · 周会'],
+    ['en', {kind: 'event', title: '原文 · 会前提醒 · 周会'}, 'Original · Meeting reminder · 周会'],
+    ['zh', {kind: 'event', title: '会前提醒 · 周会'}, '会前提醒 · 周会'],
+    ['en', {kind: 'event', title: '95588 工商银行 · 服务短信'}, '95588 工商银行 · Service text'],
+    ['en', {kind: 'event', title: '服务短信'}, '服务短信'],
     ['en', {kind: 'webhook_batch', title: 'CI · 合并摘要'}, 'CI · Merged summary'],
     ['en', {kind: 'webhook_batch', title: 'CI · 等待整理'}, 'CI · Waiting for summary'],
     ['en', {kind: 'event', title: 'CI · 合并摘要'}, 'CI · 合并摘要'],
@@ -95,6 +100,15 @@ test('job titles', () => {
     ['zh', {kind: 'reminder', title: '新消息', source_id: 'n1', source_name: '微信'}, '新消息'],
   ];
   inBoth(cases, (job) => jobTitle(job, sources));
+});
+
+test('the sources the service made read in the page’s language, names users gave as they are', () => {
+  inBoth([
+    ['en', '手动播报', 'Manual playback'], ['zh', '手动播报', '手动播报'], ['en', 'Codex 会话', 'Codex sessions'],
+    ['en', '外部应用（.env）', 'External apps (.env)'], ['en', '邮箱（.env）', 'Mailbox (.env)'],
+    // A user's name that happens to be a text of the page stays.
+    ['en', '邮箱', '邮箱'], ['en', '已复制', '已复制'], ['en', null, ''],
+  ], sourceName);
 });
 
 test('the greeting carries the trimmed salutation', () => {

@@ -9,6 +9,7 @@ import {SelectField, TextField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {Tabs} from '../kit/tabs.js';
 import {t} from '../texts/i18n.js';
+import {sourceName} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
 import {TRIGGERS, argumentLines, newRule} from './runs.js';
 
@@ -53,7 +54,7 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
     if (done) onClose(true);
   };
   const sourceOptions = [{value: 'all', label: t('所有来源')},
-    ...sources.map((s) => ({value: s.id, label: s.name ?? s.id}))];
+    ...sources.map((s) => ({value: s.id, label: sourceName(s.name ?? s.id)}))];
   const basic = html`<div data-tab="basic" class="form-columns">
     <${TextField} label=${t('名称')} required maxLength=${80} placeholder=${t('例如：播报完成后更新工作灯')}
       value=${rule.name} onInput=${(name) => set({name})} />

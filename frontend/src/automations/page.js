@@ -6,7 +6,7 @@ import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
 import {Switch} from '../kit/switch.js';
-import {absoluteTime} from '../texts/labels.js';
+import {absoluteTime, sourceName as shownName} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
 import {AutomationEditor} from './editor.js';
@@ -16,7 +16,7 @@ import {byRunOrder, triggerLabel} from './runs.js';
 function sourceName(rule, sources) {
   if (rule.source_id == null) return t('所有来源');
   const source = sources.find((s) => s.id === rule.source_id);
-  return source ? source.name ?? source.id : t('来源已删除');
+  return source ? shownName(source.name ?? source.id) : t('来源已删除');
 }
 
 function RuleRow({rule, sources, onEdit}) {
@@ -29,7 +29,7 @@ function RuleRow({rule, sources, onEdit}) {
     onConfirm: () => desktopApi.deleteAutomation(rule.id, rule.revision ?? 0),
   });
   return html`<div class="source-row automation-row" data-rule=${rule.id}>
-    <span class="source-row-icon" aria-hidden="true">⚡</span>
+    <span class="source-row-icon" data-kind="automation" aria-hidden="true"></span>
     <div class="source-row-copy">
       <strong>${rule.name}</strong>
       <span class="hint">${triggerLabel(rule.trigger)} · ${sourceName(rule, sources)}</span>

@@ -437,7 +437,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
         disabled=${managed || busyTest || busySite || pending.has('minimax-site-key') || languageSaving}
         actions=${html`<${Button} variant="ghost" size="xs" disabled=${inFlight || managed} onClick=${paste}>${t('粘贴')}<//>`} />
       ${pasteError && html`<p class="form-error" role="alert">${pasteError}</p>`}
-      ${site !== 'custom' && html`<${Button} variant="link" size="sm" label=${t('MiniMax 控制台（在默认浏览器中打开）')}
+      ${site !== 'custom' && html`<${Button} variant="link" size="sm" label=${t('获取密钥（在默认浏览器中打开 MiniMax 控制台）')}
         onClick=${() => perform('minimax-console', () => desktopApi.openExternalLink(MINIMAX_CONSOLE[site]))}>${t('获取密钥')}<//>`}
       <p class="hint key-destination">${!targetOrigin ? t('服务地址无效')
         : usable ? t('密钥使用地址：{0}', [targetOrigin]) : t('请提供用于 {0} 的 API Key。', [targetOrigin])}</p>

@@ -10,7 +10,7 @@ let language = 'zh';
 
 export function setLanguage(next) {
   language = next === 'en' ? 'en' : 'zh';
-  if (typeof document !== 'undefined') document.documentElement.lang = language === 'en' ? 'en' : 'zh-CN';
+  if (typeof document !== 'undefined') document.documentElement.lang = language === 'en' ? 'en-US' : 'zh-CN';
 }
 export const currentLanguage = () => language;
 

@@ -109,7 +109,14 @@ export function clockTime(ms) {
 
 const REPLAY = '重播 · ';
 const ORIGINAL = '原文 · ';
+const MEETING = '会前提醒 · ';
 const BATCH_WORDS = ['合并摘要', '等待整理'];
+const SERVICE_TEXT = '服务短信';
+
+// The names the service gives the sources it makes itself, stored in
+// Chinese, shown in the page's language; names users gave stay as they are.
+const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
+export const sourceName = (name) => (SERVICE_SOURCE_NAMES.has(name) ? t(name) : String(name ?? ''));
 
 // The title a view shows for `job`; `sources` tells a notification source.
 export function jobTitle(job, sources = []) {
@@ -122,8 +129,9 @@ export function jobTitle(job, sources = []) {
   } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
     title = translateMessage(job.title ?? '');
   } else {
-    // Leading "重播 · " (a run folded to one) and "原文 · " (an original
-    // played by hand) prefixes, each translated.
+    // Leading "重播 · " (a run folded to one), "原文 · " (an original played
+    // by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each
+    // translated.
     let rest = String(job.title ?? '');
     let head = '';
     for (let found = true; found;) {
@@ -133,9 +141,10 @@ export function jobTitle(job, sources = []) {
         if (!head.endsWith(t(REPLAY))) head += t(REPLAY);
         found = true;
       }
-      if (rest.startsWith(ORIGINAL)) {
-        rest = rest.slice(ORIGINAL.length);
-        head += t(ORIGINAL);
+      for (const prefix of [ORIGINAL, MEETING]) {
+        if (!rest.startsWith(prefix)) continue;
+        rest = rest.slice(prefix.length);
+        head += t(prefix);
         found = true;
       }
     }
@@ -144,6 +153,8 @@ export function jobTitle(job, sources = []) {
       const word = BATCH_WORDS.find((w) => title.endsWith(` · ${w}`));
       if (word) title = title.slice(0, title.length - word.length) + t(word);
     }
+    // A service text message's title ends in the service's word for it.
+    if (title.endsWith(` · ${SERVICE_TEXT}`)) title = title.slice(0, title.length - SERVICE_TEXT.length) + t(SERVICE_TEXT);
     if (!title) title = t('直接播报');
   }
   const source = sources.find((s) => s.id === job.source_id);

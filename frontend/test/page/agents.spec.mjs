@@ -67,7 +67,7 @@ test('hook rows install, remove, show their configuration and copy the instructi
   await sheet.getByText('/home/u/.cursor/hooks.json').waitFor();
   assert.deepEqual(JSON.parse(await sheet.locator('pre').textContent()), {Stop: [{command: 'tovu hook claude'}]});
   await sheet.getByRole('button', {name: '关闭'}).click();
-  await row('cursor').getByRole('button', {name: '复制 Cursor 的 AI 配置指令'}).click();
+  await row('cursor').getByRole('button', {name: '复制给 AI：Cursor 的 AI 配置指令'}).click();
   await row('cursor').locator('button', {hasText: '已复制'}).waitFor();
   const copied = await page.evaluate(() => navigator.clipboard.readText());
   assert.match(copied, /^请根据官方文档，为本机的 Cursor 配置 TOVU 的 Hooks。/);
@@ -89,7 +89,7 @@ test('the MCP setup sheet installs, removes after asking, and offers the manual 
   await line('codex').getByText('已配置 ✓').waitFor();
   assert.match(await line('claude').textContent(), /未配置/);
   assert.match(await line('cursor').textContent(), /未检测到客户端/);
-  await line('cursor').getByRole('button', {name: '复制 Cursor 的 AI 配置指令'}).waitFor();
+  await line('cursor').getByRole('button', {name: '复制给 AI：Cursor 的 AI 配置指令'}).waitFor();
   // A client outside available and installed: the manual configuration.
   await sheet.getByText('手动配置').click();
   assert.deepEqual(JSON.parse(await sheet.locator('.agent-config .tab-panel:visible pre').textContent()),

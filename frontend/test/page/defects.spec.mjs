@@ -213,6 +213,16 @@ test('in English the service\'s own texts, titles and key names read in English'
     const row = page().locator('.message-row-source', {hasText: 'Manual playback'}).first();
     await row.waitFor();
     assert.equal(await page().locator('.message-row-source', {hasText: '手动播报'}).count(), 0);
+    // A reminder's detail: its header and its original's line; the source menu.
+    const at = Date.now() + 3 * 3600000;
+    assert.equal((await live.h.call('create_reminder', {text: 'Call the office', at})).ok, true);
+    await page().locator('.message-row', {hasText: 'Call the office'}).click();
+    await page().locator('.message-detail .page-subtitle', {hasText: /^Manual playback · /}).waitFor();
+    await page().locator('.message-detail .detail-label', {hasText: /^Manual playback · /}).first().waitFor();
+    await page().locator('.inbox-source-trigger').click();
+    await page().locator('.source-filter-menu [role="menuitemradio"]', {hasText: 'Manual playback'}).waitFor();
+    assert.equal(await page().locator('.inbox-view', {hasText: '手动播报'}).count(), 0);
+    await page().locator('.inbox-source-trigger').click();
 
     const mail = {id: 'mail-1', name: 'Work', kind: 'mail', enabled: true, summary_enabled: true, revision: 1, token_hint: null,
       config: {password_configured: true, host: 'imap.example.com', username: 'me@example.com'}};

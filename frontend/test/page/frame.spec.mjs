@@ -87,7 +87,7 @@ test('the theme follows the service', async () => {
 test('the page turns English when the service says so', async () => {
   assert.equal((await live.h.call('update_settings', {patch: {output_language: 'en'}})).ok, true);
   await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
-  assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en');
+  assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en-US');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
   // A timed mute names its end in the page's language, whatever the browser's.
   const until = Date.now() + 30 * 60000;

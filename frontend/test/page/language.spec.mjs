@@ -24,7 +24,7 @@ async function beforeFirstSnapshot(h, url) {
 }
 
 const ZH = {lang: 'zh-CN', title: '待播消息', loading: '正在读取本机状态'};
-const EN = {lang: 'en', title: 'Queue', loading: 'Loading local state'};
+const EN = {lang: 'en-US', title: 'Queue', loading: 'Loading local state'};
 
 test('the first preferred language picks Chinese or English until the first snapshot', async () => {
   // The preferred languages of a load, from its address's fragment.

@@ -60,7 +60,7 @@ const VIEWS = [
   }, 'dialog[open]'],
   ['token-dialog', async () => {
     await tab(1);
-    await page().getByRole('button', {name: named('查看 {0} 的令牌')}).first().click();
+    await page().getByRole('button', {name: say('令牌与示例')}).first().click();
     await page().locator('.token-value').waitFor();
   }, 'dialog.token-dialog[open]'],
   ['mail-review', async () => {
@@ -156,11 +156,7 @@ function faintTexts(root) {
 
 async function axeProblems() {
   await page().evaluate(AXE);
-  // The icon-free buttons whose accessible name names their object ("查看
-  // shop 的消息" on "查看消息") keep those names, so the rule that wants the
-  // visible text inside the name is left out.
-  const result = await page().evaluate(() => window.axe.run(document, {resultTypes: ['violations'],
-    rules: {'label-content-name-mismatch': {enabled: false}}}));
+  const result = await page().evaluate(() => window.axe.run(document, {resultTypes: ['violations']}));
   return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
     .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ' ' + (n.any[0]?.message ?? '')).join(' | ')}`);
 }
@@ -169,7 +165,7 @@ export async function setLook(lang, theme) {
   language = lang;
   const saved = await live.h.saveSettings({output_language: lang, theme});
   assert.equal(saved.ok, true, JSON.stringify(saved));
-  await page().waitForFunction(([l, dark]) => document.documentElement.lang === (l === 'en' ? 'en' : 'zh-CN')
+  await page().waitForFunction(([l, dark]) => document.documentElement.lang === (l === 'en' ? 'en-US' : 'zh-CN')
     && document.documentElement.classList.contains('dark') === dark, [lang, theme === 'dark']);
 }
 

@@ -5,21 +5,52 @@ import {livePage, start} from './harness.mjs';
 
 const live = livePage();
 
-const snapshots = () => live.h.calls.filter((c) => c.cmd === 'get_snapshot').length;
+const snapshots = (h = live.h) => h.calls.filter((c) => c.cmd === 'get_snapshot').length;
 const settle = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 
 test('ten change events within 100 ms make one refresh', async () => {
-  live.h.holdEvents(true);
-  await settle(300);
-  const before = snapshots();
-  await live.h.page.evaluate(() => {
-    for (let i = 0; i < 10; i += 1) window.__TOVU_SHELL__._emit('tovu:changed', {resource: 'jobs'});
-  });
-  await settle(600);
-  assert.equal(snapshots(), before + 1);
+  // On playwright's clock, held still: the gathering wait ends when the test
+  // moves the clock, and the refresh every 30 s stays away. The page's own
+  // snapshot reads are counted as it makes them.
+  const h = await start();
+  try {
+    await h.page.clock.install();
+    await h.open();
+    await h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+    h.holdEvents(true);
+    await h.page.clock.pauseAt(await h.page.evaluate(() => Date.now() + 1000));
+    await h.page.evaluate(() => {
+      const handler = window.webkit.messageHandlers.tovu;
+      const post = handler.postMessage;
+      window.__snapshotReads = 0;
+      handler.postMessage = (message) => {
+        if (message.cmd === 'get_snapshot') window.__snapshotReads += 1;
+        return post(message);
+      };
+    });
+    const reads = () => h.page.evaluate(() => window.__snapshotReads);
+    const emit = (count) => h.page.evaluate((n) => {
+      for (let i = 0; i < n; i += 1) window.__TOVU_SHELL__._emit('tovu:changed', {resource: 'jobs'});
+    }, count);
+    await emit(5);
+    await h.page.clock.runFor(50);
+    await emit(5);
+    assert.equal(await reads(), 0);
+    await h.page.clock.runFor(50);
+    assert.equal(await reads(), 1);
+    await h.page.clock.runFor(5000);
+    assert.equal(await reads(), 1);
+    // A later event makes the next.
+    await emit(1);
+    await h.page.clock.runFor(100);
+    assert.equal(await reads(), 2);
+  } finally {
+    await h.stop();
+  }
 });
 
 test('a lost connection refreshes at once', async () => {
+  live.h.holdEvents(true);
   const before = snapshots();
   await live.h.emit('tovu:changed', {connection_lost: true});
   await settle(300);

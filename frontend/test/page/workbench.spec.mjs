@@ -79,7 +79,7 @@ test('the client filter, the away summary and the message link', async () => {
   await page.locator('.work-attention', {hasText: '暂无待处理请求'}).waitFor();
   assert.deepEqual(await page.locator('.work-recent .work-row').evaluateAll((l) => l.map((r) => r.dataset.agent)), ['a']);
   assert.equal(await page.getByRole('group', {name: '筛选客户端'}).count(), 0);
-  await page.getByRole('button', {name: '查看 demo 的消息'}).click();
+  await page.getByRole('button', {name: '查看消息：demo'}).click();
   await page.locator('.inbox-view.history-view[data-section="job:job-1"]').waitFor();
   live.h.answerWith(null);
 });
