@@ -49,7 +49,7 @@ test('a request source is created once, shows its token with a ready request, is
   assert.equal((await sources())[0].enabled, false);
 
   // The token dialog again, from the row, with the same token.
-  await row.getByRole('button', {name: `查看 ${made.name} 的令牌`}).click();
+  await row.getByRole('button', {name: `${made.name} 的令牌与示例`}).click();
   await page.locator('.token-dialog .token-value', {hasText: token}).waitFor();
   await page.locator('.token-dialog').getByRole('button', {name: '已保存'}).click();
 
