@@ -79,41 +79,8 @@ void BM_GetMailReviews(benchmark::State& state) {
 }
 BENCHMARK(BM_GetMailReviews)->Unit(benchmark::kMillisecond);
 
-// The calls one list entry makes, for where the list's time goes: the
-// history walk once, the other five for each of the 50 listed runs.
-template <class Call>
-void each_call(benchmark::State& state, Call call) {
-  auto& s = store();
-  for (auto _ : state) {
-    auto answer = tovu::runtime::block_on(*s.server.runtime, call(s.server.state->core->db()));
-    tovu::bench::check(answer.has_value(), "call");
-    benchmark::DoNotOptimize(answer);
-  }
-}
-void BM_RecentReviews(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.recent_reviews(); });
-}
-void BM_EntryProgress(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.review_progress("run-7"); });
-}
-void BM_EntryDeliveryJob(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.review_delivery_job("run-7"); });
-}
-void BM_EntryScope(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.review_status("run-7"); });
-}
-void BM_EntryHeaderOnly(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.header_only_count("run-7"); });
-}
-void BM_EntryReusable(benchmark::State& state) {
-  each_call(state, [](const db::Database& db) { return db.reuse_review_results("run-7"); });
-}
-BENCHMARK(BM_RecentReviews)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryProgress)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryDeliveryJob)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryScope)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryHeaderOnly)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_EntryReusable)->Unit(benchmark::kMillisecond);
+tovu::bench::Server& server() { return store().server; }
+const bool kEntryCalls = (tovu::bench::reviews::register_entry_calls(server), true);
 
 void BM_DeliverLargeRun(benchmark::State& state) {
   auto& s = store();

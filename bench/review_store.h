@@ -1,8 +1,11 @@
 // The mail review store of the review benchmarks: a run and its members,
 // every one analysed from an ordinary mail, written straight into the
-// tables (one transaction is the caller's).
+// tables (one transaction is the caller's); and the benchmarks of the
+// calls one list entry makes.
 #ifndef TOVU_BENCH_REVIEW_STORE_H_
 #define TOVU_BENCH_REVIEW_STORE_H_
+
+#include <benchmark/benchmark.h>
 
 #include <cstdint>
 #include <initializer_list>
@@ -15,7 +18,12 @@
 #include "domain/mail_review/review_item.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/record/record.h"
+#include "control_server.h"
 #include "storage/db/connection.h"
+#include "storage/db/database.h"
+#include "storage/db/mail_review.h"
+#include "storage/db/review_delivery.h"
+#include "storage/db/review_reuse.h"
 
 namespace tovu::bench::reviews {
 
@@ -83,6 +91,28 @@ inline tovu::Result<void> store(db::Connection& c, const ReviewRun& r, std::uint
     }
   }
   return {};
+}
+
+// The calls one list entry makes, for where the list's time goes: the
+// history walk once, the other five for each listed run; run "run-7" of the
+// store the server `server()` answers holds.
+inline void register_entry_calls(Server& (*server)()) {
+  const auto add = [server](const char* name, auto call) {
+    benchmark::RegisterBenchmark(name, [server, call](benchmark::State& state) {
+      Server& s = server();
+      for (auto _ : state) {
+        auto answer = runtime::block_on(*s.runtime, call(s.state->core->db()));
+        check(answer.has_value(), "call");
+        benchmark::DoNotOptimize(answer);
+      }
+    })->Unit(benchmark::kMillisecond);
+  };
+  add("BM_RecentReviews", [](const db::Database& db) { return db.recent_reviews(); });
+  add("BM_EntryProgress", [](const db::Database& db) { return db.review_progress("run-7"); });
+  add("BM_EntryDeliveryJob", [](const db::Database& db) { return db.review_delivery_job("run-7"); });
+  add("BM_EntryScope", [](const db::Database& db) { return db.review_status("run-7"); });
+  add("BM_EntryHeaderOnly", [](const db::Database& db) { return db.header_only_count("run-7"); });
+  add("BM_EntryReusable", [](const db::Database& db) { return db.reuse_review_results("run-7"); });
 }
 
 }  // namespace tovu::bench::reviews

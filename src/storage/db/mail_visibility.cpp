@@ -590,6 +590,28 @@ Result<Reach> reach(Connection& connection) {
 }
 #undef TOVU_EVENT_IDENTITY
 
+Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, const Reach& reach) {
+  std::unordered_set<std::string> changed;
+  const auto add = [&changed](const Statement& row) -> Result<void> {
+    auto id = row.text(0);
+    if (!id) return fail(std::move(id.error()));
+    changed.insert(std::move(*id));
+    return {};
+  };
+  if (auto kinds = each_row(connection, "SELECT id FROM jobs WHERE job_kind IN ('mail_review','webhook_batch')", {},
+                            add);
+      !kinds) {
+    return fail(std::move(kinds.error()));
+  }
+  for (const std::string& event : reach.events) {
+    if (auto listing = each_row(connection, "SELECT job_id FROM job_events WHERE event_id=?1", {event}, add);
+        !listing) {
+      return fail(std::move(listing.error()));
+    }
+  }
+  return changed;
+}
+
 Result<std::optional<Job>> project(Connection& connection, const Job& stored) {
   return project_with(connection, stored, nullptr);
 }

@@ -116,6 +116,11 @@ struct Reach {
 };
 Result<Reach> reach(Connection& connection);
 
+// The jobs a projection with `reach` may change otherwise than by the
+// expiry every job takes: review jobs, webhook batches and the jobs that
+// list an event the reach holds.
+Result<std::unordered_set<std::string>> changed_jobs(Connection& connection, const Reach& reach);
+
 // The job as it is to be shown and played, or none when all its mail is
 // hidden. Every job first takes its external batch's earlier expiry (a
 // webhook batch that is no replay) and expires when stopped past its

@@ -60,14 +60,14 @@ std::string ids_json(const std::vector<std::string>& ids) {
   return json::write_compact(json::Value(std::move(list)));
 }
 
-// The jobs among `ids` that some job replays, in one pass over the jobs.
-// Rows are compact JSON, where only a replay holds the text
-// "replay_of":" (others hold null): the text test spares parsing the rest.
+// The job a job row replays, as the index jobs_replay_of holds it.
+#define TOVU_REPLAY_OF "(CASE WHEN json_valid(data) THEN json_extract(data,'$.replay_of') END)"
+
+// The jobs among `ids` that some job replays, through jobs_replay_of.
 Result<std::set<std::string>> replayed(Connection& connection, const std::vector<std::string>& ids) {
   auto statement = prepare_bound(connection,
-                                 "SELECT DISTINCT json_extract(data,'$.replay_of') FROM jobs WHERE "
-                                 "instr(data,'\"replay_of\":\"')>0 AND "
-                                 "json_extract(data,'$.replay_of') IN (SELECT value FROM json_each(?1))",
+                                 "SELECT DISTINCT " TOVU_REPLAY_OF " FROM jobs WHERE " TOVU_REPLAY_OF
+                                 " IS NOT NULL AND " TOVU_REPLAY_OF " IN (SELECT value FROM json_each(?1))",
                                  {ids_json(ids)});
   if (!statement) return fail(std::move(statement.error()));
   auto rows = text_rows(*statement);
@@ -194,6 +194,12 @@ Result<void> consolidate(Connection& connection, const Source& source) {
   }
   return {};
 }
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_replay_of ON jobs(" TOVU_REPLAY_OF ") WHERE "
+                                  TOVU_REPLAY_OF " IS NOT NULL;");
+}
+#undef TOVU_REPLAY_OF
 
 Result<void> consolidate_pending(Connection& connection) {
   auto sources = json_rows(connection, "SELECT data FROM sources WHERE json_extract(data,'$.kind')='notification'",

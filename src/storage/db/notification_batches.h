@@ -31,6 +31,10 @@ Result<void> consolidate(Connection& connection, const domain::model::jobs::Sour
 // consolidate for every notification source, in row order.
 Result<void> consolidate_pending(Connection& connection);
 
+// Schema step: an index of the jobs that replay another, by the job they
+// replay, which finds the replays of merged jobs without reading every job.
+Result<void> migrate(Connection& connection);
+
 }  // namespace tovu::storage::db::notification_batches
 
 #endif  // TOVU_STORAGE_DB_NOTIFICATION_BATCHES_H_

@@ -11,6 +11,7 @@
 #include "storage/db/database.h"
 #include "storage/db/mail_review.h"
 #include "storage/db/review_delivery.h"
+#include "storage/db/review_member_states.h"
 #include "storage/db/review_reuse.h"
 
 namespace tovu::storage::db::review_history {
@@ -51,6 +52,8 @@ Result<ReviewRun> complete(Connection& connection, std::string_view run_id) {
   return run;
 }
 
+Result<bool> started_with(Connection& connection, const ReviewRun& run, const review_member_states::Members* members);
+
 Result<std::string> scope_of(Connection& connection, const ReviewRun& run) {
   auto uids = review_reuse::members(connection, run.id);
   if (!uids) return fail(std::move(uids.error()));
@@ -66,44 +69,57 @@ bool listed_before(const ReviewRun& a, const ReviewRun& b) {
   return a.id < b.id;
 }
 
-// The listed runs with their scopes.
-Result<std::vector<std::pair<ReviewRun, std::string>>> recent_scoped(Connection& connection) {
+struct Scoped {
+  ReviewRun run;
+  std::string scope;
+  std::optional<review_member_states::Members> members;  // when read from the member states
+};
+
+// The listed runs with their scopes; with `stored`, their members as
+// mail_review_member_states holds them where it can.
+Result<std::vector<Scoped>> recent_scoped(Connection& connection, bool stored) {
   auto runs = mail_review::all_runs(connection);
   if (!runs) return fail(std::move(runs.error()));
   std::stable_sort(runs->begin(), runs->end(), listed_before);
   std::set<std::string> scopes;
-  std::vector<std::pair<ReviewRun, std::string>> listed;
+  std::vector<Scoped> listed;
   for (auto& run : *runs) {
     if (listed.size() == kRecentReviews) break;
-    auto began = started(connection, run);
+    std::optional<review_member_states::Members> members;
+    if (stored) {
+      auto read = review_member_states::stored(connection, run.id);
+      if (!read) return fail(std::move(read.error()));
+      members = std::move(*read);
+    }
+    auto began = started_with(connection, run, members ? &*members : nullptr);
     if (!began) return fail(std::move(began.error()));
     if (!*began) continue;
-    auto scope = scope_of(connection, run);
+    auto scope = members ? Result<std::string>(review_reuse::scope_key(run, members->uids)) : scope_of(connection, run);
     if (!scope) return fail(std::move(scope.error()));
     if (!scopes.insert(*scope).second) continue;
-    listed.emplace_back(std::move(run), std::move(*scope));
+    listed.push_back(Scoped{std::move(run), std::move(*scope), std::move(members)});
   }
   return listed;
 }
 
 Result<std::vector<ReviewRun>> recent(Connection& connection) {
-  auto scoped = recent_scoped(connection);
+  auto scoped = recent_scoped(connection, false);
   if (!scoped) return fail(std::move(scoped.error()));
   std::vector<ReviewRun> runs;
   runs.reserve(scoped->size());
-  for (auto& [run, scope] : *scoped) runs.push_back(std::move(run));
+  for (auto& entry : *scoped) runs.push_back(std::move(entry.run));
   return runs;
 }
 
 }  // namespace
 
 Result<std::vector<ListedReview>> listed(Connection& connection) {
-  auto scoped = recent_scoped(connection);
+  auto scoped = recent_scoped(connection, true);
   if (!scoped) return fail(std::move(scoped.error()));
   std::vector<ListedReview> entries;
   entries.reserve(scoped->size());
-  for (auto& [run, scope] : *scoped) {
-    auto tally = mail_review::member_tally(connection, run.id);
+  for (auto& [run, scope, members] : *scoped) {
+    auto tally = members ? Result<mail_review::MemberTally>(members->tally) : mail_review::member_tally(connection, run.id);
     if (!tally) return fail(std::move(tally.error()));
     ListedReview entry;
     entry.counts = tally->counts;
@@ -121,21 +137,29 @@ Result<std::vector<ListedReview>> listed(Connection& connection) {
   return entries;
 }
 
-Result<bool> started(Connection& connection, const ReviewRun& run) {
+Result<bool> started(Connection& connection, const ReviewRun& run) { return started_with(connection, run, nullptr); }
+
+namespace {
+
+Result<bool> started_with(Connection& connection, const ReviewRun& run, const review_member_states::Members* members) {
   auto row = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM mail_review_started WHERE run_id=?1)",
                         {run.id});
   if (!row) return fail(std::move(row.error()));
   if (row->value_or(false)) return true;
   if (!run.attempt.empty()) return true;
   if (is_active(run) || run.state == run_state::interrupted) return true;
-  auto owned = query_bool(
-      connection,
-      "SELECT EXISTS(SELECT 1 FROM mail_review_members m JOIN mail_review_localized l ON "
-      "l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1 AND (l.summary_owner=?1 OR "
-      "l.claimed_run=?1))",
-      {run.id});
-  if (!owned) return fail(std::move(owned.error()));
-  if (owned->value_or(false)) return true;
+  if (members) {
+    if (members->owned) return true;
+  } else {
+    auto owned = query_bool(
+        connection,
+        "SELECT EXISTS(SELECT 1 FROM mail_review_members m JOIN mail_review_localized l ON "
+        "l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1 AND (l.summary_owner=?1 OR "
+        "l.claimed_run=?1))",
+        {run.id});
+    if (!owned) return fail(std::move(owned.error()));
+    if (owned->value_or(false)) return true;
+  }
   auto job = review_reuse::delivery(connection, run.id);
   if (!job) return fail(std::move(job.error()));
   if (*job) return true;
@@ -143,6 +167,9 @@ Result<bool> started(Connection& connection, const ReviewRun& run) {
                      run.state == run_state::completed || run.state == run_state::cancelled;
   return ended && (!run.model.empty() || run.completed > 0 || run.failed > 0);
 }
+
+}  // namespace
+
 
 }  // namespace tovu::storage::db::review_history
 

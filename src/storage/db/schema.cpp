@@ -14,6 +14,7 @@
 #include "storage/db/mail_review.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/migrations.h"
+#include "storage/db/notification_batches.h"
 #include "storage/db/operations.h"
 #include "storage/db/playback.h"
 #include "storage/db/queries/counts.h"
@@ -21,6 +22,7 @@
 #include "storage/db/receipts.h"
 #include "storage/db/reminders.h"
 #include "storage/db/review_delivery.h"
+#include "storage/db/review_member_states.h"
 #include "storage/db/revisions.h"
 #include "storage/db/search.h"
 #include "storage/db/settings_seed.h"
@@ -90,8 +92,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 22>& schema_steps() {
-  static const std::array<SchemaStep, 22> steps = {{
+const std::array<SchemaStep, 24>& schema_steps() {
+  static const std::array<SchemaStep, 24> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -114,6 +116,8 @@ const std::array<SchemaStep, 22>& schema_steps() {
       {"search::migrate", &search::migrate},
       {"usage::migrate", &usage::migrate},
       {"queries::migrate_counts", &queries::migrate_counts},
+      {"review_member_states::migrate", &review_member_states::migrate},
+      {"notification_batches::migrate", &notification_batches::migrate},
   }};
   return steps;
 }

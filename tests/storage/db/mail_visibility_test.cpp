@@ -25,6 +25,7 @@
 #include "storage/db/database.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/queries/counts.h"
+#include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/store_fixture.h"
@@ -815,7 +816,8 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
 // ledger rows with their kinds and notification jobs, briefing members,
 // batch members and review runs. After each change every job's projection
 // with the reach of a pass over many jobs, and its projected status, agree
-// with its plain projection.
+// with its plain projection, and a count made again from every job (the
+// cache emptied, as after a start) agrees too.
 TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange) {
   std::mt19937 random(30);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -1008,6 +1010,15 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     auto disagrees = reach_disagrees();
     ASSERT_TRUE(disagrees) << change << ": " << disagrees.error().message;
     ASSERT_EQ(*disagrees, "") << "step " << step << ": " << change;
+    // Counted again from every job, as after a start.
+    **db().counts_cache()->entry.lock() = std::nullopt;
+    **db().counts_cache()->tally.lock() = std::nullopt;
+    auto fresh = await(db().message_counts());
+    ASSERT_TRUE(fresh) << change << ": " << fresh.error().message;
+    ASSERT_EQ(json::write_compact(fresh->to_json()), json::write_compact(full->to_json()))
+        << "recounted, step " << step << ": " << change;
+    ASSERT_EQ(fresh->pending, full->pending) << "recounted, step " << step << ": " << change;
+    ASSERT_EQ(fresh->next_expiry, full->next_expiry) << "recounted, step " << step << ": " << change;
   }
 }
 

@@ -15,6 +15,7 @@
 #include "storage/db/mail_review.h"
 #include "storage/db/review_delivery.h"
 #include "storage/db/review_history.h"
+#include "storage/db/review_member_states.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/review_fixture.h"
 
@@ -29,7 +30,12 @@ using tovu::testing::outcome;
 using tovu::testing::review_run;
 
 class ReviewRuns : public tovu::testing::ReviewStoreTest {
+ public:
+  using ReviewStoreTest::sql;
+  using ReviewStoreTest::values;
+
  protected:
+  void walk(bool migrated);
   bool started(const ReviewRun& r) {
     store_run(r);
     auto answer = await(db().run_started(r.id));
@@ -191,14 +197,35 @@ TEST_F(ReviewRuns, HistoryListsActiveRunsFirstAndEachScopeOnce) {
   EXPECT_EQ((*capped)[1].id, "s59");
 }
 
+// The members' states as the triggers keep them, one line a member.
+std::vector<std::string> member_states(ReviewRuns& test) {
+  return test.values(
+      "SELECT run_id||'|'||key||'|'||uid||'|'||COALESCE(analysis_state,'-')||'|'||analysed||'|'||"
+      "COALESCE(header_only,'-')||'|'||owned||'|'||readable FROM mail_review_member_states ORDER BY run_id,key");
+}
+
+// Removes the members' states and their triggers, as a store of the schema
+// before them has none.
+void drop_member_states(ReviewRuns& test) {
+  for (const std::string& name :
+       test.values("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'mail_review_member_states_%'")) {
+    test.sql("DROP TRIGGER " + name);
+  }
+  test.sql("DROP TABLE mail_review_member_states");
+}
+
 // The history list read in one call answers, after every change of a
 // random walk, as the calls of each listed run do one by one: runs in every
 // state and both languages, members in every analysis state with ordinary,
 // promotion, verification and header-only analyses, analyses in the other
-// language or too long, language-cache rows, started marks, removed members
-// and delivered summaries.
-TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
-  std::mt19937 random(64);
+// language or too long, language-cache rows written and removed, started
+// marks, owned, moved and removed members, removed ledger rows and runs, and
+// delivered summaries. After each change the members' states the triggers
+// kept equal those made afresh from the view. With `migrated`, the runs are
+// stored before the members' states exist and the store is opened again.
+void ReviewRuns::walk(bool migrated) {
+  if (migrated) drop_member_states(*this);
+  std::mt19937 random(migrated ? 65 : 64);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* const kRunStates[] = {"completed", "running", "queued", "failed", "partial", "cancelled", "interrupted",
                                     "ready"};
@@ -227,8 +254,25 @@ TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
     return a;
   };
   for (int i = 0; i < kRuns; ++i) store_run(random_run(i));
+  if (migrated) {
+    for (int i = 0; i < 40; ++i) {
+      const std::uint32_t uid = 1 + static_cast<std::uint32_t>(pick(12));
+      const std::string key = tovu::domain::mail_review::identity("account", "INBOX", 7, uid);
+      const std::string id = run_id(pick(kRuns));
+      sql("DELETE FROM mail_review_members WHERE run_id=?1 AND key=?2", {id, key});
+      add_member(id, uid, kMemberStates[pick(7)], random_analysis(), mail(uid));
+    }
+    sql("UPDATE mail_ledger SET claimed_run='r1' WHERE uid=3");
+    tovu::testing::close_database(*handle_);
+    handle_.emplace(tovu::testing::open_database(file()));
+  }
 
   const auto compare = [&](const std::string& change) {
+    const auto kept = member_states(*this);
+    sql("DROP TABLE mail_review_member_states");
+    auto remade = db().call_blocking(db::review_member_states::migrate);
+    ASSERT_EQ(outcome(remade), "ok") << change;
+    ASSERT_EQ(kept, member_states(*this)) << change;
     auto listed = await(db().review_list());
     auto recent = await(db().recent_reviews());
     ASSERT_EQ(outcome(listed), outcome(recent)) << change;
@@ -259,7 +303,7 @@ TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
 
   for (int step = 0; step < 150; ++step) {
     std::string change;
-    switch (pick(8)) {
+    switch (pick(12)) {
       case 0: {
         const ReviewRun r = random_run(pick(kRuns));
         change = "run " + r.id + " " + r.state;
@@ -309,6 +353,36 @@ TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
         sql("INSERT OR IGNORE INTO mail_review_started VALUES(?1,1)", {id});
         break;
       }
+      case 7: {
+        const std::string id = run_id(pick(kRuns));
+        const char* column = pick(2) ? "claimed_run" : "summary_owner";
+        change = std::string(column) + " " + id;
+        sql(std::string("UPDATE mail_ledger SET ") + column + "=?1 WHERE uid=?2",
+            {pick(3) ? id : "NULL", std::to_string(1 + pick(12))});
+        break;
+      }
+      case 8: {
+        change = pick(2) ? "ledger row removed" : "language cache row removed";
+        sql(change == "ledger row removed" ? "DELETE FROM mail_ledger WHERE uid=?1"
+                                           : "DELETE FROM mail_language_cache WHERE key IN (SELECT key FROM "
+                                             "mail_ledger WHERE uid=?1)",
+            {std::to_string(1 + pick(12))});
+        break;
+      }
+      case 9: {
+        change = "member moved";
+        sql("UPDATE OR IGNORE mail_review_members SET run_id=?1 WHERE rowid IN (SELECT rowid FROM "
+            "mail_review_members ORDER BY random() LIMIT 1)",
+            {run_id(pick(kRuns))});
+        break;
+      }
+      case 10: {
+        const ReviewRun r = random_run(pick(kRuns));
+        change = "run " + r.id + " removed and stored again";
+        sql("DELETE FROM mail_reviews WHERE id=?1", {r.id});
+        store_run(r);
+        break;
+      }
       default: {
         change = "member removed";
         sql("DELETE FROM mail_review_members WHERE rowid IN (SELECT rowid FROM mail_review_members ORDER BY "
@@ -319,6 +393,33 @@ TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) {
     compare("step " + std::to_string(step) + ": " + change);
     if (HasFatalFailure()) return;
   }
+}
+
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) { walk(false); }
+
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheMembersStates) { walk(true); }
+
+// A member whose stored analysis is not JSON: the write that stores it
+// succeeds, and the list fails as the run's own calls do; mended, the run is
+// listed again.
+TEST_F(ReviewRuns, AnUnreadableAnalysisFailsTheListAsTheRunsOwnCallsAndNoWrite) {
+  store_run(review_run("r", "completed"));
+  add_done("r", 2);
+  const std::string key = tovu::domain::mail_review::identity("account", "INBOX", 7, 2);
+  for (const char* text : {"{not json", "also not"}) {
+    sql("UPDATE mail_ledger SET analysis_json=?1 WHERE key=?2", {text, key});
+    const auto plain = outcome(await(db().review_progress("r")));
+    EXPECT_NE(plain, "ok");
+    EXPECT_EQ(outcome(await(db().review_list())), plain);
+    sql("INSERT OR REPLACE INTO mail_language_cache VALUES(?1,'zh','x',NULL,?2)", {key, text});
+  }
+  EXPECT_EQ(value("SELECT readable FROM mail_review_member_states WHERE key='" + key + "'"), "0");
+  sql("DELETE FROM mail_language_cache");
+  sql("UPDATE mail_ledger SET analysis_json=(SELECT analysis_json FROM mail_ledger WHERE key<>?1) WHERE key=?1", {key});
+  auto listed = await(db().review_list());
+  ASSERT_EQ(outcome(listed), "ok");
+  ASSERT_EQ(listed->size(), 1u);
+  EXPECT_EQ(listed->front().counts.finished, 2);
 }
 
 class ReviewReuseCalls : public tovu::testing::ReviewStoreTest {

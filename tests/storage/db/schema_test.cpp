@@ -219,13 +219,22 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       // step 21
       "table job_count_log", "trigger job_count_log_trim", "trigger job_count_insert",
       "trigger job_count_update", "trigger job_count_delete", "trigger job_count_events_insert",
-      "trigger job_count_mail_ledger_update", "trigger job_count_mail_language_cache_delete"};
+      "trigger job_count_mail_ledger_update", "trigger job_count_mail_language_cache_delete",
+      // the review members' states
+      "table mail_review_member_states", "index mail_review_member_states_key", "index mail_review_members_key",
+      "trigger mail_review_member_states_mail_review_members_insert",
+      "trigger mail_review_member_states_mail_ledger_update",
+      "trigger mail_review_member_states_mail_language_cache_delete",
+      "trigger mail_review_member_states_mail_reviews_update",
+      // the jobs by the job they replay
+      "index jobs_replay_of"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
-  // No trigger but those of job_events and of the count log exists without
-  // an installation receipt.
+  // No trigger but those of job_events, of the count log and of the review
+  // members' states exists without an installation receipt.
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name NOT IN "
                          "('job_events_insert','job_events_update','job_events_delete') AND name "
-                         "NOT LIKE 'job\\_count\\_%' ESCAPE '\\'"),
+                         "NOT LIKE 'job\\_count\\_%' ESCAPE '\\' AND name NOT LIKE "
+                         "'mail\\_review\\_member\\_states\\_%' ESCAPE '\\'"),
             "0");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key LIKE 'service_%'"), "0");
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "

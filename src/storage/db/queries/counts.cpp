@@ -143,9 +143,86 @@ Result<std::int64_t> log_head(Connection& connection) {
   return seq->value_or(0);
 }
 
+// The counted fields of each message row as stored, and whether they have
+// the types a job's document gives them (else the row is read whole).
+constexpr std::string_view kCountedFields =
+    "json_extract(data,'$.status'),is_handled,is_archived,json_extract(data,'$.expires_at'),"
+    "COALESCE(json_type(data,'$.status')='text' AND COALESCE(json_type(data,'$.handled'),'false') IN "
+    "('true','false') AND COALESCE(json_type(data,'$.archived'),'false') IN ('true','false') AND "
+    "COALESCE(json_type(data,'$.expires_at'),'null') IN ('integer','null'),0)";
+
+// The message read whole and projected.
+Result<std::optional<CountedJob>> project_stored(Connection& connection, const Visibility::Projection& project,
+                                                 std::string_view id) {
+  auto row = connection.cached("SELECT data FROM jobs WHERE id=?1");
+  if (!row) return fail(std::move(row.error()));
+  if (auto bound = (*row)->bind_text(1, id); !bound) return fail(std::move(bound.error()));
+  auto found = (*row)->step();
+  if (!found) return fail(std::move(found.error()));
+  if (!*found) return fail(std::string(kNoRows));
+  auto data = (*row)->text(0);
+  if (!data) return fail(std::move(data.error()));
+  return project_row(connection, project, *data);
+}
+
+// Every message as a projection that changes only the jobs `reached` names
+// counts it: those read whole and projected, the others counted from their
+// fields as stored, a failed or interrupted job expiring once past its
+// expiry (as summary::expire_stopped does).
+Result<CountsTally> reached_tally(Connection& connection, const Visibility::Reached& reached, std::int64_t seq) {
+  CountsTally tally;
+  tally.seq = seq;
+  auto statement = Statement::prepare(connection, std::string("SELECT id,") + std::string(kCountedFields) +
+                                                      " FROM jobs WHERE " + std::string(kMessageRows));
+  if (!statement) return fail(std::move(statement.error()));
+  const std::int64_t now = std::max<std::int64_t>(domain::model::now_ms(), 0);
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto id = statement->text(0);
+    if (!id) return fail(std::move(id.error()));
+    auto typed = statement->boolean(5);
+    if (!typed) return fail(std::move(typed.error()));
+    if (!*typed || reached.changed.contains(*id)) {
+      auto counted = project_stored(connection, reached.project, *id);
+      if (!counted) return fail(std::move(counted.error()));
+      if (*counted) tally.jobs.insert_or_assign(std::move(*id), std::move(**counted));
+      continue;
+    }
+    CountedJob job;
+    auto status = statement->text(1);
+    if (!status) return fail(std::move(status.error()));
+    job.status = std::move(*status);
+    auto handled = statement->boolean(2);
+    if (!handled) return fail(std::move(handled.error()));
+    job.handled = *handled;
+    auto archived = statement->boolean(3);
+    if (!archived) return fail(std::move(archived.error()));
+    job.archived = *archived;
+    auto expires_at = statement->optional_integer(4);
+    if (!expires_at) return fail(std::move(expires_at.error()));
+    job.expires_at = *expires_at;
+    if (!job.handled && (job.status == "interrupted" || job.status == "failed") && job.expires_at &&
+        *job.expires_at <= now) {
+      job.status = "expired";
+    }
+    tally.jobs.insert_or_assign(std::move(*id), std::move(job));
+  }
+  return tally;
+}
+
 // Every message projected, as of the log entry `seq` (read before).
 Result<CountsTally> full_tally(Connection& connection, std::shared_ptr<const Visibility> visible,
                                std::int64_t seq) {
+  if (visible->project_reached) {
+    auto reached = visible->project_reached(connection);
+    if (!reached) return fail(std::move(reached.error()));
+    auto tally = reached_tally(connection, *reached, seq);
+    if (!tally) return fail(std::move(tally.error()));
+    tally->projection = std::move(visible);
+    return tally;
+  }
   CountsTally tally;
   tally.seq = seq;
   Visibility::Projection project = visible->project;

@@ -39,6 +39,19 @@ Visibility mail_visibility_functions() {
       return mail_visibility::project(on, job, *reach);
     });
   };
+  set.project_reached = [](Connection& connection) -> Result<Visibility::Reached> {
+    auto found = mail_visibility::reach(connection);
+    if (!found) return fail(std::move(found.error()));
+    auto reach = std::make_shared<const mail_visibility::Reach>(std::move(*found));
+    auto changed = mail_visibility::changed_jobs(connection, *reach);
+    if (!changed) return fail(std::move(changed.error()));
+    Visibility::Reached reached;
+    reached.changed = std::move(*changed);
+    reached.project = [reach](Connection& on, const Visibility::Job& job) {
+      return mail_visibility::project(on, job, *reach);
+    };
+    return reached;
+  };
   set.keep_event = &mail_visibility::keep_event;
   set.mixed_unknown = &mail_visibility::mixed_unknown;
   set.visible_event_ids = &mail_visibility::visible_event_ids;

@@ -11,6 +11,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <unordered_set>
 #include <vector>
 
 #include "base/error.h"
@@ -33,6 +34,15 @@ struct Visibility {
   // answers as `project` does, having read once what each job's projection
   // would look up. Unset (a set of a test's own): `project` for each job.
   std::function<Result<Projection>(Connection&)> project_many;
+  // For a count of many jobs: project_many's projection with the ids of the
+  // jobs it may change otherwise than every projection does (a job stopped
+  // past its expiry expires); each other job is as stored but for that.
+  // Unset: every job is projected.
+  struct Reached {
+    Projection project;
+    std::unordered_set<std::string> changed;
+  };
+  std::function<Result<Reached>(Connection&)> project_reached;
   std::function<Result<bool>(Connection&, const EventRecord&)> keep_event;
   std::function<Result<bool>(Connection&, const EventRecord&)> mixed_unknown;
   std::function<Result<std::vector<std::string>>(Connection&, const Job&)> visible_event_ids;

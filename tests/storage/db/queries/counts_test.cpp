@@ -137,9 +137,15 @@ TEST_F(MessageCounting, AnUnreadableJobFailsTheCallAndKeepsTheCache) {
   const auto before = counts();
   sql(R"(INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES('broken','src','queued',1,1,'{"id":1}'))");
   EXPECT_FALSE(await(db().message_counts()));
-  auto held = db().counts_cache()->entry.lock();
-  ASSERT_TRUE(held && **held);
-  EXPECT_EQ((**held)->counts, before);
+  {
+    auto held = db().counts_cache()->entry.lock();
+    ASSERT_TRUE(held && **held);
+    EXPECT_EQ((**held)->counts, before);
+    **held = std::nullopt;
+  }
+  // Also when every job is counted again, as after a start.
+  **db().counts_cache()->tally.lock() = std::nullopt;
+  EXPECT_FALSE(await(db().message_counts()));
 }
 
 }  // namespace

@@ -62,6 +62,7 @@ class QueriesTest : public StoreTest {
       return store_project(c, job);
     };
     set->project_many = nullptr;  // every pass through `project` above
+    set->project_reached = nullptr;
     set->mixed_unknown = [mixed](storage::db::Connection&,
                                  const domain::model::jobs::EventRecord& event) -> Result<bool> {
       return mixed.count(event.id) > 0;

@@ -1,0 +1,44 @@
+// The members of every mail review run as the localized view shows them,
+// kept in mail_review_member_states so that the history list counts a run
+// without reading its members' JSON: one row a member of a run with its
+// uid, analysis state, whether it is analysed, whether the analysis was
+// made from headers only, and whether the run owns or claims it. Triggers
+// write the rows again in the transaction of every change of the members,
+// the ledger, the language cache or a run's id or output language. A
+// member whose ledger analysis, run or language-cache analysis is not valid
+// JSON is kept as unreadable: its run is then read through the view.
+#ifndef TOVU_STORAGE_DB_REVIEW_MEMBER_STATES_H_
+#define TOVU_STORAGE_DB_REVIEW_MEMBER_STATES_H_
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+#include "storage/db/mail_review.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::review_member_states {
+
+// What the history list reads of a run's members: the tally member_tally
+// answers, the uids of the scope key, and whether the run owns or claims one.
+struct Members {
+  mail_review::MemberTally tally;
+  std::vector<std::uint32_t> uids;  // in no particular order
+  bool owned = false;
+};
+
+// The run's members, or none when one of them is unreadable.
+Result<std::optional<Members>> stored(Connection& connection, std::string_view run_id);
+
+// Schema step: the table, its triggers and an index of the members by key;
+// filled from the view when the table is made.
+Result<void> migrate(Connection& connection);
+
+}  // namespace tovu::storage::db::review_member_states
+
+#endif  // TOVU_STORAGE_DB_REVIEW_MEMBER_STATES_H_
