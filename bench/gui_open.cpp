@@ -55,10 +55,10 @@ namespace fs = std::filesystem;
 using namespace std::chrono_literals;
 
 constexpr auto kRoundLimit = 30s;
-// Where the sidebar's first page button and the step to the next one stand
-// in the window (the page's frame at 1100 x 760).
-constexpr int kFirstNavY = 100;
-constexpr int kNavStep = 40;
+// Where the sidebar's page buttons stand in the window (the page's frame
+// at 1100 x 760, English): Workspace, Queue, History, Connections,
+// Reminders, Automations, Settings.
+constexpr int kNavY[] = {142, 180, 218, 256, 294, 347, 385};
 
 std::string programs_dir() {
   const char* other = std::getenv("TOVU_BENCH_PROGRAMS");
@@ -119,7 +119,13 @@ std::vector<pid_t> processes_named(std::string_view name) {
   return found;
 }
 
-bool alive(pid_t pid) { return ::kill(pid, 0) == 0 && stat_of(pid).has_value(); }
+// Running: neither gone nor a zombie (a detached GUI's reaper may take its
+// time, which is not the GUI's).
+bool alive(pid_t pid) {
+  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
+  const auto close = stat.rfind(')');
+  return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z' && stat[close + 2] != 'X';
+}
 
 // The top-level window titled "TOVU" and the pid it names, if mapped.
 struct Window {
@@ -395,8 +401,8 @@ void gui_quit(benchmark::State& state) {
     XWindowAttributes attributes{};
     XGetWindowAttributes(display, opened->window.id, &attributes);
     for (int tour = 0; tour < kTours; ++tour) {
-      for (int item = 0; item < 7; ++item) {
-        click(attributes.x + 60, attributes.y + kFirstNavY + item * kNavStep);
+      for (int y : kNavY) {
+        click(attributes.x + 90, attributes.y + y);
         std::this_thread::sleep_for(250ms);
       }
       (void)run_cli(setup.data(),
@@ -417,13 +423,13 @@ void gui_quit(benchmark::State& state) {
     const auto start = std::chrono::steady_clock::now();
     (void)tovu::process::run(quit, 10s);
     double hidden = -1, service_gone = -1, gone = -1;
-    while (gone < 0 && since(start) < 60) {
+    while ((gone < 0 || service_gone < 0) && since(start) < 60) {
       if (hidden < 0 && !tovu_window(display)) hidden = since(start);
       if (service_gone < 0) {
         auto ended = setup.service->try_wait();
         if (ended && ended->has_value()) service_gone = since(start);
       }
-      if (!alive(gui)) gone = since(start);
+      if (gone < 0 && !alive(gui)) gone = since(start);
       std::this_thread::sleep_for(5ms);
     }
     (void)service;
@@ -451,7 +457,7 @@ BENCHMARK(gui_open)
     ->Repetitions(10)
     ->ComputeStatistics("min", smallest)
     ->ComputeStatistics("max", largest)
-    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 
@@ -460,7 +466,7 @@ BENCHMARK(gui_quit)
     ->Repetitions(10)
     ->ComputeStatistics("min", smallest)
     ->ComputeStatistics("max", largest)
-    ->ReportAggregatesOnly(true)
+    ->DisplayAggregatesOnly(true)
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond);
 

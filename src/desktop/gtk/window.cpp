@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/commands/commands.h"
 #include "app/gui_client/gui_client.h"
@@ -540,6 +541,17 @@ void* build_context(void* context) {
   return nullptr;
 }
 
+// The libraries' own teardown at exit (WebKit's, the toolkit's, the
+// accessibility bridge's) may wait on other processes: a quit under load
+// once spent 13 s there after everything of the GUI had ended. Nothing is
+// left to save by then, so the process ends within a second regardless.
+void bound_exit(int code) {
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::_Exit(code);
+  }).detach();
+}
+
 }  // namespace
 
 int run() {
@@ -579,7 +591,9 @@ int run() {
   if (app.client) app.client->stop();
   app.runtime->shutdown(std::chrono::seconds(5));
   g_object_unref(app.application);
-  return ran != 0 ? ran : app.status;
+  const int code = ran != 0 ? ran : app.status;
+  bound_exit(code);
+  return code;
 }
 
 }  // namespace tovu::desktop
