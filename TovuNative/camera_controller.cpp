@@ -10,6 +10,11 @@
 #include <thread>
 #include <utility>
 
+#include <time.h>
+
+#include "TovuNative/desktop.h"
+#include "TovuNative/session.h"
+#include "TovuNative/snapshot_rules.h"
 #include "base/uuid.h"
 
 namespace tovu::native::camera {
@@ -506,7 +511,30 @@ Installed& installed() {
   return *instance;
 }
 
+double uptime_seconds() {
+  timespec now{};
+  ::clock_gettime(CLOCK_MONOTONIC, &now);
+  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
 }  // namespace
+
+System linux_system(std::shared_ptr<Driver> driver) {
+  System system;
+  system.driver = std::move(driver);
+  system.uptime = uptime_seconds;
+  system.blocked = [] { return tovu_user_session_blocked() != 0; };
+  system.authorized = [] {
+    try {
+      // Nothing refuses the capture without a node (a test source may stand in).
+      const std::vector<int> nodes = desktop().camera_nodes();
+      return nodes.empty() || camera_status(nodes) == "authorized";
+    } catch (...) {
+      return false;
+    }
+  };
+  return system;
+}
 
 std::shared_ptr<Controller> controller() {
   Installed& cell = installed();

@@ -3,7 +3,6 @@
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -20,9 +19,6 @@
 
 #include "TovuNative/camera_controller.h"
 #include "TovuNative/camera_testing.h"
-#include "TovuNative/desktop.h"
-#include "TovuNative/session.h"
-#include "TovuNative/snapshot_rules.h"
 #include "base/base64.h"
 
 namespace tovu::native::camera {
@@ -179,12 +175,6 @@ class FixedDriver final : public Driver {
   std::function<std::unique_ptr<FrameStream>(const Camera&)> open_;
 };
 
-double uptime_seconds() {
-  timespec now{};
-  ::clock_gettime(CLOCK_MONOTONIC, &now);
-  return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
-}
-
 }  // namespace
 
 std::shared_ptr<Driver> make_linux_driver() { return std::make_shared<V4l2Driver>(); }
@@ -209,23 +199,6 @@ std::shared_ptr<Driver> make_test_picture_driver() {
 }
 
 }  // namespace testing
-
-System linux_system(std::shared_ptr<Driver> driver) {
-  System system;
-  system.driver = std::move(driver);
-  system.uptime = uptime_seconds;
-  system.blocked = [] { return tovu_user_session_blocked() != 0; };
-  system.authorized = [] {
-    try {
-      // Nothing refuses the capture without a node (a test source may stand in).
-      const std::vector<int> nodes = desktop().camera_nodes();
-      return nodes.empty() || camera_status(nodes) == "authorized";
-    } catch (...) {
-      return false;
-    }
-  };
-  return system;
-}
 
 std::optional<std::string> jpeg_data_url(std::span<const std::uint8_t> bgra, int width, int height) {
   try {

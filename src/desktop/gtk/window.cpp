@@ -12,6 +12,7 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 
 #include "app/commands/commands.h"
 #include "app/gui_client/gui_client.h"
@@ -306,6 +307,12 @@ gchar** languages_for_page() {
 }
 
 WebKitWebView* make_view(App& app) {
+  // Without a compositor the page is drawn in software (below); the
+  // renderer that shares GPU buffers with the web process would still set
+  // up EGL here, a quarter second before the web process could even start.
+  GdkScreen* display_screen = gdk_screen_get_default();
+  const bool composited = display_screen != nullptr && gdk_screen_is_composited(display_screen);
+  if (!composited) g_setenv("WEBKIT_DISABLE_DMABUF_RENDERER", "1", FALSE);
   WebKitWebContext* context = webkit_web_context_new();
   gchar** languages = languages_for_page();
   webkit_web_context_set_preferred_languages(context, languages);
@@ -341,9 +348,7 @@ WebKitWebView* make_view(App& app) {
   // closing caption or code panel uncovered, to be drawn again; the
   // accelerated page leaves that area blank (the window's grey) until it
   // renders anew, the page drawn in software repaints it at once.
-  GdkScreen* screen = gtk_widget_get_screen(GTK_WIDGET(view));
-  if (screen == nullptr || !gdk_screen_is_composited(screen))
-    webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+  if (!composited) webkit_settings_set_hardware_acceleration_policy(settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_javascript_can_access_clipboard(settings, TRUE);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &app);
@@ -540,6 +545,17 @@ void* build_context(void* context) {
   return nullptr;
 }
 
+// The libraries' own teardown at exit (WebKit's, the toolkit's, the
+// accessibility bridge's) may wait on other processes: a quit under load
+// once spent 13 s there after everything of the GUI had ended. Nothing is
+// left to save by then, so the process ends within a second regardless.
+void bound_exit(int code) {
+  std::thread([code] {
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    std::_Exit(code);
+  }).detach();
+}
+
 }  // namespace
 
 int run() {
@@ -579,7 +595,9 @@ int run() {
   if (app.client) app.client->stop();
   app.runtime->shutdown(std::chrono::seconds(5));
   g_object_unref(app.application);
-  return ran != 0 ? ran : app.status;
+  const int code = ran != 0 ? ran : app.status;
+  bound_exit(code);
+  return code;
 }
 
 }  // namespace tovu::desktop
