@@ -167,8 +167,9 @@ TEST_F(SummaryWorkerTest, DebouncedWebhookItemsBecomeOneMergedJobThatIsSummarise
   EXPECT_EQ(job.text, "两条消息。");
 }
 
-// The passes of the task share what they read; along a random walk of
-// store changes, runtime changes and clock moves, a plain pass right after
+// The passes of the task share what they read, and skip a walk that
+// settled; along a random walk of store changes, runtime and language
+// changes and clock moves, a plain pass right after
 // each shared one finds nothing left to do (it writes nothing), so the
 // shared pass did what the plain one would have done.
 TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
@@ -204,6 +205,11 @@ TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
         state->muted = !state->muted;
         break;
       }
+      case 9: {
+        auto settings = core.settings().lock_anyway();
+        settings->output_language = settings->output_language == "en" ? "zh-CN" : "en";
+        break;
+      }
       default: break;  // the store as it was
     }
     now += static_cast<std::int64_t>(random() % 1'000);
@@ -220,6 +226,7 @@ TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
     replayed += reads.reused() > 0;
   }
   EXPECT_GT(replayed, 10);
+  EXPECT_GT(reads.skipped(), 10u);
   EXPECT_EQ(core.summary_limit().available(), 2u);
 }
 
