@@ -2,6 +2,7 @@
 
 #include <random>
 #include <string>
+#include <vector>
 
 #include "domain/record/record.h"
 #include "domain/reminders/plan.h"
@@ -201,10 +202,14 @@ TEST_F(ReminderStepTest, TheMarkedStepAnswersAsThePlainStepAlongARandomWalk) {
   };
   int marked = 0;
   int made = 0;
+  std::vector<std::string> plans;  // the walk's plans
   for (int step = 0; step < 300; ++step) {
-    const std::string id = "p" + std::to_string(random() % 5);
+    const std::string id = plans.empty() ? std::string("none") : plans[random() % plans.size()];
     switch (random() % 12) {
-      case 0: put_plan(plan(id, now + static_cast<std::int64_t>(random() % 6'000) - 1'000)); break;
+      case 0:
+        plans.push_back("p" + std::to_string(step));
+        put_plan(plan(plans.back(), now + static_cast<std::int64_t>(random() % 6'000) - 1'000));
+        break;
       case 1:
         sql("UPDATE reminder_plans SET data=json_set(data,'$.paused',json('" +
             std::string(random() % 2 ? "true" : "false") + "')) WHERE id='" + id + "'");
@@ -216,7 +221,10 @@ TEST_F(ReminderStepTest, TheMarkedStepAnswersAsThePlainStepAlongARandomWalk) {
             "'))");
         break;
       case 5: sql("UPDATE jobs SET status='completed'"); break;
-      case 6: put_plan_row("bad-" + id, R"({"next_at":1,"paused":false,"cancelled":false,"source_id":"src"})"); break;
+      case 6:
+        sql("DELETE FROM reminder_plans WHERE id='bad-" + id + "'");
+        put_plan_row("bad-" + id, R"({"next_at":1,"paused":false,"cancelled":false,"source_id":"src"})");
+        break;
       default: break;  // the store as it was
     }
     now += static_cast<std::int64_t>(random() % 20'000);
