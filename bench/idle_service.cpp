@@ -5,8 +5,9 @@
 // moved to end now, with the source "mail" enabled as a webhook source with
 // summaries off (no summary service is set up: the waiting jobs wait with
 // their reason and nothing works through them). The service is started
-// once to give every waiting job its reason (prime_s: how long that took),
-// stopped, and started again on that history:
+// once to give every waiting job its reason (prime_s: how long that took;
+// the history so primed is kept for the size's other runs, which report
+// 0), stopped, and started again on that history:
 //   - startup_s: from "SERVICE_CONTROL_READY" in its log to the end of its
 //     start-up work, the first second in which it used under 5 % of a core,
 //     committed nothing and its database thread was idle (given up after
@@ -15,7 +16,7 @@
 //     percent of one core;
 //   - held_ms: the longest hold of the database thread by one call in those
 //     30 s, from its "STORAGE_CALL_SLOW held_ms=" lines (0: no call held it
-//     5 ms or longer);
+//     5 ms or longer; the call is named on the standard error);
 //   - rss_mib, anon_mib, file_mib: its resident memory at the end, and the
 //     anonymous and file-mapped parts of it (/proc/<pid>/status).
 // Targets: cpu_pct <= 1 at both sizes, held_ms < 5 and anon_mib <= 80 at
@@ -29,16 +30,21 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <utility>
 #include <vector>
 
+#include "app/scheduler/delivery/pass.h"
+#include "app/scheduler/summary/worker.h"
 #include "base/process/process.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/source.h"
@@ -92,13 +98,23 @@ double status_mib(pid_t pid, std::string_view key) {
   return 0;
 }
 
-// The longest held_ms of the slow-call lines in `text`.
-double longest_hold(const std::string& text) {
+// The longest held_ms of the slow-call lines in `text`, and the call its
+// line names.
+std::pair<double, std::string> longest_hold(const std::string& text) {
   constexpr std::string_view kKey = "STORAGE_CALL_SLOW held_ms=";
+  constexpr std::string_view kCall = "call=";
   double longest = 0;
-  for (auto at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1))
-    longest = std::max(longest, std::stod(text.substr(at + kKey.size())));
-  return longest;
+  std::string call;
+  for (auto at = text.find(kKey); at != std::string::npos; at = text.find(kKey, at + 1)) {
+    const double held = std::stod(text.substr(at + kKey.size()));
+    if (held <= longest) continue;
+    longest = held;
+    const auto end = text.find('\n', at);
+    const std::string line = text.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    const auto named = line.find(kCall);
+    call = named == std::string::npos ? std::string() : line.substr(named + kCall.size());
+  }
+  return {longest, call};
 }
 
 struct DataDir {
@@ -138,6 +154,18 @@ void copy_history(const fs::path& data_dir, int jobs) {
       if (auto put = db::execute(c, "INSERT OR REPLACE INTO sources(id,data) VALUES(?1,?2)", {mail.id, mail.to_text()});
           !put) {
         return put;
+      }
+      // The reason the service gives each waiting job of the source (its
+      // summaries off), set here in one statement so that the priming
+      // start has little left to write (one commit a job, minutes at
+      // 100,000 jobs); a job it would give another reason it still writes.
+      if (auto held = db::execute(c,
+                                  "UPDATE jobs SET data=json_set(data,'$.wait_reason',CASE status WHEN "
+                                  "'queued' THEN ?1 ELSE ?2 END) WHERE status IN ('queued','pending_summary')",
+                                  {std::string(tovu::app::scheduler::delivery::kNoSummaryHold),
+                                   std::string(tovu::app::scheduler::summary::kSummariesOff)});
+          !held) {
+        return held;
       }
       return c.execute_batch(
           "UPDATE jobs SET created_at=created_at+" + shift + ",ready_at=ready_at+" + shift +
@@ -230,16 +258,46 @@ double settle(const Started& started, const DataDir& dir, Clock::duration limit)
   return std::chrono::duration<double>(limit).count();
 }
 
+// The primed data directories of this run, by size, removed when it ends.
+struct PrimedHistories {
+  std::map<int, fs::path> dirs;
+  ~PrimedHistories() {
+    std::error_code ignored;
+    for (const auto& [jobs, dir] : dirs) fs::remove_all(dir, ignored);
+  }
+};
+
+// Fills the data directory with the primed history of `jobs` jobs: the
+// first time, the first start gives every waiting job its reason (one
+// commit each) and the data directory it leaves (its log aside) is kept
+// for the next runs; how long that took, else 0.
+double primed_history(const DataDir& dir, int jobs) {
+  static PrimedHistories primed;
+  if (auto kept = primed.dirs.find(jobs); kept != primed.dirs.end()) {
+    fs::copy(kept->second, dir.data(), fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    return 0;
+  }
+  copy_history(dir.data(), jobs);
+  Started first = start(dir);
+  const double prime = settle(first, dir, kPrimeLimit);
+  stop(first);
+  // The stopped service checkpointed its log into the file.
+  const fs::path kept = fs::temp_directory_path() / ("tovu-bench-idle-" + std::to_string(::getpid()) + "-" +
+                                                     std::to_string(jobs));
+  fs::copy(dir.data(), kept, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+  std::error_code ignored;
+  fs::remove_all(kept / "logs", ignored);
+  primed.dirs[jobs] = kept;
+  return prime;
+}
+
 void idle_service(benchmark::State& state) {
   const int jobs = static_cast<int>(state.range(0));
   for (auto _ : state) {
     DataDir dir;
-    copy_history(dir.data(), jobs);
-    // The first start gives every waiting job its reason (one commit each);
-    // the start measured is the next one, over a history it went through.
-    Started first = start(dir);
-    const double prime = settle(first, dir, kPrimeLimit);
-    stop(first);
+    // The start measured is the one after the priming start, over a
+    // history that start went through.
+    const double prime = primed_history(dir, jobs);
 
     Started started = start(dir);
     const pid_t pid = started.child.pid();
@@ -256,7 +314,9 @@ void idle_service(benchmark::State& state) {
     state.counters["prime_s"] = prime;
     state.counters["startup_s"] = startup;
     state.counters["cpu_pct"] = 100.0 * cpu / elapsed;
-    state.counters["held_ms"] = longest_hold(text.size() > log_from ? text.substr(log_from) : std::string());
+    const auto [held, call] = longest_hold(text.size() > log_from ? text.substr(log_from) : std::string());
+    state.counters["held_ms"] = held;
+    if (held > 0) std::fprintf(stderr, "%d jobs: longest hold %.1f ms by %s\n", jobs, held, call.c_str());
     state.counters["rss_mib"] = status_mib(pid, "VmRSS:");
     state.counters["anon_mib"] = status_mib(pid, "RssAnon:");
     state.counters["file_mib"] = status_mib(pid, "RssFile:");

@@ -17,12 +17,27 @@
 // again. From the first step that may write (`writing`, or any step the
 // last pass did not take) to its end, a pass reads the store itself. A
 // failed read is never kept.
+//
+// A pass may also be skipped whole: one that names what else it decides
+// on (`settled`: its inputs and the clock) is settled when it ended over
+// the store it began with, took no step that may write and decided
+// nothing on more than its answers, its inputs and a clock before its
+// first turn (`turns_at`; anything else: `unsettled`). The next pass that
+// begins over that store with the same inputs before that turn would do
+// what it did, which was nothing: `settled` answers true and it ends. A
+// backlog gate the walk asked is kept (`rechecks`) and asked again then.
+//
+//   co_await reads.begin(core.db());
+//   if (!reads.settled(language, now)) walk();   // walk() calls turns_at, unsettled
+//   co_await reads.end(core.db());
 #ifndef TOVU_APP_SCHEDULER_PASS_READS_H_
 #define TOVU_APP_SCHEDULER_PASS_READS_H_
 
 #include <boost/asio/awaitable.hpp>
 
 #include <any>
+#include <cstdint>
+#include <limits>
 #include <memory>
 #include <optional>
 #include <type_traits>
@@ -32,6 +47,7 @@
 #include <utility>
 #include <vector>
 
+#include "app/scheduler/gate_rechecks.h"
 #include "base/error.h"
 #include "storage/db/database.h"
 #include "storage/db/store_stamp.h"
@@ -42,12 +58,35 @@ class PassReads {
  public:
   boost::asio::awaitable<void> begin(const storage::db::Database& database);
   boost::asio::awaitable<void> end(const storage::db::Database& database);
-  void writing() { replaying_ = false; }
+  void writing() {
+    replaying_ = false;
+    settling_ = false;
+  }
+
+  // After `begin`: names this pass's inputs and clock, and answers whether
+  // the last pass over this store left this one nothing to do (see above);
+  // `rechecked`: the gates that pass asked (`rechecks`) answer as they did.
+  bool settled(std::string inputs, std::int64_t now, bool rechecked = true);
+  // The gates the last walked pass asked, over the jobs of its kept list.
+  GateRechecks& rechecks() { return rechecks_; }
+  // A decision of this pass turns when the clock reaches `at` (ms), or
+  // held only since the clock reached `at`.
+  void turns_at(std::int64_t at) {
+    if (at < turn_) turn_ = at;
+  }
+  void holds_from(std::int64_t at) {
+    if (at > from_) from_ = at;
+  }
+  // A decision of this pass rested on more than its answers, its inputs
+  // and the clock.
+  void unsettled() { settling_ = false; }
 
   // Whether this pass reuses the answers of the last one, and how many it
   // reused since it began (for tests).
   bool replaying() const { return replaying_; }
   std::size_t reused() const { return reused_; }
+  // How many passes `settled` let end without their walk (for tests).
+  std::size_t skipped() const { return skipped_passes_; }
 
   // The answer of `read` for `key`: the last pass's while replaying,
   // else `read`'s own (which runs only then).
@@ -104,6 +143,25 @@ class PassReads {
   std::size_t reused_ = 0;
   std::unordered_map<std::string, std::any> kept_;
   std::unordered_map<std::string, std::any> reading_;  // read by this pass itself
+
+  // The last settled pass over the kept answers: its inputs and the times
+  // between which its decisions hold.
+  struct Settled {
+    std::string inputs;
+    std::int64_t from = 0;
+    std::int64_t turn = 0;
+  };
+  std::optional<Settled> settled_;
+  GateRechecks rechecks_;
+  // This pass: whether it named its inputs and may still be settled, and
+  // whether it was skipped as settled.
+  bool open_ = false;  // begun and not ended
+  bool settling_ = false;
+  bool skipped_ = false;
+  std::size_t skipped_passes_ = 0;
+  std::string inputs_;
+  std::int64_t from_ = 0;
+  std::int64_t turn_ = 0;
 };
 
 // The key of a kept answer: the step and what it was asked.

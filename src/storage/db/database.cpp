@@ -1,5 +1,6 @@
 #include "storage/db/database.h"
 
+#include <cxxabi.h>
 #include <openssl/crypto.h>
 #include <pthread.h>
 #include <sys/stat.h>
@@ -10,6 +11,8 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <string_view>
 #include <system_error>
 #include <thread>
 
@@ -49,19 +52,38 @@ class WorkerExitGuard {
   std::shared_ptr<WorkerExit> exit_;
 };
 
+// The function a storage call's work was written in, from the work's type
+// name ("tovu::storage::db::Database::recover_jobs(long) const::{lambda..."
+// gives "storage::db::Database::recover_jobs"); "?" for work sent bare.
+std::string work_name(const char* type_name) {
+  if (type_name == nullptr) return "?";
+  int status = 0;
+  char* demangled = abi::__cxa_demangle(type_name, nullptr, nullptr, &status);
+  std::string name = status == 0 && demangled != nullptr ? demangled : type_name;
+  std::free(demangled);
+  for (std::string_view noise : {"(anonymous namespace)::", "tovu::"}) {
+    for (auto at = name.find(noise); at != std::string::npos; at = name.find(noise)) name.erase(at, noise.size());
+  }
+  if (auto open = name.find('('); open != std::string::npos) name.resize(open);
+  if (name.size() > 120) name.resize(120);
+  return name;
+}
+
 // Calls that hold the database thread for 5 ms or longer, logged as
-// "STORAGE_CALL_SLOW held_ms=<longest> calls=<count>": at most one line a
-// second, naming the longest hold and the number of such calls since the
-// previous line; what is left at the end is written when the thread ends.
+// "STORAGE_CALL_SLOW held_ms=<longest> calls=<count> call=<its work>": at
+// most one line a second, naming the longest hold, the number of such calls
+// since the previous line and the function the longest one's work came
+// from; what is left at the end is written when the thread ends.
 class SlowCalls {
  public:
   using Clock = std::chrono::steady_clock;
   static constexpr auto kSlow = std::chrono::milliseconds(5);
   static constexpr auto kLinePause = std::chrono::seconds(1);
 
-  void held(Clock::time_point start, Clock::time_point end) {
+  void held(Clock::time_point start, Clock::time_point end, const char* work) {
     const auto held = end - start;
     if (held < kSlow) return;
+    if (held > longest_) longest_work_ = work;
     longest_ = std::max(longest_, held);
     ++calls_;
     if (end - last_line_ >= kLinePause) write(end);
@@ -74,16 +96,18 @@ class SlowCalls {
   void write(Clock::time_point now) {
     char line[96];
     const double ms = std::chrono::duration<double, std::milli>(longest_).count();
-    std::snprintf(line, sizeof line, "STORAGE_CALL_SLOW held_ms=%.1f calls=%llu", ms,
+    std::snprintf(line, sizeof line, "STORAGE_CALL_SLOW held_ms=%.1f calls=%llu call=", ms,
                   static_cast<unsigned long long>(calls_));
-    log::warn(line);
+    log::warn(line + work_name(longest_work_));
     last_line_ = now;
     longest_ = {};
+    longest_work_ = nullptr;
     calls_ = 0;
   }
 
   Clock::time_point last_line_{};
   Clock::duration longest_{};
+  const char* longest_work_ = nullptr;
   std::uint64_t calls_ = 0;
 };
 
@@ -126,9 +150,10 @@ void worker_main(Startup startup) {
     SlowCalls slow;
     while (auto request = startup.requests.receive_blocking()) {
       const auto start = SlowCalls::Clock::now();
+      running_work = nullptr;
       try {
         (*request)(connection);
-        slow.held(start, SlowCalls::Clock::now());
+        slow.held(start, SlowCalls::Clock::now(), running_work);
       } catch (...) {
         // The frame answers the faults of the work and of its checkpoint;
         // what still unwinds drops this request (its caller hears

@@ -37,6 +37,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <utility>
 #include <vector>
 
@@ -192,6 +193,10 @@ inline constexpr std::string_view kHistoryPasswordHashKey = "history_password_ha
 
 // A unit of work for the database thread.
 using Request = std::move_only_function<void(Connection&)>;
+
+// The type name of the work the database thread runs now (set by the
+// request around it), which the slow-call note names.
+inline thread_local const char* running_work = nullptr;
 
 // Set when the database thread has closed the file and ended.
 struct WorkerExit {
@@ -564,6 +569,11 @@ class Database {
   boost::asio::awaitable<Result<domain::reminders::Plan>> update_plan(
       std::string plan_id, domain::reminders::PlanInput input, std::uint64_t revision,
       std::optional<std::string> source_id, std::int64_t now, std::optional<std::string> operation_id) const;
+  // The delivery pass's reminder step at `now` (reminders::emit_due_reminders,
+  // one transaction): how many jobs it made. Over the store of a step that
+  // found no plan due, none is due until the store changes or the earliest
+  // next time of a plan comes.
+  boost::asio::awaitable<Result<std::size_t>> emit_due_reminders(std::int64_t now) const;
 
   // ---- local_api.cpp: the local HTTP API ----
   // Stores `now_ms` in decimal under "source_last_received:" + the source
@@ -1171,6 +1181,7 @@ Request Database::make_request(F work, runtime::OneShotSender<R> reply, Access a
   return [cells = cells_, call = context::current_call(), work = std::move(work),
           reply = std::move(reply), access](Connection& connection) mutable {
     if (access == Access::read && !reply.is_open()) return;
+    running_work = typeid(F).name();
     const context::Scope scope(call);
     R outcome = run_in_frame<R>(cells, connection, work);
     reply.send(std::move(outcome));

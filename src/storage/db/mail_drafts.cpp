@@ -18,7 +18,9 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/operations.h"
+#include "storage/db/queries/counts_cache.h"
 #include "storage/db/rows.h"
+#include "storage/db/store_stamp.h"
 #include "storage/secrets/names.h"
 
 namespace tovu::storage::db::mail_drafts {
@@ -193,6 +195,13 @@ Result<std::vector<OwnedRow>> owned_after(Connection& connection, std::string_vi
     if (!fingerprint) return fail(std::move(fingerprint.error()));
     rows.push_back({std::move(*name), std::move(*variable), std::move(*fingerprint)});
   }
+}
+
+// No value is owned: the clean-up has nothing to judge.
+Result<bool> owns_none(Connection& connection) {
+  auto page = owned_after(connection, "");
+  if (!page) return fail(std::move(page.error()));
+  return page->empty();
 }
 
 // A source, a draft or an open attempt still names the variable.
@@ -370,8 +379,21 @@ boost::asio::awaitable<Result<std::vector<std::string>>> Database::drafts() cons
 boost::asio::awaitable<Result<std::uint64_t>> Database::collect_mail_credentials() const {
   config_file::SharedConfigFiles files = config_files();
   if (!files) co_return std::uint64_t{0};
-  auto work = [files = std::move(files)](Connection& connection) {
-    return mail_drafts::collect(connection, *files);
+  auto work = [files = std::move(files), cache = counts_cache_](Connection& connection) -> Result<std::uint64_t> {
+    // Over the store of a run that found no owned value, the next finds
+    // none again until the store changes.
+    auto before = store_stamp(connection);
+    if (!before) return fail(std::move(before.error()));
+    auto mark = cache->quiet.mail_credentials.lock("Credential clean-up state unavailable");
+    if (!mark) return fail(std::move(mark.error()));
+    if (!files->index_diverged() && **mark && (**mark)->holds(*before, 0)) return std::uint64_t{0};
+    (**mark).reset();
+    auto collected = mail_drafts::collect(connection, *files);
+    if (!collected || *collected != 0) return collected;
+    auto after = store_stamp(connection);
+    if (!after || *after != *before) return collected;
+    if (auto none = mail_drafts::owns_none(connection); none && *none) **mark = QuietRead{*before, 0};
+    return collected;
   };
   co_return co_await call(std::move(work));
 }

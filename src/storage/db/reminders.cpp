@@ -4,6 +4,7 @@
 #include "domain/reminders/plan.h"
 #include "domain/reminders/records.h"
 #include <climits>
+#include <limits>
 
 #include "base/log.h"
 #include "base/uuid.h"
@@ -15,6 +16,8 @@
 #include "storage/db/operations.h"
 #include "storage/db/rows.h"
 #include "storage/db/database.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/store_stamp.h"
 #include "base/json/write.h"
 #include "domain/reminders/batch.h"
 
@@ -359,15 +362,22 @@ Result<bool> emit_one(Connection& connection, Plan& plan, std::int64_t now) {
   return true;
 }
 
+// The plans the reminder step takes up: open, of an enabled source.
+#define TOVU_OPEN_PLANS                                                                              \
+  "FROM reminder_plans r JOIN sources s ON s.id = json_extract(r.data,'$.source_id') "              \
+  "WHERE json_valid(r.data) AND json_valid(s.data) AND json_extract(s.data,'$.enabled')=1 AND "    \
+  "json_extract(r.data,'$.paused')=0 AND json_extract(r.data,'$.cancelled')=0 "
+
+// The earliest next time of an open plan (none without one).
+Result<std::optional<std::int64_t>> next_due(Connection& connection) {
+  return query_nullable_integer(connection, "SELECT MIN(json_extract(r.data,'$.next_at')) " TOVU_OPEN_PLANS, {});
+}
+
 }  // namespace
 
 Result<std::size_t> emit_due_reminders(Connection& connection, std::int64_t now) {
   auto statement = Statement::prepare(
-      connection,
-      "SELECT r.data FROM reminder_plans r JOIN sources s ON s.id = json_extract(r.data,'$.source_id') "
-      "WHERE json_valid(r.data) AND json_valid(s.data) AND json_extract(s.data,'$.enabled')=1 AND "
-      "json_extract(r.data,'$.paused')=0 AND json_extract(r.data,'$.cancelled')=0 AND "
-      "json_extract(r.data,'$.next_at')<=?1 LIMIT 100");
+      connection, "SELECT r.data " TOVU_OPEN_PLANS "AND json_extract(r.data,'$.next_at')<=?1 LIMIT 100");
   if (!statement) return std::unexpected(std::move(statement.error()));
   if (auto bound = statement->bind_int(1, now); !bound) return std::unexpected(std::move(bound.error()));
   std::vector<std::string> rows;
@@ -390,9 +400,33 @@ Result<std::size_t> emit_due_reminders(Connection& connection, std::int64_t now)
   return made;
 }
 
+#undef TOVU_OPEN_PLANS
+
 }  // namespace tovu::storage::db::reminders
 
 namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<std::size_t>> Database::emit_due_reminders(std::int64_t now) const {
+  auto work = [now, cache = counts_cache_](Connection& connection) -> Result<std::size_t> {
+    auto before = store_stamp(connection);
+    if (!before) return fail(std::move(before.error()));
+    auto mark = cache->quiet.reminders.lock("Reminder state unavailable");
+    if (!mark) return fail(std::move(mark.error()));
+    if (**mark && (**mark)->holds(*before, now)) return std::size_t{0};
+    (**mark).reset();
+    auto made = transaction(connection, [&] { return reminders::emit_due_reminders(connection, now); });
+    if (!made || *made > 0) return made;
+    auto after = store_stamp(connection);
+    if (!after || *after != *before) return made;
+    // Nothing was due and nothing written: nothing is due before the
+    // earliest next time (a plan already due that made nothing keeps the
+    // step asking).
+    auto due = reminders::next_due(connection);
+    if (due) **mark = QuietRead{*before, now, due->value_or(std::numeric_limits<std::int64_t>::max())};
+    return made;
+  };
+  co_return co_await call(std::move(work));
+}
 
 boost::asio::awaitable<Result<std::vector<domain::reminders::Plan>>> Database::reminder_plans(
     std::optional<std::string> source_id) const {

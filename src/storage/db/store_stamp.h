@@ -56,6 +56,9 @@ struct QuietReads {
   sync::Guarded<std::optional<QuietRead>> recover_jobs;
   sync::Guarded<std::optional<QuietRead>> mail_reloads;
   sync::Guarded<std::optional<QuietRead>> automation_claims;
+  sync::Guarded<std::optional<QuietRead>> reminders;
+  sync::Guarded<std::optional<QuietRead>> history_sweep;
+  sync::Guarded<std::optional<QuietRead>> mail_credentials;
 };
 
 }  // namespace tovu::storage::db

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 #include <string>
 
@@ -112,6 +113,54 @@ TEST_F(PassReadsTest, APassWhoseStoreChangedWhileItRanKeepsNothing) {
   EXPECT_EQ(through(reads, "sources", kSourcesText), plain(kSourcesText));
   EXPECT_FALSE(reads.replaying());
   harness.run(reads.end(core.db()));
+}
+
+// A pass that names its inputs is skipped after one that settled over the
+// same store, with the same inputs, before its first turn, and never
+// after one that wrote, took a step that may write, or was unsettled.
+TEST_F(PassReadsTest, APassIsSkippedOnlyAfterASettledPassOverTheSameStoreAndInputs) {
+  source("t-walk");
+  pending("a", "t-walk");
+  struct Case {
+    const char* name;
+    std::function<void(PassReads&)> during;  // in the settling pass, after its read
+    std::function<void()> between;
+    std::string inputs;
+    std::int64_t now;
+    bool skipped;
+  };
+  const auto nothing = [](PassReads&) {};
+  const auto still = [] {};
+  const Case cases[] = {
+      {"as it was", nothing, still, "en", 1'500, true},
+      {"at its first turn", nothing, still, "en", 2'000, false},
+      {"before its clock", nothing, still, "en", 999, false},
+      {"other inputs", nothing, still, "zh", 1'500, false},
+      {"a write between", nothing, [&] { pending("b", "t-walk"); }, "en", 1'500, false},
+      {"a step that may write", [](PassReads& r) { r.writing(); }, still, "en", 1'500, false},
+      {"unsettled", [](PassReads& r) { r.unsettled(); }, still, "en", 1'500, false},
+      {"held only later", [](PassReads& r) { r.holds_from(1'600); }, still, "en", 1'500, false},
+  };
+  for (const Case& c : cases) {
+    PassReads reads;
+    harness.run(reads.begin(core.db()));
+    EXPECT_FALSE(reads.settled("en", 1'000)) << c.name;
+    through(reads, "jobs", kJobsText);
+    reads.turns_at(2'000);
+    reads.turns_at(3'000);
+    c.during(reads);
+    harness.run(reads.end(core.db()));
+    c.between();
+    harness.run(reads.begin(core.db()));
+    EXPECT_EQ(reads.settled(c.inputs, c.now), c.skipped) << c.name;
+    harness.run(reads.end(core.db()));
+    if (!c.skipped) continue;
+    // A skipped pass leaves the settled one in place.
+    harness.run(reads.begin(core.db()));
+    EXPECT_TRUE(reads.settled(c.inputs, c.now)) << c.name;
+    harness.run(reads.end(core.db()));
+    EXPECT_EQ(reads.skipped(), 2u) << c.name;
+  }
 }
 
 }  // namespace

@@ -84,6 +84,22 @@ TEST_F(CredentialCleanup, KeepsWhatIsUsedOrNotTheSetupsAndCollectsTheRest) {
   EXPECT_EQ(state_of("mail:a-source").substr(0, 6), "owned|");
 }
 
+// A run that found nothing owned is not made again over the same store;
+// the next owned row is a change of the store and is judged at once.
+TEST_F(CredentialCleanup, ARunThatFoundNothingOwnedStillSeesTheNextOwnedRow) {
+  open("TOVU_A=a\n");
+  for (int run = 0; run < 2; ++run) {
+    auto removed = collect();
+    ASSERT_EQ(outcome(removed), "ok");
+    EXPECT_EQ(*removed, 0u);
+  }
+  own("mail:a", "TOVU_A", "a");
+  auto removed = collect();
+  ASSERT_EQ(outcome(removed), "ok");
+  EXPECT_EQ(*removed, 1u);
+  EXPECT_EQ(state_of("mail:a"), "collected|");
+}
+
 TEST_F(CredentialCleanup, WorksThroughSeventyRowsAsOnePageAfterAnother) {
   std::string env_text;
   for (int i = 0; i < 70; ++i) env_text += "TOVU_V" + std::to_string(100 + i) + "=x\n";

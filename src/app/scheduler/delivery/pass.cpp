@@ -23,7 +23,6 @@
 #include "storage/db/notification_policy.h"
 #include "storage/db/notification_startup.h"
 #include "storage/db/policy_apply.h"
-#include "storage/db/reminders.h"
 
 namespace tovu::app::scheduler::delivery {
 namespace {
@@ -122,7 +121,12 @@ struct Pass {
       if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
       co_return Next{};
     }
-    if (job.status != "queued" || job.handled || job.ready_at > now) co_return Next{};
+    if (job.status != "queued" || job.handled) co_return Next{};
+    if (job.ready_at > now) {
+      reads.turns_at(job.ready_at);
+      co_return Next{};
+    }
+    reads.holds_from(job.ready_at);
     if (job.kind == "briefing") {
       reads.writing();  // a stale briefing is dissolved
       auto valid = co_await core.db().validate_briefing(job.id);
@@ -134,14 +138,20 @@ struct Pass {
       if (auto expired = co_await expire_edit(core, job.id); !expired) co_return std::unexpected(std::move(expired.error()));
       co_return Next{};
     }
+    if (job.expires_at) reads.turns_at(*job.expires_at);
     auto stored = core.db().source(job.source_id);
     auto found = co_await reads.get(pass_key("source", job.source_id), std::move(stored));
     if (!found) co_return std::unexpected(std::move(found.error()));
     if (!*found || !(*found)->enabled) co_return Next{};
     const Source source = std::move(**found);
     if (job.kind == "event" && (backlog || (timeline && job.priority != "urgent"))) {
-      auto state = core.runtime().lock_anyway();
-      if (!gates::job_bypasses_backlog(settings, *state, job, source, true)) co_return Next{};
+      bool bypass = false;
+      {
+        auto state = core.runtime().lock_anyway();
+        bypass = gates::job_bypasses_backlog(settings, *state, job, source, true);
+      }
+      reads.rechecks().keep(job, source, bypass);
+      if (!bypass) co_return Next{};
     }
     if (!source_allows_speech(source, job.kind)) {
       co_await hold(job.id, std::string(kNoSummaryHold));
@@ -160,6 +170,9 @@ struct Pass {
       }
       co_return Next{};
     }
+    // From here on the job's way rests on the speech account, the settings
+    // and the runtime state.
+    reads.unsettled();
     const std::string fingerprint = co_await core.speech_account_fingerprint();
     const auto policy = [this, &job] { return db::notification_policy::job_allowed(core.db(), job); };
     auto allowed = co_await reads.get(pass_key("allowed", job.id), policy);
@@ -237,10 +250,7 @@ struct Pass {
 
   boost::asio::awaitable<Result<bool>> run() {
     const std::int64_t now = wall_now();
-    auto emit = [now](db::Connection& connection) {
-      return db::transaction(connection, [&] { return db::reminders::emit_due_reminders(connection, now); });
-    };
-    auto made = co_await core.db().call(std::move(emit));
+    auto made = co_await core.db().emit_due_reminders(now);
     if (!made) co_return std::unexpected(std::move(made.error()));
     if (*made > 0) {
       core.changed();
@@ -319,11 +329,18 @@ struct Pass {
     }
     if (core.native().caption_pending()) co_return false;
 
-    // The steps above may write; the walk below reads through `reads`.
+    // The steps above may write; the walk below reads through `reads`, and
+    // is not walked again over a store and a language it settled on.
     co_await reads.begin(core.db());
+    const bool rechecked = reads.rechecks().hold(core, gates::job_bypasses_backlog);
+    if (reads.settled(settings.output_language, wall_now(), rechecked)) {
+      co_await reads.end(core.db());
+      co_return changed;
+    }
     auto listed = shared_answer(core.db().pending_summary_jobs());
     auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
     if (!candidates) co_return std::unexpected(std::move(candidates.error()));
+    reads.rechecks().start(*candidates);
     // The walk's order over the (shared, unchanged) list.
     std::vector<const Job*> jobs;
     jobs.reserve((*candidates)->size());

@@ -40,7 +40,12 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
                                               bool backlog, const Timing& timing, PassReads& reads) {
   core::Core& core = *shared;
   const auto& database = core.db();
-  if (job.status != "pending_summary" || job.handled || job.ready_at > timing.now()) co_return Next::go_on;
+  if (job.status != "pending_summary" || job.handled) co_return Next::go_on;
+  if (job.ready_at > timing.now()) {
+    reads.turns_at(job.ready_at);
+    co_return Next::go_on;
+  }
+  reads.holds_from(job.ready_at);
 
   // Only a return timeline is prepared (on the clock, so never from kept
   // answers); for any other job the preparation answers not_timeline.
@@ -83,6 +88,7 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
         auto state = core.runtime().lock_anyway();
         bypass = core::gates::summary_bypasses_backlog(*settings, *state, job, **source, true);
       }
+      reads.rechecks().keep(job, **source, bypass);
       if (!bypass) co_return Next::go_on;
     }
   }
@@ -100,6 +106,7 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
     if (!expired) co_return fail(std::move(expired.error()));
     co_return Next::go_on;
   }
+  if (job.expires_at) reads.turns_at(*job.expires_at);
 
   if (job.kind == "speak" || job.kind == "mail_notice" || job.kind == "mail_review") {
     auto hold = set_wait_reason(core, job.id, std::string(kNotForTheWorker));
@@ -113,7 +120,10 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
   }
 
   auto permit = core.summary_limit().try_acquire();
-  if (!permit) co_return Next::stop;
+  if (!permit) {
+    reads.unsettled();
+    co_return Next::stop;
+  }
   reads.writing();
 
   auto claim = co_await database.begin_summary_attempt(job.id, job.event_ids, timing.now());
@@ -177,8 +187,15 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
     core->changed();
   }
 
-  // The steps above may write; the walk below reads through `reads`.
+  // The steps above may write; the walk below reads through `reads`, and
+  // is not walked again over a store and a language it settled on.
   co_await reads.begin(database);
+  const std::string language = output_language(*core);
+  const bool rechecked = reads.rechecks().hold(*core, core::gates::summary_bypasses_backlog);
+  if (reads.settled(language, timing.now(), rechecked)) {
+    co_await reads.end(database);
+    co_return Result<void>();
+  }
   auto pending = database.read([](db::Connection& connection) { return db::briefings::backlog_pending(connection); });
   auto backlog = co_await reads.get(pass_key("backlog"), std::move(pending));
   if (!backlog) co_return fail(std::move(backlog.error()));
@@ -186,11 +203,13 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
   auto listed = shared_answer(database.summary_candidates());
   auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
   if (!candidates) co_return fail(std::move(candidates.error()));
+  reads.rechecks().start(*candidates);
   for (const Job& job : **candidates) {
     auto next = co_await consider(core, job, *backlog, timing, reads);
     if (!next) co_return fail(std::move(next.error()));
     if (*next == Next::stop) break;
   }
+  if (output_language(*core) != language) reads.unsettled();
   co_await reads.end(database);
   co_return Result<void>();
 }

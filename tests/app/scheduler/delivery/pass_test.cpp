@@ -177,11 +177,11 @@ TEST_F(PassTest, AReachablePassClosesAnEmptyBacklog) {
   EXPECT_EQ(*left, std::optional<bool>(false));
 }
 
-// The passes of the task share what they read; along a random walk of
-// store changes and of the user's state (away, muted, paused: every ready
-// job is held), a plain pass right after each shared one finds nothing
-// left to do (it writes nothing), so the shared pass held every job with
-// the reason a plain pass gives it.
+// The passes of the task share what they read, and skip a walk that
+// settled; along a random walk of store changes and of the user's state
+// (away, muted, paused: every ready job is held), a plain pass right after
+// each shared one finds nothing left to do (it writes nothing), so the
+// shared pass held every job with the reason a plain pass gives it.
 TEST_F(PassTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
   auto source = testing::make_source("hooks", "webhook");
   std::mt19937 random(64);
@@ -231,6 +231,11 @@ TEST_F(PassTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
         ASSERT_TRUE(harness.run(core.db().save_source(source, std::nullopt)));
         break;
       }
+      case 8: {
+        source.summary_enabled = !source.summary_enabled;
+        ASSERT_TRUE(harness.run(core.db().save_source(source, std::nullopt)));
+        break;
+      }
       case 6: case 7: {
         auto state = core.runtime().lock_anyway();
         const int held = static_cast<int>(random() % 3);
@@ -254,6 +259,7 @@ TEST_F(PassTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
     replayed += reads.reused() > 0;
   }
   EXPECT_GT(replayed, 10);
+  EXPECT_GT(reads.skipped(), 0u);
   EXPECT_TRUE(shown.empty());
 }
 

@@ -167,8 +167,9 @@ TEST_F(SummaryWorkerTest, DebouncedWebhookItemsBecomeOneMergedJobThatIsSummarise
   EXPECT_EQ(job.text, "两条消息。");
 }
 
-// The passes of the task share what they read; along a random walk of
-// store changes, runtime changes and clock moves, a plain pass right after
+// The passes of the task share what they read, and skip a walk that
+// settled; along a random walk of store changes, runtime and language
+// changes and clock moves, a plain pass right after
 // each shared one finds nothing left to do (it writes nothing), so the
 // shared pass did what the plain one would have done.
 TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
@@ -204,6 +205,11 @@ TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
         state->muted = !state->muted;
         break;
       }
+      case 9: {
+        auto settings = core.settings().lock_anyway();
+        settings->output_language = settings->output_language == "en" ? "zh-CN" : "en";
+        break;
+      }
       default: break;  // the store as it was
     }
     now += static_cast<std::int64_t>(random() % 1'000);
@@ -220,7 +226,42 @@ TEST_F(SummaryWorkerTest, APassWithTheLastPassesAnswersDoesWhatAPlainPassDoes) {
     replayed += reads.reused() > 0;
   }
   EXPECT_GT(replayed, 10);
+  EXPECT_GT(reads.skipped(), 10u);
   EXPECT_EQ(core.summary_limit().available(), 2u);
+}
+
+// A walk that settled is skipped only until a time one of its decisions
+// turns: a job that becomes ready, or one whose expiry comes, is taken up
+// by the first pass past that time.
+TEST_F(SummaryWorkerTest, ASettledWalkIsWalkedAgainOnceADecisionOfItTurns) {
+  source("t-off", "webhook", false);
+  struct Case {
+    const char* name;
+    const char* field;
+    const char* after;  // what the job is once the time has come
+  };
+  const Case cases[] = {
+      {"ready", "ready_at", kSummariesOff.data()},
+      {"expiry", "expires_at", "expired"},
+  };
+  for (const Case& c : cases) {
+    const std::string id = std::string("turn-") + c.name;
+    pending(id, "t-off");
+    sql(std::string("UPDATE jobs SET ") + (std::string(c.field) == "ready_at" ? "ready_at=6000000," : "") +
+        "data=json_set(data,'$." + c.field + "',6000000) WHERE id='" + id + "';");
+    PassReads reads;
+    for (const std::int64_t now : {5'000'000, 5'000'100, 5'500'000}) {
+      auto ran = harness.run(run(harness.shared(), timing_at(now), reads));
+      ASSERT_TRUE(ran) << ran.error().message;
+    }
+    EXPECT_GT(reads.skipped(), 0u) << c.name;
+    auto ran = harness.run(run(harness.shared(), timing_at(6'000'000), reads));
+    ASSERT_TRUE(ran) << ran.error().message;
+    const Job job = stored(id);
+    EXPECT_TRUE(job.wait_reason == std::optional<std::string>(c.after) || job.status == c.after)
+        << c.name << ": " << job.status << " " << job.wait_reason.value_or("");
+    sql("DELETE FROM jobs WHERE id='" + id + "';");
+  }
 }
 
 TEST_F(SummaryWorkerTest, AnIngestedItemIsSummarisedAndSpokenIntoTheNullOutput) {

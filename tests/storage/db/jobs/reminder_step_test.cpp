@@ -1,10 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+#include <vector>
+
 #include "domain/record/record.h"
 #include "domain/reminders/plan.h"
 #include "domain/reminders/records.h"
 #include "storage/db/jobs/store_fixture.h"
+#include "storage/db/queries/counts_cache.h"
 #include "storage/db/reminders.h"
+#include "storage/db/store_stamp.h"
 
 namespace tovu::testing {
 namespace {
@@ -179,6 +185,62 @@ TEST_F(ReminderStepTest, AReplayedBatchReadsItsPlansAgain) {
   auto lost = await(db_.create_batch("src", batch, "f1", std::nullopt, kStart));
   ASSERT_FALSE(lost);
   EXPECT_EQ(lost.error().message, "Query returned no rows");
+}
+
+// The delivery pass's step skips a store nobody wrote since it last found
+// no plan due, until the earliest next time. Along a random walk of plan,
+// source and job writes and clock moves, each answer is the plain step's:
+// the plain step right after, at the same time, finds nothing to make or
+// write.
+TEST_F(ReminderStepTest, TheMarkedStepAnswersAsThePlainStepAlongARandomWalk) {
+  std::mt19937 random(64);
+  std::int64_t now = kStart;
+  const auto stamp = [&] {
+    auto read = await(db::store_stamp(db_));
+    if (!read) throw std::runtime_error(read.error().message);
+    return *read;
+  };
+  int marked = 0;
+  int made = 0;
+  std::vector<std::string> plans;  // the walk's plans
+  for (int step = 0; step < 300; ++step) {
+    const std::string id = plans.empty() ? std::string("none") : plans[random() % plans.size()];
+    switch (random() % 12) {
+      case 0:
+        plans.push_back("p" + std::to_string(step));
+        put_plan(plan(plans.back(), now + static_cast<std::int64_t>(random() % 6'000) - 1'000));
+        break;
+      case 1:
+        sql("UPDATE reminder_plans SET data=json_set(data,'$.paused',json('" +
+            std::string(random() % 2 ? "true" : "false") + "')) WHERE id='" + id + "'");
+        break;
+      case 2: sql("UPDATE reminder_plans SET data=json_set(data,'$.cancelled',json('true')) WHERE id='" + id + "'"); break;
+      case 3: sql("DELETE FROM reminder_plans WHERE id='" + id + "'"); break;
+      case 4:
+        sql("UPDATE sources SET data=json_set(data,'$.enabled',json('" + std::string(random() % 2 ? "true" : "false") +
+            "'))");
+        break;
+      case 5: sql("UPDATE jobs SET status='completed'"); break;
+      case 6:
+        sql("DELETE FROM reminder_plans WHERE id='bad-" + id + "'");
+        put_plan_row("bad-" + id, R"({"next_at":1,"paused":false,"cancelled":false,"source_id":"src"})");
+        break;
+      default: break;  // the store as it was
+    }
+    now += static_cast<std::int64_t>(random() % 20'000);
+    const db::StoreStamp before = stamp();
+    auto gated = await(db_.emit_due_reminders(now));
+    ASSERT_TRUE(gated) << gated.error().message;
+    const db::StoreStamp after = stamp();
+    made += *gated > 0;
+    marked += *gated == 0 && before == after && db_.counts_cache()->quiet.reminders.lock_anyway()->has_value();
+    db_.counts_cache()->quiet.reminders.lock_anyway()->reset();
+    EXPECT_EQ(emit(now), 0u) << "step " << step;
+    EXPECT_EQ(stamp(), after) << "step " << step;
+    if (step % 50 == 49) sql("DELETE FROM reminder_plans WHERE id LIKE 'bad-%'");
+  }
+  EXPECT_GT(marked, 50);
+  EXPECT_GT(made, 10);
 }
 
 }  // namespace

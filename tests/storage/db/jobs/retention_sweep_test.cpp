@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "storage/db/connection.h"
+#include "storage/db/queries/counts_cache.h"
+#include "storage/db/store_stamp.h"
 #include "storage/db/usage.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
@@ -145,6 +148,53 @@ TEST_F(RetentionSweepTest, UsageKeepsThirtyDaysWhateverTheRetention) {
   ASSERT_TRUE(tovu::testing::await(db_.record_usage(use, now - 29 * kDay)));
   sweep(now - 365 * kDay, now);
   EXPECT_EQ(one("SELECT count(*) FROM usage_metrics"), "1");
+}
+
+// A sweep over a store nobody wrote since the last sweep forgot nothing
+// runs again only once its cutoff passes the next dated row (the usage
+// days are pruned anew each time). Along a random walk of history around
+// the cutoff and clock moves, each sweep leaves what the plain sweep
+// leaves: the plain one right after, at the same cutoff, forgets nothing.
+TEST_F(RetentionSweepTest, TheMarkedSweepLeavesWhatThePlainSweepLeavesAlongARandomWalk) {
+  std::mt19937 random(64);
+  std::int64_t now = kNow;
+  const auto stamp = [&] {
+    auto read = tovu::testing::await(db::store_stamp(db_));
+    if (!read) throw std::runtime_error(read.error().message);
+    return *read;
+  };
+  const auto near = [&](std::int64_t cutoff) { return cutoff + static_cast<std::int64_t>(random() % (4 * 3'600'000)) - 3'600'000; };
+  int marked = 0;
+  for (int step = 0; step < 200; ++step) {
+    const std::string id = std::to_string(random() % 12);
+    const std::int64_t cutoff = now - 7 * kDay;
+    switch (random() % 9) {
+      case 0: put_job(job("j" + id, random() % 3 ? "completed" : "queued", near(cutoff))); break;
+      case 1: event("e" + id, near(cutoff)); break;
+      case 2:
+        sql("INSERT OR REPLACE INTO mail_ledger(key,account,mailbox,uid_validity,uid,message_json,analysis_state,"
+            "analysis_json,synced_at) VALUES ('m" + id + "','a','INBOX',1," + id + ",'{}','" +
+            (random() % 3 ? "done" : "working") + "','{}'," + std::to_string(near(cutoff)) + ")");
+        break;
+      case 3: {
+        db::usage::UsageEvent use{"p", "summary", 1, 1, 0, 0};
+        ASSERT_TRUE(tovu::testing::await(db_.record_usage(use, now - static_cast<std::int64_t>(29 + random() % 3) * kDay)));
+        break;
+      }
+      case 4: sql("DELETE FROM jobs WHERE id='j" + id + "'"); break;
+      default: break;  // the store as it was
+    }
+    now += static_cast<std::int64_t>(random() % (3 * 3'600'000));
+    const std::int64_t at = now - 7 * kDay;
+    const db::StoreStamp before = stamp();
+    sweep(at, now);
+    const db::StoreStamp after = stamp();
+    marked += before == after && db_.counts_cache()->quiet.history_sweep.lock_anyway()->has_value();
+    db_.counts_cache()->quiet.history_sweep.lock_anyway()->reset();
+    sweep(at, now);
+    EXPECT_EQ(stamp(), after) << "step " << step;
+  }
+  EXPECT_GT(marked, 40);
 }
 
 }  // namespace
