@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -63,18 +64,24 @@ class LinuxDesktop final : public Desktop {
   bool accessibility() override { return session_.monitor_allowed(); }
   bool input_monitoring() override { return input_.permitted(); }
 
+  // The account's home from the password database, read once: every
+  // snapshot asks for it and the process's account does not change.
   std::string home() override {
-    struct passwd entry {};
-    struct passwd* found = nullptr;
-    std::vector<char> buffer(16384);
-    if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr ||
-        found->pw_dir == nullptr) {
-      return {};
-    }
-    return found->pw_dir;
+    std::call_once(home_read_, [this] {
+      struct passwd entry {};
+      struct passwd* found = nullptr;
+      std::vector<char> buffer(16384);
+      if (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == 0 && found != nullptr &&
+          found->pw_dir != nullptr) {
+        home_ = found->pw_dir;
+      }
+    });
+    return home_;
   }
 
  private:
+  std::once_flag home_read_;
+  std::string home_;
   linux_desktop::Session session_;
   linux_desktop::Input input_;
   linux_desktop::Audio audio_;

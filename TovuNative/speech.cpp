@@ -24,6 +24,9 @@ constexpr auto kSynthesisBound = std::chrono::seconds(20);
 
 std::mutex synthesis_lock;
 int sample_rate = 0;  // guarded by synthesis_lock; 0 until initialised
+// The language whose voice is loaded (guarded by synthesis_lock; -1: none):
+// loading a voice reads its files again, so it is loaded when it changes.
+int voice_language = -1;
 
 struct Collection {
   std::vector<std::uint8_t> pcm;
@@ -75,7 +78,12 @@ extern "C" int32_t tovu_system_speech(const char* text, int32_t language, uint8_
 
   std::lock_guard<std::mutex> held(synthesis_lock);
   if (!ensure_initialised()) return 0;
-  if (espeak_SetVoiceByName(language == 1 ? "en-us" : "cmn") != EE_OK) return 0;
+  const int wanted = language == 1 ? 1 : 0;
+  if (voice_language != wanted) {
+    voice_language = -1;
+    if (espeak_SetVoiceByName(wanted == 1 ? "en-us" : "cmn") != EE_OK) return 0;
+    voice_language = wanted;
+  }
 
   Collection collection;
   collection.limit = static_cast<std::size_t>(capacity);

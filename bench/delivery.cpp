@@ -3,11 +3,16 @@
 // to the null output, with the system voice: the item-to-first-audio goal
 // is 300 ms. Counters split the time: `ingest_ms` (the intake's storage
 // call), `first_sample_ms` (the whole way, mean) and `median_ms` (its
-// median). `system_voice` alone is the
+// median), `commits_to_audio` (committed SQLite transactions, each a sync
+// of the write-ahead log) and `snapshots_to_audio` (native snapshots taken)
+// from the intake of the second item to its first sample. `system_voice` alone is the
 // synthesis of the same sentence.
 #include <benchmark/benchmark.h>
 
+#include <sqlite3.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <filesystem>
@@ -21,6 +26,8 @@
 #include "app/core/workers.h"
 #include "app/host/core_options.h"
 #include "app/core/playback/player.h"
+#include "app/host/native_ui.h"
+#include "storage/db/connection.h"
 #include "base/runtime/runtime.h"
 #include "domain/model/jobs/incoming.h"
 #include "platform/speech/audio_player.h"
@@ -57,6 +64,25 @@ struct FirstSample {
   }
 };
 
+// The headless layer, counting the snapshots asked of it.
+class CountingUi final : public app::host::NativeUi {
+ public:
+  tovu::json::Value snapshot() override {
+    ++snapshots;
+    return inner_.snapshot();
+  }
+  bool show_caption(const app::host::Caption& caption) override { return inner_.show_caption(caption); }
+  void hide_caption() override { inner_.hide_caption(); }
+  void finish_caption(const std::string& job_id) override { inner_.finish_caption(job_id); }
+  bool caption_pending() override { return inner_.caption_pending(); }
+  std::atomic<long> snapshots{0};
+
+ private:
+  app::host::HeadlessUi inner_;
+};
+
+std::atomic<long> commits{0};
+
 double ms(Clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 void ingest_to_first_sample(benchmark::State& state) {
@@ -77,12 +103,18 @@ void ingest_to_first_sample(benchmark::State& state) {
   options.resources_dir = dir;
   options.log_dir = dir / "logs";
   options.audio = std::make_shared<app::core::PlayerOutput>(std::move(*player));
+  auto ui = std::make_shared<CountingUi>();
+  options.native = ui;
   auto started = tovu::runtime::block_on(*runtime, app::core::Core::start(std::move(options)));
   if (!started) {
     state.SkipWithError(started.error().message.c_str());
     return;
   }
   auto core = *started;
+  (void)core->db().call_blocking([](tovu::storage::db::Connection& c) -> tovu::Result<void> {
+    ::sqlite3_commit_hook(c.raw(), [](void*) { ++commits; return 0; }, nullptr);
+    return {};
+  });
   auto workers = app::core::spawn_workers(core);
   {
     // What the presence worker and the settings would give on a desktop.
@@ -103,7 +135,11 @@ void ingest_to_first_sample(benchmark::State& state) {
   double first_total = 0;
   std::vector<double> firsts;
   int round = 0;
+  long first_snapshots = 0;
+  long first_commits = 0;
   for (auto _ : state) {
+    const long commits_from = commits.load();
+    const long snapshots_from = ui->snapshots.load();
     tovu::domain::model::jobs::Incoming item;
     item.text = kSentence;
     const Clock::time_point begin = Clock::now();
@@ -121,12 +157,18 @@ void ingest_to_first_sample(benchmark::State& state) {
     firsts.push_back(ms(heard - begin));
     // The next item must not wait behind this one's five seconds of speech.
     const std::string id = stored->job.id;
+    if (round == 2) {  // the first had the welcome greeting
+      first_snapshots = ui->snapshots.load() - snapshots_from;
+      first_commits = commits.load() - commits_from;
+    }
     (void)tovu::runtime::block_on(*runtime, core->db().update_job(id, tovu::storage::db::job_actions::mark_status("skipped")));
     (void)tovu::runtime::block_on(*runtime, app::core::playback::stop_current(*core, id));
   }
   if (round > 0) {
     state.counters["ingest_ms"] = ingest_total / round;
     state.counters["first_sample_ms"] = first_total / round;
+    state.counters["commits_to_audio"] = static_cast<double>(first_commits);
+    state.counters["snapshots_to_audio"] = static_cast<double>(first_snapshots);
     std::sort(firsts.begin(), firsts.end());
     if (!firsts.empty()) state.counters["median_ms"] = firsts[firsts.size() / 2];
   }

@@ -207,6 +207,25 @@ void place_welcome(SpeechProgress& speech, const std::string& scope, std::int64_
 
 }  // namespace
 
+Result<SpeechProgress> speech_audio::plan(Connection& connection, std::string_view job_id, std::string_view scope,
+                                          std::vector<SpeechPart> parts, std::int64_t welcome_token,
+                                          std::optional<std::string> welcome_text) {
+  auto job = job_from(connection, job_id);
+  if (!job) return fail(std::move(job.error()));
+  const std::string scope_text(scope);
+  const std::string key = speech_audio::text_key(job->output_language, job->text);
+  // A plan without parts is planned again even under the same scope: an
+  // earlier replay could leave its job with an empty finished plan.
+  if (job->speech.key != scope_text || job->speech.parts.empty()) {
+    auto rebuilt = rebuilt_plan(job->speech, scope_text, std::move(parts), key);
+    if (!rebuilt) return fail(std::move(rebuilt.error()));
+    job->speech = std::move(*rebuilt);
+  }
+  place_welcome(job->speech, scope_text, welcome_token, welcome_text);
+  if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
+  return job->speech;
+}
+
 boost::asio::awaitable<Result<std::optional<std::vector<std::uint8_t>>>> Database::cached_audio(
     std::string job_id, std::string part_key) const {
   auto work = [job_id = std::move(job_id), part_key = std::move(part_key)](
@@ -258,20 +277,10 @@ boost::asio::awaitable<Result<SpeechProgress>> Database::plan_speech(
   auto work = [job_id = std::move(job_id), scope = std::move(scope), parts = std::move(parts),
                welcome_token, welcome_text = std::move(welcome_text)](
                   Connection& connection) mutable -> Result<SpeechProgress> {
-    auto job = job_from(connection, job_id);
-    if (!job) return fail(std::move(job.error()));
-    const std::string key = speech_audio::text_key(job->output_language, job->text);
-    // A plan without parts is planned again even under the same scope: an
-    // earlier replay could leave its job with an empty finished plan.
-    if (job->speech.key != scope || job->speech.parts.empty()) {
-      auto rebuilt = rebuilt_plan(job->speech, scope, std::move(parts), key);
-      if (!rebuilt) return fail(std::move(rebuilt.error()));
-      job->speech = std::move(*rebuilt);
-    }
-    place_welcome(job->speech, scope, welcome_token, welcome_text);
-    if (auto written = write_job(connection, *job); !written)
-      return fail(std::move(written.error()));
-    return job->speech;
+    return transaction(connection, [&] {
+      return speech_audio::plan(connection, job_id, scope, std::move(parts), welcome_token,
+                                std::move(welcome_text));
+    });
   };
   co_return co_await call(std::move(work));
 }

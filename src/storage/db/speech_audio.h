@@ -13,11 +13,14 @@
 #define TOVU_STORAGE_DB_SPEECH_AUDIO_H_
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
+#include "domain/model/jobs/progress.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -45,6 +48,15 @@ std::string text_key(std::string_view output_language, std::string_view text);
 // commits by itself, so evictions stay done when the part is refused.
 Result<void> store(Connection& connection, std::string_view job_id, std::string_view key,
                    std::span<const std::uint8_t> audio, const Limits& limits);
+
+// The body of Database::plan_speech, inside the caller's transaction: the
+// job's plan under `scope` (rebuilt from `parts` when the scope changed or
+// it has none), with the welcome part placed, written to the job.
+Result<domain::model::jobs::SpeechProgress> plan(Connection& connection, std::string_view job_id,
+                                                 std::string_view scope,
+                                                 std::vector<domain::model::jobs::SpeechPart> parts,
+                                                 std::int64_t welcome_token,
+                                                 std::optional<std::string> welcome_text);
 
 }  // namespace tovu::storage::db::speech_audio
 

@@ -47,11 +47,18 @@ void FakeNativeUi::reset() {
   captions_.clear();
   finished_.clear();
   hides_ = 0;
+  snapshots_ = 0;
 }
 
 json::Value FakeNativeUi::snapshot() {
   std::lock_guard lock(mutex_);
+  ++snapshots_;
   return snapshot_;
+}
+
+int FakeNativeUi::snapshots() const {
+  std::lock_guard lock(mutex_);
+  return snapshots_;
 }
 
 bool FakeNativeUi::show_caption(const app::host::Caption& caption) {

@@ -24,6 +24,8 @@ class FakeNativeUi final : public app::host::NativeUi {
   std::vector<app::host::Caption> captions() const;
   std::vector<std::string> finished() const;
   int hides() const;
+  // Snapshots asked for since the last reset.
+  int snapshots() const;
   void reset();
 
   json::Value snapshot() override;
@@ -40,6 +42,7 @@ class FakeNativeUi final : public app::host::NativeUi {
   std::vector<app::host::Caption> captions_;
   std::vector<std::string> finished_;
   int hides_ = 0;
+  int snapshots_ = 0;
 
   static json::Value default_snapshot();
 };

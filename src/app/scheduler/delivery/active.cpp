@@ -88,7 +88,8 @@ boost::asio::awaitable<Result<void>> follow_audio(core::Core& core, const std::s
 }  // namespace
 
 boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model::settings::Settings& settings,
-                                           std::string job_id, std::uint64_t revision) {
+                                           std::string job_id, std::uint64_t revision,
+                                           const json::Value& snapshot) {
   const std::string& language = settings.output_language;
   auto read = co_await core.db().job(job_id);
   if (!read) {
@@ -153,7 +154,7 @@ boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model
     co_return co_await expire_edit(core, job_id);
   }
   if (resuming) {
-    if (locked_in(core.native().snapshot())) co_return Result<void>{};
+    if (locked_in(snapshot)) co_return Result<void>{};
     if (auto edited = co_await resume_edit(core, job_id); !edited) co_return edited;
     if (auto resumed = co_await core::player::resume(core, settings.duck_other_audio); !resumed) {
       co_return co_await interrupt_active_job(core, resumed.error().message, job_id, revision);

@@ -13,6 +13,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/json/value.h"
 #include "domain/model/settings/settings.h"
 
 namespace tovu::app::core {
@@ -24,9 +25,10 @@ namespace tovu::app::scheduler::delivery::active {
 inline constexpr std::string_view kSourceGone = "来源已停用或删除";
 
 // One pass over `job_id`, read together with `revision` from the runtime;
-// `settings` is the delivery pass's snapshot.
+// `settings` is the delivery pass's copy and `snapshot` its native snapshot.
 boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model::settings::Settings& settings,
-                                           std::string job_id, std::uint64_t revision);
+                                           std::string job_id, std::uint64_t revision,
+                                           const json::Value& snapshot);
 
 }  // namespace tovu::app::scheduler::delivery::active
 

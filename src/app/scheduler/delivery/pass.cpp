@@ -83,6 +83,8 @@ struct Pass {
   const PassHooks& hooks;
   PassReads& reads;
   Settings settings;
+  // The native snapshot, taken once at the start of the pass.
+  json::Value snapshot;
   bool changed = false;
 
   boost::asio::awaitable<Result<bool>> show(Job job, std::string notice) {
@@ -241,8 +243,8 @@ struct Pass {
     }
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
     reads.writing();
-    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, caption,
-                                       hooks.before_start);
+    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, snapshot,
+                                       caption, hooks.before_start);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};
     co_return Next{};
@@ -264,7 +266,8 @@ struct Pass {
       changed = true;
     }
     settings = *core.settings().lock_anyway();
-    const bool output_muted = output_muted_in(core.native().snapshot());
+    snapshot = core.native().snapshot();
+    const bool output_muted = output_muted_in(snapshot);
 
     bool deliverable = false;
     bool became_unreachable = false;
@@ -323,7 +326,7 @@ struct Pass {
       revision = state->revision;
     }
     if (playing) {
-      auto watched = co_await active::watch(core, settings, *playing, revision);
+      auto watched = co_await active::watch(core, settings, *playing, revision, snapshot);
       if (!watched) co_return std::unexpected(std::move(watched.error()));
       co_return true;
     }

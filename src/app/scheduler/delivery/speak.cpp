@@ -24,6 +24,7 @@
 #include "storage/db/jobs_store.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/notification_startup.h"
+#include "storage/db/sources.h"
 #include "storage/db/speech_audio.h"
 #include "storage/db/tokens.h"
 
@@ -92,6 +93,7 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
                                                             const Settings& settings,
                                                             const domain::model::jobs::Source& source,
                                                             std::string fingerprint, Job job, std::uint64_t revision,
+                                                            const json::Value& snapshot,
                                                             const ShowCaption& show_caption,
                                                             const BeforeStart& before_start) {
   core::Core& core = *shared;
@@ -110,32 +112,41 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   if (!job.replay_of) welcome_token = core.runtime().lock_anyway()->welcome_token;
   std::optional<std::string> welcome_text;
   if (welcome_token) welcome_text = welcome_greeting(settings);
-  auto progress = co_await core.db().plan_speech(job.id, key, std::move(parts), welcome_token.value_or(0),
-                                                  std::move(welcome_text));
-  if (!progress) co_return std::unexpected(std::move(progress.error()));
+  // The plan, and then the playback run and the claim of its next part
+  // (or, with nothing left to say, the briefing's settlement), share one
+  // storage call and one commit.
+  struct Planned {
+    domain::model::jobs::SpeechProgress progress;
+    bool claimed = false;
+  };
+  auto plan = [id = job.id, key, parts = std::move(parts), token = welcome_token.value_or(0),
+               text = std::move(welcome_text)](db::Connection& connection) mutable {
+    return db::transaction(connection, [&]() -> Result<Planned> {
+      auto planned = db::speech_audio::plan(connection, id, key, std::move(parts), token, std::move(text));
+      if (!planned) return std::unexpected(std::move(planned.error()));
+      Planned out{.progress = std::move(*planned)};
+      if (out.progress.next >= out.progress.parts.size()) {
+        auto settled = db::briefings::finish_briefing_playback(connection, id, wall_now());
+        if (!settled) return std::unexpected(std::move(settled.error()));
+        return out;
+      }
+      if (auto run = playback_run_in(connection, id, wall_now()); !run) return std::unexpected(std::move(run.error()));
+      auto claimed = claim_in(connection, id, wall_now());
+      if (!claimed) return std::unexpected(std::move(claimed.error()));
+      out.claimed = *claimed;
+      return out;
+    });
+  };
+  auto planned = co_await core.db().call(std::move(plan));
+  if (!planned) co_return std::unexpected(std::move(planned.error()));
+  const auto* progress = &planned->progress;
   if (progress->next >= progress->parts.size()) {
-    auto settle = [id = job.id](db::Connection& connection) {
-      return db::transaction(connection, [&] { return db::briefings::finish_briefing_playback(connection, id, wall_now()); });
-    };
-    auto settled = co_await core.db().call(std::move(settle));
-    if (!settled) co_return std::unexpected(std::move(settled.error()));
     core.changed();
     co_return PartOutcome::next_candidate;
   }
   const std::uint64_t index = progress->next;
   const SpeechPart part = progress->parts[index];
-  // The playback run and the claim share one storage call and one commit.
-  auto claim = [id = job.id](db::Connection& connection) {
-    return db::transaction(connection, [&]() -> Result<bool> {
-      if (auto run = playback_run_in(connection, id, wall_now()); !run) {
-        return std::unexpected(std::move(run.error()));
-      }
-      return claim_in(connection, id, wall_now());
-    });
-  };
-  auto claimed = co_await core.db().call(std::move(claim));
-  if (!claimed) co_return std::unexpected(std::move(claimed.error()));
-  if (!*claimed) co_return PartOutcome::next_candidate;
+  if (!planned->claimed) co_return PartOutcome::next_candidate;
   bool taken_over = false;
   {
     auto state = core.runtime().lock_anyway();
@@ -245,17 +256,30 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     if (!*valid) co_return co_await handed_on(core::playback::stop_current(core, job.id));
   }
   const Settings fresh = *core.settings().lock_anyway();
-  auto reloaded = co_await core.db().job(job.id);
-  if (!reloaded) co_return std::unexpected(std::move(reloaded.error()));
-  auto allowed = co_await db::notification_policy::job_allowed(core.db(), *reloaded);
-  if (!allowed) co_return std::unexpected(std::move(allowed.error()));
-  if (!*allowed) {
+  // The last look at the job, its policy and its source: one storage call.
+  struct Recheck {
+    Job job;
+    bool allowed = false;
+    Result<std::optional<domain::model::jobs::Source>> source = std::nullopt;
+  };
+  auto look = [id = job.id](db::Connection& connection) -> Result<Recheck> {
+    auto stored = db::jobs_store::visible_job(connection, id);
+    if (!stored) return std::unexpected(std::move(stored.error()));
+    auto allowed = db::notification_policy::allowed(connection, *stored);
+    if (!allowed) return std::unexpected(std::move(allowed.error()));
+    Recheck out{.job = std::move(*stored), .allowed = *allowed};
+    if (out.allowed) out.source = db::sources::stored(connection, out.job.source_id);
+    return out;
+  };
+  auto rechecked = co_await core.db().call(std::move(look));
+  if (!rechecked) co_return std::unexpected(std::move(rechecked.error()));
+  if (!rechecked->allowed) {
     if (auto stopped = co_await core::playback::stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
     co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, fresh.output_language));
   }
-  auto found = co_await core.db().source(reloaded->source_id);
+  const Job* reloaded = &rechecked->job;
+  const auto& found = rechecked->source;
   const bool speakable = found && *found && source_allows_speech(**found, reloaded->kind);
-  const json::Value snapshot = core.native().snapshot();
   std::optional<std::string> reason;
   bool may_start = false;
   {
@@ -324,11 +348,12 @@ bool left_synthesizing(core::Core& core, const std::string& job_id, std::uint64_
 boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> shared, const Settings& settings,
                                                        const domain::model::jobs::Source& source,
                                                        std::string fingerprint, Job job, std::uint64_t revision,
-                                                       const ShowCaption& show_caption, const BeforeStart& before_start) {
+                                                       const json::Value& snapshot, const ShowCaption& show_caption,
+                                                       const BeforeStart& before_start) {
   core::Core& core = *shared;
   const std::string job_id = job.id;
   auto started = co_await claim_and_start(shared, settings, source, std::move(fingerprint), std::move(job),
-                                          revision, show_caption, before_start);
+                                          revision, snapshot, show_caption, before_start);
   // A failure after the claim (the job changed before it was marked
   // playing, a storage call failed) puts the job back in line with the
   // player reset; the pass still reports the failure.

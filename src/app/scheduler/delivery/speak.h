@@ -2,8 +2,9 @@
 // text split into parts under its speech key, its progress planned (a
 // welcome part first after the user's return), the job claimed, the part's
 // audio taken from the cache, from a prefetch in flight or synthesised,
-// then prepared and resumed on the player once the last checks pass, with
-// the next part fetched ahead. Speech that cannot be made falls back to a
+// then prepared and resumed on the player once the last checks pass (the
+// job, its policy and source read again; the lock and the output mute from
+// the pass's native snapshot), with the next part fetched ahead. Speech that cannot be made falls back to a
 // caption, goes back to the queue with a reason, or fails the job.
 #ifndef TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
 #define TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "base/error.h"
+#include "base/json/value.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
 #include "domain/model/settings/settings.h"
@@ -62,7 +64,8 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
                                                        const domain::model::settings::Settings& settings,
                                                        const domain::model::jobs::Source& source,
                                                        std::string fingerprint, domain::model::jobs::Job job,
-                                                       std::uint64_t revision, const ShowCaption& show_caption,
+                                                       std::uint64_t revision, const json::Value& snapshot,
+                                                       const ShowCaption& show_caption,
                                                        const BeforeStart& before_start = {});
 
 }  // namespace tovu::app::scheduler::delivery

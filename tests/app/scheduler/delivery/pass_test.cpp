@@ -1,12 +1,16 @@
 #include "app/scheduler/delivery/pass.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 
+#include <atomic>
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
+#include "app/core/playback/player.h"
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/pass_reads.h"
@@ -44,6 +48,111 @@ class PassTest : public DeliveryTest {
   bool accept_caption = true;
   std::vector<std::pair<std::string, std::string>> shown;  // (job, notice)
 };
+
+// The commits that wrote a job, a playback run or cached audio, counted by
+// the storage connection's hooks while the counter lives.
+class WriteCommits {
+ public:
+  explicit WriteCommits(const storage::db::Database& db) : db_(db) {
+    auto set = db_.call_blocking([this](storage::db::Connection& c) -> Result<void> {
+      ::sqlite3_update_hook(c.raw(), &WriteCommits::updated, this);
+      ::sqlite3_commit_hook(c.raw(), &WriteCommits::committed, this);
+      ::sqlite3_rollback_hook(c.raw(), &WriteCommits::rolled_back, this);
+      return {};
+    });
+    EXPECT_TRUE(set);
+  }
+  ~WriteCommits() {
+    (void)db_.call_blocking([](storage::db::Connection& c) -> Result<void> {
+      ::sqlite3_update_hook(c.raw(), nullptr, nullptr);
+      ::sqlite3_commit_hook(c.raw(), nullptr, nullptr);
+      ::sqlite3_rollback_hook(c.raw(), nullptr, nullptr);
+      return {};
+    });
+  }
+  int count() const { return commits_.load(); }
+
+ private:
+  static void updated(void* self, int, const char*, const char* table, sqlite3_int64) {
+    const std::string_view name(table);
+    if (name == "jobs" || name == "playback_runs" || name == "speech_audio") static_cast<WriteCommits*>(self)->dirty_ = true;
+  }
+  static int committed(void* self) {
+    auto* counter = static_cast<WriteCommits*>(self);
+    if (std::exchange(counter->dirty_, false)) ++counter->commits_;
+    return 0;
+  }
+  static void rolled_back(void* self) { static_cast<WriteCommits*>(self)->dirty_ = false; }
+
+  const storage::db::Database& db_;
+  bool dirty_ = false;  // on the database thread only
+  std::atomic<int> commits_{0};
+};
+
+// A pass that starts a spoken item writes the job's states in the order the
+// separate steps wrote them (planned, playback run, claimed, playing), its
+// audio cached before it plays, in three commits (plan and claim, audio,
+// start), taking one native snapshot.
+TEST_F(PassTest, StartingASpokenItemWritesItsStatesInThreeCommitsWithOneSnapshot) {
+  auto traced = core.db().call_blocking([](storage::db::Connection& c) {
+    return c.execute_batch(
+        "CREATE TEMP TABLE job_writes(n INTEGER PRIMARY KEY, id TEXT, status TEXT, parts INTEGER,"
+        " has_run INTEGER, audio INTEGER);"
+                "CREATE TEMP TRIGGER job_inserted AFTER INSERT ON main.jobs BEGIN"
+        " INSERT INTO job_writes(id,status,parts,has_run,audio) VALUES(new.id,new.status,"
+        " ifnull(json_array_length(new.data,'$.speech.parts'),0),json_extract(new.data,'$.playback_run_id')<>'',"
+        " (SELECT count(*) FROM main.speech_audio WHERE job_id=new.id)); END;"
+        "CREATE TEMP TRIGGER job_updated AFTER UPDATE ON main.jobs BEGIN"
+        " INSERT INTO job_writes(id,status,parts,has_run,audio) VALUES(new.id,new.status,"
+        " ifnull(json_array_length(new.data,'$.speech.parts'),0),json_extract(new.data,'$.playback_run_id')<>'',"
+        " (SELECT count(*) FROM main.speech_audio WHERE job_id=new.id)); END;");
+  });
+  ASSERT_TRUE(traced) << traced.error().message;
+  put(job_of("spoken-1", "speak", "你好。"));
+  harness.ui->reset();
+  int commits = 0;
+  {
+    WriteCommits counter(core.db());
+    auto worked = pass();
+    ASSERT_TRUE(worked) << worked.error().message;
+    EXPECT_TRUE(*worked);
+    commits = counter.count();
+  }
+  EXPECT_EQ(commits, 3);
+  EXPECT_EQ(harness.ui->snapshots(), 1);
+  EXPECT_EQ(stored("spoken-1").status, "playing");
+
+  auto writes = core.db().call_blocking([](storage::db::Connection& c) -> Result<std::vector<std::string>> {
+    auto statement = storage::db::Statement::prepare(
+        c, "SELECT status||' parts='||parts||' run='||ifnull(has_run,0)||' audio='||audio FROM job_writes"
+           " WHERE id='spoken-1' ORDER BY n");
+    if (!statement) return std::unexpected(std::move(statement.error()));
+    std::vector<std::string> rows;
+    for (;;) {
+      auto row = statement->step();
+      if (!row) return std::unexpected(std::move(row.error()));
+      if (!*row) break;
+      auto text = statement->text(0);
+      if (!text) return std::unexpected(std::move(text.error()));
+      rows.push_back(*text);
+    }
+    return rows;
+  });
+  ASSERT_TRUE(writes) << writes.error().message;
+  const std::vector<std::string> expected = {
+      "queued parts=0 run=0 audio=0",        // the test's own write
+      "queued parts=1 run=0 audio=0",        // the plan
+      "queued parts=1 run=1 audio=0",        // the playback run
+      "synthesizing parts=1 run=1 audio=0",  // the claim
+      "playing parts=1 run=1 audio=1",       // the start, after the audio was cached
+  };
+  EXPECT_EQ(*writes, expected);
+  (void)harness.run(core::playback::stop_current(core, "spoken-1"));
+  auto dropped = core.db().call_blocking([](storage::db::Connection& c) {
+    return c.execute_batch("DROP TRIGGER temp.job_inserted; DROP TRIGGER temp.job_updated; DROP TABLE temp.job_writes;");
+  });
+  EXPECT_TRUE(dropped) << dropped.error().message;
+}
 
 // One row per use of the gates: what the pass does with one ready job.
 TEST_F(PassTest, GatesDecideSpeechCaptionHoldOrBacklog) {

@@ -37,7 +37,8 @@ class PlaybackTest : public DeliveryTest {
       revision = state->revision;
     }
     const auto settings = *core.settings().lock_anyway();
-    return harness.run(active::watch(core, settings, id, revision));
+    const json::Value snapshot = core.native().snapshot();
+    return harness.run(active::watch(core, settings, id, revision, snapshot));
   }
   // The job is on the player as if its part had just started.
   void playing(Job job) {
