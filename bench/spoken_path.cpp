@@ -426,6 +426,10 @@ void report(benchmark::State& state, const std::string& name, const std::vector<
 void spoken_path(benchmark::State& state) {
   const char* rounds_text = std::getenv("TOVU_BENCH_ROUNDS");
   const int count = rounds_text ? std::atoi(rounds_text) : 15;
+  if (!fs::exists("/usr/bin/speech-dispatcher")) {
+    state.SkipWithError("the comparison needs speech-dispatcher: apt-get install speech-dispatcher");
+    return;
+  }
   for (auto _ : state) {
     desktop::PulseServer pulse;
     if (!pulse.ready()) {

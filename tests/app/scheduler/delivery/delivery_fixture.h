@@ -110,6 +110,13 @@ class DeliveryTest : public ::testing::Test {
     harness.ui->reset();
     auto cleared = core.db().call_blocking([](storage::db::Connection& c) -> Result<void> {
       if (auto done = storage::db::execute(c, "DELETE FROM jobs"); !done) return done;
+      // The search index goes with the jobs, as the store's own removals
+      // take it (rows left behind would be taken for the next test's jobs).
+      if (auto done = c.execute_batch("DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;"
+                                      "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
+          !done) {
+        return done;
+      }
       return storage::db::execute(c, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode')");
     });
     EXPECT_TRUE(cleared) << cleared.error().message;
