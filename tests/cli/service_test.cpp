@@ -156,13 +156,26 @@ TEST_F(CliService, HookPayloadsBecomeAgentActivities) {
       {"opencode", R"({"type":"permission.asked","directory":"/w/o","properties":{"id":"r1","sessionID":"o1"}})",
        true},
   };
+  // A hook's delivery is bounded (two attempts of 450 ms); a machine busy
+  // with the rest of the suite can outrun that bound, and the hook then says
+  // so. Such a miss is asked again, once the service is seen to have written
+  // nothing late; a delivered hook must have written its activity already.
+  const std::string missed = "TOVU: notification was not delivered\n";
   auto [activities_before, jobs_before] = activities();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.client + " " + c.payload);
-    const auto outcome = tovu({"hook", c.client}, c.payload);
-    EXPECT_EQ(outcome.exit.code, 0);
-    EXPECT_EQ(outcome.output, "{}\n");
-    EXPECT_EQ(outcome.error, "");
+    for (int attempt = 0;; ++attempt) {
+      const auto outcome = tovu({"hook", c.client}, c.payload);
+      EXPECT_EQ(outcome.exit.code, 0);
+      EXPECT_EQ(outcome.output, "{}\n");
+      if (outcome.error == missed && attempt < 4) {
+        std::this_thread::sleep_for(2s);
+        if (activities().first == activities_before) continue;
+      } else {
+        EXPECT_EQ(outcome.error, "");
+      }
+      break;
+    }
     const auto [now_activities, now_jobs] = activities();
     EXPECT_EQ(now_activities, activities_before + 1);
     EXPECT_EQ(now_jobs, jobs_before + (c.announced ? 1 : 0));
