@@ -1,5 +1,6 @@
-// The cameras of a Linux machine: V4L2 capture nodes, frames through
-// OpenCV at 640x480, and the JPEG of a preview frame.
+// The cameras of a Linux machine: V4L2 capture nodes, frames at 640x480
+// and the JPEG of a preview frame through the vision module (OpenCV),
+// which the first frame or preview loads.
 #include <fcntl.h>
 #include <linux/videodev2.h>
 #include <sys/ioctl.h>
@@ -10,15 +11,11 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
-#include <opencv2/core.hpp>
-#include <opencv2/core/utils/logger.hpp>
-#include <opencv2/imgcodecs.hpp>
-#include <opencv2/imgproc.hpp>
-#include <opencv2/videoio.hpp>
 #include <system_error>
 
 #include "TovuNative/camera_controller.h"
 #include "TovuNative/camera_testing.h"
+#include "TovuNative/vision_module.h"
 #include "base/base64.h"
 
 namespace tovu::native::camera {
@@ -73,46 +70,41 @@ std::vector<std::pair<std::string, std::string>> stable_names() {
   return names;
 }
 
-class OpenCvStream final : public FrameStream {
+class ModuleStream final : public FrameStream {
  public:
-  explicit OpenCvStream(cv::VideoCapture capture) : capture_(std::move(capture)) {}
+  ModuleStream(const vision::Module& vision, void* capture) : vision_(vision), capture_(capture) {}
+  ~ModuleStream() override { vision_.capture_close(capture_); }
+  ModuleStream(const ModuleStream&) = delete;
+  ModuleStream& operator=(const ModuleStream&) = delete;
 
   bool next(Picture& picture) override {
     if (stopped_.load()) return false;
-    if (!capture_.read(frame_) || frame_.empty()) return false;
+    const std::uint8_t* bgra = nullptr;
+    std::int32_t width = 0;
+    std::int32_t height = 0;
+    if (vision_.capture_read(capture_, &bgra, &width, &height) == 0) return false;
     if (stopped_.load()) return false;
-    cv::cvtColor(frame_, bgra_, frame_.channels() == 1 ? cv::COLOR_GRAY2BGRA : cv::COLOR_BGR2BGRA);
-    picture.width = bgra_.cols;
-    picture.height = bgra_.rows;
-    const std::size_t row = static_cast<std::size_t>(bgra_.cols) * 4;
-    picture.bgra.resize(row * static_cast<std::size_t>(bgra_.rows));
-    for (int y = 0; y < bgra_.rows; ++y) std::memcpy(picture.bgra.data() + row * y, bgra_.ptr(y), row);
+    picture.width = width;
+    picture.height = height;
+    picture.bgra.assign(bgra, bgra + static_cast<std::size_t>(width) * height * 4);
     return true;
   }
   void stop() override { stopped_.store(true); }
 
  private:
-  cv::VideoCapture capture_;
-  cv::Mat frame_;
-  cv::Mat bgra_;
+  const vision::Module& vision_;
+  void* capture_;
   std::atomic<bool> stopped_{false};
 };
 
-// OpenCV's own warnings (a capture back end's chatter) stay out of the
-// service's log; failures are answered as statuses.
-void quiet_opencv() {
-  static const bool quiet = [] {
-    cv::utils::logging::setLogLevel(cv::utils::logging::LOG_LEVEL_ERROR);
-    return true;
-  }();
-  (void)quiet;
-}
-
-std::unique_ptr<FrameStream> start(cv::VideoCapture capture) {
-  if (!capture.isOpened()) return nullptr;
-  capture.set(cv::CAP_PROP_FRAME_WIDTH, kWidth);
-  capture.set(cv::CAP_PROP_FRAME_HEIGHT, kHeight);
-  return std::make_unique<OpenCvStream>(std::move(capture));
+// A capture of `source` (a node, or a GStreamer pipeline); none without
+// the vision module.
+std::unique_ptr<FrameStream> start(const std::string& source, bool gstreamer) {
+  const vision::Module* vision = vision::module();
+  if (vision == nullptr) return nullptr;
+  void* capture = vision->capture_open(source.c_str(), gstreamer ? 1 : 0, kWidth, kHeight);
+  if (capture == nullptr) return nullptr;
+  return std::make_unique<ModuleStream>(*vision, capture);
 }
 
 class V4l2Driver final : public Driver {
@@ -156,10 +148,7 @@ class V4l2Driver final : public Driver {
     return ::ioctl(node.fd(), VIDIOC_REQBUFS, &request) != 0 && errno == EBUSY;
   }
 
-  std::unique_ptr<FrameStream> open(const Camera& camera) override {
-    quiet_opencv();
-    return start(cv::VideoCapture(camera.node, cv::CAP_V4L2));
-  }
+  std::unique_ptr<FrameStream> open(const Camera& camera) override { return start(camera.node, false); }
 };
 
 class FixedDriver final : public Driver {
@@ -190,28 +179,25 @@ namespace testing {
 std::shared_ptr<Driver> make_test_picture_driver() {
   Camera picture{"test-picture", "Test picture", "videotestsrc"};
   return make_fixed_driver({picture}, [](const Camera&) {
-    quiet_opencv();
-    return start(cv::VideoCapture(
+    return start(
         "videotestsrc is-live=true pattern=smpte ! video/x-raw,width=640,height=480,framerate=30/1 ! "
         "videoconvert ! video/x-raw,format=BGR ! appsink max-buffers=1 drop=true",
-        cv::CAP_GSTREAMER));
+        true);
   });
 }
 
 }  // namespace testing
 
 std::optional<std::string> jpeg_data_url(std::span<const std::uint8_t> bgra, int width, int height) {
-  try {
-    if (width < 1 || height < 1 || bgra.size() < static_cast<std::size_t>(width) * height * 4) return std::nullopt;
-    const cv::Mat source(height, width, CV_8UC4, const_cast<std::uint8_t*>(bgra.data()));
-    cv::Mat bgr;
-    cv::cvtColor(source, bgr, cv::COLOR_BGRA2BGR);
-    std::vector<std::uint8_t> jpeg;
-    if (!cv::imencode(".jpg", bgr, jpeg, {cv::IMWRITE_JPEG_QUALITY, kJpegQuality})) return std::nullopt;
-    return "data:image/jpeg;base64," + base64::encode(std::string_view(reinterpret_cast<const char*>(jpeg.data()), jpeg.size()));
-  } catch (...) {
-    return std::nullopt;
-  }
+  if (width < 1 || height < 1 || bgra.size() < static_cast<std::size_t>(width) * height * 4) return std::nullopt;
+  const vision::Module* vision = vision::module();
+  if (vision == nullptr) return std::nullopt;
+  std::string jpeg;
+  const auto keep = [](void* context, const std::uint8_t* bytes, std::size_t size) {
+    static_cast<std::string*>(context)->assign(reinterpret_cast<const char*>(bytes), size);
+  };
+  if (vision->jpeg(bgra.data(), width, height, kJpegQuality, keep, &jpeg) == 0) return std::nullopt;
+  return "data:image/jpeg;base64," + base64::encode(jpeg);
 }
 
 }  // namespace tovu::native::camera

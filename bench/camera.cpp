@@ -46,6 +46,10 @@ void BM_PreviewFrame(benchmark::State& state) {
   fake.driver->stream()->push(test_picture());
   fake.clock = 100.7;
   fake.driver->stream()->push(test_picture());
+  // Without the vision module a poll answers no image, and quickly.
+  const auto first = controller->preview_frame(token);
+  const auto* image = first.find("image");
+  if (image == nullptr || !image->is_string()) state.SkipWithError("the preview answered no image");
   for (auto _ : state) {
     benchmark::DoNotOptimize(controller->preview_frame(token));
   }

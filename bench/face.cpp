@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "TovuNative/face.h"
-#include "TovuNative/face_image.h"
+#include "TovuNative/vision/face_image.h"
 
 namespace {
 

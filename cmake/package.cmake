@@ -24,9 +24,10 @@ add_custom_command(
     --team ${TOVU_SIGNING_TEAM}
     --service $<TARGET_FILE:tovu-service>
     --cli $<TARGET_FILE:tovu>
+    --vision $<TARGET_FILE:tovu-vision>
     --client $<TARGET_FILE:TOVUClient>
     --client-resources ${TOVU_CLIENT_RESOURCES}
-  DEPENDS tovu-make-package tovu-service tovu TOVUClient ${TOVU_CLIENT_RESOURCE_FILES}
+  DEPENDS tovu-make-package tovu-service tovu tovu-vision TOVUClient ${TOVU_CLIENT_RESOURCE_FILES}
   COMMENT "Laying out and sealing TOVU.app"
   VERBATIM)
 add_custom_target(tovu-package DEPENDS ${TOVU_PACKAGE}/Contents/_CodeSignature/seal.json)

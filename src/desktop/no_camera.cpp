@@ -1,9 +1,9 @@
 // The GUI drives no camera: the service captures every frame (presence,
 // the preview the page shows), while the native bridge the GUI shares
 // with it links the camera controller for its session state. Here the
-// controller's system driver finds no camera, so the GUI does not load
-// OpenCV and the two hundred libraries behind its codecs and video back
-// ends, whose symbol look-ups held the window's start for half a second.
+// controller's system driver finds no camera, so the GUI never loads the
+// vision module (OpenCV and the two hundred libraries behind its codecs
+// and video back ends).
 #include "TovuNative/camera_controller.h"
 
 namespace tovu::native::camera {

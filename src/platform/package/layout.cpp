@@ -96,6 +96,9 @@ Result<void> lay_out(const fs::path& app, const Layout& layout) {
     return written;
   if (auto placed = place(app / kServicePath, layout.service); !placed) return placed;
   if (auto placed = place(app / kCliPath, layout.cli); !placed) return placed;
+  if (layout.vision) {
+    if (auto placed = place(app / kVisionPath, *layout.vision); !placed) return placed;
+  }
   if (auto written = write_bytes(app / kManifestPath, layout.manifest.write_json()); !written) return written;
   const fs::path resources = app / kResourcesPath;
   if (auto copied = copy_folder(layout.models, resources / "models"); !copied) return copied;

@@ -32,6 +32,8 @@ struct Layout {
   Source service;
   Source cli;
   Source client;  // the GUI client's executable
+  // The service's vision module; a package made by the build has one.
+  std::optional<Source> vision;
   // Folders whose files are copied into the GUI client's Contents/Resources
   // and into the package's Resources/models and Resources/native (which
   // exist, empty, when none is given).

@@ -42,6 +42,8 @@ inline constexpr std::string_view kIdentifier = "com.vantorq.tovu.release";
 inline constexpr std::string_view kClientIdentifier = "com.vantorq.tovu.release.client";
 inline constexpr std::string_view kServicePath = "Contents/MacOS/tovu-service";
 inline constexpr std::string_view kCliPath = "Contents/MacOS/tovu";
+// The service's vision module (OpenCV), which it loads from beside itself.
+inline constexpr std::string_view kVisionPath = "Contents/MacOS/tovu-vision.so";
 inline constexpr std::string_view kClientPath = "Contents/Helpers/TOVUClient.app";
 inline constexpr std::string_view kResourcesPath = "Contents/Resources";
 inline constexpr std::uint32_t kNewestDatabaseSchema = 6;

@@ -1,6 +1,6 @@
 // tovu-make-package: lays out and seals the service package, TOVU.app.
 //
-//   tovu-make-package APP --team TEAM --service FILE --cli FILE --client FILE
+//   tovu-make-package APP --team TEAM --service FILE --cli FILE --vision FILE --client FILE
 //                     [--client-resources DIR] [--models DIR] [--native DIR]
 //
 // The package is a release of this build's version (platform::kPackageVersion)
@@ -37,7 +37,7 @@ bool valid_team(const std::string& team) {
 
 int usage() {
   std::fprintf(stderr,
-               "usage: tovu-make-package APP --team TEAM --service FILE --cli FILE --client FILE "
+               "usage: tovu-make-package APP --team TEAM --service FILE --cli FILE --vision FILE --client FILE "
                "[--client-resources DIR] [--models DIR] [--native DIR]\n");
   return 2;
 }
@@ -55,12 +55,12 @@ int main(int argc, char** argv) {
   const fs::path app = args[0];
   std::map<std::string, std::string> options;
   for (std::size_t i = 1; i < args.size(); i += 2) {
-    static const std::vector<std::string> known = {"--team",             "--service", "--cli",   "--client",
-                                                   "--client-resources", "--models",  "--native"};
+    static const std::vector<std::string> known = {"--team",   "--service",          "--cli",    "--vision",
+                                                   "--client", "--client-resources", "--models", "--native"};
     if (std::find(known.begin(), known.end(), args[i]) == known.end() || options.contains(args[i])) return usage();
     options[args[i]] = args[i + 1];
   }
-  for (const char* required : {"--team", "--service", "--cli", "--client"})
+  for (const char* required : {"--team", "--service", "--cli", "--vision", "--client"})
     if (!options.contains(required)) return usage();
   if (!app.is_absolute() || app.filename().extension() != ".app") return failed("APP must be an absolute path ending in .app");
   if (!valid_team(options["--team"])) return failed("TEAM must be 10 characters A-Z or 0-9");
@@ -81,6 +81,7 @@ int main(int argc, char** argv) {
   layout.team_id = options["--team"];
   layout.service = file("--service");
   layout.cli = file("--cli");
+  layout.vision = file("--vision");
   layout.client = file("--client");
   layout.client_resources = folder("--client-resources");
   layout.models = folder("--models");

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/process/process.h"
+#include "TovuNative/vision_module.h"
 #include "base/uuid.h"
 #include "platform/package/layout.h"
 #include "platform/package/package.h"
@@ -26,7 +27,8 @@ int make_package(const fs::path& app, const std::string& team = TOVU_TEST_SIGNIN
   const std::string bin = TOVU_TEST_BINARY_DIR;
   process::Command command{.program = bin + "/tovu-make-package",
                            .arguments = {app.string(), "--team", team, "--service", bin + "/tovu-service", "--cli",
-                                         bin + "/tovu", "--client", bin + "/TOVUClient", "--client-resources",
+                                         bin + "/tovu", "--vision", native::vision::module_path().string(),
+                                         "--client", bin + "/TOVUClient", "--client-resources",
                                          std::string(TOVU_TEST_SOURCE_DIR) + "/TovuNative/resources"}};
   auto outcome = process::run(command, std::chrono::seconds(60));
   if (!outcome || !outcome->exit.code) return -1;
@@ -61,6 +63,7 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
       "Contents/Info.plist",
       std::string(kServicePath),
       std::string(kCliPath),
+      std::string(kVisionPath),
       std::string(kManifestPath),
       client + "Contents/Info.plist",
       client + "Contents/MacOS/TOVUClient",
@@ -76,13 +79,14 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
   for (const char* folder : {"Contents/Resources/models", "Contents/Resources/native"})
     EXPECT_TRUE(fs::is_directory(built() / folder)) << folder;
 
-  // The programs are the build's own, executable.
+  // The programs and the vision module are the build's own, executable.
   const fs::path bin = TOVU_TEST_BINARY_DIR;
-  for (const auto& [inside, program] : std::vector<std::pair<std::string, std::string>>{
-           {std::string(kServicePath), "tovu-service"},
-           {std::string(kCliPath), "tovu"},
-           {client + "Contents/MacOS/TOVUClient", "TOVUClient"}}) {
-    EXPECT_EQ(testing::read_file(built() / inside), testing::read_file(bin / program)) << inside;
+  for (const auto& [inside, program] : std::vector<std::pair<std::string, fs::path>>{
+           {std::string(kServicePath), bin / "tovu-service"},
+           {std::string(kCliPath), bin / "tovu"},
+           {std::string(kVisionPath), native::vision::module_path()},
+           {client + "Contents/MacOS/TOVUClient", bin / "TOVUClient"}}) {
+    EXPECT_EQ(testing::read_file(built() / inside), testing::read_file(program)) << inside;
     struct stat info {};
     ASSERT_EQ(::stat((built() / inside).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u) << inside;

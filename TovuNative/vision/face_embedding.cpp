@@ -16,8 +16,8 @@
 #include <stdexcept>
 #include <string>
 
-#include "TovuNative/face.h"
-#include "TovuNative/face_image.h"
+#include "TovuNative/vision.h"
+#include "TovuNative/vision/face_image.h"
 
 namespace tovu::native::face {
 namespace {
@@ -213,9 +213,10 @@ std::pair<double, double> gray_level(const cv::Mat& bgr) {
 
 }  // namespace tovu::native::face
 
-extern "C" int32_t tovu_face_embedding(const uint8_t* pixels, int32_t width, int32_t height,
-                                       const char* detector_model, const char* recognizer_model, float* embedding,
-                                       float* quality, char* reason, int32_t reason_capacity) {
+extern "C" int32_t tovu_vision_face_embedding(const uint8_t* pixels, int32_t width, int32_t height,
+                                              const char* detector_model, const char* recognizer_model,
+                                              float* embedding, float* quality, char* reason,
+                                              int32_t reason_capacity) {
   using namespace tovu::native::face;
   if (quality != nullptr) std::fill_n(quality, 4, 0.0f);
   if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide || pixels == nullptr ||

@@ -1,7 +1,8 @@
 // The image steps of the face embedding (TovuNative/face.h), for the
-// embedding itself and its benchmark. OpenCV's headers are needed to use it.
-#ifndef TOVU_NATIVE_FACE_IMAGE_H_
-#define TOVU_NATIVE_FACE_IMAGE_H_
+// embedding itself (in the vision module) and its benchmark. OpenCV's
+// headers are needed to use it.
+#ifndef TOVU_NATIVE_VISION_FACE_IMAGE_H_
+#define TOVU_NATIVE_VISION_FACE_IMAGE_H_
 
 #include <opencv2/core.hpp>
 
@@ -21,4 +22,4 @@ std::pair<double, double> gray_level(const cv::Mat& bgr);
 
 }  // namespace tovu::native::face
 
-#endif  // TOVU_NATIVE_FACE_IMAGE_H_
+#endif  // TOVU_NATIVE_VISION_FACE_IMAGE_H_
