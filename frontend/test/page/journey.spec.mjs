@@ -4,7 +4,7 @@
 // archived, restored and deleted.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage({workers: true});
 
@@ -20,7 +20,10 @@ test('a sentence from the speak dialog is queued, spoken, kept in the history an
   // In the inbox while it waits.
   const row = page.locator('.inbox-view .message-row-wrapper', {hasText: sentence});
   await row.locator('.badge', {hasText: '待播报'}).waitFor();
+  // The row can be drawn from a change event's refresh before the page
+  // has the submit's own answer.
   const submitted = live.h.calls.find((c) => c.cmd === 'submit_speech');
+  await until(() => submitted.reply, 1200);
   assert.equal(submitted.reply.ok, true, JSON.stringify(submitted.reply));
   const id = submitted.reply.value.id;
   assert.equal(await row.getAttribute('data-job'), id);

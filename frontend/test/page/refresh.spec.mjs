@@ -18,20 +18,44 @@ test('ten change events within 100 ms make one refresh', async () => {
     await h.open();
     await h.page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
     h.holdEvents(true);
-    await h.page.clock.pauseAt(await h.page.evaluate(() => Date.now() + 1000));
     await h.page.evaluate(() => {
       const handler = window.webkit.messageHandlers.tovu;
       const post = handler.postMessage;
       window.__snapshotReads = 0;
+      window.__snapshotsOpen = 0;
       handler.postMessage = (message) => {
-        if (message.cmd === 'get_snapshot') window.__snapshotReads += 1;
-        return post(message);
+        const answer = post(message);
+        if (message.cmd === 'get_snapshot') {
+          window.__snapshotReads += 1;
+          window.__snapshotsOpen += 1;
+          const done = () => { window.__snapshotsOpen -= 1; };
+          Promise.resolve(answer).then(done, done);
+        }
+        return answer;
       };
     });
-    const reads = () => h.page.evaluate(() => window.__snapshotReads);
-    const emit = (count) => h.page.evaluate((n) => {
-      for (let i = 0; i < n; i += 1) window.__TOVU_SHELL__._emit('tovu:changed', {resource: 'jobs'});
-    }, count);
+    const count = () => h.page.evaluate(() => [window.__snapshotReads, window.__snapshotsOpen]);
+    // The page's own start-up reads (and any a timer the clock's jump ran
+    // makes) are answered and nothing new is asked for 300 ms of real time:
+    // only then does counting begin.
+    const quiet = async () => {
+      let last = await count();
+      for (let stable = 0, polls = 0; stable < 300; stable += 50, polls += 1) {
+        assert.ok(polls < 200, 'the page kept reading its snapshot');
+        await settle(50);
+        const now = await count();
+        if (now[1] !== 0 || now[0] !== last[0]) stable = -50;
+        last = now;
+      }
+      return last[0];
+    };
+    await quiet();
+    await h.page.clock.pauseAt(await h.page.evaluate(() => Date.now() + 1000));
+    const base = await quiet();
+    const reads = async () => (await count())[0] - base;
+    const emit = (n) => h.page.evaluate((times) => {
+      for (let i = 0; i < times; i += 1) window.__TOVU_SHELL__._emit('tovu:changed', {resource: 'jobs'});
+    }, n);
     await emit(5);
     await h.page.clock.runFor(50);
     await emit(5);

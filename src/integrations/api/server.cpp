@@ -217,12 +217,17 @@ asio::awaitable<error_code> write_text(tcp::socket& socket, std::string_view tex
   co_return error;
 }
 
-// Runs a socket step until it ends or the deadline cancels it.
+// Runs a socket step until it ends or the deadline cancels it. The step
+// that the deadline's cancel ended can finish before the timer's own side
+// (on another thread of the pool): past the deadline its abort is the
+// timeout too.
 asio::awaitable<error_code> bounded(tcp::socket& socket, asio::awaitable<error_code> step,
                                     Clock::time_point deadline) {
   auto outcome = co_await (std::move(step) || cancel_at(socket, deadline));
   if (outcome.index() == 1) co_return asio::error::timed_out;
-  co_return std::get<0>(outcome);
+  const error_code ended = std::get<0>(outcome);
+  if (ended == asio::error::operation_aborted && Clock::now() >= deadline) co_return asio::error::timed_out;
+  co_return ended;
 }
 
 asio::awaitable<std::expected<std::string, Answer>> read_body(std::shared_ptr<Connection> connection,
