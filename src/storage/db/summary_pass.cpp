@@ -352,3 +352,7 @@ boost::asio::awaitable<Result<bool>> Database::save_summary(summary_pass::Summar
 }
 
 }  // namespace tovu::storage::db
+
+#undef TOVU_RECOVERY_OPEN
+#undef TOVU_RECOVERY_WATCH
+#undef TOVU_MAIL_RELOADING
