@@ -91,6 +91,15 @@ Result<bool> unclassified(Connection& connection, const Job& job) {
   return outstanding->value_or(false);
 }
 
+Result<bool> any_unclassified(Connection& connection) {
+  auto outstanding = query_bool(
+      connection,
+      "SELECT EXISTS(SELECT 1 FROM live_mail_decisions d JOIN mail_ledger l ON l.key=d.key WHERE d.state IN "
+      "('processing','uncertain') AND (l.analysis_state<>'done' OR l.analysis_json IS NULL))");
+  if (!outstanding) return fail(std::move(outstanding.error()));
+  return outstanding->value_or(false);
+}
+
 Result<bool> source_summarizes(Connection& connection, std::string_view source_id) {
   return required_bool(connection,
                        "SELECT COALESCE(json_extract(data,'$.enabled'),0) AND "

@@ -43,6 +43,9 @@ struct Classification {
 // Whether a job of kind "briefing" or "event" still holds a mail whose
 // classification is outstanding (other kinds never do).
 Result<bool> unclassified(Connection& connection, const domain::model::jobs::Job& job);
+// Whether any mail's classification is outstanding at all: without one no
+// job is `unclassified`, so a pass over many jobs asks this once first.
+Result<bool> any_unclassified(Connection& connection);
 
 // Whether the source is enabled with summaries on; a missing source fails
 // with kNoRows.

@@ -194,14 +194,18 @@ Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
       "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
       [](std::string_view text) { return parse_job(text); });
   if (!stored) return fail(std::move(stored.error()));
+  auto classifying = ai_recovery::any_unclassified(connection);
+  if (!classifying) return fail(std::move(classifying.error()));
+  auto reach = mail_visibility::reach(connection);
+  if (!reach) return fail(std::move(reach.error()));
   std::vector<Job> jobs;
   for (Job& job : *stored) {
-    if (job.status == job_status::queued) {
+    if (*classifying && job.status == job_status::queued) {
       auto waiting = ai_recovery::unclassified(connection, job);
       if (!waiting) return fail(std::move(waiting.error()));
       if (*waiting) continue;
     }
-    auto projected = mail_visibility::project(connection, job);
+    auto projected = mail_visibility::project(connection, job, *reach);
     if (!projected) return fail(std::move(projected.error()));
     if (!*projected) continue;
     jobs.push_back(std::move(**projected));

@@ -28,6 +28,7 @@
 #include "storage/db/settings_seed.h"
 #include "storage/db/sms.h"
 #include "storage/db/summary.h"
+#include "storage/db/summary_pass.h"
 #include "storage/db/usage.h"
 
 namespace tovu::storage::db {
@@ -92,8 +93,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 24>& schema_steps() {
-  static const std::array<SchemaStep, 24> steps = {{
+const std::array<SchemaStep, 25>& schema_steps() {
+  static const std::array<SchemaStep, 25> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -118,6 +119,7 @@ const std::array<SchemaStep, 24>& schema_steps() {
       {"queries::migrate_counts", &queries::migrate_counts},
       {"review_member_states::migrate", &review_member_states::migrate},
       {"notification_batches::migrate", &notification_batches::migrate},
+      {"summary_pass::migrate", &summary_pass::migrate},
   }};
   return steps;
 }

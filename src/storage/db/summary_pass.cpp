@@ -172,6 +172,74 @@ jobs_store::JobEdit expire_job() {
   };
 }
 
+// The jobs of the recovery sweep: open, neither handled nor deleted, and
+// either waiting (not archived) or stopped with an expiry to watch.
+#define TOVU_RECOVERY_OPEN                                                                          \
+  "status IN ('queued','failed','interrupted') AND COALESCE(json_extract(data,'$.handled'),0)=0 AND " \
+  "COALESCE(json_extract(data,'$.deleted'),0)=0 AND ((status!='interrupted' AND "                    \
+  "COALESCE(json_extract(data,'$.archived'),0)=0) OR (status!='queued' AND "                         \
+  "(json_extract(data,'$.expires_at') IS NOT NULL OR json_extract(data,'$.kind')='webhook_batch')))"
+// The jobs among them that the sweep may close or retry, or whose expiry
+// it watches, but for queued jobs that wait for a mail decision (kept in
+// the partial index jobs_recovery_watch).
+#define TOVU_RECOVERY_WATCH                                                                      \
+  "(json_extract(data,'$.kind')='webhook_batch' OR json_extract(data,'$.expires_at') IS NOT NULL " \
+  "OR json_extract(data,'$.summary_retry.failure_kind')='invalid_response')"
+// The jobs whose mail re-read runs (the partial index jobs_mail_reloads).
+#define TOVU_MAIL_RELOADING "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL"
+
+Result<Recovery> sweep_recovery(Connection& connection, std::int64_t now, RecoveryScan scan) {
+  Recovery swept;
+  std::set<std::string> seen;
+  // The rows are read first: the sweep writes the jobs it reads.
+  const auto sweep = [&](std::string_view sql) -> Result<void> {
+    auto statement = Statement::prepare(connection, sql);
+    if (!statement) return fail(std::move(statement.error()));
+    auto texts = text_rows(*statement);
+    if (!texts) return fail(std::move(texts.error()));
+    for (const std::string& text : *texts) {
+      auto job = parse_job(text);
+      if (!job) continue;  // a row that gives no job is passed over
+      if (!seen.insert(job->id).second) continue;
+      auto written = recover_one(connection, std::move(*job), now, swept.due);
+      if (!written) return fail(std::move(written.error()));
+      swept.changed = swept.changed || *written;
+    }
+    return {};
+  };
+  if (scan == RecoveryScan::every) {
+    if (auto done = sweep("SELECT data FROM jobs WHERE " TOVU_RECOVERY_OPEN); !done) return fail(std::move(done.error()));
+    return swept;
+  }
+  if (auto done = sweep("SELECT data FROM jobs INDEXED BY jobs_recovery_watch WHERE " TOVU_RECOVERY_WATCH
+                        " AND " TOVU_RECOVERY_OPEN);
+      !done) {
+    return fail(std::move(done.error()));
+  }
+  // A queued job outside those goes back to the AI only while one of its
+  // mails waits for a decision, so those are looked for only while any
+  // mail does.
+  auto undecided = ai_recovery::any_unclassified(connection);
+  if (!undecided) return fail(std::move(undecided.error()));
+  if (!*undecided) return swept;
+  if (auto done = sweep("SELECT data FROM jobs WHERE " TOVU_RECOVERY_OPEN
+                        " AND json_extract(data,'$.kind') IN ('briefing','event') AND EXISTS(SELECT 1 FROM "
+                        "json_each(jobs.data,'$.event_ids') ids JOIN events e ON e.id=ids.value JOIN "
+                        "live_mail_decisions d ON d.key=json_extract(e.data,'$.mail_identity') JOIN mail_ledger l "
+                        "ON l.key=d.key WHERE d.state IN ('processing','uncertain') AND (l.analysis_state<>'done' "
+                        "OR l.analysis_json IS NULL))");
+      !done) {
+    return fail(std::move(done.error()));
+  }
+  return swept;
+}
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch(
+      "CREATE INDEX IF NOT EXISTS jobs_recovery_watch ON jobs(status) WHERE " TOVU_RECOVERY_WATCH ";"
+      "CREATE INDEX IF NOT EXISTS jobs_mail_reloads ON jobs(status) WHERE " TOVU_MAIL_RELOADING ";");
+}
+
 }  // namespace tovu::storage::db::summary_pass
 
 namespace tovu::storage::db {
@@ -191,30 +259,12 @@ boost::asio::awaitable<Result<bool>> Database::recover_jobs(std::int64_t now) co
     if (!mark) return fail(std::move(mark.error()));
     if (**mark && (**mark)->holds(*stamp, now)) return false;
     (**mark).reset();
-    std::int64_t due = std::numeric_limits<std::int64_t>::max();
-    auto swept = transaction(connection, [&]() -> Result<bool> {
-      auto statement = Statement::prepare(
-          connection,
-          "SELECT data FROM jobs WHERE status IN ('queued','failed','interrupted') AND "
-          "COALESCE(json_extract(data,'$.handled'),0)=0 AND COALESCE(json_extract(data,'$.deleted'),0)=0 "
-          "AND ((status!='interrupted' AND COALESCE(json_extract(data,'$.archived'),0)=0) OR "
-          "(status!='queued' AND (json_extract(data,'$.expires_at') IS NOT NULL OR "
-          "json_extract(data,'$.kind')='webhook_batch')))");
-      if (!statement) return fail(std::move(statement.error()));
-      auto texts = text_rows(*statement);
-      if (!texts) return fail(std::move(texts.error()));
-      bool changed = false;
-      for (const std::string& text : *texts) {
-        auto job = parse_job(text);
-        if (!job) continue;  // a row that gives no job is passed over
-        auto written = summary_pass::recover_one(connection, std::move(*job), now, due);
-        if (!written) return fail(std::move(written.error()));
-        changed = changed || *written;
-      }
-      return changed;
+    auto swept = transaction(connection, [&]() {
+      return summary_pass::sweep_recovery(connection, now, summary_pass::RecoveryScan::watched);
     });
-    if (swept && !*swept) **mark = QuietRead{*stamp, now, due};
-    return swept;
+    if (!swept) return fail(std::move(swept.error()));
+    if (!swept->changed) **mark = QuietRead{*stamp, now, swept->due};
+    return swept->changed;
   };
   co_return co_await call(std::move(work));
 }
@@ -230,8 +280,8 @@ boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t 
     if (**mark && (**mark)->holds(*stamp, now)) return {};
     (**mark).reset();
     auto jobs = json_rows(connection,
-                          "SELECT data FROM jobs WHERE status IN ('pending_summary','failed') AND "
-                          "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL",
+                          "SELECT data FROM jobs INDEXED BY jobs_mail_reloads WHERE " TOVU_MAIL_RELOADING
+                          " AND status IN ('pending_summary','failed')",
                           [](std::string_view text) { return parse_job(text); });
     if (!jobs) return fail(std::move(jobs.error()));
     std::int64_t due = std::numeric_limits<std::int64_t>::max();
@@ -273,10 +323,12 @@ boost::asio::awaitable<Result<std::vector<Job>>> Database::summary_candidates() 
         "ORDER BY created_at,id",
         [](std::string_view text) { return parse_job(text); });
     if (!jobs) return fail(std::move(jobs.error()));
+    auto reach = mail_visibility::reach(connection);
+    if (!reach) return fail(std::move(reach.error()));
     std::vector<Job> shown;
     shown.reserve(jobs->size());
     for (const Job& job : *jobs) {
-      auto projected = mail_visibility::project(connection, job);
+      auto projected = mail_visibility::project(connection, job, *reach);
       if (!projected) return fail(std::move(projected.error()));
       if (*projected) shown.push_back(std::move(**projected));
     }
@@ -300,3 +352,7 @@ boost::asio::awaitable<Result<bool>> Database::save_summary(summary_pass::Summar
 }
 
 }  // namespace tovu::storage::db
+
+#undef TOVU_RECOVERY_OPEN
+#undef TOVU_RECOVERY_WATCH
+#undef TOVU_MAIL_RELOADING

@@ -11,6 +11,7 @@
 #define TOVU_STORAGE_DB_SUMMARY_PASS_H_
 
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -40,6 +41,22 @@ struct SummarySave {
   std::optional<std::string> attempt_id;  // must still be the job's running attempt
   std::int64_t now = 0;
 };
+
+// The recovery sweep at `now` inside the caller's transaction (see
+// Database::recover_jobs): whether it wrote a job, and the earliest expiry
+// it passed over (`due`). `watched` reads only the jobs it may write or
+// whose expiry it watches; `every` reads every job of the sweep, each
+// decided alike (the reference the narrow reading is checked against).
+enum class RecoveryScan { watched, every };
+struct Recovery {
+  bool changed = false;
+  std::int64_t due = std::numeric_limits<std::int64_t>::max();
+};
+Result<Recovery> sweep_recovery(Connection& connection, std::int64_t now, RecoveryScan scan);
+
+// The partial indexes of the sweep's watched jobs and of the running mail
+// re-reads.
+Result<void> migrate(Connection& connection);
 
 // The edit for `Database::update_job` that closes a job as "expired".
 jobs_store::JobEdit expire_job();

@@ -21,8 +21,10 @@
 #include "domain/model/clock.h"
 #include "domain/record/record.h"
 #include "control/params/server.h"
+#include "storage/db/ai_recovery.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/counts_cache.h"
@@ -816,8 +818,10 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
 // ledger rows with their kinds and notification jobs, briefing members,
 // batch members and review runs. After each change every job's projection
 // with the reach of a pass over many jobs, and its projected status, agree
-// with its plain projection, and a count made again from every job (the
-// cache emptied, as after a start) agrees too.
+// with its plain projection, the delivery and summary passes' lists (with
+// mail decisions coming and going) agree with their plain reading, and a
+// count made again from every job (the cache emptied, as after a start)
+// agrees too.
 TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange) {
   std::mt19937 random(30);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -923,6 +927,53 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     });
   };
 
+  // The lists of the delivery and summary passes as read by parsing and
+  // projecting every candidate on its own (the plain reading), as JSON.
+  const auto plain_lists = [&]() {
+    return on_thread([](db::Connection& c) -> Result<std::pair<std::string, std::string>> {
+      const auto listed = [&](std::string_view sql, bool classified) -> Result<std::string> {
+        auto statement = db::Statement::prepare(c, sql);
+        if (!statement) return fail(std::move(statement.error()));
+        std::vector<Job> shown;
+        for (;;) {
+          auto row = statement->step();
+          if (!row) return fail(std::move(row.error()));
+          if (!*row) break;
+          auto data = statement->text(0);
+          if (!data) return fail(std::move(data.error()));
+          auto job = db::parse_job(*data);
+          if (!job) return fail(std::move(job.error()));
+          if (classified && job->status == "queued") {
+            auto waiting = db::ai_recovery::unclassified(c, *job);
+            if (!waiting) return fail(std::move(waiting.error()));
+            if (*waiting) continue;
+          }
+          auto projected = visibility::project(c, *job);
+          if (!projected) return fail(std::move(projected.error()));
+          if (*projected) shown.push_back(std::move(**projected));
+        }
+        return json::write_compact(domain::model::jobs::to_value(shown));
+      };
+      auto pending = listed(
+          "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
+          "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
+          true);
+      if (!pending) return fail(std::move(pending.error()));
+      auto candidates = listed(
+          "SELECT data FROM jobs j WHERE status='pending_summary' AND (NOT EXISTS(SELECT 1 FROM "
+          "briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM briefing_members bm "
+          "JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND bm.episode_id LIKE "
+          "'timeline:%' AND b.status='pending_summary' AND COALESCE(json_extract(b.data,'$.handled'),0)=0)) "
+          "ORDER BY created_at,id",
+          false);
+      if (!candidates) return fail(std::move(candidates.error()));
+      return std::pair(std::move(*pending), std::move(*candidates));
+    });
+  };
+  // Mail decisions come and go beside the walk (their own sequence, so
+  // the walk's changes stay as they were).
+  std::mt19937 deciding(31);
+
   int mails = 0;
   int runs = 0;
   for (int step = 0; step < 300; ++step) {
@@ -1010,6 +1061,26 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     auto disagrees = reach_disagrees();
     ASSERT_TRUE(disagrees) << change << ": " << disagrees.error().message;
     ASSERT_EQ(*disagrees, "") << "step " << step << ": " << change;
+    if (deciding() % 3 == 0) {
+      const std::string key = "k" + std::to_string(deciding() % 4);
+      if (deciding() % 2) {
+        const char* states[] = {"processing", "uncertain", "done"};
+        sql("INSERT OR REPLACE INTO live_mail_decisions VALUES(" + quoted(key) + ",'" + states[deciding() % 3] +
+            "',1,1)");
+      } else {
+        sql("DELETE FROM live_mail_decisions WHERE key=" + quoted(key));
+      }
+    }
+    auto plain = plain_lists();
+    ASSERT_TRUE(plain) << change << ": " << plain.error().message;
+    auto pending = await(db().pending_summary_jobs());
+    ASSERT_TRUE(pending) << change << ": " << pending.error().message;
+    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(*pending)), plain->first)
+        << "pending, step " << step << ": " << change;
+    auto candidates = await(db().summary_candidates());
+    ASSERT_TRUE(candidates) << change << ": " << candidates.error().message;
+    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(*candidates)), plain->second)
+        << "candidates, step " << step << ": " << change;
     // Counted again from every job, as after a start.
     **db().counts_cache()->entry.lock() = std::nullopt;
     **db().counts_cache()->tally.lock() = std::nullopt;

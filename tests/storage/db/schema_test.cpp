@@ -227,7 +227,9 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "trigger mail_review_member_states_mail_language_cache_delete",
       "trigger mail_review_member_states_mail_reviews_update",
       // the jobs by the job they replay
-      "index jobs_replay_of"};
+      "index jobs_replay_of",
+      // the jobs the summary worker's sweeps watch
+      "index jobs_recovery_watch", "index jobs_mail_reloads"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
   // No trigger but those of job_events, of the count log and of the review
   // members' states exists without an installation receipt.

@@ -3,13 +3,16 @@
 // a finished summary.
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <tuple>
 #include <string>
 #include <vector>
 
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/queries/counts_cache.h"
+#include "storage/db/rows.h"
 #include "storage/db/store_stamp.h"
 #include "storage/db/summary_pass.h"
 #include "tests/storage/db/jobs/store_fixture.h"
@@ -169,6 +172,119 @@ TEST_F(SummaryPassStore, TheSweepsAnswerAsAPlainSweepAlongARandomWalk) {
     EXPECT_EQ(stamp(), after) << "step " << step;
   }
   EXPECT_GT(marked, 50);
+}
+
+// The sweep reads only the jobs it may write or whose expiry it watches.
+// Along a random walk of jobs (statuses, kinds, flags, expiries, retries),
+// merged batches and mail decisions, it writes what the reading of every
+// job of the sweep writes and finds the same earliest expiry.
+TEST_F(SummaryPassStore, TheNarrowSweepWritesWhatTheSweepOfEveryJobWrites) {
+  std::mt19937 random(641);
+  const auto pick = [&](std::initializer_list<const char*> options) {
+    return std::string(*(options.begin() + random() % options.size()));
+  };
+  for (int m = 0; m < 4; ++m) {
+    jobs::EventRecord mail = make_event("e" + std::to_string(m), "s", 1);
+    mail.mail_identity = "m" + std::to_string(m);
+    put_event(mail);
+    sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('m" + std::to_string(m) +
+        "','a','INBOX',1," + std::to_string(m + 1) + ")");
+  }
+  sql("INSERT INTO external_batches(id,source_id,state,first_at,last_at,due_at,source_json,priority,request_count) "
+      "VALUES('j0','s','done',1,1,1,'{}','normal',1),('j1','s','done',1,1,1,'{}','normal',1)");
+  // What one sweep writes and finds, undone after.
+  // (and how many queued jobs it sent back to the AI).
+  using Outcome = std::tuple<bool, std::int64_t, std::vector<std::string>>;
+  int requeued = 0;
+  const auto sent_back = [&](db::Connection& c) {
+    auto count = db::query_text(c, "SELECT CAST(COUNT(*) AS TEXT) FROM jobs WHERE json_extract(data,'$.wait_reason')='" +
+                                       std::string(db::summary_pass::kRetryRequested) + "'");
+    return count && *count ? std::stoi(**count) : 0;
+  };
+  const auto sweep = [&](std::int64_t now, db::summary_pass::RecoveryScan scan) {
+    auto outcome = on_db([&](db::Connection& c) -> tovu::Result<Outcome> {
+      if (auto begun = c.execute_batch("BEGIN"); !begun) return tovu::fail(std::move(begun.error()));
+      const int before = sent_back(c);
+      auto swept = db::summary_pass::sweep_recovery(c, now, scan);
+      if (scan == db::summary_pass::RecoveryScan::every) requeued += sent_back(c) - before;
+      auto texts = db::Statement::prepare(c, "SELECT id||' '||data FROM jobs ORDER BY id");
+      auto rows = texts ? db::text_rows(*texts) : tovu::Result<std::vector<std::string>>(tovu::fail("prepare"));
+      (void)c.execute_batch("ROLLBACK");
+      if (!swept) return tovu::fail(std::move(swept.error()));
+      if (!rows) return tovu::fail(std::move(rows.error()));
+      return Outcome{swept->changed, swept->due, std::move(*rows)};
+    });
+    if (!outcome) throw std::runtime_error(outcome.error().message);
+    return *outcome;
+  };
+  std::int64_t now = kNow;
+  int changed = 0, watched = 0;
+  for (int step = 0; step < 300; ++step) {
+    const std::string id = "j" + std::to_string(random() % 8);
+    switch (random() % 6) {
+      case 0:
+      case 1: {
+        jobs::Job job =
+            make_job(id, "s", pick({"queued", "queued", "failed", "interrupted", "pending_summary", "completed"}));
+        job.kind = pick({"event", "event", "webhook_batch", "briefing", "reminder"});
+        job.handled = random() % 8 == 0;
+        job.deleted = random() % 8 == 0;
+        job.archived = random() % 8 == 0;
+        if (random() % 4 == 0) job.expires_at = now + static_cast<std::int64_t>(random() % 4'000) - 1'000;
+        if (random() % 3 == 0) job.summary_retry.failure_kind = pick({"invalid_response", "timeout"});
+        job.summary_retry.attempts = random() % 4;
+        if (random() % 2) job.event_ids.push_back("e" + std::to_string(random() % 4));
+        if (random() % 2) job.event_ids.push_back("e" + std::to_string(random() % 4));
+        if (random() % 8 == 0) job.replay_of = "j9";
+        put_job(job);
+        break;
+      }
+      case 2: {
+        const std::string key = "m" + std::to_string(random() % 4);
+        sql("INSERT OR REPLACE INTO live_mail_decisions VALUES('" + key + "','" +
+            pick({"processing", "uncertain", "done"}) + "',1,1)");
+        sql("UPDATE mail_ledger SET analysis_state='" + pick({"pending", "done"}) + "',analysis_json=" +
+            pick({"NULL", "'{}'"}) + " WHERE key='" + key + "'");
+        break;
+      }
+      case 3:
+        sql("INSERT INTO external_batch_members VALUES('j" + std::to_string(random() % 2) + "','e" +
+            std::to_string(step) + "','h" + std::to_string(step) + "',1," + std::to_string(now + static_cast<std::int64_t>(random() % 4'000) - 1'000) +
+            ")");
+        break;
+      case 4: sql("DELETE FROM jobs WHERE id='" + id + "'"); break;
+      default: break;
+    }
+    now += static_cast<std::int64_t>(random() % 700);
+    const Outcome every = sweep(now, db::summary_pass::RecoveryScan::every);
+    EXPECT_EQ(sweep(now, db::summary_pass::RecoveryScan::watched), every) << "step " << step;
+    changed += std::get<0>(every);
+    watched += std::get<1>(every) != std::numeric_limits<std::int64_t>::max();
+    if (random() % 3 == 0) recover(now);  // the store moves on as the worker leaves it
+  }
+  EXPECT_GT(changed, 30);
+  EXPECT_GT(watched, 10);
+  EXPECT_GT(requeued, 5);
+}
+
+// A file from before the sweep's indexes gets them when it opens, and the
+// sweeps answer over it as over a new file.
+TEST_F(SummaryPassStore, AnOlderFileGetsTheSweepIndexes) {
+  put_job(failed("retry", "invalid_response", 1));
+  jobs::Job reading = make_job("reading", "s", "pending_summary");
+  reading.summary_retry.mail_reload_id = "r";
+  reading.summary_retry.mail_reload_started_at = kNow - 90'000;
+  put_job(reading);
+  tovu::testing::close_database(db_);
+  tovu::testing::exec_file(file_, "DROP INDEX jobs_recovery_watch; DROP INDEX jobs_mail_reloads;");
+  db_ = tovu::testing::open_database(file_);
+  EXPECT_EQ(rows("SELECT name FROM sqlite_master WHERE name IN ('jobs_recovery_watch','jobs_mail_reloads') "
+                 "ORDER BY name"),
+            (std::vector<std::string>{"jobs_mail_reloads", "jobs_recovery_watch"}));
+  EXPECT_TRUE(recover());
+  EXPECT_EQ(stored("retry").status, "pending_summary");
+  ASSERT_TRUE(await(db_.expire_mail_reloads(kNow)));
+  EXPECT_EQ(stored("reading").status, "failed");
 }
 
 TEST_F(SummaryPassStore, CandidatesAreOldestFirstWithoutOrdinaryBriefingOriginals) {
