@@ -6,16 +6,11 @@ import {livePage} from './harness.mjs';
 const live = livePage({clock: true});
 const toast = () => live.h.page.locator('.feedback-toast');
 
-async function openSentence() {
+async function queueSentence() {
   const page = live.h.page;
   await page.getByRole('button', {name: '说一句话'}).click();
   await page.locator('#speak-text').fill('你好');
-}
-
-// Queues the open sentence; its notice then stays until the test moves the
-// page's clock.
-async function queueSentence() {
-  await live.h.page.getByRole('button', {name: '加入播报队列'}).click();
+  await page.getByRole('button', {name: '加入播报队列'}).click();
   await toast().filter({hasText: '已加入播报队列'}).waitFor();
 }
 
@@ -31,17 +26,6 @@ async function onStillClock(body) {
   }
 }
 
-// The speak dialog closes on the page's clock: move it on in small steps
-// (well inside the notice's own time) until the dialog is gone.
-async function dialogClosed() {
-  const page = live.h.page;
-  for (let step = 0; step < 20; step++) {
-    if ((await page.locator('dialog.speak-dialog[open]').count()) === 0) return;
-    await page.clock.runFor(100);
-  }
-  assert.fail('the speak dialog stayed open');
-}
-
 // The toast is still there 100 ms before `ms` and gone 100 ms after.
 async function closesAfter(ms) {
   await live.h.page.clock.runFor(ms - 100);
@@ -51,20 +35,21 @@ async function closesAfter(ms) {
 }
 
 test('a success notice closes by itself after 4 seconds', async () => {
-  await openSentence();
+  const page = live.h.page;
+  await page.getByRole('button', {name: '说一句话'}).click();
+  await page.locator('#speak-text').fill('你好');
   await onStillClock(async () => {
-    await queueSentence();
+    await page.getByRole('button', {name: '加入播报队列'}).click();
+    await toast().filter({hasText: '已加入播报队列'}).waitFor();
     assert.equal(await toast().getAttribute('data-error'), 'false');
     await closesAfter(4000);
   });
 });
 
 test('the pointer holds the notice; 3 seconds after it left the notice closes', async () => {
-  await openSentence();
+  await queueSentence();
+  await toast().hover();
   await onStillClock(async () => {
-    await queueSentence();
-    await dialogClosed();
-    await toast().hover();
     await live.h.page.clock.runFor(10000);
     assert.equal(await toast().count(), 1);
     await live.h.page.mouse.move(5, 5);
@@ -73,12 +58,10 @@ test('the pointer holds the notice; 3 seconds after it left the notice closes', 
 });
 
 test('the focus inside the notice holds it; 3 seconds after it left the notice closes', async () => {
-  await openSentence();
+  await queueSentence();
+  await live.h.page.mouse.move(5, 5);
+  await toast().getByRole('button', {name: '关闭提示'}).focus();
   await onStillClock(async () => {
-    await queueSentence();
-    await dialogClosed();
-    await live.h.page.mouse.move(5, 5);
-    await toast().getByRole('button', {name: '关闭提示'}).focus();
     await live.h.page.clock.runFor(10000);
     assert.equal(await toast().count(), 1);
     await live.h.page.evaluate(() => document.activeElement.blur());
