@@ -18,6 +18,10 @@ async function queueSentence() {
 // says so (a loaded machine cannot eat the margins); `body` runs so.
 async function onStillClock(body) {
   const page = live.h.page;
+  // The page's effects run after a frame (or a timer when no frame comes):
+  // the ones the last steps scheduled run before the clock stops, or they
+  // would wait for it.
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 150))));
   await page.clock.pauseAt(await page.evaluate(() => Date.now() + 1000));
   try {
     await body();
