@@ -160,6 +160,9 @@ test('the test sheet runs the local caption test', async () => {
   assert.deepEqual(sent('agent_control').at(-1).args, {change: {action: 'test'}});
   answers.delete('agent_control');
   assert.match(await sheet.locator('.agent-diagnostics').textContent(), /MCP 汇报尚未收到请求/);
+  // The test action has finished (its end clears the notices shown so far)
+  // before the copy shows its own.
+  await sheet.locator('button[aria-busy="true"]').waitFor({state: 'detached'});
   await sheet.getByRole('button', {name: '复制指令'}).click();
   await page.getByText('已复制').first().waitFor();
   await sheet.getByRole('button', {name: '查看工作台'}).click();
