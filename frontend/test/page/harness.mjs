@@ -172,6 +172,16 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
       const saved = await this.saveSettings({output_language: language, onboarding_completed: true});
       if (!saved.ok) throw new Error(saved.error);
       await page.goto(url);
+      // A new service waits for the page's theme, which the page then
+      // saves as a settings change of its own: that save is done before a
+      // test's first settings write is made on the revision it has.
+      const deadline = Date.now() + 60000;
+      for (;;) {
+        const snapshot = await call('get_snapshot');
+        if (snapshot.ok && !snapshot.value.configuration?.client_theme_pending) break;
+        if (Date.now() > deadline) throw new Error('the page did not adopt its theme');
+        await new Promise((resolve) => setTimeout(resolve, 50));
+      }
     },
     // One coding-agent hook payload through the command-line tool, as an
     // agent client hands it over; gives the tool's output.
