@@ -11,8 +11,10 @@
 // Measured through the storage calls the service makes (database thread,
 // frame and reply included): `project` over the 500 newest jobs in one
 // call; the message list's first page; the message counters on a miss
-// (every job parsed and projected), beside its two halves (every job
-// parsed; every job's events loaded and judged); one job through
+// (summed again from the kept tally) and on a first count (every job
+// counted again), beside the two halves of a count that parses and
+// projects every job (every job parsed; every job's events loaded and
+// judged); one job through
 // Database::job (mail jobs, a notification job, a review job). Beside them the lookups of the 50 newest jobs' events
 // as first written (a pass over every job's event list for each event
 // without identity) and through job_events, for the difference the side
@@ -420,6 +422,21 @@ void BM_MessageCountsMissLargeCache(benchmark::State& state) {
   state.counters["total"] = static_cast<double>(total);
 }
 
+// The first count after a start or a change that names every job: the
+// tally dropped as well, so that every job is counted again (the jobs a
+// mail or a review may change read whole and projected, the others from
+// their counted fields).
+void BM_MessageCountsFirst(benchmark::State& state) {
+  History& data = history();
+  std::uint64_t total = 0;
+  for (auto _ : state) {
+    **data.database->counts_cache()->entry.lock() = std::nullopt;
+    **data.database->counts_cache()->tally.lock() = std::nullopt;
+    total = data.wait(data.database->message_counts()).total;
+  }
+  state.counters["total"] = static_cast<double>(total);
+}
+
 void BM_OneJob(benchmark::State& state, const char* id) {
   History& data = history();
   for (auto _ : state) benchmark::DoNotOptimize(data.wait(data.database->job(id)));
@@ -432,6 +449,7 @@ BENCHMARK_TEMPLATE(BM_Lookups50Newest, false)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListMessagesFirstPage)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageCountsMiss)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MessageCountsMissLargeCache)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MessageCountsFirst)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseEveryJob)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_JudgeEveryEvent)->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_OneJob, mail_job, "job-9996")->Unit(benchmark::kMicrosecond);

@@ -30,6 +30,7 @@
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/mail_visibility.h"
+#include "storage/db/queries/queries_fixture.h"
 #include "storage/db/store_fixture.h"
 #include "support/mail_analysis.h"
 
@@ -821,7 +822,9 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
 // with its plain projection, the delivery and summary passes' lists (with
 // mail decisions coming and going) agree with their plain reading, and a
 // count made again from every job (the cache emptied, as after a start)
-// agrees too.
+// agrees too, read from the counted fields the triggers keep, which agree
+// with the jobs' documents; every 25 changes the count after reopening the
+// file agrees, every other time with a file from before the counted fields.
 TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange) {
   std::mt19937 random(30);
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
@@ -1090,6 +1093,18 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
         << "recounted, step " << step << ": " << change;
     ASSERT_EQ(fresh->pending, full->pending) << "recounted, step " << step << ": " << change;
     ASSERT_EQ(fresh->next_expiry, full->next_expiry) << "recounted, step " << step << ": " << change;
+    ASSERT_EQ(rows(kCountedFieldsKept), rows(kCountedFieldsRead)) << "step " << step << ": " << change;
+    if (step % 25 == 24) {
+      close_database(*handle_);
+      if (step % 50 == 49) exec_file(file(), kWithoutCountedFields);
+      handle_.emplace(open_database(file()));
+      auto reopened = await(db().message_counts());
+      ASSERT_TRUE(reopened) << change << ": " << reopened.error().message;
+      ASSERT_EQ(json::write_compact(reopened->to_json()), json::write_compact(full->to_json()))
+          << "reopened, step " << step << ": " << change;
+      ASSERT_EQ(reopened->pending, full->pending) << "reopened, step " << step << ": " << change;
+      ASSERT_EQ(reopened->next_expiry, full->next_expiry) << "reopened, step " << step << ": " << change;
+    }
   }
 }
 

@@ -229,7 +229,10 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       // the jobs by the job they replay
       "index jobs_replay_of",
       // the jobs the summary worker's sweeps watch
-      "index jobs_recovery_watch", "index jobs_mail_reloads"};
+      "index jobs_recovery_watch", "index jobs_mail_reloads",
+      // the counted fields of the jobs
+      "table job_count_fields", "trigger job_count_fields_insert", "trigger job_count_fields_update",
+      "trigger job_count_fields_delete"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
   // No trigger but those of job_events, of the count log and of the review
   // members' states exists without an installation receipt.

@@ -19,10 +19,14 @@ namespace {
 
 using domain::model::jobs::Job;
 
+// A row of `jobs` (NEW., OLD. or none) that is a message before the
+// projection but for briefings: neither deleted nor a replay copy.
+#define TOVU_MESSAGE_ROW(row) \
+  "COALESCE(json_extract(" row "data,'$.deleted'),0)=0 AND json_extract(" row "data,'$.replay_of') IS NULL"
+
 // The jobs that are messages before the projection.
 constexpr std::string_view kMessageRows =
-    "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL AND "
-    "NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
+    TOVU_MESSAGE_ROW("") " AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
 
 // job_count_log names, in the order of the writes, each job whose count
 // may have changed, or NULL for all of them; the triggers below write it in
@@ -143,13 +147,50 @@ Result<std::int64_t> log_head(Connection& connection) {
   return seq->value_or(0);
 }
 
-// The counted fields of each message row as stored, and whether they have
-// the types a job's document gives them (else the row is read whole).
-constexpr std::string_view kCountedFields =
-    "json_extract(data,'$.status'),is_handled,is_archived,json_extract(data,'$.expires_at'),"
-    "COALESCE(json_type(data,'$.status')='text' AND COALESCE(json_type(data,'$.handled'),'false') IN "
-    "('true','false') AND COALESCE(json_type(data,'$.archived'),'false') IN ('true','false') AND "
-    "COALESCE(json_type(data,'$.expires_at'),'null') IN ('integer','null'),0)";
+// job_count_fields holds the counted fields of each message row as its
+// document stores them (handled and archived as the jobs table's is_handled
+// and is_archived read them), and whether they have the types a job's
+// document gives them (else the row is read whole), so that a count from
+// every job reads them without parsing a document. The triggers on jobs
+// keep it in the transaction of each write, whoever writes; a job without
+// an id has no row.
+#define TOVU_COUNTED_FIELDS(row)                                                                        \
+  "json_extract(" row "data,'$.status'),COALESCE(json_extract(" row "data,'$.handled'),0),"           \
+  "COALESCE(json_extract(" row "data,'$.archived'),0),json_extract(" row "data,'$.expires_at'),"      \
+  "COALESCE(json_type(" row "data,'$.status')='text' AND COALESCE(json_type(" row "data,'$.handled'),"  \
+  "'false') IN ('true','false') AND COALESCE(json_type(" row "data,'$.archived'),'false') IN "          \
+  "('true','false') AND COALESCE(json_type(" row "data,'$.expires_at'),'null') IN ('integer','null'),0)"
+
+constexpr std::string_view kFieldsTable =
+    "CREATE TABLE IF NOT EXISTS job_count_fields(id TEXT PRIMARY KEY,status,handled,archived,"
+    "expires_at,typed) WITHOUT ROWID;";
+
+constexpr std::string_view kFieldTriggerNames[] = {"job_count_fields_insert", "job_count_fields_update",
+                                                   "job_count_fields_delete"};
+
+// (An insert that replaces a row deletes it without the delete trigger.)
+constexpr std::string_view kFieldTriggers =
+    "CREATE TRIGGER job_count_fields_insert AFTER INSERT ON jobs BEGIN "
+    "DELETE FROM job_count_fields WHERE id=NEW.id; "
+    "INSERT INTO job_count_fields SELECT NEW.id," TOVU_COUNTED_FIELDS("NEW.") " WHERE NEW.id IS NOT NULL "
+    "AND " TOVU_MESSAGE_ROW("NEW.") "; END;"
+    "CREATE TRIGGER job_count_fields_update AFTER UPDATE OF id,data ON jobs BEGIN "
+    "DELETE FROM job_count_fields WHERE id IN (OLD.id,NEW.id); "
+    "INSERT INTO job_count_fields SELECT NEW.id," TOVU_COUNTED_FIELDS("NEW.") " WHERE NEW.id IS NOT NULL "
+    "AND " TOVU_MESSAGE_ROW("NEW.") "; END;"
+    "CREATE TRIGGER job_count_fields_delete AFTER DELETE ON jobs BEGIN "
+    "DELETE FROM job_count_fields WHERE id=OLD.id; END;";
+
+constexpr std::string_view kFillFields =
+    "DELETE FROM job_count_fields;"
+    "INSERT INTO job_count_fields SELECT id," TOVU_COUNTED_FIELDS("") " FROM jobs WHERE id IS NOT NULL AND "
+    TOVU_MESSAGE_ROW("") ";";
+#undef TOVU_COUNTED_FIELDS
+#undef TOVU_MESSAGE_ROW
+
+constexpr std::string_view kCountedRows =
+    "SELECT f.id,f.status,f.handled,f.archived,f.expires_at,f.typed FROM job_count_fields f WHERE NOT "
+    "EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=f.id)";
 
 // The message read whole and projected.
 Result<std::optional<CountedJob>> project_stored(Connection& connection, const Visibility::Projection& project,
@@ -167,13 +208,12 @@ Result<std::optional<CountedJob>> project_stored(Connection& connection, const V
 
 // Every message as a projection that changes only the jobs `reached` names
 // counts it: those read whole and projected, the others counted from their
-// fields as stored, a failed or interrupted job expiring once past its
+// fields in job_count_fields, a failed or interrupted job expiring once past its
 // expiry (as summary::expire_stopped does).
 Result<CountsTally> reached_tally(Connection& connection, const Visibility::Reached& reached, std::int64_t seq) {
   CountsTally tally;
   tally.seq = seq;
-  auto statement = Statement::prepare(connection, std::string("SELECT id,") + std::string(kCountedFields) +
-                                                      " FROM jobs WHERE " + std::string(kMessageRows));
+  auto statement = Statement::prepare(connection, kCountedRows);
   if (!statement) return fail(std::move(statement.error()));
   const std::int64_t now = std::max<std::int64_t>(domain::model::now_ms(), 0);
   for (;;) {
@@ -435,6 +475,34 @@ Result<void> migrate_counts(Connection& connection) {
     if (auto log = connection.execute_batch(kLogTable); !log) return log;
     if (auto jobs = connection.execute_batch(kJobTriggers); !jobs) return jobs;
     return connection.execute_batch(dependency_triggers());
+  };
+  if (!connection.is_autocommit()) return steps();
+  return transaction(connection, steps);
+}
+
+Result<void> migrate_count_fields(Connection& connection) {
+  // The table is as good as its triggers: without all three (a file from
+  // before them, or a jobs table made again without them) it is filled
+  // anew from every job.
+  auto kept = query_nullable_integer(
+      connection,
+      "SELECT count(*) FROM sqlite_master WHERE type='trigger' AND tbl_name='jobs' AND name IN "
+      "('job_count_fields_insert','job_count_fields_update','job_count_fields_delete')",
+      {});
+  if (!kept) return fail(std::move(kept.error()));
+  auto table = table_exists(connection, "job_count_fields");
+  if (!table) return fail(std::move(table.error()));
+  if (*table && kept->value_or(0) == static_cast<std::int64_t>(std::size(kFieldTriggerNames))) return {};
+  auto steps = [&]() -> Result<void> {
+    for (std::string_view name : kFieldTriggerNames) {
+      if (auto dropped = connection.execute_batch("DROP TRIGGER IF EXISTS " + std::string(name) + ";");
+          !dropped) {
+        return dropped;
+      }
+    }
+    if (auto made = connection.execute_batch(kFieldsTable); !made) return made;
+    if (auto filled = connection.execute_batch(kFillFields); !filled) return filled;
+    return connection.execute_batch(kFieldTriggers);
   };
   if (!connection.is_autocommit()) return steps();
   return transaction(connection, steps);

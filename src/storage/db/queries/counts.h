@@ -66,6 +66,12 @@ struct MessageCounts {
 // changed, and the triggers that write it (see counts.cpp).
 Result<void> migrate_counts(Connection& connection);
 
+// Schema step: job_count_fields, the counted fields of every message row
+// kept by triggers on jobs, which a count from every job reads instead of
+// the jobs' documents (see counts.cpp); filled from the jobs when it or a
+// trigger is missing.
+Result<void> migrate_count_fields(Connection& connection);
+
 }  // namespace tovu::storage::db::queries
 
 #endif  // TOVU_STORAGE_DB_QUERIES_COUNTS_H_

@@ -27,7 +27,43 @@ class MessageCounting : public tovu::testing::QueriesTest {
     return *answer;
   }
   std::string counted() { return compact(counts().to_json()); }
+
+  // The counts made again from every job, as after a start: through the
+  // counted fields, and by projecting every job's document (a projection
+  // without the reach of a count).
+  std::pair<tovu::Result<queries::MessageCounts>, tovu::Result<queries::MessageCounts>> recounted() {
+    const auto again = [&] {
+      **db().counts_cache()->entry.lock() = std::nullopt;
+      **db().counts_cache()->tally.lock() = std::nullopt;
+      return await(db().message_counts());
+    };
+    queries::set_visibility(nullptr);
+    auto fields = again();
+    auto every = std::make_shared<queries::Visibility>(queries::mail_visibility_functions());
+    every->project_reached = nullptr;
+    queries::set_visibility(std::move(every));
+    auto parsed = again();
+    queries::set_visibility(nullptr);
+    return {std::move(fields), std::move(parsed)};
+  }
+
+  void reopen(const std::string& meanwhile = "") {
+    tovu::testing::close_database(*handle_);
+    if (!meanwhile.empty()) tovu::testing::exec_file(file(), meanwhile);
+    handle_.emplace(tovu::testing::open_database(file()));
+  }
 };
+
+// The counts agree, or both fail.
+void expect_same(const tovu::Result<queries::MessageCounts>& fields,
+                 const tovu::Result<queries::MessageCounts>& parsed, const std::string& after) {
+  ASSERT_EQ(fields.has_value(), parsed.has_value())
+      << after << ": " << (fields ? parsed.error().message : fields.error().message);
+  if (!fields) return;
+  EXPECT_EQ(compact(fields->to_json()), compact(parsed->to_json())) << after;
+  EXPECT_EQ(fields->pending, parsed->pending) << after;
+  EXPECT_EQ(fields->next_expiry, parsed->next_expiry) << after;
+}
 
 TEST_F(MessageCounting, EachJobCountsByItsFlagsExpiryAndStatus) {
   const std::int64_t now = 1'000'000;
@@ -146,6 +182,111 @@ TEST_F(MessageCounting, AnUnreadableJobFailsTheCallAndKeepsTheCache) {
   // Also when every job is counted again, as after a start.
   **db().counts_cache()->tally.lock() = std::nullopt;
   EXPECT_FALSE(await(db().message_counts()));
+}
+
+// The counted fields follow every way a job row is written, by this
+// connection or another one, and a count from every job agrees with one
+// that parses every job (both fail for a job whose fields have the wrong
+// type, which is read whole).
+TEST_F(MessageCounting, TheCountedFieldsFollowEveryWriteOfAJob) {
+  const std::int64_t later = tovu::domain::model::now_ms() + 3'600'000;
+  Job expiring = message("expiring", 2);
+  expiring.status = "failed";
+  expiring.expires_at = later;
+  put_all({message("a", 1), message("b", 1), expiring});
+  const auto rewritten = [](const char* id, const char* edit) {
+    return std::string("INSERT OR REPLACE INTO jobs(id,source_id,status,created_at,ready_at,data) SELECT "
+                       "id,source_id,status,created_at,ready_at,json_set(data,") +
+           edit + ") FROM jobs WHERE id='" + id + "'";
+  };
+  const struct {
+    const char* change;
+    std::string sql;  // on another connection; none: the job below written
+    std::optional<Job> job = std::nullopt;
+    bool readable = true;
+  } cases[] = {
+      {"a new job", "", message("c", 3)},
+      {"a job written again", "", [] {
+         Job job = message("a", 1);
+         job.status = "interrupted";
+         job.handled = true;
+         return job;
+       }()},
+      {"a field set in place", "UPDATE jobs SET data=json_set(data,'$.archived',json('true')) WHERE id='b'"},
+      {"another column only", "UPDATE jobs SET status='queued',ready_at=9 WHERE id='b'"},
+      {"an expiry set", "UPDATE jobs SET data=json_set(data,'$.expires_at'," + std::to_string(later + 5) +
+                            ") WHERE id='c'"},
+      {"deleted", "UPDATE jobs SET data=json_set(data,'$.deleted',json('true')) WHERE id='c'"},
+      {"deleted no more", "UPDATE jobs SET data=json_set(data,'$.deleted',json('false')) WHERE id='c'"},
+      {"made a replay copy", "UPDATE jobs SET data=json_set(data,'$.replay_of','a') WHERE id='b'"},
+      {"a replay copy no more", "UPDATE jobs SET data=json_set(data,'$.replay_of',NULL) WHERE id='b'"},
+      {"renamed", "UPDATE jobs SET id='d' WHERE id='b'"},
+      {"replaced by a deleted job", rewritten("d", "'$.deleted',json('true')")},
+      {"replaced by a live job", rewritten("d", "'$.deleted',json('false'),'$.status','paused'")},
+      {"a status that is a number", "UPDATE jobs SET data=json_set(data,'$.status',5) WHERE id='c'", {}, false},
+      {"a status again", "UPDATE jobs SET data=json_set(data,'$.status','queued') WHERE id='c'"},
+      {"a flag that is a number", "UPDATE jobs SET data=json_set(data,'$.handled',1) WHERE id='c'", {}, false},
+      {"a flag again", "UPDATE jobs SET data=json_set(data,'$.handled',json('false')) WHERE id='c'"},
+      {"an expiry that is a fraction", "UPDATE jobs SET data=json_set(data,'$.expires_at',1.5) WHERE id='c'", {},
+       false},
+      {"an expiry that is a text", "UPDATE jobs SET data=json_set(data,'$.expires_at','1') WHERE id='c'", {},
+       false},
+      {"no expiry", "UPDATE jobs SET data=json_set(data,'$.expires_at',NULL) WHERE id='c'"},
+      {"removed", "DELETE FROM jobs WHERE id='a'"},
+      {"all removed", "DELETE FROM jobs"},
+  };
+  for (const auto& c : cases) {
+    if (c.job) {
+      put(*c.job);
+    } else {
+      tovu::testing::exec_file(file(), c.sql);
+    }
+    EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead)) << c.change;
+    auto [fields, parsed] = recounted();
+    expect_same(fields, parsed, c.change);
+    EXPECT_EQ(fields.has_value(), c.readable) << c.change;
+  }
+  EXPECT_EQ(value("SELECT count(*) FROM job_count_fields"), "0");
+}
+
+// A file from before the counted fields, written by the program of then,
+// counts the same once reopened; so does one whose jobs table lost a
+// trigger (made again without it): the table is filled anew at the opening.
+TEST_F(MessageCounting, AFileFromBeforeTheCountedFieldsCountsTheSameOnceReopened) {
+  const std::int64_t later = tovu::domain::model::now_ms() + 3'600'000;
+  Job failed = message("failed", 1);
+  failed.status = "failed";
+  failed.expires_at = later;
+  Job handled = message("handled", 1);
+  handled.handled = true;
+  Job deleted = message("deleted", 1);
+  deleted.deleted = true;
+  Job replay = message("replay", 1);
+  replay.replay_of = "failed";
+  put_all({failed, handled, deleted, replay, message("queued", 2), message("member", 2)});
+  sql("INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
+      "VALUES('queued','member','episode',0)");
+  EXPECT_EQ(counted(), R"({"failed":1,"queued":1,"total":3,"unspoken":2})");
+  reopen(std::string(tovu::testing::kWithoutCountedFields) +
+         "UPDATE jobs SET data=json_set(data,'$.status','interrupted') WHERE id='queued';"
+         "UPDATE jobs SET data=json_set(data,'$.deleted',json('false')) WHERE id='deleted';"
+         "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) SELECT 'copy',source_id,status,"
+         "created_at,ready_at,json_set(data,'$.id','copy') FROM jobs WHERE id='failed';");
+  EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
+  EXPECT_EQ(counted(), R"({"failed":2,"interrupted":1,"queued":1,"total":5,"unspoken":4})");
+  auto [fields, parsed] = recounted();
+  expect_same(fields, parsed, "reopened");
+  // A second opening keeps the table as the triggers left it.
+  put(message("new", 3));
+  reopen();
+  EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
+  EXPECT_EQ(counted(), R"({"failed":2,"interrupted":1,"queued":2,"total":6,"unspoken":5})");
+
+  reopen("DROP TRIGGER job_count_fields_update;"
+         "UPDATE jobs SET data=json_set(data,'$.archived',json('true')) WHERE id='failed';");
+  EXPECT_EQ(value("SELECT count(*) FROM sqlite_master WHERE name='job_count_fields_update'"), "1");
+  EXPECT_EQ(rows(tovu::testing::kCountedFieldsKept), rows(tovu::testing::kCountedFieldsRead));
+  EXPECT_EQ(counted(), R"({"failed":1,"interrupted":1,"queued":2,"total":6,"unspoken":4})");
 }
 
 }  // namespace

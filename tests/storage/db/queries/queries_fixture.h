@@ -76,6 +76,26 @@ class QueriesTest : public StoreTest {
 
 inline std::string compact(const json::Value& value) { return json::write_compact(value); }
 
+// Each message row's counted fields as job_count_fields keeps them, and as
+// they read from the jobs' documents, one row a job in id order, each value
+// quoted with its type: the two agree while the triggers keep the table.
+inline constexpr const char* kCountedFieldsKept =
+    "SELECT quote(id)||' '||quote(status)||' '||quote(handled)||' '||quote(archived)||' '||"
+    "quote(expires_at)||' '||quote(typed) FROM job_count_fields ORDER BY id";
+inline constexpr const char* kCountedFieldsRead =
+    "SELECT quote(id)||' '||quote(json_extract(data,'$.status'))||' '||quote(is_handled)||' '||"
+    "quote(is_archived)||' '||quote(json_extract(data,'$.expires_at'))||' '||"
+    "quote(COALESCE(json_type(data,'$.status')='text' AND COALESCE(json_type(data,'$.handled'),'false') IN "
+    "('true','false') AND COALESCE(json_type(data,'$.archived'),'false') IN ('true','false') AND "
+    "COALESCE(json_type(data,'$.expires_at'),'null') IN ('integer','null'),0)) FROM jobs WHERE "
+    "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL ORDER BY id";
+
+// The SQL that makes the database file look as one from before the counted
+// fields: no table, no triggers.
+inline constexpr const char* kWithoutCountedFields =
+    "DROP TRIGGER job_count_fields_insert; DROP TRIGGER job_count_fields_update; "
+    "DROP TRIGGER job_count_fields_delete; DROP TABLE job_count_fields;";
+
 }  // namespace tovu::testing
 
 #endif  // TOVU_TESTS_STORAGE_DB_QUERIES_QUERIES_FIXTURE_H_
