@@ -8,8 +8,10 @@
 // clock (against the earliest expiry of the counted jobs) say nothing
 // changed: one change-count read, one pragma and one lock. On a miss it
 // projects again only the jobs that job_count_log names since the last
-// count (CountsTally, counts_cache.h), and every message when the log
-// names all of them or no longer reaches back that far.
+// count (CountsTally, counts_cache.h), and counts every message again
+// when the log names all of them or no longer reaches back that far: the
+// jobs a projection may change read whole, the others only their counted
+// fields, from job_count_fields.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_H_
 
