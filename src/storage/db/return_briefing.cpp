@@ -150,7 +150,7 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
   const std::string member_episode = timeline ? "timeline:" + episode : episode;
   std::int64_t ordinal = 0;
   for (Job& member : members) {
-    if (auto linked = execute_bound(connection,
+    if (auto linked = execute_cached(connection,
                                     "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
                                     "VALUES(?1,?2,?3,?4)",
                                     {briefing.id, member.id, member_episode, ordinal++});
@@ -171,23 +171,33 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
 }
 
 // The backlog: event jobs waiting for their summary or delivery, not
-// handled, in no briefing. The index jobs_backlog holds exactly these rows,
-// in creation order, with the fields of each that decide whether it can
-// take part at all (`head`), so that the selection reads no job document.
-#define TOVU_BACKLOG_WHERE                                                                       \
-  "status IN ('pending_summary','queued','failed') AND json_extract(data,'$.kind')='event' AND " \
-  "COALESCE(json_extract(data,'$.handled'),0)=0"
-#define TOVU_BACKLOG_HEAD                                                                      \
-  "json_extract(data,'$.id','$.source_id','$.status','$.archived','$.deleted','$.expires_at'," \
-  "'$.speech.next','$.summary_retry.attempts','$.summary_retry.failure_kind')"
+// handled, in no briefing. The index jobs_backlog holds the rows of those
+// statuses in creation order, each with the fields that decide whether it
+// can take part at all (its head, one JSON array, so that a job write
+// reads its document once for the index), so that the selection reads no
+// job document.
+#define TOVU_BACKLOG_STATUS "status IN ('pending_summary','queued','failed')"
+#define TOVU_BACKLOG_HEAD                                                                                  \
+  "json_extract(data,'$.id','$.source_id','$.status','$.archived','$.deleted','$.expires_at','$.speech.next'," \
+  "'$.summary_retry.attempts','$.summary_retry.failure_kind','$.kind','$.handled')"
 
-// A backlog job as its head gives it: the fields above, the rest default.
+// A backlog row as the index gives it: what the walk needs to pass over a
+// job it cannot take, and the head, read as a job by head_job.
+struct Head {
+  std::string id;
+  std::string source_id;
+  std::optional<std::int64_t> expires_at;
+  bool retried = false;  // through a summary attempt, or failed in one
+  std::string fields;
+};
+
+// The job as its head gives it: the fields above, the rest default.
 // `needed` and `eligible` read no other field of a job.
-Result<Job> head_job(std::string_view head) {
-  auto value = json::parse(head);
+Result<Job> head_job(const Head& head) {
+  auto value = json::parse(head.fields);
   if (!value) return fail(std::move(value.error()));
   const json::Array* fields = value->as_array();
-  if (!fields || fields->size() != 9) return fail(std::string(kBadHead));
+  if (!fields || fields->size() != 11) return fail(std::string(kBadHead));
   const auto text = [&](std::size_t i) {
     const std::string* t = (*fields)[i].as_string();
     return t ? *t : std::string();
@@ -207,30 +217,34 @@ Result<Job> head_job(std::string_view head) {
   return job;
 }
 
-struct Backlog {
-  std::vector<std::string> ids;  // of the rows, in creation order
-  std::vector<Job> heads;
-};
-
-Result<Backlog> backlog_heads(Connection& connection) {
-  auto statement = Statement::prepare(connection,
-                                      "SELECT id," TOVU_BACKLOG_HEAD " FROM jobs INDEXED BY jobs_backlog WHERE "
-                                      TOVU_BACKLOG_WHERE " AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "
-                                      "bm.original_job_id=jobs.id) ORDER BY created_at,id");
+// The backlog in creation order, of the heads alone: an event job ($[9])
+// not handled ($[10]); picked apart for the walk: its source ($[1]),
+// expiry ($[5]), attempts ($[7]) and failure kind ($[8]).
+Result<std::vector<Head>> backlog_heads(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR "
+      "json_extract(h,'$[8]') IS NOT NULL FROM (SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
+      "jobs_backlog WHERE " TOVU_BACKLOG_STATUS " AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "
+      "bm.original_job_id=jobs.id)) WHERE json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 "
+      "ORDER BY created_at,id");
   if (!statement) return fail(std::move(statement.error()));
-  Backlog backlog;
+  std::vector<Head> heads;
   for (;;) {
     auto row = statement->step();
     if (!row) return fail(std::move(row.error()));
-    if (!*row) return backlog;
+    if (!*row) return heads;
     auto id = statement->text(0);
     if (!id) return fail(std::move(id.error()));
-    auto head = statement->text(1);
-    if (!head) return fail(std::move(head.error()));
-    auto job = head_job(*head);
-    if (!job) return fail(std::move(job.error()));
-    backlog.ids.push_back(std::move(*id));
-    backlog.heads.push_back(std::move(*job));
+    auto fields = statement->text(1);
+    if (!fields) return fail(std::move(fields.error()));
+    auto source = statement->optional_text(2);
+    if (!source) return fail(std::move(source.error()));
+    auto expires = statement->optional_integer(3);
+    if (!expires) return fail(std::move(expires.error()));
+    auto retried = statement->boolean(4);
+    if (!retried) return fail(std::move(retried.error()));
+    heads.push_back(Head{std::move(*id), source->value_or(""), *expires, *retried, std::move(*fields)});
   }
 }
 
@@ -241,10 +255,10 @@ struct SourceFacts {
   bool timeline = false;  // stored and allowing a return timeline
 };
 
-Result<std::map<std::string, SourceFacts>> source_facts(Connection& connection, const std::vector<Job>& heads,
+Result<std::map<std::string, SourceFacts>> source_facts(Connection& connection, const std::vector<Head>& heads,
                                                         SourceAnswers& answers) {
   std::map<std::string, SourceFacts> facts;
-  for (const Job& head : heads) {
+  for (const Head& head : heads) {
     if (facts.contains(head.source_id)) continue;
     auto summarizes = answers.summarizes(connection, head.source_id);
     if (!summarizes) return fail(std::move(summarizes.error()));
@@ -267,7 +281,7 @@ Result<Job> whole_job(Connection& connection, const std::string& id) {
 
 Result<void> migrate_backlog(Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_backlog ON jobs(created_at,id," TOVU_BACKLOG_HEAD
-                                  ") WHERE " TOVU_BACKLOG_WHERE ";");
+                                  ") WHERE " TOVU_BACKLOG_STATUS ";");
 }
 Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
   auto pending = backlog_pending(connection);
@@ -285,7 +299,8 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
   std::int64_t now = 0;
   if (read == BacklogRead::every) {
     auto backlog = json_rows(connection,
-                             "SELECT data FROM jobs WHERE " TOVU_BACKLOG_WHERE " AND NOT EXISTS(SELECT 1 FROM "
+                             "SELECT data FROM jobs WHERE " TOVU_BACKLOG_STATUS " AND json_extract(data,'$.kind')="
+                             "'event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND NOT EXISTS(SELECT 1 FROM "
                              "briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at,id",
                              [](std::string_view data) { return Job::from_text(data); });
     if (!backlog) return fail(std::move(backlog.error()));
@@ -297,12 +312,15 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
   } else {
     auto backlog = backlog_heads(connection);
     if (!backlog) return fail(std::move(backlog.error()));
-    auto facts = source_facts(connection, backlog->heads, sources);
+    auto facts = source_facts(connection, *backlog, sources);
     if (!facts) return fail(std::move(facts.error()));
     // Jobs of a source that allows no timeline are not eligible for one.
     std::vector<Job> timeline_heads;
-    for (const Job& head : backlog->heads) {
-      if (facts->at(head.source_id).timeline) timeline_heads.push_back(head);
+    for (const Head& head : *backlog) {
+      if (!facts->at(head.source_id).timeline) continue;
+      auto job = head_job(head);
+      if (!job) return fail(std::move(job.error()));
+      timeline_heads.push_back(std::move(*job));
     }
     auto needed = return_timeline::needed(connection, timeline_heads);
     if (!needed) return fail(std::move(needed.error()));
@@ -310,15 +328,12 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
     // Only the jobs that may take part or leave the backlog are read whole:
     // takes_part skips every other one without a write.
     now = domain::model::now_ms();
-    for (std::size_t i = 0; i < backlog->heads.size(); ++i) {
-      const Job& head = backlog->heads[i];
+    for (const Head& head : *backlog) {
       const SourceFacts& source = facts->at(head.source_id);
       const bool expired = head.expires_at && *head.expires_at <= now;
-      const bool whole = timeline ? expired || source.timeline
-                                  : head.summary_retry.attempts == 0 && !head.summary_retry.failure_kind &&
-                                        (expired || source.summarizes);
+      const bool whole = timeline ? expired || source.timeline : !head.retried && (expired || source.summarizes);
       if (!whole) continue;
-      auto job = whole_job(connection, backlog->ids[i]);
+      auto job = whole_job(connection, head.id);
       if (!job) return fail(std::move(job.error()));
       candidates.push_back(std::move(*job));
     }
@@ -365,6 +380,6 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
   return made;
 }
 #undef TOVU_BACKLOG_HEAD
-#undef TOVU_BACKLOG_WHERE
+#undef TOVU_BACKLOG_STATUS
 
 }  // namespace tovu::storage::db::briefings
