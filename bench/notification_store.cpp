@@ -134,7 +134,17 @@ void BM_BuildReturnBriefing(benchmark::State& state) {
   });
 }
 
+// The same build reading every backlog job whole (the reference reading).
+void BM_BuildReturnBriefingReadingEveryJob(benchmark::State& state) {
+  rolled_back(state, [](db::Connection& c) -> Result<std::size_t> {
+    auto made = db::briefings::build_return_briefing(c, db::briefings::BacklogRead::every);
+    if (!made) return tovu::fail(std::move(made.error()));
+    return made->size();
+  });
+}
+
 }  // namespace
 
 BENCHMARK(BM_ConsolidatePending)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_BuildReturnBriefing)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BuildReturnBriefingReadingEveryJob)->Unit(benchmark::kMillisecond);

@@ -31,8 +31,18 @@ Result<bool> backlog_pending(Connection& connection);
 // timeline order), expired jobs are set "expired" and jobs of 0 or more
 // than 50 events "failed"; both meta keys are then removed. Answers the
 // briefings made, in creation order. Inside the caller's transaction; the
-// episode must exist.
-Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection);
+// episode must exist. `heads` reads whole only the jobs that may take part
+// or leave the backlog (the others decided on their indexed fields);
+// `every` reads every backlog job whole, each decided alike (the reference
+// the narrow reading is checked against).
+enum class BacklogRead { heads, every };
+Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection,
+                                                                    BacklogRead read = BacklogRead::heads);
+
+// Schema step: the index jobs_backlog of the event jobs waiting in the
+// backlog, with the fields that decide whether each can take part, so that
+// a return briefing reads only the documents of the jobs it may take.
+Result<void> migrate_backlog(Connection& connection);
 
 // Settles a job whose speech has played: an ended or handled job answers
 // false unchanged; a briefing that is no longer valid answers false (its

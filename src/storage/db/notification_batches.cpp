@@ -90,16 +90,17 @@ Result<void> fold(Connection& connection, Batch& batch, const std::set<std::stri
     folded.push_back(job.id);
   }
   const std::string ids = ids_json(folded);
-  if (auto moved = execute(connection, "UPDATE receipts SET job_id=?1 WHERE job_id IN (SELECT value FROM json_each(?2))",
-                           {base.id, ids});
+  if (auto moved = execute_cached(connection,
+                                  "UPDATE receipts SET job_id=?1 WHERE job_id IN (SELECT value FROM json_each(?2))",
+                                  {base.id, ids});
       !moved) {
     return moved;
   }
   for (const std::string& id : folded) {
-    if (auto moved = execute(connection,
-                             "UPDATE playback_runs SET job_id=?1,executor_id=CASE WHEN executor_id=?2 THEN ?1 ELSE "
-                             "executor_id END WHERE job_id=?2",
-                             {base.id, id});
+    if (auto moved = execute_cached(connection,
+                                    "UPDATE playback_runs SET job_id=?1,executor_id=CASE WHEN executor_id=?2 THEN ?1 "
+                                    "ELSE executor_id END WHERE job_id=?2",
+                                    {base.id, id});
         !moved) {
       return moved;
     }
@@ -108,7 +109,7 @@ Result<void> fold(Connection& connection, Batch& batch, const std::set<std::stri
       if (auto cancelled = playback::cancel_for_deleted(connection, id); !cancelled) return cancelled;
     }
   }
-  return execute(connection, "DELETE FROM jobs WHERE id IN (SELECT value FROM json_each(?1))", {ids});
+  return execute_cached(connection, "DELETE FROM jobs WHERE id IN (SELECT value FROM json_each(?1))", {ids});
 }
 
 Result<void> merge(Connection& connection, const Source& source, Batch& batch, std::int64_t now,
@@ -116,7 +117,7 @@ Result<void> merge(Connection& connection, const Source& source, Batch& batch, s
   if (auto folded = fold(connection, batch, with_replays); !folded) return folded;
   Job& base = batch.jobs.front();
   if (auto ordered = notification_policy::order_originals(connection, base); !ordered) return ordered;
-  if (auto finished = execute_bound(connection,
+  if (auto finished = execute_cached(connection,
                                     "UPDATE playback_runs SET finished_at=COALESCE(finished_at,?2) WHERE job_id=?1 "
                                     "AND completed_at IS NULL",
                                     {base.id, now});
@@ -138,7 +139,7 @@ Result<void> merge(Connection& connection, const Source& source, Batch& batch, s
   base.ready_at = now;
   base.merge_until = now;
   base.updated_at = now;
-  if (auto dropped = execute(connection, "DELETE FROM speech_audio WHERE job_id=?1", {base.id}); !dropped) {
+  if (auto dropped = execute_cached(connection, "DELETE FROM speech_audio WHERE job_id=?1", {base.id}); !dropped) {
     return dropped;
   }
   return write_job(connection, base);

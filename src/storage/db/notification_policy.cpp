@@ -55,7 +55,7 @@ Result<std::vector<EventRecord>> events(Connection& connection, const Job& job) 
   std::vector<EventRecord> found;
   found.reserve(job.event_ids.size());
   for (const std::string& id : job.event_ids) {
-    auto data = query_nullable_text(connection, "SELECT data FROM events WHERE id=?1", {id});
+    auto data = query_text_cached(connection, "SELECT data FROM events WHERE id=?1", {id});
     if (!data) return fail(std::move(data.error()));
     if (!*data) continue;
     auto event = EventRecord::from_text(**data);

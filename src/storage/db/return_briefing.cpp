@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/json/parse.h"
+#include "base/json/value.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
@@ -19,6 +21,7 @@
 #include "storage/db/notification_policy.h"
 #include "storage/db/return_timeline.h"
 #include "storage/db/rows.h"
+#include "storage/db/sources.h"
 
 namespace tovu::storage::db::briefings {
 
@@ -30,6 +33,7 @@ constexpr std::size_t kMaxUnits = 50;
 constexpr std::string_view kBadBatchSize = "原消息批次大小无效，无法生成简报；原文已保留";
 constexpr std::string_view kBriefingWait = "等待整理积累的消息";
 constexpr std::string_view kMemberWait = "已纳入返回简报";
+constexpr std::string_view kBadHead = "积压任务的索引行无法读取";
 
 struct Group {
   std::vector<Job> jobs;
@@ -146,7 +150,7 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
   const std::string member_episode = timeline ? "timeline:" + episode : episode;
   std::int64_t ordinal = 0;
   for (Job& member : members) {
-    if (auto linked = execute_bound(connection,
+    if (auto linked = execute_cached(connection,
                                     "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
                                     "VALUES(?1,?2,?3,?4)",
                                     {briefing.id, member.id, member_episode, ordinal++});
@@ -166,9 +170,120 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
   return briefing;
 }
 
+// The backlog: event jobs waiting for their summary or delivery, not
+// handled, in no briefing. The index jobs_backlog holds the rows of those
+// statuses in creation order, each with the fields that decide whether it
+// can take part at all (its head, one JSON array, so that a job write
+// reads its document once for the index), so that the selection reads no
+// job document.
+#define TOVU_BACKLOG_STATUS "status IN ('pending_summary','queued','failed')"
+#define TOVU_BACKLOG_HEAD                                                                                  \
+  "json_extract(data,'$.id','$.source_id','$.status','$.archived','$.deleted','$.expires_at','$.speech.next'," \
+  "'$.summary_retry.attempts','$.summary_retry.failure_kind','$.kind','$.handled')"
+
+// A backlog row as the index gives it: what the walk needs to pass over a
+// job it cannot take, and the head, read as a job by head_job.
+struct Head {
+  std::string id;
+  std::string source_id;
+  std::optional<std::int64_t> expires_at;
+  bool retried = false;  // through a summary attempt, or failed in one
+  std::string fields;
+};
+
+// The job as its head gives it: the fields above, the rest default.
+// `needed` and `eligible` read no other field of a job.
+Result<Job> head_job(const Head& head) {
+  auto value = json::parse(head.fields);
+  if (!value) return fail(std::move(value.error()));
+  const json::Array* fields = value->as_array();
+  if (!fields || fields->size() != 11) return fail(std::string(kBadHead));
+  const auto text = [&](std::size_t i) {
+    const std::string* t = (*fields)[i].as_string();
+    return t ? *t : std::string();
+  };
+  const auto flag = [&](std::size_t i) { return (*fields)[i].as_bool().value_or(false); };
+  Job job;
+  job.id = text(0);
+  job.source_id = text(1);
+  job.status = text(2);
+  job.kind = "event";
+  job.archived = flag(3);
+  job.deleted = flag(4);
+  job.expires_at = (*fields)[5].as_i64();
+  job.speech.next = (*fields)[6].as_u64().value_or(0);
+  job.summary_retry.attempts = static_cast<std::uint32_t>((*fields)[7].as_u64().value_or(0));
+  if (!(*fields)[8].is_null()) job.summary_retry.failure_kind = text(8);
+  return job;
+}
+
+// The backlog in creation order, of the heads alone: an event job ($[9])
+// not handled ($[10]); picked apart for the walk: its source ($[1]),
+// expiry ($[5]), attempts ($[7]) and failure kind ($[8]).
+Result<std::vector<Head>> backlog_heads(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR "
+      "json_extract(h,'$[8]') IS NOT NULL FROM (SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
+      "jobs_backlog WHERE " TOVU_BACKLOG_STATUS " AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "
+      "bm.original_job_id=jobs.id)) WHERE json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 "
+      "ORDER BY created_at,id");
+  if (!statement) return fail(std::move(statement.error()));
+  std::vector<Head> heads;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return heads;
+    auto id = statement->text(0);
+    if (!id) return fail(std::move(id.error()));
+    auto fields = statement->text(1);
+    if (!fields) return fail(std::move(fields.error()));
+    auto source = statement->optional_text(2);
+    if (!source) return fail(std::move(source.error()));
+    auto expires = statement->optional_integer(3);
+    if (!expires) return fail(std::move(expires.error()));
+    auto retried = statement->boolean(4);
+    if (!retried) return fail(std::move(retried.error()));
+    heads.push_back(Head{std::move(*id), source->value_or(""), *expires, *retried, std::move(*fields)});
+  }
+}
+
+// What the walk needs of each source of the backlog, asked once per source
+// in backlog order.
+struct SourceFacts {
+  bool summarizes = false;
+  bool timeline = false;  // stored and allowing a return timeline
+};
+
+Result<std::map<std::string, SourceFacts>> source_facts(Connection& connection, const std::vector<Head>& heads,
+                                                        SourceAnswers& answers) {
+  std::map<std::string, SourceFacts> facts;
+  for (const Head& head : heads) {
+    if (facts.contains(head.source_id)) continue;
+    auto summarizes = answers.summarizes(connection, head.source_id);
+    if (!summarizes) return fail(std::move(summarizes.error()));
+    auto source = sources::stored(connection, head.source_id);
+    if (!source) return fail(std::move(source.error()));
+    facts.emplace(head.source_id, SourceFacts{*summarizes, *source && return_timeline::allows_timeline(**source)});
+  }
+  return facts;
+}
+
+// The whole job of a backlog row.
+Result<Job> whole_job(Connection& connection, const std::string& id) {
+  auto data = query_job(connection, id);
+  if (!data) return fail(std::move(data.error()));
+  if (!*data) return fail(std::string(kNoRows));
+  return parse_job(**data);
+}
+
 }  // namespace
 
-Result<std::vector<Job>> build_return_briefing(Connection& connection) {
+Result<void> migrate_backlog(Connection& connection) {
+  return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_backlog ON jobs(created_at,id," TOVU_BACKLOG_HEAD
+                                  ") WHERE " TOVU_BACKLOG_STATUS ";");
+}
+Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
   auto pending = backlog_pending(connection);
   if (!pending) return fail(std::move(pending.error()));
   if (!*pending) return std::vector<Job>();
@@ -178,41 +293,75 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection) {
   auto episode = meta_row(connection, "backlog_episode");
   if (!episode) return fail(std::move(episode.error()));
   if (!*episode) return fail(std::string(kNoRows));
-  auto backlog = json_rows(connection,
-                           "SELECT data FROM jobs WHERE status IN ('pending_summary','queued','failed') AND "
-                           "json_extract(data,'$.kind')='event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND "
-                           "NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY "
-                           "created_at,id",
-                           [](std::string_view data) { return Job::from_text(data); });
-  if (!backlog) return fail(std::move(backlog.error()));
-  auto timeline = return_timeline::needed(connection, *backlog);
-  if (!timeline) return fail(std::move(timeline.error()));
-  if (*timeline) {
+  SourceAnswers sources;
+  std::vector<Job> candidates;
+  bool timeline = false;
+  std::int64_t now = 0;
+  if (read == BacklogRead::every) {
+    auto backlog = json_rows(connection,
+                             "SELECT data FROM jobs WHERE " TOVU_BACKLOG_STATUS " AND json_extract(data,'$.kind')="
+                             "'event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND NOT EXISTS(SELECT 1 FROM "
+                             "briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at,id",
+                             [](std::string_view data) { return Job::from_text(data); });
+    if (!backlog) return fail(std::move(backlog.error()));
+    auto needed = return_timeline::needed(connection, *backlog);
+    if (!needed) return fail(std::move(needed.error()));
+    timeline = *needed;
+    now = domain::model::now_ms();
+    candidates = std::move(*backlog);
+  } else {
+    auto backlog = backlog_heads(connection);
+    if (!backlog) return fail(std::move(backlog.error()));
+    auto facts = source_facts(connection, *backlog, sources);
+    if (!facts) return fail(std::move(facts.error()));
+    // Jobs of a source that allows no timeline are not eligible for one.
+    std::vector<Job> timeline_heads;
+    for (const Head& head : *backlog) {
+      if (!facts->at(head.source_id).timeline) continue;
+      auto job = head_job(head);
+      if (!job) return fail(std::move(job.error()));
+      timeline_heads.push_back(std::move(*job));
+    }
+    auto needed = return_timeline::needed(connection, timeline_heads);
+    if (!needed) return fail(std::move(needed.error()));
+    timeline = *needed;
+    // Only the jobs that may take part or leave the backlog are read whole:
+    // takes_part skips every other one without a write.
+    now = domain::model::now_ms();
+    for (const Head& head : *backlog) {
+      const SourceFacts& source = facts->at(head.source_id);
+      const bool expired = head.expires_at && *head.expires_at <= now;
+      const bool whole = timeline ? expired || source.timeline : !head.retried && (expired || source.summarizes);
+      if (!whole) continue;
+      auto job = whole_job(connection, head.id);
+      if (!job) return fail(std::move(job.error()));
+      candidates.push_back(std::move(*job));
+    }
+  }
+  if (timeline) {
     std::vector<std::pair<std::int64_t, std::size_t>> order;
-    for (std::size_t i = 0; i < backlog->size(); ++i) {
-      auto first = return_timeline::first_time(connection, (*backlog)[i]);
+    for (std::size_t i = 0; i < candidates.size(); ++i) {
+      auto first = return_timeline::first_time(connection, candidates[i]);
       if (!first) return fail(std::move(first.error()));
       order.emplace_back(*first, i);
     }
     std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
       if (a.first != b.first) return a.first < b.first;
-      return (*backlog)[a.second].id < (*backlog)[b.second].id;
+      return candidates[a.second].id < candidates[b.second].id;
     });
     std::vector<Job> sorted;
     sorted.reserve(order.size());
-    for (const auto& [first, i] : order) sorted.push_back(std::move((*backlog)[i]));
-    *backlog = std::move(sorted);
+    for (const auto& [first, i] : order) sorted.push_back(std::move(candidates[i]));
+    candidates = std::move(sorted);
   }
 
-  const std::int64_t now = domain::model::now_ms();
   std::vector<Group> groups(1);
-  SourceAnswers sources;
   ReachOnce reach;
-  for (Job& job : *backlog) {
-    auto taken = takes_part(connection, job, *timeline, now, sources, reach);
+  for (Job& job : candidates) {
+    auto taken = takes_part(connection, job, timeline, now, sources, reach);
     if (!taken) return fail(std::move(taken.error()));
     if (!*taken) continue;
-    const std::size_t weight = *timeline ? 1 : job.event_ids.size();
+    const std::size_t weight = timeline ? 1 : job.event_ids.size();
     if (groups.back().units + weight > kMaxUnits) groups.emplace_back();
     groups.back().units += weight;
     groups.back().jobs.push_back(std::move(job));
@@ -220,7 +369,7 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection) {
   std::vector<Job> made;
   for (Group& group : groups) {
     if (group.jobs.empty()) continue;
-    auto briefing = write_briefing(connection, group.jobs, made.size(), *timeline, **episode);
+    auto briefing = write_briefing(connection, group.jobs, made.size(), timeline, **episode);
     if (!briefing) return fail(std::move(briefing.error()));
     made.push_back(std::move(*briefing));
   }
@@ -230,5 +379,7 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection) {
   }
   return made;
 }
+#undef TOVU_BACKLOG_HEAD
+#undef TOVU_BACKLOG_STATUS
 
 }  // namespace tovu::storage::db::briefings

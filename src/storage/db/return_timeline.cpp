@@ -53,9 +53,6 @@ std::string local_time(std::int64_t ms, const char* format) {
   return std::string(text, length);
 }
 
-bool allows_timeline(const Source& source) {
-  return source.enabled && (source.summary_enabled || notification::sender_only(source));
-}
 
 std::vector<std::string> sorted(std::vector<std::string> ids) {
   std::sort(ids.begin(), ids.end());
@@ -227,6 +224,10 @@ Result<Prepared> prepare_in(Connection& connection, std::string_view briefing_id
 }
 
 }  // namespace
+
+bool allows_timeline(const Source& source) {
+  return source.enabled && (source.summary_enabled || notification::sender_only(source));
+}
 
 Result<bool> is_timeline_briefing(Connection& connection, std::string_view briefing_id) {
   auto exists = query_bool(connection,

@@ -26,6 +26,7 @@
 
 #include "base/error.h"
 #include "domain/model/jobs/job.h"
+#include "domain/model/jobs/source.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -43,6 +44,10 @@ Result<bool> is_timeline_briefing(Connection& connection, std::string_view brief
 // Where the job goes in a timeline: the time of its first event (in time
 // order), else its own creation time.
 Result<std::int64_t> first_time(Connection& connection, const domain::model::jobs::Job& job);
+
+// Whether the source's jobs may be in a timeline: an enabled source that
+// summarises or announces senders only.
+bool allows_timeline(const domain::model::jobs::Source& source);
 
 // An unhandled, unarchived, undeleted event job, queued or waiting for its
 // summary, not expired, whose playback has not started and never completed,

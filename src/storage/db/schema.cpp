@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "storage/db/automation.h"
+#include "storage/db/briefing_delivery.h"
 #include "storage/db/connection.h"
 #include "storage/db/content.h"
 #include "storage/db/external_batches.h"
@@ -93,8 +94,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 26>& schema_steps() {
-  static const std::array<SchemaStep, 26> steps = {{
+const std::array<SchemaStep, 27>& schema_steps() {
+  static const std::array<SchemaStep, 27> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -121,6 +122,7 @@ const std::array<SchemaStep, 26>& schema_steps() {
       {"notification_batches::migrate", &notification_batches::migrate},
       {"summary_pass::migrate", &summary_pass::migrate},
       {"queries::migrate_count_fields", &queries::migrate_count_fields},
+      {"briefings::migrate_backlog", &briefings::migrate_backlog},
   }};
   return steps;
 }

@@ -1,12 +1,20 @@
 // Return briefings built from a held backlog on a real database.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <map>
+#include <random>
+#include <stdexcept>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "domain/model/clock.h"
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/briefings.h"
+#include "storage/db/connection.h"
+#include "storage/db/rows.h"
 #include "tests/storage/db/jobs/store_fixture.h"
 
 namespace {
@@ -180,6 +188,202 @@ TEST_F(ReturnBriefing, TimelineReturnTakesFiftyJobsEachInTimelineOrder) {
   // Timeline members keep their status.
   EXPECT_EQ(stored("t050").status, "queued");
   EXPECT_EQ(stored("t050").wait_reason, "已纳入返回简报");
+}
+
+// The narrow reading decides the jobs it does not read whole on their
+// indexed fields. Along a random walk of store changes (jobs arriving,
+// rewritten and deleted, merged as notification batches, spoken, expiring,
+// failing, taken into briefings; the backlog set pending and its episode
+// lost) each build answers and writes what the reading of every backlog
+// job answers and writes, errors included.
+TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
+  jobs::Source talk = make_source("talk", "notification", R"({"bundle_id":"org.talk"})");
+  talk.name = "Talk";
+  talk.summary_enabled = false;
+  put_source(talk);
+  std::mt19937 random(643);
+  const auto pick = [&](std::initializer_list<const char*> options) {
+    return std::string(*(options.begin() + random() % options.size()));
+  };
+  const std::int64_t start = tovu::domain::model::now_ms();
+  // The answer and the stored jobs, members, runs and meta keys of one
+  // build, undone after: briefing ids by position, the build's own times
+  // (from `before` on) as -1.
+  using Outcome = std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>;
+  const auto build_as = [&](db::briefings::BacklogRead read) {
+    auto outcome = on_db([&](db::Connection& c) -> tovu::Result<Outcome> {
+      if (auto begun = c.execute_batch("BEGIN"); !begun) return tovu::fail(std::move(begun.error()));
+      const std::int64_t before = tovu::domain::model::now_ms();
+      auto made = db::briefings::build_return_briefing(c, read);
+      const std::int64_t after = tovu::domain::model::now_ms() + 100;
+      std::map<std::string, std::string> names;
+      if (made) {
+        for (const jobs::Job& briefing : *made) names.emplace(briefing.id, "B" + std::to_string(names.size()));
+      }
+      const auto name = [&](const std::string& id) { return names.contains(id) ? names.at(id) : id; };
+      const auto when = [&](std::int64_t& at) {
+        if (at >= before && at <= after) at = -1;
+      };
+      const auto text = [&](jobs::Job job) {
+        job.id = name(job.id);
+        when(job.created_at);
+        when(job.updated_at);
+        when(job.ready_at);
+        when(job.merge_until);
+        return job.to_text();
+      };
+      std::string answer;
+      if (!made) {
+        answer = "error: " + made.error().message;
+      } else {
+        for (const jobs::Job& briefing : *made) answer += text(briefing) + "\n";
+      }
+      std::vector<std::string> stored;
+      auto statement = db::Statement::prepare(c, "SELECT data FROM jobs");
+      auto data = statement ? db::text_rows(*statement) : tovu::Result<std::vector<std::string>>(tovu::fail("prepare"));
+      if (data) {
+        for (const std::string& row : *data) {
+          auto job = jobs::Job::from_text(row);
+          stored.push_back(job ? text(*job) : row);
+        }
+      }
+      std::sort(stored.begin(), stored.end());
+      std::vector<std::string> links;
+      auto linked = db::Statement::prepare(
+          c,
+          "SELECT briefing_job_id||' '||original_job_id||' '||episode_id||' '||ordinal FROM briefing_members UNION ALL "
+          "SELECT 'run '||run_id||' '||job_id||' '||executor_id||' '||ifnull(completed_at,'-')||' '||CASE WHEN "
+          "finished_at IS NULL THEN '-' WHEN finished_at>=" + std::to_string(before) + " THEN 'now' ELSE finished_at "
+          "END FROM playback_runs UNION ALL SELECT key||'='||value FROM meta WHERE key LIKE 'backlog%'");
+      auto link_rows = linked ? db::text_rows(*linked) : tovu::Result<std::vector<std::string>>(tovu::fail("prepare"));
+      (void)c.execute_batch("ROLLBACK");
+      if (!data) return tovu::fail(std::move(data.error()));
+      if (!link_rows) return tovu::fail(std::move(link_rows.error()));
+      for (const std::string& row : *link_rows) {
+        std::string named = row;
+        for (const auto& [id, briefing] : names) {
+          for (std::size_t at = named.find(id); at != std::string::npos; at = named.find(id)) {
+            named.replace(at, id.size(), briefing);
+          }
+        }
+        links.push_back(std::move(named));
+      }
+      std::sort(links.begin(), links.end());
+      return Outcome{std::move(answer), std::move(stored), std::move(links)};
+    });
+    if (!outcome) throw std::runtime_error(outcome.error().message);
+    return *outcome;
+  };
+
+  int ordinary = 0, timelines = 0, errors = 0, expired = 0;
+  std::map<std::string, jobs::Job> corrupted;
+  for (int step = 0; step < 240; ++step) {
+    const std::string id = "j" + std::to_string(random() % 24);
+    const std::string tag = id + "-s" + std::to_string(step);
+    bool lost = false;
+    switch (random() % 14) {
+      case 0:
+      case 1:
+      case 2:
+      case 11:
+      case 12:
+      case 3: {  // a job arrives, or is written anew
+        // In calm stretches nothing calls for a timeline: no job is queued,
+        // through a summary attempt or from the sender-only chat.
+        const bool calm = step / 30 % 3 == 0;
+        std::string source = pick({"hooks", "hooks", "hooks", "quiet", "chat", "talk", "talk", "gone"});
+        if (calm && source == "chat") source = "hooks";
+        jobs::Job job = make_job(id, source, pick({"pending_summary", "pending_summary", "pending_summary", "queued",
+                                                   "failed", "completed", "interrupted"}));
+        if (calm && job.status == "queued") job.status = "pending_summary";
+        job.kind = random() % 10 ? "event" : "reminder";
+        job.source_name = "Name " + source;
+        job.created_at = 1 + static_cast<std::int64_t>(random() % 500);
+        job.ready_at = job.updated_at = job.created_at;
+        job.priority = random() % 5 ? "normal" : "urgent";
+        job.text = random() % 2 ? "said" : "";
+        job.handled = random() % 10 == 0;
+        job.archived = random() % 12 == 0;
+        job.deleted = random() % 12 == 0;
+        if (random() % 6 == 0) job.expires_at = start - 10'000 - static_cast<std::int64_t>(random() % 1'000);
+        if (random() % 6 == 0) job.expires_at = start + 3'600'000;
+        if (!calm && random() % 6 == 0) job.summary_retry.attempts = 1;
+        if (random() % 8 == 0) job.summary_retry.failure_kind = "timeout";
+        if (random() % 10 == 0) job.speech.next = 1;
+        if (source == "chat") job.summary_mode = "notification_sender";
+        const int events = random() % 12 == 0 ? 51 : random() % 10 == 0 ? 0 : 1 + static_cast<int>(random() % 3);
+        const std::string who = pick({"Ann", "Bob"});
+        for (int e = 0; e < events; ++e) {
+          jobs::EventRecord event = make_event(tag + "-e" + std::to_string(e), source == "gone" ? "hooks" : source,
+                                               1 + static_cast<std::int64_t>(random() % 500));
+          if (source == "chat" || source == "talk") {
+            event.source_kind = "notification";
+            event.conversation_id = R"(["notification_sender",")" + who + R"("])";
+          }
+          put_event(event);
+          job.event_ids.push_back(event.id);
+          job.original_text += (e ? "\n\n" : "") + event.body;
+        }
+        sql("DELETE FROM jobs WHERE id='" + id + "'");  // out of any briefing
+        put_job(job);
+        break;
+      }
+      case 4:  // spoken, or being spoken
+        sql("INSERT OR REPLACE INTO playback_runs(run_id,job_id,executor_id,text_key,requested_at,completed_at) "
+            "SELECT 'r-" + tag + "',id,id,'k',1," + pick({"NULL", "2"}) + " FROM jobs WHERE id='" + id + "'");
+        break;
+      case 5:  // expiring
+        sql("UPDATE jobs SET data=json_set(data,'$.expires_at'," + std::to_string(start - 5'000) + ") WHERE id='" + id +
+            "'");
+        break;
+      case 6: sql("DELETE FROM jobs WHERE id='" + id + "'"); break;
+      case 7:  // its mail summary inputs
+        sql("INSERT OR IGNORE INTO mail_summary_inputs(job_id,event_id,message_json,refreshed_at) SELECT j.id,e.id,"
+            "'{}',1 FROM jobs j JOIN events e ON e.id=json_extract(j.data,'$.event_ids[0]') WHERE j.id='" + id + "'");
+        break;
+      case 8:  // a row that does not read as a job, of one that would take part
+        if (auto whole = on_db([&](db::Connection& c) { return db::job_from(c, id); });
+            whole && whole->source_id == "hooks" && whole->summary_retry.attempts == 0 &&
+            !whole->summary_retry.failure_kind) {
+          corrupted.emplace(id, *whole);
+          sql("UPDATE jobs SET data=json_remove(data,'$.title') WHERE id='" + id + "'");
+        }
+        break;
+      case 9:  // the episode lost, or the backlog no longer pending
+        lost = true;
+        sql(random() % 2 ? "DELETE FROM meta WHERE key='backlog_episode'"
+                         : "UPDATE meta SET value='false' WHERE key='backlog_pending'");
+        break;
+      case 10: {  // the return is built for real
+        auto made = on_db([](db::Connection& c) {
+          return db::transaction(c, [&] { return db::briefings::build_return_briefing(c); });
+        });
+        (void)made;
+        break;
+      }
+      default: break;  // the store as it was
+    }
+    if (!lost && random() % 4) {  // otherwise as the last build left it
+      sql("INSERT OR REPLACE INTO meta(key,value) VALUES('backlog_pending','true')");
+      sql("INSERT OR IGNORE INTO meta(key,value) VALUES('backlog_episode','ep-" + std::to_string(step) + "')");
+    }
+    const int expired_before = std::stoi(one("SELECT COUNT(*) FROM jobs WHERE status='expired'"));
+    const Outcome every = build_as(db::briefings::BacklogRead::every);
+    EXPECT_EQ(build_as(db::briefings::BacklogRead::heads), every) << "step " << step;
+    const std::string& answer = std::get<0>(every);
+    errors += answer.starts_with("error: ");
+    timelines += answer.find("\"summary_mode\":\"timeline\"") != std::string::npos;
+    ordinary += answer.starts_with("{") && answer.find("\"summary_mode\":\"timeline\"") == std::string::npos;
+    expired += static_cast<int>(std::count_if(std::get<1>(every).begin(), std::get<1>(every).end(), [](const std::string& job) {
+                 return job.find("\"status\":\"expired\"") != std::string::npos;
+               })) > expired_before;
+    for (const auto& [broken, whole] : corrupted) put_job(whole);
+    corrupted.clear();
+  }
+  EXPECT_GT(ordinary, 10);
+  EXPECT_GT(timelines, 10);
+  EXPECT_GT(errors, 5);
+  EXPECT_GT(expired, 5);
 }
 
 }  // namespace
