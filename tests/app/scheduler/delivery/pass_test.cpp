@@ -242,7 +242,7 @@ TEST_F(PassTest, APartEndedWhileItIsMadeLeavesNoPartOfItsAudioStored) {
     ASSERT_TRUE(worked) << worked.error().message;
     EXPECT_EQ(status_while_made, "playing");
     const Job after = stored("streamed-1");
-    if (!c.status.empty()) EXPECT_EQ(after.status, c.status);
+    EXPECT_EQ(after.status, c.status);
     EXPECT_NE(after.status, "playing");
     EXPECT_NE(after.status, "completed");
     EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id.has_value());
