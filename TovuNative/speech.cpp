@@ -33,6 +33,8 @@ struct Collection {
   std::size_t limit = 0;  // capacity of the caller's buffer, header included
   std::chrono::steady_clock::time_point deadline;
   bool failed = false;
+  tovu_speech_block block = nullptr;
+  void* context = nullptr;
 };
 
 // Returns 1 to stop the synthesis.
@@ -54,6 +56,10 @@ int collect(short* samples, int count, espeak_EVENT* events) {
     collection->pcm.push_back(static_cast<std::uint8_t>(sample & 0xFF));
     collection->pcm.push_back(static_cast<std::uint8_t>(sample >> 8));
   }
+  if (collection->block != nullptr && collection->block(samples, count, sample_rate, collection->context) != 0) {
+    collection->failed = true;
+    return 1;
+  }
   return 0;
 }
 
@@ -73,6 +79,11 @@ bool ensure_initialised() {
 }  // namespace
 
 extern "C" int32_t tovu_system_speech(const char* text, int32_t language, uint8_t* out, int32_t capacity) {
+  return tovu_system_speech_blocks(text, language, out, capacity, nullptr, nullptr);
+}
+
+extern "C" int32_t tovu_system_speech_blocks(const char* text, int32_t language, uint8_t* out, int32_t capacity,
+                                             tovu_speech_block block, void* context) {
   if (text == nullptr || out == nullptr || capacity < static_cast<int32_t>(kHeaderBytes)) return 0;
   const std::string utterance = tovu::text::to_valid_utf8(std::string(text));
 
@@ -88,6 +99,8 @@ extern "C" int32_t tovu_system_speech(const char* text, int32_t language, uint8_
   Collection collection;
   collection.limit = static_cast<std::size_t>(capacity);
   collection.deadline = std::chrono::steady_clock::now() + kSynthesisBound;
+  collection.block = block;
+  collection.context = context;
   const espeak_ERROR status = espeak_Synth(utterance.c_str(), utterance.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, &collection);
   if (status != EE_OK || collection.failed || collection.pcm.empty()) return 0;

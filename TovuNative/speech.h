@@ -20,6 +20,15 @@ extern "C" {
 
 int32_t tovu_system_speech(const char* text, int32_t language, uint8_t* out, int32_t capacity);
 
+/* The same synthesis, with each block of samples handed to `block` as it is
+ * made (16-bit mono at `rate` samples a second, `count` samples), before
+ * the whole WAV is written into `out`. A nonzero answer of `block` stops the
+ * synthesis, and the call then returns 0. `block` runs on the calling
+ * thread. */
+typedef int (*tovu_speech_block)(const int16_t* samples, int32_t count, int32_t rate, void* context);
+int32_t tovu_system_speech_blocks(const char* text, int32_t language, uint8_t* out, int32_t capacity,
+                                  tovu_speech_block block, void* context);
+
 #ifdef __cplusplus
 }
 #endif

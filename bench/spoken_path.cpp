@@ -15,7 +15,9 @@
 // tovu_file_mib are the service's idle memory before the first item
 // (/proc/<pid>/smaps_rollup), peer_rss_mib speech-dispatcher's with its
 // module. TOVU_BENCH_SERVICE names another tovu-service program (an older
-// build, for a comparison); TOVU_BENCH_ROUNDS the items per peer and case.
+// build, for a comparison); TOVU_BENCH_ROUNDS the items per peer and case;
+// TOVU_BENCH_TRACE prints each item's send and first-sample wall-clock times
+// (to line up with a trace of the service).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <poll.h>
@@ -235,6 +237,9 @@ class Tovu {
     client_.emplace(std::move(*connected));
     tovu::json::Value patch = tovu::json::Value::object();
     patch["caption_mode"] = "off";
+    // The peer's language: a new data directory under a non-Chinese locale
+    // starts in English, whose voice opens with 49 ms of silence.
+    patch["output_language"] = "zh";
     patch["quiet_schedule_enabled"] = false;
     tovu::json::Value speech = tovu::json::Value::object();
     speech["provider"] = "system";
@@ -392,9 +397,14 @@ std::optional<double> one_item(Recorder& recorder, Say&& say) {
   std::this_thread::sleep_for(100ms);
   recorder.arm();
   const Clock::time_point sent = Clock::now();
+  const auto wall = std::chrono::system_clock::now();
   if (!say()) return std::nullopt;
   auto heard = recorder.first(10000ms);
   if (!heard) return std::nullopt;
+  if (std::getenv("TOVU_BENCH_TRACE")) {
+    const double at = std::chrono::duration<double>(wall.time_since_epoch()).count();
+    std::fprintf(stderr, "item sent=%.6f heard=%.6f ms=%.1f\n", at, at + ms(*heard - sent) / 1000, ms(*heard - sent));
+  }
   recorder.await_silence(400ms, 20s);
   return ms(*heard - sent);
 }

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "platform/speech/sound.h"
 
 namespace tovu::app::core {
 
@@ -38,6 +39,13 @@ class AudioOutput {
   // Blocking: decoded and held paused.
   virtual Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> output_device,
                                float volume) = 0;
+  // Blocking: samples still being made, held paused with what has arrived
+  // and played as the rest arrives; only where `streams` says so.
+  virtual bool streams() const { return false; }
+  virtual Result<void> prepare_stream(std::shared_ptr<platform::speech::SampleFeed>, std::optional<std::string>,
+                                      float) {
+    return fail("Audio output cannot play a sound that is still being made");
+  }
   virtual Result<void> resume(bool duck_other_audio) = 0;
   virtual Result<void> pause() = 0;
   virtual Result<void> stop() = 0;

@@ -44,6 +44,14 @@ boost::asio::awaitable<Result<void>> prepare(Core& core, std::vector<std::uint8_
   co_return co_await off_worker<void>(core, std::move(command));
 }
 
+boost::asio::awaitable<Result<void>> prepare_stream(Core& core, std::shared_ptr<platform::speech::SampleFeed> feed,
+                                                    std::optional<std::string> output_device, float volume) {
+  auto command = [feed = std::move(feed), output_device = std::move(output_device), volume](AudioOutput& out) mutable {
+    return out.prepare_stream(std::move(feed), std::move(output_device), volume);
+  };
+  co_return co_await off_worker<void>(core, std::move(command));
+}
+
 boost::asio::awaitable<Result<void>> resume(Core& core, bool duck_other_audio) {
   co_return co_await off_worker<void>(core, [duck_other_audio](AudioOutput& out) { return out.resume(duck_other_audio); });
 }

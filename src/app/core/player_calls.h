@@ -10,6 +10,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -25,6 +26,8 @@ namespace tovu::app::core::player {
 
 boost::asio::awaitable<Result<void>> prepare(Core& core, std::vector<std::uint8_t> audio,
                                              std::optional<std::string> output_device, float volume);
+boost::asio::awaitable<Result<void>> prepare_stream(Core& core, std::shared_ptr<platform::speech::SampleFeed> feed,
+                                                    std::optional<std::string> output_device, float volume);
 boost::asio::awaitable<Result<void>> resume(Core& core, bool duck_other_audio);
 boost::asio::awaitable<Result<void>> pause(Core& core);
 boost::asio::awaitable<Result<void>> stop(Core& core);

@@ -19,6 +19,11 @@ class PlayerOutput final : public AudioOutput {
 
   Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> output_device,
                        float volume) override;
+  bool streams() const override { return true; }
+  Result<void> prepare_stream(std::shared_ptr<platform::speech::SampleFeed> feed,
+                              std::optional<std::string> output_device, float volume) override {
+    return player_.prepare_stream(std::move(feed), std::move(output_device), volume);
+  }
   Result<void> resume(bool duck_other_audio) override { return player_.resume(duck_other_audio); }
   Result<void> pause() override { return player_.pause(); }
   Result<void> stop() override { return player_.stop(); }

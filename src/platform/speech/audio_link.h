@@ -74,6 +74,7 @@ struct PrepareCommand {
   std::uint64_t generation = 0;
   float volume = 1.0f;
   ReplySender<Result<void>> reply;
+  std::shared_ptr<SampleFeed> feed;  // in place of the audio: samples still arriving
 };
 struct PauseCommand {
   ReplySender<Result<void>> reply;

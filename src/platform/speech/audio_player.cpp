@@ -74,6 +74,17 @@ Result<AudioPlayer> AudioPlayer::create(std::shared_ptr<AudioBackend> backend, A
 Result<void> AudioPlayer::prepare(std::vector<std::uint8_t> audio, std::optional<std::string> output_device,
                                   float volume) {
   if (audio.empty() || audio.size() > kMaxAudioBytes) return fail("Audio must contain between 1 byte and 20 MB");
+  return prepare_sound(std::move(audio), nullptr, std::move(output_device), volume);
+}
+
+Result<void> AudioPlayer::prepare_stream(std::shared_ptr<SampleFeed> feed, std::optional<std::string> output_device,
+                                         float volume) {
+  if (!feed || feed->frames() == 0) return fail("Audio must contain between 1 byte and 20 MB");
+  return prepare_sound({}, std::move(feed), std::move(output_device), volume);
+}
+
+Result<void> AudioPlayer::prepare_sound(std::vector<std::uint8_t> audio, std::shared_ptr<SampleFeed> feed,
+                                        std::optional<std::string> output_device, float volume) {
   if (!std::isfinite(volume) || volume < 0.0f || volume > 1.0f) return fail("Volume must be between 0 and 1");
   auto& shared = *link_->shared;
   std::uint64_t generation = 0;
@@ -84,7 +95,7 @@ Result<void> AudioPlayer::prepare(std::vector<std::uint8_t> audio, std::optional
   }
   auto result = ask<void>(*link_, [&](ReplySender<Result<void>> reply) {
     return AudioCommand(detail::PrepareCommand{std::move(audio), std::move(output_device), generation, volume,
-                                               std::move(reply)});
+                                               std::move(reply), std::move(feed)});
   });
   if (!result) {
     std::lock_guard lock(shared.command_lock);

@@ -67,6 +67,11 @@ class AudioPlayer {
   static Result<AudioPlayer> create(std::shared_ptr<AudioBackend> backend, AudioTiming timing = {});
 
   Result<void> prepare(std::vector<std::uint8_t> audio, std::optional<std::string> output_device, float volume);
+  // The same for samples still being made: held paused with what has
+  // arrived, played as the rest arrives (authorised and revoked the same
+  // way).
+  Result<void> prepare_stream(std::shared_ptr<SampleFeed> feed, std::optional<std::string> output_device,
+                              float volume);
   Result<void> resume(bool duck_other_audio);
   Result<void> pause();
   Result<void> stop();
@@ -79,6 +84,8 @@ class AudioPlayer {
 
  private:
   explicit AudioPlayer(std::shared_ptr<detail::PlayerLink> link) : link_(std::move(link)) {}
+  Result<void> prepare_sound(std::vector<std::uint8_t> audio, std::shared_ptr<SampleFeed> feed,
+                             std::optional<std::string> output_device, float volume);
   std::shared_ptr<detail::PlayerLink> link_;
 };
 

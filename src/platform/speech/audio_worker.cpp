@@ -20,6 +20,7 @@ struct PreparedPlayback {
   std::chrono::milliseconds last_device_check{0};
   std::unique_ptr<AudioOutput> output;
   std::uint64_t generation = 0;
+  std::shared_ptr<SampleFeed> feed;  // a streamed sound's: its length once it has ended
 };
 
 class Worker {
@@ -82,9 +83,10 @@ class Worker {
   Result<PreparedPlayback> open_sound(PrepareCommand& command) {
     auto device = choose_device(command.output_device);
     if (!device) return std::unexpected(device.error());
-    auto sound = Sound::open(std::move(command.audio));
+    auto sound = command.feed ? std::optional(Sound::streamed(command.feed)) : Sound::open(std::move(command.audio));
     if (!sound) return fail("Speech provider returned invalid MP3 or WAV audio");
     PreparedPlayback prepared;
+    prepared.feed = command.feed;
     prepared.duration_ms = sound->duration_ms();
     prepared.device_name = *device;
     prepared.generation = command.generation;
@@ -185,6 +187,9 @@ class Worker {
     const std::size_t queued = held_->output->queued();
     PlaybackStatus status;
     status.duration_ms = held_->duration_ms;
+    if (!status.duration_ms && held_->feed && held_->feed->ended()) {
+      status.duration_ms = held_->feed->frames() * 1000 / static_cast<std::uint64_t>(held_->feed->sample_rate());
+    }
     status.position_ms = held_->output->position_ms();
     const bool paused = held_->output->paused();
     status.playing = queued > 0 && !paused;

@@ -24,7 +24,8 @@ void ClockedOutput::advance() {
     if (got > 0 && consumed_frames_ == 0 && on_first_samples_) on_first_samples_();
     consumed_frames_ += got;
     if (got < want) {
-      exhausted_ = true;
+      // A streamed sound may only lag behind: it has ended at its feed's end.
+      exhausted_ = sound_.at_end();
       break;
     }
   }
@@ -45,7 +46,7 @@ void ClockedOutput::set_paused(bool paused) {
     // The first samples go to the output as soon as it plays.
     std::vector<float> first(static_cast<std::size_t>(sound_.channels()));
     const std::size_t got = sound_.read(first.data(), 1);
-    if (got == 0) exhausted_ = true;
+    if (got == 0) exhausted_ = sound_.at_end();
     consumed_frames_ += got;
     if (got > 0 && on_first_samples_) on_first_samples_();
   }

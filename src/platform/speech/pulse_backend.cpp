@@ -48,6 +48,9 @@ class PulseOutput final : public AudioOutput {
       : connection_(std::move(connection)), sound_(std::move(sound)), volume_(volume) {}
 
   ~PulseOutput() override {
+    // First, so that no append reaches the output any more (and before the
+    // loop's lock, which the listener takes).
+    if (sound_.feed()) sound_.feed()->listen({});
     LoopLock lock(connection_->loop);
     if (stream_ != nullptr) {
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
@@ -68,7 +71,16 @@ class PulseOutput final : public AudioOutput {
     pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
-    if (pa_stream_connect_playback(stream_, device.c_str(), nullptr, flags, nullptr, nullptr) < 0) {
+    // The server's own buffer length, but a short prebuffer: the sound
+    // starts (and, after a streamed sound ran dry, goes on) as soon as 20 ms
+    // of it are there rather than the whole buffer.
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(-1);
+    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(stream_, device.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
       return fail("Could not open audio output: " + context_error(connection_->context));
     }
     for (;;) {
@@ -77,6 +89,12 @@ class PulseOutput final : public AudioOutput {
       if (!PA_STREAM_IS_GOOD(state)) return fail("Could not open audio output: " + context_error(connection_->context));
       pa_threaded_mainloop_wait(connection_->loop);
     }
+  }
+
+  // A streamed sound's samples that arrive later are written as they do
+  // (outside the loop's lock, which the listener takes).
+  void follow_feed() {
+    if (sound_.feed()) sound_.feed()->listen([this] { pump(); });
   }
 
   void set_paused(bool paused) override {
@@ -130,7 +148,16 @@ class PulseOutput final : public AudioOutput {
     if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
   }
 
-  // On the loop's thread, under its lock.
+  // A streamed sound's new samples, on the synthesis thread: written now if
+  // the server asked for more than it got.
+  void pump() {
+    LoopLock lock(connection_->loop);
+    if (exhausted_ || stopped_ || pa_stream_get_state(stream_) != PA_STREAM_READY) return;
+    const std::size_t writable = pa_stream_writable_size(stream_);
+    if (writable != static_cast<std::size_t>(-1) && writable > 0) on_write(stream_, writable, this);
+  }
+
+  // On the loop's thread (or in pump), under the loop's lock.
   static void on_write(pa_stream* stream, std::size_t bytes, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     if (output->exhausted_ || output->stopped_) return;
@@ -150,7 +177,8 @@ class PulseOutput final : public AudioOutput {
     } else {
       pa_stream_write(stream, buffer, got * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE);
     }
-    if (got < granted / frame_bytes) {
+    // A streamed sound that has not ended waits for its next samples (pump).
+    if (got < granted / frame_bytes && output->sound_.at_end()) {
       output->exhausted_ = true;
       if (pa_operation* op = pa_stream_drain(stream, &PulseOutput::on_drained, output)) pa_operation_unref(op);
     }
@@ -237,6 +265,7 @@ Result<std::vector<DeviceEntry>> PulseBackend::output_devices() {
 Result<std::unique_ptr<AudioOutput>> PulseBackend::open(const std::string& device, Sound sound, float volume) {
   auto output = std::make_unique<PulseOutput>(connection_, std::move(sound), volume);
   if (auto connected = output->connect(device); !connected) return std::unexpected(connected.error());
+  output->follow_feed();
   return std::unique_ptr<AudioOutput>(std::move(output));
 }
 

@@ -60,12 +60,67 @@ SNDFILE* open_as(Reader& reader, SF_INFO& info, SoundFormat format) {
 
 }  // namespace
 
+void SampleFeed::append(std::span<const std::int16_t> samples) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    samples_.insert(samples_.end(), samples.begin(), samples.end());
+  }
+  notify();
+}
+
+void SampleFeed::end(bool complete) {
+  {
+    std::lock_guard lock(mutex_);
+    if (ended_) return;
+    ended_ = true;
+    complete_ = complete;
+  }
+  notify();
+}
+
+bool SampleFeed::ended() const {
+  std::lock_guard lock(mutex_);
+  return ended_;
+}
+
+bool SampleFeed::complete() const {
+  std::lock_guard lock(mutex_);
+  return complete_;
+}
+
+std::uint64_t SampleFeed::frames() const {
+  std::lock_guard lock(mutex_);
+  return samples_.size();
+}
+
+std::size_t SampleFeed::read(std::uint64_t from, float* out, std::size_t count) const {
+  std::lock_guard lock(mutex_);
+  if (from >= samples_.size()) return 0;
+  const std::size_t got = static_cast<std::size_t>(std::min<std::uint64_t>(count, samples_.size() - from));
+  for (std::size_t i = 0; i < got; ++i) out[i] = static_cast<float>(samples_[from + i]) / 32768.0f;
+  return got;
+}
+
+void SampleFeed::listen(std::function<void()> listener) {
+  std::lock_guard lock(listener_mutex_);
+  listener_ = std::move(listener);
+}
+
+void SampleFeed::notify() {
+  std::lock_guard lock(listener_mutex_);
+  if (listener_) listener_();
+}
+
 struct Sound::State {
   std::vector<std::uint8_t> bytes;
   Reader reader;
   SF_INFO info{};
   SNDFILE* file = nullptr;
   SoundFormat format = SoundFormat::wav;
+  std::shared_ptr<SampleFeed> feed;
+  std::uint64_t fed = 0;     // samples of the feed read so far
+  bool file_ended = false;   // the decoder gave fewer frames than asked
   ~State() {
     if (file != nullptr) sf_close(file);
   }
@@ -96,6 +151,14 @@ bool Sound::opens_as(std::span<const std::uint8_t> bytes, SoundFormat format) {
   return true;
 }
 
+Sound Sound::streamed(std::shared_ptr<SampleFeed> feed) {
+  auto state = std::make_unique<State>();
+  state->info.channels = 1;
+  state->info.samplerate = feed->sample_rate();
+  state->feed = std::move(feed);
+  return Sound(std::move(state));
+}
+
 Sound::Sound(std::unique_ptr<State> state) : state_(std::move(state)) {}
 Sound::Sound(Sound&&) noexcept = default;
 Sound& Sound::operator=(Sound&&) noexcept = default;
@@ -106,7 +169,8 @@ int Sound::channels() const { return state_->info.channels; }
 int Sound::sample_rate() const { return state_->info.samplerate; }
 
 std::optional<std::uint64_t> Sound::duration_ms() const {
-  const sf_count_t frames = state_->info.frames;
+  if (state_->feed && !state_->feed->ended()) return std::nullopt;
+  const sf_count_t frames = state_->feed ? static_cast<sf_count_t>(state_->feed->frames()) : state_->info.frames;
   if (frames <= 0 || frames == SF_COUNT_MAX) return std::nullopt;
   const auto rate = static_cast<std::uint64_t>(state_->info.samplerate);
   const auto count = static_cast<std::uint64_t>(frames);
@@ -115,8 +179,22 @@ std::optional<std::uint64_t> Sound::duration_ms() const {
 }
 
 std::size_t Sound::read(float* out, std::size_t frames) {
+  if (state_->feed) {
+    const std::size_t got = state_->feed->read(state_->fed, out, frames);
+    state_->fed += got;
+    return got;
+  }
   const sf_count_t got = sf_readf_float(state_->file, out, static_cast<sf_count_t>(frames));
-  return got > 0 ? static_cast<std::size_t>(got) : 0;
+  const std::size_t read = got > 0 ? static_cast<std::size_t>(got) : 0;
+  if (read < frames) state_->file_ended = true;
+  return read;
 }
+
+bool Sound::at_end() const {
+  if (!state_->feed) return state_->file_ended;
+  return state_->feed->ended() && state_->fed >= state_->feed->frames();
+}
+
+const std::shared_ptr<SampleFeed>& Sound::feed() const { return state_->feed; }
 
 }  // namespace tovu::platform::speech

@@ -93,6 +93,49 @@ TEST_F(AudioPlayerTest, SoundGoesFromPausedToPlayingToFinishedAndStaysFinished) 
   EXPECT_EQ(backend->live_outputs(), 0);
 }
 
+// A sound still being made plays what has arrived and waits for the rest:
+// it has played out only once its feed has ended and all of it was played,
+// and only then is its length known.
+TEST_F(AudioPlayerTest, StreamedSoundWaitsForItsFeedAndEndsWithIt) {
+  auto player = make();
+  auto feed = std::make_shared<SampleFeed>(1000);
+  EXPECT_EQ(error_of(player.prepare_stream(feed, std::nullopt, 1.0f)), "Audio must contain between 1 byte and 20 MB");
+  feed->append(std::vector<std::int16_t>(200, 1000));  // 200 ms
+  ASSERT_EQ(error_of(player.prepare_stream(feed, std::nullopt, 1.0f)), "ok");
+  ASSERT_EQ(error_of(player.resume(false)), "ok");
+  backend->advance(500ms);  // past what has arrived: the sound waits
+  auto status = *player.status();
+  EXPECT_TRUE(status.playing);
+  EXPECT_FALSE(status.finished);
+  EXPECT_FALSE(status.duration_ms.has_value());
+  EXPECT_EQ(status.position_ms, 200u);
+
+  feed->append(std::vector<std::int16_t>(300, -1000));
+  feed->end(true);
+  feed->append(std::vector<std::int16_t>(100, 0));  // after the end: ignored
+  EXPECT_EQ(feed->frames(), 500u);
+  backend->advance(1ms);
+  status = *player.status();
+  EXPECT_EQ(status.duration_ms, 500u);
+  EXPECT_EQ(status.position_ms, 500u);
+  EXPECT_TRUE(status.finished);
+}
+
+// A feed cut short ends the sound with what arrived.
+TEST_F(AudioPlayerTest, StreamedSoundCutShortEndsWithWhatArrived) {
+  auto player = make();
+  auto feed = std::make_shared<SampleFeed>(1000);
+  feed->append(std::vector<std::int16_t>(100, 1000));
+  ASSERT_EQ(error_of(player.prepare_stream(feed, std::nullopt, 1.0f)), "ok");
+  ASSERT_EQ(error_of(player.resume(false)), "ok");
+  backend->advance(50ms);
+  EXPECT_FALSE(player.status()->finished);
+  feed->end(false);
+  EXPECT_FALSE(feed->complete());
+  backend->advance(100ms);
+  EXPECT_TRUE(player.status()->finished);
+}
+
 TEST_F(AudioPlayerTest, StopBeforeResumeRevokesAndAdvancesTheGenerationOnceMore) {
   auto player = make();
   ASSERT_EQ(error_of(player.prepare(second, std::nullopt, 1.0f)), "ok");

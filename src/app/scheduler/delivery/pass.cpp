@@ -244,7 +244,7 @@ struct Pass {
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
     reads.writing();
     auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, snapshot,
-                                       caption, hooks.before_start);
+                                       caption, hooks.before_start, hooks.system_voice);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};
     co_return Next{};

@@ -40,6 +40,8 @@ struct PassHooks {
   ShowCaption show_caption;
   // Runs just before a job whose checks passed is marked playing (tests).
   BeforeStart before_start;
+  // The system voice in place of the registry's (tests).
+  SystemVoiceRef system_voice;
 };
 
 // True when the pass acted (supervised, started a part or a caption, or

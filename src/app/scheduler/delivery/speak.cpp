@@ -16,6 +16,7 @@
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/job_writes.h"
 #include "base/json/write.h"
+#include "base/runtime/oneshot.h"
 #include "domain/content/chunks.h"
 #include "domain/model/clock.h"
 #include "integrations/services/speech/registry.h"
@@ -95,7 +96,8 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
                                                             std::string fingerprint, Job job, std::uint64_t revision,
                                                             const json::Value& snapshot,
                                                             const ShowCaption& show_caption,
-                                                            const BeforeStart& before_start) {
+                                                            const BeforeStart& before_start,
+                                                            const SystemVoiceRef& system_voice) {
   core::Core& core = *shared;
   (void)source;  // the pass checked it; the last checks read it again
   const std::string key = speech_key(settings, job.text, fingerprint);
@@ -178,6 +180,10 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     }
   }
   bool reused = audio.has_value();
+  // The system voice's part plays while it is made: its whole audio is
+  // awaited, cached and counted only after the start. A start given up on
+  // the way drops the synthesis' result, so nothing of it is stored.
+  std::optional<runtime::OneShotReceiver<speech::provider::SpeechResult>> streaming;
 
   for (;;) {
     if (!audio) {
@@ -189,15 +195,43 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
       if (!speech_cache_scope_matches(settings, fingerprint, *credentials)) {
         co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kSpeechScopeChanged)));
       }
-      auto made = co_await speech::provider_for(*credentials, settings.output_language, part.text);
-      if (made) {
-        if (auto stored = co_await core.db().store_audio(job.id, part.key, *made); !stored) {
+      std::optional<speech::provider::SpeechResult> made;
+      std::shared_ptr<const speech::system::SystemVoice> voice;
+      if (credentials->settings.speech.provider == "system" && core.audio().streams()) {
+        voice = system_voice ? system_voice : speech::system_voice();
+      }
+      if (voice) {
+        auto streamed = voice->stream(settings.output_language, part.text);
+        auto feed = co_await streamed.feed.receive();
+        if (feed && *feed) {
+          if (!still_ours(core, job.id, revision)) co_return PartOutcome::worked;
+          auto prepared = co_await core::player::prepare_stream(core, std::move(*feed), settings.output_device,
+                                                                settings.speech.volume);
+          if (!prepared) {
+            co_return co_await handed_on(interrupt_active_job(core, prepared.error().message, job.id, revision));
+          }
+          streaming.emplace(std::move(streamed.done));
+          break;
+        }
+        auto ended = co_await streamed.done.receive();
+        if (ended) {
+          made.emplace(std::move(*ended));
+        } else {
+          made.emplace(
+              std::unexpected(speech::provider::SpeechError::transient(std::string(speech::system::kSynthesisLost))));
+        }
+      } else {
+        auto synthesized = co_await speech::provider_for(*credentials, settings.output_language, part.text);
+        made.emplace(std::move(synthesized));
+      }
+      if (*made) {
+        if (auto stored = co_await core.db().store_audio(job.id, part.key, **made); !stored) {
           co_return co_await handed_on(interrupt_active_job(core, stored.error().message, job.id, revision));
         }
-        audio = std::move(*made);
+        audio = std::move(**made);
         reused = false;
       } else {
-        const std::string failure = made.error().message;
+        const std::string failure = made->error().message;
         if (credentials->settings.speech.provider == "system") {
           bool fallback = false;
           {
@@ -214,7 +248,7 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
           }
           co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
         }
-        if (made.error().kind != speech::provider::SpeechErrorKind::Quota) {
+        if (made->error().kind != speech::provider::SpeechErrorKind::Quota) {
           co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
         }
         const std::string account = co_await core.speech_account_fingerprint();
@@ -333,6 +367,23 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     prefetch::spawn_next_part_prefetch(shared, settings, fingerprint, job.id, revision, progress->parts[index + 1]);
   }
   core.changed();
+  if (streaming) {
+    // The rest of the part is made while it plays; only the whole of it is
+    // cached. A synthesis that failed on the way ends the part: what played
+    // of it does not count as played.
+    auto ended = co_await streaming->receive();
+    std::string failure(speech::system::kSynthesisLost);
+    if (ended && *ended) {
+      speech::system::count_usage(part.text);
+      auto stored = co_await core.db().store_audio(job.id, part.key, **ended);
+      if (stored) co_return PartOutcome::worked;
+      failure = stored.error().message;
+    } else if (ended) {
+      failure = ended->error().message;
+    }
+    if (!still_ours(core, job.id, revision)) co_return PartOutcome::worked;
+    co_return co_await handed_on(interrupt_active_job(core, failure, job.id, revision));
+  }
   co_return PartOutcome::worked;
 }
 
@@ -349,11 +400,11 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
                                                        const domain::model::jobs::Source& source,
                                                        std::string fingerprint, Job job, std::uint64_t revision,
                                                        const json::Value& snapshot, const ShowCaption& show_caption,
-                                                       const BeforeStart& before_start) {
+                                                       const BeforeStart& before_start, const SystemVoiceRef& voice) {
   core::Core& core = *shared;
   const std::string job_id = job.id;
   auto started = co_await claim_and_start(shared, settings, source, std::move(fingerprint), std::move(job),
-                                          revision, snapshot, show_caption, before_start);
+                                          revision, snapshot, show_caption, before_start, voice);
   // A failure after the claim (the job changed before it was marked
   // playing, a storage call failed) puts the job back in line with the
   // player reset; the pass still reports the failure.

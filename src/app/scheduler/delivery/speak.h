@@ -4,7 +4,10 @@
 // audio taken from the cache, from a prefetch in flight or synthesised,
 // then prepared and resumed on the player once the last checks pass (the
 // job, its policy and source read again; the lock and the output mute from
-// the pass's native snapshot), with the next part fetched ahead. Speech that cannot be made falls back to a
+// the pass's native snapshot), with the next part fetched ahead. The system
+// voice's part plays from its first block of samples on, while the rest is
+// made; its whole audio is cached (and counted) after the start, and a
+// start given up on the way stores nothing of it. Speech that cannot be made falls back to a
 // caption, goes back to the queue with a reason, or fails the job.
 #ifndef TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
 #define TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
@@ -26,6 +29,10 @@ namespace tovu::app::core {
 class Core;
 }
 
+namespace tovu::integrations::services::speech::system {
+class SystemVoice;
+}
+
 namespace tovu::app::scheduler::delivery {
 
 inline constexpr std::string_view kSystemVoiceCaption = "系统语音不可用，已切换为字幕";
@@ -42,6 +49,8 @@ using ShowCaption =
 // Runs once the last checks before the start have passed, just before the
 // job is marked playing (tests pause the pass there); none in the service.
 using BeforeStart = std::function<boost::asio::awaitable<void>(const std::string& job_id)>;
+// The system voice that speaks, when not the registry's (tests).
+using SystemVoiceRef = std::shared_ptr<const integrations::services::speech::system::SystemVoice>;
 
 // What the start of a part tells the pass.
 enum class PartOutcome {
@@ -66,7 +75,8 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
                                                        std::string fingerprint, domain::model::jobs::Job job,
                                                        std::uint64_t revision, const json::Value& snapshot,
                                                        const ShowCaption& show_caption,
-                                                       const BeforeStart& before_start = {});
+                                                       const BeforeStart& before_start = {},
+                                                       const SystemVoiceRef& voice = {});
 
 }  // namespace tovu::app::scheduler::delivery
 

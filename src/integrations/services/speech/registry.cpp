@@ -38,6 +38,10 @@ boost::asio::awaitable<provider::SpeechResult> provider_for(const provider::Reso
   co_return co_await found->synthesize_with_secret(speech.settings, speech.key, language, text);
 }
 
+std::shared_ptr<const system::SystemVoice> system_voice() {
+  return std::dynamic_pointer_cast<const system::SystemVoice>(process_registry().resolve("system"));
+}
+
 boost::asio::awaitable<Result<std::string>> minimax_provider(const provider::ResolvedSpeech& speech,
                                                              std::string_view language) {
   const auto found = process_registry().resolve("minimax");

@@ -20,6 +20,7 @@
 
 #include "base/error.h"
 #include "integrations/services/speech/provider.h"
+#include "integrations/services/speech/system.h"
 
 namespace tovu::integrations::services::speech::registry {
 
@@ -50,6 +51,10 @@ const registry::TtsRegistry& process_registry();
 // no provider has that identifier.
 boost::asio::awaitable<provider::SpeechResult> provider_for(const provider::ResolvedSpeech& speech,
                                                             std::string_view language, std::string_view text);
+
+// The process registry's system voice (for speech that plays while it is
+// made), or null when it has none.
+std::shared_ptr<const system::SystemVoice> system_voice();
 
 // The MiniMax provider's connection test with the record's settings and key.
 boost::asio::awaitable<Result<std::string>> minimax_provider(const provider::ResolvedSpeech& speech,

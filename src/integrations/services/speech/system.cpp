@@ -6,6 +6,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <vector>
 
 #include "TovuNative/speech.h"
 #include "base/runtime/runtime.h"
@@ -35,27 +36,113 @@ SpeechResult synthesize_blocking(std::string text, bool english, const NativeSpe
   return provider::Audio(buffer.get(), buffer.get() + length);
 }
 
-SystemVoice::SystemVoice() : native_(&tovu_system_speech) {}
+namespace {
+
+struct BlockContext {
+  const Blocks* blocks;
+};
+
+int forward_block(const std::int16_t* samples, std::int32_t count, std::int32_t rate, void* context) {
+  const Blocks& blocks = *static_cast<BlockContext*>(context)->blocks;
+  return blocks(std::span<const std::int16_t>(samples, static_cast<std::size_t>(count)), rate) ? 0 : 1;
+}
+
+std::int32_t native_blocks(const char* text, std::int32_t language, std::uint8_t* out, std::int32_t capacity,
+                           const Blocks& blocks) {
+  BlockContext context{&blocks};
+  return tovu_system_speech_blocks(text, language, out, capacity, &forward_block, &context);
+}
+
+// The stand-in's whole sound as one block, after it is made.
+NativeSpeechBlocks in_one_block(NativeSpeech native) {
+  return [native = std::move(native)](const char* text, std::int32_t language, std::uint8_t* out,
+                                      std::int32_t capacity, const Blocks& blocks) -> std::int32_t {
+    const std::int32_t written = native(text, language, out, capacity);
+    if (written <= static_cast<std::int32_t>(wav::kHeaderBytes)) return written;
+    std::uint32_t rate = 0;
+    std::memcpy(&rate, out + 24, 4);
+    const auto count = static_cast<std::size_t>(written - static_cast<std::int32_t>(wav::kHeaderBytes)) / 2;
+    std::vector<std::int16_t> samples(count);
+    std::memcpy(samples.data(), out + wav::kHeaderBytes, count * 2);
+    if (!blocks(samples, static_cast<std::int32_t>(rate))) return 0;
+    return written;
+  };
+}
+
+}  // namespace
+
+void count_usage(std::string_view text) {
+  UsageReport usage;
+  usage.provider = "system";
+  usage.kind = "tts";
+  usage.input_chars = static_cast<std::int64_t>(text::scalar_count(text));
+  emit_usage(std::move(usage));
+}
+
+SystemVoice::SystemVoice() : native_(&tovu_system_speech), native_blocks_(&native_blocks) {}
+
+SystemVoice::SystemVoice(NativeSpeech native) : native_(native), native_blocks_(in_one_block(std::move(native))) {}
+
+std::shared_ptr<const SystemVoice> SystemVoice::in_blocks(NativeSpeechBlocks native) {
+  auto voice = std::make_shared<SystemVoice>(NativeSpeech{});
+  voice->native_blocks_ = native;
+  voice->native_ = [native = std::move(native)](const char* text, std::int32_t language, std::uint8_t* out,
+                                                std::int32_t capacity) {
+    return native(text, language, out, capacity, [](std::span<const std::int16_t>, std::int32_t) { return true; });
+  };
+  return voice;
+}
+
+Streamed SystemVoice::stream(std::string_view language, std::string_view text) const {
+  auto [feed_sender, feed_receiver] = runtime::make_oneshot<std::shared_ptr<platform::speech::SampleFeed>>();
+  auto [done_sender, done_receiver] = runtime::make_oneshot<provider::SpeechResult>();
+  Streamed streamed{std::move(feed_receiver), std::move(done_receiver)};
+  runtime::Runtime* runtime = runtime::Runtime::current();
+  if (runtime == nullptr) {
+    done_sender.send(std::unexpected(SpeechError::transient(std::string(kSynthesisLost))));
+    return streamed;
+  }
+  // The senders live in the job: a job dropped unstarted closes both, and
+  // the caller hears the synthesis lost.
+  auto job = [text = std::string(text), english = language == "en", native = native_blocks_,
+              feed_sender = std::move(feed_sender), done_sender = std::move(done_sender)]() mutable {
+    std::shared_ptr<platform::speech::SampleFeed> feed;
+    const Blocks blocks = [&](std::span<const std::int16_t> samples, std::int32_t rate) {
+      if (!feed) {
+        feed = std::make_shared<platform::speech::SampleFeed>(rate);
+        feed->append(samples);
+        feed_sender.send(feed);
+        return true;
+      }
+      // A block at another rate cannot join the sound: the synthesis stops.
+      if (rate != feed->sample_rate()) return false;
+      feed->append(samples);
+      return true;
+    };
+    const NativeSpeech whole = [&](const char* utterance, std::int32_t voice, std::uint8_t* out,
+                                   std::int32_t capacity) { return native(utterance, voice, out, capacity, blocks); };
+    provider::SpeechResult made = synthesize_blocking(std::move(text), english, whole);
+    if (feed) feed->end(made.has_value());
+    feed_sender = {};
+    done_sender.send(std::move(made));
+  };
+  runtime->post_blocking(std::move(job));
+  return streamed;
+}
 
 boost::asio::awaitable<SpeechResult> SystemVoice::synthesize(const provider::Settings&, std::string_view language,
                                                              std::string_view text) const {
-  const SpeechError lost = SpeechError::transient("系统语音任务已中断");
+  const SpeechError lost = SpeechError::transient(std::string(kSynthesisLost));
   runtime::Runtime* runtime = runtime::Runtime::current();
   if (runtime == nullptr) co_return std::unexpected(lost);
-  const auto characters = static_cast<std::int64_t>(text::scalar_count(text));
+  const std::string counted(text);
   auto work = [text = std::string(text), english = language == "en", native = native_]() mutable {
     return synthesize_blocking(std::move(text), english, native);
   };
   try {
     SpeechResult made = co_await runtime->spawn_blocking(std::move(work));
     // Counted like the networked voices' syntheses, under its own provider.
-    if (made) {
-      UsageReport usage;
-      usage.provider = "system";
-      usage.kind = "tts";
-      usage.input_chars = characters;
-      emit_usage(std::move(usage));
-    }
+    if (made) count_usage(counted);
     co_return made;
   } catch (const boost::system::system_error& failure) {
     if (failure.code() == boost::asio::error::operation_aborted) throw;

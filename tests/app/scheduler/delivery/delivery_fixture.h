@@ -50,6 +50,12 @@ class SwitchOutput final : public app::core::AudioOutput {
     ++prepares;
     return now()->prepare(std::move(audio), std::move(device), volume);
   }
+  bool streams() const override { return now()->streams(); }
+  Result<void> prepare_stream(std::shared_ptr<platform::speech::SampleFeed> feed, std::optional<std::string> device,
+                              float volume) override {
+    ++prepares;
+    return now()->prepare_stream(std::move(feed), std::move(device), volume);
+  }
   Result<void> resume(bool duck) override { return now()->resume(duck); }
   Result<void> pause() override {
     ++pauses;

@@ -4,6 +4,10 @@
 #include <sqlite3.h>
 
 #include <atomic>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <thread>
 #include <functional>
 #include <random>
 #include <string>
@@ -14,6 +18,9 @@
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/storage_steps.h"
 #include "app/scheduler/pass_reads.h"
+#include "app/core/player_calls.h"
+#include "base/wav.h"
+#include "integrations/services/speech/system.h"
 #include "delivery_fixture.h"
 #include "storage/db/jobs/store_fixture.h"
 
@@ -21,6 +28,7 @@ namespace tovu::app::scheduler::delivery {
 namespace {
 
 using testing::DeliveryTest;
+namespace speech = integrations::services::speech;
 
 class PassTest : public DeliveryTest {
  protected:
@@ -90,9 +98,10 @@ class WriteCommits {
 };
 
 // A pass that starts a spoken item writes the job's states in the order the
-// separate steps wrote them (planned, playback run, claimed, playing), its
-// audio cached before it plays, in three commits (plan and claim, audio,
-// start), taking one native snapshot.
+// separate steps wrote them (planned, playback run, claimed, playing), in
+// three commits (plan and claim, start, audio), taking one native snapshot.
+// The system voice's part plays while it is made, so its audio is cached
+// after the start: the whole of it, as long as the sound that played.
 TEST_F(PassTest, StartingASpokenItemWritesItsStatesInThreeCommitsWithOneSnapshot) {
   auto traced = core.db().call_blocking([](storage::db::Connection& c) {
     return c.execute_batch(
@@ -144,14 +153,110 @@ TEST_F(PassTest, StartingASpokenItemWritesItsStatesInThreeCommitsWithOneSnapshot
       "queued parts=1 run=0 audio=0",        // the plan
       "queued parts=1 run=1 audio=0",        // the playback run
       "synthesizing parts=1 run=1 audio=0",  // the claim
-      "playing parts=1 run=1 audio=1",       // the start, after the audio was cached
+      "playing parts=1 run=1 audio=0",       // the start, before the audio is cached
   };
   EXPECT_EQ(*writes, expected);
+  auto cached = harness.run(core.db().cached_audio("spoken-1", stored("spoken-1").speech.parts.at(0).key));
+  ASSERT_TRUE(cached && *cached);
+  const std::vector<std::uint8_t>& wav = **cached;
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(std::string(wav.begin(), wav.begin() + 4), "RIFF");
+  std::uint32_t rate = 0;
+  std::uint32_t bytes = 0;
+  std::memcpy(&rate, wav.data() + 24, 4);
+  std::memcpy(&bytes, wav.data() + 40, 4);
+  EXPECT_EQ(bytes, wav.size() - 44);
+  auto played = harness.run(core::player::status(core));
+  ASSERT_TRUE(played) << played.error().message;
+  ASSERT_TRUE(played->duration_ms);
+  EXPECT_EQ(*played->duration_ms, std::uint64_t{bytes} / 2 * 1000 / rate);
   (void)harness.run(core::playback::stop_current(core, "spoken-1"));
   auto dropped = core.db().call_blocking([](storage::db::Connection& c) {
     return c.execute_batch("DROP TRIGGER temp.job_inserted; DROP TRIGGER temp.job_updated; DROP TABLE temp.job_writes;");
   });
   EXPECT_TRUE(dropped) << dropped.error().message;
+}
+
+// A start that is stopped, skipped or whose synthesis fails while the rest
+// of the part is still being made: the job ends as the action decides, and
+// the cache holds the part's whole audio or nothing of it, never the part
+// that had played.
+TEST_F(PassTest, APartEndedWhileItIsMadeLeavesNoPartOfItsAudioStored) {
+  struct Case {
+    std::string name;
+    std::string action;  // player action while the part plays; empty: none
+    bool fails = false;  // the synthesis fails after the first block
+    std::string status;
+    bool cached;
+  };
+  const std::vector<Case> cases = {
+      {"stopped", "stop", false, "interrupted", true},
+      {"skipped", "skip", false, "skipped", false},
+      {"synthesis fails", "", true, "failed", false},
+  };
+  const std::vector<std::int16_t> first(2205, 3000);
+  const std::vector<std::int16_t> rest(4410, -3000);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    struct Gate {
+      std::mutex mutex;
+      std::condition_variable opened;
+      bool open = false;
+    };
+    auto gate = std::make_shared<Gate>();
+    hooks.system_voice = speech::system::SystemVoice::in_blocks(
+        [&, gate, fails = c.fails](const char*, std::int32_t, std::uint8_t* out, std::int32_t,
+                                   const speech::system::Blocks& blocks) -> std::int32_t {
+          if (!blocks(first, 22050)) return 0;
+          {
+            std::unique_lock lock(gate->mutex);
+            gate->opened.wait(lock, [&] { return gate->open; });
+          }
+          if (fails || !blocks(rest, 22050)) return 0;
+          const auto bytes = static_cast<std::uint32_t>((first.size() + rest.size()) * 2);
+          wav::write_mono16_header(out, 22050, bytes);
+          std::memcpy(out + 44, first.data(), first.size() * 2);
+          std::memcpy(out + 44 + first.size() * 2, rest.data(), rest.size() * 2);
+          return static_cast<std::int32_t>(44 + bytes);
+        });
+    put(job_of("streamed-1", "speak", "你好。"));
+    std::string status_while_made;
+    std::thread user([&] {
+      for (int i = 0; i < 1000 && stored("streamed-1").status != "playing"; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      status_while_made = stored("streamed-1").status;
+      if (!c.action.empty()) {
+        auto acted = harness.run(core::playback::player_action(core, c.action));
+        EXPECT_TRUE(acted) << acted.error().message;
+      }
+      {
+        std::lock_guard lock(gate->mutex);
+        gate->open = true;
+      }
+      gate->opened.notify_all();
+    });
+    auto worked = pass();
+    user.join();
+    ASSERT_TRUE(worked) << worked.error().message;
+    EXPECT_EQ(status_while_made, "playing");
+    const Job after = stored("streamed-1");
+    EXPECT_EQ(after.status, c.status);
+    EXPECT_NE(after.status, "playing");
+    EXPECT_NE(after.status, "completed");
+    EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id.has_value());
+    auto cached = harness.run(core.db().cached_audio("streamed-1", after.speech.parts.at(0).key));
+    ASSERT_TRUE(cached) << cached.error().message;
+    ASSERT_EQ(cached->has_value(), c.cached);
+    if (c.cached) {
+      const std::vector<std::uint8_t>& wav = **cached;
+      ASSERT_EQ(wav.size(), 44 + (first.size() + rest.size()) * 2);
+      EXPECT_EQ(std::memcmp(wav.data() + 44 + first.size() * 2, rest.data(), rest.size() * 2), 0);
+    }
+    hooks.system_voice.reset();
+    (void)harness.run(core::playback::stop_current(core, "streamed-1"));
+  }
 }
 
 // One row per use of the gates: what the pass does with one ready job.

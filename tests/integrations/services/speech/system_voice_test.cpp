@@ -4,10 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "base/runtime/runtime.h"
+#include "base/wav.h"
 #include "support/capture.h"
 
 namespace tovu::integrations::services::speech::system {
@@ -65,6 +68,51 @@ TEST(SystemVoice, EachSynthesisCountsAsSpeechUsage) {
   EXPECT_EQ(reports[0].kind, "tts");
   EXPECT_EQ(reports[0].input_chars, 7);  // Unicode scalars, not bytes
   EXPECT_EQ(reports[0].output_chars, 0);
+}
+
+struct StreamOutcome {
+  std::optional<std::shared_ptr<platform::speech::SampleFeed>> feed;
+  std::optional<provider::SpeechResult> done;
+};
+
+boost::asio::awaitable<StreamOutcome> stream_all(const SystemVoice& voice, std::string text) {
+  auto streamed = voice.stream("zh", text);
+  StreamOutcome out;
+  out.feed = co_await streamed.feed.receive();
+  out.done = co_await streamed.done.receive();
+  co_return out;
+}
+
+// Streamed, the sound comes as samples first and then as the same WAV that
+// `synthesize` answers, without counting a use (the caller counts it once
+// the sound has started); a synthesis without sound gives no feed.
+TEST(SystemVoice, StreamedSynthesisGivesTheSamplesThenTheWholeWav) {
+  testing::UsageCapture usage;
+  const std::vector<std::int16_t> pcm = {100, -200, 300, -400};
+  const SystemVoice voice([&](const char*, std::int32_t, std::uint8_t* out, std::int32_t) {
+    wav::write_mono16_header(out, 16000, 8);
+    std::memcpy(out + 44, pcm.data(), 8);
+    return 52;
+  });
+  auto streamed = runtime::block_on(stream_all(voice, "你好"));
+  ASSERT_TRUE(streamed.feed && *streamed.feed);
+  const auto& feed = **streamed.feed;
+  EXPECT_EQ(feed.sample_rate(), 16000);
+  EXPECT_EQ(feed.frames(), 4u);
+  EXPECT_TRUE(feed.complete());
+  std::vector<float> samples(4);
+  ASSERT_EQ(feed.read(0, samples.data(), 4), 4u);
+  EXPECT_FLOAT_EQ(samples[3], -400.0f / 32768.0f);
+  ASSERT_TRUE(streamed.done && *streamed.done);
+  EXPECT_EQ(**streamed.done, *speak(voice, "zh", "你好"));
+  EXPECT_EQ(usage.reports().size(), 1u);  // the `speak` above only
+
+  std::vector<Call> calls;
+  const SystemVoice broken(fake(calls, 0));
+  auto silent = runtime::block_on(stream_all(broken, "没有声音"));
+  EXPECT_FALSE(silent.feed.has_value());
+  ASSERT_TRUE(silent.done && !*silent.done);
+  EXPECT_EQ(silent.done->error().message, "系统语音不可用，请检查对应的语言包");
 }
 
 TEST(SystemVoice, LengthAndFormChecks) {
