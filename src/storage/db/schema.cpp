@@ -93,8 +93,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 25>& schema_steps() {
-  static const std::array<SchemaStep, 25> steps = {{
+const std::array<SchemaStep, 26>& schema_steps() {
+  static const std::array<SchemaStep, 26> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -120,6 +120,7 @@ const std::array<SchemaStep, 25>& schema_steps() {
       {"review_member_states::migrate", &review_member_states::migrate},
       {"notification_batches::migrate", &notification_batches::migrate},
       {"summary_pass::migrate", &summary_pass::migrate},
+      {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
   }};
   return steps;
 }
