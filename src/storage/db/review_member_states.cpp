@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <span>
 #include <string>
 #include <utility>
 #include <vector>
@@ -120,25 +121,37 @@ Contribution contribution(std::string_view p) {
   return c;
 }
 
+// The uids of a run's list a row of mail_review_run_uids holds: the list
+// is cut in pieces of this many, so that a new uid rewrites one short row.
+constexpr int kPiece = 256;
+
 // The row `p` added to its run's totals. The run's list of uids grows by
-// the row's uid when that is above every uid listed, stays when it equals
-// the greatest, and is otherwise given up (NULL) until the run has no
-// member again.
+// the row's uid when that is above every uid listed (appended to the last
+// piece, or a new one), stays when it equals the greatest, and is otherwise
+// given up (listed NULL, its pieces removed) until the run has no member
+// again.
 std::string added(std::string_view p) {
   const Contribution c = contribution(p);
   return fmt::format(
+      // A list given up loses its pieces; a run without members has none.
+      "DELETE FROM mail_review_run_uids WHERE run_id={p}.run_id AND NOT EXISTS(SELECT 1 FROM "
+      "mail_review_run_states r WHERE r.run_id={p}.run_id AND r.members<>0 AND r.listed IS NOT NULL AND "
+      "{uid}>=r.max_uid);"
+      "INSERT INTO mail_review_run_uids(run_id,piece,uids) SELECT {p}.run_id,at/{piece},CAST({uid} AS TEXT) FROM "
+      "(SELECT CASE WHEN r.members IS NULL OR r.members=0 THEN 0 WHEN r.listed IS NOT NULL AND {uid}>r.max_uid "
+      "THEN r.listed END AS at FROM (SELECT 1) LEFT JOIN mail_review_run_states r ON r.run_id={p}.run_id) WHERE at "
+      "IS NOT NULL AND {uid} IS NOT NULL ON CONFLICT(run_id,piece) DO UPDATE SET uids=uids||','||excluded.uids;"
       "INSERT INTO mail_review_run_states(run_id,members,finished,failed,unsettled,analysed,header_only,owned,"
-      "irregular,max_uid,uids) VALUES({p}.run_id,1,{f},{fl},{u},{a},{h},{o},{i},{uid},CAST({uid} AS TEXT)) "
-      "ON CONFLICT(run_id) DO UPDATE SET members=members+1,finished=finished+excluded.finished,"
+      "irregular,max_uid,listed) VALUES({p}.run_id,1,{f},{fl},{u},{a},{h},{o},{i},{uid},CASE WHEN {uid} IS NOT "
+      "NULL THEN 1 END) ON CONFLICT(run_id) DO UPDATE SET members=members+1,finished=finished+excluded.finished,"
       "failed=failed+excluded.failed,unsettled=unsettled+excluded.unsettled,analysed=analysed+excluded.analysed,"
       "header_only=header_only+excluded.header_only,owned=owned+excluded.owned,irregular=irregular+excluded."
-      "irregular,uids=CASE WHEN members=0 THEN excluded.uids WHEN uids IS NULL OR excluded.max_uid IS NULL OR "
-      "max_uid IS NULL THEN NULL WHEN excluded.max_uid>max_uid THEN uids||','||excluded.uids WHEN "
-      "excluded.max_uid=max_uid THEN uids END,max_uid=CASE WHEN members=0 THEN excluded.max_uid ELSE "
-      "max(max_uid,excluded.max_uid) END;",
+      "irregular,listed=CASE WHEN members=0 THEN excluded.listed WHEN listed IS NULL OR excluded.max_uid IS NULL "
+      "THEN NULL WHEN excluded.max_uid>max_uid THEN listed+1 WHEN excluded.max_uid=max_uid THEN listed END,"
+      "max_uid=CASE WHEN members=0 THEN excluded.max_uid ELSE max(max_uid,excluded.max_uid) END;",
       fmt::arg("p", p), fmt::arg("f", c.finished), fmt::arg("fl", c.failed), fmt::arg("u", c.unsettled),
       fmt::arg("a", c.analysed), fmt::arg("h", c.header_only), fmt::arg("o", c.owned), fmt::arg("i", c.irregular),
-      fmt::arg("uid", c.uid));
+      fmt::arg("uid", c.uid), fmt::arg("piece", kPiece));
 }
 
 // The row `p` taken from its run's totals; the list of uids is given up
@@ -146,43 +159,44 @@ std::string added(std::string_view p) {
 std::string removed(std::string_view p) {
   const Contribution c = contribution(p);
   return fmt::format(
+      "DELETE FROM mail_review_run_uids WHERE run_id={p}.run_id;"
       "UPDATE mail_review_run_states SET members=members-1,finished=finished-{f},failed=failed-{fl},"
       "unsettled=unsettled-{u},analysed=analysed-{a},header_only=header_only-{h},owned=owned-{o},"
-      "irregular=irregular-{i},uids=CASE WHEN members=1 THEN '' END,max_uid=CASE WHEN members=1 THEN NULL ELSE "
+      "irregular=irregular-{i},listed=CASE WHEN members=1 THEN 0 END,max_uid=CASE WHEN members=1 THEN NULL ELSE "
       "max_uid END WHERE run_id={p}.run_id;",
       fmt::arg("p", p), fmt::arg("f", c.finished), fmt::arg("fl", c.failed), fmt::arg("u", c.unsettled),
       fmt::arg("a", c.analysed), fmt::arg("h", c.header_only), fmt::arg("o", c.owned), fmt::arg("i", c.irregular));
 }
 
-// The row changed within its run: the totals move from OLD to NEW; the list
-// of uids stays unless the uid changed.
+// The row changed (within its run): the totals move from OLD to NEW; the
+// list of uids stays unless the uid changed.
 std::string changed() {
   const Contribution o = contribution("OLD");
   const Contribution n = contribution("NEW");
   const auto move = [](std::string_view column, const std::string& was, const std::string& is) {
     return fmt::format("{0}={0}-{1}+{2}", column, was, is);
   };
-  return "UPDATE mail_review_run_states SET " + move("finished", o.finished, n.finished) + "," +
-         move("failed", o.failed, n.failed) + "," + move("unsettled", o.unsettled, n.unsettled) + "," +
-         move("analysed", o.analysed, n.analysed) + "," + move("header_only", o.header_only, n.header_only) + "," +
-         move("owned", o.owned, n.owned) + "," + move("irregular", o.irregular, n.irregular) +
-         ",uids=CASE WHEN OLD.uid IS NEW.uid THEN uids END,max_uid=CASE WHEN OLD.uid IS NEW.uid THEN max_uid END "
+  return "DELETE FROM mail_review_run_uids WHERE run_id=NEW.run_id AND OLD.uid IS NOT NEW.uid;"
+         "UPDATE mail_review_run_states SET " +
+         move("finished", o.finished, n.finished) + "," + move("failed", o.failed, n.failed) + "," +
+         move("unsettled", o.unsettled, n.unsettled) + "," + move("analysed", o.analysed, n.analysed) + "," +
+         move("header_only", o.header_only, n.header_only) + "," + move("owned", o.owned, n.owned) + "," +
+         move("irregular", o.irregular, n.irregular) +
+         ",listed=CASE WHEN OLD.uid IS NEW.uid THEN listed END,max_uid=CASE WHEN OLD.uid IS NEW.uid THEN max_uid END "
          "WHERE run_id=NEW.run_id;";
 }
 
 std::string run_state_triggers() {
   std::string sql;
-  const auto trigger = [&](std::string_view name, std::string_view event, std::string_view when,
-                           const std::string& body) {
+  const auto trigger = [&](std::string_view name, std::string_view event, const std::string& body) {
     sql += fmt::format(
-        "CREATE TRIGGER IF NOT EXISTS mail_review_run_states_{} AFTER {} ON mail_review_member_states WHEN {} BEGIN "
-        "{} END;",
-        name, event, when, body);
+        "CREATE TRIGGER IF NOT EXISTS mail_review_run_states_{} AFTER {} ON mail_review_member_states BEGIN {} END;",
+        name, event, body);
   };
-  trigger("insert", "INSERT", "1", added("NEW"));
-  trigger("update", "UPDATE", "OLD.run_id IS NEW.run_id", changed());
-  trigger("move", "UPDATE", "OLD.run_id IS NOT NEW.run_id", removed("OLD") + added("NEW"));
-  trigger("delete", "DELETE", "1", removed("OLD"));
+  trigger("insert", "INSERT", added("NEW"));
+  // The refresh's upsert keeps a row's run and key.
+  trigger("update", "UPDATE", changed());
+  trigger("delete", "DELETE", removed("OLD"));
   return sql;
 }
 
@@ -191,9 +205,9 @@ std::string run_state_triggers() {
 Result<void> fill_run_states(Connection& connection) {
   const Contribution c = contribution("s");
   if (auto counted = connection.execute_batch(fmt::format(
-          "DELETE FROM mail_review_run_states;"
+          "DELETE FROM mail_review_run_uids;DELETE FROM mail_review_run_states;"
           "INSERT INTO mail_review_run_states(run_id,members,finished,failed,unsettled,analysed,header_only,owned,"
-          "irregular,max_uid,uids) SELECT s.run_id,COUNT(*),SUM({}),SUM({}),SUM({}),SUM({}),SUM({}),SUM({}),"
+          "irregular,max_uid,listed) SELECT s.run_id,COUNT(*),SUM({}),SUM({}),SUM({}),SUM({}),SUM({}),SUM({}),"
           "SUM({}),NULL,NULL FROM mail_review_member_states s GROUP BY s.run_id;",
           c.finished, c.failed, c.unsettled, c.analysed, c.header_only, c.owned, c.irregular));
       !counted) {
@@ -210,17 +224,22 @@ Result<void> fill_run_states(Connection& connection) {
   };
   std::optional<Run> run;
   const auto write = [&]() -> Result<void> {
-    if (!run) return {};
-    std::string listed;
-    Param uids = nullptr;
-    Param greatest = nullptr;
-    if (run->listable) {
-      listed = review_reuse::uid_list(run->uids);
-      uids = std::string_view(listed);
-      if (!run->uids.empty()) greatest = std::int64_t{*std::max_element(run->uids.begin(), run->uids.end())};
+    if (!run || !run->listable) return {};
+    std::sort(run->uids.begin(), run->uids.end());
+    run->uids.erase(std::unique(run->uids.begin(), run->uids.end()), run->uids.end());
+    const std::span<const std::uint32_t> uids(run->uids);
+    for (std::size_t at = 0; at < uids.size(); at += kPiece) {
+      const std::string piece = review_reuse::uid_list(uids.subspan(at, std::min<std::size_t>(kPiece, uids.size() - at)));
+      if (auto written = execute_bound(connection, "INSERT INTO mail_review_run_uids(run_id,piece,uids) VALUES(?1,?2,?3)",
+                                       {std::string_view(run->id), static_cast<std::int64_t>(at / kPiece),
+                                        std::string_view(piece)});
+          !written) {
+        return written;
+      }
     }
-    return execute_bound(connection, "UPDATE mail_review_run_states SET uids=?2,max_uid=?3 WHERE run_id=?1",
-                         {std::string_view(run->id), uids, greatest});
+    const Param greatest = uids.empty() ? Param(nullptr) : Param(std::int64_t{uids.back()});
+    return execute_bound(connection, "UPDATE mail_review_run_states SET listed=?2,max_uid=?3 WHERE run_id=?1",
+                         {std::string_view(run->id), static_cast<std::int64_t>(uids.size()), greatest});
   };
   for (;;) {
     auto row = rows->step();
@@ -249,7 +268,7 @@ Result<void> fill_run_states(Connection& connection) {
 // the list of uids was given up (the rows then tell).
 Result<std::optional<Members>> totalled(Connection& connection, std::string_view run_id) {
   auto statement = connection.cached(
-      "SELECT members,finished,failed,unsettled,analysed,header_only,owned,irregular,uids FROM "
+      "SELECT members,finished,failed,unsettled,analysed,header_only,owned,irregular,listed FROM "
       "mail_review_run_states WHERE run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
   Statement& row = **statement;
@@ -264,18 +283,30 @@ Result<std::optional<Members>> totalled(Connection& connection, std::string_view
     if (!value) return fail(std::move(value.error()));
     totals[static_cast<std::size_t>(column)] = *value;
   }
-  auto uids = row.optional_text(8);
-  if (!uids) return fail(std::move(uids.error()));
+  auto listed = row.optional_integer(8);
+  if (!listed) return fail(std::move(listed.error()));
   row.reset();
   const auto& [total, finished, failed, unsettled, analysed, header_only, owned, irregular] = totals;
-  if (irregular != 0 || !*uids) return std::optional<Members>();
+  if (irregular != 0 || !*listed) return std::optional<Members>();
   Members members;
   members.tally.counts = {total, finished, failed};
   members.tally.unsettled = static_cast<std::uint64_t>(unsettled);
   members.tally.analysed = static_cast<std::uint64_t>(analysed);
   members.tally.header_only = static_cast<std::uint64_t>(header_only);
   members.owned = owned != 0;
-  members.uid_list = std::move(**uids);
+  if (**listed == 0) return std::optional<Members>(std::move(members));
+  auto pieces = connection.cached("SELECT uids FROM mail_review_run_uids WHERE run_id=?1 ORDER BY piece");
+  if (!pieces) return fail(std::move(pieces.error()));
+  if (auto bound = (*pieces)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
+  for (;;) {
+    auto piece = (*pieces)->step();
+    if (!piece) return fail(std::move(piece.error()));
+    if (!*piece) break;
+    auto uids = (*pieces)->text(0);
+    if (!uids) return fail(std::move(uids.error()));
+    if (!members.uid_list.empty()) members.uid_list.push_back(',');
+    members.uid_list.append(*uids);
+  }
   return std::optional<Members>(std::move(members));
 }
 
@@ -364,7 +395,9 @@ Result<void> migrate_runs(Connection& connection) {
             "CREATE TABLE IF NOT EXISTS mail_review_run_states(run_id TEXT PRIMARY KEY,members INTEGER NOT NULL,"
             "finished INTEGER NOT NULL,failed INTEGER NOT NULL,unsettled INTEGER NOT NULL,analysed INTEGER NOT "
             "NULL,header_only INTEGER NOT NULL,owned INTEGER NOT NULL,irregular INTEGER NOT NULL,max_uid "
-            "INTEGER,uids TEXT);");
+            "INTEGER,listed INTEGER) WITHOUT ROWID;"
+            "CREATE TABLE IF NOT EXISTS mail_review_run_uids(run_id TEXT NOT NULL,piece INTEGER NOT NULL,uids TEXT "
+            "NOT NULL,PRIMARY KEY(run_id,piece)) WITHOUT ROWID;");
         !table) {
       return table;
     }

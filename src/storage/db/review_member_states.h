@@ -44,11 +44,13 @@ Result<void> migrate(Connection& connection);
 
 // Schema step: mail_review_run_states, one row a run with the totals of its
 // member rows (members, finished, failed, unsettled, analysed, header-only,
-// owned and irregular ones) and the list of their uids, kept by triggers on
-// mail_review_member_states and filled from its rows when the table is made.
-// The list grows as uids arrive in ascending order (as a run's members are
-// stored); any other change of a run's uids gives it up (NULL) until the run
-// is left without members, and the run is then read from its rows.
+// owned and irregular ones) and the number of uids in its list, the list
+// itself in pieces of 256 in mail_review_run_uids; both kept by triggers on
+// mail_review_member_states and filled from its rows when the tables are
+// made. The list grows as uids arrive in ascending order (as a run's members
+// are stored); any other change of a run's uids gives it up (listed NULL)
+// until the run is left without members, and the run is then read from its
+// rows.
 Result<void> migrate_runs(Connection& connection);
 
 }  // namespace tovu::storage::db::review_member_states

@@ -3,6 +3,7 @@
 // the reuse of an earlier run of the same scope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <map>
 #include <optional>
@@ -215,7 +216,8 @@ std::vector<std::string> member_states(ReviewRuns& test) {
 // they are on), as a store of the schema before them has none.
 void drop_run_totals(ReviewRuns& test) {
   test.sql("DROP TABLE mail_review_run_states");
-  for (const char* name : {"insert", "update", "move", "delete"}) {
+  test.sql("DROP TABLE mail_review_run_uids");
+  for (const char* name : {"insert", "update", "delete"}) {
     test.sql(std::string("DROP TRIGGER IF EXISTS mail_review_run_states_") + name);
   }
 }
@@ -243,13 +245,31 @@ struct RunTotals {
 
 RunTotals run_totals(ReviewRuns& test) {
   RunTotals totals;
+  std::map<std::string, std::string> pieces;  // each run's list, its pieces joined
+  for (const std::string& line :
+       test.values("SELECT run_id||'|'||piece||'|'||uids FROM mail_review_run_uids ORDER BY run_id,piece")) {
+    const std::size_t bar = line.find('|');
+    std::string& list = pieces[line.substr(0, bar)];
+    list += (list.empty() ? "" : ",") + line.substr(line.find('|', bar + 1) + 1);
+  }
   for (const std::string& line : test.values(
            "SELECT run_id||'|'||members||'|'||finished||'|'||failed||'|'||unsettled||'|'||analysed||'|'||"
-           "header_only||'|'||owned||'|'||irregular||'|'||COALESCE(uids,'?') FROM mail_review_run_states WHERE "
+           "header_only||'|'||owned||'|'||irregular||'|'||COALESCE(listed,'?') FROM mail_review_run_states WHERE "
            "members<>0 OR finished<>0 OR failed<>0 OR unsettled<>0 OR analysed<>0 OR header_only<>0 OR owned<>0 OR "
-           "irregular<>0 OR uids IS NOT '' ORDER BY run_id")) {
-    totals.kept.push_back(line);
-    if (!line.ends_with("|?")) ++totals.listed;
+           "irregular<>0 OR listed IS NOT 0 ORDER BY run_id")) {
+    const std::string id = line.substr(0, line.find('|'));
+    const std::string listed = line.substr(line.rfind('|') + 1);
+    std::string kept = line.substr(0, line.rfind('|') + 1);
+    if (listed == "?") {
+      kept += "?";
+      EXPECT_FALSE(pieces.contains(id)) << "a list given up keeps no pieces: " << id;
+    } else {
+      ++totals.listed;
+      const std::string& list = pieces[id];
+      EXPECT_EQ(std::to_string(list.empty() ? 0 : std::count(list.begin(), list.end(), ',') + 1), listed) << id;
+      kept += list;
+    }
+    totals.kept.push_back(kept);
   }
   struct Run {
     std::array<int, 8> counts{};
@@ -306,8 +326,9 @@ RunTotals run_totals(ReviewRuns& test) {
 // state and both languages, members in every analysis state with ordinary,
 // promotion, verification and header-only analyses, analyses in the other
 // language or too long, language-cache rows written and removed, started
-// marks, owned, moved and removed members, removed ledger rows and runs, and
-// delivered summaries. After each change the members' states the triggers
+// marks, owned, moved and removed members, ledger rows given another uid,
+// removed ledger rows, runs removed and stored again with members in
+// ascending order, and delivered summaries. After each change the members' states the triggers
 // kept equal those made afresh from the view, and the runs' totals the
 // triggers kept equal those counted plainly from the members' states. With
 // `before`, the runs are stored before the members' states or the runs'
@@ -386,7 +407,7 @@ void ReviewRuns::walk(Before before) {
       const std::string& id = entry.run.id;
       SCOPED_TRACE(change + ", run " + id);
       const bool from_totals =
-          value("SELECT COUNT(*) FROM mail_review_run_states WHERE run_id='" + id + "' AND irregular=0 AND uids IS "
+          value("SELECT COUNT(*) FROM mail_review_run_states WHERE run_id='" + id + "' AND irregular=0 AND listed IS "
                 "NOT NULL") == "1";
       ++(from_totals ? listed_totals : listed_rows);
       EXPECT_EQ(entry.run, (*recent)[i]);
@@ -410,7 +431,7 @@ void ReviewRuns::walk(Before before) {
 
   for (int step = 0; step < 150; ++step) {
     std::string change;
-    switch (pick(12)) {
+    switch (pick(13)) {
       case 0: {
         const ReviewRun r = random_run(pick(kRuns));
         change = "run " + r.id + " " + r.state;
@@ -494,6 +515,14 @@ void ReviewRuns::walk(Before before) {
         }
         break;
       }
+      case 11: {
+        const std::string id = run_id(pick(kRuns));
+        change = "ledger uid of a member of " + id + " changed";
+        sql("UPDATE OR IGNORE mail_ledger SET uid=?1 WHERE key IN (SELECT key FROM mail_review_members WHERE "
+            "run_id=?2 ORDER BY key LIMIT 1 OFFSET " + std::to_string(pick(3)) + ")",
+            {std::to_string(13 + pick(6)), id});
+        break;
+      }
       default: {
         change = "member removed";
         sql("DELETE FROM mail_review_members WHERE rowid IN (SELECT rowid FROM mail_review_members ORDER BY "
@@ -514,6 +543,32 @@ TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) { walk(Befo
 TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheMembersStates) { walk(Before::member_states); }
 
 TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheRunsTotals) { walk(Before::run_totals); }
+
+// A run of more members than one piece of its list holds, stored in
+// ascending order and then filled afresh in a reopened store: the list joins
+// its pieces in order, and the run is listed from its totals as its own
+// calls answer.
+TEST_F(ReviewRuns, ARunLongerThanOnePieceOfItsListIsListedFromItsTotals) {
+  store_run(review_run("long", "completed"));
+  add_done("long", 600);
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "filled" : "kept");
+    if (reopened) {
+      drop_run_totals(*this);
+      tovu::testing::close_database(*handle_);
+      handle_.emplace(tovu::testing::open_database(file()));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_run_uids WHERE run_id='long'"), "3");
+    const RunTotals totals = run_totals(*this);
+    EXPECT_EQ(totals.kept, totals.counted);
+    EXPECT_EQ(totals.listed, 1);
+    auto listed = await(db().review_list());
+    ASSERT_EQ(outcome(listed), "ok");
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().scope, *await(db().review_status("long")));
+    EXPECT_EQ(listed->front().counts, *await(db().review_progress("long")));
+  }
+}
 
 // A member whose stored analysis is not JSON: the write that stores it
 // succeeds, and the list fails as the run's own calls do; mended, the run is

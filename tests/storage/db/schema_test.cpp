@@ -231,8 +231,8 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       // the jobs the summary worker's sweeps watch
       "index jobs_recovery_watch", "index jobs_mail_reloads",
       // the review runs' totals
-      "table mail_review_run_states", "trigger mail_review_run_states_insert", "trigger mail_review_run_states_update",
-      "trigger mail_review_run_states_move", "trigger mail_review_run_states_delete"};
+      "table mail_review_run_states", "table mail_review_run_uids", "trigger mail_review_run_states_insert", "trigger mail_review_run_states_update",
+      "trigger mail_review_run_states_delete"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
   // No trigger but those of job_events, of the count log, of the review
   // members' states and of the review runs' totals exists without an
