@@ -396,8 +396,10 @@ Result<void> migrate_runs(Connection& connection) {
             "finished INTEGER NOT NULL,failed INTEGER NOT NULL,unsettled INTEGER NOT NULL,analysed INTEGER NOT "
             "NULL,header_only INTEGER NOT NULL,owned INTEGER NOT NULL,irregular INTEGER NOT NULL,max_uid "
             "INTEGER,listed INTEGER) WITHOUT ROWID;"
+            // A piece of up to 256 uids outgrows what a row without rowid
+            // keeps on its page.
             "CREATE TABLE IF NOT EXISTS mail_review_run_uids(run_id TEXT NOT NULL,piece INTEGER NOT NULL,uids TEXT "
-            "NOT NULL,PRIMARY KEY(run_id,piece)) WITHOUT ROWID;");
+            "NOT NULL,PRIMARY KEY(run_id,piece));");
         !table) {
       return table;
     }
