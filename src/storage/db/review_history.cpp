@@ -94,7 +94,7 @@ Result<std::vector<Scoped>> recent_scoped(Connection& connection, bool stored) {
     auto began = started_with(connection, run, members ? &*members : nullptr);
     if (!began) return fail(std::move(began.error()));
     if (!*began) continue;
-    auto scope = members ? Result<std::string>(review_reuse::scope_key(run, members->uids)) : scope_of(connection, run);
+    auto scope = members ? Result<std::string>(review_reuse::listed_scope_key(run, members->uid_list)) : scope_of(connection, run);
     if (!scope) return fail(std::move(scope.error()));
     if (!scopes.insert(*scope).second) continue;
     listed.push_back(Scoped{std::move(run), std::move(*scope), std::move(members)});

@@ -24,11 +24,7 @@ std::string_view normalized_mailbox(std::string_view mailbox) {
   return mailbox;
 }
 
-std::string key_of(const domain::mail_review::ReviewRun& run, std::span<const std::uint32_t> uids,
-                   const std::string* language) {
-  std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
-  std::sort(sorted.begin(), sorted.end());
-  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+std::string key_of(const domain::mail_review::ReviewRun& run, std::string_view listed, const std::string* language) {
   std::string out = "[";
   json::append_string(out, run.account);
   out.push_back(',');
@@ -45,24 +41,37 @@ std::string key_of(const domain::mail_review::ReviewRun& run, std::span<const st
     out.push_back(',');
   }
   out.push_back('[');
-  for (std::size_t i = 0; i < sorted.size(); ++i) {
-    if (i > 0) out.push_back(',');
-    json::append_u64(out, sorted[i]);
-  }
+  out.append(listed);
   out.append("]]");
   return token_hash(out);
 }
 
 }  // namespace
 
+std::string uid_list(std::span<const std::uint32_t> uids) {
+  std::vector<std::uint32_t> sorted(uids.begin(), uids.end());
+  std::sort(sorted.begin(), sorted.end());
+  sorted.erase(std::unique(sorted.begin(), sorted.end()), sorted.end());
+  std::string out;
+  for (std::size_t i = 0; i < sorted.size(); ++i) {
+    if (i > 0) out.push_back(',');
+    json::append_u64(out, sorted[i]);
+  }
+  return out;
+}
+
+std::string listed_scope_key(const domain::mail_review::ReviewRun& run, std::string_view listed) {
+  return key_of(run, listed, &run.output_language);
+}
+
 std::string scope_key(const domain::mail_review::ReviewRun& run,
                       std::span<const std::uint32_t> uids) {
-  return key_of(run, uids, &run.output_language);
+  return key_of(run, uid_list(uids), &run.output_language);
 }
 
 std::string legacy_scope_key(const domain::mail_review::ReviewRun& run,
                              std::span<const std::uint32_t> uids) {
-  return key_of(run, uids, nullptr);
+  return key_of(run, uid_list(uids), nullptr);
 }
 
 Result<std::vector<std::uint32_t>> members(Connection& connection, std::string_view run_id) {

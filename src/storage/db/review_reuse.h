@@ -34,6 +34,12 @@ std::string scope_key(const domain::mail_review::ReviewRun& run,
 std::string legacy_scope_key(const domain::mail_review::ReviewRun& run,
                              std::span<const std::uint32_t> uids);
 
+// The UIDs as the scope key writes them: ascending, without repeats,
+// separated by commas ("3,5,9"; empty for none).
+std::string uid_list(std::span<const std::uint32_t> uids);
+// scope_key of the UIDs that `listed` writes as uid_list does.
+std::string listed_scope_key(const domain::mail_review::ReviewRun& run, std::string_view listed);
+
 // The UIDs of the run's members that the localized view shows, ascending.
 Result<std::vector<std::uint32_t>> members(Connection& connection, std::string_view run_id);
 

@@ -94,8 +94,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 27>& schema_steps() {
-  static const std::array<SchemaStep, 27> steps = {{
+const std::array<SchemaStep, 28>& schema_steps() {
+  static const std::array<SchemaStep, 28> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -123,6 +123,7 @@ const std::array<SchemaStep, 27>& schema_steps() {
       {"summary_pass::migrate", &summary_pass::migrate},
       {"queries::migrate_count_fields", &queries::migrate_count_fields},
       {"briefings::migrate_backlog", &briefings::migrate_backlog},
+      {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
   }};
   return steps;
 }

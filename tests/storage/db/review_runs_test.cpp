@@ -3,8 +3,12 @@
 // the reuse of an earlier run of the same scope.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <map>
 #include <optional>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -35,7 +39,11 @@ class ReviewRuns : public tovu::testing::ReviewStoreTest {
   using ReviewStoreTest::values;
 
  protected:
-  void walk(bool migrated);
+  // What the walk's store holds before it starts: everything, or a store
+  // made before the members' states (and so before the runs' totals), or
+  // one made before the runs' totals only, reopened after its runs are stored.
+  enum class Before { nothing, member_states, run_totals };
+  void walk(Before before);
   bool started(const ReviewRun& r) {
     store_run(r);
     auto answer = await(db().run_started(r.id));
@@ -204,9 +212,20 @@ std::vector<std::string> member_states(ReviewRuns& test) {
       "COALESCE(header_only,'-')||'|'||owned||'|'||readable FROM mail_review_member_states ORDER BY run_id,key");
 }
 
-// Removes the members' states and their triggers, as a store of the schema
-// before them has none.
+// Removes the runs' totals (their triggers go with the members' states
+// they are on), as a store of the schema before them has none.
+void drop_run_totals(ReviewRuns& test) {
+  test.sql("DROP TABLE mail_review_run_states");
+  test.sql("DROP TABLE mail_review_run_uids");
+  for (const char* name : {"insert", "update", "delete"}) {
+    test.sql(std::string("DROP TRIGGER IF EXISTS mail_review_run_states_") + name);
+  }
+}
+
+// Removes the members' states and their triggers, and the runs' totals
+// after them, as a store of the schema before them has none.
 void drop_member_states(ReviewRuns& test) {
+  drop_run_totals(test);
   for (const std::string& name :
        test.values("SELECT name FROM sqlite_master WHERE type='trigger' AND name LIKE 'mail_review_member_states_%'")) {
     test.sql("DROP TRIGGER " + name);
@@ -214,18 +233,111 @@ void drop_member_states(ReviewRuns& test) {
   test.sql("DROP TABLE mail_review_member_states");
 }
 
+// Each run's totals as the triggers keep them, and as counted plainly from
+// the members' states, one line a run: members, finished, failed,
+// unsettled, analysed, header-only, owned, unreadable, and the list of
+// uids. The kept list may be given up ("?"); a run without members has no
+// line; `listed` counts the runs whose kept list stands.
+struct RunTotals {
+  std::vector<std::string> kept, counted;
+  int listed = 0;
+};
+
+RunTotals run_totals(ReviewRuns& test) {
+  RunTotals totals;
+  std::map<std::string, std::string> pieces;  // each run's list, its pieces joined
+  for (const std::string& line :
+       test.values("SELECT run_id||'|'||piece||'|'||uids FROM mail_review_run_uids ORDER BY run_id,piece")) {
+    const std::size_t bar = line.find('|');
+    std::string& list = pieces[line.substr(0, bar)];
+    list += (list.empty() ? "" : ",") + line.substr(line.find('|', bar + 1) + 1);
+  }
+  for (const std::string& line : test.values(
+           "SELECT run_id||'|'||members||'|'||finished||'|'||failed||'|'||unsettled||'|'||analysed||'|'||"
+           "header_only||'|'||owned||'|'||irregular||'|'||COALESCE(listed,'?') FROM mail_review_run_states WHERE "
+           "members<>0 OR finished<>0 OR failed<>0 OR unsettled<>0 OR analysed<>0 OR header_only<>0 OR owned<>0 OR "
+           "irregular<>0 OR listed IS NOT 0 ORDER BY run_id")) {
+    const std::string id = line.substr(0, line.find('|'));
+    const std::string listed = line.substr(line.rfind('|') + 1);
+    std::string kept = line.substr(0, line.rfind('|') + 1);
+    if (listed == "?") {
+      kept += "?";
+      EXPECT_FALSE(pieces.contains(id)) << "a list given up keeps no pieces: " << id;
+    } else {
+      ++totals.listed;
+      const std::string& list = pieces[id];
+      EXPECT_EQ(std::to_string(list.empty() ? 0 : std::count(list.begin(), list.end(), ',') + 1), listed) << id;
+      kept += list;
+    }
+    totals.kept.push_back(kept);
+  }
+  struct Run {
+    std::array<int, 8> counts{};
+    std::set<std::uint32_t> uids;
+  };
+  std::map<std::string, Run> runs;
+  for (const std::string& line : test.values(
+           "SELECT run_id||'|'||uid||'|'||COALESCE(analysis_state,'-')||'|'||analysed||'|'||"
+           "COALESCE(header_only,0)||'|'||owned||'|'||readable FROM mail_review_member_states")) {
+    std::vector<std::string> f;
+    for (std::size_t at = 0;;) {
+      const std::size_t bar = line.find('|', at);
+      f.push_back(line.substr(at, bar == std::string::npos ? std::string::npos : bar - at));
+      if (bar == std::string::npos) break;
+      at = bar + 1;
+    }
+    Run& run = runs[f[0]];
+    const std::string& state = f[2];
+    const bool readable = f[6] != "0";
+    ++run.counts[0];
+    if (readable) {
+      if (state == "done" || state == "expired") {
+        ++run.counts[1];
+      } else if (state == "failed") {
+        ++run.counts[2];
+      } else {
+        ++run.counts[3];
+      }
+    }
+    run.counts[4] += f[3] != "0";
+    run.counts[5] += f[4] != "0";
+    run.counts[6] += f[5] != "0";
+    run.counts[7] += !readable;
+    run.uids.insert(static_cast<std::uint32_t>(std::stoul(f[1])));
+  }
+  std::set<std::string> given_up;
+  for (const std::string& line : totals.kept) {
+    if (line.ends_with("|?")) given_up.insert(line.substr(0, line.find('|')));
+  }
+  for (const auto& [id, run] : runs) {
+    std::string line = id;
+    for (int count : run.counts) line += "|" + std::to_string(count);
+    std::string uids;
+    for (std::uint32_t uid : run.uids) uids += (uids.empty() ? "" : ",") + std::to_string(uid);
+    // A list the triggers gave up stands for any.
+    line += "|" + (given_up.contains(id) ? std::string("?") : uids);
+    totals.counted.push_back(line);
+  }
+  return totals;
+}
+
 // The history list read in one call answers, after every change of a
 // random walk, as the calls of each listed run do one by one: runs in every
 // state and both languages, members in every analysis state with ordinary,
 // promotion, verification and header-only analyses, analyses in the other
 // language or too long, language-cache rows written and removed, started
-// marks, owned, moved and removed members, removed ledger rows and runs, and
-// delivered summaries. After each change the members' states the triggers
-// kept equal those made afresh from the view. With `migrated`, the runs are
-// stored before the members' states exist and the store is opened again.
-void ReviewRuns::walk(bool migrated) {
-  if (migrated) drop_member_states(*this);
-  std::mt19937 random(migrated ? 65 : 64);
+// marks, owned, moved and removed members, ledger rows given another uid,
+// removed ledger rows, runs removed and stored again with members in
+// ascending order, and delivered summaries. After each change the members' states the triggers
+// kept equal those made afresh from the view, and the runs' totals the
+// triggers kept equal those counted plainly from the members' states. With
+// `before`, the runs are stored before the members' states or the runs'
+// totals exist and the store is opened again.
+void ReviewRuns::walk(Before before) {
+  const bool migrated = before != Before::nothing;
+  if (before == Before::member_states) drop_member_states(*this);
+  if (before == Before::run_totals) drop_run_totals(*this);
+  std::mt19937 random(64 + static_cast<unsigned>(before));
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* const kRunStates[] = {"completed", "running", "queued", "failed", "partial", "cancelled", "interrupted",
                                     "ready"};
@@ -265,14 +377,26 @@ void ReviewRuns::walk(bool migrated) {
     sql("UPDATE mail_ledger SET claimed_run='r1' WHERE uid=3");
     tovu::testing::close_database(*handle_);
     handle_.emplace(tovu::testing::open_database(file()));
+    // Reopened, every run's totals are filled with its list of uids.
+    const RunTotals filled = run_totals(*this);
+    EXPECT_EQ(filled.kept, filled.counted);
+    EXPECT_EQ(static_cast<std::size_t>(filled.listed), filled.kept.size());
+    EXPECT_GE(filled.kept.size(), 5u);
   }
 
+  int listed_totals = 0;  // listed runs read from their totals
+  int listed_rows = 0;    // and from their rows
   const auto compare = [&](const std::string& change) {
+    const RunTotals totals = run_totals(*this);
+    ASSERT_EQ(totals.kept, totals.counted) << change;
     const auto kept = member_states(*this);
     sql("DROP TABLE mail_review_member_states");
     auto remade = db().call_blocking(db::review_member_states::migrate);
     ASSERT_EQ(outcome(remade), "ok") << change;
     ASSERT_EQ(kept, member_states(*this)) << change;
+    // The runs' triggers went with the table; the totals stand as they were.
+    auto totals_again = db().call_blocking(db::review_member_states::migrate_runs);
+    ASSERT_EQ(outcome(totals_again), "ok") << change;
     auto listed = await(db().review_list());
     auto recent = await(db().recent_reviews());
     ASSERT_EQ(outcome(listed), outcome(recent)) << change;
@@ -282,6 +406,10 @@ void ReviewRuns::walk(bool migrated) {
       const auto& entry = (*listed)[i];
       const std::string& id = entry.run.id;
       SCOPED_TRACE(change + ", run " + id);
+      const bool from_totals =
+          value("SELECT COUNT(*) FROM mail_review_run_states WHERE run_id='" + id + "' AND irregular=0 AND listed IS "
+                "NOT NULL") == "1";
+      ++(from_totals ? listed_totals : listed_rows);
       EXPECT_EQ(entry.run, (*recent)[i]);
       auto progress = await(db().review_progress(id));
       ASSERT_EQ(outcome(progress), "ok");
@@ -303,7 +431,7 @@ void ReviewRuns::walk(bool migrated) {
 
   for (int step = 0; step < 150; ++step) {
     std::string change;
-    switch (pick(12)) {
+    switch (pick(13)) {
       case 0: {
         const ReviewRun r = random_run(pick(kRuns));
         change = "run " + r.id + " " + r.state;
@@ -381,6 +509,18 @@ void ReviewRuns::walk(bool migrated) {
         change = "run " + r.id + " removed and stored again";
         sql("DELETE FROM mail_reviews WHERE id=?1", {r.id});
         store_run(r);
+        // With members in ascending order, as a review start stores them.
+        for (std::uint32_t uid = 1 + static_cast<std::uint32_t>(pick(3)), n = pick(5); n > 0; --n, uid += 1 + pick(3)) {
+          add_member(r.id, uid, kMemberStates[pick(7)], random_analysis(), mail(uid));
+        }
+        break;
+      }
+      case 11: {
+        const std::string id = run_id(pick(kRuns));
+        change = "ledger uid of a member of " + id + " changed";
+        sql("UPDATE OR IGNORE mail_ledger SET uid=?1 WHERE key IN (SELECT key FROM mail_review_members WHERE "
+            "run_id=?2 ORDER BY key LIMIT 1 OFFSET " + std::to_string(pick(3)) + ")",
+            {std::to_string(13 + pick(6)), id});
         break;
       }
       default: {
@@ -393,11 +533,42 @@ void ReviewRuns::walk(bool migrated) {
     compare("step " + std::to_string(step) + ": " + change);
     if (HasFatalFailure()) return;
   }
+  // Both ways of reading a listed run were taken, many times.
+  EXPECT_GT(listed_totals, 50);
+  EXPECT_GT(listed_rows, 50);
 }
 
-TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) { walk(false); }
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsAfterEveryChange) { walk(Before::nothing); }
 
-TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheMembersStates) { walk(true); }
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheMembersStates) { walk(Before::member_states); }
+
+TEST_F(ReviewRuns, TheListAnswersAsEachRunsOwnCallsInAStoreMadeBeforeTheRunsTotals) { walk(Before::run_totals); }
+
+// A run of more members than one piece of its list holds, stored in
+// ascending order and then filled afresh in a reopened store: the list joins
+// its pieces in order, and the run is listed from its totals as its own
+// calls answer.
+TEST_F(ReviewRuns, ARunLongerThanOnePieceOfItsListIsListedFromItsTotals) {
+  store_run(review_run("long", "completed"));
+  add_done("long", 600);
+  for (bool reopened : {false, true}) {
+    SCOPED_TRACE(reopened ? "filled" : "kept");
+    if (reopened) {
+      drop_run_totals(*this);
+      tovu::testing::close_database(*handle_);
+      handle_.emplace(tovu::testing::open_database(file()));
+    }
+    EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_run_uids WHERE run_id='long'"), "3");
+    const RunTotals totals = run_totals(*this);
+    EXPECT_EQ(totals.kept, totals.counted);
+    EXPECT_EQ(totals.listed, 1);
+    auto listed = await(db().review_list());
+    ASSERT_EQ(outcome(listed), "ok");
+    ASSERT_EQ(listed->size(), 1u);
+    EXPECT_EQ(listed->front().scope, *await(db().review_status("long")));
+    EXPECT_EQ(listed->front().counts, *await(db().review_progress("long")));
+  }
+}
 
 // A member whose stored analysis is not JSON: the write that stores it
 // succeeds, and the list fails as the run's own calls do; mended, the run is

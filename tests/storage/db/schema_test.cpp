@@ -230,16 +230,23 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "index jobs_replay_of",
       // the jobs the summary worker's sweeps watch
       "index jobs_recovery_watch", "index jobs_mail_reloads",
+      // the return briefing's backlog
+      "index jobs_backlog",
       // the counted fields of the jobs
       "table job_count_fields", "trigger job_count_fields_insert", "trigger job_count_fields_update",
-      "trigger job_count_fields_delete"};
+      "trigger job_count_fields_delete",
+      // the review runs' totals
+      "table mail_review_run_states", "table mail_review_run_uids", "trigger mail_review_run_states_insert",
+      "trigger mail_review_run_states_update", "trigger mail_review_run_states_delete"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
-  // No trigger but those of job_events, of the count log and of the review
-  // members' states exists without an installation receipt.
+  // No trigger but those of job_events, of the count log, of the review
+  // members' states and of the review runs' totals exists without an
+  // installation receipt.
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name NOT IN "
                          "('job_events_insert','job_events_update','job_events_delete') AND name "
                          "NOT LIKE 'job\\_count\\_%' ESCAPE '\\' AND name NOT LIKE "
-                         "'mail\\_review\\_member\\_states\\_%' ESCAPE '\\'"),
+                         "'mail\\_review\\_member\\_states\\_%' ESCAPE '\\' AND name NOT LIKE "
+                         "'mail\\_review\\_run\\_states\\_%' ESCAPE '\\'"),
             "0");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key LIKE 'service_%'"), "0");
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "
