@@ -23,8 +23,9 @@ void signal_loop(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_ca
 // The threaded main loop and its context; every call into libpulse holds the
 // loop's lock. Beside them, under that lock, the spare stream: a playback
 // stream opened (corked, never written) on the device and in the format of
-// the last sound as that sound's output closed, so that the next sound of
-// the same kind does not wait for the server to set a stream up. It is new
+// the last sound as that sound played out (or its output closed), so that
+// the next sound of the same kind does not wait for the server to set a
+// stream up. It is new
 // for every sound, so nothing of the sound before (position, buffer) carries
 // over; corked, it does not keep the sink running.
 struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
@@ -88,8 +89,16 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     return stream;
   }
 
-  void open_spare(const std::string& device, const pa_sample_spec& spec) {
-    drop_spare();
+  // A spare for `device` and `spec` unless one is there; `may_wait`: a
+  // spare of another kind is replaced (never on the loop's own thread,
+  // where nothing may wait).
+  void ensure_spare(const std::string& device, const pa_sample_spec& spec, bool may_wait) {
+    if (spare != nullptr) {
+      const bool same = spare_device == device && pa_sample_spec_equal(&spare_spec, &spec) != 0 &&
+                        PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
+      if (same || !may_wait) return;
+      drop_spare();
+    }
     spare = connect_stream(device, spec);
     spare_device = device;
     spare_spec = spec;
@@ -141,7 +150,7 @@ class PulseOutput final : public AudioOutput {
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       // The next sound of this kind finds its stream ready.
-      if (was_ready) connection_->open_spare(device_, spec_);
+      if (was_ready) connection_->ensure_spare(device_, spec_, true);
     }
   }
 
@@ -252,6 +261,9 @@ class PulseOutput final : public AudioOutput {
     if (!success) return;
     output->drained_ = true;
     if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
+    // The output stays held until the next sound replaces it: that sound's
+    // stream is set up now, while nothing waits for it.
+    output->connection_->ensure_spare(output->device_, output->spec_, false);
   }
 
   // A streamed sound's new samples, on the synthesis thread: written now if

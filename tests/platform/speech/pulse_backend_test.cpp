@@ -1,6 +1,6 @@
 // The PulseAudio output on a private server: a sound's stream is set up
-// while the sound before it closes, so the next sound of the same kind
-// finds it ready, and it starts from its own beginning.
+// once the sound before it has played out (or closed), so the next sound of
+// the same kind finds it ready, and it starts from its own beginning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -89,6 +89,13 @@ TEST(PulseOutput, TheNextSoundTakesTheStreamSetUpAfterTheLastOneAndStartsAtItsOw
   ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ((*first)->position_ms(), 0u);
   EXPECT_LT(play_out(**first), 300u);
+  // Played out and still held: the next sound's stream is already there
+  // beside it, both corked.
+  std::string held;
+  EXPECT_TRUE(within(5s, [&] {
+    held = sink_inputs(pulse);
+    return std::count(held.begin(), held.end(), '\n') == 2 && held.find(" no\n") == std::string::npos;
+  })) << held;
   first->reset();
 
   // One corked stream waits for the next sound, and the sink is left to rest.
