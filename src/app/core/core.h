@@ -150,8 +150,11 @@ class Core : public std::enable_shared_from_this<Core> {
   // ---- intake (intake.cpp) ----
   boost::asio::awaitable<Result<storage::db::jobs_store::IngestResult>> ingest(
       domain::model::jobs::Source source, domain::model::jobs::Incoming item, std::string kind,
-      std::optional<std::string> idempotency_key);
-  boost::asio::awaitable<Result<storage::db::jobs_store::IngestResult>> submit_speech(std::string text);
+      std::optional<std::string> idempotency_key, bool completes_operation = false);
+  // `completes_operation`: the item is the calling request's whole effect, its
+  // operation is recorded "succeeded" with the stored item (jobs_store::Ingest).
+  boost::asio::awaitable<Result<storage::db::jobs_store::IngestResult>> submit_speech(
+      std::string text, bool completes_operation = false);
   // The end of one source's check in a check-and-speak run.
   void finish_activity(std::string message, std::string source_id, std::uint64_t generation, bool failed);
   boost::asio::awaitable<void> record_automation_intent(std::optional<std::string> source_id,

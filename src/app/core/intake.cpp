@@ -15,25 +15,27 @@ inline constexpr std::string_view kSourceDisabled = "来源已停用";
 
 boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::ingest(
     domain::model::jobs::Source source, domain::model::jobs::Incoming item, std::string kind,
-    std::optional<std::string> idempotency_key) {
+    std::optional<std::string> idempotency_key, bool completes_operation) {
   if (shutting_down()) co_return fail(std::string(kServiceStopping));
   if (!source.enabled) co_return fail(std::string(kSourceDisabled));
   const std::uint64_t merge_window = settings_.lock_anyway()->merge_window_seconds;
   db::jobs_store::Ingest request{std::move(item), std::move(source), std::move(kind),
-                                 std::move(idempotency_key), merge_window};
+                                 std::move(idempotency_key), merge_window, completes_operation};
   auto stored = co_await db_.ingest(std::move(request));
   if (!stored) co_return fail(stored.error());
   if (stored->created) changed();
   co_return stored;
 }
 
-boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::submit_speech(std::string text) {
+boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::submit_speech(std::string text,
+                                                                                 bool completes_operation) {
   auto source = co_await db_.source("local-ui");
   if (!source) co_return fail(source.error());
   if (!*source) co_return fail("来源不存在");
   domain::model::jobs::Incoming item;
   item.text = std::move(text);
-  co_return co_await ingest(std::move(**source), std::move(item), "speak", std::nullopt);
+  co_return co_await ingest(std::move(**source), std::move(item), "speak", std::nullopt,
+                            completes_operation);
 }
 
 void Core::finish_activity(std::string message, std::string source_id, std::uint64_t generation,

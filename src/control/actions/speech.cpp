@@ -11,7 +11,9 @@
 namespace tovu::control::actions {
 
 Task<Answer> submit_speech(Core& core, params::SpeechTextParams params) {
-  auto made = co_await core.submit_speech(std::move(params.text));
+  // The stored item is this request's whole effect: its operation ends with
+  // the intake's commit.
+  auto made = co_await core.submit_speech(std::move(params.text), true);
   if (!made) co_return failed(made.error().message);
   co_return made->job.to_value();
 }

@@ -236,16 +236,17 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
     }
     const std::string fingerprint = storage::db::token_hash(
         state.owner_token + ":" + domain::operation::fingerprint(method, input));
-    auto begun = co_await db.begin("owner", *request.request_key, method, fingerprint);
-    if (!begun) co_return refuse(errors::kPersistIntent);
-    if (begun->kind == BeginOutcome::Kind::conflict) co_return refuse(errors::kKeyConflict);
-    if (begun->kind == BeginOutcome::Kind::existing && begun->record.state != "accepted") {
-      co_return with_operation(begun->record, "result_available", false);
+    // Registered and claimed in one commit: an operation found in any state
+    // but "accepted" is answered from its record and nothing runs.
+    auto claim = co_await db.begin_and_claim("owner", *request.request_key, method, fingerprint);
+    if (!claim) co_return refuse(errors::kPersistIntent);
+    const BeginOutcome& begun = claim->begun;
+    if (begun.kind == BeginOutcome::Kind::conflict) co_return refuse(errors::kKeyConflict);
+    if (!claim->claimed) {
+      if (begun.record.state != "accepted") co_return with_operation(begun.record, "result_available", false);
+      co_return refuse(errors::kInProgress);
     }
-    auto claimed = co_await db.transition(begun->record.id, "accepted", "running");
-    if (!claimed) co_return refuse(errors::kClaimFailed);
-    if (!*claimed) co_return refuse(errors::kInProgress);
-    operation_id = begun->record.id;
+    operation_id = begun.record.id;
   }
 
   // 9. The service may have begun to stop since the entry.

@@ -12,15 +12,102 @@
 
 namespace tovu::platform::speech {
 
+namespace {
+
+std::string context_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
+
+void signal_loop(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
+
+}  // namespace
+
 // The threaded main loop and its context; every call into libpulse holds the
-// loop's lock.
-struct PulseBackend::Connection : ::tovu::native::pulse::Loop {};
+// loop's lock. Beside them, under that lock, the spare stream: a playback
+// stream opened (corked, never written) on the device and in the format of
+// the last sound as that sound played out (or its output closed), so that
+// the next sound of the same kind does not wait for the server to set a
+// stream up. It is new
+// for every sound, so nothing of the sound before (position, buffer) carries
+// over; corked, it does not keep the sink running.
+struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
+  pa_stream* spare = nullptr;
+  std::string spare_device;
+  pa_sample_spec spare_spec{};
+
+  ~Connection() {
+    if (loop == nullptr) return;
+    ::tovu::native::pulse::LoopLock lock(loop);
+    drop_spare();
+  }
+
+  // Under the loop's lock. A stream still being set up cannot be
+  // disconnected yet (the server would keep it): it is waited for first.
+  void drop_spare() {
+    if (spare == nullptr) return;
+    while (pa_stream_get_state(spare) == PA_STREAM_CREATING) pa_threaded_mainloop_wait(loop);
+    pa_stream_set_state_callback(spare, nullptr, nullptr);
+    pa_stream_disconnect(spare);
+    pa_stream_unref(spare);
+    spare = nullptr;
+  }
+
+  // A new corked stream on `device` in `spec`, connected without waiting
+  // (the state callback signals the loop); none when the server refuses.
+  pa_stream* connect_stream(const std::string& device, const pa_sample_spec& spec) {
+    pa_stream* stream = pa_stream_new(context, "speech", &spec, nullptr);
+    if (stream == nullptr) return nullptr;
+    pa_stream_set_state_callback(stream, &signal_loop, loop);
+    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
+                                                      PA_STREAM_AUTO_TIMING_UPDATE);
+    // The server's own buffer length, but a short prebuffer: the sound
+    // starts (and, after a streamed sound ran dry, goes on) as soon as 20 ms
+    // of it are there rather than the whole buffer.
+    pa_buffer_attr buffer{};
+    buffer.maxlength = static_cast<std::uint32_t>(-1);
+    buffer.tlength = static_cast<std::uint32_t>(-1);
+    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));
+    buffer.minreq = static_cast<std::uint32_t>(-1);
+    buffer.fragsize = static_cast<std::uint32_t>(-1);
+    if (pa_stream_connect_playback(stream, device.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
+      pa_stream_unref(stream);
+      return nullptr;
+    }
+    return stream;
+  }
+
+  // The spare when it was opened for `device` and `spec` and is (or is
+  // becoming) ready; a spare of another kind is closed.
+  pa_stream* take_spare(const std::string& device, const pa_sample_spec& spec) {
+    if (spare == nullptr) return nullptr;
+    const bool same = spare_device == device && pa_sample_spec_equal(&spare_spec, &spec) != 0 &&
+                      PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
+    if (!same) {
+      drop_spare();
+      return nullptr;
+    }
+    pa_stream* stream = spare;
+    spare = nullptr;
+    return stream;
+  }
+
+  // A spare for `device` and `spec` unless one is there; `may_wait`: a
+  // spare of another kind is replaced (never on the loop's own thread,
+  // where nothing may wait).
+  void ensure_spare(const std::string& device, const pa_sample_spec& spec, bool may_wait) {
+    if (spare != nullptr) {
+      const bool same = spare_device == device && pa_sample_spec_equal(&spare_spec, &spec) != 0 &&
+                        PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
+      if (same || !may_wait) return;
+      drop_spare();
+    }
+    spare = connect_stream(device, spec);
+    spare_device = device;
+    spare_spec = spec;
+  }
+};
 
 namespace {
 
 using ::tovu::native::pulse::LoopLock;
-
-std::string context_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
 // Waits, under the loop lock, until the operation is done.
 bool finish(pa_threaded_mainloop* loop, pa_operation* operation) {
@@ -52,41 +139,61 @@ class PulseOutput final : public AudioOutput {
     // loop's lock, which the listener takes).
     if (sound_.feed()) sound_.feed()->listen({});
     LoopLock lock(connection_->loop);
+    if (drain_ != nullptr) {
+      pa_operation_cancel(drain_);
+      pa_operation_unref(drain_);
+    }
     if (stream_ != nullptr) {
+      const bool was_ready = pa_stream_get_state(stream_) == PA_STREAM_READY;
       pa_stream_set_write_callback(stream_, nullptr, nullptr);
       pa_stream_set_state_callback(stream_, nullptr, nullptr);
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
+      // The next sound of this kind finds its stream ready.
+      if (was_ready) connection_->ensure_spare(device_, spec_, true);
     }
   }
 
   Result<void> connect(const std::string& device) {
     LoopLock lock(connection_->loop);
-    pa_sample_spec spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sound_.sample_rate()),
-                        static_cast<std::uint8_t>(sound_.channels())};
-    if (!pa_sample_spec_valid(&spec)) return fail("Could not open audio output: unsupported sample format");
-    stream_ = pa_stream_new(connection_->context, "speech", &spec, nullptr);
-    if (stream_ == nullptr) return fail("Could not create audio player: " + context_error(connection_->context));
+    spec_ = pa_sample_spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sound_.sample_rate()),
+                           static_cast<std::uint8_t>(sound_.channels())};
+    device_ = device;
+    if (!pa_sample_spec_valid(&spec_)) return fail("Could not open audio output: unsupported sample format");
+    stream_ = connection_->take_spare(device, spec_);
+    if (stream_ != nullptr && !ready()) {
+      // The spare failed on its way (the sink went away): a stream of its own.
+      pa_stream_unref(stream_);
+      stream_ = nullptr;
+    }
+
+    if (stream_ == nullptr) {
+      stream_ = connection_->connect_stream(device, spec_);
+      if (stream_ == nullptr || !ready()) {
+        return fail("Could not open audio output: " + context_error(connection_->context));
+      }
+    }
+    // A spare that became ready before it was taken had its first request
+    // for samples answered by nobody: answer it now.
+    const std::size_t writable = pa_stream_writable_size(stream_);
+    if (writable != static_cast<std::size_t>(-1) && writable > 0) on_write(stream_, writable, this);
+    return {};
+  }
+
+  // Waits, under the loop's lock, until the stream is ready (true) or has
+  // failed. The loop's thread runs no callback while the lock is held, so
+  // the output's own callbacks are set before any of them can be missed.
+  bool ready() {
     pa_stream_set_state_callback(stream_, &PulseOutput::on_state, this);
     pa_stream_set_write_callback(stream_, &PulseOutput::on_write, this);
-    const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
-                                                      PA_STREAM_AUTO_TIMING_UPDATE);
-    // The server's own buffer length, but a short prebuffer: the sound
-    // starts (and, after a streamed sound ran dry, goes on) as soon as 20 ms
-    // of it are there rather than the whole buffer.
-    pa_buffer_attr buffer{};
-    buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(-1);
-    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));
-    buffer.minreq = static_cast<std::uint32_t>(-1);
-    buffer.fragsize = static_cast<std::uint32_t>(-1);
-    if (pa_stream_connect_playback(stream_, device.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
-      return fail("Could not open audio output: " + context_error(connection_->context));
-    }
     for (;;) {
       const pa_stream_state_t state = pa_stream_get_state(stream_);
-      if (state == PA_STREAM_READY) return {};
-      if (!PA_STREAM_IS_GOOD(state)) return fail("Could not open audio output: " + context_error(connection_->context));
+      if (state == PA_STREAM_READY) return true;
+      if (!PA_STREAM_IS_GOOD(state)) {
+        pa_stream_set_write_callback(stream_, nullptr, nullptr);
+        pa_stream_set_state_callback(stream_, nullptr, nullptr);
+        return false;
+      }
       pa_threaded_mainloop_wait(connection_->loop);
     }
   }
@@ -102,6 +209,13 @@ class PulseOutput final : public AudioOutput {
     if (stopped_) return;
     paused_ = paused;
     if (drained_) return;  // played out: stays corked
+    if (!paused && !started_) {
+      // Nothing has played before the first resume: the sound's position
+      // counts from the stream's time now (a spare's clock may have moved
+      // while it waited).
+      started_ = true;
+      if (pa_stream_get_time(stream_, &start_usec_) < 0) start_usec_ = 0;
+    }
     if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
   }
 
@@ -128,8 +242,9 @@ class PulseOutput final : public AudioOutput {
   std::uint64_t position_ms() override {
     LoopLock lock(connection_->loop);
     pa_usec_t played = 0;
-    if (pa_stream_get_time(stream_, &played) < 0) return last_position_ms_;
-    last_position_ms_ = std::max<std::uint64_t>(last_position_ms_, played / 1000);
+    if (!started_ || pa_stream_get_time(stream_, &played) < 0) return last_position_ms_;
+    const pa_usec_t own = played > start_usec_ ? played - start_usec_ : 0;
+    last_position_ms_ = std::max<std::uint64_t>(last_position_ms_, own / 1000);
     return last_position_ms_;
   }
 
@@ -140,12 +255,15 @@ class PulseOutput final : public AudioOutput {
 
   // Played out: the stream is corked, so that it does not play silence
   // (and keep the sound server busy) until the sound is released. The next
-  // sound has a stream of its own.
+  // sound has a stream of its own (the spare).
   static void on_drained(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     if (!success) return;
     output->drained_ = true;
     if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
+    // The output stays held until the next sound replaces it: that sound's
+    // stream is set up now, while nothing waits for it.
+    output->connection_->ensure_spare(output->device_, output->spec_, false);
   }
 
   // A streamed sound's new samples, on the synthesis thread: written now if
@@ -180,14 +298,21 @@ class PulseOutput final : public AudioOutput {
     // A streamed sound that has not ended waits for its next samples (pump).
     if (got < granted / frame_bytes && output->sound_.at_end()) {
       output->exhausted_ = true;
-      if (pa_operation* op = pa_stream_drain(stream, &PulseOutput::on_drained, output)) pa_operation_unref(op);
+      // Kept, so that an output closed before the drain ends cancels its
+      // callback.
+      output->drain_ = pa_stream_drain(stream, &PulseOutput::on_drained, output);
     }
   }
 
   std::shared_ptr<PulseBackend::Connection> connection_;
   Sound sound_;
   std::atomic<float> volume_;
+  std::string device_;
+  pa_sample_spec spec_{};
   pa_stream* stream_ = nullptr;
+  pa_operation* drain_ = nullptr;  // the drain under way, under the loop's lock
+  bool started_ = false;           // resumed once
+  pa_usec_t start_usec_ = 0;       // the stream's time at the first resume
   // Under the loop's lock.
   bool paused_ = true;
   bool stopped_ = false;

@@ -150,6 +150,7 @@ struct ReusedRun;
 }  // namespace review_reuse
 namespace operations {
 struct BeginOutcome;
+struct ClaimedBegin;
 struct OperationPage;
 struct OperationRecord;
 }  // namespace operations
@@ -773,6 +774,13 @@ class Database {
                                                                  std::string request_key,
                                                                  std::string method,
                                                                  std::string fingerprint) const;
+  // `begin` and, for a new operation or one left "accepted", the claim
+  // ("accepted" to "running") in the same transaction: one commit where a
+  // request registers and claims. The outcome's record is read after the
+  // claim ("running" when claimed); `claimed` tells whether this call moved it.
+  boost::asio::awaitable<Result<operations::ClaimedBegin>> begin_and_claim(
+      std::string principal, std::string request_key, std::string method,
+      std::string fingerprint) const;
   // Compare-and-set of the state: true when the operation was in `from` and
   // now is in `to`; a pair outside the allowed transitions fails with
   // "Invalid operation transition" before any storage work.

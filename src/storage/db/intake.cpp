@@ -405,8 +405,18 @@ boost::asio::awaitable<Result<jobs_store::IngestResult>> Database::ingest(
     jobs_store::Ingest request) const {
   auto work = [request = std::move(request),
                operation = context::operation_id()](Connection& connection) {
-    return transaction(connection,
-                       [&] { return jobs_store::ingest_in(connection, request, operation); });
+    return transaction(connection, [&]() -> Result<jobs_store::IngestResult> {
+      auto stored = jobs_store::ingest_in(connection, request, operation);
+      if (!stored || !request.completes_operation || !operation) return stored;
+      if (auto ended = execute_bound(connection,
+                                     "UPDATE control_operations SET state='succeeded',updated_at=?2 "
+                                     "WHERE id=?1 AND state='running'",
+                                     {*operation, domain::model::now_ms()});
+          !ended) {
+        return fail(std::move(ended.error()));
+      }
+      return stored;
+    });
   };
   co_return co_await call(std::move(work));
 }

@@ -57,6 +57,11 @@ struct Ingest {
   std::string kind;                    // "event", "speak", "reminder", ...
   std::optional<std::string> request_key;
   std::uint64_t merge_window_seconds = 0;
+  // The item is the whole effect of the calling request: when it is stored,
+  // the request's running control operation is recorded "succeeded" in the
+  // same transaction (one commit instead of two, none in front of the
+  // delivery pass that the stored job wakes).
+  bool completes_operation = false;
 };
 
 Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,

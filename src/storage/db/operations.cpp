@@ -297,6 +297,7 @@ Result<std::optional<OperationRecord>> owner_operation(Connection& connection,
 namespace tovu::storage::db {
 
 using operations::BeginOutcome;
+using operations::ClaimedBegin;
 using operations::OperationPage;
 using operations::OperationRecord;
 
@@ -309,6 +310,40 @@ boost::asio::awaitable<Result<BeginOutcome>> Database::begin(std::string princip
                fingerprint = std::move(fingerprint)](Connection& connection) {
     return transaction(connection, [&] {
       return operations::begin_in(connection, principal, request_key, method, fingerprint);
+    });
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<ClaimedBegin>> Database::begin_and_claim(std::string principal,
+                                                                      std::string request_key,
+                                                                      std::string method,
+                                                                      std::string fingerprint) const {
+  auto work = [principal = std::move(principal), request_key = std::move(request_key),
+               method = std::move(method),
+               fingerprint = std::move(fingerprint)](Connection& connection) {
+    return transaction(connection, [&]() -> Result<ClaimedBegin> {
+      auto begun = operations::begin_in(connection, principal, request_key, method, fingerprint);
+      if (!begun) return fail(std::move(begun.error()));
+      ClaimedBegin outcome{std::move(*begun), false};
+      OperationRecord& record = outcome.begun.record;
+      if (outcome.begun.kind == BeginOutcome::Kind::conflict || record.state != "accepted") {
+        return outcome;
+      }
+      const std::int64_t now = domain::model::now_ms();
+      if (auto updated = execute_bound(connection,
+                                       "UPDATE control_operations SET state='running',updated_at=?2 "
+                                       "WHERE id=?1 AND state='accepted'",
+                                       {record.id, now});
+          !updated) {
+        return fail(std::move(updated.error()));
+      }
+      outcome.claimed = connection.changes() == 1;
+      if (outcome.claimed) {
+        record.state = "running";
+        record.updated_at = now;
+      }
+      return outcome;
     });
   };
   co_return co_await call(std::move(work));

@@ -88,6 +88,13 @@ struct BeginOutcome {
   OperationRecord record;  // empty for a conflict
 };
 
+// The answer of `begin_and_claim`: the begin outcome, its record in the
+// state after the claim, and whether the claim moved it to "running".
+struct ClaimedBegin {
+  BeginOutcome begun;
+  bool claimed = false;
+};
+
 // Whether `transition` may move an operation from `from` to `to`.
 bool allowed_transition(std::string_view from, std::string_view to);
 // "accepted" and "running" are not terminal; every other state is.

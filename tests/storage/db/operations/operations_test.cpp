@@ -109,6 +109,43 @@ TEST_F(Operations, BeginCreatesOnceAndFindsTheSameRequestWhateverItsState) {
   EXPECT_NE(automation.record.id, id);
 }
 
+// Registering and claiming in one call: a new operation and one left
+// "accepted" are claimed, any other is only found; a conflict writes nothing.
+TEST_F(Operations, BeginAndClaimClaimsANewOrAcceptedOperationAndFindsAnyOther) {
+  auto claim = [&](const std::string& key, const std::string& fingerprint) {
+    auto claimed = await(db().begin_and_claim("owner", key, "speak", fingerprint));
+    if (!claimed) throw std::runtime_error(claimed.error().message);
+    return *claimed;
+  };
+  auto made = claim("new", "fp");
+  EXPECT_EQ(made.begun.kind, ops::BeginOutcome::Kind::created);
+  EXPECT_TRUE(made.claimed);
+  EXPECT_EQ(made.begun.record.state, "running");
+  EXPECT_EQ(state_of(made.begun.record.id), "running");
+
+  auto running = claim("new", "fp");
+  EXPECT_EQ(running.begun.kind, ops::BeginOutcome::Kind::existing);
+  EXPECT_FALSE(running.claimed);
+  EXPECT_EQ(running.begun.record.state, "running");
+
+  auto left = begin("owner", "left", "speak", "fp");
+  ASSERT_EQ(left.record.state, "accepted");
+  auto taken = claim("left", "fp");
+  EXPECT_EQ(taken.begun.kind, ops::BeginOutcome::Kind::existing);
+  EXPECT_TRUE(taken.claimed);
+  EXPECT_EQ(taken.begun.record.id, left.record.id);
+  EXPECT_EQ(state_of(left.record.id), "running");
+
+  ASSERT_EQ(answer(await(db().transition(left.record.id, "running", "succeeded"))), "true");
+  auto ended = claim("left", "fp");
+  EXPECT_FALSE(ended.claimed);
+  EXPECT_EQ(ended.begun.record.state, "succeeded");
+
+  EXPECT_EQ(claim("new", "other").begun.kind, ops::BeginOutcome::Kind::conflict);
+  EXPECT_EQ(value("SELECT group_concat(state,' ') FROM (SELECT state FROM control_operations ORDER BY request_key)"),
+            "succeeded running");
+}
+
 TEST_F(Operations, ResourceIdentitiesAreCheckedAndLinkedOnce) {
   add_operation("op", "running");
   const struct {

@@ -1,0 +1,153 @@
+// The PulseAudio output on a private server: a sound's stream is set up
+// once the sound before it has played out (or closed), so the next sound of
+// the same kind finds it ready, and it starts from its own beginning.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <functional>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/speech/pulse_backend.h"
+#include "platform/speech/sound.h"
+#include "tests/native/desktop_servers.h"
+
+namespace tovu::platform::speech {
+namespace {
+
+namespace desktop = tovu::testing::desktop;
+using namespace std::chrono_literals;
+
+constexpr int kRate = 22050;
+
+// A streamed tone of `ms` milliseconds, whole.
+Sound tone(int ms) {
+  auto feed = std::make_shared<SampleFeed>(kRate);
+  std::vector<std::int16_t> samples(static_cast<std::size_t>(kRate) * ms / 1000);
+  for (std::size_t i = 0; i < samples.size(); ++i) {
+    samples[i] = static_cast<std::int16_t>(8000 * std::sin(static_cast<double>(i) * 0.05));
+  }
+  feed->append(samples);
+  feed->end(true);
+  return Sound::streamed(feed);
+}
+
+// The server's sink inputs: "<index> <corked>" per line, in its order.
+std::string sink_inputs(desktop::PulseServer& pulse) {
+  std::istringstream listing(pulse.pactl({"list", "sink-inputs"}).output);
+  std::string out;
+  for (std::string line; std::getline(listing, line);) {
+    if (line.starts_with("Sink Input #")) out += line.substr(12);
+    const auto corked = line.find("Corked: ");
+    if (corked != std::string::npos) out += " " + line.substr(corked + 8) + "\n";
+  }
+  return out;
+}
+
+// The state of the sink "speaker" ("RUNNING", "IDLE", "SUSPENDED").
+std::string speaker_state(desktop::PulseServer& pulse) {
+  std::istringstream listing(pulse.pactl({"list", "short", "sinks"}).output);
+  for (std::string line; std::getline(listing, line);) {
+    std::istringstream fields(line);
+    std::string index, name, driver, spec, channels, rate, state;
+    fields >> index >> name >> driver >> spec >> channels >> rate >> state;
+    if (name == "speaker") return state;
+  }
+  return "";
+}
+
+bool within(std::chrono::milliseconds limit, const std::function<bool()>& done) {
+  const auto end = std::chrono::steady_clock::now() + limit;
+  while (!done()) {
+    if (std::chrono::steady_clock::now() > end) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
+
+// Plays the output to its end; its position 150 ms after it was resumed.
+std::uint64_t play_out(AudioOutput& output) {
+  output.set_paused(false);
+  std::this_thread::sleep_for(150ms);
+  const std::uint64_t early = output.position_ms();
+  EXPECT_TRUE(within(5s, [&] { return output.queued() == 0; }));
+  return early;
+}
+
+TEST(PulseOutput, TheNextSoundTakesTheStreamSetUpAfterTheLastOneAndStartsAtItsOwnBeginning) {
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  auto backend = PulseBackend::connect();
+  ASSERT_TRUE(backend) << backend.error().message;
+
+  auto first = (*backend)->open("speaker", tone(600), 1.0f);
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ((*first)->position_ms(), 0u);
+  EXPECT_LT(play_out(**first), 300u);
+  // Played out and still held: the next sound's stream is already there
+  // beside it, both corked.
+  std::string held;
+  EXPECT_TRUE(within(5s, [&] {
+    held = sink_inputs(pulse);
+    return std::count(held.begin(), held.end(), '\n') == 2 && held.find(" no\n") == std::string::npos;
+  })) << held;
+  first->reset();
+
+  // One corked stream waits for the next sound, and the sink is left to rest.
+  std::string spare;
+  EXPECT_TRUE(within(5s, [&] {
+    spare = sink_inputs(pulse);
+    return spare.ends_with(" yes\n") && spare.find('\n') == spare.size() - 1;
+  })) << spare;
+  EXPECT_TRUE(within(5s, [&] { return speaker_state(pulse) != "RUNNING"; })) << speaker_state(pulse);
+
+  // The second sound plays on that stream, from its own position 0.
+  auto second = (*backend)->open("speaker", tone(300), 1.0f);
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ(sink_inputs(pulse), spare);
+  EXPECT_EQ((*second)->position_ms(), 0u);
+  EXPECT_LT(play_out(**second), 300u);
+  EXPECT_TRUE(within(5s, [&] { return speaker_state(pulse) != "RUNNING"; })) << speaker_state(pulse);
+  second->reset();
+
+  // A sound for another device gets a stream there; the spare for the
+  // speaker goes.
+  auto other = (*backend)->open("other", tone(100), 1.0f);
+  ASSERT_TRUE(other) << other.error().message;
+  std::string inputs;
+  EXPECT_TRUE(within(5s, [&] {
+    inputs = sink_inputs(pulse);
+    return std::count(inputs.begin(), inputs.end(), '\n') == 1;
+  })) << inputs;
+  EXPECT_NE(inputs, spare);
+  (void)play_out(**other);
+}
+
+// A sound stopped in the middle: the next one starts at 0 on the stream
+// set up as the stopped one closed, with nothing of it.
+TEST(PulseOutput, ASoundAfterAStoppedOneStartsAtItsBeginning) {
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  auto backend = PulseBackend::connect();
+  ASSERT_TRUE(backend) << backend.error().message;
+
+  auto first = (*backend)->open("speaker", tone(2000), 1.0f);
+  ASSERT_TRUE(first) << first.error().message;
+  (*first)->set_paused(false);
+  EXPECT_TRUE(within(5s, [&] { return (*first)->position_ms() >= 200; }));
+  (*first)->stop();
+  first->reset();
+
+  auto second = (*backend)->open("speaker", tone(300), 1.0f);
+  ASSERT_TRUE(second) << second.error().message;
+  EXPECT_EQ((*second)->position_ms(), 0u);
+  EXPECT_LT(play_out(**second), 300u);
+}
+
+}  // namespace
+}  // namespace tovu::platform::speech
