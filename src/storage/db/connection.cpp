@@ -17,7 +17,22 @@ namespace tovu::storage::db {
 
 namespace {
 
-constexpr std::size_t kCacheCapacity = 16;
+constexpr std::size_t kCacheCapacity = 32;
+
+// A statement inside a transaction keeps the pages it changes in its own
+// journal, so that it alone can be undone. SQLite moves that journal to a
+// temporary file once it passes 64 KiB and keeps the file for the rest of
+// the transaction, so that every later statement of a long transaction
+// writes each page it changes to the file. Up to this size it stays in
+// memory (and is emptied after each statement).
+constexpr int kStatementJournalInMemory = 4 << 20;
+
+// Set once, before the first connection starts SQLite (afterwards SQLite
+// refuses the setting and keeps its default).
+void configure_sqlite() {
+  static const int configured = sqlite3_config(SQLITE_CONFIG_STMTJRNL_SPILL, kStatementJournalInMemory);
+  (void)configured;
+}
 
 const char* type_name(int type) {
   switch (type) {
@@ -130,6 +145,7 @@ Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode 
       flags = SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX;
       break;
   }
+  configure_sqlite();
   sqlite3* handle = nullptr;
   const int rc = sqlite3_open_v2(name.c_str(), &handle, flags, nullptr);
   if (rc != SQLITE_OK) {

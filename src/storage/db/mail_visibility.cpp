@@ -84,6 +84,25 @@ constexpr std::string_view kJobEventsTriggers =
     "FROM " TOVU_LISTED_EVENTS("NEW") "; END;"
     "CREATE TRIGGER IF NOT EXISTS job_events_delete AFTER DELETE ON jobs BEGIN "
     "DELETE FROM job_events WHERE job_id=OLD.id; END;";
+
+// The list of events of a job row as JSON (a string quoted, so that equal
+// texts are equal lists), NULL when the row's data is not valid JSON or
+// lists none.
+#define TOVU_EVENT_LIST(row) "(CASE WHEN json_valid(" row ".data) THEN " row ".data->'$.event_ids' END)"
+
+// Most writes of a job (its status, its wait, its playback) keep its list
+// of events: the rows are rewritten only when its id or its list changed,
+// which costs two reads of documents the trigger reads anyway, instead of
+// the rewrite.
+#define TOVU_LIST_CHANGED "WHEN OLD.id IS NOT NEW.id OR " TOVU_EVENT_LIST("OLD") " IS NOT " TOVU_EVENT_LIST("NEW")
+constexpr std::string_view kListedEventsGuard = TOVU_LIST_CHANGED;
+constexpr std::string_view kGuardedEventsUpdate =
+    "CREATE TRIGGER job_events_update AFTER UPDATE OF data ON jobs " TOVU_LIST_CHANGED " BEGIN "
+    "DELETE FROM job_events WHERE job_id=OLD.id; "
+    "INSERT INTO job_events(job_id,event_id) SELECT DISTINCT NEW.id,e.value "
+    "FROM " TOVU_LISTED_EVENTS("NEW") "; END;";
+#undef TOVU_LIST_CHANGED
+#undef TOVU_EVENT_LIST
 #undef TOVU_LISTED_EVENTS
 
 // In a transaction of its own unless the caller holds one, so that the
@@ -560,6 +579,20 @@ Result<std::optional<Job>> project_with(Connection& connection, const Job& store
 Result<void> migrate_identities(Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS events_mail_identity ON events(" TOVU_EVENT_IDENTITY(
       "") ") WHERE " TOVU_EVENT_IDENTITY("") " IS NOT NULL;");
+}
+
+Result<void> migrate_listed_events(Connection& connection) {
+  auto stored = query_text(connection, "SELECT sql FROM sqlite_master WHERE type='trigger' AND name='job_events_update'",
+                           {});
+  if (!stored) return fail(std::move(stored.error()));
+  // Without the table (and so without the trigger) there is nothing to keep.
+  if (!*stored || (*stored)->find(kListedEventsGuard) != std::string::npos) return {};
+  auto steps = [&]() -> Result<void> {
+    if (auto dropped = connection.execute_batch("DROP TRIGGER job_events_update;"); !dropped) return dropped;
+    return connection.execute_batch(kGuardedEventsUpdate);
+  };
+  if (!connection.is_autocommit()) return steps();
+  return transaction(connection, steps);
 }
 
 Result<Reach> reach(Connection& connection) {

@@ -103,6 +103,10 @@ Result<std::vector<std::string>> visible_event_ids(Connection& connection,
 // Schema step: indexes the events that name a mail of their own by that
 // mail_identity, for `reach`.
 Result<void> migrate_identities(Connection& connection);
+// Makes job_events_update rewrite a job's rows only when the job's id or its
+// list of events changed (a store from before rewrote them on every write
+// of the job's document).
+Result<void> migrate_listed_events(Connection& connection);
 
 // The events whose view a projection has to read: those listed by a job
 // that some ledger row names as its notification job, and those whose

@@ -127,12 +127,10 @@ Result<void> migrate(Connection& connection) {
 }
 
 Result<bool> has_completed_run(Connection& connection, std::string_view job_id) {
-  auto exists = query_bool(
-      connection,
-      "SELECT EXISTS(SELECT 1 FROM playback_runs WHERE job_id=?1 AND completed_at IS NOT NULL)",
-      {job_id});
-  if (!exists) return fail(std::move(exists.error()));
-  return exists->value_or(false);
+  auto run = query_text_cached(
+      connection, "SELECT '' FROM playback_runs WHERE job_id=?1 AND completed_at IS NOT NULL LIMIT 1", {job_id});
+  if (!run) return fail(std::move(run.error()));
+  return run->has_value();
 }
 
 Result<std::vector<Job>> list_json_args(Connection& connection, std::string_view sql,

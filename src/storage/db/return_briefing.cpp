@@ -83,9 +83,9 @@ Result<bool> takes_part(Connection& connection, Job& job, bool timeline, std::in
     if (job.summary_retry.attempts != 0 || job.summary_retry.failure_kind) return false;
     // Left out either way, unless it is to be marked expired first.
     if (!*summarizes && !expired) return false;
-    auto inputs = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM mail_summary_inputs WHERE job_id=?1)", {job.id});
+    auto inputs = query_text_cached(connection, "SELECT '' FROM mail_summary_inputs WHERE job_id=?1 LIMIT 1", {job.id});
     if (!inputs) return fail(std::move(inputs.error()));
-    if (inputs->value_or(false)) return false;
+    if (inputs->has_value()) return false;
   }
   auto reached = reach.get(connection);
   if (!reached) return fail(std::move(reached.error()));

@@ -94,8 +94,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 28>& schema_steps() {
-  static const std::array<SchemaStep, 28> steps = {{
+const std::array<SchemaStep, 29>& schema_steps() {
+  static const std::array<SchemaStep, 29> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -124,6 +124,7 @@ const std::array<SchemaStep, 28>& schema_steps() {
       {"queries::migrate_count_fields", &queries::migrate_count_fields},
       {"briefings::migrate_backlog", &briefings::migrate_backlog},
       {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
+      {"mail_visibility::migrate_listed_events", &mail_visibility::migrate_listed_events},
   }};
   return steps;
 }

@@ -1,6 +1,7 @@
 #include "storage/db/search.h"
 
 #include <fmt/format.h>
+#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -59,12 +60,12 @@ Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view 
 // digest of the row's sources) and its pairs.
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
                         std::string_view digest) {
-  if (auto row = execute(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
-                         {job_id, content});
+  if (auto row = execute_cached(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
+                                {job_id, content});
       !row) {
     return row;
   }
-  if (auto marked = execute(
+  if (auto marked = execute_cached(
           connection,
           "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id, digest) "
           "VALUES(last_insert_rowid(), ?1, ?2)",
@@ -72,10 +73,10 @@ Result<void> insert_row(Connection& connection, std::string_view job_id, std::st
       !marked) {
     return marked;
   }
-  return execute(connection,
-                 "INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, ?2 FROM jobs_fts_indexed "
-                 "WHERE job_id=?1",
-                 {job_id, content});
+  return execute_cached(connection,
+                        "INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, ?2 FROM jobs_fts_indexed "
+                        "WHERE job_id=?1",
+                        {job_id, content});
 }
 
 // The pairs of a row are removed by naming the text they were made of
@@ -96,14 +97,14 @@ Result<void> remove_rows_where(Connection& connection, std::string_view conditio
 
 // Removes the row `rowid`, which holds `content`.
 Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
-  if (auto pairs = execute_bound(connection,
-                                 "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
-                                 "VALUES('delete', ?1, ?2)",
-                                 {rowid, content});
+  if (auto pairs = execute_cached(connection,
+                                  "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
+                                  "VALUES('delete', ?1, ?2)",
+                                  {rowid, content});
       !pairs) {
     return pairs;
   }
-  return execute_bound(connection, "DELETE FROM jobs_fts WHERE rowid=?1", {rowid});
+  return execute_cached(connection, "DELETE FROM jobs_fts WHERE rowid=?1", {rowid});
 }
 
 Result<void> catch_up(Connection& connection) {
@@ -276,10 +277,11 @@ Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view
 }  // namespace
 
 Result<void> index_job(Connection& connection, const Job& job) {
-  auto exists = query_text_cached(
-      connection, "SELECT name FROM sqlite_master WHERE type='table' AND name='jobs_fts'", {});
-  if (!exists) return fail(std::move(exists.error()));
-  if (!*exists) return {};
+  // (A lookup in the loaded schema; no statement reads sqlite_master.)
+  if (sqlite3_table_column_metadata(connection.raw(), "main", "jobs_fts", nullptr, nullptr, nullptr, nullptr,
+                                    nullptr, nullptr) != SQLITE_OK) {
+    return {};
+  }
   // jobs_fts cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
   // marker has no row (the two are always written and removed together).
@@ -323,7 +325,7 @@ Result<void> index_job(Connection& connection, const Job& job) {
       }
     }
   }
-  if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job.id});
+  if (auto unmarked = execute_cached(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job.id});
       !unmarked) {
     return unmarked;
   }

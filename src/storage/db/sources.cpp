@@ -23,7 +23,7 @@ std::optional<std::string> token_hint(std::string_view token) {
 }
 
 Result<std::optional<Source>> stored(Connection& connection, std::string_view id) {
-  auto data = query_text(connection, "SELECT data FROM sources WHERE id=?1", {id});
+  auto data = query_text_cached(connection, "SELECT data FROM sources WHERE id=?1", {id});
   if (!data) return fail(std::move(data.error()));
   if (!*data) return std::optional<Source>();
   auto source = Source::from_text(**data);

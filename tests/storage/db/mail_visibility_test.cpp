@@ -296,6 +296,20 @@ class MailVisibility : public StoreTest {
 
 const std::string kSenderBody = "发件人：Shop <deals@shop.example>\nBig sale today";
 
+// job_events_update as stores made before its guard hold it: the job's
+// rows rewritten on every write of its document.
+constexpr const char* kUnguardedEventsUpdate =
+    "DROP TRIGGER job_events_update; CREATE TRIGGER job_events_update AFTER UPDATE OF data ON jobs BEGIN "
+    "DELETE FROM job_events WHERE job_id=OLD.id; INSERT INTO job_events(job_id,event_id) SELECT DISTINCT "
+    "NEW.id,e.value FROM json_each(CASE WHEN json_valid(NEW.data) THEN NEW.data ELSE '{}' END,'$.event_ids') e "
+    "WHERE typeof(e.value)='text'; END;";
+
+// The rows of job_events, and those the jobs' documents give.
+constexpr const char* kListedEventsKept = "SELECT job_id||':'||event_id FROM job_events ORDER BY 1";
+constexpr const char* kListedEventsRead =
+    "SELECT DISTINCT j.id||':'||e.value FROM jobs j,json_each(CASE WHEN json_valid(j.data) THEN j.data ELSE "
+    "'{}' END,'$.event_ids') e WHERE typeof(e.value)='text' ORDER BY 1";
+
 TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
   std::vector<Case> cases;
 
@@ -812,6 +826,48 @@ TEST_F(MailVisibility, TheJobEventTableIsFilledWhenAnOlderDatabaseOpens) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM job_events WHERE job_id='a'"), "0");
 }
 
+TEST_F(MailVisibility, AJobsEventRowsAreRewrittenOnlyWhenItsListChanges) {
+  // A store from before the guard: on opening, the trigger is guarded.
+  sql(kUnguardedEventsUpdate);
+  close_database(*handle_);
+  handle_.emplace(open_database(file()));
+  EXPECT_NE(value("SELECT sql FROM sqlite_master WHERE name='job_events_update'").find("WHEN OLD.id IS NOT NEW.id"),
+            std::string::npos);
+  put(job_of("a", {"e1", "e2"}));
+  // A stray row shows whether a write rewrote the job's rows.
+  const auto stray = [&] { sql("INSERT OR IGNORE INTO job_events VALUES('a','stray')"); };
+  struct Case {
+    const char* write;
+    std::vector<std::string> rows;
+  };
+  const Case cases[] = {
+      // The document changes, the list does not: the rows stay.
+      {"UPDATE jobs SET data=json_set(data,'$.status','failed') WHERE id='a'", {"a:e1", "a:e2", "a:stray"}},
+      {"UPDATE jobs SET data=json_set(data,'$.event_ids',json('[\"e1\", \"e2\"]')) WHERE id='a'",
+       {"a:e1", "a:e2", "a:stray"}},
+      // The list changes: the rows follow it.
+      {"UPDATE jobs SET data=json_set(data,'$.event_ids',json('[\"e2\",\"e3\"]')) WHERE id='a'", {"a:e2", "a:e3"}},
+      // The same text as a string instead of an array is another list.
+      {"UPDATE jobs SET data=json_set(data,'$.event_ids','[\"e2\",\"e3\"]') WHERE id='a'", {"a:[\"e2\",\"e3\"]"}},
+      {"UPDATE jobs SET data=json_remove(data,'$.event_ids') WHERE id='a'", {}},
+      {"UPDATE jobs SET data=json_object('id','a','event_ids',json_array('e4')) WHERE id='a'", {"a:e4"}},
+      // Another id takes the rows along, its list kept.
+      {"UPDATE jobs SET id='b',data=json_set(data,'$.id','b') WHERE id='a'", {"b:e4"}},
+  };
+  for (const Case& c : cases) {
+    stray();
+    sql(c.write);
+    EXPECT_EQ(rows(kListedEventsKept), c.rows) << c.write;
+    sql("DELETE FROM job_events WHERE event_id='stray'");
+    sql("UPDATE jobs SET id='a',data=json_set(data,'$.id','a') WHERE id='b'");
+  }
+  // A later opening leaves the guarded trigger as it is.
+  const std::string guarded = value("SELECT sql FROM sqlite_master WHERE name='job_events_update'");
+  close_database(*handle_);
+  handle_.emplace(open_database(file()));
+  EXPECT_EQ(value("SELECT sql FROM sqlite_master WHERE name='job_events_update'"), guarded);
+}
+
 // The counters kept from the log of changed jobs agree, after every change
 // of a random walk, with the full count: every message row projected and
 // recorded. The walk writes jobs (their flags, statuses, expiries and event
@@ -976,6 +1032,7 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
   // Mail decisions come and go beside the walk (their own sequence, so
   // the walk's changes stay as they were).
   std::mt19937 deciding(31);
+  std::mt19937 listing(32);
 
   int mails = 0;
   int runs = 0;
@@ -996,6 +1053,27 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
         auto other = raw_connection(file());
         exec(other, "UPDATE jobs SET data=json_set(data,'$.status','failed','$.handled',json('" +
                         std::string(pick(2) ? "true" : "false") + "')) WHERE id='" + job_id(i) + "'");
+        // Now and then its list of events too (its own sequence, so that
+        // the walk's changes stay as they were): the same, another, or
+        // one more.
+        const std::string list = "[\"" + event_id(static_cast<int>(listing() % kEvents)) + "\"]";
+        switch (listing() % 4) {
+          case 0:
+            exec(other, "UPDATE jobs SET data=json_set(data,'$.event_ids',json(data->'$.event_ids')) WHERE id='" +
+                            job_id(i) + "'");
+            break;
+          case 1:
+            exec(other, "UPDATE jobs SET data=json_set(data,'$.event_ids',json('" + list + "')) WHERE id='" +
+                            job_id(i) + "'");
+            break;
+          case 2:
+            exec(other, "UPDATE jobs SET data=json_set(data,'$.event_ids',json_insert(COALESCE(data->'$.event_ids',"
+                        "'[]'),'$[#]','" + event_id(static_cast<int>(listing() % kEvents)) + "')) WHERE id='" +
+                            job_id(i) + "'");
+            break;
+          default:
+            break;
+        }
         break;
       }
       case 4: {
@@ -1094,9 +1172,11 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     ASSERT_EQ(fresh->pending, full->pending) << "recounted, step " << step << ": " << change;
     ASSERT_EQ(fresh->next_expiry, full->next_expiry) << "recounted, step " << step << ": " << change;
     ASSERT_EQ(rows(kCountedFieldsKept), rows(kCountedFieldsRead)) << "step " << step << ": " << change;
+    ASSERT_EQ(rows(kListedEventsKept), rows(kListedEventsRead)) << "step " << step << ": " << change;
     if (step % 25 == 24) {
       close_database(*handle_);
       if (step % 50 == 49) exec_file(file(), kWithoutCountedFields);
+      if (step % 50 == 24) exec_file(file(), kUnguardedEventsUpdate);
       handle_.emplace(open_database(file()));
       auto reopened = await(db().message_counts());
       ASSERT_TRUE(reopened) << change << ": " << reopened.error().message;
