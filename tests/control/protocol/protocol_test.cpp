@@ -312,9 +312,14 @@ TEST(FramedWriter, AFrameOnItsWayWhenTheWriterClosesIsFinished) {
         *outcome = co_await writer->send_text(text);
       }(writer, text, outcome),
       "send");
-  // The frame is larger than the socket takes: the send holds the writer
-  // until the peer reads.
-  while (writer->lock_for_testing().try_lock()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  // The frame is on its way once its first bytes reach the peer (holding
+  // the writer alone is not enough: a close between taking it and the first
+  // write finds the writer closed). It is larger than the socket takes, so
+  // the send then holds the writer until the peer reads.
+  boost::system::error_code unread;
+  while (s.a.available(unread) == 0 || writer->lock_for_testing().try_lock()) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
   writer->close();
   auto frame = s.run(read_frame(s.a));
   (void)sending.join_blocking();
