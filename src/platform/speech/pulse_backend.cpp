@@ -25,13 +25,13 @@ void signal_loop(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_ca
 // stream opened (corked, never written) on the device and in the format of
 // the last sound as that sound played out (or its output closed), so that
 // the next sound of the same kind does not wait for the server to set a
-// stream up. It is new
-// for every sound, so nothing of the sound before (position, buffer) carries
-// over; corked, it does not keep the sink running.
+// stream up. It is new for every sound, so nothing of the sound before
+// (position, buffer) carries over; corked, it does not keep the sink
+// running.
 struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
   pa_stream* spare = nullptr;
   std::string spare_device;
-  pa_sample_spec spare_spec{};
+  pa_sample_spec spare_format{};
 
   ~Connection() {
     if (loop == nullptr) return;
@@ -50,10 +50,10 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     spare = nullptr;
   }
 
-  // A new corked stream on `device` in `spec`, connected without waiting
+  // A new corked stream on `device` in `format`, connected without waiting
   // (the state callback signals the loop); none when the server refuses.
-  pa_stream* connect_stream(const std::string& device, const pa_sample_spec& spec) {
-    pa_stream* stream = pa_stream_new(context, "speech", &spec, nullptr);
+  pa_stream* connect_stream(const std::string& device, const pa_sample_spec& format) {
+    pa_stream* stream = pa_stream_new(context, "speech", &format, nullptr);
     if (stream == nullptr) return nullptr;
     pa_stream_set_state_callback(stream, &signal_loop, loop);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
@@ -64,7 +64,7 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
     buffer.tlength = static_cast<std::uint32_t>(-1);
-    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &spec));
+    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &format));
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     if (pa_stream_connect_playback(stream, device.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
@@ -74,13 +74,17 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     return stream;
   }
 
-  // The spare when it was opened for `device` and `spec` and is (or is
-  // becoming) ready; a spare of another kind is closed.
-  pa_stream* take_spare(const std::string& device, const pa_sample_spec& spec) {
+  // Whether the spare was opened for `device` and `format` and is (or is
+  // becoming) ready.
+  bool spare_fits(const std::string& device, const pa_sample_spec& format) const {
+    return spare_device == device && pa_sample_spec_equal(&spare_format, &format) != 0 &&
+           PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
+  }
+
+  // The spare when it fits; a spare of another kind is closed.
+  pa_stream* take_spare(const std::string& device, const pa_sample_spec& format) {
     if (spare == nullptr) return nullptr;
-    const bool same = spare_device == device && pa_sample_spec_equal(&spare_spec, &spec) != 0 &&
-                      PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
-    if (!same) {
+    if (!spare_fits(device, format)) {
       drop_spare();
       return nullptr;
     }
@@ -89,19 +93,17 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     return stream;
   }
 
-  // A spare for `device` and `spec` unless one is there; `may_wait`: a
+  // A spare for `device` and `format` unless one is there; `may_wait`: a
   // spare of another kind is replaced (never on the loop's own thread,
   // where nothing may wait).
-  void ensure_spare(const std::string& device, const pa_sample_spec& spec, bool may_wait) {
+  void ensure_spare(const std::string& device, const pa_sample_spec& format, bool may_wait) {
     if (spare != nullptr) {
-      const bool same = spare_device == device && pa_sample_spec_equal(&spare_spec, &spec) != 0 &&
-                        PA_STREAM_IS_GOOD(pa_stream_get_state(spare));
-      if (same || !may_wait) return;
+      if (spare_fits(device, format) || !may_wait) return;
       drop_spare();
     }
-    spare = connect_stream(device, spec);
+    spare = connect_stream(device, format);
     spare_device = device;
-    spare_spec = spec;
+    spare_format = format;
   }
 };
 
@@ -150,17 +152,17 @@ class PulseOutput final : public AudioOutput {
       pa_stream_disconnect(stream_);
       pa_stream_unref(stream_);
       // The next sound of this kind finds its stream ready.
-      if (was_ready) connection_->ensure_spare(device_, spec_, true);
+      if (was_ready) connection_->ensure_spare(device_, format_, true);
     }
   }
 
   Result<void> connect(const std::string& device) {
     LoopLock lock(connection_->loop);
-    spec_ = pa_sample_spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sound_.sample_rate()),
+    format_ = pa_sample_spec{PA_SAMPLE_FLOAT32LE, static_cast<std::uint32_t>(sound_.sample_rate()),
                            static_cast<std::uint8_t>(sound_.channels())};
     device_ = device;
-    if (!pa_sample_spec_valid(&spec_)) return fail("Could not open audio output: unsupported sample format");
-    stream_ = connection_->take_spare(device, spec_);
+    if (!pa_sample_spec_valid(&format_)) return fail("Could not open audio output: unsupported sample format");
+    stream_ = connection_->take_spare(device, format_);
     if (stream_ != nullptr && !ready()) {
       // The spare failed on its way (the sink went away): a stream of its own.
       pa_stream_unref(stream_);
@@ -168,7 +170,7 @@ class PulseOutput final : public AudioOutput {
     }
 
     if (stream_ == nullptr) {
-      stream_ = connection_->connect_stream(device, spec_);
+      stream_ = connection_->connect_stream(device, format_);
       if (stream_ == nullptr || !ready()) {
         return fail("Could not open audio output: " + context_error(connection_->context));
       }
@@ -263,7 +265,7 @@ class PulseOutput final : public AudioOutput {
     if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
     // The output stays held until the next sound replaces it: that sound's
     // stream is set up now, while nothing waits for it.
-    output->connection_->ensure_spare(output->device_, output->spec_, false);
+    output->connection_->ensure_spare(output->device_, output->format_, false);
   }
 
   // A streamed sound's new samples, on the synthesis thread: written now if
@@ -308,7 +310,7 @@ class PulseOutput final : public AudioOutput {
   Sound sound_;
   std::atomic<float> volume_;
   std::string device_;
-  pa_sample_spec spec_{};
+  pa_sample_spec format_{};
   pa_stream* stream_ = nullptr;
   pa_operation* drain_ = nullptr;  // the drain under way, under the loop's lock
   bool started_ = false;           // resumed once
