@@ -408,13 +408,8 @@ boost::asio::awaitable<Result<jobs_store::IngestResult>> Database::ingest(
     return transaction(connection, [&]() -> Result<jobs_store::IngestResult> {
       auto stored = jobs_store::ingest_in(connection, request, operation);
       if (!stored || !request.completes_operation || !operation) return stored;
-      if (auto ended = execute_bound(connection,
-                                     "UPDATE control_operations SET state='succeeded',updated_at=?2 "
-                                     "WHERE id=?1 AND state='running'",
-                                     {*operation, domain::model::now_ms()});
-          !ended) {
-        return fail(std::move(ended.error()));
-      }
+      auto ended = operations::transition_in(connection, *operation, "running", "succeeded", domain::model::now_ms());
+      if (!ended) return fail(std::move(ended.error()));
       return stored;
     });
   };

@@ -292,6 +292,17 @@ Result<std::optional<OperationRecord>> owner_operation(Connection& connection,
                     {id}));
 }
 
+Result<bool> transition_in(Connection& connection, std::string_view id, std::string_view from,
+                           std::string_view to, std::int64_t now) {
+  if (auto updated = execute_bound(connection,
+                                   "UPDATE control_operations SET state=?3,updated_at=?4 WHERE id=?1 AND state=?2",
+                                   {id, from, to, now});
+      !updated) {
+    return fail(std::move(updated.error()));
+  }
+  return connection.changes() == 1;
+}
+
 }  // namespace tovu::storage::db::operations
 
 namespace tovu::storage::db {
@@ -331,14 +342,9 @@ boost::asio::awaitable<Result<ClaimedBegin>> Database::begin_and_claim(std::stri
         return outcome;
       }
       const std::int64_t now = domain::model::now_ms();
-      if (auto updated = execute_bound(connection,
-                                       "UPDATE control_operations SET state='running',updated_at=?2 "
-                                       "WHERE id=?1 AND state='accepted'",
-                                       {record.id, now});
-          !updated) {
-        return fail(std::move(updated.error()));
-      }
-      outcome.claimed = connection.changes() == 1;
+      auto claimed = operations::transition_in(connection, record.id, "accepted", "running", now);
+      if (!claimed) return fail(std::move(claimed.error()));
+      outcome.claimed = *claimed;
       if (outcome.claimed) {
         record.state = "running";
         record.updated_at = now;
@@ -356,14 +362,7 @@ boost::asio::awaitable<Result<bool>> Database::transition(std::string id, std::s
   }
   auto work = [id = std::move(id), from = std::move(from),
                to = std::move(to)](Connection& connection) -> Result<bool> {
-    if (auto updated = execute_bound(
-            connection,
-            "UPDATE control_operations SET state=?3,updated_at=?4 WHERE id=?1 AND state=?2",
-            {id, from, to, domain::model::now_ms()});
-        !updated) {
-      return fail(std::move(updated.error()));
-    }
-    return connection.changes() == 1;
+    return operations::transition_in(connection, id, from, to, domain::model::now_ms());
   };
   co_return co_await call(std::move(work));
 }

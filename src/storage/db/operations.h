@@ -107,6 +107,12 @@ Result<void> check_query(const Query& query);
 // Schema step: creates the three tables and their indexes when missing.
 Result<void> migrate(Connection& connection);
 
+// Compare-and-set of the state inside the caller's transaction, stamped
+// `now`: true when the operation was in `from` and now is in `to` (the pair
+// is not checked here).
+Result<bool> transition_in(Connection& connection, std::string_view id, std::string_view from,
+                           std::string_view to, std::int64_t now);
+
 // Links (operation, kind, resource, relation) once. A resource id that is
 // empty, longer than 256 bytes or holds a control character (below U+0020,
 // U+007F to U+009F) is refused with kInvalidResource.
