@@ -324,6 +324,11 @@ TEST(ServiceDesktop, PresenceFollowsInputIdleTimeAndTheScreenLock) {
 // On a display the spoken item's caption is at the top of the screen; a
 // click on its skip button stops the item, which then reads "skipped".
 // Captions go up only while the user is judged present (recent input).
+// The test's sound server is a null sink, which on a loaded machine can take
+// a whole sound in many times faster than it plays; an item that played out
+// before the click was handled says nothing of the button, so that round is
+// run again with a new item, at most three rounds (a skip that does nothing
+// leaves the item playing past the wait, or every round played out).
 TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
   desktop::LogindBus bus;
   ASSERT_TRUE(bus.ready());
@@ -334,35 +339,50 @@ TEST(ServiceDesktop, ASpokenItemsCaptionIsShownAndItsSkipButtonSkipsIt) {
   DesktopService service(bus, "s6");
   ASSERT_TRUE(service.ready());
   const auto& data = service.data;
-  ASSERT_TRUE(x.xdotool({"mousemove", "10", "10"}).exit.success());
   auto voice = patch_settings(data, R"({"speech":{"provider":"system"},"caption_mode":"always"})");
   ASSERT_TRUE(voice.has_value()) << voice.error().message;
-  auto submitted = call(data, "submit_speech", "submit-1",
-                        parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。"})"));
-  ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
-  const std::string job = text_of(*submitted->find("value"), "id");
-  ASSERT_FALSE(job.empty()) << json::write_compact(*submitted);
-  auto let_through = call(data, "check_and_speak", "check-1");
-  ASSERT_TRUE(let_through.has_value()) << let_through.error().message;
 
-  std::string geometry;
-  ASSERT_TRUE(testing::eventually(
-      [&] {
-        geometry = x.xdotool({"search", "--onlyvisible", "--name", "TOVU caption", "getwindowgeometry"}).output;
-        return geometry.find("Geometry") != std::string::npos;
-      },
-      std::chrono::milliseconds(20000)))
-      << json::write_compact(job_row(data, job));
-  int left = 0, top = 0, width = 0, height = 0;
-  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Position: ")).c_str(), "Position: %d,%d", &left, &top), 2);
-  ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Geometry: ")).c_str(), "Geometry: %dx%d", &width, &height), 2);
-  EXPECT_EQ(top, 16);
-  EXPECT_EQ(left, (640 - width) / 2);
-  ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(left + width - 166 + 34), std::to_string(top + height - 38 + 13),
-                         "click", "1"})
-                  .exit.success());
-  EXPECT_TRUE(testing::eventually([&] { return text_of(job_row(data, job), "status") == "skipped"; }))
-      << json::write_compact(job_row(data, job));
+  std::string job;
+  for (int round = 1; round <= 3; ++round) {
+    const std::string n = std::to_string(round);
+    ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(10 + round), "10"}).exit.success());
+    auto submitted = call(data, "submit_speech", "submit-" + n,
+                          parsed(R"({"text":"这是一条很长的播报，用来在播放的时候点击字幕上的跳过按钮。它会一直说下去，直到有人把它停下来为止。)"
+                                 R"(这是第)" + n + R"(遍，它还会一直说下去，直到有人点了跳过为止。"})"));
+    ASSERT_TRUE(submitted.has_value()) << submitted.error().message;
+    job = text_of(*submitted->find("value"), "id");
+    ASSERT_FALSE(job.empty()) << json::write_compact(*submitted);
+    auto let_through = call(data, "check_and_speak", "check-" + n);
+    ASSERT_TRUE(let_through.has_value()) << let_through.error().message;
+
+    // The caption window is one window for every item: it stands for this
+    // item once the item plays.
+    std::string geometry;
+    ASSERT_TRUE(testing::eventually(
+        [&] {
+          const std::string status = text_of(job_row(data, job), "status");
+          if (status != "playing" && status != "completed") return false;
+          geometry = x.xdotool({"search", "--onlyvisible", "--name", "TOVU caption", "getwindowgeometry"}).output;
+          return geometry.find("Geometry") != std::string::npos;
+        },
+        std::chrono::milliseconds(20000)))
+        << json::write_compact(job_row(data, job));
+    int left = 0, top = 0, width = 0, height = 0;
+    ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Position: ")).c_str(), "Position: %d,%d", &left, &top), 2);
+    ASSERT_EQ(std::sscanf(geometry.substr(geometry.find("Geometry: ")).c_str(), "Geometry: %dx%d", &width, &height), 2);
+    EXPECT_EQ(top, 16);
+    EXPECT_EQ(left, (640 - width) / 2);
+    ASSERT_TRUE(x.xdotool({"mousemove", std::to_string(left + width - 166 + 34), std::to_string(top + height - 38 + 13),
+                           "click", "1"})
+                    .exit.success());
+    std::string status;
+    ASSERT_TRUE(testing::eventually([&] {
+      status = text_of(job_row(data, job), "status");
+      return status == "skipped" || status == "completed";
+    })) << json::write_compact(job_row(data, job));
+    if (status == "skipped") break;
+  }
+  EXPECT_EQ(text_of(job_row(data, job), "status"), "skipped") << json::write_compact(job_row(data, job));
 
   service.process->signal(SIGTERM);
   EXPECT_EQ(service.process->wait().exit.code, 0);
