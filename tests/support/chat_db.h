@@ -28,8 +28,10 @@ enum class StringClass { plain, mutable_string };
 // bytes; `shortest` picks the one byte below 128 and 81 above.
 enum class LengthForm { shortest, one, two, four };
 
+// Byte by byte: GCC 12 at -O2 takes a range insert into this short vector
+// for an out-of-bounds copy (-Warray-bounds).
 inline void append_text(std::vector<std::uint8_t>& out, std::string_view text) {
-  out.insert(out.end(), text.begin(), text.end());
+  for (const char c : text) out.push_back(static_cast<std::uint8_t>(c));
 }
 inline void append_bytes(std::vector<std::uint8_t>& out, std::initializer_list<int> bytes) {
   for (int b : bytes) out.push_back(static_cast<std::uint8_t>(b));
