@@ -492,6 +492,11 @@ Result<bool> table_exists(Connection& connection, std::string_view table) {
   return exists->value_or(false);
 }
 
+bool loaded_table_exists(Connection& connection, const char* table) {
+  return sqlite3_table_column_metadata(connection.raw(), "main", table, nullptr, nullptr, nullptr, nullptr, nullptr,
+                                       nullptr) == SQLITE_OK;
+}
+
 Result<Statement> prepare_bound(Connection& connection, std::string_view sql,
                                 std::initializer_list<Param> params) {
   auto statement = Statement::prepare(connection, sql);

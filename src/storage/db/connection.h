@@ -218,6 +218,9 @@ Result<std::set<std::string>> column_names(Connection& connection, std::string_v
 
 // Whether a table of that name exists.
 Result<bool> table_exists(Connection& connection, std::string_view table);
+// The same, answered from the schema the connection has loaded, with no
+// statement run: for checks that every job write makes.
+bool loaded_table_exists(Connection& connection, const char* table);
 
 // Runs `work` inside "BEGIN DEFERRED" ... "COMMIT". When the work or the
 // commit fails, rolls back if the connection is still inside the

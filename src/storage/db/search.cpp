@@ -1,7 +1,6 @@
 #include "storage/db/search.h"
 
 #include <fmt/format.h>
-#include <sqlite3.h>
 
 #include <algorithm>
 #include <array>
@@ -277,11 +276,7 @@ Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view
 }  // namespace
 
 Result<void> index_job(Connection& connection, const Job& job) {
-  // (A lookup in the loaded schema; no statement reads sqlite_master.)
-  if (sqlite3_table_column_metadata(connection.raw(), "main", "jobs_fts", nullptr, nullptr, nullptr, nullptr,
-                                    nullptr, nullptr) != SQLITE_OK) {
-    return {};
-  }
+  if (!loaded_table_exists(connection, "jobs_fts")) return {};
   // jobs_fts cannot look its unindexed job_id up without reading every row,
   // so the marker carries the rowid of the job's row: a job without a
   // marker has no row (the two are always written and removed together).
