@@ -16,6 +16,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <chrono>
 #include <cstddef>
 #include <deque>
 #include <memory>
@@ -152,6 +153,22 @@ class ChannelReceiver {
       auto look = state_->look();
       if (look.done) return std::move(look.value);
       state_->changed.wait_changed_blocking(look.seen);
+    }
+  }
+
+  // The same, giving up at `deadline`: then `timed_out` is set and nothing
+  // is taken.
+  std::optional<T> receive_blocking_until(std::chrono::steady_clock::time_point deadline, bool& timed_out) {
+    detail::refuse_blocking_wait("receive_blocking_until");
+    timed_out = false;
+    if (!state_) return std::nullopt;
+    for (;;) {
+      auto look = state_->look();
+      if (look.done) return std::move(look.value);
+      if (!state_->changed.wait_changed_blocking_until(look.seen, deadline)) {
+        timed_out = true;
+        return std::nullopt;
+      }
     }
   }
 

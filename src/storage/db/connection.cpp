@@ -179,13 +179,16 @@ Result<Connection> Connection::open(const std::filesystem::path& path, OpenMode 
 Connection::Connection() = default;
 
 Connection::Connection(Connection&& other) noexcept
-    : handle_(std::exchange(other.handle_, nullptr)), cache_(std::move(other.cache_)) {}
+    : handle_(std::exchange(other.handle_, nullptr)),
+      cache_(std::move(other.cache_)),
+      log_pages_(std::move(other.log_pages_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
     cache_ = std::move(other.cache_);
+    log_pages_ = std::move(other.log_pages_);
   }
   return *this;
 }
@@ -196,6 +199,27 @@ void Connection::close() {
   if (cache_) cache_->clear();  // finalizes the cached statements first
   if (handle_) sqlite3_close_v2(handle_);
   handle_ = nullptr;
+}
+
+void Connection::defer_checkpoints() {
+  if (!log_pages_) log_pages_ = std::make_unique<int>(0);
+  // A log hook of its own replaces the engine's automatic checkpoint.
+  sqlite3_wal_hook(
+      handle_,
+      [](void* pages, sqlite3*, const char*, int count) {
+        *static_cast<int*>(pages) = count;
+        return SQLITE_OK;
+      },
+      log_pages_.get());
+}
+
+Result<void> Connection::checkpoint() {
+  int logged = 0;
+  int copied = 0;
+  const int rc = sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
+  if (log_pages_) *log_pages_ = 0;
+  if (rc != SQLITE_OK) return fail(sqlite3_errmsg(handle_));
+  return {};
 }
 
 Result<void> Connection::execute_batch(std::string_view sql) {

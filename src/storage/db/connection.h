@@ -91,11 +91,24 @@ class Connection {
   class Cached;
   Result<Cached> cached(std::string_view sql);
 
+  // From now on no commit copies the write-ahead log back into the
+  // database file (the engine's own rule does at 1,000 pages): the owner
+  // calls `checkpoint` when it suits it, guided by `log_pages`.
+  void defer_checkpoints();
+  // The log's length in pages after the last commit (0 until one commits
+  // after `defer_checkpoints`, and again after each `checkpoint`).
+  int log_pages() const { return log_pages_ ? *log_pages_ : 0; }
+  // Copies into the database file what no reader still needs of the log,
+  // without waiting for any reader; the log starts again from its
+  // beginning at the next commit once all of it was copied.
+  Result<void> checkpoint();
+
  private:
   struct CacheEntry;
   friend class Cached;
   sqlite3* handle_ = nullptr;
   std::unique_ptr<std::list<CacheEntry>> cache_;
+  std::unique_ptr<int> log_pages_;  // set by the log hook of defer_checkpoints
 };
 
 class Statement {

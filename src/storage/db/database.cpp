@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <system_error>
@@ -111,6 +112,18 @@ class SlowCalls {
   std::uint64_t calls_ = 0;
 };
 
+// The write-ahead log is copied back into the database file while nothing
+// waits for the thread, not inside the commit that happens to take it past
+// the engine's usual 1,000 pages (tens of milliseconds in front of whatever
+// that call's caller does next): once the log has that length, after the
+// thread has had no request for a moment; a log that never sees such a
+// moment is copied after the request that takes it past four times that.
+constexpr int kLogCopyPages = 1000;
+constexpr int kLogCopyPagesAnyway = 4000;
+constexpr auto kQuietBeforeLogCopy = std::chrono::milliseconds(100);
+// The work name of the copy in the slow-call line.
+constexpr const char* kLogCopy = "write-ahead log checkpoint";
+
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
   runtime::ChannelReceiver<Request> requests;
@@ -146,9 +159,27 @@ void worker_main(Startup startup) {
       connection.close();
       return;
     }
+    connection.defer_checkpoints();
     startup.opened.send({});
     SlowCalls slow;
-    while (auto request = startup.requests.receive_blocking()) {
+    const auto copy_log = [&] {
+      const auto start = SlowCalls::Clock::now();
+      if (auto copied = connection.checkpoint(); !copied) log::warn("STORAGE_CHECKPOINT_FAILED; detail=redacted");
+      slow.held(start, SlowCalls::Clock::now(), kLogCopy);
+    };
+    for (;;) {
+      std::optional<Request> request;
+      if (connection.log_pages() >= kLogCopyPages) {
+        bool quiet = false;
+        request = startup.requests.receive_blocking_until(SlowCalls::Clock::now() + kQuietBeforeLogCopy, quiet);
+        if (quiet) {
+          copy_log();
+          continue;
+        }
+      } else {
+        request = startup.requests.receive_blocking();
+      }
+      if (!request) break;
       const auto start = SlowCalls::Clock::now();
       running_work = nullptr;
       try {
@@ -161,6 +192,7 @@ void worker_main(Startup startup) {
         if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
         log::error("STORAGE_REQUEST_FAILED; detail=unanswered");
       }
+      if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
     }
   } catch (...) {
     // A fault of the start-up ends the thread: later calls find it gone.

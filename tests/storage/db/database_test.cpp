@@ -149,6 +149,50 @@ TEST(DatabaseThread, RunsEveryQueuedRequestBeforeItEnds) {
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key GLOB 'k*'"), "19");
 }
 
+// The write-ahead log is copied back into the database file once no
+// request waits, never inside the commit that took it past 1,000 pages;
+// a log past 4,000 pages is copied right after its request.
+TEST(DatabaseThread, CopiesTheLogIntoTheFileWhileNoRequestWaits) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  // Commits `pages` pages of new rows and answers the database file's size
+  // right after the commit, on the thread (before it could copy anything).
+  const auto commit_pages = [&](int pages) {
+    auto work = [pages, file](db::Connection& c) -> Result<std::uintmax_t> {
+      auto written = c.execute_batch("CREATE TABLE IF NOT EXISTS bulk(b BLOB); BEGIN; "
+                                     "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<" +
+                                     std::to_string(pages) + ") INSERT INTO bulk SELECT randomblob(3900) FROM n; COMMIT;");
+      if (!written) return std::unexpected(written.error());
+      return fs::file_size(file);
+    };
+    return database.call_blocking(work);
+  };
+  const auto file_size_on_thread = [&] {
+    return database.call_blocking([&](db::Connection&) -> Result<std::uintmax_t> { return fs::file_size(file); });
+  };
+  const std::uintmax_t before = fs::file_size(file);
+
+  auto committed = commit_pages(1500);
+  ASSERT_EQ(outcome(committed), "ok");
+  EXPECT_LT(*committed, before + 1000 * 4096) << "the commit copied the log itself";
+  const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (fs::file_size(file) < before + 1500 * 4096 && std::chrono::steady_clock::now() < end) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_GE(fs::file_size(file), before + 1500 * 4096) << "the quiet thread did not copy the log";
+
+  // Past 4,000 pages the copy comes before the next request, quiet or not.
+  const std::uintmax_t copied = fs::file_size(file);
+  auto long_log = commit_pages(4500);
+  ASSERT_EQ(outcome(long_log), "ok");
+  EXPECT_LT(*long_log, copied + 1000 * 4096);
+  auto next = file_size_on_thread();
+  ASSERT_EQ(outcome(next), "ok");
+  EXPECT_GE(*next, copied + 4500 * 4096);
+  close_database(database);
+}
+
 TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");
