@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace tovu::platform::speech {
@@ -28,15 +30,32 @@ void signal_loop(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_ca
 // stream up. It is new for every sound, so nothing of the sound before
 // (position, buffer) carries over; corked, it does not keep the sink
 // running.
+//
+// Also under that lock, the server's default sink as last read: kept while
+// the server reports its changes (a subscription to its server events, so
+// that a sound does not wait for a question to the server first), and
+// forgotten at each change it reports.
 struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
   pa_stream* spare = nullptr;
   std::string spare_device;
   pa_sample_spec spare_format{};
+  bool follows_server = false;              // the subscription is in place
+  std::uint64_t server_changes = 0;         // server events seen
+  std::optional<std::string> default_sink;  // kept only while follows_server
 
   ~Connection() {
     if (loop == nullptr) return;
     ::tovu::native::pulse::LoopLock lock(loop);
+    if (context != nullptr) pa_context_set_subscribe_callback(context, nullptr, nullptr);
     drop_spare();
+  }
+
+  // On the loop's thread: the default sink may have changed.
+  static void on_event(pa_context*, pa_subscription_event_type_t type, std::uint32_t, void* self) {
+    if ((type & PA_SUBSCRIPTION_EVENT_FACILITY_MASK) != PA_SUBSCRIPTION_EVENT_SERVER) return;
+    auto* connection = static_cast<Connection*>(self);
+    ++connection->server_changes;
+    connection->default_sink.reset();
   }
 
   // Under the loop's lock. A stream still being set up cannot be
@@ -346,6 +365,21 @@ Result<std::shared_ptr<PulseBackend>> PulseBackend::connect() {
       if (!PA_CONTEXT_IS_GOOD(state)) return fail(context_error(connection->context));
       pa_threaded_mainloop_wait(connection->loop);
     }
+    // Without the subscription the default sink is asked for each time.
+    pa_context_set_subscribe_callback(connection->context, &Connection::on_event, connection.get());
+    struct Subscribed {
+      pa_threaded_mainloop* loop;
+      bool done = false;
+    } subscribed{connection->loop};
+    pa_operation* op = pa_context_subscribe(
+        connection->context, PA_SUBSCRIPTION_MASK_SERVER,
+        [](pa_context*, int success, void* data) {
+          auto* subscribed = static_cast<Subscribed*>(data);
+          subscribed->done = success != 0;
+          pa_threaded_mainloop_signal(subscribed->loop, 0);
+        },
+        &subscribed);
+    connection->follows_server = finish(connection->loop, op) && subscribed.done;
   }
   auto backend = std::shared_ptr<PulseBackend>(new PulseBackend(std::move(connection)));
   auto sinks = backend->output_devices();
@@ -357,6 +391,8 @@ PulseBackend::~PulseBackend() = default;
 
 Result<DeviceEntry> PulseBackend::default_output() {
   LoopLock lock(connection_->loop);
+  if (connection_->follows_server && connection_->default_sink) return DeviceEntry{connection_->default_sink};
+  const std::uint64_t changes = connection_->server_changes;
   ServerDefault found{connection_->loop, std::nullopt};
   pa_operation* op = pa_context_get_server_info(
       connection_->context,
@@ -369,6 +405,8 @@ Result<DeviceEntry> PulseBackend::default_output() {
       },
       &found);
   if (!finish(connection_->loop, op) || !found.name) return fail("no default sink");
+  // Kept unless the server reported a change while the answer came.
+  if (connection_->follows_server && connection_->server_changes == changes) connection_->default_sink = found.name;
   return DeviceEntry{found.name};
 }
 

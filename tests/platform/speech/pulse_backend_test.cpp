@@ -128,6 +128,25 @@ TEST(PulseOutput, TheNextSoundTakesTheStreamSetUpAfterTheLastOneAndStartsAtItsOw
   (void)play_out(**other);
 }
 
+// The default output is the server's default sink, also after the user
+// picks another one (and back), though it is not asked for every sound.
+TEST(PulseBackend, TheDefaultOutputFollowsTheServersChoice) {
+  desktop::PulseServer pulse;
+  ASSERT_TRUE(pulse.ready());
+  auto backend = PulseBackend::connect();
+  ASSERT_TRUE(backend) << backend.error().message;
+  const auto default_name = [&]() -> std::string {
+    auto entry = (*backend)->default_output();
+    return entry && entry->name ? *entry->name : "(none)";
+  };
+  EXPECT_EQ(default_name(), "speaker");
+  EXPECT_EQ(default_name(), "speaker");
+  for (const std::string chosen : {"other", "speaker", "other"}) {
+    ASSERT_TRUE(pulse.pactl({"set-default-sink", chosen}).exit.success());
+    EXPECT_TRUE(within(5s, [&] { return default_name() == chosen; })) << default_name();
+  }
+}
+
 // A sound stopped in the middle: the next one starts at 0 on the stream
 // set up as the stopped one closed, with nothing of it.
 TEST(PulseOutput, ASoundAfterAStoppedOneStartsAtItsBeginning) {
