@@ -24,8 +24,12 @@ constexpr std::size_t kCacheCapacity = 32;
 // temporary file once it passes 64 KiB and keeps the file for the rest of
 // the transaction, so that every later statement of a long transaction
 // writes each page it changes to the file. Up to this size it stays in
-// memory (and is emptied after each statement).
-constexpr int kStatementJournalInMemory = 4 << 20;
+// memory (and is emptied after each statement). No more than 120 KiB: the
+// journal's memory is written out in blocks of this size when it moves to
+// the file, and this SQLite (3.40) writes at most 128 KiB to a file at
+// once, so that a larger block fails the statement as "database or disk
+// is full".
+constexpr int kStatementJournalInMemory = 120 << 10;
 
 // Set once, before the first connection starts SQLite (afterwards SQLite
 // refuses the setting and keeps its default).

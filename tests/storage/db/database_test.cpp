@@ -193,6 +193,26 @@ TEST(DatabaseThread, CopiesTheLogIntoTheFileWhileNoRequestWaits) {
   close_database(database);
 }
 
+// A statement whose undo journal outgrows the part kept in memory (the
+// journal moves to a file) still commits.
+TEST(DatabaseThread, AStatementWithALargeUndoJournalCommits) {
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  auto updated = database.call_blocking([](db::Connection& c) -> Result<void> {
+    auto made = c.execute_batch(
+        "CREATE TABLE wide(a INTEGER PRIMARY KEY, b TEXT UNIQUE, c BLOB);"
+        "WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i+1 FROM n WHERE i<20000) "
+        "INSERT INTO wide SELECT i, hex(randomblob(20)), randomblob(300) FROM n;");
+    if (!made) return made;
+    return db::transaction(c, [&]() -> Result<void> {
+      if (auto first = c.execute_batch("INSERT INTO wide VALUES(0,'x',x'00')"); !first) return first;
+      return c.execute_batch("UPDATE wide SET b=b||'y', c=randomblob(310)");
+    });
+  });
+  EXPECT_EQ(outcome(updated), "ok");
+  close_database(database);
+}
+
 TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");
