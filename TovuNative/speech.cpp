@@ -35,7 +35,25 @@ struct Collection {
   bool failed = false;
   tovu_speech_block block = nullptr;
   void* context = nullptr;
+  // espeak-ng opens every utterance with some milliseconds of zero samples;
+  // they are held back, so that the sound starts with the voice. Kept only
+  // for an utterance that is silence throughout.
+  bool sounding = false;
+  std::size_t held_zeros = 0;
 };
+
+// Appends samples to the WAV's PCM and hands them to the block callback;
+// false when the synthesis must stop.
+bool keep(Collection& collection, const short* samples, std::size_t count) {
+  if (collection.pcm.size() + count * 2 + kHeaderBytes > collection.limit) return false;
+  for (std::size_t i = 0; i < count; ++i) {
+    const auto sample = static_cast<std::uint16_t>(samples[i]);
+    collection.pcm.push_back(static_cast<std::uint8_t>(sample & 0xFF));
+    collection.pcm.push_back(static_cast<std::uint8_t>(sample >> 8));
+  }
+  return collection.block == nullptr ||
+         collection.block(samples, static_cast<std::int32_t>(count), sample_rate, collection.context) == 0;
+}
 
 // Returns 1 to stop the synthesis.
 int collect(short* samples, int count, espeak_EVENT* events) {
@@ -46,21 +64,25 @@ int collect(short* samples, int count, espeak_EVENT* events) {
     return 1;
   }
   if (samples == nullptr || count <= 0) return 0;
-  const std::size_t bytes = static_cast<std::size_t>(count) * 2;
-  if (collection->pcm.size() + bytes + kHeaderBytes > collection->limit) {
-    collection->failed = true;
-    return 1;
+  std::size_t from = 0;
+  if (!collection->sounding) {
+    while (from < static_cast<std::size_t>(count) && samples[from] == 0) ++from;
+    collection->held_zeros += from;
+    if (from == static_cast<std::size_t>(count)) return 0;
+    collection->sounding = true;
   }
-  for (int i = 0; i < count; ++i) {
-    const auto sample = static_cast<std::uint16_t>(samples[i]);
-    collection->pcm.push_back(static_cast<std::uint8_t>(sample & 0xFF));
-    collection->pcm.push_back(static_cast<std::uint8_t>(sample >> 8));
-  }
-  if (collection->block != nullptr && collection->block(samples, count, sample_rate, collection->context) != 0) {
+  if (!keep(*collection, samples + from, static_cast<std::size_t>(count) - from)) {
     collection->failed = true;
     return 1;
   }
   return 0;
+}
+
+// An utterance without a single sound keeps its silence.
+bool keep_silence(Collection& collection) {
+  if (collection.sounding || collection.held_zeros == 0) return true;
+  const std::vector<short> zeros(collection.held_zeros, 0);
+  return keep(collection, zeros.data(), zeros.size());
 }
 
 // Under synthesis_lock.
@@ -103,7 +125,7 @@ extern "C" int32_t tovu_system_speech_blocks(const char* text, int32_t language,
   collection.context = context;
   const espeak_ERROR status = espeak_Synth(utterance.c_str(), utterance.size() + 1, 0, POS_CHARACTER, 0,
                                            espeakCHARS_UTF8, nullptr, &collection);
-  if (status != EE_OK || collection.failed || collection.pcm.empty()) return 0;
+  if (status != EE_OK || collection.failed || !keep_silence(collection) || collection.pcm.empty()) return 0;
 
   const auto pcm_bytes = static_cast<std::uint32_t>(collection.pcm.size());
   tovu::wav::write_mono16_header(out, static_cast<std::uint32_t>(sample_rate), pcm_bytes);

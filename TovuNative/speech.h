@@ -4,7 +4,9 @@
  * are read as U+FFFD) with espeak-ng's "en-us" voice when `language` is 1
  * and its Mandarin "cmn" voice otherwise, and writes one WAV file (44-byte
  * header, 16-bit PCM, mono, the synthesiser's own rate) into `out`, which
- * holds `capacity` bytes. Returns the length written, or 0 when nothing was
+ * holds `capacity` bytes. The sound starts with the voice: the zero samples
+ * the synthesiser puts before it are left out (an utterance that is silence
+ * throughout keeps them). Returns the length written, or 0 when nothing was
  * produced: no such voice, no audio, audio that would not fit, or no end of
  * synthesis within 20 seconds. `out` is written only when the answer is
  * positive. Blocks the calling thread; calls run one at a time, since the

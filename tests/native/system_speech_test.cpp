@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -44,6 +45,42 @@ TEST(SystemSpeech, SpeaksEnglishAndMandarinIntoWav) {
   expect_wav(speak("你有一封新邮件。", 0));
   // Ill-formed UTF-8 is read as replacement characters, not refused.
   expect_wav(speak("caf\xC3 ok, done", 1));
+}
+
+std::int16_t first_sample(const std::vector<std::uint8_t>& wav) {
+  return static_cast<std::int16_t>(wav[44] | wav[45] << 8);
+}
+
+// The synthesiser's lead-in of zero samples is left out of the sound, in
+// the WAV and in the blocks alike.
+TEST(SystemSpeech, TheSoundStartsWithTheVoice) {
+  for (const auto& [text, language] : {std::pair{"Your build finished.", 1}, std::pair{"你有一封新邮件。", 0}}) {
+    SCOPED_TRACE(text);
+    const auto wav = speak(text, language);
+    expect_wav(wav);
+    EXPECT_NE(first_sample(wav), 0);
+
+    std::vector<std::uint8_t> blocks;
+    auto collect = [](const std::int16_t* samples, std::int32_t count, std::int32_t, void* context) {
+      auto& into = *static_cast<std::vector<std::uint8_t>*>(context);
+      const auto* bytes = reinterpret_cast<const std::uint8_t*>(samples);
+      into.insert(into.end(), bytes, bytes + count * 2);
+      return 0;
+    };
+    std::vector<std::uint8_t> out(20'971'520);
+    const std::int32_t written =
+        tovu_system_speech_blocks(text, language, out.data(), static_cast<std::int32_t>(out.size()), collect, &blocks);
+    ASSERT_GT(written, 44);
+    out.resize(static_cast<std::size_t>(written));
+    ASSERT_FALSE(blocks.empty());
+    EXPECT_NE(blocks[0] | blocks[1], 0);
+    EXPECT_EQ(blocks, std::vector<std::uint8_t>(out.begin() + 44, out.end()));
+  }
+  // Punctuation alone is silence throughout, and keeps it.
+  const auto silence = speak("。", 0);
+  ASSERT_GT(silence.size(), 44u);
+  EXPECT_EQ(u32_at(silence, 40), silence.size() - 44);
+  EXPECT_TRUE(std::all_of(silence.begin() + 44, silence.end(), [](std::uint8_t byte) { return byte == 0; }));
 }
 
 TEST(SystemSpeech, NothingWhenTheAudioDoesNotFit) {
