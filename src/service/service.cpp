@@ -20,6 +20,7 @@
 #include "app/host/session_host.h"
 #include "app/host/session_task.h"
 #include "base/log.h"
+#include "base/process/scheduling.h"
 #include "base/text/utf8.h"
 #include "instance.h"
 #include "integrations/mail/tasks.h"
@@ -124,6 +125,9 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   const std::filesystem::path& data_dir = options.data_dir;
   ::umask(077);
   raise_descriptor_limit();
+  // Set before any thread starts: an item on its way to the speaker crosses
+  // several of them, and none should wait long for a core.
+  process::set_thread_urgency(process::Urgency::prompt);
   if (auto made = storage::private_files::directory(data_dir); !made) return fail(made.error());
   auto lock = instance::acquire_lock(data_dir);
   if (!lock) return fail(std::string(kAnotherExecutor));

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/json/write.h"
+#include "base/process/scheduling.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "control/lifecycle.h"
@@ -127,6 +131,50 @@ TEST_F(Service, StartsWithPrivateFilesAndStopsInOrderOnSigterm) {
   ASSERT_TRUE(std::regex_match(first, match, line)) << first;
   EXPECT_EQ(match[1], "SERVICE_STORAGE_START version=0.1.0-beta.4");
 
+  service->signal(SIGTERM);
+  expect_orderly_stop(*service);
+}
+
+struct SchedulingAttributes {
+  std::uint32_t size = sizeof(SchedulingAttributes);
+  std::uint32_t policy = 0;
+  std::uint64_t flags = 0;
+  std::int32_t nice = 0;
+  std::uint32_t priority = 0;
+  std::uint64_t runtime_ns = 0;
+  std::uint64_t deadline_ns = 0;
+  std::uint64_t period_ns = 0;
+};
+
+std::uint64_t slice_of(pid_t thread) {
+  SchedulingAttributes attributes;
+  if (::syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) != 0) return 0;
+  return attributes.runtime_ns;
+}
+
+// Each of the service's threads asks the scheduler for a short slice, so
+// that it runs soon after it wakes on a busy machine.
+TEST_F(Service, EveryThreadRunsWithAShortSlice) {
+  // A kernel without slices of a task's own keeps its default: nothing to see.
+  std::uint64_t custom = 0;
+  std::thread probe([&] {
+    SchedulingAttributes wanted;
+    wanted.runtime_ns = 700'000;
+    (void)::syscall(SYS_sched_setattr, 0, &wanted, 0);
+    custom = slice_of(0);
+  });
+  probe.join();
+  if (custom != 700'000) GTEST_SKIP() << "this kernel has no slices of a task's own";
+
+  auto service = start();
+  std::vector<std::string> threads;
+  for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(service->pid()) + "/task")) {
+    const pid_t id = std::stoi(task.path().filename().string());
+    const std::string name = read_file(task.path() / "comm");
+    EXPECT_EQ(slice_of(id), process::kPromptSliceNs) << name;
+    threads.push_back(name);
+  }
+  EXPECT_GT(threads.size(), 2u);
   service->signal(SIGTERM);
   expect_orderly_stop(*service);
 }

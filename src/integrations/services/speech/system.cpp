@@ -6,9 +6,11 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "TovuNative/speech.h"
+#include "base/process/scheduling.h"
 #include "base/runtime/runtime.h"
 #include "base/text/utf8.h"
 #include "base/wav.h"
@@ -107,11 +109,16 @@ Streamed SystemVoice::stream(std::string_view language, std::string_view text) c
   auto job = [text = std::string(text), english = language == "en", native = native_blocks_,
               feed_sender = std::move(feed_sender), done_sender = std::move(done_sender)]() mutable {
     std::shared_ptr<platform::speech::SampleFeed> feed;
+    // Once the first block is out, the rest of the sound (some milliseconds
+    // of one core) is made as bulk work: on a busy machine the steps that
+    // start the sound run first when they wake on this core.
+    std::optional<process::Urgency> before;
     const Blocks blocks = [&](std::span<const std::int16_t> samples, std::int32_t rate) {
       if (!feed) {
         feed = std::make_shared<platform::speech::SampleFeed>(rate);
         feed->append(samples);
         feed_sender.send(feed);
+        before = process::set_thread_urgency(process::Urgency::bulk);
         return true;
       }
       // A block at another rate cannot join the sound: the synthesis stops.
@@ -122,6 +129,7 @@ Streamed SystemVoice::stream(std::string_view language, std::string_view text) c
     const NativeSpeech whole = [&](const char* utterance, std::int32_t voice, std::uint8_t* out,
                                    std::int32_t capacity) { return native(utterance, voice, out, capacity, blocks); };
     provider::SpeechResult made = synthesize_blocking(std::move(text), english, whole);
+    if (before) process::set_thread_urgency(*before);
     if (feed) feed->end(made.has_value());
     feed_sender = {};
     done_sender.send(std::move(made));

@@ -1,0 +1,46 @@
+#include "base/process/scheduling.h"
+
+#include <sched.h>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
+namespace tovu::process {
+
+namespace {
+
+// The kernel's `struct sched_attr` (glibc 2.36 has no wrapper for it).
+struct SchedulingAttributes {
+  std::uint32_t size = sizeof(SchedulingAttributes);
+  std::uint32_t policy = SCHED_OTHER;
+  std::uint64_t flags = 0;
+  std::int32_t nice = 0;
+  std::uint32_t priority = 0;
+  std::uint64_t runtime_ns = 0;  // for the fair policies: the slice; 0 is the default
+  std::uint64_t deadline_ns = 0;
+  std::uint64_t period_ns = 0;
+};
+
+}  // namespace
+
+Urgency set_thread_urgency(Urgency urgency) {
+  SchedulingAttributes current;
+  Urgency before = Urgency::standard;
+  if (::syscall(SYS_sched_getattr, 0, &current, sizeof current, 0) == 0) {
+    if (current.policy == SCHED_BATCH) {
+      before = Urgency::bulk;
+    } else if (current.policy == SCHED_OTHER && current.runtime_ns == kPromptSliceNs) {
+      before = Urgency::prompt;
+    }
+  }
+  SchedulingAttributes wanted;
+  wanted.policy = urgency == Urgency::bulk ? SCHED_BATCH : SCHED_OTHER;
+  wanted.runtime_ns = urgency == Urgency::prompt ? kPromptSliceNs : 0;
+  // The nice value is part of the request: the thread's own is kept.
+  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+  wanted.nice = ::getpriority(PRIO_PROCESS, thread);
+  (void)::syscall(SYS_sched_setattr, 0, &wanted, 0);
+  return before;
+}
+
+}  // namespace tovu::process
