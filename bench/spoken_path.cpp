@@ -468,7 +468,10 @@ void spoken_path(benchmark::State& state) {
     Figures loaded;
     {
       const unsigned cpus = std::max(1u, std::thread::hardware_concurrency());
-      Piped stress({"/usr/bin/stress-ng", "--cpu", std::to_string(cpus), "--timeout", "300s", "--quiet"},
+      // Bounded by its own timeout, which outlasts the loaded items (about
+      // 25 s a pair, each sound being some 12 s long).
+      const std::string bound = std::to_string(60 + 30 * count) + "s";
+      Piped stress({"/usr/bin/stress-ng", "--cpu", std::to_string(cpus), "--timeout", bound, "--quiet"},
                    environment_with({}));
       std::this_thread::sleep_for(1s);
       rounds(recorder, tovu, peer, count, loaded);

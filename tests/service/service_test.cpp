@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <sys/syscall.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <regex>
@@ -135,21 +133,9 @@ TEST_F(Service, StartsWithPrivateFilesAndStopsInOrderOnSigterm) {
   expect_orderly_stop(*service);
 }
 
-struct SchedulingAttributes {
-  std::uint32_t size = sizeof(SchedulingAttributes);
-  std::uint32_t policy = 0;
-  std::uint64_t flags = 0;
-  std::int32_t nice = 0;
-  std::uint32_t priority = 0;
-  std::uint64_t runtime_ns = 0;
-  std::uint64_t deadline_ns = 0;
-  std::uint64_t period_ns = 0;
-};
-
 std::uint64_t slice_of(pid_t thread) {
-  SchedulingAttributes attributes;
-  if (::syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) != 0) return 0;
-  return attributes.runtime_ns;
+  const auto found = process::thread_scheduling(thread);
+  return found ? found->slice_ns : 0;
 }
 
 // Each of the service's threads asks the scheduler for a short slice, so
@@ -158,13 +144,11 @@ TEST_F(Service, EveryThreadRunsWithAShortSlice) {
   // A kernel without slices of a task's own keeps its default: nothing to see.
   std::uint64_t custom = 0;
   std::thread probe([&] {
-    SchedulingAttributes wanted;
-    wanted.runtime_ns = 700'000;
-    (void)::syscall(SYS_sched_setattr, 0, &wanted, 0);
+    (void)process::set_thread_urgency(process::Urgency::prompt);
     custom = slice_of(0);
   });
   probe.join();
-  if (custom != 700'000) GTEST_SKIP() << "this kernel has no slices of a task's own";
+  if (custom != process::kPromptSliceNs) GTEST_SKIP() << "this kernel has no slices of a task's own";
 
   auto service = start();
   std::vector<std::string> threads;

@@ -23,13 +23,20 @@ struct SchedulingAttributes {
 
 }  // namespace
 
+std::optional<ThreadScheduling> thread_scheduling(pid_t thread) {
+  SchedulingAttributes attributes;
+  if (::syscall(SYS_sched_getattr, thread, &attributes, sizeof attributes, 0) != 0) return std::nullopt;
+  return ThreadScheduling{.policy = static_cast<int>(attributes.policy),
+                          .nice = attributes.nice,
+                          .slice_ns = attributes.runtime_ns};
+}
+
 Urgency set_thread_urgency(Urgency urgency) {
-  SchedulingAttributes current;
   Urgency before = Urgency::standard;
-  if (::syscall(SYS_sched_getattr, 0, &current, sizeof current, 0) == 0) {
-    if (current.policy == SCHED_BATCH) {
+  if (const auto current = thread_scheduling()) {
+    if (current->policy == SCHED_BATCH) {
       before = Urgency::bulk;
-    } else if (current.policy == SCHED_OTHER && current.runtime_ns == kPromptSliceNs) {
+    } else if (current->policy == SCHED_OTHER && current->slice_ns == kPromptSliceNs) {
       before = Urgency::prompt;
     }
   }

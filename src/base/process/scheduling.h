@@ -18,7 +18,10 @@
 #ifndef TOVU_BASE_PROCESS_SCHEDULING_H_
 #define TOVU_BASE_PROCESS_SCHEDULING_H_
 
+#include <sys/types.h>
+
 #include <cstdint>
+#include <optional>
 
 namespace tovu::process {
 
@@ -29,6 +32,15 @@ inline constexpr std::uint64_t kPromptSliceNs = 500'000;
 // Answers the calling thread's urgency before the change (`standard` for
 // anything this module does not set).
 Urgency set_thread_urgency(Urgency urgency);
+
+// How the scheduler treats thread `thread` (0: the calling one); none when
+// the kernel does not say.
+struct ThreadScheduling {
+  int policy = 0;             // SCHED_OTHER, SCHED_BATCH, ...
+  int nice = 0;
+  std::uint64_t slice_ns = 0;  // the time slice it runs with
+};
+std::optional<ThreadScheduling> thread_scheduling(pid_t thread = 0);
 
 }  // namespace tovu::process
 
