@@ -13,8 +13,8 @@
 // default on eight cores or more). `bulk`: the default slice and the batch
 // policy, so that a prompt thread woken on the same core runs first. None
 // changes the thread's share of the CPU or its nice value, and each may be
-// switched to and from without privileges. Kernels before 6.12 ignore the slice; a refusal leaves the
-// thread as it was.
+// switched to and from without privileges. Kernels before 6.12 ignore the
+// slice; a refusal leaves the thread as it was.
 #ifndef TOVU_BASE_PROCESS_SCHEDULING_H_
 #define TOVU_BASE_PROCESS_SCHEDULING_H_
 
@@ -36,7 +36,7 @@ Urgency set_thread_urgency(Urgency urgency);
 // How the scheduler treats thread `thread` (0: the calling one); none when
 // the kernel does not say.
 struct ThreadScheduling {
-  int policy = 0;             // SCHED_OTHER, SCHED_BATCH, ...
+  int policy = 0;              // SCHED_OTHER, SCHED_BATCH, ...
   int nice = 0;
   std::uint64_t slice_ns = 0;  // the time slice it runs with
 };
