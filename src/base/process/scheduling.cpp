@@ -1,7 +1,6 @@
 #include "base/process/scheduling.h"
 
 #include <sched.h>
-#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -32,20 +31,19 @@ std::optional<ThreadScheduling> thread_scheduling(pid_t thread) {
 }
 
 Urgency set_thread_urgency(Urgency urgency) {
+  // A kernel that does not say how it treats the thread takes no request.
+  const auto current = thread_scheduling();
+  if (!current) return Urgency::standard;
   Urgency before = Urgency::standard;
-  if (const auto current = thread_scheduling()) {
-    if (current->policy == SCHED_BATCH) {
-      before = Urgency::bulk;
-    } else if (current->policy == SCHED_OTHER && current->slice_ns == kPromptSliceNs) {
-      before = Urgency::prompt;
-    }
+  if (current->policy == SCHED_BATCH) {
+    before = Urgency::bulk;
+  } else if (current->policy == SCHED_OTHER && current->slice_ns == kPromptSliceNs) {
+    before = Urgency::prompt;
   }
   SchedulingAttributes wanted;
   wanted.policy = urgency == Urgency::bulk ? SCHED_BATCH : SCHED_OTHER;
   wanted.runtime_ns = urgency == Urgency::prompt ? kPromptSliceNs : 0;
-  // The nice value is part of the request: the thread's own is kept.
-  const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-  wanted.nice = ::getpriority(PRIO_PROCESS, thread);
+  wanted.nice = current->nice;  // part of the request: the thread's own is kept
   (void)::syscall(SYS_sched_setattr, 0, &wanted, 0);
   return before;
 }
