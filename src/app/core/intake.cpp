@@ -21,9 +21,16 @@ boost::asio::awaitable<Result<db::jobs_store::IngestResult>> Core::ingest(
   const std::uint64_t merge_window = settings_.lock_anyway()->merge_window_seconds;
   db::jobs_store::Ingest request{std::move(item), std::move(source), std::move(kind),
                                  std::move(idempotency_key), merge_window, completes_operation};
-  auto stored = co_await db_.ingest(std::move(request));
+  // The commit does not wait for the disk: the delivery pass takes the new
+  // job up while the log is synced beside the database thread, and the
+  // caller hears of the item once it is durable.
+  auto stored = co_await db_.ingest(std::move(request), db::CommitWait::none);
   if (!stored) co_return fail(stored.error());
   if (stored->created) changed();
+  const db::Database* database = &db_;
+  auto sync = [database] { return database->sync_log(); };
+  auto synced = co_await runtime_handle().spawn_blocking(std::move(sync));
+  if (!synced) co_return fail(std::move(synced.error()));
   co_return stored;
 }
 

@@ -87,6 +87,12 @@ bool fingerprints_revision(std::string_view method) {
          method == "clear_environment_override";
 }
 
+// An action whose whole effect is one commit that also ends its operation
+// (the stored item of "submit_speech"): its claim need not wait for the
+// disk, as that commit, which does, takes the claim along; a power cut
+// before it takes back both, and the caller has heard nothing.
+bool claim_rides_on_its_effect(std::string_view method) { return method == "submit_speech"; }
+
 // The member at `first` (and `second` within it) when it is a non-empty text.
 std::optional<std::string> text_at(const json::Value& params, std::string_view first,
                                    std::string_view second = {}) {
@@ -238,7 +244,8 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
         state.owner_token + ":" + domain::operation::fingerprint(method, input));
     // Registered and claimed in one commit: an operation found in any state
     // but "accepted" is answered from its record and nothing runs.
-    auto claim = co_await db.begin_and_claim("owner", *request.request_key, method, fingerprint);
+    const auto wait = claim_rides_on_its_effect(method) ? storage::db::CommitWait::none : storage::db::CommitWait::disk;
+    auto claim = co_await db.begin_and_claim("owner", *request.request_key, method, fingerprint, wait);
     if (!claim) co_return refuse(errors::kPersistIntent);
     const BeginOutcome& begun = claim->begun;
     if (begun.kind == BeginOutcome::Kind::conflict) co_return refuse(errors::kKeyConflict);

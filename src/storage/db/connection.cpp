@@ -10,6 +10,7 @@
 #include <new>
 #include <string>
 
+#include "base/log.h"
 #include "base/text/unicode.h"
 #include "storage/db/pair_tokenizer.h"
 
@@ -245,6 +246,16 @@ Result<void> Connection::set_busy_timeout(int milliseconds) {
 }
 
 bool Connection::is_autocommit() const { return handle_ == nullptr || sqlite3_get_autocommit(handle_) != 0; }
+
+// FULL is the engine's own level, which syncs the log at every commit;
+// NORMAL syncs it only before the log is copied back.
+Result<void> Connection::set_commit_wait(CommitWait wait) {
+  return execute_batch(wait == CommitWait::disk ? "PRAGMA synchronous=FULL" : "PRAGMA synchronous=NORMAL");
+}
+
+void Connection::wait_for_disk_again() {
+  if (auto back = set_commit_wait(CommitWait::disk); !back) log::error("STORAGE_COMMIT_WAIT_UNSET; detail=redacted");
+}
 
 std::int64_t Connection::changes() const { return sqlite3_changes64(handle_); }
 

@@ -62,6 +62,14 @@ enum class OpenMode {
 
 class Statement;
 
+// Whether a commit waits until the disk holds it. The connection's own
+// rule is to wait. A change that a power cut may take back without harm (a
+// job's step on the way to its sound, which the start-up sweep or the next
+// pass takes again) need not: the log keeps commits in their order, so the
+// next commit that waits makes it durable too, and a crash of the process
+// alone loses nothing.
+enum class CommitWait { disk, none };
+
 class Connection {
  public:
   static Result<Connection> open(const std::filesystem::path& path, OpenMode mode);
@@ -81,6 +89,11 @@ class Connection {
 
   // Outside a transaction.
   bool is_autocommit() const;
+  // The wait of the commits from now on (see CommitWait); the connection
+  // opens waiting for the disk. wait_for_disk_again sets that back and
+  // logs when it cannot: the commit before it stands either way.
+  Result<void> set_commit_wait(CommitWait wait);
+  void wait_for_disk_again();
   // Rows changed by the last INSERT, UPDATE or DELETE.
   std::int64_t changes() const;
   // The engine's message for its last failure.
@@ -250,6 +263,18 @@ auto transaction(Connection& connection, F&& work) -> decltype(work()) {
     }
   }
   if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
+  return outcome;
+}
+
+// `transaction` with the commit's wait chosen.
+template <class F>
+auto transaction(Connection& connection, CommitWait wait, F&& work) -> decltype(work()) {
+  if (wait == CommitWait::disk) return transaction(connection, std::forward<F>(work));
+  if (auto lighter = connection.set_commit_wait(CommitWait::none); !lighter) {
+    return std::unexpected(std::move(lighter.error()));
+  }
+  auto outcome = transaction(connection, std::forward<F>(work));
+  connection.wait_for_disk_again();
   return outcome;
 }
 

@@ -1,9 +1,11 @@
 #include "storage/db/database.h"
 
 #include <cxxabi.h>
+#include <fcntl.h>
 #include <openssl/crypto.h>
 #include <pthread.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -225,11 +227,34 @@ Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit
   return {};
 }
 
-Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit)
+Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit,
+                   std::filesystem::path file)
     : sender_(std::move(sender)),
       exit_(std::move(exit)),
       counts_cache_(std::make_shared<queries::CountsCache>()),
-      cells_{std::make_shared<FenceState>(), nullptr} {}
+      cells_{std::make_shared<FenceState>(), nullptr},
+      file_(std::move(file)) {}
+
+// A commit lives in the write-ahead log until the log is copied back, and
+// the copy syncs the database file itself; so syncing the log makes every
+// commit before it durable. Without a log file there is nothing to sync
+// but the database file.
+Result<void> Database::sync_log() const {
+  refuse_blocking_storage_wait("Database::sync_log");
+  std::filesystem::path log = file_;
+  log += "-wal";
+  int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0 && errno == ENOENT) fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return fail(std::error_code(errno, std::generic_category()).message(), errno);
+  int synced = 0;
+  do {
+    synced = ::fdatasync(fd);
+  } while (synced != 0 && errno == EINTR);
+  const int error = synced == 0 ? 0 : errno;
+  ::close(fd);
+  if (error != 0) return fail(std::error_code(error, std::generic_category()).message(), error);
+  return {};
+}
 
 Result<Database> Database::open_profile(const std::filesystem::path& data_dir) {
   return open(data_dir / kDatabaseFileName, [] { return domain::ui_language::prefers_chinese(); });
@@ -269,7 +294,7 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
   auto outcome = opened.receiver.receive_blocking();
   if (!outcome) return fail(std::string(kClosedBeforeReady));
   if (!*outcome) return fail(std::move(outcome->error()));
-  return Database(std::move(requests.sender), std::move(exit));
+  return Database(std::move(requests.sender), std::move(exit), path);
 }
 
 bool Database::send(Request request) const { return sender_.send(std::move(request)); }

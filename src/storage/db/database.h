@@ -250,6 +250,14 @@ class Database {
   const config_file::SharedConfigFiles& config_files() const { return cells_.config; }
 
   const std::shared_ptr<FenceState>& fence_state() const { return cells_.fence; }
+
+  // The database file the thread opened.
+  const std::filesystem::path& file() const { return file_; }
+  // Makes every commit so far durable, those that did not wait for the
+  // disk too: syncs the write-ahead log, beside the database thread, which
+  // goes on serving meanwhile. A plain thread's call (the service runs it
+  // on the runtime's blocking threads).
+  Result<void> sync_log() const;
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
@@ -503,9 +511,10 @@ class Database {
   // ---- intake.cpp: the event intake ----
   // Takes the item in (one transaction) under the control operation of the
   // calling request. (The body, jobs_store::ingest_in, is also called
-  // Database::ingest_in.)
+  // Database::ingest_in.) `wait`: whether the commit waits for the disk; a
+  // caller that does not let it wait makes it durable with sync_log.
   boost::asio::awaitable<Result<jobs_store::IngestResult>> ingest(
-      jobs_store::Ingest request) const;
+      jobs_store::Ingest request, CommitWait wait = CommitWait::disk) const;
 
   // ---- interrupted_work.cpp: start-up recovery of interrupted work ----
   // Puts every job a stop left in the middle of work into a state the user
@@ -539,8 +548,9 @@ class Database {
   boost::asio::awaitable<Result<domain::model::jobs::Job>> job(std::string id) const;
   // Applies the edit to the stored job, stamps `updated_at` and writes it
   // with the briefing follow-up (one transaction); a refused edit writes
-  // nothing.
-  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit) const;
+  // nothing. `wait`: whether the commit waits for the disk.
+  boost::asio::awaitable<Result<void>> update_job(std::string id, jobs_store::JobEdit edit,
+                                                  CommitWait wait = CommitWait::disk) const;
   // The jobs waiting for a summary or for delivery, oldest first, without
   // briefing members, queued jobs still being classified and hidden jobs.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
@@ -778,9 +788,10 @@ class Database {
   // ("accepted" to "running") in the same transaction: one commit where a
   // request registers and claims. The outcome's record is read after the
   // claim ("running" when claimed); `claimed` tells whether this call moved it.
+  // `wait`: whether the commit waits for the disk.
   boost::asio::awaitable<Result<operations::ClaimedBegin>> begin_and_claim(
-      std::string principal, std::string request_key, std::string method,
-      std::string fingerprint) const;
+      std::string principal, std::string request_key, std::string method, std::string fingerprint,
+      CommitWait wait = CommitWait::disk) const;
   // Compare-and-set of the state: true when the operation was in `from` and
   // now is in `to`; a pair outside the allowed transitions fails with
   // "Invalid operation transition" before any storage work.
@@ -1155,7 +1166,7 @@ class Database {
   // The tests' view of the request channel (a second sending side).
   friend struct DatabaseTestAccess;
 
-  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit);
+  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit, std::filesystem::path file);
 
   bool send(Request request) const;
 
@@ -1180,6 +1191,7 @@ class Database {
   std::shared_ptr<WorkerExit> exit_;
   std::shared_ptr<queries::CountsCache> counts_cache_;
   FrameCells cells_;
+  std::filesystem::path file_;
 };
 
 template <class R, class F>

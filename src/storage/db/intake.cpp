@@ -401,11 +401,11 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
 
 namespace tovu::storage::db {
 
-boost::asio::awaitable<Result<jobs_store::IngestResult>> Database::ingest(
-    jobs_store::Ingest request) const {
-  auto work = [request = std::move(request),
-               operation = context::operation_id()](Connection& connection) {
-    return transaction(connection, [&]() -> Result<jobs_store::IngestResult> {
+boost::asio::awaitable<Result<jobs_store::IngestResult>> Database::ingest(jobs_store::Ingest request,
+                                                                          CommitWait wait) const {
+  auto work = [request = std::move(request), operation = context::operation_id(),
+               wait](Connection& connection) {
+    return transaction(connection, wait, [&]() -> Result<jobs_store::IngestResult> {
       auto stored = jobs_store::ingest_in(connection, request, operation);
       if (!stored || !request.completes_operation || !operation) return stored;
       auto ended = operations::transition_in(connection, *operation, "running", "succeeded", domain::model::now_ms());

@@ -258,10 +258,10 @@ boost::asio::awaitable<Result<Job>> Database::job(std::string id) const {
   co_return co_await call(std::move(work));
 }
 
-boost::asio::awaitable<Result<void>> Database::update_job(std::string id,
-                                                          jobs_store::JobEdit edit) const {
-  auto work = [id = std::move(id), edit = std::move(edit)](Connection& connection) {
-    return transaction(connection, [&]() -> Result<void> {
+boost::asio::awaitable<Result<void>> Database::update_job(std::string id, jobs_store::JobEdit edit,
+                                                          CommitWait wait) const {
+  auto work = [id = std::move(id), edit = std::move(edit), wait](Connection& connection) {
+    return transaction(connection, wait, [&]() -> Result<void> {
       auto job = job_from(connection, id);
       if (!job) return fail(std::move(job.error()));
       if (auto edited = edit(*job); !edited) return edited;

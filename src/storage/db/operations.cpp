@@ -329,11 +329,12 @@ boost::asio::awaitable<Result<BeginOutcome>> Database::begin(std::string princip
 boost::asio::awaitable<Result<ClaimedBegin>> Database::begin_and_claim(std::string principal,
                                                                       std::string request_key,
                                                                       std::string method,
-                                                                      std::string fingerprint) const {
+                                                                      std::string fingerprint,
+                                                                      CommitWait wait) const {
   auto work = [principal = std::move(principal), request_key = std::move(request_key),
-               method = std::move(method),
-               fingerprint = std::move(fingerprint)](Connection& connection) {
-    return transaction(connection, [&]() -> Result<ClaimedBegin> {
+               method = std::move(method), fingerprint = std::move(fingerprint),
+               wait](Connection& connection) {
+    return transaction(connection, wait, [&]() -> Result<ClaimedBegin> {
       auto begun = operations::begin_in(connection, principal, request_key, method, fingerprint);
       if (!begun) return fail(std::move(begun.error()));
       ClaimedBegin outcome{std::move(*begun), false};

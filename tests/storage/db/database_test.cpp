@@ -213,6 +213,72 @@ TEST(DatabaseThread, AStatementWithALargeUndoJournalCommits) {
   close_database(database);
 }
 
+// A commit that need not wait for the disk runs at the engine's lighter
+// level and sets the connection back to waiting, after a refused work too;
+// what it committed is in the file for the next reader, what it refused is
+// not.
+TEST(DatabaseThread, ACommitThatNeedNotWaitForTheDiskCommitsAndSetsTheWaitBack) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  const auto level = [](db::Connection& c) { return db::query_nullable_integer(c, "PRAGMA synchronous", {}); };
+  auto levels = database.call_blocking([&](db::Connection& c) -> Result<std::vector<std::int64_t>> {
+    std::vector<std::int64_t> seen;
+    const auto note = [&] {
+      auto now = level(c);
+      seen.push_back(now && *now ? **now : -1);
+    };
+    note();
+    if (auto made = c.execute_batch("CREATE TABLE steps(name TEXT)"); !made) return std::unexpected(made.error());
+    auto kept = db::transaction(c, db::CommitWait::none, [&]() -> Result<void> {
+      note();
+      return c.execute_batch("INSERT INTO steps VALUES('kept')");
+    });
+    if (!kept) return std::unexpected(kept.error());
+    note();
+    auto refused = db::transaction(c, db::CommitWait::none, [&]() -> Result<void> {
+      if (auto written = c.execute_batch("INSERT INTO steps VALUES('refused')"); !written) return written;
+      return tovu::fail("refused");
+    });
+    if (refused) return tovu::fail("the refusal was not answered");
+    note();
+    if (auto waited = db::transaction(c, db::CommitWait::disk, [&] {
+          note();
+          return c.execute_batch("INSERT INTO steps VALUES('waited')");
+        });
+        !waited) {
+      return std::unexpected(waited.error());
+    }
+    return seen;
+  });
+  ASSERT_TRUE(levels) << levels.error().message;
+  // 2: FULL, a sync of the log at every commit; 1: NORMAL.
+  EXPECT_EQ(*levels, (std::vector<std::int64_t>{2, 1, 2, 2, 2}));
+  close_database(database);
+  EXPECT_EQ(scalar(file, "SELECT group_concat(name, ',') FROM steps"), "kept,waited");
+}
+
+// The log's sync, from a plain thread: after the start-up's writes, after
+// a commit that did not wait, and a clear failure once the file and its log
+// are gone.
+TEST(DatabaseThread, SyncsItsLogFromAPlainThread) {
+  TempDir dir;
+  const fs::path file = dir / "tovu.sqlite";
+  auto database = open_database(file);
+  EXPECT_EQ(database.file(), file);
+  EXPECT_EQ(outcome(database.sync_log()), "ok");
+  auto written = database.call_blocking([](db::Connection& c) {
+    return db::transaction(c, db::CommitWait::none, [&] { return c.execute_batch("CREATE TABLE t(a)"); });
+  });
+  ASSERT_EQ(outcome(written), "ok");
+  EXPECT_EQ(outcome(database.sync_log()), "ok");
+  fs::remove(file);
+  fs::remove(fs::path(file) += "-wal");
+  auto gone = database.sync_log();
+  EXPECT_EQ(gone ? 0 : gone.error().os_error, ENOENT);
+  close_database(database);
+}
+
 TEST(DatabaseThread, TheWorkReadsItsCallersRequest) {
   TempDir dir;
   auto database = open_database(dir / "tovu.sqlite");

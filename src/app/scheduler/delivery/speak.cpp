@@ -116,14 +116,16 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   if (welcome_token) welcome_text = welcome_greeting(settings);
   // The plan, and then the playback run and the claim of its next part
   // (or, with nothing left to say, the briefing's settlement), share one
-  // storage call and one commit.
+  // storage call and one commit. A power cut may take them back (the job
+  // is then planned and claimed again), so the commit does not wait for
+  // the disk: the next commit that does takes it along.
   struct Planned {
     domain::model::jobs::SpeechProgress progress;
     bool claimed = false;
   };
   auto plan = [id = job.id, key, parts = std::move(parts), token = welcome_token.value_or(0),
                text = std::move(welcome_text)](db::Connection& connection) mutable {
-    return db::transaction(connection, [&]() -> Result<Planned> {
+    return db::transaction(connection, db::CommitWait::none, [&]() -> Result<Planned> {
       auto planned = db::speech_audio::plan(connection, id, key, std::move(parts), token, std::move(text));
       if (!planned) return std::unexpected(std::move(planned.error()));
       Planned out{.progress = std::move(*planned)};
@@ -340,7 +342,9 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     co_return co_await handed_on(core::playback::interrupt_playback(core, reason.value_or(std::string(kPolicyRecheck))));
   }
   if (before_start) co_await before_start(job.id);
-  if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback); !marked) {
+  // Marked playing in a commit that does not wait for the disk, as the claim.
+  if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback, db::CommitWait::none);
+      !marked) {
     co_return std::unexpected(std::move(marked.error()));
   }
   if (auto resumed = co_await core::player::resume(core, fresh.duck_other_audio); !resumed) {

@@ -94,13 +94,15 @@ TEST_F(StartRaceTest, FiveHundredItemsEachPlayedAtOnceAreAllSpoken) {
     while (std::chrono::steady_clock::now() < limit) {
       status = stored(id).status;
       if (status == "completed" || status == "failed") break;
-      if (status == "playing") {
+      // A "play" that finds the item already playing puts it back in line
+      // while its sound goes on: that sound ends it.
+      if (status == "playing" || playing_job() == id) {
         harness.backend->advance(60s);
         core.wake_delivery();
       }
       std::this_thread::sleep_for(1ms);
     }
-    ASSERT_EQ(status, "completed") << "round " << round << ": " << stored(id).wait_reason.value_or("")
+    ASSERT_EQ(status, "completed") << "round " << round << " (" << id << "): " << stored(id).wait_reason.value_or("")
                                    << " player on " << playing_job().value_or("nothing");
     ++spoken;
   }
