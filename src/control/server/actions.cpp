@@ -89,8 +89,9 @@ bool fingerprints_revision(std::string_view method) {
 
 // An action whose whole effect is one commit that also ends its operation
 // (the stored item of "submit_speech"): its claim need not wait for the
-// disk, as that commit, which does, takes the claim along; a power cut
-// before it takes back both, and the caller has heard nothing.
+// disk, as the sync of the log before the item is answered takes the claim
+// along; a power cut before it takes back both, and the caller has heard
+// nothing.
 bool claim_rides_on_its_effect(std::string_view method) { return method == "submit_speech"; }
 
 // The member at `first` (and `second` within it) when it is a non-empty text.

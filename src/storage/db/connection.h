@@ -64,10 +64,11 @@ class Statement;
 
 // Whether a commit waits until the disk holds it. The connection's own
 // rule is to wait. A change that a power cut may take back without harm (a
-// job's step on the way to its sound, which the start-up sweep or the next
-// pass takes again) need not: the log keeps commits in their order, so the
-// next commit that waits makes it durable too, and a crash of the process
-// alone loses nothing.
+// job's step on the way to its sound, which the next pass takes again), or
+// one whose caller syncs the log before it answers (Database::sync_log),
+// need not: the log keeps commits in their order, so the next commit that
+// waits, or a sync of the log, makes it durable too, and a crash of the
+// process alone loses nothing.
 enum class CommitWait { disk, none };
 
 class Connection {
