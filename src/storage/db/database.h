@@ -250,6 +250,8 @@ class Database {
   const config_file::SharedConfigFiles& config_files() const { return cells_.config; }
 
   const std::shared_ptr<FenceState>& fence_state() const { return cells_.fence; }
+  const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
+  const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
   // The database file the thread opened.
   const std::filesystem::path& file() const { return file_; }
@@ -258,8 +260,6 @@ class Database {
   // goes on serving meanwhile. A plain thread's call (the service runs it
   // on the runtime's blocking threads).
   Result<void> sync_log() const;
-  const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
-  const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
   // The value of a `meta` row, or no value without a row. Autocommit. With
   // the configuration files attached, "history_password_hash" is read from
