@@ -16,6 +16,9 @@ namespace tovu::platform::speech {
 
 namespace {
 
+constexpr pa_usec_t kBufferMs = 200;
+constexpr pa_usec_t kPrebufferMs = 20;
+
 std::string context_error(pa_context* context) { return pa_strerror(pa_context_errno(context)); }
 
 void signal_loop(pa_stream*, void* loop) { pa_threaded_mainloop_signal(static_cast<pa_threaded_mainloop*>(loop), 0); }
@@ -77,13 +80,16 @@ struct PulseBackend::Connection : ::tovu::native::pulse::Loop {
     pa_stream_set_state_callback(stream, &signal_loop, loop);
     const auto flags = static_cast<pa_stream_flags_t>(PA_STREAM_START_CORKED | PA_STREAM_INTERPOLATE_TIMING |
                                                       PA_STREAM_AUTO_TIMING_UPDATE);
-    // The server's own buffer length, but a short prebuffer: the sound
-    // starts (and, after a streamed sound ran dry, goes on) as soon as 20 ms
-    // of it are there rather than the whole buffer.
+    // A short buffer and a shorter prebuffer: the sound starts (and, after
+    // a streamed sound ran dry, goes on) as soon as 20 ms of it are there.
+    // The buffer is 200 ms rather than the server's own 2 s: with that
+    // much, a sink that renders ahead of its clock (the null sink does)
+    // takes seconds of the sound at once, and the server's buffer is empty
+    // long before the sound has been heard.
     pa_buffer_attr buffer{};
     buffer.maxlength = static_cast<std::uint32_t>(-1);
-    buffer.tlength = static_cast<std::uint32_t>(-1);
-    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(20 * PA_USEC_PER_MSEC, &format));
+    buffer.tlength = static_cast<std::uint32_t>(pa_usec_to_bytes(kBufferMs * PA_USEC_PER_MSEC, &format));
+    buffer.prebuf = static_cast<std::uint32_t>(pa_usec_to_bytes(kPrebufferMs * PA_USEC_PER_MSEC, &format));
     buffer.minreq = static_cast<std::uint32_t>(-1);
     buffer.fragsize = static_cast<std::uint32_t>(-1);
     if (pa_stream_connect_playback(stream, device.c_str(), &buffer, flags, nullptr, nullptr) < 0) {
@@ -229,14 +235,17 @@ class PulseOutput final : public AudioOutput {
     LoopLock lock(connection_->loop);
     if (stopped_) return;
     paused_ = paused;
-    if (drained_) return;  // played out: stays corked
-    if (!paused && !started_) {
-      // Nothing has played before the first resume: the sound's position
-      // counts from the stream's time now (a spare's clock may have moved
-      // while it waited).
-      started_ = true;
-      if (pa_stream_get_time(stream_, &start_usec_) < 0) start_usec_ = 0;
+    if (played_out_) return;  // stays corked
+    if (drained_) {
+      // Paused during the tail: what is left of it waits for the resume.
+      const auto now = monotonic_uptime();
+      if (paused) {
+        tail_left_ = heard_by_ > now ? heard_by_ - now : std::chrono::milliseconds(0);
+      } else {
+        heard_by_ = now + tail_left_;
+      }
     }
+    run_clock(!paused);
     if (pa_operation* op = pa_stream_cork(stream_, paused ? 1 : 0, nullptr, nullptr)) pa_operation_unref(op);
   }
 
@@ -251,40 +260,66 @@ class PulseOutput final : public AudioOutput {
     LoopLock lock(connection_->loop);
     if (stopped_) return;
     stopped_ = true;
+    run_clock(false);
     if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
     if (pa_operation* op = pa_stream_flush(stream_, nullptr, nullptr)) pa_operation_unref(op);
   }
 
   std::size_t queued() override {
     LoopLock lock(connection_->loop);
-    return stopped_ || drained_ ? 0 : 1;
+    if (stopped_ || played_out_) return 0;
+    if (!drained_ || monotonic_uptime() < heard_by_) return 1;
+    // Heard to its last sample: the stream is corked, so that it does not
+    // play silence (and keep the sound server busy) until the sound is
+    // released. The next sound has a stream of its own (the spare), set up
+    // now, while nothing waits for it.
+    played_out_ = true;
+    run_clock(false);
+    if (pa_operation* op = pa_stream_cork(stream_, 1, nullptr, nullptr)) pa_operation_unref(op);
+    connection_->ensure_spare(device_, format_, false);
+    return 0;
   }
 
+  // The time the sound has been playing, never past the samples the
+  // stream has taken; its whole length once it has played out. (The
+  // stream's own clock is no measure: a spare's has moved while it waited,
+  // and a sink that renders ahead of its clock stops it for seconds.)
   std::uint64_t position_ms() override {
     LoopLock lock(connection_->loop);
-    pa_usec_t played = 0;
-    if (!started_ || pa_stream_get_time(stream_, &played) < 0) return last_position_ms_;
-    const pa_usec_t own = played > start_usec_ ? played - start_usec_ : 0;
-    last_position_ms_ = std::max<std::uint64_t>(last_position_ms_, own / 1000);
-    return last_position_ms_;
+    const std::uint64_t written_ms = written_frames_ * 1000 / format_.rate;
+    if (played_out_) return written_ms;
+    std::chrono::milliseconds played = played_before_;
+    if (playing_since_) played += monotonic_uptime() - *playing_since_;
+    return std::min<std::uint64_t>(static_cast<std::uint64_t>(played.count()), written_ms);
   }
 
  private:
+  // Under the loop's lock: the clock runs while the sound is resumed.
+  void run_clock(bool running) {
+    const auto now = monotonic_uptime();
+    if (running && !playing_since_) playing_since_ = now;
+    if (!running && playing_since_) {
+      played_before_ += now - *playing_since_;
+      playing_since_.reset();
+    }
+  }
+
   static void on_state(pa_stream*, void* self) {
     pa_threaded_mainloop_signal(static_cast<PulseOutput*>(self)->connection_->loop, 0);
   }
 
-  // Played out: the stream is corked, so that it does not play silence
-  // (and keep the sound server busy) until the sound is released. The next
-  // sound has a stream of its own (the spare).
+  // The server has handed the whole sound on to the sink, which still
+  // holds its tail: the sound has played out once the stream's latency at
+  // this moment has passed. Corking before that would cut the tail off.
   static void on_drained(pa_stream* stream, int success, void* self) {
     auto* output = static_cast<PulseOutput*>(self);
     if (!success) return;
+    pa_usec_t latency = 0;
+    int negative = 0;
+    if (pa_stream_get_latency(stream, &latency, &negative) < 0) latency = kBufferMs * PA_USEC_PER_MSEC;
+    if (negative != 0) latency = 0;
     output->drained_ = true;
-    if (pa_operation* op = pa_stream_cork(stream, 1, nullptr, nullptr)) pa_operation_unref(op);
-    // The output stays held until the next sound replaces it: that sound's
-    // stream is set up now, while nothing waits for it.
-    output->connection_->ensure_spare(output->device_, output->format_, false);
+    output->heard_by_ = monotonic_uptime() + std::chrono::milliseconds((latency + 999) / 1000);
   }
 
   // A streamed sound's new samples, on the synthesis thread: written now if
@@ -315,6 +350,7 @@ class PulseOutput final : public AudioOutput {
       pa_stream_cancel_write(stream);
     } else {
       pa_stream_write(stream, buffer, got * frame_bytes, nullptr, 0, PA_SEEK_RELATIVE);
+      output->written_frames_ += got;
     }
     // A streamed sound that has not ended waits for its next samples (pump).
     if (got < granted / frame_bytes && output->sound_.at_end()) {
@@ -332,14 +368,17 @@ class PulseOutput final : public AudioOutput {
   pa_sample_spec format_{};
   pa_stream* stream_ = nullptr;
   pa_operation* drain_ = nullptr;  // the drain under way, under the loop's lock
-  bool started_ = false;           // resumed once
-  pa_usec_t start_usec_ = 0;       // the stream's time at the first resume
   // Under the loop's lock.
   bool paused_ = true;
   bool stopped_ = false;
   bool exhausted_ = false;
-  bool drained_ = false;
-  std::uint64_t last_position_ms_ = 0;
+  bool drained_ = false;               // the server's buffer has run empty
+  std::chrono::milliseconds heard_by_{0};  // when the sink's tail has played
+  std::chrono::milliseconds tail_left_{0};  // of the tail, while paused
+  bool played_out_ = false;            // heard to the end, and corked
+  std::uint64_t written_frames_ = 0;
+  std::chrono::milliseconds played_before_{0};             // until the last pause
+  std::optional<std::chrono::milliseconds> playing_since_;  // while resumed
 };
 
 }  // namespace
