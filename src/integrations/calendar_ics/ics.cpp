@@ -1,5 +1,8 @@
 #include "integrations/calendar_ics/ics.h"
 
+#include <unicode/timezone.h>
+#include <unicode/unistr.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -22,7 +25,9 @@ using timefmt::CivilDateTime;
 constexpr std::string_view kDefaultTitle = "日程";
 constexpr std::string_view kDefaultCalendar = "ICS";
 
-// Windows zone names that calendars write in place of IANA names.
+// Windows zone names that calendars write in place of IANA names. They are
+// read before CLDR's table, which names other zones for some of them
+// (Asia/Singapore for "Singapore Standard Time").
 constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kZoneAliases = {{
     {"UTC", "UTC"},
     {"Coordinated Universal Time", "UTC"},
@@ -60,10 +65,38 @@ class ZoneMemo {
       if (auto zone = timefmt::zone(iana)) return *zone;
       return std::nullopt;
     }
-    return std::nullopt;
+    if (auto zone = windows_zone(name)) return zone;
+    return prefixed_zone(name);
   }
 
  private:
+  // Any other Windows name ("India Standard Time") through CLDR's table as
+  // ICU carries it, for the territory Windows itself means ("001").
+  static std::optional<timefmt::Zone> windows_zone(std::string_view name) {
+    UErrorCode status = U_ZERO_ERROR;
+    icu::UnicodeString id;
+    icu::TimeZone::getIDForWindowsID(
+        icu::UnicodeString::fromUTF8(icu::StringPiece(name.data(), static_cast<std::int32_t>(name.size()))), nullptr,
+        id, status);
+    if (U_FAILURE(status) || id.isEmpty()) return std::nullopt;
+    std::string iana;
+    id.toUTF8String(iana);
+    if (auto zone = timefmt::zone(iana)) return *zone;
+    return std::nullopt;
+  }
+
+  // libical (Evolution and others) writes its own prefix before the IANA
+  // name: "/freeassociation.sourceforge.net/Europe/Berlin",
+  // "/softwarestudio.org/Olson_20011030_5/America/New_York". The longest
+  // tail after a "/" that names a zone is the zone.
+  static std::optional<timefmt::Zone> prefixed_zone(std::string_view name) {
+    if (!name.starts_with('/')) return std::nullopt;
+    for (std::size_t slash = 0; slash != std::string_view::npos; slash = name.find('/', slash + 1)) {
+      if (auto zone = timefmt::zone(name.substr(slash + 1))) return *zone;
+    }
+    return std::nullopt;
+  }
+
   std::unordered_map<std::string, std::optional<timefmt::Zone>> found_;
 };
 

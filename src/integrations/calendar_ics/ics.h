@@ -14,7 +14,8 @@
 // dropped, and timed events come first, each group by start.
 //
 // Date-times are UTC (a final "Z"), in the zone of a TZID parameter (an
-// IANA name, or one of the common Windows names; a local time repeated by
+// IANA name, a Windows name as Outlook writes it, or an IANA name after a
+// libical "/.../" prefix as Evolution writes it; a local time repeated by
 // a clock change takes the earlier instant, one skipped by it leaves the
 // parameter unused), or floating, read at the offset passed in. A ':'
 // inside a double-quoted parameter value (Outlook writes TZID="(UTC+01:00)

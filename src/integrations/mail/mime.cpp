@@ -38,11 +38,23 @@ Owned<GMimeParser> parser_of(std::string_view bytes) {
   return parser;
 }
 
+// Messages saved from mbox files keep the envelope line ("From sender
+// date", without a field colon) before the header; the parser would end the
+// block at it. "From : x" is the From field spaced before its colon.
+std::string_view without_envelope_line(std::string_view block) {
+  if (!block.starts_with("From ")) return block;
+  const std::size_t end = block.find('\n');
+  const std::string_view line = block.substr(0, end);
+  const std::size_t after_name = line.find_first_not_of(" \t", 4);
+  if (after_name != std::string_view::npos && line[after_name] == ':') return block;
+  return end == std::string_view::npos ? std::string_view() : block.substr(end + 1);
+}
+
 }  // namespace
 
 std::optional<Headers> parse_headers(std::string_view block) {
   // The block may lack the empty line that ends it.
-  std::string bytes(block);
+  std::string bytes(without_envelope_line(block));
   bytes += "\r\n\r\n";
   // Read as a MIME entity, its header list holds every field in order (a
   // message would keep the Content- fields apart).

@@ -2,10 +2,11 @@
 //
 // `parse_headers` reads a block of header lines (folded lines joined,
 // RFC 2047 encoded words decoded; raw 8-bit bytes read as UTF-8, else
-// GB18030) into the fields in their order; nothing when the bytes hold no
-// header block. `first_header` finds the first field of a name, in any
-// letter case. `parse_content_type` splits a Content-Type value into type,
-// subtype and parameters (RFC 2231 continuations joined, names lower-cased).
+// GB18030) into the fields in their order, past an mbox "From " envelope
+// line that opens it; nothing when the bytes hold no header block.
+// `first_header` finds the first field of a name, in any letter case.
+// `parse_content_type` splits a Content-Type value into type, subtype and
+// parameters (RFC 2231 continuations joined, names lower-cased).
 // `message_body` parses a whole message and gives its body with the
 // transfer encoding undone; base64 and quoted-printable are decoded
 // leniently (stray bytes skipped), so only a message that does not parse

@@ -5,10 +5,13 @@
 
 #include <chrono>
 #include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "base/time/civil.h"
+#include "integrations/calendar_ics/document.h"
 #include "integrations/calendar_ics/ics.h"
 #include "integrations/calendar_ics/rrule.h"
 
@@ -410,6 +413,68 @@ TEST(ParseIcsTime, ReadsDatesZonesGapsAndOverlaps) {
     EXPECT_EQ(utc_text(time.utc_ms), utc_text(c.utc_ms)) << c.parameters << ":" << c.value;
   }
   EXPECT_EQ(parse_ics_time("VALUE=DATE", "20240312T090000Z", 0).local.date, (CivilDate{2024, 3, 12}));
+}
+
+// Zone names as Outlook and Evolution write them: the exact IANA name and
+// the short table first, then the Windows names of CLDR's table, then the
+// IANA name that ends a "/.../" prefix; anything else floats (here at UTC).
+TEST(ParseIcsTime, ReadsWindowsAndPrefixedZoneNames) {
+  struct Case {
+    std::string tzid;
+    std::string zone;  // empty: floating
+    std::string utc;   // of 09:00 on 12 March 2024
+  };
+  const Case cases[] = {
+      {"Singapore Standard Time", "Asia/Shanghai", "2024-03-12T01:00"},
+      {"India Standard Time", "Asia/Calcutta", "2024-03-12T03:30"},
+      {"\"India Standard Time\"", "Asia/Calcutta", "2024-03-12T03:30"},
+      {"AUS Eastern Standard Time", "Australia/Sydney", "2024-03-11T22:00"},
+      {"Romance Standard Time", "Europe/Paris", "2024-03-12T08:00"},
+      {"Pacific SA Standard Time", "America/Santiago", "2024-03-12T12:00"},
+      {"/freeassociation.sourceforge.net/Europe/Berlin", "Europe/Berlin", "2024-03-12T08:00"},
+      {"/freeassociation.sourceforge.net/Tzfile/Asia/Tokyo", "Asia/Tokyo", "2024-03-12T00:00"},
+      {"/softwarestudio.org/Olson_20011030_5/America/New_York", "America/New_York", "2024-03-12T13:00"},
+      {"/citadel.org/20190914_1/America/Argentina/Buenos_Aires", "America/Argentina/Buenos_Aires",
+       "2024-03-12T12:00"},
+      {"india standard time", "", "2024-03-12T09:00"},
+      {"Mars Standard Time", "", "2024-03-12T09:00"},
+      {"/freeassociation.sourceforge.net/Mars/Olympus", "", "2024-03-12T09:00"},
+      {"/freeassociation.sourceforge.net/europe/berlin", "", "2024-03-12T09:00"},
+      {"/softwarestudio.org/Olson_20011030_5/", "", "2024-03-12T09:00"},
+      {"freeassociation.sourceforge.net/Europe/Berlin", "", "2024-03-12T09:00"},
+      {"/", "", "2024-03-12T09:00"},
+  };
+  for (const Case& c : cases) {
+    const IcsTime time = parse_ics_time("TZID=" + c.tzid, "20240312T090000", 0);
+    ASSERT_EQ(time.kind, IcsTimeKind::date_time) << c.tzid;
+    EXPECT_EQ(time.zone.named ? std::string(time.zone.named->name()) : "", c.zone) << c.tzid;
+    EXPECT_EQ(time.zone.kind, c.zone.empty() ? IcsZoneKind::floating : IcsZoneKind::named) << c.tzid;
+    EXPECT_EQ(utc_text(time.utc_ms), c.utc) << c.tzid;
+  }
+}
+
+// A calendar as Outlook publishes it (CRLF lines, folded UIDs, a VTIMEZONE
+// per Windows zone name, an alarm inside an event), read by a user in New
+// York: each meeting at its real instant, the weekly Sydney one on its
+// Wednesday morning, which is Tuesday evening in New York.
+TEST(ParseIcsToday, ReadsAnOutlookCalendarInItsWindowsZones) {
+  std::ifstream file(std::string(TOVU_TEST_SOURCE_DIR) + "/tests/integrations/calendar_ics/outlook.ics",
+                     std::ios::binary);
+  ASSERT_TRUE(file);
+  const std::string document{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+  ASSERT_TRUE(validate_ics_document(document));
+  const CivilDate today{2024, 3, 12};
+  std::vector<std::string> seen;
+  for (const CalendarEvent& event : parse_ics_today(document, today, -4 * 3600, utc_ms(today, 12, 0))) {
+    seen.push_back(event.title + " " + utc_text(event.start_ms) + " " + utc_text(event.end_ms) + " " +
+                   event.calendar);
+  }
+  EXPECT_EQ(seen, (std::vector<std::string>{
+                      "Design review 2024-03-12T04:30 2024-03-12T05:30 Projects",
+                      "Planificación 2024-03-12T12:00 2024-03-12T13:00 Projects",
+                      "Revue budget 2024-03-12T13:00 2024-03-12T14:00 Projects",
+                      "Sydney stand-up 2024-03-12T21:00 2024-03-12T21:30 Projects",
+                  }));
 }
 
 TEST(ParseIcsDuration, ReadsTheDurationGrammar) {

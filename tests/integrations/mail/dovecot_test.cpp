@@ -21,6 +21,7 @@
 namespace tovu::integrations::mail {
 namespace {
 
+using domain::mail_policy::MailMessage;
 using testing::fakes::Dovecot;
 using testing::fakes::TestCa;
 namespace harness = testing::imap;
@@ -320,6 +321,52 @@ TEST_F(DovecotTest, AnOriginalIsReReadAgainstItsUidValidityAndItsRegistrationEnd
     auto original = run_read_original(config, std::move(*interrupt), c.uid_validity, c.uid);
     EXPECT_EQ(original ? original->body : original.error().message, c.expected) << c.name;
     EXPECT_TRUE(registry.lock_anyway()->empty()) << c.name;
+  }
+}
+
+// Messages saved from mbox files keep the envelope line before their header.
+// Each read of a header (the poll, the history headers and bodies, the
+// re-read original) takes the fields after it, as from the same message
+// without it.
+TEST_F(DovecotTest, AnMboxFromLineBeforeTheHeaderKeepsSubjectAndSender) {
+  const std::string header =
+      "From: =?UTF-8?Q?Caf=C3=A9?= <cafe@example.com>\r\nTo: alice@example.com\r\n"
+      "Subject: =?UTF-8?B?5rWL6K+V?= report\r\nDate: Tue, 05 Mar 2024 10:00:00 +0000\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: quoted-printable\r\n\r\n";
+  const std::string message = header + "Caf=C3=A9 at noon\r\n";
+  const MailConfig config = harness::source(server_.port());
+  auto baseline = run_poll(config, std::nullopt);
+  ASSERT_TRUE(baseline) << baseline.error().message;
+  server_.deliver(Dovecot::kUser, {"From cafe@example.com Tue Mar  5 10:00:00 2024\r\n" + message,
+                                   "From MAILER-DAEMON Tue Mar  5 10:00:00 2024\n" + message, message});
+
+  auto poll = run_poll(config, baseline->cursor);
+  ASSERT_TRUE(poll) << poll.error().message;
+  ASSERT_EQ(poll->messages.size(), 3u);
+  auto range = run_history_range(config, "01-Jan-2000", "01-Jan-2100");
+  ASSERT_TRUE(range) << range.error().message;
+  auto headers = run_history_headers(config, range->uid_validity, range->uids);
+  ASSERT_TRUE(headers) << headers.error().message;
+  ASSERT_EQ(headers->size(), 3u);
+  auto bodies = run_read_history(config, range->uid_validity, range->uids);
+  ASSERT_TRUE(bodies) << bodies.error().message;
+  ASSERT_EQ(bodies->size(), 3u);
+  RefreshRegistry registry;
+  RefreshGeneration generation{1};
+  for (std::size_t i = 0; i < 3; ++i) {
+    SCOPED_TRACE(i);
+    auto interrupt = IdleInterrupt::create(config.id, registry, generation, 1);
+    ASSERT_TRUE(interrupt);
+    auto original = run_read_original(config, std::move(*interrupt), range->uid_validity, range->uids[i]);
+    ASSERT_TRUE(original) << original.error().message;
+    for (const MailMessage* read : {&poll->messages[i], &(*headers)[i], &(*bodies)[i], &*original}) {
+      EXPECT_EQ(read->subject, "测试 report");
+      EXPECT_EQ(read->from, "Café <cafe@example.com>");
+      EXPECT_EQ(read->date, "Tue, 05 Mar 2024 10:00:00 +0000");
+    }
+    for (const MailMessage* read : {&poll->messages[i], &(*bodies)[i], &*original}) {
+      EXPECT_EQ(read->body, "Café at noon\r\n");
+    }
   }
 }
 

@@ -58,6 +58,28 @@ TEST(HeaderMessage, RawEightBitHeadersFallBackToGb18030) {
   EXPECT_EQ(header_message(7, ""), (domain::mail_policy::MailMessage{7, "", "", "", ""}));
 }
 
+// The envelope line that mbox files keep before a header is passed over;
+// a field named From, however spaced before its colon, is not.
+TEST(HeaderMessage, AnMboxFromLineBeforeTheFieldsIsPassedOver) {
+  const std::string fields = "Subject: =?UTF-8?B?5rWL6K+V?=\r\nFrom: Ann <ann@example.com>\r\n";
+  struct Case {
+    std::string header;
+    std::string subject, from;
+  };
+  const Case cases[] = {
+      {fields, "测试", "Ann <ann@example.com>"},
+      {"From ann@example.com Tue Mar  5 10:00:00 2024\r\n" + fields, "测试", "Ann <ann@example.com>"},
+      {"From MAILER-DAEMON Tue Mar  5 10:00:00 2024\n" + fields, "测试", "Ann <ann@example.com>"},
+      {"From ann@example.com\r\n", "", ""},
+      {"From : Bob <bob@example.com>\r\n" + fields, "测试", "Bob <bob@example.com>"},
+  };
+  for (const Case& c : cases) {
+    const auto message = header_message(3, c.header);
+    EXPECT_EQ(message.subject, c.subject) << c.header;
+    EXPECT_EQ(message.from, c.from) << c.header;
+  }
+}
+
 TEST(Mime, ContentTypeParameters) {
   const auto type = mime::parse_content_type(
       "text/HTML; CharSet=\"gb2312\"; name*0=\"a\"; name*1=\"b.txt\"");
