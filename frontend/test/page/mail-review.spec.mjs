@@ -255,3 +255,17 @@ test('the entry reads the review again when its summary\'s playback ends', async
     live.h.answerWith(null);
   }
 });
+
+test('a check the service refuses says why, in the page\'s language', async () => {
+  const {page} = live.h;
+  // The live service: the new mailbox has no password yet.
+  replies = {get_mail_reviews: []};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '历史邮件'}).click();
+  const dialog = page.locator('.mail-review-dialog');
+  await dialog.getByRole('button', {name: '检查范围'}).click();
+  await dialog.locator('.review-action-error', {hasText: 'IMAP 密码或授权码尚未配置'}).waitFor();
+  assert.match(asked('plan_mail_review').at(-1).reply.error, /^mail_review_failed: /);
+  await dialog.getByRole('button', {name: '关闭'}).click();
+  await dialog.waitFor({state: 'detached'});
+});
