@@ -91,6 +91,14 @@ test('service texts and errors translate in either direction', async () => {
     '操作未完成，请查看已脱敏的服务诊断。');
   assert.equal(errorText({}), '操作没有完成，请稍后重试。');
   assert.equal(errorText(new Error('outcome_unknown')), '操作已经开始，但结果暂未确认。请先查看当前状态，勿直接重复执行。');
+  // A review plan's own words, in either language.
+  const refused = 'mail_review_failed: 请选择不超过366天的有效日期范围';
+  assert.equal(errorText(refused), '请选择不超过366天的有效日期范围');
+  setLanguage('en');
+  assert.equal(errorText(refused), 'Choose a valid date range of at most 366 days');
+  assert.equal(errorText('mail_review_failed: 服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用'),
+    'The server refused authentication. Check the account, the app-specific code and that IMAP is enabled');
+  setLanguage('zh');
 });
 
 test('the service\'s own texts read in English, their service-text arguments translated again', async () => {

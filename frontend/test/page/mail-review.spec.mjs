@@ -255,3 +255,43 @@ test('the entry reads the review again when its summary\'s playback ends', async
     live.h.answerWith(null);
   }
 });
+
+test('a check the service refuses says why, in the page\'s language', async () => {
+  const {page} = live.h;
+  // The live service: the new mailbox has no password yet.
+  replies = {get_mail_reviews: []};
+  await openMailTab();
+  await page.locator('.mail-review-entry').getByRole('button', {name: '历史邮件'}).click();
+  const dialog = page.locator('.mail-review-dialog');
+  await dialog.getByRole('button', {name: '检查范围'}).click();
+  await dialog.locator('.review-action-error', {hasText: 'IMAP 密码或授权码尚未配置'}).waitFor();
+  assert.match(asked('plan_mail_review').at(-1).reply.error, /^mail_review_failed: /);
+  await dialog.getByRole('button', {name: '关闭'}).click();
+  await dialog.waitFor({state: 'detached'});
+});
+
+test('a run stopped by one bad answer shows its reason in the page\'s language, both ways', async () => {
+  const {page} = live.h;
+  const stopped = {...RUN, id: 'run-7', state: 'interrupted', total: 28, completed: 21, failed: 0,
+    error: '语言整理格式无效', output_language: 'en', scope_id: 'scope-7'};
+  replies = {get_mail_reviews: [stopped], get_mail_review_items: {items: [], next: null}};
+  try {
+    for (const [language, line, reason] of [['zh', '已中断 · 已处理 21/28 封', '语言整理格式无效'],
+      ['en', 'Interrupted · Processed 21/28', 'Invalid language pass format'],
+      ['zh', '已中断 · 已处理 21/28 封', '语言整理格式无效']]) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: language === 'zh' ? '邮箱' : 'Mail'}).click();
+      await page.locator('.mail-review-entry').getByRole('button', {name: language === 'zh' ? '详情' : 'Details'}).click();
+      const sheet = page.locator('.info-sheet-wide');
+      await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
+      assert.equal(await sheet.locator('.review-action-error').textContent(), reason, language);
+      await sheet.getByRole('button', {name: language === 'zh' ? '关闭' : 'Close'}).click();
+      await sheet.waitFor({state: 'detached'});
+    }
+  } finally {
+    await live.h.saveSettings({output_language: 'zh'});
+  }
+});

@@ -94,10 +94,18 @@ boost::asio::awaitable<Checked> load_bodies(Walk& walk, std::span<const MemberSt
     co_return std::nullopt;
   }
   if (auto checked = co_await stale(walk)) co_return checked;
-  for (auto& message : *read) {
+  for (auto& message : read->messages) {
     auto recorded =
         co_await walk.core.db().record_messages(walk.run.account, walk.run.mailbox, walk.run.uid_validity, std::move(message));
     if (!recorded) co_return stop_with(recorded.error().message);
+  }
+  // A mail set aside keeps what it has (at most its header) and says why.
+  for (const auto& set_aside : read->set_aside) {
+    const auto entry = std::ranges::find(chunk, set_aside.uid, &MemberState::uid);
+    if (entry == chunk.end()) continue;
+    storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{std::string(set_aside.reason)}};
+    auto stored = co_await walk.core.db().store_mail_body(walk.run.id, entry->key, std::move(load));
+    if (!stored) co_return stop_with(stored.error().message);
   }
   co_return std::nullopt;
 }

@@ -1,9 +1,10 @@
 // The work of one mail review run: every member mail is taken in UID
 // order, in chunks of five whose missing bodies are read from the server
-// first (read-only, one connection a chunk); a mail without an analysis is
-// classified (from its headers when its body is unusable), one analysed
-// earlier in another language is presented in the run's language and kept
-// in the language cache. The run's counts are saved after every member
+// first (read-only, one connection a chunk; a mail the read sets aside, its
+// header or text over the limit, keeps why as its body error); a mail
+// without an analysis is classified (from its headers when its body is
+// unusable), one analysed earlier in another language is presented in the
+// run's language and kept in the language cache. The run's counts are saved after every member
 // that reached an outcome.
 //
 //   auto ran = co_await run_review(core, run, fingerprint);  // run.state "running"

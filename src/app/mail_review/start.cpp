@@ -7,6 +7,7 @@
 
 #include "app/core/core.h"
 #include "app/history.h"
+#include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
 #include "base/context/context.h"
 #include "base/uuid.h"
@@ -14,7 +15,9 @@
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
+#include "integrations/mail/connection.h"
 #include "integrations/mail/history.h"
+#include "integrations/mail/password.h"
 #include "integrations/mail/tasks.h"
 #include "storage/db/database.h"
 #include "storage/db/mail_review.h"
@@ -26,6 +29,34 @@ namespace tovu::app::mail_review {
 using domain::mail_review::ReviewPlan;
 using domain::mail_review::ReviewRun;
 using domain::model::jobs::MailConfig;
+
+std::optional<std::string_view> plan_failure_words(std::string_view failure) {
+  namespace mail = integrations::mail;
+  static constexpr std::string_view kWords[] = {
+      history::kLockedText,
+      kSourceMissing,
+      kNotAMailSource,
+      kInvalidMailConfig,
+      mail::history::kFromInvalid,
+      mail::history::kThroughInvalid,
+      mail::history::kRangeInvalid,
+      mail::history::kDateOutOfRange,
+      mail::history::kHeaderRangeTooLarge,
+      mail::kHistoryNoValidity,
+      mail::kHistoryTooMany,
+      mail::kHeadersValidity,
+      mail::kHeaderMissing,
+      mail::kDns,
+      mail::kTcp,
+      mail::kTlsHandshake,
+      mail::kReferenceMissing,
+      mail::kPasswordMissing,
+  };
+  for (const std::string_view words : kWords) {
+    if (failure == words) return words;
+  }
+  return mail::protocol::category_of(failure);
+}
 
 boost::asio::awaitable<Result<ReviewPlan>> start_review(core::Core& core, std::string source_id, std::string from,
                                                         std::string through) {
@@ -74,8 +105,7 @@ boost::asio::awaitable<Result<ReviewPlan>> start_review(core::Core& core, std::s
   const ReviewRun chosen = std::move(created->run);
   const bool reused = created->complete;
 
-  auto stored = co_await core.db().store_mail_headers(chosen.id, chosen.account, chosen.mailbox, chosen.uid_validity,
-                                                      range->uids, std::move(*headers));
+  auto stored = co_await store_headers(core.db(), chosen, range->uids, std::move(*headers));
   if (!stored) co_return fail(std::move(stored.error()));
   core.changed();
 

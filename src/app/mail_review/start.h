@@ -9,11 +9,17 @@
 //
 // The history lock is tested first, again after the server reads and again
 // before a summary is delivered; no lock is held across a wait.
+//
+// `plan_failure_words` tells whether a failure of the plan is in words of
+// its own, fit to show (a refused request or date, the mailbox's answer or
+// an IMAP failure's category), or the text of a lower layer such as storage
+// (none).
 #ifndef TOVU_APP_MAIL_REVIEW_START_H_
 #define TOVU_APP_MAIL_REVIEW_START_H_
 
 #include <boost/asio/awaitable.hpp>
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -28,6 +34,8 @@ namespace tovu::app::mail_review {
 
 inline constexpr std::string_view kSourceMissing = "来源不存在";
 inline constexpr std::string_view kNotAMailSource = "请选择邮箱来源";
+
+std::optional<std::string_view> plan_failure_words(std::string_view failure);
 
 boost::asio::awaitable<Result<domain::mail_review::ReviewPlan>> start_review(core::Core& core, std::string source_id,
                                                                             std::string from, std::string through);

@@ -7,6 +7,7 @@
 
 #include "app/core/core.h"
 #include "app/core/playback/manual_play.h"
+#include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
 #include "base/context/context.h"
 #include "base/log.h"
@@ -37,7 +38,6 @@ constexpr std::string_view kSourceDeleted = "原邮箱来源已删除，不能�
 constexpr std::string_view kNoSummary = "汇总未生成，请检查回顾状态";
 constexpr std::string_view kOtherLanguage = "这次回顾使用其他语言，请按当前语言重新检查日期范围";
 constexpr std::string_view kUnlockComputer = "请先解锁电脑";
-constexpr std::string_view kHeaderReadFailed = "标题读取失败：";
 
 json::Value run_value(const ReviewRun& run) {
   return domain::record::to_value(run, domain::mail_review::review_run_table());
@@ -78,8 +78,7 @@ Task<Result<void>> missing_headers(Core& core, const std::string& run_id, std::v
   if (config) {
     auto headers = co_await integrations::mail::history::read_headers(uids, std::move(*config), run->uid_validity);
     if (headers) {
-      co_return co_await core.db().store_mail_headers(run->id, run->account, run->mailbox, run->uid_validity,
-                                                      std::move(uids), std::move(*headers));
+      co_return co_await app::mail_review::store_headers(core.db(), *run, std::move(uids), std::move(*headers));
     }
     failure = headers.error().message;
   } else {
@@ -87,7 +86,8 @@ Task<Result<void>> missing_headers(Core& core, const std::string& run_id, std::v
   }
   for (std::uint32_t uid : uids) {
     const std::string key = domain::mail_review::identity(run->account, run->mailbox, run->uid_validity, uid);
-    storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{std::string(kHeaderReadFailed) + failure}};
+    storage::db::mail_review::BodyLoad load{
+        storage::db::mail_review::BodyLoad::Failed{std::string(app::mail_review::kHeaderReadFailed) + failure}};
     if (auto stored = co_await core.db().store_mail_body(run->id, key, std::move(load)); !stored) co_return stored;
   }
   co_return Result<void>{};

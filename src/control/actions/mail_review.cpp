@@ -44,8 +44,11 @@ Task<storage::db::mail_review::BodyLoad> read_body(Core& core, const domain::mai
   std::vector<std::uint32_t> uids{uid};
   auto read = co_await integrations::mail::history::read_bodies(std::move(*config), std::move(uids), run.uid_validity);
   if (!read) co_return BodyLoad{BodyLoad::Failed{read.error().message}};
-  for (auto& message : *read) {
+  for (auto& message : read->messages) {
     if (message.uid == uid) co_return BodyLoad{std::move(message)};
+  }
+  for (const auto& set_aside : read->set_aside) {
+    if (set_aside.uid == uid) co_return BodyLoad{BodyLoad::Failed{std::string(set_aside.reason)}};
   }
   co_return BodyLoad{BodyLoad::Missing{}};
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/connection_tests.h"
+#include "app/mail_review/start.h"
 #include "app/shortcuts/shortcuts.h"
 
 namespace tovu::control::server {
@@ -58,6 +59,11 @@ ControlError action_failure(std::string_view action, std::string_view failure) {
     if (auto fixed = app::core::connection_tests::fixed_failure(failure)) {
       return ControlError{"connection_test_failed", *fixed};
     }
+  }
+  if (action == "plan_mail_review") {
+    // The plan's own words (a refused range, the mailbox's answer) tell the
+    // user what to change; a storage error's text stays behind.
+    if (auto words = app::mail_review::plan_failure_words(failure)) return ControlError{"mail_review_failed", *words};
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

@@ -25,14 +25,11 @@ constexpr std::string_view kAuthMode = "IMAP auth_mode must be password or xoaut
 constexpr std::string_view kHostOrPort = "IMAP host or TLS port is invalid";
 constexpr std::string_view kUserOrMailbox = "IMAP username or mailbox is invalid";
 constexpr std::string_view kSecretEnv = "Mail secret environment variable must use a TOVU_ name";
-constexpr std::string_view kDns = "IMAP DNS 解析失败，请检查服务器地址和网络";
-constexpr std::string_view kTcp = "IMAP TCP 连接失败，请检查网络、代理和 TLS 端口";
 constexpr std::string_view kRegister = "Could not register IMAP refresh connection";
 constexpr std::string_view kRegistryUnavailable = "IMAP refresh registry is unavailable";
 constexpr std::string_view kReadTimeout = "Could not set IMAP read timeout";
 constexpr std::string_view kWriteTimeout = "Could not set IMAP write timeout";
 constexpr std::string_view kTlsInit = "Could not initialize IMAP TLS";
-constexpr std::string_view kTlsHandshake = "IMAP TLS 握手或证书校验失败，请检查服务器和网络代理";
 
 bool host_character_refused(char32_t c) { return c == '/' || c == '@' || c == '\\' || text::is_white_space(c); }
 
@@ -213,38 +210,62 @@ Result<Session> connect_with_refresh(const MailConfig& config, IdleInterrupt* in
 
 namespace protocol {
 
+// The categories of a classified failure.
+constexpr std::string_view kTimedOut = "网络超时，请检查网络或代理";
+constexpr std::string_view kDropped = "网络连接中断，请重试";
+constexpr std::string_view kTlsFailed = "TLS 握手或证书校验失败";
+constexpr std::string_view kServerBad = "服务器返回 BAD，拒绝了命令（IMAP_SERVER_BAD）";
+constexpr std::string_view kLoginRefused = "服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用";
+constexpr std::string_view kRequestRefused = "服务器拒绝请求，请检查邮箱权限或文件夹设置";
+constexpr std::string_view kUnparsed = "客户端无法解析服务器协议响应（IMAP_PARSE）";
+constexpr std::string_view kInvalidArguments = "参数格式无效";
+constexpr std::string_view kProtocolFailed = "协议处理失败";
+
 std::string classify(std::string_view label, const ClientError& error) {
   std::string_view category;
   switch (error.kind) {
     case Kind::io:
-      category = is_timeout(error) ? "网络超时，请检查网络或代理" : "网络连接中断，请重试";
+      category = is_timeout(error) ? kTimedOut : kDropped;
       break;
     case Kind::tls:
     case Kind::tls_handshake:
-      category = "TLS 握手或证书校验失败";
+      category = kTlsFailed;
       break;
     case Kind::bad:
-      category = "服务器返回 BAD，拒绝了命令（IMAP_SERVER_BAD）";
+      category = kServerBad;
       break;
     case Kind::no:
-      category = label == "认证" ? "服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用"
-                                 : "服务器拒绝请求，请检查邮箱权限或文件夹设置";
+      category = label == "认证" ? kLoginRefused : kRequestRefused;
       break;
     case Kind::connection_lost:
-      category = "网络连接中断，请重试";
+      category = kDropped;
       break;
     case Kind::parse:
-      category = "客户端无法解析服务器协议响应（IMAP_PARSE）";
+      category = kUnparsed;
       break;
     case Kind::validation:
-      category = "参数格式无效";
+      category = kInvalidArguments;
       break;
     case Kind::other:
-      category = "协议处理失败";
+      category = kProtocolFailed;
       break;
   }
   log::warn("IMAP_ERROR stage=" + std::string(label) + " category=" + std::string(category));
   return "IMAP " + std::string(label) + "：" + std::string(category);
+}
+
+std::optional<std::string_view> category_of(std::string_view text) {
+  static constexpr std::string_view kCategories[] = {
+      kTimedOut, kDropped, kTlsFailed, kServerBad, kLoginRefused, kRequestRefused, kUnparsed, kInvalidArguments,
+      kProtocolFailed};
+  constexpr std::string_view kSeparator = "：";
+  if (!text.starts_with("IMAP ")) return std::nullopt;
+  for (const std::string_view category : kCategories) {
+    if (text.ends_with(category) && text.substr(0, text.size() - category.size()).ends_with(kSeparator)) {
+      return category;
+    }
+  }
+  return std::nullopt;
 }
 
 std::string worker_error(std::string_view label, TaskFailure failure) {

@@ -24,6 +24,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -37,6 +38,9 @@
 namespace tovu::integrations::mail {
 
 inline constexpr std::string_view kRefreshRequested = "IMAP refresh requested";
+inline constexpr std::string_view kDns = "IMAP DNS 解析失败，请检查服务器地址和网络";
+inline constexpr std::string_view kTcp = "IMAP TCP 连接失败，请检查网络、代理和 TLS 端口";
+inline constexpr std::string_view kTlsHandshake = "IMAP TLS 握手或证书校验失败，请检查服务器和网络代理";
 
 // Interrupt id -> duplicate of that operation's socket.
 using RefreshRegistry = sync::Guarded<std::map<std::string, int>>;
@@ -78,6 +82,8 @@ namespace protocol {
 
 // "IMAP <label>：<category>", logged as "IMAP_ERROR stage=<label> category=<category>".
 std::string classify(std::string_view label, const ClientError& error);
+// The category of a text `classify` made, else none.
+std::optional<std::string_view> category_of(std::string_view text);
 
 enum class TaskFailure { panicked, cancelled };
 // "IMAP <label>：<kind>，请重试；重复出现时请反馈此阶段信息".

@@ -37,11 +37,6 @@ constexpr std::string_view kUidNextBackwards =
     "IMAP UIDNEXT moved backwards without a UIDVALIDITY change; collection is paused until the server state is "
     "consistent";
 constexpr std::string_view kSearchFailed = "Could not search for new IMAP messages";
-constexpr std::string_view kHistoryNoValidity = "邮箱没有提供有效的UIDVALIDITY";
-constexpr std::string_view kHistoryTooMany = "范围内超过5000封邮件，请缩小日期范围；尚未读取正文或调用AI";
-constexpr std::string_view kHeadersValidity = "邮箱版本已改变，请重新检查范围";
-constexpr std::string_view kHeaderMissing = "服务器没有返回邮件头，请重试";
-constexpr std::string_view kHeaderTooLong = "邮件头超过读取上限，无法完整读取标题";
 constexpr std::string_view kBodiesValidity = "邮箱版本已改变，请重新检查日期范围；没有修改实时游标";
 constexpr std::string_view kOriginalGone = "邮件已从服务器移除，无法加载正文";
 constexpr std::string_view kVerifiedIdle = "只读连接验证成功，支持 IDLE";
@@ -225,14 +220,13 @@ Result<HistoryRange> check_history_range(Session& session, const MailConfig& con
   });
 }
 
-Result<std::vector<MailMessage>> fetch_history_headers(Session& session, const MailConfig& config,
-                                                       std::uint32_t uid_validity,
-                                                       const std::vector<std::uint32_t>& uids) {
-  return plain_stage("读取邮件标题", [&]() -> Result<std::vector<MailMessage>> {
+Result<HistoryMessages> fetch_history_headers(Session& session, const MailConfig& config, std::uint32_t uid_validity,
+                                              const std::vector<std::uint32_t>& uids) {
+  return plain_stage("读取邮件标题", [&]() -> Result<HistoryMessages> {
     if (auto same = expect_validity(session, config, uid_validity, kHeadersValidity); !same) {
       return fail(std::move(same.error()));
     }
-    std::vector<MailMessage> headers;
+    HistoryMessages headers;
     for (std::size_t start = 0; start < uids.size(); start += kHeaderBatch) {
       const std::span<const std::uint32_t> chunk(uids.data() + start, std::min(kHeaderBatch, uids.size() - start));
       auto fetched = session.uid_fetch(join_uids(chunk), fmt::format("(UID BODY.PEEK[HEADER]<0.{}>)", body::kHeaderLimit));
@@ -246,25 +240,35 @@ Result<std::vector<MailMessage>> fetch_history_headers(Session& session, const M
         if (!uid || std::find(chunk.begin(), chunk.end(), *uid) == chunk.end()) continue;
         const auto header = body::header_of(item);
         if (!header) return fail(std::string(kHeaderMissing));
-        if (body::header_over_limit(*header)) return fail(std::string(kHeaderTooLong));
-        headers.push_back(history::header_message(*uid, *header));
+        if (body::header_over_limit(*header)) {
+          headers.set_aside.push_back({*uid, kHeaderTooLong});
+          continue;
+        }
+        headers.messages.push_back(history::header_message(*uid, *header));
       }
     }
     return headers;
   });
 }
 
-Result<std::vector<MailMessage>> read_history(Session& session, const MailConfig& config, std::uint32_t uid_validity,
-                                              const std::vector<std::uint32_t>& uids) {
-  return plain_stage("历史邮件只读读取", [&]() -> Result<std::vector<MailMessage>> {
+Result<HistoryMessages> read_history(Session& session, const MailConfig& config, std::uint32_t uid_validity,
+                                     const std::vector<std::uint32_t>& uids) {
+  return plain_stage("历史邮件只读读取", [&]() -> Result<HistoryMessages> {
     if (auto same = expect_validity(session, config, uid_validity, kBodiesValidity); !same) {
       return fail(std::move(same.error()));
     }
-    std::vector<MailMessage> messages;
+    HistoryMessages messages;
     for (const std::uint32_t uid : uids) {
-      auto fetched = body::fetch_message(session, uid);
-      if (!fetched) return fail(std::move(fetched.error()));
-      if (*fetched) messages.push_back(std::move(**fetched));
+      auto fetched = body::fetch_message_detail(session, uid);
+      // Over a limit, the answer was read whole and the session goes on; an
+      // answer the parser refused ends the read.
+      const auto category = fetched ? std::nullopt : fetched.error().category;
+      if (category == body::SetAside::header_limit || category == body::SetAside::text_limit) {
+        messages.set_aside.push_back({uid, category == body::SetAside::header_limit ? kHeaderTooLong : kTextTooLong});
+        continue;
+      }
+      if (!fetched) return fail(std::move(fetched.error().text));
+      if (*fetched) messages.messages.push_back(std::move(**fetched));
     }
     return messages;
   });
@@ -385,16 +389,16 @@ Result<HistoryRange> run_history_range(const MailConfig& config, const std::stri
   });
 }
 
-Result<std::vector<MailMessage>> run_history_headers(const MailConfig& config, std::uint32_t uid_validity,
-                                                     const std::vector<std::uint32_t>& uids) {
-  return with_session<std::vector<MailMessage>>(
+Result<HistoryMessages> run_history_headers(const MailConfig& config, std::uint32_t uid_validity,
+                                            const std::vector<std::uint32_t>& uids) {
+  return with_session<HistoryMessages>(
       protocol::connect_source("建立连接", config, nullptr),
       [&](Session& session) { return protocol::fetch_history_headers(session, config, uid_validity, uids); });
 }
 
-Result<std::vector<MailMessage>> run_read_history(const MailConfig& config, std::uint32_t uid_validity,
-                                                  const std::vector<std::uint32_t>& uids) {
-  return with_session<std::vector<MailMessage>>(
+Result<HistoryMessages> run_read_history(const MailConfig& config, std::uint32_t uid_validity,
+                                         const std::vector<std::uint32_t>& uids) {
+  return with_session<HistoryMessages>(
       protocol::connect_source("建立连接", config, nullptr),
       [&](Session& session) { return protocol::read_history(session, config, uid_validity, uids); });
 }

@@ -11,7 +11,8 @@
 // holds mail past the cursor it is given; a refresh (the core's check
 // generation moving on) makes it `changed`. The history tasks check a date
 // range (at most 5000 messages) and read its headers or bodies against the
-// UIDVALIDITY the range was taken with.
+// UIDVALIDITY the range was taken with; a message whose header or text is
+// over its limit is set aside there too, and the read goes on with the rest.
 #ifndef TOVU_INTEGRATIONS_MAIL_STAGES_H_
 #define TOVU_INTEGRATIONS_MAIL_STAGES_H_
 
@@ -47,6 +48,24 @@ struct SetAsideMessage {
   body::SetAside category = body::SetAside::parse;
 };
 
+// What a history read of headers or bodies gives: the messages, in the
+// order read, and those it set aside with the user's text of why.
+struct HistoryMessages {
+  struct SetAside {
+    std::uint32_t uid = 0;
+    std::string_view reason;  // kHeaderTooLong or kTextTooLong
+  };
+  std::vector<MailMessage> messages;
+  std::vector<SetAside> set_aside;
+};
+
+inline constexpr std::string_view kHistoryNoValidity = "邮箱没有提供有效的UIDVALIDITY";
+inline constexpr std::string_view kHistoryTooMany = "范围内超过5000封邮件，请缩小日期范围；尚未读取正文或调用AI";
+inline constexpr std::string_view kHeadersValidity = "邮箱版本已改变，请重新检查范围";
+inline constexpr std::string_view kHeaderMissing = "服务器没有返回邮件头，请重试";
+inline constexpr std::string_view kHeaderTooLong = "邮件头超过读取上限，无法完整读取标题";
+inline constexpr std::string_view kTextTooLong = "邮件正文超过读取上限，无法读取正文";
+
 struct PollOutcome {
   std::vector<MailMessage> messages;  // ascending by UID, at most 50
   std::optional<std::string> notice;
@@ -78,10 +97,10 @@ Result<IdleOutcome> run_idle_wait(const MailConfig& config, RefreshRegistry& reg
 Result<PollOutcome> run_poll(const MailConfig& config, std::optional<MailCursor> cursor);
 Result<std::string> run_connection_test(const MailConfig& config, std::string secret);
 Result<HistoryRange> run_history_range(const MailConfig& config, const std::string& since, const std::string& before);
-Result<std::vector<MailMessage>> run_history_headers(const MailConfig& config, std::uint32_t uid_validity,
-                                                     const std::vector<std::uint32_t>& uids);
-Result<std::vector<MailMessage>> run_read_history(const MailConfig& config, std::uint32_t uid_validity,
-                                                  const std::vector<std::uint32_t>& uids);
+Result<HistoryMessages> run_history_headers(const MailConfig& config, std::uint32_t uid_validity,
+                                            const std::vector<std::uint32_t>& uids);
+Result<HistoryMessages> run_read_history(const MailConfig& config, std::uint32_t uid_validity,
+                                         const std::vector<std::uint32_t>& uids);
 Result<MailMessage> run_read_original(const MailConfig& config, IdleInterrupt interrupt, std::uint32_t uid_validity,
                                       std::uint32_t uid);
 
@@ -99,11 +118,10 @@ Result<PollOutcome> poll_new_mail(Session& session, const std::string& folder, s
 Result<std::string> verify_read_only(Session& session, const MailConfig& config);
 Result<HistoryRange> check_history_range(Session& session, const MailConfig& config, const std::string& since,
                                          const std::string& before);
-Result<std::vector<MailMessage>> fetch_history_headers(Session& session, const MailConfig& config,
-                                                       std::uint32_t uid_validity,
-                                                       const std::vector<std::uint32_t>& uids);
-Result<std::vector<MailMessage>> read_history(Session& session, const MailConfig& config, std::uint32_t uid_validity,
+Result<HistoryMessages> fetch_history_headers(Session& session, const MailConfig& config, std::uint32_t uid_validity,
                                               const std::vector<std::uint32_t>& uids);
+Result<HistoryMessages> read_history(Session& session, const MailConfig& config, std::uint32_t uid_validity,
+                                     const std::vector<std::uint32_t>& uids);
 Result<MailMessage> read_original(Session& session, const MailConfig& config, std::uint32_t uid_validity,
                                   std::uint32_t uid);
 // LOGOUT; a failure is logged and dropped. A broken session is only closed.

@@ -18,7 +18,6 @@ namespace {
 using domain::mail_policy::MailMessage;
 using domain::model::jobs::MailConfig;
 
-constexpr std::string_view kHeaderRangeTooLarge = "邮件范围过大";
 constexpr std::string_view kBodyBatchTooLarge = "历史读取批次过大";
 
 // Runs `work` on the blocking pool; a throw or a cancellation becomes the
@@ -52,14 +51,14 @@ boost::asio::awaitable<Result<std::string>> test_connection(MailConfig config, s
 
 namespace history {
 
-boost::asio::awaitable<Result<std::vector<MailMessage>>> read_headers(std::vector<std::uint32_t> uids,
-                                                                      MailConfig config, std::uint32_t uid_validity) {
+boost::asio::awaitable<Result<HistoryMessages>> read_headers(std::vector<std::uint32_t> uids, MailConfig config,
+                                                             std::uint32_t uid_validity) {
   if (uids.size() > kHeaderReadLimit) co_return fail(std::string(kHeaderRangeTooLarge));
-  if (uids.empty()) co_return std::vector<MailMessage>();
+  if (uids.empty()) co_return HistoryMessages{};
   auto work = [config = std::move(config), uids = std::move(uids), uid_validity] {
     return run_history_headers(config, uid_validity, uids);
   };
-  auto result = co_await run_blocking<std::vector<MailMessage>>("读取邮件标题", std::move(work));
+  auto result = co_await run_blocking<HistoryMessages>("读取邮件标题", std::move(work));
   co_return result;
 }
 
@@ -71,13 +70,13 @@ boost::asio::awaitable<Result<HistoryRange>> read_range(MailConfig config, std::
   co_return result;
 }
 
-boost::asio::awaitable<Result<std::vector<MailMessage>>> read_bodies(MailConfig config, std::vector<std::uint32_t> uids,
-                                                                     std::uint32_t uid_validity) {
+boost::asio::awaitable<Result<HistoryMessages>> read_bodies(MailConfig config, std::vector<std::uint32_t> uids,
+                                                            std::uint32_t uid_validity) {
   if (uids.size() > kBodyBatchLimit) co_return fail(std::string(kBodyBatchTooLarge));
   auto work = [config = std::move(config), uids = std::move(uids), uid_validity] {
     return run_read_history(config, uid_validity, uids);
   };
-  auto result = co_await run_blocking<std::vector<MailMessage>>("历史邮件读取", std::move(work));
+  auto result = co_await run_blocking<HistoryMessages>("历史邮件读取", std::move(work));
   co_return result;
 }
 

@@ -6,8 +6,9 @@
 // `test_connection` is the read-only check of mail setup and of the core's
 // connection test ("只读连接验证成功，支持 IDLE" and the like).
 // `history::read_headers` refuses more than 5000 UIDs ("邮件范围过大") and
-// answers an empty list for none, both without a connection;
-// `history::read_bodies` refuses more than 50 ("历史读取批次过大").
+// answers no message for none, both without a connection;
+// `history::read_bodies` refuses more than 50 ("历史读取批次过大"). Both
+// answer the messages read and those set aside (stages.h).
 // `history::read_range` is the range check of a review: the folder's
 // UIDVALIDITY and the UIDs of the search dates.
 #ifndef TOVU_INTEGRATIONS_MAIL_TASKS_H_
@@ -18,6 +19,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/error.h"
@@ -35,12 +37,13 @@ namespace history {
 
 inline constexpr std::size_t kHeaderReadLimit = 5000;
 inline constexpr std::size_t kBodyBatchLimit = 50;
+inline constexpr std::string_view kHeaderRangeTooLarge = "邮件范围过大";
 
-boost::asio::awaitable<Result<std::vector<domain::mail_policy::MailMessage>>> read_headers(
+boost::asio::awaitable<Result<HistoryMessages>> read_headers(
     std::vector<std::uint32_t> uids, domain::model::jobs::MailConfig config, std::uint32_t uid_validity);
 boost::asio::awaitable<Result<HistoryRange>> read_range(domain::model::jobs::MailConfig config, std::string since,
                                                        std::string before);
-boost::asio::awaitable<Result<std::vector<domain::mail_policy::MailMessage>>> read_bodies(
+boost::asio::awaitable<Result<HistoryMessages>> read_bodies(
     domain::model::jobs::MailConfig config, std::vector<std::uint32_t> uids, std::uint32_t uid_validity);
 // One original mail, over a connection registered in `state` (the
 // "original-read" interrupt, snapshot 0); worker failures under the label

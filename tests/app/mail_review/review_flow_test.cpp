@@ -132,6 +132,29 @@ class ReviewFlow : public ::testing::Test {
     chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
     return gate;
   }
+  // The range planned and worked in Chinese, then the output language made
+  // English; the Chinese run's id.
+  std::string analysed_in_chinese() {
+    chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+    auto chinese = plan();
+    EXPECT_TRUE(chinese);
+    if (!chinese) return {};
+    EXPECT_EQ(work(chinese->run.id).state, "completed");
+    core.settings().lock_anyway()->output_language = "en";
+    return chinese->run.id;
+  }
+  // The language pass's answer for a review mail, in English.
+  static fakes::Reply english_prose() {
+    json::Value prose = json::Value::object();
+    prose["summary"] = "They ask for the contract to be confirmed by Friday.";
+    prose["reason"] = "A reply is needed.";
+    json::Value presentation = json::Value::object();
+    presentation["title"] = "Contract";
+    presentation["sender"] = kSender;
+    presentation["body"] = "";
+    prose["presentation"] = std::move(presentation);
+    return ChatFake::completion(json::write_compact(prose));
+  }
   ReviewRun stored(const std::string& id) { return *harness.run(core.db().load_review(id)); }
   void wait_until_ended(const std::string& id) {
     for (int i = 0; i < 500; ++i) {
@@ -273,24 +296,11 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{2, "2024-03-05"}});
   save_source(dovecot.port());
-  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
-  auto chinese = plan();
-  ASSERT_TRUE(chinese);
-  ASSERT_EQ(work(chinese->run.id).state, "completed");
-
-  core.settings().lock_anyway()->output_language = "en";
-  json::Value prose = json::Value::object();
-  prose["summary"] = "They ask for the contract to be confirmed by Friday.";
-  prose["reason"] = "A reply is needed.";
-  json::Value presentation = json::Value::object();
-  presentation["title"] = "Contract";
-  presentation["sender"] = kSender;
-  presentation["body"] = "";
-  prose["presentation"] = std::move(presentation);
-  chat.answer_when(kLocalize, "", ChatFake::completion(json::write_compact(prose)), true);
+  const std::string chinese = analysed_in_chinese();
+  chat.answer_when(kLocalize, "", english_prose(), true);
   auto english = plan();
   ASSERT_TRUE(english) << english.error().message;
-  EXPECT_NE(english->run.id, chinese->run.id);
+  EXPECT_NE(english->run.id, chinese);
   const ReviewRun done = work(english->run.id);
   EXPECT_EQ(done.state, "completed") << done.error.value_or("");
   EXPECT_EQ(done.completed, 2u);
@@ -298,6 +308,33 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   EXPECT_EQ(requests_starting(kLocalize), 2u);
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "2");
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE json_extract(analysis_json,'$.output_language')='zh'"), "2");
+}
+
+// A bad answer of the language pass stops the run with its (Chinese) text,
+// kept for the page to show in its language; nothing is stored for that
+// mail, and a retry goes on from it.
+TEST_F(ReviewFlow, ABadLanguagePassAnswerStopsTheRunAndARetryGoesOnFromIt) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{3, "2024-03-05"}});
+  save_source(dovecot.port());
+  analysed_in_chinese();
+  chat.answer_when(kLocalize, "", english_prose());
+  chat.answer_when(kLocalize, "", ChatFake::completion("not json"));
+  chat.answer_when(kLocalize, "", english_prose(), true);
+  auto english = plan();
+  ASSERT_TRUE(english) << english.error().message;
+  const ReviewRun stopped = work(english->run.id);
+  EXPECT_EQ(stopped.state, "interrupted");
+  EXPECT_EQ(stopped.error.value_or(""), "语言整理格式无效");
+  EXPECT_EQ(stopped.completed, 1u);
+  EXPECT_EQ(stopped.failed, 0u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "1");
+
+  const ReviewRun retried = work(english->run.id);
+  EXPECT_EQ(retried.state, "completed") << retried.error.value_or("");
+  EXPECT_EQ(retried.completed, 3u);
+  EXPECT_EQ(requests_starting(kLocalize), 4u);
+  EXPECT_EQ(requests_starting(kClassify), 3u);
 }
 
 TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndTheThirdFailureInARowStops) {

@@ -373,6 +373,21 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
       {"test_connection", "Summary response did not contain the required summary and source IDs.", "action_failed",
        "Action failed; inspect redacted service diagnostics"},
       {"save_source", "未知连接类型", "action_failed", "Action failed; inspect redacted service diagnostics"},
+      // So do a review plan's own words and an IMAP failure's category; a
+      // storage error does not.
+      {"plan_mail_review", "请选择不超过366天的有效日期范围", "mail_review_failed", "请选择不超过366天的有效日期范围"},
+      {"plan_mail_review", "范围内超过5000封邮件，请缩小日期范围；尚未读取正文或调用AI", "mail_review_failed",
+       "范围内超过5000封邮件，请缩小日期范围；尚未读取正文或调用AI"},
+      {"plan_mail_review", "IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用", "mail_review_failed",
+       "服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用"},
+      {"plan_mail_review", "IMAP 历史邮件查询：网络超时，请检查网络或代理", "mail_review_failed",
+       "网络超时，请检查网络或代理"},
+      {"plan_mail_review", "认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
+      {"plan_mail_review", "no such table: mail_reviews", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
+      {"start_mail_review", "请选择不超过366天的有效日期范围", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(action_failure(c.action, c.failure), (ControlError{c.code, c.message})) << c.failure;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <string>
 #include <thread>
 #include <vector>
@@ -242,6 +243,49 @@ TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
     ASSERT_TRUE(item.find("body_error")->is_string());
     EXPECT_TRUE(item.find("body_error")->as_string()->starts_with("标题读取失败：")) << *item.find("body_error")->as_string();
   }
+}
+
+// A mail whose header is over the read limit (a 1 MB subject) is planned
+// with the range, unreadable: the others keep their results and are
+// analysed from their bodies, and it alone fails.
+TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
+  Dovecot dovecot(ca);
+  append(dovecot, {{15, "2024-04-02"}});
+  save_source(dovecot.port());
+  chat.answer_when(testing::kClassifyPrompt, "", ChatFake::completion(testing::review_answer()), true);
+  const std::string range = R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})";
+  auto first = direct("plan_mail_review", range);
+  ASSERT_TRUE(first) << first.error();
+  const std::string first_id = *first->find("id")->as_string();
+  ASSERT_TRUE(direct("start_mail_review", R"({"id":")" + first_id + "\"}"));
+  wait_until_ended(first_id);
+  ASSERT_EQ(state_of(first_id), "completed");
+
+  std::string subject;
+  while (subject.size() < 1000000) subject += " word of a very long subject\r\n";
+  std::vector<std::string> more;
+  for (int n = 16; n <= 19; ++n) more.push_back(testing::review_message(n));
+  more.push_back("From: " + std::string(testing::kReviewSender) + "\r\nSubject:" + subject +
+                 "Date: Mon, 4 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\nLong.\r\n");
+  dovecot.deliver(Dovecot::kUser, more, std::vector<std::int64_t>(more.size(), testing::noon_of("2024-04-03")));
+
+  auto planned = call("plan_mail_review", range, "plan-big-header");
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->find("total")->as_u64(), 20u);
+  EXPECT_EQ(planned->find("completed")->as_u64(), 15u);
+  const std::string id = *planned->find("id")->as_string();
+  const std::string big = "(SELECT key FROM mail_ledger WHERE uid=20 AND key IN (SELECT key FROM mail_review_members "
+                          "WHERE run_id='" + id + "'))";
+  EXPECT_EQ(sql_value("SELECT body_state||' '||body_error||' '||(header_json IS NULL) FROM mail_ledger WHERE key=" + big),
+            "failed 标题读取失败：邮件头超过读取上限，无法完整读取标题 1");
+
+  ASSERT_TRUE(call("start_mail_review", R"({"id":")" + id + "\"}", "start-big-header"));
+  wait_until_ended(id);
+  EXPECT_EQ(state_of(id), "partial");
+  EXPECT_EQ(sql_value("SELECT group_concat(uid||':'||analysis_state||':'||COALESCE(json_extract(analysis_json,"
+                      "'$.basis'),'-'),' ') FROM (SELECT l.uid,l.analysis_state,l.analysis_json FROM mail_review_members "
+                      "m JOIN mail_ledger l USING(key) WHERE m.run_id='" + id + "' AND l.uid>15 ORDER BY l.uid)"),
+            "16:done:body 17:done:body 18:done:body 19:done:body 20:failed:-");
 }
 
 }  // namespace

@@ -291,13 +291,18 @@ TEST_F(ClientTest, HistoryRangesAndHeadersKeepTheirLimits) {
   const std::vector<HeaderCase> headers = {
       {"exactly the limit with its empty line, another UID ignored",
        header_item(1, exact) + header_item(9, "Subject: x\r\n\r\n") + "%TAG% OK done\r\n", "1 headers"},
-      {"the limit without the empty line", header_item(1, cut) + "%TAG% OK done\r\n", "邮件头超过读取上限，无法完整读取标题"},
+      {"the limit without the empty line, set aside", header_item(1, cut) + header_item(2, "Subject: x\r\n\r\n") +
+       "%TAG% OK done\r\n", "1 headers, 1 set aside: 邮件头超过读取上限，无法完整读取标题"},
       {"no header", "* 1 FETCH (UID 1 FLAGS ())\r\n%TAG% OK done\r\n", "服务器没有返回邮件头，请重试"},
   };
   for (const HeaderCase& c : headers) {
     ImapFake server(ca(), {{"UID FETCH", c.fetched}});
     auto read = run_history_headers(harness::source(server.port()), 7, {1, 2});
-    EXPECT_EQ(read ? std::to_string(read->size()) + " headers" : read.error().message, c.expected) << c.name;
+    std::string got = read ? std::to_string(read->messages.size()) + " headers" : read.error().message;
+    if (read && !read->set_aside.empty()) {
+      got += ", " + std::to_string(read->set_aside.size()) + " set aside: " + std::string(read->set_aside[0].reason);
+    }
+    EXPECT_EQ(got, c.expected) << c.name;
   }
   ImapFake batches(ca(), {{"UID FETCH", "%TAG% OK done\r\n"}});
   std::vector<std::uint32_t> uids;

@@ -174,27 +174,40 @@ TEST_F(DovecotTest, BodiesComeFromTheBestTextPartWithoutAttachments) {
   const std::string attachment_only =
       "Subject: file\r\nMIME-Version: 1.0\r\nContent-Type: multipart/mixed; boundary=\"b\"\r\n\r\n"
       "--b\r\nContent-Type: application/pdf\r\nContent-Transfer-Encoding: base64\r\n\r\nJVBERi0=\r\n--b--\r\n";
+  // A subject of a megabyte: its header is over the read limit.
+  std::string subject;
+  while (subject.size() < 1000000) subject += " a very long subject\r\n";
   server_.save(Dovecot::kUser, "INBOX", multipart);
+  server_.save(Dovecot::kUser, "INBOX", "Subject:" + subject + "Content-Type: text/plain\r\n\r\nlong\r\n");
   server_.save(Dovecot::kUser, "INBOX", html_only);
   server_.save(Dovecot::kUser, "INBOX", attachment_only);
 
   auto range = run_history_range(harness::source(server_.port()), "01-Jan-2000", "01-Jan-2100");
   ASSERT_TRUE(range) << range.error().message;
-  ASSERT_EQ(range->uids, (std::vector<std::uint32_t>{1, 2, 3}));
+  ASSERT_EQ(range->uids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
   std::vector<std::uint32_t> with_vanished = range->uids;
   with_vanished.push_back(99);
+  // Both reads set the long one aside and go on with the rest.
   auto bodies = run_read_history(harness::source(server_.port()), range->uid_validity, with_vanished);
   ASSERT_TRUE(bodies) << bodies.error().message;
-  ASSERT_EQ(bodies->size(), 3u);
-  EXPECT_EQ((*bodies)[0].body, "你好");
-  EXPECT_NE((*bodies)[1].body.find("Hello [site](<https://example.com/>)"), std::string::npos) << (*bodies)[1].body;
-  EXPECT_EQ((*bodies)[2].body, "[No readable text body. Attachments were not fetched.]");
+  ASSERT_EQ(bodies->messages.size(), 3u);
+  EXPECT_EQ(bodies->messages[0].body, "你好");
+  EXPECT_NE(bodies->messages[1].body.find("Hello [site](<https://example.com/>)"), std::string::npos)
+      << bodies->messages[1].body;
+  EXPECT_EQ(bodies->messages[2].body, "[No readable text body. Attachments were not fetched.]");
+  ASSERT_EQ(bodies->set_aside.size(), 1u);
+  EXPECT_EQ(bodies->set_aside[0].uid, 2u);
+  EXPECT_EQ(bodies->set_aside[0].reason, "邮件头超过读取上限，无法完整读取标题");
 
   auto headers = run_history_headers(harness::source(server_.port()), range->uid_validity, with_vanished);
   ASSERT_TRUE(headers) << headers.error().message;
-  ASSERT_EQ(headers->size(), 3u);
-  EXPECT_EQ((*headers)[0].subject, "parts");
-  EXPECT_TRUE((*headers)[0].body.empty());
+  ASSERT_EQ(headers->messages.size(), 3u);
+  EXPECT_EQ(headers->messages[0].subject, "parts");
+  EXPECT_EQ(headers->messages[1].subject, "html");
+  EXPECT_TRUE(headers->messages[0].body.empty());
+  ASSERT_EQ(headers->set_aside.size(), 1u);
+  EXPECT_EQ(headers->set_aside[0].uid, 2u);
+  EXPECT_EQ(headers->set_aside[0].reason, "邮件头超过读取上限，无法完整读取标题");
 
   auto stale = run_history_headers(harness::source(server_.port()), range->uid_validity + 1, range->uids);
   ASSERT_FALSE(stale);
@@ -293,8 +306,8 @@ TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
   ASSERT_EQ(range->uids.size(), 1u);
   auto headers = run_history_headers(harness::source(server_.port()), range->uid_validity, range->uids);
   ASSERT_TRUE(headers) << headers.error().message;
-  ASSERT_EQ(headers->size(), 1u);
-  EXPECT_EQ(headers->at(0).subject, "fifth");
+  ASSERT_EQ(headers->messages.size(), 1u);
+  EXPECT_EQ(headers->messages.at(0).subject, "fifth");
 }
 
 TEST_F(DovecotTest, AnOriginalIsReReadAgainstItsUidValidityAndItsRegistrationEnds) {
@@ -397,7 +410,7 @@ TEST_F(DovecotTest, TheAsynchronousFrontsRunTheTasksOnTheBlockingPool) {
   EXPECT_EQ(refused.error().message, "邮件范围过大");
   auto none = runtime::block_on(**created, history::read_headers({}, config, 1));
   ASSERT_TRUE(none);
-  EXPECT_TRUE(none->empty());
+  EXPECT_TRUE(none->messages.empty());
   std::vector<std::uint32_t> batch(51, 1);
   auto big_batch = runtime::block_on(**created, history::read_bodies(config, batch, 1));
   ASSERT_FALSE(big_batch);
