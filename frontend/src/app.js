@@ -14,7 +14,7 @@ import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
 import {PAGES, safeStore} from './routes.js';
-import {absoluteTime, clockTime as clock, hourMinute, jobTitle} from './texts/labels.js';
+import {clockTime as clock, hourMinute, jobTitle, timeOfDay} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useTheme} from './theme.js';
 import {useWorkspace} from './workspace.js';
@@ -309,7 +309,7 @@ function NotConnected() {
     <span class="alert-icon" aria-hidden="true">!</span>
     <h2>${t('暂时无法连接本机服务')}</h2>
     ${connectionError && html`<p class="connection-error">${connectionError.text}</p>
-      <p class="hint">${t('最近一次尝试：{0}', [absoluteTime(connectionError.at)])}</p>`}
+      <p class="hint">${t('最近一次尝试：{0}', [timeOfDay(connectionError.at)])}</p>`}
     <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
     <${Button} busy=${trying} onClick=${reconnect}>${t('重新连接')}<//>
   </div>`;

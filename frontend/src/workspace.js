@@ -30,6 +30,8 @@ export function WorkspaceProvider({children}) {
   // Why the last snapshot read failed and when ({text, at}); null once one succeeds.
   const [connectionError, setConnectionError] = useState(null);
   const latest = useRef(0);
+  const reading = useRef(0);  // snapshot reads not yet answered
+  const failedWith = useRef(null);  // the text of the last failed read, null after a success
   const announceFlag = useRef(false);
   const lockEnabled = useRef(false);
   const windowHidden = useRef(false);
@@ -70,9 +72,12 @@ export function WorkspaceProvider({children}) {
 
   const preferences = useRef(null);
 
-  const readSnapshot = useCallback(async (noted, announce) => {
+  // `background`: a retry nobody asked for, which tells a failure only when
+  // its cause is new.
+  const readSnapshot = useCallback(async (noted, announce, background = false) => {
     const call = ++latest.current;
     if (announce) announceFlag.current = true;
+    reading.current += 1;
     try {
       const next = await desktopApi.snapshot();
       if (call !== latest.current || !mounted.current) return true;
@@ -86,6 +91,7 @@ export function WorkspaceProvider({children}) {
       setLanguage(next.settings?.output_language ?? 'zh');
       setStored(aged(next));
       setConnectionError(null);
+      failedWith.current = null;
       if (announceFlag.current) {
         setContentVersion((v) => v + 1);
         announceFlag.current = false;
@@ -97,10 +103,14 @@ export function WorkspaceProvider({children}) {
       setStored(disconnectedView(current.current));
       setReady(false);
       setConfirmation(null);
-      setConnectionError({text: errorText(error), at: Date.now()});
-      if (sameContext(noted)) show(t('无法读取本机状态：{0}', [errorText(error)]), true);
+      const text = errorText(error);
+      setConnectionError({text, at: Date.now()});
+      const repeated = background && failedWith.current === text;
+      failedWith.current = text;
+      if (sameContext(noted) && !repeated) show(t('无法读取本机状态：{0}', [text]), true);
       return false;
     } finally {
+      reading.current -= 1;
       if (call === latest.current && mounted.current) {
         setLoading(false);
         if (!firstDrawn.current) {
@@ -113,8 +123,8 @@ export function WorkspaceProvider({children}) {
   // A refresh overtaken by a later one answers at once without drawing; the
   // later one draws. `newest` lets an action wait for what is drawn.
   const newest = useRef(null);
-  const refresh = useCallback((noted = contextNow(), announce = true) => {
-    const run = readSnapshot(noted, announce);
+  const refresh = useCallback((noted = contextNow(), announce = true, background = false) => {
+    const run = readSnapshot(noted, announce, background);
     newest.current = run;
     return run;
   }, [readSnapshot]);
@@ -203,10 +213,16 @@ export function WorkspaceProvider({children}) {
         visibility(windowHidden.current || document.hidden);
         return;
       }
+      // The shell says so every second while the service is away, and a
+      // read then waits seconds for its answer: the page shows at once
+      // that it is not connected, and starts a read only when none is on
+      // its way, so that one ends and tells why.
       if (payload && payload.connection_lost) {
         setStored(disconnectedView(current.current));
         setReady(false);
-        refresh(undefined, false);
+        setLoading(false);
+        setConnectionError((known) => known ?? {text: t('尚未连接本机服务，正在重试'), at: Date.now()});
+        if (reading.current === 0) refresh(undefined, false, true);
         return;
       }
       if (!payload || payload.resource !== 'runtime') gathered = true;
@@ -230,7 +246,7 @@ export function WorkspaceProvider({children}) {
       show(t('状态监听未连接：{0}', [errorText(error)]), true);
     });
     const stopQuit = desktopApi.onQuitFailed((payload) => show(t('无法退出 TOVU，请重试：{0}', [errorText(payload)]), true));
-    const every = inShell() ? setInterval(() => refresh(undefined, false), 30000) : null;
+    const every = inShell() ? setInterval(() => refresh(undefined, false, true), 30000) : null;
     return () => {
       mounted.current = false;
       stop();

@@ -205,24 +205,41 @@ TEST_F(CliProduction, InstallsIntoTheAccountsTovuUnderItsSupervisor) {
   EXPECT_EQ(binding->installation_id, id);
   EXPECT_EQ(print_job(id), 0);
 
-  // One valid entry in the desktop's application list starts the installed
-  // GUI client; the package's icon is the entry's.
+  // One valid entry in the desktop's application list runs the installed
+  // package's launcher; the package's icon is the entry's.
   const fs::path entry = platform::install::launcher_path(home());
   std::vector<fs::path> entries;
   for (const auto& item : fs::directory_iterator(entry.parent_path())) entries.push_back(item.path());
   EXPECT_EQ(entries, std::vector<fs::path>{entry});
   const std::string written = testing::read_file(entry);
-  const fs::path client = target() / platform::package::kClientPath / "Contents/MacOS/TOVUClient";
-  EXPECT_NE(written.find("\nExec=" + client.string() + "\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("\nExec=" + (target() / platform::package::kServicePath).string() + "\n"),
+            std::string::npos)
+      << written;
   auto valid = account_->run("/usr/bin/desktop-file-validate", {entry.string()});
   EXPECT_EQ(valid.exit.code, 0) << valid.output << valid.error;
   EXPECT_EQ(valid.output, "");
   EXPECT_EQ(testing::read_file(platform::install::launcher_icon_path(home())),
             testing::read_file(package_ / platform::package::kClientPath / platform::package::kResourcesPath /
                                platform::install::kPackageIcon));
-  auto launched = account_->run("/usr/bin/gio", {"launch", entry.string()});
-  EXPECT_EQ(launched.exit.code, 0) << launched.error;
-  EXPECT_TRUE(testing::eventually([&] { return fs::exists(home() / "gui.started"); }));
+  // The entry opens the GUI of the running service; after "Quit TOVU" (the
+  // service stopped) it starts the service under its supervisor first.
+  auto launch_entry = [&] {
+    fs::remove(home() / "gui.started");
+    auto launched = account_->run("/usr/bin/gio", {"launch", entry.string()});
+    EXPECT_EQ(launched.exit.code, 0) << launched.error;
+    EXPECT_TRUE(testing::eventually([&] { return fs::exists(home() / "gui.started"); }, std::chrono::seconds(60)));
+  };
+  launch_entry();
+  EXPECT_EQ(tovu({"service", "status"}, installed_tovu()).exit.code, 0);
+  ASSERT_EQ(tovu({"service", "stop"}, installed_tovu()).exit.code, 0);
+  const auto quit = std::chrono::steady_clock::now();
+  launch_entry();
+  std::printf("after the stop, the entry had the service answering and the GUI opened in %lld ms\n",
+              static_cast<long long>(
+                  std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - quit)
+                      .count()));
+  EXPECT_EQ(tovu({"service", "status"}, installed_tovu()).exit.code, 0);
+  EXPECT_EQ(print_job(id), 0);
 
   // The installed tovu finds its data directory from its own place.
   auto status = tovu({"service", "status"}, installed_tovu());

@@ -2,6 +2,7 @@
 #include <stdlib.h>
 
 #include "platform/deployment/deployment.h"
+#include "platform/install/launcher.h"
 #include "platform/launch/launch.h"
 #include "platform/supervisor/client.h"
 #include "platform/supervisor_managed.h"
@@ -120,6 +121,48 @@ TEST(Launcher, StartsTheInstalledServiceOfHomeAndOpensItsGui) {
   EXPECT_TRUE(testing::eventually([&] {
     return testing::read_file(data_dir / "logs/tovu-service.log").ends_with("SERVICE_STOP_COMPLETE\n");
   }));
+}
+
+// The application menu's entry of a development installation runs the
+// package's launcher for the home it was installed for, whatever HOME the
+// desktop gives it: with nothing running it starts the service and opens the
+// GUI; with the service running it opens the GUI again and starts nothing.
+TEST(Launcher, TheDesktopEntryStartsTheServiceWhenNoneRunsAndAlwaysOpensTheGui) {
+  testing::ShortTempDir dir;
+  const auto data_dir = dir.path() / "home/.tovu";
+  const auto record = dir.path() / "gui-env";
+  const auto binding = install(dir.path(), data_dir, false, record);
+  testing::write_private(data_dir / platform::launch::kLaunchPath, *binding.spec().encode());
+  ASSERT_TRUE(platform::install::publish_launcher(binding));
+  const auto log = data_dir / "logs/tovu-service.log";
+  auto launch = [&] {
+    std::filesystem::remove(record);
+    process::Command gio;
+    gio.program = "/usr/bin/gio";
+    gio.arguments = {"launch", platform::install::launcher_path(binding.login_home).string()};
+    gio.environment = {{"HOME", (dir.path() / "elsewhere").string()}, {"PATH", "/usr/bin:/bin"}};
+    gio.error = process::Capture{};
+    auto outcome = process::run(gio, std::chrono::seconds(60));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exit.code, 0) << outcome->error;
+    ASSERT_TRUE(testing::eventually([&] { return std::filesystem::exists(record); }, std::chrono::seconds(60)));
+    EXPECT_NE(testing::read_file(record).find("TOVU_SERVICE_DATA_DIR=" + data_dir.string() + "\n"),
+              std::string::npos);
+  };
+  auto starts = [&] {
+    const std::string text = testing::read_file(log);
+    std::size_t count = 0;
+    for (std::size_t at = text.find("SERVICE_CONTROL_READY"); at != std::string::npos;
+         at = text.find("SERVICE_CONTROL_READY", at + 1))
+      ++count;
+    return count;
+  };
+  launch();
+  EXPECT_TRUE(serving(data_dir));  // the GUI opens once the service answers
+  launch();
+  EXPECT_EQ(starts(), 1u);
+  ASSERT_TRUE(stop_service(data_dir).has_value());
+  EXPECT_TRUE(testing::eventually([&] { return testing::read_file(log).ends_with("SERVICE_STOP_COMPLETE\n"); }));
 }
 
 }  // namespace

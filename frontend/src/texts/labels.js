@@ -101,6 +101,15 @@ export function hourMinute(value) {
     .format(date);
 }
 
+// The hour, minute and second of a moment, two digits each, in the page's locale.
+export function timeOfDay(value) {
+  const date = toDate(value);
+  if (!date) return '—';
+  return format('time-of-day', (locale) => new Intl.DateTimeFormat(locale, {
+    hour: '2-digit', minute: '2-digit', second: '2-digit', hourCycle: 'h23',
+  })).format(date);
+}
+
 // Minutes, a colon and two-digit seconds of a duration in milliseconds.
 export function clockTime(ms) {
   const seconds = Math.max(0, Math.floor((Number(ms) || 0) / 1000));

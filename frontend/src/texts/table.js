@@ -36,6 +36,10 @@ export const TEXTS = [
   ['配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。',
     'Settings and messages have not loaded. Retry the connection; the notice above retains the specific error.'],
   ['重新连接', 'Reconnect'],
+  ['尚未连接本机服务，正在重试', 'Not connected to the local service; retrying'],
+  // Why a read of the GUI's service client failed (its own texts).
+  ['本机服务未运行或不可用，未尝试自动启动', 'Service is stopped or unavailable; no automatic start was attempted'],
+  ['未能接收本机服务的状态更新，请先启动后台服务', 'Service subscription unavailable; start the background service explicitly'],
   ['这一页即将开放。', 'This page is on its way.'],
   // Lock screen
   ['客户端已锁定', 'Client locked'],

@@ -77,6 +77,7 @@ test('the speak dialog asks before Escape drops typed text, and a discarded draf
 
 test('without the service the panel names the cause above its text, reconnects visibly and the frame drops stale state', async () => {
   const cause = 'Service is stopped or unavailable; no automatic start was attempted';
+  const shown = '本机服务未运行或不可用，未尝试自动启动';  // the cause in the page's language
   patched({presence: {state: 'present'}});
   await reread(live.h);
   await page().locator('.presence-indicator, .app-sidebar', {hasText: '在场'}).first().waitFor();
@@ -89,7 +90,7 @@ test('without the service the panel names the cause above its text, reconnects v
     await live.h.emit('tovu:changed', {resource: 'runtime'});
     const panel = page().locator('.empty-panel', {hasText: '暂时无法连接本机服务'});
     await panel.waitFor();
-    await panel.locator('.connection-error', {hasText: cause}).waitFor();
+    await panel.locator('.connection-error', {hasText: shown}).waitFor();
     // The cause stands above the text that points to it.
     const [errorTop, textTop] = await Promise.all([panel.locator('.connection-error').boundingBox(),
       panel.getByText('上方提示会保留具体原因').boundingBox()]);
@@ -108,7 +109,7 @@ test('without the service the panel names the cause above its text, reconnects v
     release();
     held = null;
     await until(async () => (await button.getAttribute('aria-busy')) === null);
-    await panel.locator('.connection-error', {hasText: cause}).waitFor();
+    await panel.locator('.connection-error', {hasText: shown}).waitFor();
     assert.match(await panel.locator('.hint').textContent(), /^最近一次尝试：/);
     live.h.refuseWith(null);
     await button.click();

@@ -71,6 +71,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   let page = null;
   const events = [];
   let holding = false;  // the service's own events are kept from the page
+  let restarted = false;  // a service of `service('start')` runs, not a child of this one
   createInterface({input: host.stdout}).on('line', (line) => {
     const message = JSON.parse(line);
     if ('port' in message) ({port, bridge, fakes: addresses} = message);
@@ -190,12 +191,24 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
         {input: JSON.stringify(payload)}).toString();
     },
     async cspViolations() { return page.evaluate(() => window.__cspViolations); },
+    // `tovu service stop`, or `start` (again from the service's launch
+    // record, with the workers as at first): the page's service goes away
+    // and comes back as a user's would.
+    service(action) {
+      const args = ['--data-dir', data, 'service', action];
+      if (action === 'start' && !workers) args.push('--no-workers');
+      if (action === 'start') restarted = true;
+      return JSON.parse(execFileSync(join(BINARY_DIR, 'tovu'), args).toString());
+    },
     async stop() {
       await browser.close();
       host.stdin.end();
       await new Promise((resolve) => host.once('exit', resolve));
-      service.kill('SIGTERM');
-      await new Promise((resolve) => service.once('exit', resolve));
+      if (service.exitCode === null && service.signalCode === null) {
+        service.kill('SIGTERM');
+        await new Promise((resolve) => service.once('exit', resolve));
+      }
+      if (restarted) execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', data, 'service', 'stop']);
       rmSync(dir, {recursive: true, force: true});
     },
   };

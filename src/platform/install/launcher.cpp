@@ -26,9 +26,6 @@ Result<void> own_folder(const std::filesystem::path& folder) {
   return {};
 }
 
-std::filesystem::path client_executable(const std::filesystem::path& app) {
-  return app / package::kClientPath / "Contents/MacOS" / "TOVUClient";
-}
 
 }  // namespace
 
@@ -42,18 +39,18 @@ std::filesystem::path launcher_icon_path(const std::filesystem::path& home) {
 
 std::string launcher_entry(const deployment::Binding& binding) {
   using supervisor_managed::exec_argument;
-  const std::string client = client_executable(binding.app).native();
-  std::string exec = exec_argument(client);
-  // A development installation's GUI finds its own data directory, not the
-  // account's.
+  const std::string launcher = (binding.app / package::kServicePath).native();
+  std::string exec = exec_argument(launcher);
+  // The launcher binds .tovu of HOME: a development installation's is the
+  // fixture home it was installed for, not the account's.
   if (binding.development)
-    exec = "/usr/bin/env " + exec_argument("TOVU_SERVICE_DATA_DIR=" + binding.data_dir.native()) + " " + exec;
+    exec = "/usr/bin/env " + exec_argument("HOME=" + binding.login_home.native()) + " " + exec;
   return "[Desktop Entry]\n"
          "Type=Application\n"
          "Version=1.0\n"
          "Name=TOVU\n"
-         "Comment=Opens the TOVU window\n"
-         "TryExec=" + exec_argument(client) + "\n"
+         "Comment=Starts TOVU and opens its window\n"
+         "TryExec=" + exec_argument(launcher) + "\n"
          "Exec=" + exec + "\n"
          "Icon=" + std::string(package::kIdentifier) + "\n"
          "Terminal=false\n"

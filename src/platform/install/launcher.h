@@ -1,7 +1,9 @@
 // The installed application's place in the desktop's application list: a
 // desktop entry named after the package's bundle id under
-// ~/.local/share/applications that starts the package's GUI client (a second
-// start shows the window of the one that runs), and the package's icon under
+// ~/.local/share/applications that runs the package's launcher (tovu-service
+// without arguments: it starts the installed service under its supervisor
+// when none runs, then opens the GUI client, whose second start shows the
+// window of the one that runs), and the package's icon under
 // ~/.local/share/icons/hicolor. One fixed file each, so an upgrade, a
 // rollback or a repeated cutover leaves exactly one entry, naming the
 // application that was installed last.
@@ -29,8 +31,8 @@ inline constexpr std::string_view kCannotPublishLauncher = "Cannot publish the a
 std::filesystem::path launcher_path(const std::filesystem::path& home);
 std::filesystem::path launcher_icon_path(const std::filesystem::path& home);
 
-// The entry for the binding: the GUI client of its application, and, for a
-// development installation, its data directory.
+// The entry for the binding: the launcher of its application, and, for a
+// development installation, the home it was installed for.
 std::string launcher_entry(const deployment::Binding& binding);
 
 // Writes the entry and copies the package's icon (when the package has one).

@@ -108,12 +108,12 @@ TEST_F(CutoverTest, AFirstInstallationPublishesTheStageAndCanBeRepeated) {
   EXPECT_EQ(steps_.front(), "launch_written");
 }
 
-// The desktop's application list has one valid entry that starts the GUI
-// client of the installed application, after a first installation and a
+// The desktop's application list has one valid entry that runs the
+// launcher of the installed application, after a first installation and a
 // repeated cutover alike.
 TEST_F(CutoverTest, TheApplicationListHoldsOneValidEntryForTheInstalledApplication) {
   const fs::path home = journal_.new_binding.login_home;
-  const fs::path client = app() / package::kClientPath / "Contents/MacOS/TOVUClient";
+  const fs::path launcher = app() / package::kServicePath;
   auto entries = [&] {
     std::vector<std::string> found;
     for (const auto& item : fs::directory_iterator(home / kLauncherFolder)) found.push_back(item.path().filename());
@@ -123,8 +123,9 @@ TEST_F(CutoverTest, TheApplicationListHoldsOneValidEntryForTheInstalledApplicati
     SCOPED_TRACE(when);
     EXPECT_EQ(entries(), (std::vector<std::string>{std::string(package::kIdentifier) + ".desktop"}));
     const std::string entry = testing::read_file(launcher_path(home));
-    // A development installation's GUI is told its data directory.
-    EXPECT_NE(entry.find("\nExec=/usr/bin/env TOVU_SERVICE_DATA_DIR=" + data().string() + " " + client.string() + "\n"),
+    // A development installation's launcher is told the home it was
+    // installed for.
+    EXPECT_NE(entry.find("\nExec=/usr/bin/env HOME=" + home.string() + " " + launcher.string() + "\n"),
               std::string::npos)
         << entry;
     EXPECT_NE(entry.find("\nIcon=com.vantorq.tovu.release\n"), std::string::npos) << entry;
