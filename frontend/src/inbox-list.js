@@ -2,9 +2,9 @@
 // messages a view shows (from the snapshot, or page by page from the
 // service), the scope a selection belongs to, which batch actions a message
 // allows, the source menu, the search excerpt, the empty texts and the line
-// that sums up a batch.
+// that sums up a batch, and why a queued message waits.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, needsAction} from './texts/labels.js';
+import {TERMINAL_STATUSES, needsAction, waitReasonLabel} from './texts/labels.js';
 
 export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
 export const PAGE_SIZE = 50;
@@ -108,6 +108,20 @@ export function eligible(job, action) {
   if (action === 'archive') return !job.archived;
   if (action === 'restore') return Boolean(job.archived);
   return action === 'delete';
+}
+
+// Why an open message waits, in the row: its own wait reason; else, for a
+// queued message while another one is spoken, that it comes after it (the
+// speaker does not switch to a priority message in the middle); else, for
+// one whose time has not come (an approval request waits a moment before it
+// is spoken), that it comes shortly. Empty when nothing holds it.
+export function rowWait(job, playback, now = Date.now()) {
+  if (!job || job.handled) return '';
+  if (job.wait_reason) return waitReasonLabel(job.wait_reason);
+  if (job.status !== 'queued') return '';
+  if (playback?.job_id && playback.job_id !== job.id) return t('等当前播报结束后播报');
+  if (Number(job.ready_at) > now) return t('稍后播报');
+  return '';
 }
 
 // The batch actions of a view, in the tool bar's order.

@@ -6,14 +6,14 @@
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages, localExcerpt,
-  mergeById, messagesQuery, nextSelection, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
+  mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {withSenderLabel} from './reading-text.js';
 import {errorText, t} from './texts/i18n.js';
-import {clockTime, jobTitle, relativeTime, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {clockTime, jobTitle, relativeTime, sourceName, statusLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -164,7 +164,7 @@ function RowContent({job, snapshot, view, history}) {
   } else if (!history) {
     preview = withSenderLabel(job.text || job.original_text || '') || null;
   }
-  const wait = !history && !job.handled && job.wait_reason ? waitReasonLabel(job.wait_reason) : '';
+  const wait = history ? '' : rowWait(job, snapshot.playback);
   // A mail review's spoken summary belongs to the mail, whatever its source record.
   const iconKind = job.kind === 'mail_review' ? 'mail' : source?.kind ?? 'webhook';
   return html`

@@ -27,6 +27,8 @@ export const TEXTS = [
   ['等待检测', 'Waiting for detection'],
   ['本机功能尚未连接', 'Local features are not connected'],
   ['自动播报已暂停', 'Automatic speech is paused'],
+  ['等当前播报结束后播报', 'Plays after the current item'],
+  ['稍后播报', 'Plays in a moment'],
   ['客户端已锁定，声音服务继续运行。', 'The client is locked. Voice services continue running.'],
   ['检查并播报', 'Check and speak'],
   ['说一句话', 'Say something'],

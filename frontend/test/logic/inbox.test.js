@@ -4,7 +4,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
 import {batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages, localExcerpt, mergeById,
-  messagesQuery, nextSelection, scopeKey, searchDelay, snapshotList, sourceGroups} from '../../src/inbox-list.js';
+  messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, snapshotList, sourceGroups} from '../../src/inbox-list.js';
 
 const inbox = (over = {}) => ({history: false, filter: 'all', scope: 'active', source: 'all', search: '', ...over});
 const history = (over = {}) => inbox({history: true, ...over});
@@ -175,4 +175,23 @@ test('a batch line counts both outcomes and keeps the failures selected', () => 
   } finally {
     setLanguage('zh');
   }
+});
+
+test('a queued message says why it waits: its reason, the item being spoken, its time to come', () => {
+  const NOW = 1_800_000_000_000;
+  const approval = {id: 'approval', status: 'queued', priority: 'urgent', ready_at: NOW - 10};
+  const cases = [
+    [approval, {job_id: 'stop', status: 'playing'}, '等当前播报结束后播报'],
+    [approval, {job_id: 'approval', status: 'playing'}, ''],
+    [approval, {}, ''],
+    [{...approval, ready_at: NOW + 1500}, {}, '稍后播报'],
+    [{...approval, wait_reason: 'paused'}, {job_id: 'stop'}, '自动播报已暂停'],
+    [{...approval, handled: true}, {job_id: 'stop'}, ''],
+    [{...approval, status: 'playing'}, {job_id: 'stop'}, ''],
+  ];
+  for (const [job, playback, text] of cases) assert.equal(rowWait(job, playback, NOW), text, JSON.stringify([job, playback]));
+  setLanguage('en');
+  assert.equal(rowWait(approval, {job_id: 'stop'}, NOW), 'Plays after the current item');
+  assert.equal(rowWait({...approval, ready_at: NOW + 1500}, {}, NOW), 'Plays in a moment');
+  setLanguage('zh');
 });
