@@ -360,10 +360,10 @@ TEST_F(DovecotTest, AnMboxFromLineBeforeTheHeaderKeepsSubjectAndSender) {
   ASSERT_TRUE(range) << range.error().message;
   auto headers = run_history_headers(config, range->uid_validity, range->uids);
   ASSERT_TRUE(headers) << headers.error().message;
-  ASSERT_EQ(headers->size(), 3u);
+  ASSERT_EQ(headers->messages.size(), 3u);
   auto bodies = run_read_history(config, range->uid_validity, range->uids);
   ASSERT_TRUE(bodies) << bodies.error().message;
-  ASSERT_EQ(bodies->size(), 3u);
+  ASSERT_EQ(bodies->messages.size(), 3u);
   RefreshRegistry registry;
   RefreshGeneration generation{1};
   for (std::size_t i = 0; i < 3; ++i) {
@@ -372,12 +372,12 @@ TEST_F(DovecotTest, AnMboxFromLineBeforeTheHeaderKeepsSubjectAndSender) {
     ASSERT_TRUE(interrupt);
     auto original = run_read_original(config, std::move(*interrupt), range->uid_validity, range->uids[i]);
     ASSERT_TRUE(original) << original.error().message;
-    for (const MailMessage* read : {&poll->messages[i], &(*headers)[i], &(*bodies)[i], &*original}) {
+    for (const MailMessage* read : {&poll->messages[i], &headers->messages[i], &bodies->messages[i], &*original}) {
       EXPECT_EQ(read->subject, "测试 report");
       EXPECT_EQ(read->from, "Café <cafe@example.com>");
       EXPECT_EQ(read->date, "Tue, 05 Mar 2024 10:00:00 +0000");
     }
-    for (const MailMessage* read : {&poll->messages[i], &(*bodies)[i], &*original}) {
+    for (const MailMessage* read : {&poll->messages[i], &bodies->messages[i], &*original}) {
       EXPECT_EQ(read->body, "Café at noon\r\n");
     }
   }
