@@ -100,11 +100,8 @@ export function ConnectionSettings({onOpenChange}) {
   };
   return html`<span>
     <${Button} variant="outline" onClick=${() => show(true)}>${t('连接设置')}<//>
-    ${open && html`<dialog class="info-sheet connection-settings-sheet" aria-labelledby="connection-settings-title"
-      ref=${(node) => { if (node && !node.open) node.showModal(); }} onCancel=${(e) => { e.preventDefault(); close(); }}>
-      <header class="sheet-header"><h2 id="connection-settings-title">${t('外部请求连接设置')}</h2>
-        <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${close}>×<//></header>
-      <p class="dialog-description">${t('接收脚本、应用和 AI 发来的消息。')}</p>
+    ${open && html`<${InfoSheet} open=${true} class="connection-settings-sheet" title=${t('外部请求连接设置')}
+      description=${t('接收脚本、应用和 AI 发来的消息。')} onClose=${() => show(false)} onRequestClose=${close}>
       <${PreferenceRow} label=${t('允许外部请求接入')} checked=${Boolean(server.enabled)} disabled=${pending.has('settings')}
         description=${t('每个来源使用独立令牌，可在“接入”中管理。')} onChange=${(on) => saveSettings({server: {enabled: on}})} />
       <form class="dialog-form" onSubmit=${submit}>
@@ -119,6 +116,6 @@ export function ConnectionSettings({onOpenChange}) {
       </form>
       <${DiscardDialog} open=${discarding} onKeep=${() => setDiscarding(false)}
         onDiscard=${() => { setDiscarding(false); show(false); }} />
-    </dialog>`}
+    <//>`}
   </span>`;
 }

@@ -8,10 +8,11 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
-import {useModal} from './kit/dialogs.js';
+import {useModal, usePinnedTop} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
 import {ChoiceList, SelectField} from './kit/fields.js';
 import {Tabs} from './kit/tabs.js';
+import {Tooltip} from './kit/tooltip.js';
 import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
   itemBadge, itemSender, itemTitle, latestRun, mergeItems, missingText, normaliseBody, pickStart, planDefaults,
   planStatus, presetRange, primaryAction, recordLine, recordRuns, runLabel, runStatus, showsSummaryLink}
@@ -97,6 +98,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
   const {snapshot} = useWorkspace();
   const dialog = useRef(null);
   useModal(dialog, true);
+  usePinnedTop(dialog, true);
   const now = today();
   const [plan, setPlan] = useState(() => planDefaults(draft, sources, now));
   const [reused, setReused] = useState(Boolean(draft?.reused));
@@ -475,7 +477,7 @@ export function MailReviewEntry({sources, openOnMount = false, onConfigure, onVi
     ${loadError && !shown
       ? html`<span class="hint" title=${loadError}>${t('状态暂不可用')}</span>`
       : shown && html`<span class="mail-review-state">${runStatus(shown)}</span>
-        <${Button} variant="link" size="sm" title=${tooltip} onClick=${() => setRecord({opened: shown})}>${t('详情')}<//>
+        <${Tooltip} text=${tooltip}><${Button} variant="link" size="sm" onClick=${() => setRecord({opened: shown})}>${t('详情')}<//><//>
         ${polling && html`<${Button} variant="ghost" size="sm" onClick=${cancel}>${t('取消分析')}<//>`}`}
     <${Button} variant="outline" size="sm" onClick=${(e) => { opener.current = e.currentTarget; setPlanning({draft: keptDraft}); }}>${t('历史邮件')}<//>
     ${planning && html`<${PlanningDialog} sources=${sources} runs=${runs} draft=${planning.draft} reload=${load}

@@ -26,24 +26,40 @@ export function useModal(ref, open) {
   }, []);
 }
 
+// The room a dialog keeps from the window's top and bottom edges (its
+// largest height is the window's less twice this).
+const EDGE = 24;
+
 // Keeps an open modal's top edge where it first opened, so that a change of
 // its height (a tab, a result line) grows or shrinks it downwards instead
-// of centring it again under the pointer. The window's own resize lets it
-// centre afresh.
+// of centring it again under the pointer. A dialog that would grow past the
+// window's bottom edge moves up as far as it must, and back down when it
+// shrinks; one taller than the window scrolls inside. The window's own
+// resize lets it centre afresh.
 export function usePinnedTop(ref, open) {
   useEffect(() => {
     const element = ref.current;
     if (!element || !open) return undefined;
+    let pinned = 0;
+    const place = () => {
+      const room = innerHeight - EDGE - element.offsetHeight;
+      element.style.marginTop = `${Math.max(0, Math.min(pinned, Math.floor(room)))}px`;
+    };
     const pin = () => {
       element.style.marginTop = '';
       element.style.marginBottom = '';
-      const top = element.getBoundingClientRect().top;
-      element.style.marginTop = `${Math.max(0, Math.round(top))}px`;
+      pinned = Math.max(0, Math.round(element.getBoundingClientRect().top));
       element.style.marginBottom = '0';
+      place();
     };
     pin();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
+    observer?.observe(element);
     window.addEventListener('resize', pin);
-    return () => window.removeEventListener('resize', pin);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener('resize', pin);
+    };
   }, [open]);
 }
 
@@ -104,7 +120,7 @@ export function DialogBody({children}) {
 
 // With `onRequestClose`, the close button and Escape ask it instead of
 // closing (a sheet holding unsaved input).
-export function InfoSheet({open, title, description, onClose, onRequestClose, children}) {
+export function InfoSheet({open, title, description, onClose, onRequestClose, class: extra, children}) {
   const id = useRef(`sheet-${++dialogs}`).current;
   const sheet = useRef(null);
   useModal(sheet, open);
@@ -114,7 +130,7 @@ export function InfoSheet({open, title, description, onClose, onRequestClose, ch
     event.preventDefault();
     onRequestClose();
   };
-  return html`<dialog ref=${sheet} class="info-sheet" aria-labelledby=${`${id}-title`} onClose=${onClose} onCancel=${onCancel}>
+  return html`<dialog ref=${sheet} class=${extra ? `info-sheet ${extra}` : 'info-sheet'} aria-labelledby=${`${id}-title`} onClose=${onClose} onCancel=${onCancel}>
     <header class="sheet-header">
       <h2 id=${`${id}-title`}>${title}</h2>
       <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${request}>×<//>

@@ -1,10 +1,20 @@
-// The tooltip: shown 300 ms after the pointer enters or the focus arrives,
-// hidden when they leave or on Escape; the trigger is described by it. It
+// The tooltip: shown 300 ms after the pointer enters or the focus arrives
+// from the keyboard, hidden when they leave, on Escape, on a press of the
+// trigger and when anything scrolls; the trigger is described by it. It
 // sits on its own layer, above the feedback toast.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 
 export const TOOLTIP_DELAY_MS = 300;
 let tips = 0;
+
+// Whether the last input was a key press. Focus that a dialog gives its
+// first control as it opens under a click shows no tooltip (the web view
+// marks that focus as visible all the same, so :focus-visible cannot tell).
+let keyboard = false;
+if (typeof window !== 'undefined') {
+  window.addEventListener('keydown', () => { keyboard = true; }, true);
+  window.addEventListener('pointerdown', () => { keyboard = false; }, true);
+}
 
 export function Tooltip({text, side = 'top', children}) {
   const id = useRef(`tooltip-${++tips}`).current;
@@ -32,7 +42,15 @@ export function Tooltip({text, side = 'top', children}) {
     cancel();
     setOpen(false);
   };
+  const focused = () => { if (keyboard) show(); };
   useEffect(() => cancel, []);
+  // A tip stays only while its trigger stands where it was shown: a
+  // scroll anywhere (its box, a sheet over it) ends it.
+  useEffect(() => {
+    if (!open) return undefined;
+    window.addEventListener('scroll', hide, true);
+    return () => window.removeEventListener('scroll', hide, true);
+  }, [open]);
   // A tip that would leave the window turns to the other side of its
   // trigger, and is pushed back inside along the window's edges.
   useLayoutEffect(() => {
@@ -60,7 +78,7 @@ export function Tooltip({text, side = 'top', children}) {
   }, [open]);
   if (!text) return children;
   return html`<span class="tooltip-anchor" ref=${anchor}
-    onMouseEnter=${show} onMouseLeave=${hide} onfocusin=${show} onfocusout=${hide}
+    onMouseEnter=${show} onMouseLeave=${hide} onPointerDown=${hide} onfocusin=${focused} onfocusout=${hide}
     onKeyDown=${(event) => { if (event.key === 'Escape' && open) hide(); }}>
     ${children}
     ${open && html`<span role="tooltip" id=${id} class="tooltip" data-side=${place.side ?? side} ref=${tip}

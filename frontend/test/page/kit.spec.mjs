@@ -28,8 +28,9 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
           tabs=${[{id: 'a', label: '译文', content: 'A'}, {id: 'b', label: '原文', content: 'B'}, {id: 'c', label: '其他', content: 'C'}]} />`;
       },
       icon() {
-        return html`<div style="padding: 60px"><${kit.Button} size="icon" variant="ghost" label="锁定客户端"
-          onClick=${() => log('clicked')}>×<//></div>`;
+        return html`<div class="kit-scroll" style="padding: 60px; height: 200px; overflow: auto"><button type="button">之前</button>
+          <${kit.Button} size="icon" variant="ghost" label="锁定客户端" onClick=${() => log('clicked')}>×<//>
+          <div style="height: 400px"></div></div>`;
       },
       datetime({initial = '2024-02-10T18:30', dateOnly = false}) {
         const [value, setValue] = useState(initial);
@@ -116,7 +117,7 @@ test('tabs: one selected, every panel mounted, arrows, Home and End move round',
   assert.equal(await visible(), 'C');
 });
 
-test('an icon button shows its label as a tooltip 300 ms after hover or focus', async () => {
+test('an icon button shows its label as a tooltip 300 ms after hover or keyboard focus, until it is pressed or scrolled', async () => {
   await show('icon');
   const page = live.h.page;
   // The installed clock still runs on its own: stand it still so that a
@@ -135,10 +136,30 @@ test('an icon button shows its label as a tooltip 300 ms after hover or focus', 
   assert.equal(z, '110');
   await page.mouse.move(0, 0);
   await tip.waitFor({state: 'detached'});
-  await button.focus();
+  // Focus reached from the keyboard shows it; focus given after a click
+  // (a dialog opening under the pointer focuses its first control) not.
+  await kitRoot().getByRole('button', {name: '之前'}).focus();
+  await page.keyboard.press('Tab');
   await page.clock.runFor(350);
   await tip.waitFor();
   await page.keyboard.press('Escape');
+  await tip.waitFor({state: 'detached'});
+  await kitRoot().click({position: {x: 4, y: 4}});
+  await button.focus();
+  await page.clock.runFor(350);
+  assert.equal(await tip.count(), 0);
+  // A press of the trigger, and a scroll of the box it stands in, end it.
+  await button.hover();
+  await page.clock.runFor(350);
+  await tip.waitFor();
+  await page.mouse.down();
+  await tip.waitFor({state: 'detached'});
+  await page.mouse.up();
+  await page.mouse.move(0, 0);
+  await button.hover();
+  await page.clock.runFor(350);
+  await tip.waitFor();
+  await kitRoot().locator('.kit-scroll').evaluate((box) => { box.scrollTop = 40; });
   await tip.waitFor({state: 'detached'});
   await page.clock.resume();
 });

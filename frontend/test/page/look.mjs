@@ -16,7 +16,7 @@ const AXE = readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.mi
 const ENGLISH = new Map(TEXTS);
 const SIZES = [[1100, 760], [1440, 900]];
 let language = 'zh';
-const say = (zh) => (language === 'en' ? ENGLISH.get(zh) ?? zh : zh);
+export const say = (zh) => (language === 'en' ? ENGLISH.get(zh) ?? zh : zh);
 const escape = (text) => text.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
 // A button's name that begins with the text of `zh` before its first placeholder.
 const named = (zh) => new RegExp(`^${escape(say(zh).split('{0}')[0])}`);

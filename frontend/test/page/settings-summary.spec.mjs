@@ -126,3 +126,52 @@ test('the saved configuration answers both tests against the loopback chat servi
   await page().locator('.feedback-toast[data-error="true"]', {hasText: '摘要引用了缺失或未知的来源事件 ID'}).waitFor();
   assert.equal(await page().locator('.feedback-toast', {hasText: 'action_failed'}).count(), 0);
 });
+
+// The save bar stays on the bottom edge of the scrolling settings: at every
+// scroll position nothing of the cards shows between it and that edge, no
+// card lies across its top, and a field the focus reaches is not under it.
+test('the save bar stands on the bottom edge; the cards pass under it and the focus never lands beneath it', async () => {
+  await open();
+  await form().getByRole('switch', {name: '启用故障回退模型'}).click();  // a longer form
+  const content = page().locator('.settings-content');
+  const bar = form().locator('.summary-footer');
+  try {
+    for (const [width, height] of [[1100, 760], [900, 600]]) {
+      await page().setViewportSize({width, height});
+      const end = await content.evaluate((el) => el.scrollHeight - el.clientHeight);
+      assert.ok(end > 0, `the settings scroll at ${width}`);
+      for (let top = 0; top <= end + 20; top += 20) {
+        const found = await content.evaluate((el, at) => {
+          el.scrollTop = at;
+          const edge = el.getBoundingClientRect().bottom - el.clientTop;
+          const footer = el.querySelector('.summary-footer').getBoundingClientRect();
+          const problems = [];
+          if (Math.abs(footer.bottom - edge) > 1) problems.push(`the bar ends ${Math.round(edge - footer.bottom)}px above the edge`);
+          // What shows at the bar's left and middle just above the edge.
+          for (const x of [footer.left + 4, footer.left + footer.width / 2]) {
+            const hit = document.elementFromPoint(x, edge - 3);
+            if (!hit?.closest('.summary-footer')) problems.push(`${hit?.className} shows under the bar`);
+          }
+          return problems.map((p) => `${at}: ${p}`);
+        }, Math.min(top, end));
+        assert.deepEqual(found, [], `${width} × ${height}`);
+      }
+      await content.evaluate((el) => { el.scrollTop = 0; });
+      await form().getByLabel('服务地址', {exact: true}).focus();
+      for (let i = 0; i < 12; i += 1) {
+        await page().keyboard.press('Tab');
+        const covered = await page().evaluate(() => {
+          const el = document.activeElement;
+          if (!el.closest('.summary-form') || el.closest('.summary-footer')) return null;
+          const box = el.getBoundingClientRect();
+          const hit = document.elementFromPoint(box.left + box.width / 2, box.top + box.height / 2);
+          return hit === el || el.contains(hit) ? null : `${el.tagName} ${el.getAttribute('aria-label') ?? el.id} under ${hit?.className}`;
+        });
+        assert.equal(covered, null, `${width} × ${height}`);
+      }
+    }
+  } finally {
+    await page().setViewportSize({width: 1100, height: 760});
+    await form().getByRole('switch', {name: '启用故障回退模型'}).click();
+  }
+});
