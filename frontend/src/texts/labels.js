@@ -1,7 +1,7 @@
 // The labels and formats every view shares: job status, presence and wait
-// reasons; relative, absolute and clock times; job titles; the greeting of
-// the voice sample. All follow the page's current language.
-import {currentLanguage, t, translateMessage} from './i18n.js';
+// reasons; relative, absolute and clock times; job titles and texts; the
+// greeting of the voice sample. All follow the page's current language.
+import {currentLanguage, t, translateComposed, translateMessage} from './i18n.js';
 
 export const currentLocale = () => (currentLanguage() === 'en' ? 'en-US' : 'zh-CN');
 
@@ -164,6 +164,11 @@ export function jobTitle(job, sources = []) {
   }
   return title;
 }
+
+// A text of `job` as views show it: a mail review's spoken summary and
+// detail, which the service composed of its own sentences, in the page's
+// language; every other job's as it is.
+export const jobText = (job, text) => (job?.kind === 'mail_review' ? translateComposed(text ?? '') : text);
 
 // The greeting of the voice sample, with the salutation when there is one.
 export function greeting(salutation) {
