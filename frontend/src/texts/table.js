@@ -1140,6 +1140,8 @@ export const TEXTS = [
   ['在系统设置中允许 TOVU 完全磁盘访问。返回后自动检测。若系统提示需要重新打开，请退出并重新打开 TOVU。', 'Allow TOVU Full Disk Access in System Settings. Access is checked automatically when you return. If macOS asks you to reopen the app, quit and reopen TOVU.'],
   ['尚未找到信息存储', 'Messages storage not found'],
   ['先在 Mac「信息」中开启 iPhone 短信同步。', 'First enable iPhone message sync in Messages on your Mac.'],
+  ['此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。',
+    'Text messages are not available on this system: they are read from the macOS Messages store, which does not exist here.'],
   ['当前信息格式暂不支持', 'This Messages format is not supported yet'],
   ['暂时无法读取短信，可查看接入说明。', 'Texts cannot be read right now. See the setup guide.'],
   ['暂时无法读取短信', 'Texts cannot be read right now'],
