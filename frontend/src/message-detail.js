@@ -11,7 +11,7 @@ import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime, jobText, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {absoluteTime, cutTitle, jobText, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The detail answer for `id`, reloaded on each change event; a new answer
@@ -235,7 +235,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
             }
             const again = reading.reread[event.id];
             return html`<${MailReader} key=${`${event.id}:${content.input_key ?? ''}`} event=${event} sourceText=${sourceText(body)}
-              title=${again?.subject || event.title} sender=${again?.from || senderOfBody(body)}
+              title=${again?.subject || cutTitle(event.title, [event.body])} sender=${again?.from || senderOfBody(body)}
               date=${again?.date ? mailDate(again.date) : event.mail_date ? mailDate(event.mail_date) : absoluteTime(event.created_at)}
               presentation=${presentationOf(event)} content=${content} language=${language} multiple=${events.length > 1}
               actions=${mailActions(event, body)} missing=${missingBody(body, reading.errors[event.id])}

@@ -118,6 +118,19 @@ const SERVICE_TEXT = '服务短信';
 const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
 export const sourceName = (name) => (SERVICE_SOURCE_NAMES.has(name) ? t(name) : String(name ?? ''));
 
+// The service titles an item that has none with the first 44 characters
+// of its content.
+const GENERATED_TITLE = 44;
+
+// `title` with an ellipsis when it is that cut of one of `texts`, which
+// goes on after it.
+export function cutTitle(title, texts) {
+  const shown = String(title ?? '');
+  if (Array.from(shown).length !== GENERATED_TITLE) return shown;
+  const cut = texts.some((text) => typeof text === 'string' && text.length > shown.length && text.startsWith(shown));
+  return cut ? `${shown}…` : shown;
+}
+
 // The title a view shows for `job`; `sources` tells a notification source.
 export function jobTitle(job, sources = []) {
   if (!job) return '';
@@ -132,7 +145,7 @@ export function jobTitle(job, sources = []) {
     // Leading "重播 · " (a run folded to one), "原文 · " (an original played
     // by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each
     // translated.
-    let rest = String(job.title ?? '');
+    let rest = cutTitle(job.title, [job.original_text, job.text]);
     let head = '';
     for (let found = true; found;) {
       found = false;
