@@ -121,6 +121,15 @@ class ReviewActions : public ::testing::Test {
   dispatch::Answer direct(const std::string& method, const std::string& params) {
     return server.run(dispatch::dispatch(core(), method, *json::parse(params)));
   }
+  // One mail of 2024-04-02 on `dovecot`, its week planned: the run's id,
+  // empty when the plan failed.
+  std::string plan_one_mail(Dovecot& dovecot) {
+    append(dovecot, {{1, "2024-04-02"}});
+    save_source(dovecot.port());
+    auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
+    EXPECT_TRUE(planned) << planned.error();
+    return planned ? *planned->find("id")->as_string() : std::string();
+  }
   std::string state_of(const std::string& id) { return server.run(core().db().load_review(id))->state; }
   void wait_until_ended(const std::string& id) {
     for (int i = 0; i < 500; ++i) {
@@ -203,11 +212,8 @@ TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
 
 TEST_F(ReviewActions, AStartNeedsAUsableSummaryKey) {
   Dovecot dovecot(ca);
-  append(dovecot, {{1, "2024-04-02"}});
-  save_source(dovecot.port());
-  auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
-  ASSERT_TRUE(planned) << planned.error();
-  const std::string id = *planned->find("id")->as_string();
+  const std::string id = plan_one_mail(dovecot);
+  ASSERT_FALSE(id.empty());
   ASSERT_TRUE(env().set_value(kKeyVariable, "", false));
   auto refused = direct("start_mail_review", R"({"id":")" + id + "\"}");
   ASSERT_FALSE(refused);
@@ -251,11 +257,8 @@ TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
 // body, never holds its code.
 TEST_F(ReviewActions, AVerificationMailsCodeIsMaskedInTheListAndTheBody) {
   Dovecot dovecot(ca);
-  append(dovecot, {{1, "2024-04-02"}});
-  save_source(dovecot.port());
-  auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
-  ASSERT_TRUE(planned) << planned.error();
-  const std::string id = *planned->find("id")->as_string();
+  const std::string id = plan_one_mail(dovecot);
+  ASSERT_FALSE(id.empty());
   const domain::mail_policy::MailMessage mail{1, "Your code is 640319", "Bank <bank@example.com>",
                                               "Tue, 2 Apr 2024 09:00:00 +0000", "Your verification code is 640319."};
   domain::mail_policy::Analysis analysis = testing::verification();
