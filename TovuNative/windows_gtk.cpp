@@ -199,14 +199,22 @@ cairo_surface_t* logo() {
   return mark;
 }
 
+// The panel's corner radius, as drawn.
+constexpr double kCodeCorner = 12;
+
 class CodePanel final : public OwnWindow {
  public:
   explicit CodePanel(CodeAlertView& view) : OwnWindow(GDK_WINDOW_TYPE_HINT_NOTIFICATION, true), view_(view) {
     gtk_window_set_title(GTK_WINDOW(window_), "TOVU verification code");
   }
 
+  void place(const Rect& frame) override {
+    OwnWindow::place(frame);
+    shape(static_cast<int>(frame.width), static_cast<int>(frame.height));
+  }
+
  protected:
-  void draw(cairo_t* cr) override { paint(cr, view_); }
+  void draw(cairo_t* cr) override { paint(cr, view_, !gdk_screen_is_composited(gtk_widget_get_screen(window_))); }
   void clicked(double x, double y) override {
     const CodeAlertView::Layout l = view_.layout();
     if (l.close.contains(x, y)) {
@@ -218,14 +226,21 @@ class CodePanel final : public OwnWindow {
   }
 
  public:
-  static void paint(cairo_t* cr, const CodeAlertView& view) {
+  // `shaped`: the window is cut to the panel (see `shape`), so what lies
+  // outside the rounded edge is the border's colour rather than clear, and
+  // the edge's smoothed pixels blend into the border instead of into black.
+  static void paint(cairo_t* cr, const CodeAlertView& view, bool shaped = false) {
     cairo_set_operator(cr, CAIRO_OPERATOR_SOURCE);
-    cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    if (shaped) {
+      set_colour(cr, kCodeBorder);
+    } else {
+      cairo_set_source_rgba(cr, 0, 0, 0, 0);
+    }
     cairo_paint(cr);
     cairo_set_operator(cr, CAIRO_OPERATOR_OVER);
     const double w = view.width();
     const double h = view.preferred_height();
-    rounded(cr, {0.5, 0.5, w - 1, h - 1}, 12);
+    rounded(cr, {0.5, 0.5, w - 1, h - 1}, kCodeCorner);
     set_colour(cr, kCodeBackground);
     cairo_fill_preserve(cr);
     set_colour(cr, kCodeBorder);
@@ -276,6 +291,26 @@ class CodePanel final : public OwnWindow {
   }
 
  private:
+  // Without a compositor the see-through corners would show black: the
+  // window itself is cut to the rounded panel then (the X shape), and
+  // given its whole rectangle back when a compositor blends them.
+  void shape(int width, int height) {
+    if (gdk_screen_is_composited(gtk_widget_get_screen(window_))) {
+      gtk_widget_shape_combine_region(window_, nullptr);
+      return;
+    }
+    cairo_surface_t* mask = cairo_image_surface_create(CAIRO_FORMAT_A1, width, height);
+    cairo_t* cr = cairo_create(mask);
+    cairo_set_antialias(cr, CAIRO_ANTIALIAS_NONE);
+    rounded(cr, {0, 0, static_cast<double>(width), static_cast<double>(height)}, kCodeCorner);
+    cairo_fill(cr);
+    cairo_destroy(cr);
+    cairo_region_t* region = gdk_cairo_region_create_from_surface(mask);
+    gtk_widget_shape_combine_region(window_, region);
+    cairo_region_destroy(region);
+    cairo_surface_destroy(mask);
+  }
+
   CodeAlertView& view_;
 };
 

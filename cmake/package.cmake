@@ -27,6 +27,7 @@ add_custom_command(
     --vision $<TARGET_FILE:tovu-vision>
     --client $<TARGET_FILE:TOVUClient>
     --client-resources ${TOVU_CLIENT_RESOURCES}
+    --code-alert-mark ${TOVU_CLIENT_RESOURCES}/code-alert-mark.png
   DEPENDS tovu-make-package tovu-service tovu tovu-vision TOVUClient ${TOVU_CLIENT_RESOURCE_FILES}
   COMMENT "Laying out and sealing TOVU.app"
   VERBATIM)

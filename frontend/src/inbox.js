@@ -13,7 +13,7 @@ import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {withSenderLabel} from './reading-text.js';
 import {errorText, t} from './texts/i18n.js';
-import {clockTime, jobTitle, relativeTime, sourceName, statusLabel} from './texts/labels.js';
+import {clockTime, jobText, jobTitle, relativeTime, sourceName, statusLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -162,7 +162,7 @@ function RowContent({job, snapshot, view, history}) {
       : localExcerpt(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
     if (excerpt) preview = `${excerpt.label}：${excerpt.text}`;
   } else if (!history) {
-    preview = withSenderLabel(job.text || job.original_text || '') || null;
+    preview = withSenderLabel(jobText(job, job.text || job.original_text || '')) || null;
   }
   const wait = history ? '' : rowWait(job, snapshot.playback);
   // A mail review's spoken summary belongs to the mail, whatever its source record.

@@ -37,6 +37,7 @@ export const sourceIconKind = (kind) => (Object.hasOwn(SOURCE_PATHS, kind) ? kin
 export const SourceIcon = ({kind}) => svg(SOURCE_PATHS[sourceIconKind(kind)], sourceIconKind(kind));
 
 // Only some clients have an icon; null for the others.
-export const ClientIcon = ({client}) => (Object.hasOwn(CLIENT_PATHS, client) ? svg(CLIENT_PATHS[client], client) : null);
+export const hasClientIcon = (client) => Object.hasOwn(CLIENT_PATHS, client);
+export const ClientIcon = ({client}) => (hasClientIcon(client) ? svg(CLIENT_PATHS[client], client) : null);
 
 export const KindIcon = ({kind}) => (Object.hasOwn(KIND_PATHS, kind) ? svg(KIND_PATHS[kind], kind) : null);

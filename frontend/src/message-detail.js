@@ -11,7 +11,7 @@ import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {absoluteTime, cutTitle, jobText, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The detail answer for `id`, reloaded on each change event; a new answer
@@ -201,7 +201,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       data-tone=${processing?.stopped || (!processing && job.error) ? 'destructive' : ''}>${alertText}
       ${processing?.error && html`<p>${t('上次失败：{0}', [processing.error])}</p>`}</div>`}
     <p class="detail-label">${spokenLabel(job)}</p>
-    <div class="detail-content">${job.text || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
+    <div class="detail-content">${jobText(job, job.text) || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
       ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。') : t('尚未生成摘要。'))}</div>
     ${playingOther && html`<p class="hint">${t('切换消息前，请先停止当前播放。')}</p>`}
     <div class="detail-actions">
@@ -227,7 +227,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
             fallback=${job.original_text} showIdentity=${!notification}
             paging=${paged && {sources: loaded.detail?.events_next != null, busy: loaded.more.busy, load: () => loaded.loadMore('events')}} />`
         : events.length === 0
-          ? html`<${BodyBlock} text=${job.original_text || t('原始消息已按保留期限清理。')} label=${t('原始消息')} />`
+          ? html`<${BodyBlock} text=${jobText(job, job.original_text) || t('原始消息已按保留期限清理。')} label=${t('原始消息')} />`
           : events.map((event) => {
             const body = eventBody(event, reading.evidence[event.id], reading.reread[event.id]);
             if (event.source_kind === 'notification') {
@@ -235,7 +235,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
             }
             const again = reading.reread[event.id];
             return html`<${MailReader} key=${`${event.id}:${content.input_key ?? ''}`} event=${event} sourceText=${sourceText(body)}
-              title=${again?.subject || event.title} sender=${again?.from || senderOfBody(body)}
+              title=${again?.subject || cutTitle(event.title, [event.body])} sender=${again?.from || senderOfBody(body)}
               date=${again?.date ? mailDate(again.date) : event.mail_date ? mailDate(event.mail_date) : absoluteTime(event.created_at)}
               presentation=${presentationOf(event)} content=${content} language=${language} multiple=${events.length > 1}
               actions=${mailActions(event, body)} missing=${missingBody(body, reading.errors[event.id])}

@@ -123,7 +123,7 @@ export function SmsPanel({onConfigureAI, onBusy}) {
   const source = smsSource(snapshot.sources);
   const sms = snapshot.diagnostics?.sms ?? {};
   const readiness = summaryReadiness(snapshot);
-  const state = smsReadState(sms, Boolean(source?.enabled) && readiness.ready);
+  const state = smsReadState(sms, Boolean(source?.enabled) && readiness.ready, snapshot.capabilities?.platform);
   const conflicts = conflictingSources(snapshot.sources);
   useEffect(() => onBusy?.(topicsBusy), [topicsBusy]);
   const guideButton = html`<${Button} variant="outline" size="sm" class="connection-card-action"

@@ -8,7 +8,7 @@ import {ProjectSheet} from './agent-projects.js';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {PixelCore} from './brand-mark.js';
-import {ClientIcon, KindIcon} from './line-icons.js';
+import {ClientIcon, hasClientIcon, KindIcon} from './line-icons.js';
 import {absoluteTime, relativeTime} from './texts/labels.js';
 import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
@@ -29,10 +29,12 @@ function Row({entry, now, navigate}) {
   const [alerts, setAlerts] = useState(false);  // the project sheet of the entry's project
   const name = projectName(entry, snapshot.settings);
   const client = clientName(entry.client);
+  // Clients without an icon of their own leave no empty slot.
+  const icon = entry.client === 'tovu' || hasClientIcon(entry.client);
   return html`<li class="work-row" data-kind=${entry.kind} data-agent=${entry.id}>
-    <div class="work-identity">
-      <span class="work-client" data-client=${entry.client} aria-hidden="true">${entry.client === 'tovu'
-        ? html`<${PixelCore} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>
+    <div class=${`work-identity${icon ? '' : ' work-identity-plain'}`}>
+      ${icon && html`<span class="work-client" data-client=${entry.client} aria-hidden="true">${entry.client === 'tovu'
+        ? html`<${PixelCore} state="idle" />` : html`<${ClientIcon} client=${entry.client} />`}</span>`}
       <strong title=${name}>${name}</strong>
       <small>${client !== name ? `${client} ` : ''}<span class="agent-code"
         title=${entry.kind !== 'report' && entry.session ? entry.session : undefined}>${agentCode(entry)}</span></small>

@@ -98,6 +98,13 @@ test('job titles', () => {
       '钩子 · 新消息'],
     ['zh', {kind: 'event', title: '新消息', source_id: 'w1', source_name: '钩子'}, '新消息'],
     ['zh', {kind: 'reminder', title: '新消息', source_id: 'n1', source_name: '微信'}, '新消息'],
+    // A title the service cut from the content (its first 44 characters)
+    // ends in an ellipsis; a title of its own, or the whole content, not.
+    ['en', {kind: 'speak', title: 'x'.repeat(44), text: `${'x'.repeat(44)}yz`}, `${'x'.repeat(44)}…`],
+    ['zh', {kind: 'event', title: '构'.repeat(44), text: '摘要', original_text: `${'构'.repeat(44)}建`}, `${'构'.repeat(44)}…`],
+    ['zh', {kind: 'event', title: '构'.repeat(44), text: '构'.repeat(44)}, '构'.repeat(44)],
+    ['zh', {kind: 'event', title: '构建', original_text: '构建失败'}, '构建'],
+    ['zh', {kind: 'event', title: 'y'.repeat(44), original_text: 'z'.repeat(60)}, 'y'.repeat(44)],
   ];
   inBoth(cases, (job) => jobTitle(job, sources));
 });

@@ -122,3 +122,25 @@ test('the service\'s own texts read in English, their service-text arguments tra
   assert.equal(translateMessage('Check failed: Job does not exist'), '检查失败：任务不存在');
   assert.equal(translateMessage('Reading texts did not finish'), '短信读取未完成');
 });
+
+test('a composed service text reads sentence by sentence in the page language, each sentence ended once', async () => {
+  const {translateComposed} = await import('../src/texts/i18n.js');
+  const cases = [
+    ['en', '回顾了2026-03-01至2026-03-07的3封邮件。其中另有1封暂未能分析。\n在此前的历史邮件中，收到账单。其余事项请查看本次回顾结果。',
+      'Reviewed 3 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed.\n' +
+      'In a historical email, 收到账单。 See the review for the remaining items.'],
+    ['zh', 'Reviewed 3 historical emails from 2026-03-01 to 2026-03-07. Only the subject and sender were available.',
+      '回顾了2026-03-01至2026-03-07的3封邮件。仅有标题和发件人，正文暂不可用。'],
+    // A text of the table that holds a sentence end is found as a run.
+    ['en', '本条语音保留首次汇总版本，不会自动重复播报。以下为最新回顾结果：\n\n依据：Pay now.。来源 UID 7。',
+      'This speech keeps the first summary and is not repeated automatically. The latest review results follow:\n\n' +
+      'Basis: Pay now. Source UID 7.'],
+    // What the table does not hold stays; two sentence ends become one.
+    ['zh', '发件人说明天到。。Nothing known here. 3.5 stays', '发件人说明天到。Nothing known here. 3.5 stays'],
+  ];
+  for (const [lang, text, expected] of cases) {
+    setLanguage(lang);
+    assert.equal(translateComposed(text), expected, text);
+  }
+  setLanguage('zh');
+});

@@ -1,8 +1,9 @@
 // The page's language and its texts: `t(zh, values)` gives the text in the
 // current language with its placeholders filled; `translateMessage` turns a
 // text from the service or an error, in either language, into the current
-// one; `errorText` is the user's text of a failed operation; `startLanguage`
-// picks the language before the first snapshot.
+// one, and `translateComposed` one that the service made of its own
+// sentences; `errorText` is the user's text of a failed operation;
+// `startLanguage` picks the language before the first snapshot.
 import {TEXTS} from './table.js';
 
 const english = new Map(TEXTS);
@@ -112,6 +113,61 @@ export function translateMessage(text, depth = 0) {
   if (remembered.size > 2000) remembered.clear();
   remembered.set(memo, result);
   return result;
+}
+
+const CLOSES = '。！？';
+const LATIN_CLOSES = '.!?';
+
+// Where the sentences of `line` end: after 。！？, and after . ! ? that stand
+// before a space, a non-Latin character or the end; a run of marks ends once.
+function sentenceEnds(line) {
+  const ends = [];
+  for (let i = 0; i < line.length; i += 1) {
+    const next = line[i + 1];
+    if (next !== undefined && (CLOSES + LATIN_CLOSES).includes(next)) continue;
+    if (CLOSES.includes(line[i]) ||
+        (LATIN_CLOSES.includes(line[i]) && (next === undefined || /\s/.test(next) || next > '\u007f'))) ends.push(i + 1);
+  }
+  if (ends.at(-1) !== line.length) ends.push(line.length);
+  return ends;
+}
+
+// Sentences in the page's language sit apart by a space in English, and
+// in Chinese only between two Latin sentences.
+const gap = (before, after) => (language === 'en' ? ' '
+  : LATIN_CLOSES.includes(before.at(-1)) && /^[\x21-\x7e]/.test(after) ? ' ' : '');
+
+// A text the service composed of its own sentences in either language (a
+// mail review's spoken summary and detail text), in the page's language:
+// line by line, each sentence, or the shortest run of up to four sentences
+// that is one text of the table, through translateMessage; others stay as
+// they are. A full stop right after another sentence end is dropped.
+export function translateComposed(text) {
+  const source = String(text ?? '').replace(/([。！？.!?…])。/g, '$1');
+  return source.split('\n').map((line) => {
+    const ends = sentenceEnds(line);
+    const parts = [];
+    let from = 0;
+    for (let at = 0; at < ends.length;) {
+      let next = at + 1;
+      let shown = line.slice(from, ends[at]).trim();
+      for (let last = at; last < Math.min(ends.length, at + 4); last += 1) {
+        const run = line.slice(from, ends[last]).trim();
+        const translated = translateMessage(run);
+        if (translated !== run) {
+          shown = translated;
+          next = last + 1;
+          break;
+        }
+      }
+      if (shown) parts.push(shown);
+      from = ends[next - 1];
+      at = next;
+    }
+    const joined = parts.reduce((out, part) => (out ? out + gap(out, part) + part : part), '');
+    // In English a Chinese full stop after Latin text reads as a full stop.
+    return language === 'en' ? joined.replace(/([\x21-\x7e])。/g, '$1.') : joined;
+  }).join('\n');
 }
 
 function forms(en) {

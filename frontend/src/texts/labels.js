@@ -1,7 +1,7 @@
 // The labels and formats every view shares: job status, presence and wait
-// reasons; relative, absolute and clock times; job titles; the greeting of
-// the voice sample. All follow the page's current language.
-import {currentLanguage, t, translateMessage} from './i18n.js';
+// reasons; relative, absolute and clock times; job titles and texts; the
+// greeting of the voice sample. All follow the page's current language.
+import {currentLanguage, t, translateComposed, translateMessage} from './i18n.js';
 
 export const currentLocale = () => (currentLanguage() === 'en' ? 'en-US' : 'zh-CN');
 
@@ -127,6 +127,19 @@ const SERVICE_TEXT = '服务短信';
 const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
 export const sourceName = (name) => (SERVICE_SOURCE_NAMES.has(name) ? t(name) : String(name ?? ''));
 
+// The service titles an item that has none with the first 44 characters
+// of its content.
+const GENERATED_TITLE = 44;
+
+// `title` with an ellipsis when it is that cut of one of `texts`, which
+// goes on after it.
+export function cutTitle(title, texts) {
+  const shown = String(title ?? '');
+  if (Array.from(shown).length !== GENERATED_TITLE) return shown;
+  const cut = texts.some((text) => typeof text === 'string' && text.length > shown.length && text.startsWith(shown));
+  return cut ? `${shown}…` : shown;
+}
+
 // The title a view shows for `job`; `sources` tells a notification source.
 export function jobTitle(job, sources = []) {
   if (!job) return '';
@@ -141,7 +154,7 @@ export function jobTitle(job, sources = []) {
     // Leading "重播 · " (a run folded to one), "原文 · " (an original played
     // by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each
     // translated.
-    let rest = String(job.title ?? '');
+    let rest = cutTitle(job.title, [job.original_text, job.text]);
     let head = '';
     for (let found = true; found;) {
       found = false;
@@ -173,6 +186,11 @@ export function jobTitle(job, sources = []) {
   }
   return title;
 }
+
+// A text of `job` as views show it: a mail review's spoken summary and
+// detail, which the service composed of its own sentences, in the page's
+// language; every other job's as it is.
+export const jobText = (job, text) => (job?.kind === 'mail_review' ? translateComposed(text ?? '') : text);
 
 // The greeting of the voice sample, with the salutation when there is one.
 export function greeting(salutation) {

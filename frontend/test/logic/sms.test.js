@@ -29,6 +29,20 @@ test('the read state, first match', () => {
   setLanguage('zh');
 });
 
+test('on Linux a store not found says that text messages are not available there', () => {
+  for (const [lang, linux, mac] of [
+    ['zh', '此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。', '先在 Mac「信息」中开启 iPhone 短信同步。'],
+    ['en', 'Text messages are not available on this system: they are read from the macOS Messages store, which does not exist here.',
+      'First enable iPhone message sync in Messages on your Mac.'],
+  ]) {
+    setLanguage(lang);
+    assert.equal(smsReadState({status: 'not_found'}, false, 'linux').detail, linux);
+    assert.equal(smsReadState({status: 'not_found'}, false, 'macos').detail, mac);
+    assert.equal(smsReadState({status: 'not_found'}, false).detail, mac);
+  }
+  setLanguage('zh');
+});
+
 test('the counters line counts absent counters as 0, and is absent without counters', () => {
   assert.equal(countsLine({excluded: 3, classified: 2, failed: 1}), '本来源累计：已过滤 3 · 已分类 2 · 不支持格式 0 · 分类未完成 1');
   assert.equal(countsLine(undefined), null);

@@ -289,3 +289,18 @@ test('speech in the system voice counts in the usage sheet', async () => {
     assert.equal((await live.h.saveSettings({speech: {provider: 'minimax'}})).ok, true);
   }
 });
+
+test('a title the service cut from a longer text ends in an ellipsis, in the list and in the detail', async () => {
+  const text = '今天下午三点在二号会议室开季度复盘会，请带上各自负责项目的数据和下季度计划，会后还要确认预算分配';
+  const made = await live.h.call('submit_speech', {text});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const title = Array.from(text).slice(0, 44).join('');
+  assert.equal((await live.h.call('get_message_detail', {id: made.value.id})).value.job.title, title);
+  await nav('inbox').click();
+  const row = page().locator(`.message-row-wrapper[data-job="${made.value.id}"]`);
+  assert.equal((await row.locator('.message-row-title').textContent()).trim(), `${title}…`);
+  await row.locator('.message-row').click();
+  const heading = page().locator(`.message-detail[data-job="${made.value.id}"] .message-detail-title`);
+  await heading.waitFor();
+  assert.equal(await heading.textContent(), `${title}…`);
+});

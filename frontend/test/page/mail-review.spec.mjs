@@ -295,3 +295,77 @@ test('a run stopped by one bad answer shows its reason in the page\'s language, 
     await live.h.saveSettings({output_language: 'zh'});
   }
 });
+
+// A review's summary job as the service stores it: the spoken summary in
+// the run's language (English here) and the detail text in Chinese, from
+// before a detail line stopped closing an English summary a second time.
+const REVIEW_SPOKEN = 'Reviewed 12 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed. ' +
+  'These historical requests may already have been handled.\nIn a historical email dated 2026-03-03, An email signed ' +
+  'Bank says: The invoice of 3,200 CNY is due on Friday. See the review for the remaining items.';
+const REVIEW_DETAIL = '本次邮件回顾：工作邮箱，2026-03-01至2026-03-07。已分析12封，失败1封。其中2封包含行动相关内容，3封重要通知，' +
+  '0封仅依据标题和发件人。以下是历史邮件记录，不表示事项目前仍未处理，旧验证码不应继续使用。\n\n' +
+  '历史记录《Invoice due》，发件人 Bank <bank@example.test>：The invoice of 3,200 CNY is due on Friday.。依据邮件片段；' +
+  '原邮件截止提示：Friday。依据：Please pay by Friday.。来源 UID 12。';
+
+test('a review summary shows its spoken and detail texts in the page\'s language, each sentence ended once', async () => {
+  const {page} = live.h;
+  const made = await live.h.call('submit_speech', {text: '回顾汇总占位'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id ?? made.value;
+  const review = (job) => (job.id === id
+    ? {...job, kind: 'mail_review', title: '本次邮件回顾', source_name: '工作邮箱', summary_mode: 'ai', output_language: 'en'}
+    : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') {
+      return {ok: true, value: {...reply.value, items: reply.value.items.map((job) => (job.id === id
+        ? {...review(job), text: REVIEW_SPOKEN.slice(0, 240)} : job))}};
+    }
+    if (cmd === 'get_message_detail' && reply.value.job?.id === id) {
+      return {ok: true, value: {...reply.value, events: [], events_next: null, original_next: null,
+        job: {...review(reply.value.job), text: REVIEW_SPOKEN, original_text: REVIEW_DETAIL, event_ids: []}}};
+    }
+    return reply;
+  });
+  const shown = async () => {
+    await page.locator('.nav-link[data-page="connections"]').click();
+    await page.locator('.nav-link[data-page="inbox"]').click();
+    await page.locator('.message-row', {hasText: /Mail review summary|本次邮件回顾/}).first().click();
+    const detail = page.locator('.message-detail');
+    await detail.locator('.reading-body').waitFor();
+    return {
+      spoken: await detail.locator('.detail-content').first().textContent(),
+      original: await detail.locator('.reading-body .reading-copy').textContent(),
+      label: await detail.locator('.reading-body-heading .detail-label').textContent(),
+      preview: await page.locator('.message-row', {hasText: /Mail review summary|本次邮件回顾/}).first()
+        .locator('.message-row-preview').textContent(),
+    };
+  };
+  try {
+    assert.equal((await live.h.saveSettings({output_language: 'en'})).ok, true);
+    await page.reload();
+    await page.locator('.app-shell').waitFor();
+    const english = await shown();
+    assert.equal(english.spoken, REVIEW_SPOKEN);
+    assert.match(english.label, /^Original message/);
+    assert.ok(english.original.startsWith('Mail review: 工作邮箱, 2026-03-01 to 2026-03-07. Analyzed: 12. Failed: 1.'),
+      english.original);
+    assert.ok(english.original.includes('Past email “Invoice due” from Bank bank@example.test: The invoice of 3,200 CNY ' +
+      'is due on Friday. Based on email excerpts. Deadline in the original: Friday. Basis: Please pay by Friday. ' +
+      'Source UID 12.'), english.original);
+    assert.doesNotMatch(english.original.replaceAll('工作邮箱', ''), /[\u4e00-\u9fff。]/u, 'only the stored name stays Chinese');
+
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.reload();
+    await page.locator('.app-shell').waitFor();
+    const chinese = await shown();
+    assert.equal(chinese.spoken, '回顾了2026-03-01至2026-03-07的12封邮件。其中另有1封暂未能分析。以下请求来自历史邮件，不代表现在仍待' +
+      '处理。\n在2026-03-03的历史邮件中，An email signed Bank says: The invoice of 3,200 CNY is due on Friday.其余事项请查看本次回顾结果。');
+    assert.ok(chinese.preview.startsWith('回顾了2026-03-01至2026-03-07的12封邮件。'), chinese.preview);
+    assert.ok(chinese.original.includes('：The invoice of 3,200 CNY is due on Friday.依据邮件片段；'), chinese.original);
+    for (const text of [english.original, chinese.original]) assert.doesNotMatch(text, /[.!?。]。/);
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});

@@ -167,3 +167,30 @@ test('recorded: the store watched with its counters, and the permission the syst
   await show(null);
   await panel.locator('.connection-card', {hasText: /正在检查读取权限|尚未找到信息存储/}).waitFor();
 });
+
+test('on Linux a Messages store not found says that text messages are not available here, in both languages', async () => {
+  const {page} = live.h;
+  assert.equal((await live.h.call('get_snapshot')).value.capabilities.platform, 'linux');
+  const panel = page.locator('.sms-settings');
+  const texts = [
+    ['zh', '短信', '此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。'],
+    ['en', 'SMS', 'Text messages are not available on this system: they are read from the macOS Messages store, which does not exist here.'],
+  ];
+  try {
+    for (const [language, tab, detail] of texts) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.reload();
+      await page.locator('.app-shell').waitFor();
+      await show({diagnostics: {sms: {available: false, status: 'not_found', message: '未找到信息存储'}}});
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: tab, exact: true}).click();
+      await panel.getByText(detail).waitFor();
+      assert.equal(await panel.getByText(/iPhone/).count(), 0, language);
+    }
+  } finally {
+    await show(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.reload();
+    await page.locator('.app-shell').waitFor();
+  }
+});

@@ -165,3 +165,20 @@ test('with nothing pending the attention section shows its 37-column wave', asyn
   assert.equal(await page.locator('.work-wave i').count(), 37);
   live.h.answerWith(null);
 });
+
+test('a client without an icon of its own leaves no empty slot before the project name', async () => {
+  const {page} = live.h;
+  const at = await now();
+  await show({agents: [entry({id: 'plain', kind: 'finished', occurred_at: at}),
+    entry({id: 'iconed', client: 'cursor', kind: 'finished', occurred_at: at - 1000})]});
+  await page.locator('.nav-link[data-page="workbench"]').click();
+  const row = (id) => page.locator(`.work-row[data-agent="${id}"]`);
+  await row('plain').waitFor();
+  assert.equal(await row('plain').locator('.work-client').count(), 0);
+  assert.equal(await row('iconed').locator('.work-client svg').count(), 1);
+  const offset = (id) => row(id).evaluate((li) => li.querySelector('.work-identity strong').getBoundingClientRect().left -
+    li.querySelector('.work-identity').getBoundingClientRect().left);
+  assert.equal(await offset('plain'), 0);
+  assert.equal(await offset('iconed'), 28);  // the 20-pixel icon and its 8-pixel gap
+  live.h.answerWith(null);
+});

@@ -103,6 +103,7 @@ Task<Answer> get_mail_review_body(Core& core, params::MailReviewBodyParams param
   } else if (auto refused = guard(core)) {
     co_return *refused;
   }
+  storage::db::mail_review::withhold_codes(*item);
   co_return domain::record::to_value(*item, domain::mail_review::review_item_table());
 }
 

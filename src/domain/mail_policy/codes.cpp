@@ -68,7 +68,13 @@ bool holds_code(const MailMessage& message, std::string_view code) {
 
 bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
 
-Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
+namespace {
+
+// The tokens of the mail text that are its codes, each once, in order:
+// code-like tokens that the text labels or that stand by "code" or "码",
+// and with `words` also lower-case word tokens that are both labelled and
+// keyword-adjacent.
+std::vector<std::string> codes_in(const MailMessage& message, bool words) {
   const std::string text = mail_text(message);
   const CodeText prepared = prepare_code_text(text);
   // Nothing can be labelled without a code keyword, "code" or "码".
@@ -76,16 +82,24 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
       prepared.lowered.find("码") == std::string::npos) {
     return {};
   }
-  std::unordered_set<std::string_view> codes;
+  std::vector<std::string> codes;
   for (const CodeToken& token : prepared.tokens) {
     const std::string_view token_text = prepared.token_text(token);
     const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length) ||
                                             stands_by_code_word(prepared, token.offset, token.length)
-                                      : is_keyword_adjacent(prepared, token.offset, token.length) &&
+                                      : words && is_keyword_adjacent(prepared, token.offset, token.length) &&
                                             is_labelled_code(prepared, token.offset, token.length);
-    if (code) codes.insert(token_text);
+    if (code && std::find(codes.begin(), codes.end(), token_text) == codes.end()) codes.emplace_back(token_text);
   }
-  if (codes.empty()) return {};
+  return codes;
+}
+
+}  // namespace
+
+Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
+  const std::vector<std::string> found = codes_in(message, true);
+  if (found.empty()) return {};
+  const std::unordered_set<std::string_view> codes(found.begin(), found.end());
   // Codes are runs of 4 to 10 ASCII letters and digits, so only such
   // stretches of the spoken text can hold one.
   for (std::size_t start = 0; start < spoken.size(); ++start) {
@@ -95,6 +109,29 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
     }
   }
   return {};
+}
+
+std::vector<std::string> mail_codes(const MailMessage& message) { return codes_in(message, false); }
+
+std::string mask_codes(std::string_view text, const std::vector<std::string>& codes) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  while (at < text.size()) {
+    // The longest code that starts here, so that a code holding a shorter
+    // one is masked whole.
+    std::size_t matched = 0;
+    for (const std::string& code : codes) {
+      if (code.size() > matched && text.substr(at).starts_with(code)) matched = code.size();
+    }
+    if (matched > 0) {
+      out.append(kMaskedCode);
+      at += matched;
+    } else {
+      out.push_back(text[at++]);
+    }
+  }
+  return out;
 }
 
 }  // namespace tovu::domain::mail_policy

@@ -1,7 +1,8 @@
 // Verification codes in a mail: whether the AI service's candidate really
 // stands, labelled, in the message (`is_grounded`), whether the message
-// mentions a code at all (`potential_code`), and whether a text about to be
-// spoken would repeat one of its codes (`reject_spoken_codes`).
+// mentions a code at all (`potential_code`), whether a text about to be
+// spoken would repeat one of its codes (`reject_spoken_codes`), and a text
+// with those codes masked (`mask_codes`).
 //
 // A candidate is grounded when its code is 4 to 10 ASCII letters and digits
 // and no stop word, its evidence (at most 400 characters) is found in the
@@ -11,7 +12,9 @@
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "domain/mail_policy/analysis.h"
@@ -38,6 +41,19 @@ bool potential_code(const MailMessage& message);
 // the word "code" or "码" (with a digit), or a lower-case word token that is
 // both labelled and keyword-adjacent.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
+
+// The code-like codes of the message that `reject_spoken_codes` refuses,
+// each once, in the order the mail text first has them. Lower-case words
+// are left out: next to a keyword ("Your verification code") they cannot be
+// told from the code.
+std::vector<std::string> mail_codes(const MailMessage& message);
+
+// What stands for a masked code.
+inline constexpr std::string_view kMaskedCode = "••••••";
+
+// `text` with every occurrence of one of `codes` (inside longer runs of
+// letters and digits too) replaced by kMaskedCode.
+std::string mask_codes(std::string_view text, const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_policy
 

@@ -103,6 +103,9 @@ Result<void> lay_out(const fs::path& app, const Layout& layout) {
   const fs::path resources = app / kResourcesPath;
   if (auto copied = copy_folder(layout.models, resources / "models"); !copied) return copied;
   if (auto copied = copy_folder(layout.native, resources / "native"); !copied) return copied;
+  if (layout.code_alert_mark) {
+    if (auto placed = place(resources / kCodeAlertMark, *layout.code_alert_mark); !placed) return placed;
+  }
   const fs::path client = app / kClientPath;
   if (auto written = write_bytes(client / "Contents/Info.plist", info_plist(kClientIdentifier, kClientExecutable));
       !written)

@@ -40,7 +40,12 @@ struct Layout {
   std::optional<std::filesystem::path> client_resources;
   std::optional<std::filesystem::path> models;
   std::optional<std::filesystem::path> native;
+  // The verification-code panel's mark, placed as kCodeAlertMark in the
+  // package's Resources: the service draws the panel and reads it there.
+  std::optional<Source> code_alert_mark;
 };
+
+inline constexpr std::string_view kCodeAlertMark = "code-alert-mark.png";
 
 // The XML Info.plist of a bundle.
 std::string info_plist(std::string_view identifier, std::string_view executable);

@@ -38,7 +38,7 @@ bool valid_team(const std::string& team) {
 int usage() {
   std::fprintf(stderr,
                "usage: tovu-make-package APP --team TEAM --service FILE --cli FILE --vision FILE --client FILE "
-               "[--client-resources DIR] [--models DIR] [--native DIR]\n");
+               "[--client-resources DIR] [--models DIR] [--native DIR] [--code-alert-mark FILE]\n");
   return 2;
 }
 
@@ -56,7 +56,8 @@ int main(int argc, char** argv) {
   std::map<std::string, std::string> options;
   for (std::size_t i = 1; i < args.size(); i += 2) {
     static const std::vector<std::string> known = {"--team",   "--service",          "--cli",    "--vision",
-                                                   "--client", "--client-resources", "--models", "--native"};
+                                                   "--client", "--client-resources", "--models", "--native",
+                                                   "--code-alert-mark"};
     if (std::find(known.begin(), known.end(), args[i]) == known.end() || options.contains(args[i])) return usage();
     options[args[i]] = args[i + 1];
   }
@@ -86,6 +87,10 @@ int main(int argc, char** argv) {
   layout.client_resources = folder("--client-resources");
   layout.models = folder("--models");
   layout.native = folder("--native");
+  if (options.contains("--code-alert-mark")) {
+    layout.code_alert_mark = file("--code-alert-mark");
+    layout.code_alert_mark->executable = false;
+  }
 
   const fs::path partial = app.parent_path() / ("." + app.filename().string() + ".partial-" + std::to_string(::getpid()));
   std::error_code error;

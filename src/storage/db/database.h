@@ -660,11 +660,12 @@ class Database {
       std::string run_id) const;
   // One page of the run's members, newest uid first, only uids below
   // `before` when given: at most kMemberPageRows entries that pass the
-  // category filter (when given) and are no promotion.
+  // category filter (when given) and are no promotion, as clients are
+  // sent them (mail_review.h `withhold_codes`).
   boost::asio::awaitable<Result<std::vector<domain::mail_review::ReviewItem>>>
   review_member_items(std::string run_id, std::optional<std::string> category,
                       std::optional<std::uint32_t> before) const;
-  // One member of the run, unfiltered.
+  // One member of the run, unfiltered, its codes not withheld.
   boost::asio::awaitable<Result<domain::mail_review::ReviewItem>> review_original(
       std::string key, std::string run_id) const;
   // Writes the run unless another attempt owns the stored one; a stored

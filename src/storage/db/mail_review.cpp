@@ -12,6 +12,7 @@
 #include "domain/model/clock.h"
 #include "storage/db/rows.h"
 
+#include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"
@@ -186,6 +187,32 @@ Result<ReviewEntry> decoded(RawItem raw) {
   return entry;
 }
 
+void withhold_codes(ReviewEntry& entry) {
+  namespace mail_policy = domain::mail_policy;
+  if (!entry.analysis || !entry.analysis->purpose || entry.analysis->purpose->kind != "verification_code") return;
+  const mail_policy::MailMessage* mail = entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
+  if (mail == nullptr) return;
+  const std::vector<std::string> codes = mail_policy::mail_codes(*mail);
+  if (codes.empty()) return;
+  const auto mask = [&codes](std::string& text) { text = mail_policy::mask_codes(text, codes); };
+  for (auto* message : {&entry.message, &entry.header}) {
+    if (!*message) continue;
+    mask((*message)->subject);
+    mask((*message)->body);
+  }
+  mail_policy::Analysis& analysis = *entry.analysis;
+  mask(analysis.summary);
+  mask(analysis.reason);
+  mask(analysis.evidence);
+  mask(analysis.purpose->evidence);
+  if (analysis.deadline) mask(*analysis.deadline);
+  if (analysis.presentation) {
+    mask(analysis.presentation->title);
+    mask(analysis.presentation->sender);
+    mask(analysis.presentation->body);
+  }
+}
+
 std::string body_state(const domain::mail_policy::MailMessage& message) {
   const std::string_view body = message.body;
   if (body.starts_with("[No readable text body.")) return std::string(domain::mail_review::body_state::no_text);
@@ -346,7 +373,9 @@ Result<std::vector<ReviewEntry>> member_page(Connection& connection, const std::
     if (!entry) return fail(std::move(entry.error()));
     auto out = left_out(connection, *entry, category);
     if (!out) return fail(std::move(out.error()));
-    if (!*out) page.push_back(std::move(*entry));
+    if (*out) continue;
+    withhold_codes(*entry);
+    page.push_back(std::move(*entry));
   }
   return page;
 }

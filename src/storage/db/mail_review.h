@@ -10,7 +10,9 @@
 // (kMemberColumns, in that order) with `item`, and turned into the entry
 // clients see with `decoded`: the stored message and headers parsed, the
 // analysis parsed (none when it does not read), and a verification-code
-// mail masked with a fixed summary so that no code reaches a review page.
+// mail masked with a fixed summary. What a review page is sent of an entry
+// also has that mail's codes masked everywhere (`withhold_codes`), so that
+// no code reaches it.
 // The storage calls on runs (review_progress, review_member_items,
 // review_original, update_review) are members of Database (database.h).
 #ifndef TOVU_STORAGE_DB_MAIL_REVIEW_H_
@@ -112,6 +114,13 @@ Result<RawItem> item(const Statement& row);
 // "verification_code" purpose with the analysis' evidence. Nothing is
 // written back.
 Result<ReviewEntry> decoded(RawItem raw);
+
+// What a client is sent of a decoded entry: in a verification mail, every
+// code of the mail (codes.h `mail_codes`, of the stored message, else of the
+// headers) masked in the subject and body of the message and the headers
+// and in the texts of the analysis and its presentation. Other entries stay
+// as they are. The review runner reads entries without this.
+void withhold_codes(ReviewEntry& entry);
 
 // What loading one member's body came to (store_mail_body).
 struct BodyLoad {

@@ -13,6 +13,7 @@
 #include "base/time/civil_text.h"
 #include "base/time/rfc2822.h"
 #include "base/time/rfc3339.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/spoken/notices.h"
@@ -60,18 +61,34 @@ bool headers_only(const domain::mail_policy::Analysis& analysis) {
   return analysis.basis == "headers";
 }
 
+// `text` ending a sentence: with "。" unless it already ends with a full
+// stop, question or exclamation mark or an ellipsis of either script.
+std::string closed(std::string text) {
+  static constexpr std::array<std::string_view, 8> kEnds = {"。", "！", "？", ".", "!", "?", "…", "．"};
+  for (std::string_view end : kEnds) {
+    if (text.ends_with(end)) return text;
+  }
+  return text + "。";
+}
+
+// The line of one mail; a verification mail's codes are masked in it.
 std::string detail_line(const SummaryMember& member) {
+  namespace mail_policy = domain::mail_policy;
   const auto& analysis = member.analysis;
   const bool headers = headers_only(analysis);
+  std::vector<std::string> codes;
+  if (mail_policy::is_verification_mail(analysis, &member.message)) codes = mail_policy::mail_codes(member.message);
+  const auto shown = [&codes](std::string_view text, std::size_t characters) {
+    return compact(codes.empty() ? std::string(text) : mail_policy::mask_codes(text, codes), characters);
+  };
   std::string deadline;
   if (!headers && analysis.deadline) {
-    deadline = "；原邮件截止提示：" + compact(*analysis.deadline, 120);
+    deadline = "；原邮件截止提示：" + shown(*analysis.deadline, 120);
   }
-  return fmt::format("历史记录《{}》，发件人 {}：{}。{}{}。依据：{}。来源 UID {}。",
-                     compact(member.message.subject, 100), compact(member.message.from, 80),
-                     compact(analysis.summary, 220),
-                     headers ? "仅依据标题和发件人，需核对原邮件" : "依据邮件片段", deadline,
-                     compact(analysis.evidence, 180), member.uid);
+  return fmt::format("历史记录《{}》，发件人 {}：{}{}依据：{}来源 UID {}。", shown(member.message.subject, 100),
+                     shown(member.message.from, 80), closed(shown(analysis.summary, 220)),
+                     closed((headers ? "仅依据标题和发件人，需核对原邮件" : "依据邮件片段") + deadline),
+                     closed(shown(analysis.evidence, 180)), member.uid);
 }
 
 std::string spoken_item(const SummaryMember& member, bool english, std::string_view language) {

@@ -58,7 +58,9 @@ struct SummaryTexts {
 // verification mails, speaks at most three of the other mails that are not
 // "low" within a budget of 540 characters (1,200 in English) and points to
 // the review for the rest; the detail text has one line for each of the
-// first 20 mails that are not "low".
+// first 20 mails that are not "low", each of its sentences ended once (a
+// summary or quote that ends its own sentence gets no second full stop)
+// and a verification mail's codes masked.
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,
                      std::span<const SummaryMember> members, std::uint64_t failed);
 

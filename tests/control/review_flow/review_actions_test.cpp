@@ -17,7 +17,9 @@
 #include "base/json/write.h"
 #include "control/client.h"
 #include "control/dispatch.h"
+#include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"
+#include "domain/record/record.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "integrations/mail/transport.h"
@@ -33,6 +35,7 @@
 #include "support/fakes/dovecot.h"
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
+#include "support/mail_analysis.h"
 #include "support/review_mail.h"
 
 namespace tovu::control {
@@ -119,6 +122,15 @@ class ReviewActions : public ::testing::Test {
   dispatch::Answer direct(const std::string& method, const std::string& params) {
     return server.run(dispatch::dispatch(core(), method, *json::parse(params)));
   }
+  // One mail of 2024-04-02 on `dovecot`, its week planned: the run's id,
+  // empty when the plan failed.
+  std::string plan_one_mail(Dovecot& dovecot) {
+    append(dovecot, {{1, "2024-04-02"}});
+    save_source(dovecot.port());
+    auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
+    EXPECT_TRUE(planned) << planned.error();
+    return planned ? *planned->find("id")->as_string() : std::string();
+  }
   std::string state_of(const std::string& id) { return server.run(core().db().load_review(id))->state; }
   void wait_until_ended(const std::string& id) {
     for (int i = 0; i < 500; ++i) {
@@ -201,11 +213,8 @@ TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
 
 TEST_F(ReviewActions, AStartNeedsAUsableSummaryKey) {
   Dovecot dovecot(ca);
-  append(dovecot, {{1, "2024-04-02"}});
-  save_source(dovecot.port());
-  auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
-  ASSERT_TRUE(planned) << planned.error();
-  const std::string id = *planned->find("id")->as_string();
+  const std::string id = plan_one_mail(dovecot);
+  ASSERT_FALSE(id.empty());
   ASSERT_TRUE(env().set_value(kKeyVariable, "", false));
   auto refused = direct("start_mail_review", R"({"id":")" + id + "\"}");
   ASSERT_FALSE(refused);
@@ -286,6 +295,39 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
                       "'$.basis'),'-'),' ') FROM (SELECT l.uid,l.analysis_state,l.analysis_json FROM mail_review_members "
                       "m JOIN mail_ledger l USING(key) WHERE m.run_id='" + id + "' AND l.uid>15 ORDER BY l.uid)"),
             "16:done:body 17:done:body 18:done:body 19:done:body 20:failed:-");
+}
+
+// What the page is sent of a verification mail, in the list and with its
+// body, never holds its code.
+TEST_F(ReviewActions, AVerificationMailsCodeIsMaskedInTheListAndTheBody) {
+  Dovecot dovecot(ca);
+  const std::string id = plan_one_mail(dovecot);
+  ASSERT_FALSE(id.empty());
+  const domain::mail_policy::MailMessage mail{1, "Your code is 640319", "Bank <bank@example.com>",
+                                              "Tue, 2 Apr 2024 09:00:00 +0000", "Your verification code is 640319."};
+  domain::mail_policy::Analysis analysis = testing::verification();
+  analysis.presentation = domain::model::jobs::MailPresentation{"", "Your code is 640319", "Bank", ""};
+  const auto text = [](const auto& value, const auto& table) {
+    std::string out = domain::record::to_text(value, table);
+    std::string quoted;
+    for (char c : out) quoted += c == '\'' ? std::string("''") : std::string(1, c);
+    return "'" + quoted + "'";
+  };
+  sql("UPDATE mail_ledger SET message_json=" + text(mail, domain::mail_policy::mail_message_table()) +
+      ",header_json=json_set(" + text(mail, domain::mail_policy::mail_message_table()) +
+      ",'$.body',''),analysis_state='done',analysis_json=" + text(analysis, domain::mail_policy::analysis_table()) +
+      ",body_state='loaded' WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" + id + "')");
+
+  auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
+  ASSERT_TRUE(items) << items.error();
+  const std::string listed = json::write_compact(*items);
+  EXPECT_NE(listed.find("Your code is ••••••"), std::string::npos) << listed;
+  EXPECT_EQ(listed.find("640319"), std::string::npos) << listed;
+  auto body = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":1})");
+  ASSERT_TRUE(body) << body.error();
+  const std::string shown = json::write_compact(*body);
+  EXPECT_NE(shown.find("Your verification code is ••••••."), std::string::npos) << shown;
+  EXPECT_EQ(shown.find("640319"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "domain/mail_policy/keywords.h"
 
@@ -113,6 +114,21 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
       EXPECT_EQ(verdict.error().message, "摘要包含验证码，未播报；请重试整理") << c.name;
     }
   }
+}
+
+TEST(MailCodes, AreTheCodesSpeechRefusesAndMaskingCoversEachOccurrence) {
+  const MailMessage labelled = mail("Your code is 571204", "您的验证码是482913，5分钟内有效。Code 571204 again.");
+  EXPECT_EQ(mail_codes(labelled), (std::vector<std::string>{"571204", "482913"}));
+  EXPECT_EQ(mail_codes(mail("发货通知", "您的订单号 88812345 已发货")), std::vector<std::string>{});
+  EXPECT_EQ(mail_codes(mail("Hello", "Meeting at 482913 Main Street")), std::vector<std::string>{});
+
+  const std::vector<std::string> codes = mail_codes(labelled);
+  EXPECT_EQ(mask_codes("Your code is 571204", codes), "Your code is ••••••");
+  EXPECT_EQ(mask_codes("482913/571204, 编号 14829135", codes), "••••••/••••••, 编号 1••••••5");
+  EXPECT_EQ(mask_codes("No code here: 4829", codes), "No code here: 4829");
+  // Of two codes at one place the longer is masked whole.
+  EXPECT_EQ(mask_codes("A123456B", {"1234", "123456"}), "A••••••B");
+  EXPECT_EQ(mask_codes("nothing", {}), "nothing");
 }
 
 TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {

@@ -29,7 +29,9 @@ int make_package(const fs::path& app, const std::string& team = TOVU_TEST_SIGNIN
                            .arguments = {app.string(), "--team", team, "--service", bin + "/tovu-service", "--cli",
                                          bin + "/tovu", "--vision", native::vision::module_path().string(),
                                          "--client", bin + "/TOVUClient", "--client-resources",
-                                         std::string(TOVU_TEST_SOURCE_DIR) + "/TovuNative/resources"}};
+                                         std::string(TOVU_TEST_SOURCE_DIR) + "/TovuNative/resources",
+                                         "--code-alert-mark",
+                                         std::string(TOVU_TEST_SOURCE_DIR) + "/TovuNative/resources/code-alert-mark.png"}};
   auto outcome = process::run(command, std::chrono::seconds(60));
   if (!outcome || !outcome->exit.code) return -1;
   return *outcome->exit.code;
@@ -65,6 +67,7 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
       std::string(kCliPath),
       std::string(kVisionPath),
       std::string(kManifestPath),
+      "Contents/Resources/code-alert-mark.png",
       client + "Contents/Info.plist",
       client + "Contents/MacOS/TOVUClient",
       client + "Contents/Resources/code-alert-mark.png",
@@ -91,6 +94,9 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
     ASSERT_EQ(::stat((built() / inside).c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0755u) << inside;
   }
+  // The code panel's mark, which the service reads from its own Resources.
+  EXPECT_EQ(testing::read_file(built() / "Contents/Resources/code-alert-mark.png"),
+            testing::read_file(fs::path(TOVU_TEST_SOURCE_DIR) / "TovuNative/resources/code-alert-mark.png"));
   EXPECT_EQ(testing::read_file(built() / "Contents/Info.plist"), info_plist(kIdentifier, "tovu-service"));
   EXPECT_EQ(testing::read_file(built() / client / "Contents/Info.plist"),
             info_plist(kClientIdentifier, kClientExecutable));

@@ -200,6 +200,54 @@ TEST_F(MailReviewCalls, VerificationMailIsMaskedAndNothingIsWrittenBack) {
             "Historical verification code notification; it will not be copied automatically.");
 }
 
+// The list a review page is sent never shows a verification mail's code:
+// not in the subject, the body, nor anything the analysis or its
+// presentation says, while an ordinary mail keeps its numbers.
+TEST_F(MailReviewCalls, ThePageMasksAVerificationMailsCodeEverywhere) {
+  Analysis code = verification();
+  code.reason = "The mail gives 640319 to sign in";
+  code.evidence = "Your verification code is 640319";
+  code.presentation = tovu::domain::model::jobs::MailPresentation{"", "Your code is 640319", "Bank", "Use 640319."};
+  MailMessage mail = message(9, "Your verification code is 640319. It expires in 5 minutes.");
+  mail.subject = "Your code is 640319";
+  add_member("code", 9, "done", code, mail);
+  Analysis bill = analysis("action", "Pay 640319 by Friday");
+  bill.presentation = tovu::domain::model::jobs::MailPresentation{"", "Invoice 640319", "Bank", ""};
+  MailMessage invoice = message(8, "Invoice 640319 is due.");
+  invoice.subject = "Invoice 640319";
+  add_member("bill", 8, "done", bill, invoice);
+  sql("UPDATE mail_ledger SET header_json=json_set(message_json,'$.body',''),body_state='loaded'");
+
+  auto page = await(handle_->review_member_items("run", std::nullopt, std::nullopt));
+  ASSERT_EQ(outcome(page), "ok");
+  ASSERT_EQ(page->size(), 2u);
+  ReviewItem masked = page->front();
+  ASSERT_TRUE(masked.analysis && masked.analysis->presentation && masked.message && masked.header);
+  const auto& shown = *masked.analysis;
+  EXPECT_EQ(shown.presentation->title, "Your code is ••••••");
+  EXPECT_EQ(shown.presentation->body, "Use ••••••.");
+  EXPECT_EQ(masked.message->subject, "Your code is ••••••");
+  EXPECT_EQ(masked.header->subject, "Your code is ••••••");
+  EXPECT_EQ(masked.message->body, "Your verification code is ••••••. It expires in 5 minutes.");
+  EXPECT_EQ(shown.reason, "The mail gives •••••• to sign in");
+  EXPECT_EQ(shown.evidence, "Your verification code is ••••••");
+  EXPECT_EQ(shown.purpose->evidence, "Your verification code is ••••••");
+  EXPECT_EQ(shown.summary, "历史验证码通知，不会自动复制。");
+  const std::string json = record::to_text(masked, tovu::domain::mail_review::review_item_table());
+  EXPECT_EQ(json.find("640319"), std::string::npos) << json;
+
+  const ReviewItem& ordinary = page->back();
+  EXPECT_EQ(ordinary.analysis->presentation->title, "Invoice 640319");
+  EXPECT_EQ(ordinary.message->body, "Invoice 640319 is due.");
+
+  // The runner reads the mail as stored; nothing is written back.
+  auto stored = await(handle_->review_original("code", "run"));
+  ASSERT_EQ(outcome(stored), "ok");
+  EXPECT_EQ(stored->message->subject, "Your code is 640319");
+  EXPECT_NE(scalar(file(), "SELECT analysis_json FROM mail_ledger WHERE key='code'").find("640319"),
+            std::string::npos);
+}
+
 TEST_F(MailReviewCalls, StoredTextsThatDoNotReadTable) {
   add_member("m", 1, "done", analysis("important"));
   struct Case {

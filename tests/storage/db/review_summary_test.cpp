@@ -261,5 +261,24 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
   }
 }
 
+// A summary, deadline or quote that ends its own sentence gets no second
+// full stop, and a verification mail that is listed shows no code.
+TEST(ReviewSummary, TheDetailLineEndsEachSentenceOnceAndMasksCodes) {
+  SummaryMember english = member(2, "important", "The invoice is due.");
+  english.analysis.evidence = "请于本周五前还款。";
+  english.analysis.deadline = "Friday!";
+  SummaryMember code = verification(1);
+  code.message.subject = "Your code is 640319";
+  code.message.body = "Your verification code is 640319.";
+  code.analysis.evidence = "Your verification code is 640319";
+  const SummaryTexts texts = summary(run("en"), std::vector<SummaryMember>{english, code}, 0);
+  EXPECT_EQ(texts.detail,
+            header(2, 0, 1, 1, 0) +
+                "\n\n历史记录《Invoice》，发件人 Ann <ann@example.com>：The invoice is due.依据邮件片段；原邮件截止提"
+                "示：Friday!依据：请于本周五前还款。来源 UID 2。\n\n历史记录《Your code is ••••••》，发件人 Ann "
+                "<ann@example.com>：Your login code。依据邮件片段。依据：Your verification code is ••••••。来源 UID 1。");
+  EXPECT_EQ(texts.detail.find("640319"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace tovu::storage::db::review_delivery
