@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
-#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -14,6 +13,7 @@
 #include <thread>
 
 #include "base/process/process.h"
+#include "support/server_process.h"
 
 namespace tovu::testing::fakes {
 namespace {
@@ -69,7 +69,7 @@ std::string own_name() {
 }  // namespace
 
 struct Dovecot::Running {
-  process::Child child;
+  ServerProcess server;
 };
 
 Dovecot::Dovecot(const TestCa& certs, const std::string& extra) {
@@ -117,9 +117,9 @@ Dovecot::Dovecot(const TestCa& certs, const std::string& extra) {
   command.environment = process::copy_environment({"PATH"});
   command.error = process::AppendToFile{dir_ / "stderr.log"};
   command.output = process::AppendToFile{dir_ / "stdout.log"};
-  auto child = process::spawn(command);
-  if (!child) throw std::runtime_error("dovecot fixture: cannot start dovecot: " + child.error().message);
-  running_ = std::make_unique<Running>(Running{std::move(*child)});
+  auto server = ServerProcess::start(command);
+  if (!server) throw std::runtime_error("dovecot fixture: cannot start dovecot: " + server.error().message);
+  running_ = std::make_unique<Running>(Running{std::move(*server)});
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
   while (!accepts(port_)) {
     if (std::chrono::steady_clock::now() > deadline) throw std::runtime_error("dovecot fixture: no listener");
@@ -128,10 +128,7 @@ Dovecot::Dovecot(const TestCa& certs, const std::string& extra) {
 }
 
 Dovecot::~Dovecot() {
-  if (running_) {
-    ::kill(running_->child.pid(), SIGTERM);
-    (void)running_->child.wait(process::Clock::now() + std::chrono::seconds(10));
-  }
+  if (running_) running_->server.stop();
   std::error_code ignored;
   fs::remove_all(dir_, ignored);
 }

@@ -3,7 +3,9 @@
 // listener on a free port with a certificate of the test CA, two users
 // ("alice" with password "secret", "bob" whose password is the bearer token
 // "ya29.token", for XOAUTH2), quick IDLE checks and keep-alives. Started as
-// `dovecot -F -c <dir>/dovecot.conf`; stopped by its own master pid.
+// `dovecot -F -c <dir>/dovecot.conf`, a server process of the test
+// (support/server_process.h): it and its helpers end when the fixture goes,
+// or when the test program ends without destroying it.
 //
 //   fakes::Dovecot server(ca);                 // ca: fakes::TestCa
 //   server.save("alice", "INBOX", "Subject: hi\r\n\r\nbody\r\n");
@@ -40,6 +42,8 @@ class Dovecot {
   Dovecot& operator=(const Dovecot&) = delete;
 
   std::uint16_t port() const { return port_; }
+  // Its configuration, directories and mail.
+  const std::filesystem::path& dir() const { return dir_; }
   void save(const std::string& user, const std::string& mailbox, const std::string& message);
   // Many messages at once into the user's INBOX, as files of its maildir
   // that Dovecot takes up at the next look; `received` (seconds since the
