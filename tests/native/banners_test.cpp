@@ -27,12 +27,14 @@ class NotificationBus {
   NotificationBus() : dir_("tovu-banners") {
     const auto socket = dir_.path / "session_bus";
     address_ = "unix:path=" + socket.string();
-    bus_ = desktop::start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_},
-                          desktop::with_path({}));
+    bus_ = desktop::start_server("/usr/bin/dbus-daemon",
+                                 {"--session", "--nofork", "--nopidfile", "--address=" + address_},
+                                 desktop::with_path({}));
     if (!bus_ || !desktop::eventually([&] { return std::filesystem::exists(socket); })) return;
     previous_ = std::getenv("DBUS_SESSION_BUS_ADDRESS") != nullptr ? std::getenv("DBUS_SESSION_BUS_ADDRESS") : "";
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
-    mock_ = desktop::start("/usr/bin/python3", {"-m", "dbusmock", "--template", "notification_daemon"}, environment());
+    mock_ = desktop::start_server("/usr/bin/python3", {"-m", "dbusmock", "--template", "notification_daemon"},
+                                 environment());
     ready_ = mock_ && desktop::eventually([&] { return notify({"org.freedesktop.DBus.Peer.Ping"}); }, 10000ms);
   }
   ~NotificationBus() {
@@ -62,8 +64,8 @@ class NotificationBus {
   bool ready_ = false;
   std::string address_;
   std::string previous_;
-  std::optional<tovu::process::Child> bus_;
-  std::optional<tovu::process::Child> mock_;
+  std::optional<tovu::testing::ServerProcess> bus_;
+  std::optional<tovu::testing::ServerProcess> mock_;
 };
 
 json::Array drain() {

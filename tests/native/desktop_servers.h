@@ -1,7 +1,8 @@
 // The desktop's services for the bridge's real back ends, each started by
-// the test on a private address and stopped with it: a bus with logind's
-// mock, a PulseAudio server with null sinks, an X server without a screen.
-// (And a session bus with a status-item watcher.)
+// the test on a private address and ended with it, however the test ends
+// (support/server_process.h): a bus with logind's mock, a PulseAudio server
+// with null sinks, an X server without a screen. (And a session bus with a
+// status-item watcher.)
 // Also a way to run the main loop until something has happened. Each
 // server says whether it came up (ready()).
 #ifndef TOVU_TESTS_NATIVE_DESKTOP_SERVERS_H_
@@ -25,6 +26,7 @@
 
 #include "TovuNative/session.h"
 #include "base/process/process.h"
+#include "../support/server_process.h"  // also from the benchmarks
 
 namespace tovu::testing::desktop {
 
@@ -114,6 +116,17 @@ inline std::optional<process::Child> start(const std::string& program, std::vect
   return std::move(*child);
 }
 
+// A server of the test: killed when it goes, or when the test program ends
+// without that.
+inline std::optional<ServerProcess> start_server(const std::string& program, std::vector<std::string> args,
+                                                 process::Environment environment) {
+  auto server = ServerProcess::start(
+      {.program = program, .arguments = std::move(args), .environment = std::move(environment)},
+      std::chrono::milliseconds(0));
+  if (!server) return std::nullopt;
+  return std::move(*server);
+}
+
 inline process::Outcome run_tool(const std::string& program, std::vector<std::string> args,
                                  process::Environment environment) {
   process::Command command;
@@ -133,10 +146,10 @@ class LogindBus {
   LogindBus() : dir_("tovu-logind") {
     const fs::path socket = dir_.path / "system_bus";
     address_ = "unix:path=" + socket.string();
-    bus_ = start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
     if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
-    mock_ = start("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind"},
+    mock_ = start_server("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind"},
                   with_path({{"DBUS_SYSTEM_BUS_ADDRESS", address_}}));
     ready_ = mock_ && eventually(
                           [&] { return call("/org/freedesktop/login1", "org.freedesktop.DBus.Peer.Ping", {}).exit.success(); },
@@ -166,8 +179,8 @@ class LogindBus {
   TempDir dir_;
   bool ready_ = false;
   std::string address_;
-  std::optional<process::Child> bus_;
-  std::optional<process::Child> mock_;
+  std::optional<ServerProcess> bus_;
+  std::optional<ServerProcess> mock_;
 };
 
 // A PulseAudio server on a private socket with the sinks "speaker" (the
@@ -194,7 +207,7 @@ class PulseServer {
                               {"PULSE_RUNTIME_PATH", (dir_.path / "run").string()},
                               {"PULSE_STATE_PATH", (dir_.path / "state").string()},
                               {"PULSE_SERVER", server_}});
-    daemon_ = start("/usr/bin/pulseaudio",
+    daemon_ = start_server("/usr/bin/pulseaudio",
                     {"-n", "-F", config.string(), "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
                      "--use-pid-file=no", "--system=no", "--log-target=stderr"},
                     environment_);
@@ -217,7 +230,7 @@ class PulseServer {
   bool ready_ = false;
   std::string server_;
   process::Environment environment_;
-  std::optional<process::Child> daemon_;
+  std::optional<ServerProcess> daemon_;
 };
 
 // Xvfb on a display of its own; this process's DISPLAY points at it
@@ -232,7 +245,7 @@ class XServer {
       if (!display_free(number)) continue;
       display_ = ":" + std::to_string(number);
       socket_ = "/tmp/.X11-unix/X" + std::to_string(number);
-      server_ = start("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, with_path({}));
+      server_ = start_server("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, with_path({}));
       if (!server_) return;
       bool ended = false;
       ready_ = eventually(
@@ -280,7 +293,7 @@ class XServer {
   bool ready_ = false;
   std::string display_;
   fs::path socket_;
-  std::optional<process::Child> server_;
+  std::optional<ServerProcess> server_;
 };
 
 // A private bus standing for the session bus, with or without a status-item
@@ -291,7 +304,7 @@ class SessionBus {
   explicit SessionBus(bool watcher) : dir_("tovu-session-bus") {
     const fs::path socket = dir_.path / "bus";
     address_ = "unix:path=" + socket.string();
-    bus_ = start("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
     if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     ready_ = !watcher || start_watcher();
@@ -299,7 +312,7 @@ class SessionBus {
   // Puts a StatusNotifierWatcher on the bus (as a panel that starts late);
   // whether it answers.
   bool start_watcher() {
-    watcher_ = start("/usr/bin/python3",
+    watcher_ = start_server("/usr/bin/python3",
                      {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
                       "org.kde.StatusNotifierWatcher"},
                      environment());
@@ -347,8 +360,8 @@ class SessionBus {
   TempDir dir_;
   std::string address_;
   bool ready_ = false;
-  std::optional<process::Child> bus_;
-  std::optional<process::Child> watcher_;
+  std::optional<ServerProcess> bus_;
+  std::optional<ServerProcess> watcher_;
 };
 
 }  // namespace tovu::testing::desktop

@@ -1,6 +1,7 @@
 // The real tovu-service as a child process on a short temporary data
 // directory (Unix socket paths must stay within 107 bytes), watched from
-// outside: its log, its files and its control socket.
+// outside: its log, its files and its control socket. It ends with the test
+// (support/server_process.h).
 #ifndef TOVU_TESTS_SUPPORT_SERVICE_PROCESS_H_
 #define TOVU_TESTS_SUPPORT_SERVICE_PROCESS_H_
 
@@ -25,6 +26,7 @@
 #include "base/process/process.h"
 #include "base/unix_socket.h"
 #include "storage/db_fixture.h"
+#include "support/server_process.h"
 
 namespace tovu::testing {
 
@@ -72,7 +74,7 @@ class ServiceProcess {
     command.environment = std::move(environment);
     command.output = process::Capture{};
     command.error = process::Capture{};
-    auto child = process::spawn(command);
+    auto child = ServerProcess::start(command, std::chrono::milliseconds(0));  // killed when it goes
     EXPECT_TRUE(child.has_value());
     if (child) child_.emplace(std::move(*child));
   }
@@ -89,7 +91,7 @@ class ServiceProcess {
   }
 
  private:
-  std::optional<process::Child> child_;
+  std::optional<ServerProcess> child_;
 };
 
 }  // namespace tovu::testing
