@@ -93,10 +93,13 @@ bool playing_on(desktop::PulseServer& pulse, const std::string& sink) {
 
 // The service on the test's desktop: its data directory under a short
 // temporary folder, started as the session `session` of logind's mock
-// (added here) with the environment's desktop variables, and its socket up.
+// (added here) with the environment's desktop variables and a session bus
+// of its own (without one, its windows would start a bus through the X
+// server that outlives the test), and its socket up.
 struct DesktopService {
   testing::ShortTempDir dir;
   std::filesystem::path data = dir.path() / "d";
+  desktop::SessionBus session_bus{false};
   std::optional<testing::ServiceProcess> process;
 
   DesktopService(desktop::LogindBus& bus, const std::string& session, std::vector<std::string> extra_args = {}) {
@@ -106,7 +109,8 @@ struct DesktopService {
     const auto resources = dir.path() / "r";
     std::filesystem::create_directories(resources);
     process::Environment environment =
-        process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "PULSE_SERVER", "DISPLAY"});
+        process::copy_environment({"PATH", "LANG", "HOME", "DBUS_SYSTEM_BUS_ADDRESS", "DBUS_SESSION_BUS_ADDRESS",
+                                   "PULSE_SERVER", "DISPLAY"});
     environment.emplace_back("XDG_SESSION_ID", session);
     std::vector<std::string> args = {"--data-dir", data.string(), "--resources", resources.string(), "--background"};
     args.insert(args.end(), extra_args.begin(), extra_args.end());
@@ -118,7 +122,7 @@ struct DesktopService {
       return true;
     }, std::chrono::seconds(60));  // a sanitized start on a busy machine
   }
-  bool ready() const { return added && listening; }
+  bool ready() const { return session_bus.ready() && added && listening; }
 
   // A failed test shows what the service said and logged.
   ~DesktopService() {
