@@ -122,34 +122,63 @@ TEST(CliInstallation, InstallsThroughTheSupervisorUpgradesAndRollsBack) {
   EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
 }
 
-// The package the build lays out (the tovu-package target) installs as it
-// stands, and its own service answers.
-TEST(CliInstallation, TheBuiltPackageInstallsAndAnswers) {
-  testing::ShortTempDir dir;
-  const fs::path home = dir.path() / "home";
-  const fs::path target = home / "Applications/TOVU.app";
-  const fs::path data = home / "fixture";
-  fs::create_directories(target.parent_path());
-  const process::Environment environment = {
-      {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
-  process::Command command;
-  command.program = testing::program_path("tovu");
-  command.arguments = {"--data-dir", data.string(), "service", "install", "--allow-development-package",
-                       "--no-supervisor", "--no-workers", "--package",
-                       (fs::path(TOVU_TEST_BINARY_DIR) / "TOVU.app").string(), "--target-app", target.string()};
-  command.environment = environment;
-  command.output = process::Capture{.limit = 1 << 20};
-  command.error = process::Capture{};
-  auto installed = process::run(command, std::chrono::seconds(300));
-  ASSERT_TRUE(installed.has_value());
-  ASSERT_EQ(installed->exit.code, 0) << installed->error;
-  EXPECT_TRUE(fs::is_regular_file(target / "Contents/MacOS/tovu-service"));
-  EXPECT_TRUE(fs::is_directory(target / "Contents/Helpers/TOVUClient.app"));
+// The packages the build lays out (the tovu-package target, and the same
+// rule with the tests' face models) install as they stand, and their own
+// service answers. The one with face models takes the owner's face: its
+// enrolment goes past the models to the camera (there is none here); the
+// one without refuses enrolment for the missing model.
+TEST(CliInstallation, TheBuiltPackagesInstallAndAnswer) {
+  struct Case {
+    fs::path package;
+    bool faces;
+  };
+  for (const Case& c : {Case{fs::path(TOVU_TEST_BINARY_DIR) / "TOVU.app", false},
+                        Case{fs::path(TOVU_TEST_BINARY_DIR) / "faces/TOVU.app", true}}) {
+    SCOPED_TRACE(c.package);
+    testing::ShortTempDir dir;
+    const fs::path home = dir.path() / "home";
+    const fs::path target = home / "Applications/TOVU.app";
+    const fs::path data = home / "fixture";
+    fs::create_directories(target.parent_path());
+    const process::Environment environment = {
+        {"PATH", "/usr/bin:/bin"}, {"HOME", home.string()}, {"XDG_RUNTIME_DIR", dir.path().string()}};
+    process::Command command;
+    command.program = testing::program_path("tovu");
+    command.arguments = {"--data-dir", data.string(), "service", "install", "--allow-development-package",
+                         "--no-supervisor", "--no-workers", "--package", c.package.string(), "--target-app",
+                         target.string()};
+    command.environment = environment;
+    command.output = process::Capture{.limit = 1 << 20};
+    command.error = process::Capture{};
+    auto installed = process::run(command, std::chrono::seconds(300));
+    ASSERT_TRUE(installed.has_value());
+    ASSERT_EQ(installed->exit.code, 0) << installed->error;
+    EXPECT_TRUE(fs::is_regular_file(target / "Contents/MacOS/tovu-service"));
+    EXPECT_TRUE(fs::is_directory(target / "Contents/Helpers/TOVUClient.app"));
+    EXPECT_EQ(fs::exists(target / "Contents/Resources/models/face_detection_yunet_2023mar.onnx"), c.faces);
 
-  auto status = testing::run_tovu({"--data-dir", data.string(), "service", "status"}, {}, environment);
-  EXPECT_EQ(status.exit.code, 0) << status.error;
-  auto stopped = testing::run_tovu({"--data-dir", data.string(), "service", "stop"}, {}, environment);
-  EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
+    auto status = testing::run_tovu({"--data-dir", data.string(), "service", "status"}, {}, environment);
+    EXPECT_EQ(status.exit.code, 0) << status.error;
+    auto snapshot = testing::run_tovu({"--data-dir", data.string(), "call", "get_snapshot"}, {}, environment);
+    auto capabilities = json::parse(snapshot.output);
+    ASSERT_TRUE(capabilities && capabilities->find("capabilities")) << snapshot.output << snapshot.error;
+    EXPECT_EQ(*capabilities->find("capabilities")->find("camera_assist"), json::Value(c.faces));
+    auto enrolled = testing::run_tovu(
+        {"--data-dir", data.string(), "presence", "action", "--params-stdin", "--request-key", "enrol-1"},
+        R"({"action":"enroll"})", environment);
+    if (c.faces) {
+      ASSERT_EQ(enrolled.exit.code, 0) << enrolled.error;
+      const auto answer = json::parse(enrolled.output);
+      ASSERT_TRUE(answer && answer->find("value")) << enrolled.output;
+      EXPECT_EQ(*answer->find("value")->find("outcome"), json::Value("unavailable")) << enrolled.output;
+      EXPECT_EQ(*answer->find("value")->find("detail"), json::Value("未发现可用摄像头，请连接设备后刷新列表"));
+    } else {
+      EXPECT_EQ(enrolled.exit.code, 1) << enrolled.output;
+      EXPECT_NE(enrolled.error.find("action_failed"), std::string::npos) << enrolled.error;
+    }
+    auto stopped = testing::run_tovu({"--data-dir", data.string(), "service", "stop"}, {}, environment);
+    EXPECT_EQ(stopped.exit.code, 0) << stopped.error;
+  }
 }
 
 }  // namespace

@@ -4,15 +4,20 @@
 
 #include <gtest/gtest.h>
 
+#include <future>
 #include <set>
 
 #include "base/process/process.h"
 #include "TovuNative/vision_module.h"
 #include "base/uuid.h"
+#include "platform/face/face_data.h"
+#include "platform/face/verify.h"
 #include "platform/package/layout.h"
 #include "platform/package/package.h"
 #include "platform/package/seal.h"
 #include "platform/runtime_identity.h"
+#include "support/face_camera.h"
+#include "support/face_models.h"
 #include "support/package_fixture.h"
 
 namespace tovu::platform::package {
@@ -21,6 +26,8 @@ namespace {
 namespace fs = std::filesystem;
 
 fs::path built() { return fs::path(TOVU_TEST_BINARY_DIR) / "TOVU.app"; }
+// The package the same rule lays out with the tests' face models.
+fs::path built_with_faces() { return fs::path(TOVU_TEST_BINARY_DIR) / "faces/TOVU.app"; }
 
 // Runs the package program as the target does, with `team`.
 int make_package(const fs::path& app, const std::string& team = TOVU_TEST_SIGNING_TEAM) {
@@ -100,6 +107,40 @@ TEST(PackageBuild, TheLayoutHoldsTheNamedEntriesAndNothingElse) {
   EXPECT_EQ(testing::read_file(built() / "Contents/Info.plist"), info_plist(kIdentifier, "tovu-service"));
   EXPECT_EQ(testing::read_file(built() / client / "Contents/Info.plist"),
             info_plist(kClientIdentifier, kClientExecutable));
+}
+
+TEST(PackageBuild, FaceModelsGivenToTheBuildAreSealedUnderTheirNamesAndEnrolTheOwner) {
+  auto manifest = inspect(built_with_faces(), false);
+  ASSERT_TRUE(manifest.has_value()) << manifest.error().message;
+  // The two models beside everything the package without them holds.
+  auto with_faces = read_seal(built_with_faces());
+  auto without = read_seal(built());
+  ASSERT_TRUE(with_faces && without);
+  std::set<std::string> added;
+  for (const auto& [path, hash] : with_faces->files)
+    if (!without->files.contains(path)) added.insert(path);
+  const fs::path models = built_with_faces() / kResourcesPath / "models";
+  EXPECT_EQ(added, (std::set<std::string>{std::string(kResourcesPath) + "/models/face_detection_yunet_2023mar.onnx",
+                                           std::string(kResourcesPath) + "/models/face_recognition_sface_2021dec.onnx"}));
+  const fs::path made = fs::path(TOVU_TEST_BINARY_DIR) / "tests/face-models";
+  EXPECT_EQ(testing::read_file(models / face::kDetectorModel), testing::read_file(made / "detector.onnx"));
+  EXPECT_EQ(testing::read_file(models / face::kRecognizerModel), testing::read_file(made / "recognizer.onnx"));
+
+  // The face check reads them from the package's resources: the owner is
+  // enrolled, then recognised.
+  testing::reset_identity();
+  testing::FaceCamera camera;
+  const std::vector<std::vector<std::uint8_t>> burst(8, testing::face_frame(testing::kOneFace, testing::kOwner));
+  for (const char* action : {"enroll", "verify"}) {
+    auto fed = camera.feed(burst, testing::kFaceFrameWidth, testing::kFaceFrameHeight);
+    auto outcome = std::async(std::launch::async, [&] {
+                     return face::verify_identity(action, built_with_faces() / kResourcesPath, "cam-1");
+                   }).get();
+    ASSERT_TRUE(fed.get()) << action;
+    ASSERT_TRUE(outcome.has_value()) << action << ": " << outcome.error().message;
+    EXPECT_EQ(outcome->outcome, std::string(action) == "enroll" ? "enrolled" : "owner") << outcome->detail.value_or("");
+  }
+  EXPECT_TRUE(inspect(built_with_faces(), false).has_value());
 }
 
 TEST(PackageBuild, EachPackageMadeGetsItsOwnBuildId) {
