@@ -146,11 +146,12 @@ class LogindBus {
   LogindBus() : dir_("tovu-logind") {
     const fs::path socket = dir_.path / "system_bus";
     address_ = "unix:path=" + socket.string();
-    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_},
+                        with_path({}));
     if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
     ::setenv("DBUS_SYSTEM_BUS_ADDRESS", address_.c_str(), 1);
     mock_ = start_server("/usr/bin/python3", {"-m", "dbusmock", "--system", "--template", "logind"},
-                  with_path({{"DBUS_SYSTEM_BUS_ADDRESS", address_}}));
+                         with_path({{"DBUS_SYSTEM_BUS_ADDRESS", address_}}));
     ready_ = mock_ && eventually(
                           [&] { return call("/org/freedesktop/login1", "org.freedesktop.DBus.Peer.Ping", {}).exit.success(); },
                           10000ms);
@@ -208,9 +209,9 @@ class PulseServer {
                               {"PULSE_STATE_PATH", (dir_.path / "state").string()},
                               {"PULSE_SERVER", server_}});
     daemon_ = start_server("/usr/bin/pulseaudio",
-                    {"-n", "-F", config.string(), "--daemonize=no", "--exit-idle-time=-1", "--disable-shm=yes",
-                     "--use-pid-file=no", "--system=no", "--log-target=stderr"},
-                    environment_);
+                           {"-n", "-F", config.string(), "--daemonize=no", "--exit-idle-time=-1",
+                            "--disable-shm=yes", "--use-pid-file=no", "--system=no", "--log-target=stderr"},
+                           environment_);
     ::setenv("PULSE_SERVER", server_.c_str(), 1);
     ready_ = daemon_ && eventually([&] { return pactl({"info"}).exit.success(); }, 10000ms);
   }
@@ -245,7 +246,8 @@ class XServer {
       if (!display_free(number)) continue;
       display_ = ":" + std::to_string(number);
       socket_ = "/tmp/.X11-unix/X" + std::to_string(number);
-      server_ = start_server("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"}, with_path({}));
+      server_ = start_server("/usr/bin/Xvfb", {display_, "-nolisten", "tcp", "-screen", "0", "640x480x24"},
+                             with_path({}));
       if (!server_) return;
       bool ended = false;
       ready_ = eventually(
@@ -304,7 +306,8 @@ class SessionBus {
   explicit SessionBus(bool watcher) : dir_("tovu-session-bus") {
     const fs::path socket = dir_.path / "bus";
     address_ = "unix:path=" + socket.string();
-    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_}, with_path({}));
+    bus_ = start_server("/usr/bin/dbus-daemon", {"--session", "--nofork", "--nopidfile", "--address=" + address_},
+                        with_path({}));
     if (!bus_ || !eventually([&] { return fs::exists(socket); })) return;
     ::setenv("DBUS_SESSION_BUS_ADDRESS", address_.c_str(), 1);
     ready_ = !watcher || start_watcher();
@@ -313,9 +316,9 @@ class SessionBus {
   // whether it answers.
   bool start_watcher() {
     watcher_ = start_server("/usr/bin/python3",
-                     {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
-                      "org.kde.StatusNotifierWatcher"},
-                     environment());
+                            {"-m", "dbusmock", "--session", "org.kde.StatusNotifierWatcher",
+                             "/StatusNotifierWatcher", "org.kde.StatusNotifierWatcher"},
+                            environment());
     auto answers = [&] {
       return gdbus({"call", "--session", "--dest", "org.kde.StatusNotifierWatcher", "--object-path",
                     "/StatusNotifierWatcher", "--method", "org.freedesktop.DBus.Mock.AddMethod", "",

@@ -38,8 +38,8 @@ class ServerProcess {
   static Result<ServerProcess> start(const process::Command& command, std::chrono::milliseconds grace = kGrace) {
     auto server = process::spawn(command);
     if (!server) return fail(std::move(server.error()));
-    // The same ending as stop(), in tenths of a second; it ends at once
-    // when the group is gone.
+    // It ends the group as stop() does, waiting out the grace in tenths of
+    // a second, and leaves as soon as the group is gone.
     const std::string script =
         grace.count() > 0 ? "cat >/dev/null; kill -TERM -$1 2>/dev/null || exit 0; i=0; "
                             "while kill -0 -$1 2>/dev/null && [ $i -lt $2 ]; do sleep 0.1; i=$((i+1)); done; "

@@ -120,8 +120,9 @@ TEST(PackageBuild, FaceModelsGivenToTheBuildAreSealedUnderTheirNamesAndEnrolTheO
   for (const auto& [path, hash] : with_faces->files)
     if (!without->files.contains(path)) added.insert(path);
   const fs::path models = built_with_faces() / kResourcesPath / "models";
-  EXPECT_EQ(added, (std::set<std::string>{std::string(kResourcesPath) + "/models/face_detection_yunet_2023mar.onnx",
-                                           std::string(kResourcesPath) + "/models/face_recognition_sface_2021dec.onnx"}));
+  const std::string inside = std::string(kResourcesPath) + "/models/";
+  EXPECT_EQ(added, (std::set<std::string>{inside + std::string(face::kDetectorModel),
+                                           inside + std::string(face::kRecognizerModel)}));
   const fs::path made = fs::path(TOVU_TEST_BINARY_DIR) / "tests/face-models";
   EXPECT_EQ(testing::read_file(models / face::kDetectorModel), testing::read_file(made / "detector.onnx"));
   EXPECT_EQ(testing::read_file(models / face::kRecognizerModel), testing::read_file(made / "recognizer.onnx"));

@@ -13,12 +13,12 @@
 #include <optional>
 #include <sstream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "support/fakes/dovecot.h"
 #include "support/fakes/test_ca.h"
 #include "support/server_process.h"
+#include "support/service_process.h"
 
 namespace tovu::testing {
 namespace {
@@ -78,15 +78,6 @@ std::string listed(const std::vector<Seen>& left) {
   std::string text;
   for (const Seen& process : left) text += std::to_string(process.pid) + " " + process.command + "\n";
   return text;
-}
-
-bool eventually(const std::function<bool()>& met, std::chrono::seconds limit) {
-  const auto deadline = std::chrono::steady_clock::now() + limit;
-  while (!met()) {
-    if (std::chrono::steady_clock::now() > deadline) return false;
-    std::this_thread::sleep_for(std::chrono::milliseconds(20));
-  }
-  return true;
 }
 
 // A forked test program: `start` runs in it and answers a line; `running`
