@@ -91,7 +91,7 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
 // limited or unavailable, what the system allows.
 function NotificationAccess({snapshot}) {
   const {saveSettings, perform, pending} = useWorkspace();
-  const access = notificationAccess(snapshot.diagnostics?.notification_access);
+  const access = notificationAccess(snapshot.diagnostics?.notification_access, snapshot.capabilities?.platform);
   return html`<div>
     <${PreferenceRow} label=${t('接收系统通知')} checked=${Boolean(snapshot.settings?.notifications_enabled)}
       description=${t('仅采集下面启用的应用。系统能力不足时明确标记，不保证覆盖所有通知。')}

@@ -95,6 +95,42 @@ test('the notification access text', () => {
   }
 });
 
+test('on Linux a notification history not found says that banners on the session bus are read, in both languages', () => {
+  // The records the service gives there: the bus lets TOVU watch, or not.
+  const watched = {available: true, status: 'banner_only', database: false, database_status: 'not_found', accessibility: true};
+  const unwatched = {available: false, status: 'not_found', database: false, database_status: 'not_found', accessibility: false};
+  const texts = {
+    zh: [['通知来自会话总线上的横幅', '此系统没有可读取的通知历史：TOVU 监听会话总线上发给桌面通知服务的横幅，只收到 TOVU 运行期间显示的通知。'],
+      ['通知读取尚未可用', '无法监听会话总线上的通知横幅：没有会话总线，或它不允许 TOVU 监听。应用会自动检查。'],
+      ['通知读取范围有限', '未找到通知数据库，可能与系统版本或尚未生成通知历史有关。 可尝试读取可见横幅。']],
+    en: [['Notifications come from banners on the session bus',
+      'This system keeps no notification history to read: TOVU watches the banners sent to the desktop’s notification service on the session bus, so only notifications shown while TOVU runs arrive.'],
+    ['Notification reading is not available yet',
+      'The banners on the session bus cannot be watched: there is no session bus, or it does not let TOVU listen. The app checks again automatically.'],
+    ['Notification reading is limited',
+      'The notification database was not found. This may depend on the system version or on no notification history existing yet. Visible banners may be readable.']],
+  };
+  try {
+    for (const [language, [linux, bus, mac]] of Object.entries(texts)) {
+      setLanguage(language);
+      const got = (access, platform) => {
+        const alert = notificationAccess(access, platform);
+        return alert && [alert.title, alert.text, alert.settings];
+      };
+      assert.deepEqual(got(watched, 'linux'), [...linux, false], language);
+      assert.deepEqual(got(unwatched, 'linux'), [...bus, false], language);
+      // The macOS form, and a platform not known, keep the database's words.
+      assert.deepEqual(got(watched, 'macos'), [...mac, false], language);
+      assert.deepEqual(got(watched), [...mac, false], language);
+      // A history that is readable, or one that failed for its own reasons, is no Linux matter.
+      assert.equal(got({available: true, database: true}, 'linux'), null);
+      assert.equal(got({...watched, database_status: 'read_error'}, 'linux')[0], mac[0], language);
+    }
+  } finally {
+    setLanguage('zh');
+  }
+});
+
 test('the local API card', async () => {
   const {apiCard, mailUntested} = await import('../../src/connections-state.js');
   const snapshot = (server, diagnostics) => ({settings: {server}, diagnostics});

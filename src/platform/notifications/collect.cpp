@@ -309,6 +309,7 @@ Result<NotificationCollection> collect_since(std::int64_t since, const CollectSo
   for (const auto& path : sources.candidates()) {
     struct stat info {};
     if (::stat(path.c_str(), &info) != 0) continue;
+    out.database_found = true;
     Counters counters;
     auto records = read_database(path, since, sources, counters);
     out.records_scanned += counters.records_scanned;

@@ -9,8 +9,8 @@
 // The first candidate database that can be read is read whole; any other
 // failure adds its text and moves on. Without a readable database the
 // collection still succeeds while there are banners or banner capture is
-// granted (`database_error` says why); otherwise it fails with the first
-// error text. The database is only ever read: an online backup copies it
+// granted (`database_error` says why, `database_found` whether any
+// candidate exists at all); otherwise it fails with the first error text. The database is only ever read: an online backup copies it
 // into memory (at most 256 MiB, within 3 s), and the copy is queried.
 #ifndef TOVU_PLATFORM_NOTIFICATIONS_COLLECT_H_
 #define TOVU_PLATFORM_NOTIFICATIONS_COLLECT_H_
@@ -57,6 +57,7 @@ struct NotificationCollection {
   std::uint64_t database_items = 0;
   std::uint64_t banner_items = 0;
   bool database_read = false;
+  bool database_found = false;  // some candidate exists, read or not
 };
 
 // What a collection reads besides the bridge's banners; the defaults are

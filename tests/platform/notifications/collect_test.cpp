@@ -227,16 +227,18 @@ TEST_F(CollectTest, OutcomeRules) {
     std::optional<std::string> failure;         // the collection fails with it
     std::optional<std::string> database_error;  // otherwise
     std::size_t items;
+    bool found;  // some candidate exists
   };
   const std::vector<Case> cases = {
-      {"nothing at all", {}, false, false, std::string(n::kNothingToCollect), {}, 0},
-      {"only missing candidates", {missing}, false, false, std::string(n::kNothingToCollect), {}, 0},
-      {"banner capture granted", {}, true, false, {}, std::string(n::kNoReadableHistory), 0},
-      {"banners only", {missing}, false, true, {}, std::string(n::kNoReadableHistory), 1},
-      {"the first error", {untimed.path(), no_data.path()}, false, false, std::string(n::kNoTimestampColumn), {}, 0},
-      {"no data column", {no_data.path()}, true, false, {}, std::string(n::kNoDataColumn), 0},
-      {"missing, then readable", {missing, readable.path()}, false, false, {}, {}, 1},
-      {"unsupported, then readable", {untimed.path(), readable.path()}, false, true, {}, {}, 2},
+      {"nothing at all", {}, false, false, std::string(n::kNothingToCollect), {}, 0, false},
+      {"only missing candidates", {missing}, false, false, std::string(n::kNothingToCollect), {}, 0, false},
+      {"banner capture granted", {}, true, false, {}, std::string(n::kNoReadableHistory), 0, false},
+      {"banners only", {missing}, false, true, {}, std::string(n::kNoReadableHistory), 1, false},
+      {"the first error", {untimed.path(), no_data.path()}, false, false, std::string(n::kNoTimestampColumn), {}, 0,
+       true},
+      {"no data column", {no_data.path()}, true, false, {}, std::string(n::kNoDataColumn), 0, true},
+      {"missing, then readable", {missing, readable.path()}, false, false, {}, {}, 1, true},
+      {"unsupported, then readable", {untimed.path(), readable.path()}, false, true, {}, {}, 2, true},
   };
   for (const auto& c : cases) {
     if (c.banner) tovu::native::banners::enqueue(banner("ax-1", "org.example.chat", "B", "b", 1'800'000'000'000));
@@ -249,6 +251,7 @@ TEST_F(CollectTest, OutcomeRules) {
     ASSERT_TRUE(collection) << c.name << ": " << collection.error().message;
     EXPECT_EQ(collection->database_error, c.database_error) << c.name;
     EXPECT_EQ(collection->database_read, !c.database_error) << c.name;
+    EXPECT_EQ(collection->database_found, c.found) << c.name;
     EXPECT_EQ(collection->items.size(), c.items) << c.name;
   }
 }

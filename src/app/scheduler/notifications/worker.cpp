@@ -246,7 +246,9 @@ boost::asio::awaitable<PassEnd> pass(std::shared_ptr<core::Core> core, WorkerSta
         if (found.database_error) {
           record["message"] = "通知历史读取失败，当前仅尝试采集可见横幅：" + *found.database_error;
           record["database"] = false;
-          record["database_status"] = "read_error";
+          // No history database at all (as on a system that keeps none) is
+          // no read error: the probe's "not_found" stands.
+          record["database_status"] = found.database_found ? "read_error" : "not_found";
           record["status"] = "banner_only";
         } else {
           record["message"] = std::string(kChecked);

@@ -4,7 +4,9 @@
 // than its cursor, hands those of an enabled notification source (matched
 // by `bundle_id`) to the intake as events, saves the cursor and publishes
 // what it found in the runtime's `notification_access` and as the last
-// result of every notification source. Passes are 3 s apart, sooner when
+// result of every notification source. When only banners were read, the
+// record's `database_status` is "read_error" if a history database exists
+// and "not_found" if none does. Passes are 3 s apart, sooner when
 // the source workers are woken.
 //
 //   auto handle = app::scheduler::notifications::start_task(core);

@@ -372,6 +372,7 @@ TEST_F(NotificationWorkerTest, TheRecordFollowsTheProbeTheSettingAndAReadFailure
   sources.collect = [](std::int64_t) {
     n::NotificationCollection collection;
     collection.database_error = "db gone";
+    collection.database_found = true;
     return Result<n::NotificationCollection>(std::move(collection));
   };
   EXPECT_EQ(once(state), PassEnd::done);
@@ -379,6 +380,20 @@ TEST_F(NotificationWorkerTest, TheRecordFollowsTheProbeTheSettingAndAReadFailure
   EXPECT_EQ(access("database"), Value(false));
   EXPECT_EQ(access("database_status"), Value("read_error"));
   EXPECT_EQ(access("status"), Value("banner_only"));
+
+  // Only banners and no history database at all (a system that keeps
+  // none): the history is not found, which is no read error.
+  sources.collect = [this](std::int64_t since) {
+    n::CollectSources from{.candidates = [dir = home.path()] { return std::vector{dir / "no-history.db"}; },
+                           .accessibility = [] { return true; }};
+    from.memory = &memory;
+    return n::collect_since(since, from);
+  };
+  EXPECT_EQ(once(state), PassEnd::done);
+  EXPECT_EQ(access("database"), Value(false));
+  EXPECT_EQ(access("database_status"), Value("not_found"));
+  EXPECT_EQ(access("status"), Value("banner_only"));
+  EXPECT_EQ(access("available"), Value(true));
 
   // A collection error fails the check of the sources.
   sources.collect = [](std::int64_t) { return Result<n::NotificationCollection>(fail("nothing")); };
