@@ -180,7 +180,11 @@ TEST_F(ServiceMail, ASignInCodeByTheWordCodeIsNeverListedOrSpoken) {
 }
 
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {
-  chat_.answer_when(kPromptStart, "", ChatFake::completion(answer("business", "A report is due.", false)), true);
+  json::Value decision = *json::parse(answer("business", "A report is due on Friday.", false));
+  decision["evidence"] = "the report is due on Friday";
+  decision["purpose"]["evidence"] = "the report is due on Friday";
+  decision["presentation"]["sender"] = "Alice Chen <alice@example.test>";
+  chat_.answer_when(kPromptStart, "", ChatFake::completion(json::write_compact(decision)), true);
   chat_.answer_when("Target language: English. Extract", "",
                     ChatFake::completion(R"({"summary":"Alice says the report is due on Friday.","title":"",)"
                                          R"("sender":"Alice Chen <alice@example.test>","facts":[]})"),
@@ -193,7 +197,7 @@ TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySu
                     "Reminder: the report is due on Friday.\r\n");
   // The intake's title: the first 44 characters of the content.
   const std::string title = "发件人：Alice Chen <alice@example.test>\nReminder";
-  ASSERT_TRUE(eventually(
+  EXPECT_TRUE(eventually(
       [&] {
         const auto items = listed();
         return std::any_of(items.begin(), items.end(), [&](const auto& item) {

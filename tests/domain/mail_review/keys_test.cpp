@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "domain/mail_review/event_message.h"
-#include "domain/model/jobs/event_record.h"
 
 namespace tovu::domain::mail_review {
 namespace {
@@ -53,7 +52,8 @@ TEST(EventMessage, TakesTheSenderLineOfTheBody) {
 }
 
 TEST(EventMessage, AMailWithoutSubjectKeepsItsEmptySubject) {
-  // The intake titles a mail without subject with the start of its body.
+  // The intake titles a mail without subject with the first 44 characters
+  // of its body.
   const std::string long_body = "发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.";
   const std::string short_body = "发件人：bo@example.test\nHi";
   const std::string long_sender = "发件人：Alexandra Catherine Montgomery-Smythe <alexandra@example.test>\nHello";
@@ -63,9 +63,11 @@ TEST(EventMessage, AMailWithoutSubjectKeepsItsEmptySubject) {
     std::string subject;
   };
   const Case cases[] = {
-      {std::string(model::jobs::generated_title(long_body)), long_body, ""},
+      {"发件人：Alice Chen <alice@example.test>\nReminder", long_body, ""},
       {short_body, short_body, ""},
-      {std::string(model::jobs::generated_title(long_sender)), long_sender, ""},
+      {"发件人：Alexandra Catherine Montgomery-Smythe <a", long_sender, ""},
+      // Cut one character short of the intake's 44: a subject of its own.
+      {"发件人：Alice Chen <alice@example.test>\nRemind", long_body, "发件人：Alice Chen <alice@example.test>\nRemind"},
       {"Reminder", long_body, "Reminder"},
       {"发件人：Alice Chen", long_body, "发件人：Alice Chen"},
       // Not a mail's sender line: the title stands.

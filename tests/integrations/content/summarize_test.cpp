@@ -130,10 +130,10 @@ TEST_F(SummaryTest, AMailIsExtractedInPairsMergedAndGetsItsPresentation) {
 }
 
 TEST_F(SummaryTest, AMailWithoutSubjectIsExtractedWithItsOwnEmptySubject) {
-  // The intake titled the mail with the start of its body.
+  // The intake titled the mail with the first 44 characters of its body.
   const std::string body = "发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.";
   auto mail = event("m1", "mail", body);
-  mail.title = std::string(domain::model::jobs::generated_title(body));
+  mail.title = "发件人：Alice Chen <alice@example.test>\nReminder";
   ScriptedSteps steps([](const StepCall& call, std::size_t) -> SummaryReply {
     if (starts(call, "Target language: English. Extract")) {
       return extraction_reply("Alice says the report is due on Friday.", {{"the report is due on Friday", "Due Friday"}},
