@@ -65,6 +65,12 @@ test('times: seconds or milliseconds by size, texts parsed, unreadable as a dash
   for (const [ms, expected] of clocks) assert.equal(clockTime(ms), expected);
 });
 
+// The content the mail reader makes of a mail without a subject, and the
+// title the service gives it: its first 44 characters.
+const MAIL_CONTENT = '发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.';
+const MAIL_TITLE = Array.from(MAIL_CONTENT).slice(0, 44).join('');
+const LONG_SENDER = '发件人：Alexandra Catherine Montgomery-Smythe <alexandra@example.test>\nHello';
+
 test('job titles', () => {
   const sources = [{id: 'n1', kind: 'notification'}, {id: 'w1', kind: 'webhook'}];
   const cases = [
@@ -105,6 +111,20 @@ test('job titles', () => {
     ['zh', {kind: 'event', title: '构'.repeat(44), text: '构'.repeat(44)}, '构'.repeat(44)],
     ['zh', {kind: 'event', title: '构建', original_text: '构建失败'}, '构建'],
     ['zh', {kind: 'event', title: 'y'.repeat(44), original_text: 'z'.repeat(60)}, 'y'.repeat(44)],
+    // A mail without a subject: its sender line in the page's language, cut
+    // at 44 characters in a list row (no content) as in the detail.
+    ['en', {kind: 'event', title: MAIL_TITLE, text: 'Alice asks you to reply.'}, 'From: Alice Chen <alice@example.test> Reminder…'],
+    ['zh', {kind: 'event', title: MAIL_TITLE, text: 'Alice 请你回复。'}, '发件人：Alice Chen <alice@example.test> Reminder…'],
+    ['en', {kind: 'event', title: MAIL_TITLE, original_text: MAIL_CONTENT}, 'From: Alice Chen <alice@example.test> Reminder…'],
+    ['en', {kind: 'event', title: MAIL_TITLE, output_language: 'en', mail_presentations: [{title: ''}]},
+      'From: Alice Chen <alice@example.test> Reminder…'],
+    ['en', {kind: 'event', title: '发件人：bo@example.test\nHi', original_text: '发件人：bo@example.test\nHi'}, 'From: bo@example.test Hi'],
+    ['en', {kind: 'event', title: '发件人：bo@example.test\nHi', text: 'Bo says hi.'}, 'From: bo@example.test Hi'],
+    ['en', {kind: 'event', title: '发件人：bo@example.test\n', original_text: '发件人：bo@example.test\n'}, 'From: bo@example.test'],
+    ['en', {kind: 'event', title: LONG_SENDER.slice(0, 44), text: 'Summary.'}, `From: ${LONG_SENDER.slice(4, 44)}…`],
+    ['en', {kind: 'event', title: MAIL_TITLE, text: '', original_text: MAIL_TITLE}, 'From: Alice Chen <alice@example.test> Reminder'],
+    ['en', {kind: 'event', title: `原文 · ${MAIL_TITLE}`}, 'Original · From: Alice Chen <alice@example.test> Reminder…'],
+    ['zh', {kind: 'event', title: '重播 · 发件人：bo@example.test\nHi'}, '重播 · 发件人：bo@example.test Hi'],
   ];
   inBoth(cases, (job) => jobTitle(job, sources));
 });

@@ -3,7 +3,9 @@
 // loopback chat fake, watched from outside over the control socket: a mail
 // that lands while the one before is being classified is listed within 2 s
 // of its delivery, a sign-in mail whose code stands by the bare word "code"
-// is never listed or spoken, and a stop begins no IMAP connection.
+// is never listed or spoken, a mail without subject is titled with the
+// start of its content while the AI reads its empty subject, and a stop
+// begins no IMAP connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -175,6 +177,49 @@ TEST_F(ServiceMail, ASignInCodeByTheWordCodeIsNeverListedOrSpoken) {
   const std::string lines = log();
   EXPECT_EQ(lines.find("571204"), std::string::npos);
   EXPECT_FALSE(is_listed("Sign in to Example")) << "a sign-in code mail is no message to speak";
+}
+
+TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {
+  json::Value decision = *json::parse(answer("business", "A report is due on Friday.", false));
+  decision["evidence"] = "the report is due on Friday";
+  decision["purpose"]["evidence"] = "the report is due on Friday";
+  decision["presentation"]["sender"] = "Alice Chen <alice@example.test>";
+  chat_.answer_when(kPromptStart, "", ChatFake::completion(json::write_compact(decision)), true);
+  chat_.answer_when("Target language: English. Extract", "",
+                    ChatFake::completion(R"({"summary":"Alice says the report is due on Friday.","title":"",)"
+                                         R"("sender":"Alice Chen <alice@example.test>","facts":[]})"),
+                    true);
+  start();
+  dovecot_.save(Dovecot::kUser, "INBOX",
+                "From: Alice Chen <alice@example.test>\r\nTo: alice@example.com\r\nDate: " +
+                    testing::date_header_now() +
+                    "\r\nMessage-ID: <no-subject@example.test>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+                    "Reminder: the report is due on Friday.\r\n");
+  // The intake's title: the first 44 characters of the content.
+  const std::string title = "发件人：Alice Chen <alice@example.test>\nReminder";
+  EXPECT_TRUE(eventually(
+      [&] {
+        const auto items = listed();
+        return std::any_of(items.begin(), items.end(), [&](const auto& item) {
+          return item.first == title && item.second == "Alice says the report is due on Friday.";
+        });
+      },
+      60s))
+      << log();
+  const auto requests = chat_.requests();
+  ASSERT_FALSE(requests.empty());
+  bool extracted = false;
+  for (const auto& request : requests) {
+    EXPECT_EQ(request.user_content.find("发件人："), std::string::npos) << request.user_content;
+    if (!request.system_prompt.starts_with("Target language: English. Extract")) continue;
+    extracted = true;
+    auto input = json::parse(request.user_content);
+    ASSERT_TRUE(input) << request.user_content;
+    const json::Value* subject = input->find("subject");
+    ASSERT_TRUE(subject && subject->as_string()) << request.user_content;
+    EXPECT_EQ(*subject->as_string(), "") << request.user_content;
+  }
+  EXPECT_TRUE(extracted);
 }
 
 TEST_F(ServiceMail, AStopOpensNoImapConnection) {

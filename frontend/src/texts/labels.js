@@ -128,16 +128,27 @@ const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 
 export const sourceName = (name) => (SERVICE_SOURCE_NAMES.has(name) ? t(name) : String(name ?? ''));
 
 // The service titles an item that has none with the first 44 characters
-// of its content.
+// of its content. A mail's content begins with "发件人：", the sender and a
+// line break, so a mail without a subject is titled with that label, which
+// the page shows in its language.
 const GENERATED_TITLE = 44;
+const SENDER_LINE = '发件人：';
 
-// `title` with an ellipsis when it is that cut of one of `texts`, which
-// goes on after it.
+// `title` as views show it: with an ellipsis when it is that cut of one of
+// `texts`, which goes on after it, or a mail's sender line cut off at 44
+// characters where `texts` do not hold the whole content (a list row has
+// none); a mail's sender line with its label in the page's language and
+// its line break as a space.
 export function cutTitle(title, texts) {
   const shown = String(title ?? '');
-  if (Array.from(shown).length !== GENERATED_TITLE) return shown;
-  const cut = texts.some((text) => typeof text === 'string' && text.length > shown.length && text.startsWith(shown));
-  return cut ? `${shown}…` : shown;
+  const long = Array.from(shown).length === GENERATED_TITLE;
+  const given = texts.filter((text) => typeof text === 'string');
+  const senderLine = shown.startsWith(SENDER_LINE) &&
+    (shown.includes('\n') || long || given.some((text) => text.startsWith(shown)));
+  const cut = long && (given.some((text) => text.length > shown.length && text.startsWith(shown)) ||
+    (senderLine && !given.includes(shown)));
+  const text = senderLine ? t(SENDER_LINE) + shown.slice(SENDER_LINE.length).replace(/\s*\n\s*/g, ' ').trimEnd() : shown;
+  return cut ? `${text}…` : text;
 }
 
 // The title a view shows for `job`; `sources` tells a notification source.
@@ -170,6 +181,8 @@ export function jobTitle(job, sources = []) {
         found = true;
       }
     }
+    // The title behind the prefixes, as the item's own shows.
+    if (head) rest = cutTitle(rest, []);
     title = head + rest;
     if (job.kind === 'webhook_batch') {
       const word = BATCH_WORDS.find((w) => title.endsWith(` · ${w}`));

@@ -304,3 +304,28 @@ test('a title the service cut from a longer text ends in an ellipsis, in the lis
   await heading.waitFor();
   assert.equal(await heading.textContent(), `${title}…`);
 });
+
+test('a title made of a mail\'s sender line reads in the page\'s language, with an ellipsis where it was cut', async () => {
+  // The content the mail reader makes of a mail without a subject.
+  const text = '发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.';
+  const made = await live.h.call('submit_speech', {text});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const stored = (await live.h.call('get_message_detail', {id: made.value.id})).value.job.title;
+  assert.equal(stored, Array.from(text).slice(0, 44).join(''));
+  const shown = {zh: '发件人：Alice Chen <alice@example.test> Reminder…', en: 'From: Alice Chen <alice@example.test> Reminder…'};
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('inbox').click();
+      const row = page().locator(`.message-row-wrapper[data-job="${made.value.id}"]`);
+      await row.waitFor();
+      assert.equal((await row.locator('.message-row-title').textContent()).trim(), shown[lang], lang);
+      await row.locator('.message-row').click();
+      const heading = page().locator(`.message-detail[data-job="${made.value.id}"] .message-detail-title`);
+      await heading.waitFor();
+      assert.equal(await heading.textContent(), shown[lang], lang);
+    }
+  } finally {
+    await language('zh');
+  }
+});

@@ -2,14 +2,24 @@
 
 #include <string>
 
+#include "domain/model/jobs/event_record.h"
+
 namespace tovu::domain::mail_review {
+
+namespace {
+constexpr std::string_view kSenderPrefix = "发件人：";
+}  // namespace
+
+std::string_view event_subject(std::string_view title, std::string_view body) {
+  if (body.starts_with(kSenderPrefix) && title == model::jobs::generated_title(body)) return {};
+  return title;
+}
 
 mail_policy::MailMessage event_message(std::string_view title, std::string_view source, std::string_view body,
                                        std::optional<std::string_view> mail_date) {
-  constexpr std::string_view kSenderPrefix = "发件人：";
   mail_policy::MailMessage message;
   message.uid = 0;
-  message.subject = std::string(title);
+  message.subject = std::string(event_subject(title, body));
   message.date = mail_date ? std::string(*mail_date) : std::string();
   if (body.starts_with(kSenderPrefix)) {
     const std::string_view rest = body.substr(kSenderPrefix.size());

@@ -1,5 +1,7 @@
 #include "integrations/content/body_parts.h"
 
+#include "domain/mail_review/event_message.h"
+
 namespace tovu::integrations::content {
 
 namespace {
@@ -11,11 +13,11 @@ BodyParts body_parts(const domain::model::jobs::EventRecord& event) {
   if (event.source_kind == "mail" && body.starts_with(kSenderPrefix)) {
     const std::size_t newline = body.find('\n', kSenderPrefix.size());
     if (newline != std::string_view::npos) {
-      return {body.substr(kSenderPrefix.size(), newline - kSenderPrefix.size()),
-              body.substr(newline + 1), newline + 1};
+      return {body.substr(kSenderPrefix.size(), newline - kSenderPrefix.size()), body.substr(newline + 1),
+              newline + 1, domain::mail_review::event_subject(event.title, body)};
     }
   }
-  return {event.source, body, 0};
+  return {event.source, body, 0, event.title};
 }
 
 }  // namespace tovu::integrations::content

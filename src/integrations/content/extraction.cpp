@@ -108,7 +108,7 @@ json::Value extraction_payload(const PreparedEvent& prepared, const Chunk& chunk
   input["range"] = json::Value::array({chunk.start, chunk.end});
   input["sender"] = prepared.parts.header;
   input["sent_at"] = event.mail_date ? json::Value(*event.mail_date) : json::Value();
-  input["subject"] = event.title;
+  input["subject"] = prepared.parts.subject;
   return input;
 }
 
@@ -131,7 +131,7 @@ Result<void> check_extraction(const ExtractionContext& context, json::Value& rep
     }
   }
   if (event.source_kind == "mail" && context.first_chunk) {
-    auto checked = services::validate_mail_presentation(presentation_of(event, reply), event.title,
+    auto checked = services::validate_mail_presentation(presentation_of(event, reply), prepared.parts.subject,
                                                         prepared.parts.header, "");
     if (!checked) return checked;
   }

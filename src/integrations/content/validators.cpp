@@ -75,12 +75,13 @@ Result<void> validate_speech(std::string_view summary, std::string_view language
   for (const auto& event : events) {
     if (event.source_kind != "sms" && event.source_kind != "mail") continue;
     domain::mail_policy::MailMessage message;
-    message.subject = event.title;
     if (event.source_kind == "mail") {
       const BodyParts parts = body_parts(event);
+      message.subject = std::string(parts.subject);
       message.from = std::string(parts.header);
       message.body = std::string(parts.body);
     } else {
+      message.subject = event.title;
       message.from = event.source;
       message.body = event.body;
     }

@@ -48,7 +48,6 @@ namespace notification = domain::notification_policy;
 constexpr std::size_t kLongestText = 10'000;           // characters
 constexpr std::size_t kLongestMailText = 0x220000;     // bytes
 constexpr std::size_t kLongestTitle = 300;             // characters
-constexpr std::size_t kGeneratedTitle = 44;            // characters of the content
 constexpr std::size_t kMostMergedEvents = 19;          // events a target may already hold
 constexpr std::size_t kLongestMergedText = 9'998;      // characters before the separator
 constexpr std::string_view kSenderPrefix = "发件人：";
@@ -224,7 +223,7 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   const std::string title =
       !blank(item.title) ? (is_mail ? item.title
                                     : std::string(text::truncate_scalars(item.title, kLongestTitle)))
-                         : std::string(text::truncate_scalars(content, kGeneratedTitle));
+                         : std::string(domain::model::jobs::generated_title(content));
 
   const Rules rules(source.config);
   const std::string match_text = text::to_lower(title + " " + content);

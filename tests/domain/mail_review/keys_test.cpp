@@ -51,5 +51,35 @@ TEST(EventMessage, TakesTheSenderLineOfTheBody) {
   EXPECT_EQ(plain.body, "请查收\n谢谢");
 }
 
+TEST(EventMessage, AMailWithoutSubjectKeepsItsEmptySubject) {
+  // The intake titles a mail without subject with the first 44 characters
+  // of its body.
+  const std::string long_body = "发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.";
+  const std::string short_body = "发件人：bo@example.test\nHi";
+  const std::string long_sender = "发件人：Alexandra Catherine Montgomery-Smythe <alexandra@example.test>\nHello";
+  struct Case {
+    std::string title;
+    std::string body;
+    std::string subject;
+  };
+  const Case cases[] = {
+      {"发件人：Alice Chen <alice@example.test>\nReminder", long_body, ""},
+      {short_body, short_body, ""},
+      {"发件人：Alexandra Catherine Montgomery-Smythe <a", long_sender, ""},
+      // Cut one character short of the intake's 44: a subject of its own.
+      {"发件人：Alice Chen <alice@example.test>\nRemind", long_body, "发件人：Alice Chen <alice@example.test>\nRemind"},
+      {"Reminder", long_body, "Reminder"},
+      {"发件人：Alice Chen", long_body, "发件人：Alice Chen"},
+      // Not a mail's sender line: the title stands.
+      {"请查收", "请查收", "请查收"},
+  };
+  for (const auto& [title, body, subject] : cases) {
+    EXPECT_EQ(event_subject(title, body), subject) << title;
+    EXPECT_EQ(event_message(title, "工作邮箱", body, std::nullopt).subject, subject) << title;
+  }
+  const auto message = event_message(short_body, "工作邮箱", short_body, std::nullopt);
+  EXPECT_EQ(message, (mail_policy::MailMessage{0, "", "bo@example.test", "", "Hi"}));
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_review

@@ -129,6 +129,38 @@ TEST_F(SummaryTest, AMailIsExtractedInPairsMergedAndGetsItsPresentation) {
   EXPECT_EQ(stored_steps().back(), "merging:0:0");
 }
 
+TEST_F(SummaryTest, AMailWithoutSubjectIsExtractedWithItsOwnEmptySubject) {
+  // The intake titled the mail with the first 44 characters of its body.
+  const std::string body = "发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.";
+  auto mail = event("m1", "mail", body);
+  mail.title = "发件人：Alice Chen <alice@example.test>\nReminder";
+  ScriptedSteps steps([](const StepCall& call, std::size_t) -> SummaryReply {
+    if (starts(call, "Target language: English. Extract")) {
+      return extraction_reply("Alice says the report is due on Friday.", {{"the report is due on Friday", "Due Friday"}},
+                              "", "Alice Chen <alice@example.test>");
+    }
+    return std::unexpected(SummaryFailure::timeout());
+  });
+  auto summary = run(input({mail}, steps, "en"));
+  ASSERT_TRUE(summary) << summary.error().message;
+  const auto calls = steps.calls();
+  ASSERT_EQ(calls.size(), 1u) << "an empty title of an empty subject needs no correction";
+  EXPECT_EQ(*calls[0].input.find("subject")->as_string(), "");
+  EXPECT_EQ(*calls[0].input.find("sender")->as_string(), "Alice Chen <alice@example.test>");
+  ASSERT_EQ(summary->mail_presentations.size(), 1u);
+  EXPECT_EQ(summary->mail_presentations[0].title, "");
+
+  // A mail with a subject gives it as it is.
+  mail.id = "m2";
+  mail.title = "Reminder";
+  ScriptedSteps titled([](const StepCall&, std::size_t) -> SummaryReply {
+    return extraction_reply("Alice says the report is due on Friday.", {}, "Reminder", "Alice Chen <alice@example.test>");
+  });
+  auto again = run(input({mail}, titled, "en"));
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_EQ(*titled.calls().at(0).input.find("subject")->as_string(), "Reminder");
+}
+
 TEST_F(SummaryTest, AnInvalidExtractionIsCorrectedOnceThenFails) {
   const std::string body = "请于周五前付款。";
   ScriptedSteps steps([](const StepCall&, std::size_t) -> SummaryReply {

@@ -1,5 +1,6 @@
 #include "domain/model/jobs/event_record.h"
 
+#include "base/text/utf8.h"
 #include "domain/record/record.h"
 
 namespace tovu::domain::model::jobs {
@@ -32,5 +33,9 @@ Result<EventRecord> EventRecord::from_value(const json::Value& value) {
 }
 std::string EventRecord::to_text() const { return rec::to_text(*this, event_record_table()); }
 json::Value EventRecord::to_value() const { return rec::to_value(*this, event_record_table()); }
+
+std::string_view generated_title(std::string_view content) {
+  return text::truncate_scalars(content, kGeneratedTitle);
+}
 
 }  // namespace tovu::domain::model::jobs

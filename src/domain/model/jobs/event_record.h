@@ -6,6 +6,7 @@
 #ifndef TOVU_DOMAIN_MODEL_JOBS_EVENT_RECORD_H_
 #define TOVU_DOMAIN_MODEL_JOBS_EVENT_RECORD_H_
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -45,6 +46,11 @@ struct EventRecord {
 };
 
 const record::Table<EventRecord>& event_record_table();
+
+// The intake titles an item that comes without a title with the first
+// kGeneratedTitle characters of its content (the event's body).
+inline constexpr std::size_t kGeneratedTitle = 44;
+std::string_view generated_title(std::string_view content);
 
 }  // namespace tovu::domain::model::jobs
 
