@@ -2,8 +2,8 @@
 
 #include <algorithm>
 #include <limits>
-#include <map>
 #include <mutex>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -22,9 +22,9 @@ constexpr std::int64_t kNoLimit = std::numeric_limits<std::int64_t>::max();
 // asked about (or from its last year); zone rules give one a year.
 constexpr int kYearsSearched = 8;
 // COUNT is followed for at most this many years; a longer one is no limit.
-constexpr int kCountedYears = 50;
+constexpr int kCountedYears = 20;
 // Observances read from one document; the zones past them are not defined.
-constexpr std::size_t kMaxObservances = 1'000;
+constexpr std::size_t kMaxObservances = 500;
 
 // A yearly RRULE of an observance.
 struct YearlyRule {
@@ -149,36 +149,40 @@ bool complete(Observance& observance) {
 
 }  // namespace
 
+// The offsets of one UTC year: the one in force at its start and the
+// changes within it.
+struct YearOffsets {
+  std::int32_t at_start = 0;
+  std::vector<std::pair<std::int64_t, std::int32_t>> changes;  // instant, new offset; ascending
+};
+
 struct DefinedZone {
   std::vector<Observance> observances;
   std::int32_t initial_offset = 0;    // before the first onset
   std::vector<std::int32_t> offsets;  // every offset the zone names
-  // The UTC onsets of each observance's rule in a local year, ascending,
-  // worked out once asked for: a feed converts thousands of times.
+  // By UTC year, worked out once asked for: a feed converts thousands of
+  // times, nearly all within a few years.
   mutable std::mutex mutex;
-  mutable std::map<std::pair<std::size_t, std::int64_t>, std::vector<std::int64_t>> rule_years;
+  mutable std::unordered_map<std::int64_t, YearOffsets> years;
 };
 
 namespace {
 
-const std::vector<std::int64_t>& rule_onsets_ms(const DefinedZone& zone, std::size_t index, std::int64_t year) {
-  auto [entry, added] = zone.rule_years.try_emplace({index, year});
-  if (!added) return entry->second;
-  const Observance& observance = zone.observances[index];
+// The UTC onsets of an observance's rule in a local year, ascending.
+std::vector<std::int64_t> rule_onsets_ms(const Observance& observance, std::int64_t year) {
   std::vector<CivilDateTime> onsets;
   rule_onsets(observance, year, onsets);
+  std::vector<std::int64_t> instants;
   for (const CivilDateTime& onset : onsets) {
     auto instant = utc_of(onset, *observance.offset_from);
-    if (instant && *instant <= observance.rule->last_ms) entry->second.push_back(*instant);
+    if (instant && *instant <= observance.rule->last_ms) instants.push_back(*instant);
   }
-  std::ranges::sort(entry->second);
-  return entry->second;
+  std::ranges::sort(instants);
+  return instants;
 }
 
-// The latest onset of an observance at or before an instant (the zone's
-// mutex held).
-std::optional<std::int64_t> latest_onset(const DefinedZone& zone, std::size_t index, std::int64_t ms) {
-  const Observance& observance = zone.observances[index];
+// The latest onset of an observance at or before an instant.
+std::optional<std::int64_t> latest_onset(const Observance& observance, std::int64_t ms) {
   std::optional<std::int64_t> latest;
   const auto listed = std::ranges::upper_bound(observance.listed_ms, ms);
   if (listed != observance.listed_ms.begin()) latest = *std::prev(listed);
@@ -189,13 +193,50 @@ std::optional<std::int64_t> latest_onset(const DefinedZone& zone, std::size_t in
   // newest year with one in range has the latest.
   const int top = now->date.year + 1;
   for (int year = top; year > top - kYearsSearched && year >= observance.start->date.year; --year) {
-    const std::vector<std::int64_t>& onsets = rule_onsets_ms(zone, index, year);
+    const std::vector<std::int64_t> onsets = rule_onsets_ms(observance, year);
     const auto after = std::ranges::upper_bound(onsets, ms);
     if (after == onsets.begin()) continue;
     if (!latest || *std::prev(after) > *latest) latest = *std::prev(after);
     break;
   }
   return latest;
+}
+
+// The offset in force at an instant: that of the observance begun last
+// (of two begun at once, the later one written).
+std::int32_t offset_by_onsets(const DefinedZone& zone, std::int64_t ms) {
+  std::optional<std::int64_t> latest;
+  std::int32_t offset = zone.initial_offset;
+  for (const Observance& observance : zone.observances) {
+    auto onset = latest_onset(observance, ms);
+    if (onset && (!latest || *onset >= *latest)) {
+      latest = onset;
+      offset = *observance.offset_to;
+    }
+  }
+  return offset;
+}
+
+std::optional<YearOffsets> year_offsets(const DefinedZone& zone, std::int64_t year) {
+  auto start = timefmt::from_civil(CivilDateTime{{static_cast<int>(year), 1, 1}, 0, 0, 0, 0}, 0);
+  auto end = year < timefmt::kMaxYear
+                 ? timefmt::from_civil(CivilDateTime{{static_cast<int>(year) + 1, 1, 1}, 0, 0, 0, 0}, 0)
+                 : Result<std::int64_t>(kNoLimit);
+  if (!start || !end) return std::nullopt;
+  YearOffsets table;
+  table.at_start = offset_by_onsets(zone, *start);
+  for (const Observance& observance : zone.observances) {
+    const auto add = [&](std::int64_t instant) {
+      if (*start < instant && instant < *end) table.changes.emplace_back(instant, *observance.offset_to);
+    };
+    for (const std::int64_t instant : observance.listed_ms) add(instant);
+    if (!observance.rule) continue;
+    for (std::int64_t local_year = year - 1; local_year <= year + 1; ++local_year) {
+      for (const std::int64_t instant : rule_onsets_ms(observance, local_year)) add(instant);
+    }
+  }
+  std::ranges::stable_sort(table.changes, {}, &std::pair<std::int64_t, std::int32_t>::first);
+  return table;
 }
 
 }  // namespace
@@ -314,18 +355,18 @@ void VTimezoneReader::take(std::string_view name, std::string_view parameters, s
 DefinedZones VTimezoneReader::finish() { return std::move(state_->zones); }
 
 std::optional<std::int32_t> defined_offset_at(const DefinedZone& zone, std::int64_t ms) {
-  if (!timefmt::to_civil(ms, 0)) return std::nullopt;
+  auto civil = timefmt::to_civil(ms, 0);
+  if (!civil) return std::nullopt;
   const std::lock_guard lock(zone.mutex);
-  std::optional<std::int64_t> latest;
-  std::int32_t offset = zone.initial_offset;
-  for (std::size_t index = 0; index < zone.observances.size(); ++index) {
-    auto onset = latest_onset(zone, index, ms);
-    if (onset && (!latest || *onset > *latest)) {
-      latest = onset;
-      offset = *zone.observances[index].offset_to;
-    }
+  auto found = zone.years.find(civil->date.year);
+  if (found == zone.years.end()) {
+    std::optional<YearOffsets> table = year_offsets(zone, civil->date.year);
+    if (!table) return std::nullopt;
+    found = zone.years.emplace(civil->date.year, std::move(*table)).first;
   }
-  return offset;
+  const auto& changes = found->second.changes;
+  const auto after = std::ranges::upper_bound(changes, ms, {}, &std::pair<std::int64_t, std::int32_t>::first);
+  return after == changes.begin() ? found->second.at_start : std::prev(after)->second;
 }
 
 std::optional<timefmt::LocalInstants> defined_from_local(const DefinedZone& zone, const CivilDateTime& local) {

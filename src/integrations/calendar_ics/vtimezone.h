@@ -17,8 +17,8 @@
 // that selects times of day or positions), without observances, or left
 // unclosed is not defined; the first readable zone of a TZID counts.
 // Bounds: a rule's onsets are looked for up to 8 years back, COUNT is
-// followed for 50 years (a longer one is no limit), and a document defines
-// zones from its first 1,000 observances only.
+// followed for 20 years (a longer one is no limit), and a document defines
+// zones from its first 500 observances only.
 #ifndef TOVU_INTEGRATIONS_CALENDAR_ICS_VTIMEZONE_H_
 #define TOVU_INTEGRATIONS_CALENDAR_ICS_VTIMEZONE_H_
 

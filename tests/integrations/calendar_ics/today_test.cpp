@@ -522,6 +522,13 @@ constexpr std::string_view kListed =
     "TZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
     "BEGIN:STANDARD\r\nDTSTART:20231029T030000\r\nRDATE:20241027T030000,20251026T030000\r\n"
     "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// Daylight time for two summers only (COUNT), then standard time all year.
+constexpr std::string_view kCounted =
+    "BEGIN:VTIMEZONE\r\nTZID:Two Summers\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20230326T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;COUNT=2\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20221030T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
 // A zone database name redefined: the database's zone holds.
 constexpr std::string_view kBerlinRedefined =
     "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
@@ -575,6 +582,8 @@ TEST(ParseIcsToday, ReadsTheZonesTheCalendarDefines) {
       {"Office", "20240115T120000", {2024, 1, 15}, "2024-01-15T11:00"},
       {"Office", "20250715T120000", {2025, 7, 15}, "2025-07-15T10:00"},
       {"Office", "20260715T120000", {2026, 7, 15}, "2026-07-15T11:00"},
+      {"Two Summers", "20240715T120000", {2024, 7, 15}, "2024-07-15T10:00"},
+      {"Two Summers", "20250715T120000", {2025, 7, 15}, "2025-07-15T11:00"},
       {"Europe/Berlin", "20240715T120000", {2024, 7, 15}, "2024-07-15T10:00"},
       {"No Offset To", "20240715T120000", {2024, 7, 15}, std::nullopt},
       {"Colon Offset", "20240715T120000", {2024, 7, 15}, std::nullopt},
@@ -587,7 +596,8 @@ TEST(ParseIcsToday, ReadsTheZonesTheCalendarDefines) {
   for (const std::int32_t offset : {0, 4020}) {
     for (const Case& c : cases) {
       const std::string document = "BEGIN:VCALENDAR\r\n" + std::string(kOutlookEu) + std::string(kFixed) +
-                                   std::string(kSydney) + std::string(kListed) + std::string(kBerlinRedefined) +
+                                   std::string(kSydney) + std::string(kListed) + std::string(kCounted) +
+                                   std::string(kBerlinRedefined) +
                                    std::string(kBroken) + "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;TZID=" + c.tzid + ":" +
                                    c.local + "\r\nDURATION:PT1H\r\nEND:VEVENT\r\n" + std::string(kEastern) +
                                    std::string(kUnclosed) + "END:VCALENDAR\r\n";
