@@ -1,6 +1,7 @@
 // Today's events of a calendar subscription as the calendar tick reads them
 // every 30 seconds: a 4 MiB feed of 5,000 recurring events in several zones
-// (DAILY, WEEKLY and MONTHLY, all with COUNT, some years old), and one
+// (DAILY, WEEKLY and MONTHLY, all with COUNT, some years old), the same in
+// zones the feed defines itself (VTIMEZONEs as Outlook writes them), and one
 // worst-case event whose earlier instances are counted exactly: every time
 // of every day of every month for 99 years, 4,096 entries a month; and a
 // hostile feed of 10,000 of those read within the calendar tick's budget.
@@ -23,11 +24,33 @@ using tovu::timefmt::CivilDate;
 constexpr const char* kZones[] = {"Europe/Berlin", "America/New_York", "Asia/Shanghai",
                                   "\"W. Europe Standard Time\"", "Pacific Standard Time"};
 
-std::string feed() {
-  std::string document = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n";
+// Five zones of the feed's own, with yearly rules (one fixed).
+constexpr const char* kDefinedZones[] = {"\"Customized Time Zone\"", "Eastern", "Custom Zone A", "Sydney Office",
+                                         "Pacific"};
+
+std::string defined_zone(const std::string& tzid, const char* standard, const char* daylight,
+                         const char* standard_rule, const char* daylight_rule) {
+  return "BEGIN:VTIMEZONE\r\nTZID:" + tzid + "\r\nBEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:" +
+         daylight + "\r\nTZOFFSETTO:" + standard + "\r\nRRULE:FREQ=YEARLY;" + standard_rule +
+         "\r\nEND:STANDARD\r\nBEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:" + standard +
+         "\r\nTZOFFSETTO:" + daylight + "\r\nRRULE:FREQ=YEARLY;" + daylight_rule +
+         "\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+}
+
+std::string defined_zones() {
+  return defined_zone("Customized Time Zone", "+0100", "+0200", "BYDAY=-1SU;BYMONTH=10", "BYDAY=-1SU;BYMONTH=3") +
+         defined_zone("Eastern", "-0500", "-0400", "BYDAY=1SU;BYMONTH=11", "BYDAY=2SU;BYMONTH=3") +
+         "BEGIN:VTIMEZONE\r\nTZID:Custom Zone A\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+         "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n" +
+         defined_zone("Sydney Office", "+1000", "+1100", "BYDAY=1SU;BYMONTH=4", "BYDAY=1SU;BYMONTH=10") +
+         defined_zone("Pacific", "-0800", "-0700", "BYDAY=1SU;BYMONTH=11", "BYDAY=2SU;BYMONTH=3");
+}
+
+std::string feed(const char* const (&zones)[5], const std::string& prelude) {
+  std::string document = "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nX-WR-CALNAME:Team\r\n" + prelude;
   const std::string filler(520, 'x');
   for (int i = 0; i < 5000; ++i) {
-    const char* zone = kZones[i % 5];
+    const char* zone = zones[i % 5];
     const int years_back = 1 + i % 10;
     const int month = 1 + i % 12;
     const int day = 1 + i % 28;
@@ -67,7 +90,13 @@ void parse_each_iteration(benchmark::State& state, const std::string& document, 
 }
 
 void BM_FeedOf5000RecurringEvents(benchmark::State& state) {
-  const std::string document = feed();
+  const std::string document = feed(kZones, "");
+  parse_each_iteration(state, document, {2024, 3, 12});
+  state.counters["bytes"] = static_cast<double>(document.size());
+}
+
+void BM_FeedOf5000RecurringEventsInDefinedZones(benchmark::State& state) {
+  const std::string document = feed(kDefinedZones, defined_zones());
   parse_each_iteration(state, document, {2024, 3, 12});
   state.counters["bytes"] = static_cast<double>(document.size());
 }
@@ -121,5 +150,6 @@ void BM_HostileFeedWithinTheTicksBudget(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_FeedOf5000RecurringEvents)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FeedOf5000RecurringEventsInDefinedZones)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WorstCaseMonthlyEvent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HostileFeedWithinTheTicksBudget)->Unit(benchmark::kMillisecond)->Iterations(3);

@@ -14,6 +14,7 @@
 
 #include "base/text/unicode.h"
 #include "integrations/calendar_ics/rrule.h"
+#include "integrations/calendar_ics/vtimezone.h"
 
 namespace tovu::integrations::calendar_ics {
 
@@ -32,7 +33,7 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kZoneAli
     {"UTC", "UTC"},
     {"Coordinated Universal Time", "UTC"},
     {"GMT Standard Time", "Europe/London"},
-    {"Greenwich Standard Time", "Europe/London"},
+    {"Greenwich Standard Time", "Atlantic/Reykjavik"},  // Monrovia and Reykjavik: UTC all year
     {"W. Europe Standard Time", "Europe/Berlin"},
     {"Central Europe Standard Time", "Europe/Berlin"},
     {"China Standard Time", "Asia/Shanghai"},
@@ -47,18 +48,30 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 15> kZoneAli
 }};
 
 // Zone look-ups of one document, by TZID text; a feed names a few zones on
-// thousands of lines.
+// thousands of lines. A zone the system knows by that name comes first, the
+// document's own VTIMEZONE of that TZID after it.
 class ZoneMemo {
  public:
-  std::optional<timefmt::Zone> find(std::string_view name) {
+  explicit ZoneMemo(const DefinedZones* defined = nullptr) : defined_(defined) {}
+
+  std::optional<IcsZone> find(std::string_view name) {
     auto known = found_.find(std::string(name));
     if (known != found_.end()) return known->second;
-    std::optional<timefmt::Zone> zone = look_up(name);
+    std::optional<IcsZone> zone = look_up(name);
     found_.emplace(std::string(name), zone);
     return zone;
   }
 
-  static std::optional<timefmt::Zone> look_up(std::string_view name) {
+ private:
+  std::optional<IcsZone> look_up(std::string_view name) const {
+    if (auto zone = system_zone(name)) return IcsZone{IcsZoneKind::named, *zone, nullptr};
+    if (defined_ == nullptr) return std::nullopt;
+    auto found = defined_->find(std::string(name));
+    if (found == defined_->end()) return std::nullopt;
+    return IcsZone{IcsZoneKind::defined, std::nullopt, found->second};
+  }
+
+  static std::optional<timefmt::Zone> system_zone(std::string_view name) {
     if (auto zone = timefmt::zone(name)) return *zone;
     for (const auto& [alias, iana] : kZoneAliases) {
       if (alias != name) continue;
@@ -69,7 +82,6 @@ class ZoneMemo {
     return prefixed_zone(name);
   }
 
- private:
   // Any other Windows name ("India Standard Time") through CLDR's table as
   // ICU carries it, for the territory Windows itself means ("001").
   static std::optional<timefmt::Zone> windows_zone(std::string_view name) {
@@ -97,7 +109,8 @@ class ZoneMemo {
     return std::nullopt;
   }
 
-  std::unordered_map<std::string, std::optional<timefmt::Zone>> found_;
+  const DefinedZones* defined_;
+  std::unordered_map<std::string, std::optional<IcsZone>> found_;
 };
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
@@ -175,7 +188,7 @@ std::string_view strip_quotes(std::string_view text) {
 }
 
 IcsTime read_time(std::string_view parameters, std::string_view value, std::int32_t utc_offset_seconds,
-                  ZoneMemo* memo) {
+                  ZoneMemo& memo) {
   value = text::trim(value);
   const std::string upper = text::ascii_upper(parameters);
   IcsTime time;
@@ -209,11 +222,11 @@ IcsTime read_time(std::string_view parameters, std::string_view value, std::int3
       if (equals == std::string_view::npos) continue;
       if (!text::equals_ignoring_ascii_case(parameter.substr(0, equals), "TZID")) continue;
       const std::string_view name = strip_quotes(text::trim(parameter.substr(equals + 1)));
-      std::optional<timefmt::Zone> zone = memo ? memo->find(name) : ZoneMemo::look_up(name);
+      std::optional<IcsZone> zone = memo.find(name);
       if (!zone) continue;
-      auto instants = timefmt::from_local(*zone, *local);
+      auto instants = zone_from_local(*zone, *local);
       if (!instants || instants->kind == timefmt::LocalTimeKind::nonexistent) continue;
-      time = {IcsTimeKind::date_time, *local, IcsZone{IcsZoneKind::named, *zone}, instants->earlier};
+      time = {IcsTimeKind::date_time, *local, std::move(*zone), instants->earlier};
       return time;
     }
   }
@@ -253,11 +266,11 @@ void read_property(IcsEvent& event, std::string_view name, std::string_view para
   } else if (name == "SUMMARY") {
     event.summary = unescape_text(value);
   } else if (name == "DTSTART") {
-    event.dtstart = read_time(parameters, value, offset, &memo);
+    event.dtstart = read_time(parameters, value, offset, memo);
   } else if (name == "DTEND") {
-    event.dtend = read_time(parameters, value, offset, &memo);
+    event.dtend = read_time(parameters, value, offset, memo);
   } else if (name == "RECURRENCE-ID") {
-    event.recurrence_id = read_time(parameters, value, offset, &memo);
+    event.recurrence_id = read_time(parameters, value, offset, memo);
   } else if (name == "DURATION") {
     event.duration_seconds = parse_ics_duration(value);
   } else if (name == "STATUS") {
@@ -270,11 +283,28 @@ void read_property(IcsEvent& event, std::string_view name, std::string_view para
     std::size_t start = 0;
     while (start <= value.size()) {
       const std::size_t comma = std::min(value.find(',', start), value.size());
-      IcsTime time = read_time(parameters, value.substr(start, comma - start), offset, &memo);
+      IcsTime time = read_time(parameters, value.substr(start, comma - start), offset, memo);
       if (time.kind != IcsTimeKind::invalid) event.exdates.push_back(std::move(time));
       start = comma + 1;
     }
   }
+}
+
+// One property line: its name (ASCII upper case), parameters and value.
+struct PropertyLine {
+  std::string name;
+  std::string_view parameters;
+  std::string_view value;
+};
+
+std::optional<PropertyLine> split_property(std::string_view line) {
+  const std::optional<std::size_t> colon = name_end(line);
+  if (!colon) return std::nullopt;
+  const std::string_view head = line.substr(0, *colon);
+  const std::size_t semicolon = head.find(';');
+  return PropertyLine{text::ascii_upper(head.substr(0, semicolon)),
+                      semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1),
+                      line.substr(*colon + 1)};
 }
 
 struct Document {
@@ -283,8 +313,15 @@ struct Document {
 };
 
 Document read_document(std::string_view document, std::int32_t offset) {
+  // The zones first: a VTIMEZONE may follow the events that name it.
+  VTimezoneReader zone_reader;
+  for_each_unfolded_line(document, [&](const std::string& line) {
+    if (auto property = split_property(line)) zone_reader.take(property->name, property->parameters, property->value);
+  });
+  const DefinedZones defined = zone_reader.finish();
+
   Document read;
-  ZoneMemo memo;
+  ZoneMemo memo(&defined);
   std::optional<IcsEvent> open;
   for_each_unfolded_line(document, [&](const std::string& line) {
     if (text::equals_ignoring_ascii_case(line, "BEGIN:VEVENT")) {
@@ -296,19 +333,12 @@ Document read_document(std::string_view document, std::int32_t offset) {
       open.reset();
       return;
     }
-    const std::optional<std::size_t> colon = name_end(line);
-    if (!colon) return;
-    const std::string_view line_view(line);
-    const std::string_view head = line_view.substr(0, *colon);
-    const std::string_view value = line_view.substr(*colon + 1);
-    const std::size_t semicolon = head.find(';');
-    const std::string name = text::ascii_upper(head.substr(0, semicolon));
-    const std::string_view parameters =
-        semicolon == std::string_view::npos ? std::string_view() : head.substr(semicolon + 1);
+    const std::optional<PropertyLine> property = split_property(line);
+    if (!property) return;
     if (open) {
-      read_property(*open, name, parameters, value, offset, memo);
-    } else if (name == "X-WR-CALNAME" && !text::trim(value).empty()) {
-      read.calendar = unescape_text(value);
+      read_property(*open, property->name, property->parameters, property->value, offset, memo);
+    } else if (property->name == "X-WR-CALNAME" && !text::trim(property->value).empty()) {
+      read.calendar = unescape_text(property->value);
     }
   });
   return read;
@@ -410,8 +440,29 @@ void list_all_day(const IcsEvent& event, const std::string& title, std::span<con
 
 }  // namespace
 
+std::optional<std::int32_t> zone_offset_at(const IcsZone& zone, std::int64_t ms) {
+  if (zone.kind == IcsZoneKind::named && zone.named) {
+    auto local = timefmt::to_local(*zone.named, ms);
+    if (!local) return std::nullopt;
+    return local->offset_seconds;
+  }
+  if (zone.kind == IcsZoneKind::defined && zone.defined) return defined_offset_at(*zone.defined, ms);
+  return std::nullopt;
+}
+
+std::optional<timefmt::LocalInstants> zone_from_local(const IcsZone& zone, const CivilDateTime& local) {
+  if (zone.kind == IcsZoneKind::named && zone.named) {
+    auto instants = timefmt::from_local(*zone.named, local);
+    if (!instants) return std::nullopt;
+    return *instants;
+  }
+  if (zone.kind == IcsZoneKind::defined && zone.defined) return defined_from_local(*zone.defined, local);
+  return std::nullopt;
+}
+
 IcsTime parse_ics_time(std::string_view parameters, std::string_view value, std::int32_t utc_offset_seconds) {
-  return read_time(parameters, value, utc_offset_seconds, nullptr);
+  ZoneMemo memo;
+  return read_time(parameters, value, utc_offset_seconds, memo);
 }
 
 std::string unescape_text(std::string_view value) {

@@ -14,17 +14,20 @@
 // dropped, and timed events come first, each group by start.
 //
 // Date-times are UTC (a final "Z"), in the zone of a TZID parameter (an
-// IANA name, a Windows name as Outlook writes it, or an IANA name after a
-// libical "/.../" prefix as Evolution writes it; a local time repeated by
-// a clock change takes the earlier instant, one skipped by it leaves the
-// parameter unused), or floating, read at the offset passed in. A ':'
-// inside a double-quoted parameter value (Outlook writes TZID="(UTC+01:00)
-// Amsterdam") does not end the property name.
+// IANA name, a Windows name as Outlook writes it, an IANA name after a
+// libical "/.../" prefix as Evolution writes it, or else the name of a
+// VTIMEZONE of the same document, before or after the events, as in
+// vtimezone.h; a local time repeated by a clock change takes the earlier
+// instant, one skipped by it leaves the parameter unused), or floating,
+// read at the offset passed in. A ':' inside a double-quoted parameter
+// value (Outlook writes TZID="(UTC+01:00) Amsterdam") does not end the
+// property name.
 #ifndef TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 #define TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -38,12 +41,21 @@ namespace tovu::integrations::calendar_ics {
 
 using domain::model::calendar::CalendarEvent;
 
-enum class IcsZoneKind { utc, named, floating };
+struct DefinedZone;  // a zone of the document's own VTIMEZONEs (vtimezone.h)
+
+enum class IcsZoneKind { utc, named, defined, floating };
 
 struct IcsZone {
   IcsZoneKind kind = IcsZoneKind::floating;
-  std::optional<timefmt::Zone> named;  // set for `named`
+  std::optional<timefmt::Zone> named;          // set for `named`
+  std::shared_ptr<const DefinedZone> defined;  // set for `defined`
 };
+
+// The UTC offset of a named or defined zone at an instant, and the instants
+// at which its clocks show a local date-time; nothing for the other kinds
+// or out of range.
+std::optional<std::int32_t> zone_offset_at(const IcsZone& zone, std::int64_t ms);
+std::optional<timefmt::LocalInstants> zone_from_local(const IcsZone& zone, const timefmt::CivilDateTime& local);
 
 enum class IcsTimeKind { invalid, date, date_time };
 

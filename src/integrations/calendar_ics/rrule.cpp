@@ -128,33 +128,6 @@ std::vector<int> weekday_set(const std::vector<ByDay>& by_day, int fallback) {
   return set;
 }
 
-// The days of a month the rule selects, ascending.
-std::vector<int> month_days(const IcsRule& rule, int year, int month, int start_day_of_month) {
-  const int last = timefmt::days_in_month(year, month);
-  std::vector<int> days;
-  for (int day = 1; day <= last; ++day) {
-    bool by_day_ok = true;
-    if (!rule.by_day.empty()) {
-      const int weekday = monday_weekday(timefmt::days_from_civil_unchecked(year, month, day));
-      by_day_ok = std::ranges::any_of(rule.by_day, [&](const ByDay& item) {
-        if (item.weekday != weekday) return false;
-        if (!item.ordinal) return true;
-        if (*item.ordinal > 0) return *item.ordinal == (day - 1) / 7 + 1;
-        return *item.ordinal == -((last - day) / 7 + 1);
-      });
-    }
-    bool by_month_day_ok = true;
-    if (!rule.by_month_day.empty()) {
-      by_month_day_ok = std::ranges::any_of(rule.by_month_day, [&](int n) {
-        return n == day || (n < 0 && day == last + 1 + n);
-      });
-    }
-    if (rule.by_day.empty() && rule.by_month_day.empty()) by_day_ok = day == start_day_of_month;
-    if (by_day_ok && by_month_day_ok) days.push_back(day);
-  }
-  return days;
-}
-
 // One period entry: an instant and the local date it falls on.
 struct Entry {
   std::int64_t utc_ms = 0;
@@ -184,10 +157,10 @@ class TimedRule {
   // The local date, in the event's zone, of an instant.
   std::optional<std::int64_t> local_day(std::int64_t ms) const {
     std::int32_t offset = 0;
-    if (event_.dtstart.zone.kind == IcsZoneKind::named) {
-      auto local = timefmt::to_local(*event_.dtstart.zone.named, ms);
-      if (!local) return std::nullopt;
-      offset = local->offset_seconds;
+    if (zone_bound()) {
+      auto in_zone = zone_offset_at(event_.dtstart.zone, ms);
+      if (!in_zone) return std::nullopt;
+      offset = *in_zone;
     } else if (event_.dtstart.zone.kind == IcsZoneKind::floating) {
       offset = offset_;
     }
@@ -199,7 +172,7 @@ class TimedRule {
   // Appends the instants of the rule's times of day on a date, in hour,
   // minute, second order; local times a clock change skips are left out.
   void times_of_day(const CivilDate& date, std::int64_t day, std::vector<std::int64_t>& out) const {
-    const bool named = event_.dtstart.zone.kind == IcsZoneKind::named;
+    const bool bound = zone_bound();
     const std::int64_t midnight =
         day * kDayMs - (event_.dtstart.zone.kind == IcsZoneKind::floating ? std::int64_t{offset_} * 1000 : 0);
     std::size_t produced = 0;
@@ -207,12 +180,12 @@ class TimedRule {
       for (const int minute : minutes_) {
         for (const int second : seconds_) {
           if (produced >= kMaxTimesPerDate) return;
-          if (!named) {
+          if (!bound) {
             out.push_back(midnight + (std::int64_t{hour} * 3600 + minute * 60 + second) * 1000);
             ++produced;
             continue;
           }
-          auto found = timefmt::from_local(*event_.dtstart.zone.named, CivilDateTime{date, hour, minute, second, 0});
+          auto found = zone_from_local(event_.dtstart.zone, CivilDateTime{date, hour, minute, second, 0});
           if (!found || found->kind == timefmt::LocalTimeKind::nonexistent) continue;
           out.push_back(found->earlier);
           ++produced;
@@ -291,6 +264,11 @@ class TimedRule {
   }
 
  private:
+  // A named zone or one the document defines.
+  bool zone_bound() const {
+    return event_.dtstart.zone.kind == IcsZoneKind::named || event_.dtstart.zone.kind == IcsZoneKind::defined;
+  }
+
   void remember_size(std::int64_t period, std::size_t size) {
     if (period > kMonthlyExactPeriods) return;  // only counted periods are asked for again
     if (static_cast<std::int64_t>(sizes_.size()) <= period) sizes_.resize(static_cast<std::size_t>(period) + 1, -1);
@@ -411,6 +389,32 @@ bool matches_entry(const IcsTime& entry, std::int64_t start_ms, const CivilDate&
 
 }  // namespace
 
+std::vector<int> month_days(const IcsRule& rule, int year, int month, int start_day_of_month) {
+  const int last = timefmt::days_in_month(year, month);
+  std::vector<int> days;
+  for (int day = 1; day <= last; ++day) {
+    bool by_day_ok = true;
+    if (!rule.by_day.empty()) {
+      const int weekday = monday_weekday(timefmt::days_from_civil_unchecked(year, month, day));
+      by_day_ok = std::ranges::any_of(rule.by_day, [&](const ByDay& item) {
+        if (item.weekday != weekday) return false;
+        if (!item.ordinal) return true;
+        if (*item.ordinal > 0) return *item.ordinal == (day - 1) / 7 + 1;
+        return *item.ordinal == -((last - day) / 7 + 1);
+      });
+    }
+    bool by_month_day_ok = true;
+    if (!rule.by_month_day.empty()) {
+      by_month_day_ok = std::ranges::any_of(rule.by_month_day, [&](int n) {
+        return n == day || (n < 0 && day == last + 1 + n);
+      });
+    }
+    if (rule.by_day.empty() && rule.by_month_day.empty()) by_day_ok = day == start_day_of_month;
+    if (by_day_ok && by_month_day_ok) days.push_back(day);
+  }
+  return days;
+}
+
 IcsRule read_rule(std::string_view text, std::int32_t utc_offset_seconds) {
   std::map<std::string, std::string_view> parts;
   std::size_t start = 0;
@@ -462,6 +466,13 @@ IcsRule read_rule(std::string_view text, std::int32_t utc_offset_seconds) {
   }
   if (auto by_month_day = part("BYMONTHDAY")) rule.by_month_day = signed_items(*by_month_day, 31);
   if (auto by_set_pos = part("BYSETPOS")) rule.by_set_pos = signed_items(*by_set_pos, 366);
+  if (auto by_month = part("BYMONTH")) {
+    for (const int month : signed_items(*by_month, 12)) {
+      if (month > 0) rule.by_month.push_back(month);
+    }
+    std::ranges::sort(rule.by_month);
+    rule.by_month.erase(std::unique(rule.by_month.begin(), rule.by_month.end()), rule.by_month.end());
+  }
   if (auto week_start = part("WKST")) rule.week_start = weekday_code(text::ascii_upper(*week_start)).value_or(0);
   if (auto hours = part("BYHOUR")) rule.by_hour = time_items(*hours, 23);
   if (auto minutes = part("BYMINUTE")) rule.by_minute = time_items(*minutes, 59);

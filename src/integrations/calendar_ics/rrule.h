@@ -39,6 +39,7 @@ struct IcsRule {
   std::vector<ByDay> by_day;
   std::vector<int> by_month_day;  // -31 to 31, never 0
   std::vector<int> by_set_pos;    // -366 to 366, never 0
+  std::vector<int> by_month;      // 1 to 12; read for the yearly rules of zones
   int week_start = 0;             // Monday
   std::vector<int> by_hour;       // ascending, no repeats
   std::vector<int> by_minute;
@@ -47,6 +48,10 @@ struct IcsRule {
 };
 
 IcsRule read_rule(std::string_view text, std::int32_t utc_offset_seconds);
+
+// The days of a month the rule's BYDAY (ordinals counted within the month)
+// and BYMONTHDAY select, ascending; without either, `start_day_of_month`.
+std::vector<int> month_days(const IcsRule& rule, int year, int month, int start_day_of_month);
 
 // Unix milliseconds, both ends inclusive.
 struct TodayWindow {

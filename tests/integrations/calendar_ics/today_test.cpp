@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <optional>
+#include <string_view>
 #include <string>
 #include <vector>
 
@@ -475,6 +477,182 @@ TEST(ParseIcsToday, ReadsAnOutlookCalendarInItsWindowsZones) {
                       "Revue budget 2024-03-12T13:00 2024-03-12T14:00 Projects",
                       "Sydney stand-up 2024-03-12T21:00 2024-03-12T21:30 Projects",
                   }));
+}
+
+// VTIMEZONEs as calendars write them for names no zone database knows.
+// Outlook's own zone with the EU rules (its observances start on 1 January
+// 1601, off their rules):
+constexpr std::string_view kOutlookEu =
+    "BEGIN:VTIMEZONE\r\nTZID:Customized Time Zone\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:16010101T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=10\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:16010101T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;INTERVAL=1;BYDAY=-1SU;BYMONTH=3\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+// A fixed offset, and one whose TZID is quoted.
+constexpr std::string_view kFixed =
+    "BEGIN:VTIMEZONE\r\nTZID:Custom Zone A\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:\"GMT+0530\"\r\nX-LIC-LOCATION:Asia/Kolkata\r\nBEGIN:STANDARD\r\n"
+    "DTSTART:19700101T000000\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nTZNAME:IST\r\nEND:STANDARD\r\n"
+    "END:VTIMEZONE\r\n";
+// Sydney's rules under an old Outlook name: daylight time from the first
+// Sunday of October to the first Sunday of April.
+constexpr std::string_view kSydney =
+    "BEGIN:VTIMEZONE\r\nTZID:(GMT+10:00) Canberra\\, Melbourne\\, Sydney\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20080406T030000\r\nTZOFFSETFROM:+1100\r\nTZOFFSETTO:+1000\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20081005T020000\r\nTZOFFSETFROM:+1000\r\nTZOFFSETTO:+1100\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=1SU\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+// A server's "Eastern" with the US rules before and after 2007, the old ones
+// ended by UNTIL (they would change back on the last Sunday of October).
+constexpr std::string_view kEastern =
+    "BEGIN:VTIMEZONE\r\nTZID:Eastern\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:19870405T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=4;BYDAY=1SU;UNTIL=20060402T070000Z\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:19671029T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU;UNTIL=20061029T060000Z\r\nEND:STANDARD\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20070311T020000\r\nTZOFFSETFROM:-0500\r\nTZOFFSETTO:-0400\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=2SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20071104T020000\r\nTZOFFSETFROM:-0400\r\nTZOFFSETTO:-0500\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=11;BYDAY=1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// Changes listed one by one (RDATE), no rule: after the last, its offset.
+constexpr std::string_view kListed =
+    "BEGIN:VTIMEZONE\r\nTZID:Office\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20240331T020000\r\nRDATE:20250330T020000\r\nTZOFFSETFROM:+0100\r\n"
+    "TZOFFSETTO:+0200\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20231029T030000\r\nRDATE:20241027T030000,20251026T030000\r\n"
+    "TZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// Daylight time for two summers only (COUNT), then standard time all year.
+constexpr std::string_view kCounted =
+    "BEGIN:VTIMEZONE\r\nTZID:Two Summers\r\n"
+    "BEGIN:DAYLIGHT\r\nDTSTART:20230326T020000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU;COUNT=2\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:20221030T030000\r\nTZOFFSETFROM:+0200\r\nTZOFFSETTO:+0100\r\n"
+    "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// A zone database name redefined: the database's zone holds.
+constexpr std::string_view kBerlinRedefined =
+    "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+// Zones that do not read, each under its own name.
+constexpr std::string_view kBroken =
+    "BEGIN:VTIMEZONE\r\nTZID:No Offset To\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Colon Offset\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+05:30\r\nTZOFFSETTO:+05:30\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Monthly Rule\r\nBEGIN:DAYLIGHT\r\nDTSTART:20240331T020000\r\n"
+    "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=MONTHLY;BYDAY=-1SU\r\nEND:DAYLIGHT\r\n"
+    "BEGIN:STANDARD\r\nDTSTART:19700101T000000\r\nTZOFFSETFROM:+0100\r\nTZOFFSETTO:+0100\r\nEND:STANDARD\r\n"
+    "END:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:No Start\r\nBEGIN:STANDARD\r\nTZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\n"
+    "END:STANDARD\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Empty\r\nEND:VTIMEZONE\r\n"
+    "BEGIN:VTIMEZONE\r\nTZID:Open Observance\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:VTIMEZONE\r\n";
+constexpr std::string_view kUnclosed =
+    "BEGIN:VTIMEZONE\r\nTZID:Unclosed\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+    "TZOFFSETFROM:+0530\r\nTZOFFSETTO:+0530\r\nEND:STANDARD\r\n";
+
+// One event at a local time in a zone the document defines (the zones
+// before the event, "Eastern" after it), listed on `today` by a machine at
+// UTC and one at UTC+01:07: at the instant given, or (none given) floating
+// at the machine's offset.
+TEST(ParseIcsToday, ReadsTheZonesTheCalendarDefines) {
+  struct Case {
+    std::string tzid;
+    std::string local;
+    CivilDate today;
+    std::optional<std::string> utc;
+  };
+  const Case cases[] = {
+      {"\"Customized Time Zone\"", "20240115T120000", {2024, 1, 15}, "2024-01-15T11:00"},
+      {"\"Customized Time Zone\"", "20240715T120000", {2024, 7, 15}, "2024-07-15T10:00"},
+      {"\"Customized Time Zone\"", "20241027T023000", {2024, 10, 27}, "2024-10-27T00:30"},  // twice: the earlier
+      {"\"Customized Time Zone\"", "20240331T023000", {2024, 3, 31}, std::nullopt},         // skipped: floats
+      {"Custom Zone A", "20240115T120000", {2024, 1, 15}, "2024-01-15T06:30"},
+      {"\"Custom Zone A\"", "20240715T120000", {2024, 7, 15}, "2024-07-15T06:30"},
+      {"GMT+0530", "20240715T120000", {2024, 7, 15}, "2024-07-15T06:30"},
+      {"\"(GMT+10:00) Canberra, Melbourne, Sydney\"", "20240115T120000", {2024, 1, 15}, "2024-01-15T01:00"},
+      {"\"(GMT+10:00) Canberra, Melbourne, Sydney\"", "20240715T120000", {2024, 7, 15}, "2024-07-15T02:00"},
+      {"\"(GMT+10:00) Canberra, Melbourne, Sydney\"", "20240407T023000", {2024, 4, 6}, "2024-04-06T15:30"},
+      {"\"(GMT+10:00) Canberra, Melbourne, Sydney\"", "20241006T023000", {2024, 10, 6}, std::nullopt},
+      {"Eastern", "20240115T120000", {2024, 1, 15}, "2024-01-15T17:00"},
+      {"Eastern", "20240715T120000", {2024, 7, 15}, "2024-07-15T16:00"},
+      {"Eastern", "20241030T120000", {2024, 10, 30}, "2024-10-30T16:00"},
+      {"Eastern", "20051030T120000", {2005, 10, 30}, "2005-10-30T17:00"},
+      {"Office", "20240115T120000", {2024, 1, 15}, "2024-01-15T11:00"},
+      {"Office", "20250715T120000", {2025, 7, 15}, "2025-07-15T10:00"},
+      {"Office", "20260715T120000", {2026, 7, 15}, "2026-07-15T11:00"},
+      {"Two Summers", "20240715T120000", {2024, 7, 15}, "2024-07-15T10:00"},
+      {"Two Summers", "20250715T120000", {2025, 7, 15}, "2025-07-15T11:00"},
+      {"Europe/Berlin", "20240715T120000", {2024, 7, 15}, "2024-07-15T10:00"},
+      {"No Offset To", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"Colon Offset", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"Monthly Rule", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"No Start", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"Empty", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"Open Observance", "20240715T120000", {2024, 7, 15}, std::nullopt},
+      {"Unclosed", "20240715T120000", {2024, 7, 15}, std::nullopt},
+  };
+  for (const std::int32_t offset : {0, 4020}) {
+    for (const Case& c : cases) {
+      const std::string document = "BEGIN:VCALENDAR\r\n" + std::string(kOutlookEu) + std::string(kFixed) +
+                                   std::string(kSydney) + std::string(kListed) + std::string(kCounted) +
+                                   std::string(kBerlinRedefined) +
+                                   std::string(kBroken) + "BEGIN:VEVENT\r\nUID:m\r\nDTSTART;TZID=" + c.tzid + ":" +
+                                   c.local + "\r\nDURATION:PT1H\r\nEND:VEVENT\r\n" + std::string(kEastern) +
+                                   std::string(kUnclosed) + "END:VCALENDAR\r\n";
+      const IcsTime local = parse_ics_time({}, c.local, offset);
+      const std::string start = c.utc ? *c.utc : utc_text(local.utc_ms);
+      const std::string label = c.tzid + " " + c.local + " at offset " + std::to_string(offset);
+      const std::vector<CalendarEvent> events = parse_ics_today(document, c.today, offset, 0);
+      ASSERT_EQ(events.size(), 1u) << label;
+      EXPECT_EQ(utc_text(events[0].start_ms), start) << label;
+      EXPECT_EQ(events[0].end_ms - events[0].start_ms, 3'600'000) << label;
+    }
+  }
+}
+
+// A weekly meeting in Outlook's own zone keeps 10:00 across the spring
+// change, and its EXDATE and moved instance, written in the same zone,
+// match the instances they name.
+TEST(ParseIcsToday, RecursAndExcludesInTheZoneTheCalendarDefines) {
+  const std::string document =
+      "BEGIN:VCALENDAR\r\n"
+      "BEGIN:VEVENT\r\nUID:w\r\nDTSTART;TZID=\"Customized Time Zone\":20240319T100000\r\n"
+      "DTEND;TZID=\"Customized Time Zone\":20240319T103000\r\nRRULE:FREQ=WEEKLY;BYDAY=TU\r\n"
+      "EXDATE;TZID=\"Customized Time Zone\":20240409T100000\r\nEND:VEVENT\r\n"
+      "BEGIN:VEVENT\r\nUID:w\r\nRECURRENCE-ID;TZID=\"Customized Time Zone\":20240416T100000\r\n"
+      "DTSTART;TZID=\"Customized Time Zone\":20240416T110000\r\n"
+      "DTEND;TZID=\"Customized Time Zone\":20240416T113000\r\nEND:VEVENT\r\n" +
+      std::string(kOutlookEu) + "END:VCALENDAR\r\n";
+  struct Case {
+    CivilDate today;
+    std::vector<std::string> expected;
+  };
+  const Case cases[] = {
+      {{2024, 3, 26}, {"w 2024-03-26T09:00 2024-03-26T09:30"}},
+      {{2024, 4, 2}, {"w 2024-04-02T08:00 2024-04-02T08:30"}},
+      {{2024, 4, 9}, {}},
+      {{2024, 4, 16}, {"w 2024-04-16T09:00 2024-04-16T09:30"}},
+      {{2024, 11, 5}, {"w 2024-11-05T09:00 2024-11-05T09:30"}},
+  };
+  for (const std::int32_t offset : {0, 4020}) {
+    for (const Case& c : cases) {
+      EXPECT_EQ(listed(parse_ics_today(document, c.today, offset, 0)), c.expected)
+          << c.today.month << "-" << c.today.day << " at offset " << offset;
+    }
+  }
+}
+
+// "Greenwich Standard Time" is Windows' name for Monrovia and Reykjavik, on
+// UTC all year; "GMT Standard Time" is London's, an hour ahead in summer.
+TEST(ParseIcsTime, ReadsGreenwichAndGmtStandardTimeApart) {
+  EXPECT_EQ(utc_text(parse_ics_time("TZID=Greenwich Standard Time", "20240715T120000", 0).utc_ms),
+            "2024-07-15T12:00");
+  EXPECT_EQ(utc_text(parse_ics_time("TZID=\"Greenwich Standard Time\"", "20240115T120000", 0).utc_ms),
+            "2024-01-15T12:00");
+  EXPECT_EQ(utc_text(parse_ics_time("TZID=GMT Standard Time", "20240715T120000", 0).utc_ms), "2024-07-15T11:00");
+  EXPECT_EQ(utc_text(parse_ics_time("TZID=GMT Standard Time", "20240115T120000", 0).utc_ms), "2024-01-15T12:00");
 }
 
 TEST(ParseIcsDuration, ReadsTheDurationGrammar) {
