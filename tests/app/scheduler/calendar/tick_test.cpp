@@ -243,6 +243,21 @@ TEST_F(CalendarTickTest, RefusedDownloadsNameTheirCause) {
   EXPECT_EQ(server.request_count(), cases.size() + 1);
 }
 
+TEST_F(CalendarTickTest, ADownloadPastItsLimitEndsWithItsLine) {
+  Reply never;
+  never.stall = true;
+  server.push(never);
+  timing.calendar_fetch = std::chrono::milliseconds(300);
+  testing::LogCapture log;
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().calendar_status, "error");
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("CALENDAR_ICS_FETCH_FAILED category="); }),
+            1);
+  EXPECT_TRUE(eventually([&] { return server.in_flight() == 0; })) << "the download was ended";
+}
+
 TEST_F(CalendarTickTest, TheCacheIsUsedWhileFreshAndEmptiedByAClear) {
   for (int i = 0; i < 3; ++i) server.push(ics({{"a", "周会", at(9, 10), at(10, 0)}}));
   const std::string address = server.base_url() + "/cal.ics";
