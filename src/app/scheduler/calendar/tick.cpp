@@ -6,6 +6,7 @@
 #include <ctime>
 #include <optional>
 #include <utility>
+#include <variant>
 
 #include "app/core/core.h"
 #include "app/core/gates.h"
@@ -68,6 +69,23 @@ std::string subscription_address(core::Core& core, const std::string& setting) {
   }
   if (auto secret = storage::secrets::get_secret(kUrlSecret); secret && *secret && !blank(**secret)) return **secret;
   return setting;
+}
+
+// Ends once the subscription address is no longer `address`. Every change
+// of it wakes the workers (the secret) or the calendar (the settings), so
+// the address is looked at again after each wake-up only.
+boost::asio::awaitable<void> address_moved(core::Core& core, std::string address) {
+  using namespace boost::asio::experimental::awaitable_operators;
+  for (;;) {
+    const std::uint64_t workers_seen = core.credentials_revoked().version();
+    const std::uint64_t calendar_seen = core.calendar_wake().version();
+    const std::string setting = core.settings().lock_anyway()->calendar_ics_url;
+    if (text::trim(subscription_address(core, setting)) != address) co_return;
+    auto workers_wake = core.credentials_revoked().wait_changed(workers_seen);
+    auto calendar_wake = core.calendar_wake().wait_changed(calendar_seen);
+    auto either = std::move(workers_wake) || std::move(calendar_wake);
+    (void)co_await std::move(either);
+  }
 }
 
 struct Download {
@@ -185,6 +203,7 @@ boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscr
 
 boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, TickState& state, const Sources& sources,
                                           const Timing& timing) {
+  using namespace boost::asio::experimental::awaitable_operators;
   const domain::model::settings::Settings settings = *core->settings().lock_anyway();
   std::vector<CalendarEvent> events;
   bool available = false;
@@ -220,7 +239,16 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
     const std::int64_t now = timing.now() < 0 ? 0 : timing.now();
     bool read_ok = false;
     if (has_url) {
-      auto read = co_await read_subscription(state, sources, timing, std::string(text::trim(address)), now);
+      // A read of an address that has meanwhile been replaced is given up:
+      // its result would stand for the old calendar, and the wake-up of the
+      // change starts the next tick at once.
+      const std::string trimmed(text::trim(address));
+      auto reading = read_subscription(state, sources, timing, trimmed, now);
+      auto moved = address_moved(*core, trimmed);
+      auto raced = std::move(reading) || std::move(moved);
+      auto outcome = co_await std::move(raced);
+      if (outcome.index() == 1) co_return Result<void>();
+      auto read = std::move(std::get<0>(outcome));
       if (read) {
         read_ok = true;
         if (read->unreadable > 0) {

@@ -4,7 +4,9 @@
 // the ICS subscription (downloaded at most every five minutes, kept as a
 // fallback while it fails), publishes whether a meeting is on and which
 // comes next into presence, queues the pre-meeting alerts and, once per
-// local date when nothing holds delivery, the morning briefing.
+// local date when nothing holds delivery, the morning briefing. A
+// subscription read whose address is replaced while it runs is given up
+// (presence keeps the last tick's calendar) and the next tick starts at once.
 //
 //   auto handle = app::scheduler::calendar::start_task(core);
 //   calendar::TickState state;                          // tests: one tick at a time

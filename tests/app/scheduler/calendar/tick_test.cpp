@@ -243,6 +243,21 @@ TEST_F(CalendarTickTest, RefusedDownloadsNameTheirCause) {
   EXPECT_EQ(server.request_count(), cases.size() + 1);
 }
 
+TEST_F(CalendarTickTest, ADownloadPastItsLimitEndsWithItsLine) {
+  Reply never;
+  never.stall = true;
+  server.push(never);
+  timing.calendar_fetch = std::chrono::milliseconds(300);
+  testing::LogCapture log;
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().calendar_status, "error");
+  const auto lines = log.lines();
+  EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                          [](const std::string& l) { return l.starts_with("CALENDAR_ICS_FETCH_FAILED category="); }),
+            1);
+  EXPECT_TRUE(eventually([&] { return server.in_flight() == 0; })) << "the download was ended";
+}
+
 TEST_F(CalendarTickTest, TheCacheIsUsedWhileFreshAndEmptiedByAClear) {
   for (int i = 0; i < 3; ++i) server.push(ics({{"a", "周会", at(9, 10), at(10, 0)}}));
   const std::string address = server.base_url() + "/cal.ics";
@@ -293,6 +308,71 @@ TEST_F(CalendarTickTest, AFailingSubscriptionFallsBackToItsEventsNotYetEnded) {
   ASSERT_TRUE(run_tick());
   EXPECT_TRUE(state.ics_events.empty());
   EXPECT_EQ(presence().next_meeting_title, std::nullopt);
+}
+
+// The running task with pauses and a download limit far beyond the test,
+// so that only wake-ups move it; the address is changed as the secret
+// action changes it: the environment value, the cache cleared, the workers
+// woken.
+class CalendarChangeTest : public CalendarTickTest {
+ protected:
+  CalendarChangeTest() {
+    timing.calendar_pause = std::chrono::hours(1);
+    timing.calendar_fetch = std::chrono::hours(1);
+  }
+  ~CalendarChangeTest() override {
+    if (undo) (void)core.db().config_files()->env()->undo(*undo);
+  }
+  void change_address(const std::string& address) {
+    auto changed = core.db().config_files()->env()->compare_change_with_undo(kUrlVariable, std::nullopt, address);
+    ASSERT_TRUE(changed) << changed.error().message;
+    undo = std::move(*changed);
+    integrations::calendar_ics::clear_cache();
+    core.wake_source_workers();
+  }
+  void stop(::tovu::runtime::TaskHandle& ticking) {
+    ticking.abort();
+    (void)harness.run(ticking.join());
+  }
+
+  std::optional<storage::env_file::EnvUndo> undo;
+};
+
+TEST_F(CalendarChangeTest, TheReadOfAReplacedAddressIsGivenUpForTheNewOne) {
+  server.set_handler([](const testing::fakes::RecordedRequest& request) {
+    if (request.target == "/old.ics") {
+      Reply never;
+      never.stall = true;
+      return never;
+    }
+    return ics({{"n", "Planning", at(9, 30), at(10, 0)}});
+  });
+  core.settings().lock_anyway()->calendar_ics_url = server.base_url() + "/old.ics";
+  auto ticking = start_task(harness.shared(), sources, timing);
+  ASSERT_TRUE(server.wait_for_in_flight(1)) << "the first tick's download is under way";
+  change_address(server.base_url() + "/new.ics");
+  EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == std::optional<std::string>("Planning"); }))
+      << "the new calendar waits for the old address's download";
+  EXPECT_TRUE(eventually([&] { return server.in_flight() == 0; })) << "the old download is left";
+  EXPECT_EQ(presence().calendar_status, "authorized");
+  stop(ticking);
+}
+
+TEST_F(CalendarChangeTest, AWakeUpThatLeavesTheAddressAloneLetsTheReadFinish) {
+  testing::fakes::Gate gate;
+  server.set_handler([gate](const testing::fakes::RecordedRequest&) {
+    Reply reply = ics({{"a", "周会", at(9, 10), at(10, 0)}});
+    reply.hold = gate;
+    return reply;
+  });
+  change_address(server.base_url() + "/cal.ics");
+  auto ticking = start_task(harness.shared(), sources, timing);
+  ASSERT_TRUE(server.wait_for_in_flight(1));
+  core.wake_source_workers();  // another credential changed
+  gate.open();
+  EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == std::optional<std::string>("周会"); }));
+  EXPECT_EQ(server.request_count(), 1u) << "the download went on, nothing was fetched twice";
+  stop(ticking);
 }
 
 TEST_F(CalendarTickTest, StatusWordsFollowTheSources) {
