@@ -93,7 +93,9 @@ TEST_F(SnapshotReads, TheRecentListKeepsPendingRowsAndTheLatestOfEachSession) {
                 R"(","ready_at":null,"session":"abcdefgh","status":null,"wait_reason":null})");
   EXPECT_EQ(*answer->recent[5].find("status")->as_string(), "pending_summary");
   // The message's earliest time to be spoken, as its row in the queue has it.
-  EXPECT_EQ(compact(*answer->recent[5].find("ready_at")), std::to_string(job.ready_at));
+  const auto* ready_at = answer->recent[5].find("ready_at");
+  ASSERT_NE(ready_at, nullptr);
+  EXPECT_EQ(compact(*ready_at), std::to_string(job.ready_at));
 }
 
 TEST_F(SnapshotReads, AtMostAHundredPendingRowsNewestFirst) {
