@@ -1,7 +1,8 @@
 // The coding-agent entries as the workbench and the agents view read them:
 // client names, the event and delivery labels, the pending and recent
 // lists with the client filter, the away summary and a project's name.
-import {t, translateMessage} from './texts/i18n.js';
+import {rowWait} from './inbox-list.js';
+import {t} from './texts/i18n.js';
 import {statusLabel} from './texts/labels.js';
 
 export const STALE_MS = 900000;
@@ -23,14 +24,18 @@ export function eventLabel(entry, now) {
   return label ? t(label) : String(entry.kind ?? '');
 }
 
-// What became of the message an event produced.
-export function deliveryLabel(entry) {
+// What became of the message an event produced; a queued one says why it
+// waits as its row in the queue does (`playback` the snapshot's).
+export function deliveryLabel(entry, playback = null, now = Date.now()) {
   if (!entry.job_id || !entry.status) return t('仅记录');
   const subtitles = entry.delivery_mode === 'subtitle_only';
   if (entry.status === 'completed') return subtitles ? t('已显示字幕') : t('已播放');
   if (entry.error || entry.status === 'failed') return t('投递失败，请查看播报记录');
   if (entry.status === 'playing' && subtitles) return t('正在显示字幕');
-  if (entry.status === 'queued') return entry.wait_reason ? translateMessage(String(entry.wait_reason)) : t('已接收，等待投递');
+  if (entry.status === 'queued') {
+    const job = {id: entry.job_id, status: entry.status, wait_reason: entry.wait_reason, ready_at: entry.ready_at};
+    return rowWait(job, playback, now) || t('已接收，等待投递');
+  }
   return statusLabel(entry.status);
 }
 

@@ -4,7 +4,7 @@
 // remind-me-later picker and the confirmation dialog. Pages without their
 // view yet show an empty panel with title and text.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
-import {desktopApi} from './bridge.js';
+import {desktopApi, shellPlatform} from './bridge.js';
 import {CheckNotice} from './check-notice.js';
 import {idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerAccepts, playerState, presenceHint,
   presenceLabel, queueCounts} from './frame-state.js';
@@ -65,6 +65,7 @@ function useCollapsed() {
 function Sidebar({page, navigate, collapsed, toggle}) {
   const {snapshot, preview, pending} = useWorkspace();
   const locked = isLocked(snapshot);
+  const away = locked || Boolean(snapshot.disconnected);  // nothing to set: locked, or no service
   const status = snapshot.playback?.status;
   const markState = status === 'playing' ? 'playing'
     : status === 'synthesizing' || pending.has('presence:verify') || pending.has('presence:enroll') ? 'checking' : 'idle';
@@ -88,7 +89,7 @@ function Sidebar({page, navigate, collapsed, toggle}) {
           </button></${Tooltip}>`)}
     </nav>`}
     ${collapsed
-      ? html`<button type="button" class="presence-button" data-state=${state} disabled=${locked} onClick=${toPresence}
+      ? html`<button type="button" class="presence-button" data-state=${state} disabled=${away} onClick=${toPresence}
           aria-label=${t('在场状态：{0}。{1}。打开在场检测设置', [label, reason])}>
           <${Icon} name=${state === 'present' || state === 'away' ? state : 'other'} /></button>`
       : html`<div class="presence">
@@ -96,7 +97,7 @@ function Sidebar({page, navigate, collapsed, toggle}) {
             <span class="status-dot" data-state=${state}></span><span class="presence-label">${label}</span>
           </span></${Tooltip}>
           <p class="presence-hint">${t(presenceHint(snapshot, preview))}</p>
-          <button type="button" class="presence-settings" disabled=${locked} onClick=${toPresence}>${t('在场检测设置')}</button>
+          <button type="button" class="presence-settings" disabled=${away} onClick=${toPresence}>${t('在场检测设置')}</button>
         </div>`}
   </aside>`;
 }
@@ -145,7 +146,8 @@ function SpeakDialog({open, onClose}) {
 function MuteToggle() {
   const {snapshot, perform, pending} = useWorkspace();
   const muted = isMuted(snapshot.settings);
-  return html`<button type="button" class="mute-toggle" aria-pressed=${muted} disabled=${pending.has('mute')}
+  return html`<button type="button" class="mute-toggle" aria-pressed=${muted}
+    disabled=${pending.has('mute') || Boolean(snapshot.disconnected)}
     onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}</button>`;
 }
 
@@ -159,6 +161,7 @@ function TopBar({page, openSpeak, requestLeave}) {
   const current = pageOf(page);
   const locked = isLocked(snapshot);
   const busy = pending.has('check-and-speak') || Boolean(snapshot.refresh?.running);
+  const offline = Boolean(snapshot.disconnected);  // no service to check with or speak through
   const lock = () => requestLeave(() => perform('history-lock', () => desktopApi.lockHistory()));
   return html`<header class="topbar">
     <div class="page-title">
@@ -167,9 +170,9 @@ function TopBar({page, openSpeak, requestLeave}) {
         : html`<h1>${t(current.title)}</h1><p class="sr-only">${t(current.description)}</p>`}
     </div>
     <div class="top-actions">
-      ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy}
+      ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy || offline}
         onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}</button>`}
-      ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" onClick=${openSpeak}>${t('说一句话')}</button>`}
+      ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" disabled=${offline} onClick=${openSpeak}>${t('说一句话')}</button>`}
       ${!locked && snapshot.history_lock?.enabled && html`<${Button} variant="ghost" size="icon" class="lock-button"
         label=${t('锁定客户端')} disabled=${pending.has('history-lock') || pending.has('summary-save')} onClick=${lock}>
         <${LockIcon} /><//>`}
@@ -208,7 +211,8 @@ function PlayerBar({navigate}) {
     <div class="player-text">
       <div class="player-title">
         ${playing && html`<span class="voice-meter" aria-hidden="true">${[0, 1, 2, 3, 4].map(() => html`<i></i>`)}</span>`}
-        <span>${current ? (job ? jobTitle(job, snapshot.sources ?? []) : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
+        <span class="player-title-text">${current ? (job ? jobTitle(job, snapshot.sources ?? [])
+          : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
       </div>
       <div class="player-meta">${meta}</div>
       ${active && html`<div class="player-track" role="progressbar" aria-label=${t('播放进度')} aria-valuemin="0"
@@ -217,7 +221,7 @@ function PlayerBar({navigate}) {
     <button type="button" disabled=${!current || busy} onClick=${() => act('stop')}>${t('停止播放')}</button>
     <button type="button" disabled=${!current || busy} onClick=${() => act('skip')}>${t('跳过当前消息')}</button>
     <${Tooltip} text=${t('设置声音与输出设备')}>
-      <button type="button" class="player-device" disabled=${locked} onClick=${() => navigate('settings', 'voice')}>
+      <button type="button" class="player-device" disabled=${locked || Boolean(snapshot.disconnected)} onClick=${() => navigate('settings', 'voice')}>
         ${settings.output_device === 'default' ? t('系统输出') : t('音频输出')}</button></${Tooltip}>
   </section>`;
 }
@@ -292,10 +296,16 @@ function SetupPanel({steps, startSetup}) {
   </section>`;
 }
 
+// How TOVU is started again where it runs: its launcher, or the command.
+const START_AGAIN = {macos: '要再次启动 TOVU，请在“应用程序”中打开 TOVU，或在终端运行 {0}。'};
+const START_COMMAND = 'tovu service start';
+
 // The not-connected panel: the cause of the last failed read above its
-// text, and a reconnect that shows it is trying.
+// text, how TOVU is started again, and a reconnect that shows it is trying.
 function NotConnected() {
-  const {connectionError, refresh} = useWorkspace();
+  const {snapshot, connectionError, refresh} = useWorkspace();
+  const [before, after] = t(START_AGAIN[snapshot.capabilities?.platform ?? shellPlatform()]
+    ?? '要再次启动 TOVU，请在应用菜单中打开 TOVU，或在终端运行 {0}。').split('{0}');
   const [trying, setTrying] = useState(false);
   const reconnect = async () => {
     setTrying(true);
@@ -311,6 +321,7 @@ function NotConnected() {
     ${connectionError && html`<p class="connection-error">${connectionError.text}</p>
       <p class="hint">${t('最近一次尝试：{0}', [timeOfDay(connectionError.at)])}</p>`}
     <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
+    <p class="start-again">${before}<code>${START_COMMAND}</code>${after}</p>
     <${Button} busy=${trying} onClick=${reconnect}>${t('重新连接')}<//>
   </div>`;
 }

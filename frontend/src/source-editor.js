@@ -103,14 +103,16 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const [tab, setTab] = useState(() => openingEditorTab(kind, source));
   const [discarding, setDiscarding] = useState(false);
   const [checkNote, setCheckNote] = useState(null);
-  const [result, setResult] = useState(null);  // {text, error}
+  const [result, setResult] = useState(null);  // {text, error, stale}
   const [checking, setChecking] = useState(null);  // 'test' or 'save' while the read-only check runs
   const [id] = useState(() => source?.id ?? crypto.randomUUID());
   const created = useRef(null);  // {source, token} of this editor's create_source
   const formRef = useRef(null);
   const invalidFrame = useRef(0);
+  // An edit ends the check's result; its line keeps its room, hidden, until
+  // the next check, so that the dialog stands still under the pointer.
   const set = (key) => (value) => {
-    setResult(null);
+    setResult((r) => (r && !r.stale ? {...r, stale: true} : r));
     setForm((f) => ({...f, [key]: value}));
   };
   const changed = JSON.stringify(form) !== JSON.stringify(start);
@@ -262,7 +264,8 @@ export function SourceEditor({kind, source, onClose, onToken}) {
       ${checkNote && html`<p class="hint" role="alert">${checkNote}</p>`}
       ${checking && html`<p class="hint" role="status">${t('正在只读验证，尚未切换接收配置…')}</p>`}
       ${result && html`<p class=${result.error ? 'mail-setup-result alert' : 'mail-setup-result'} data-error=${result.error ? 'true' : 'false'}
-        role=${result.error ? 'alert' : 'status'}>${result.text}</p>`}
+        data-stale=${result.stale ? 'true' : undefined} aria-hidden=${result.stale ? 'true' : undefined}
+        role=${result.stale ? undefined : result.error ? 'alert' : 'status'}>${result.text}</p>`}
       <div class="dialog-actions">
         <${Button} variant="outline" onClick=${close}>${t('取消')}<//>
         ${kind === 'mail' && html`<${Button} variant="outline" busy=${checking === 'test'} disabled=${busy}

@@ -41,7 +41,7 @@ function Row({entry, now, navigate}) {
     </div>
     <div class="work-state">
       <span class="work-label"><${KindIcon} kind=${entry.kind} />${eventLabel(entry, now)}</span>
-      ${entry.job_id && entry.status && html`<small class="work-delivery">${deliveryLabel(entry)}</small>`}
+      ${entry.job_id && entry.status && html`<small class="work-delivery">${deliveryLabel(entry, snapshot.playback)}</small>`}
     </div>
     <time title=${absoluteTime(entry.occurred_at)}>${relativeTime(entry.occurred_at, now)}</time>
     <div class="work-actions">

@@ -37,6 +37,10 @@ export const TEXTS = [
   ['暂时无法连接本机服务', 'Cannot connect to local services'],
   ['配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。',
     'Settings and messages have not loaded. Retry the connection; the notice above retains the specific error.'],
+  ['要再次启动 TOVU，请在应用菜单中打开 TOVU，或在终端运行 {0}。',
+    'To start TOVU again, open TOVU from the applications menu, or run {0} in a terminal.'],
+  ['要再次启动 TOVU，请在“应用程序”中打开 TOVU，或在终端运行 {0}。',
+    'To start TOVU again, open TOVU from Applications, or run {0} in a terminal.'],
   ['重新连接', 'Reconnect'],
   ['尚未连接本机服务，正在重试', 'Not connected to the local service; retrying'],
   // Why a read of the GUI's service client failed (its own texts).

@@ -3,6 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {agentCode, awaySummary, clientName, deliveryLabel, eventLabel, projectName, workbenchLists} from '../../src/agent-state.js';
+import {setLanguage} from '../../src/texts/i18n.js';
 
 const NOW = 1_800_000_000_000;
 
@@ -29,6 +30,30 @@ test('the delivery label', () => {
     [{job_id: 'j', status: 'playing'}, '播放中'],
   ];
   for (const [entry, label] of cases) assert.equal(deliveryLabel(entry), label, JSON.stringify(entry));
+});
+
+// A queued request says why it waits as its row in the queue does.
+test('a queued request names what it waits for', () => {
+  const approval = {kind: 'permission', pending: true, job_id: 'approval', status: 'queued', ready_at: NOW - 10};
+  const cases = [
+    [approval, {job_id: 'other', status: 'playing'}, '等当前播报结束后播报', 'Plays after the current item'],
+    [approval, {job_id: 'other', status: 'paused'}, '等当前播报结束后播报', 'Plays after the current item'],
+    [{...approval, ready_at: NOW + 1500}, {job_id: null, status: 'idle'}, '稍后播报', 'Plays in a moment'],
+    [approval, {job_id: null, status: 'idle'}, '已接收，等待投递', 'Received, waiting for delivery'],
+    [approval, {job_id: 'approval', status: 'playing'}, '已接收，等待投递', 'Received, waiting for delivery'],
+    [{...approval, wait_reason: 'paused'}, {job_id: 'other', status: 'playing'}, '自动播报已暂停', 'Automatic speech is paused'],
+    [{...approval, status: 'playing'}, {job_id: 'other', status: 'playing'}, '播放中', 'Playing'],
+  ];
+  try {
+    for (const [entry, playback, zh, en] of cases) {
+      setLanguage('zh');
+      assert.equal(deliveryLabel(entry, playback, NOW), zh, JSON.stringify([entry, playback]));
+      setLanguage('en');
+      assert.equal(deliveryLabel(entry, playback, NOW), en, JSON.stringify([entry, playback]));
+    }
+  } finally {
+    setLanguage('zh');
+  }
 });
 
 test('the workbench lists and the client filter', () => {

@@ -49,12 +49,22 @@ test('a new request source is saved with a toast and its token dialog opens at o
   assert.equal((await live.h.call('delete_source', {id: saved.id, revision: saved.revision ?? 0})).ok, true);
 });
 
+// Each step waits for what it acts on: the dialog open (it opens after the
+// frame is drawn, and keys typed before then go to the page) and the text
+// the dialog holds drawn before Escape asks about it.
 test('the speak dialog asks before Escape drops typed text, and a discarded draft is gone', async () => {
   await nav('inbox').click();
   await page().getByRole('button', {name: '说一句话'}).click();
   const speak = page().locator('dialog.speak-dialog');
   const area = page().locator('#speak-text');
+  const submit = speak.getByRole('button', {name: '加入播报队列'});
+  const opened = async () => {
+    await speak.waitFor();
+    await until(() => area.evaluate((el) => el.closest('dialog').open && document.activeElement === el));
+  };
+  await opened();
   await area.fill('Draft text');
+  await until(async () => !(await submit.isDisabled()));
   await area.press('Escape');
   const discard = page().getByRole('alertdialog', {name: '放弃未保存的更改？'});
   await discard.waitFor();
@@ -67,10 +77,12 @@ test('the speak dialog asks before Escape drops typed text, and a discarded draf
   await discard.getByRole('button', {name: '放弃更改'}).click();
   await until(async () => !(await speak.evaluate((d) => d.open)));
   await page().getByRole('button', {name: '说一句话'}).click();
+  await opened();
   assert.equal(await area.inputValue(), '');
   await area.pressSequentially('Draft text');
   assert.equal(await area.inputValue(), 'Draft text');
   await area.fill('');
+  await until(() => submit.isDisabled());
   await area.press('Escape');  // nothing typed: closes at once
   await until(async () => !(await speak.evaluate((d) => d.open)));
 });

@@ -1,7 +1,7 @@
 // Every dialog and side sheet in a small window of 900 × 600 in English
 // and Chinese (dialogs.mjs): each control within reach, nothing sideways,
 // no stray tooltip; and the mailbox editor moving up only as far as its
-// test result needs.
+// test result needs, standing still while a field is edited after it.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, until} from './harness.mjs';
@@ -38,6 +38,16 @@ test('the mailbox editor moves up only as far as its test result needs, and back
     });
     assert.ok(seen, `${name} is not seen`);
   }
+  // Editing a field ends the result, but the editor stays where it is, so
+  // that the next click lands where the user aimed.
+  const password = editor.getByLabel('授权码或应用密码');
+  const aimed = await password.boundingBox();
+  await password.fill('corrected');
+  await until(async () => (await editor.locator('.mail-setup-result:visible').count()) === 0);
+  assert.equal(await editor.getByRole('alert').count(), 0);
+  // The editor's new height is placed before the next frame is drawn.
+  await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
+  assert.deepEqual(await password.boundingBox(), aimed);
   await editor.getByRole('tab', {name: '基本设置'}).click();
   await until(async () => Math.abs((await editor.boundingBox()).y - opened.y) <= 1);
   await closeAll();

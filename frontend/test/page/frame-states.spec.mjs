@@ -134,6 +134,27 @@ test('the player bar while playing and paused', async () => {
   }
 });
 
+// A title longer than the bar is cut where the bar ends, with "…" (the
+// element that is cut is the one that ends its text in an ellipsis).
+test('the player bar ends a long title in an ellipsis', async () => {
+  const title = '季度预算评审会议提醒：请在周五之前把各部门的修订版预算表发给财务部，并抄送项目负责人与部门主管以便核对。'.repeat(2);
+  const job = {id: 'job-long', title, status: 'playing', handled: false};
+  try {
+    patchSnapshot(() => ({playback: {...FIXTURES.playing.patch.playback, job_id: job.id}, jobs: [job]}));
+    await refreshPage();
+    await page().locator('.player-title', {hasText: title.slice(0, 8)}).waitFor();
+    const cut = await page().locator('.player-title').evaluate((bar) => {
+      const text = [...bar.children].find((el) => !el.classList.contains('voice-meter'));
+      const style = getComputedStyle(text);
+      return {overflows: text.scrollWidth > text.clientWidth + 1, overflow: style.overflowX, ending: style.textOverflow,
+        inside: text.getBoundingClientRect().right <= bar.getBoundingClientRect().right + 0.5};
+    });
+    assert.deepEqual(cut, {overflows: true, overflow: 'hidden', ending: 'ellipsis', inside: true});
+  } finally {
+    live.h.answerWith(null);
+  }
+});
+
 test('on macOS the Dock icon follows the preference', async () => {
   const dockCalls = () => live.h.calls.filter((c) => c.cmd === 'set_dock_preference').map((c) => c.args.show_in_dock);
   assert.deepEqual(dockCalls(), []);

@@ -34,6 +34,57 @@ function shellScript(bridge) {
   ${bridge.replace(ORIGIN_GUARD, 'false')}`;
 }
 
+// The service runs in a process group of its own, watched by a shell that
+// ends it when this script ends without stop() (a failed assertion before
+// it, an exception, a kill): the shell's standard input is a pipe this
+// script holds and never writes, so it reads the end of its input only once
+// the script is gone. Then, as the test servers' watchdog of the C++ tests
+// (tests/support/server_process.h), it sends SIGTERM to the group, gives it
+// its grace in tenths of a second, and kills what is left; a service that
+// `tovu service start` started again in its own session is stopped through
+// the tool. stop() ends the group itself and dismisses the shell unread.
+const WATCHDOG = 'cat >/dev/null; if kill -TERM -$1 2>/dev/null; then i=0; ' +
+  'while kill -0 -$1 2>/dev/null && [ $i -lt $2 ]; do sleep 0.1; i=$((i+1)); done; kill -KILL -$1 2>/dev/null; fi; ' +
+  '"$3" --data-dir "$4" service stop >/dev/null 2>&1; exit 0';
+const GRACE_TENTHS = 100;
+
+function watchedService(args, env, data) {
+  const service = spawn(join(BINARY_DIR, 'tovu-service'), args, {stdio: 'ignore', env, detached: true});
+  const watchdog = spawn('/bin/sh', ['-c', WATCHDOG, 'tovu-server-watchdog', String(service.pid), String(GRACE_TENTHS),
+    join(BINARY_DIR, 'tovu'), data], {stdio: ['pipe', 'ignore', 'ignore'], env: {PATH: '/usr/bin:/bin'}, detached: true});
+  // Neither keeps this script from ending: that end is what the shell waits for.
+  watchdog.unref();
+  watchdog.stdin.unref();
+  const dismiss = () => {
+    try {
+      process.kill(-watchdog.pid, 'SIGKILL');
+    } catch {
+      // already gone
+    }
+  };
+  return {service, dismiss};
+}
+
+// Ends a child's process group: SIGTERM, up to the grace for the child to
+// end, then SIGKILL to what is left of the group.
+async function endGroup(child, graceMs = GRACE_TENTHS * 100) {
+  const signal = (name) => {
+    try {
+      process.kill(-child.pid, name);
+    } catch {
+      // the group is gone
+    }
+  };
+  if (child.exitCode === null && child.signalCode === null) {
+    const ended = new Promise((resolve) => child.once('exit', resolve));
+    signal('SIGTERM');
+    const timer = setTimeout(() => signal('SIGKILL'), graceMs);
+    await ended;
+    clearTimeout(timer);
+  }
+  signal('SIGKILL');  // what the service left in its group
+}
+
 function waitFor(check, limit = 20000) {
   const deadline = Date.now() + limit;
   return new Promise((resolve, reject) => {
@@ -56,7 +107,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   // Messages written into the data directory before the service starts
   // (page_seed's arguments after the directory).
   if (seed) execFileSync(join(BINARY_DIR, 'page_seed'), ['--data-dir', data, ...seed], {stdio: 'inherit'});
-  const service = spawn(join(BINARY_DIR, 'tovu-service'), serviceArgs, {stdio: 'ignore', env: {...process.env, ...env}});
+  const {service, dismiss} = watchedService(serviceArgs, {...process.env, ...env}, data);
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists
 
@@ -204,10 +255,8 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
       await browser.close();
       host.stdin.end();
       await new Promise((resolve) => host.once('exit', resolve));
-      if (service.exitCode === null && service.signalCode === null) {
-        service.kill('SIGTERM');
-        await new Promise((resolve) => service.once('exit', resolve));
-      }
+      await endGroup(service);
+      dismiss();
       if (restarted) execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', data, 'service', 'stop']);
       rmSync(dir, {recursive: true, force: true});
     },

@@ -3,8 +3,10 @@
 // and each snapshot read waits 3 s for a subscription that does not come.
 // The not-connected panel stands in place of the skeleton and names why the
 // last read failed, Reconnect ends with its own read's outcome, and the page
-// connects by itself once the service runs again. Screenshots of the panel
-// (both languages, both themes) go to build/…/screenshots.
+// connects by itself once the service runs again. While it is away nothing
+// that needs it acts, and the panel says how TOVU is started again.
+// Screenshots of the panel (both languages, both themes) go to
+// build/…/screenshots.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {mkdirSync} from 'node:fs';
@@ -15,6 +17,26 @@ const STOPPED = '未能接收本机服务的状态更新，请先启动后台服
 const STOPPED_EN = 'Service subscription unavailable; start the background service explicitly';
 
 const connected = (h) => h.page.locator('.inbox-view').waitFor({timeout: 15000});
+
+// The frame's controls that need the service are disabled, and the panel
+// names the way to start TOVU again.
+const OFFLINE = {
+  zh: {buttons: ['检查并播报', '说一句话', '静音', '在场检测设置', '继续播放', '停止播放', '跳过当前消息'],
+    start: '要再次启动 TOVU，请在应用菜单中打开 TOVU，或在终端运行 tovu service start。'},
+  en: {buttons: ['Check and speak', 'Say something', 'Mute', 'Presence settings', 'Resume playback', 'Stop playback',
+    'Skip this message'], start: 'To start TOVU again, open TOVU from the applications menu, or run tovu service start in a terminal.'},
+};
+async function offline(page, language) {
+  const {buttons, start} = OFFLINE[language];
+  const enabled = [];
+  for (const name of buttons) {
+    if (!(await page.getByRole('button', {name, exact: true}).isDisabled())) enabled.push(name);
+  }
+  if (!(await page.locator('.player-device').isDisabled())) enabled.push('output');
+  assert.deepEqual(enabled, []);
+  assert.equal(await page.locator('.not-connected .start-again').innerText({timeout: 1000}), start);
+  assert.equal(await page.locator('.not-connected .start-again code').innerText(), 'tovu service start');
+}
 
 test('a stopped service shows the panel with its cause, Reconnect tells its outcome, and a restart connects', async () => {
   const h = await start();
@@ -27,6 +49,7 @@ test('a stopped service shows the panel with its cause, Reconnect tells its outc
     await panel.waitFor({timeout: 5000});
     await panel.locator('.connection-error', {hasText: STOPPED}).waitFor({timeout: 8000});
     await h.page.locator('.feedback-toast', {hasText: `无法读取本机状态：${STOPPED}`}).waitFor();
+    await offline(h.page, 'zh');
 
     // Opened while the service is away: the panel within a moment, and it
     // does not give way to the skeleton again.
@@ -61,6 +84,9 @@ test('a stopped service shows the panel with its cause, Reconnect tells its outc
     await connected(h);
     console.log(`connected ${Date.now() - started} ms after "tovu service start" was run`);
     assert.equal(await panel.count(), 0);
+    for (const name of ['检查并播报', '说一句话', '静音', '在场检测设置']) {
+      assert.equal(await h.page.getByRole('button', {name, exact: true}).isDisabled(), false, name);
+    }
   } finally {
     await h.stop();
   }
@@ -88,6 +114,7 @@ test('the panel in both languages and themes, at 1100×760', async () => {
       // The texts of the panel are the page's language.
       const reconnect = language === 'en' ? 'Reconnect' : '重新连接';
       await panel.getByRole('button', {name: reconnect}).waitFor();
+      await offline(h.page, language);
       await h.page.screenshot({path: `${SHOTS}/not-connected-1100-${language}-${theme}.png`});
     }
   } finally {

@@ -132,6 +132,28 @@ test('the usage sheet on recorded counts', async () => {
   }
 });
 
+// The settings content scrolls behind the sheet's button; while the sheet
+// is open it stands still and draws no scroll bar (the bar would otherwise
+// be drawn over the sheet in a web view that paints it above the top
+// layer), without moving sideways; once closed it scrolls as before.
+test('the page behind the usage sheet draws no scroll bar and stands still', async () => {
+  await page().setViewportSize({width: 1100, height: 760});
+  await openPrivacy();
+  const content = page().locator('.settings-content');
+  const state = () => content.evaluate((el) => ({overflow: getComputedStyle(el).overflowY, top: el.scrollTop,
+    width: el.clientWidth, scrolls: el.scrollHeight > el.clientHeight}));
+  await content.evaluate((el) => { el.scrollTop = 40; });
+  const before = await state();
+  assert.equal(before.scrolls, true, 'the section is taller than the window');
+  await page().getByRole('button', {name: '查看统计'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  await sheet.waitFor();
+  assert.deepEqual(await state(), {...before, overflow: 'hidden'});
+  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.waitFor({state: 'detached'});
+  assert.deepEqual(await state(), before);
+});
+
 test('the folder card shows with a configuration file only; clearing asks first', async () => {
   const configured = Boolean((await snapshot()).configuration);
   try {

@@ -62,11 +62,12 @@ test('a mailbox goes through the read-only check; the form shows the tab of a mi
   answers.set('mail_setup', {ok: true, value: {success: true, message: 'ok', activated: false}});
   await editor.getByRole('button', {name: '测试连接'}).click();
   await editor.locator('.mail-setup-result[data-error="false"]', {hasText: '草稿只读测试成功，尚未保存或切换采集配置。'}).waitFor();
-  // Any change clears the result.
+  // Any change ends the result (its line keeps its room, unseen).
   await editor.getByRole('tab', {name: '基本设置'}).click();
   await editor.getByLabel('来源名称').fill('x');
   await editor.getByLabel('来源名称').fill('');
-  assert.equal(await editor.locator('.mail-setup-result').count(), 0);
+  assert.equal(await editor.locator('.mail-setup-result:visible').count(), 0);
+  assert.equal(await editor.getByRole('status').count(), 0);
   answers.set('mail_setup', {ok: false, error: 'mail_setup_failed: 邮箱服务暂不可用'});
   await editor.getByRole('button', {name: '测试连接'}).click();
   await editor.locator('.mail-setup-result[data-error="true"]', {hasText: '操作未完成，当前连接未切换。'}).waitFor();

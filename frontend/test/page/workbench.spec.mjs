@@ -182,3 +182,25 @@ test('a client without an icon of its own leaves no empty slot before the projec
   assert.equal(await offset('iconed'), 28);  // the 20-pixel icon and its 8-pixel gap
   live.h.answerWith(null);
 });
+
+// A request whose message waits says why, as its row in the queue does.
+test('an approval queued behind a playing item says why it waits', async () => {
+  const {page} = live.h;
+  const at = await now();
+  const approval = entry({id: 'behind', kind: 'permission', pending: true, occurred_at: at - 1000, job_id: 'job-behind',
+    status: 'queued', ready_at: at - 500});
+  const cases = [
+    [{job_id: 'job-playing', status: 'playing', elapsed_ms: 1000, duration_ms: 9000}, at - 500, '等当前播报结束后播报'],
+    [{job_id: null, status: 'idle', elapsed_ms: 0, duration_ms: null}, at + 60000, '稍后播报'],
+    [{job_id: null, status: 'idle', elapsed_ms: 0, duration_ms: null}, at - 500, '已接收，等待投递'],
+  ];
+  try {
+    await page.locator('.nav-link[data-page="workbench"]').click();
+    for (const [playback, readyAt, label] of cases) {
+      await show({agents: [{...approval, ready_at: readyAt}], playback});
+      await page.locator('.work-row[data-agent="behind"] .work-delivery', {hasText: label}).waitFor({timeout: 5000});
+    }
+  } finally {
+    live.h.answerWith(null);
+  }
+});

@@ -21,7 +21,7 @@ constexpr std::int64_t kRecentWindow = 86'400'000;
 constexpr std::string_view kActivityQuery =
     "SELECT a.id,a.data,a.pending,a.job_id,j.status,"
     "json_extract(j.data,'$.delivery_mode'), json_extract(j.data,'$.wait_reason'),"
-    "json_extract(j.data,'$.error') IS NOT NULL "
+    "json_extract(j.data,'$.error') IS NOT NULL,j.ready_at "
     "FROM agent_activity a LEFT JOIN jobs j ON j.id=a.job_id "
     "WHERE COALESCE(json_extract(j.data,'$.deleted'),0)=0 ";
 
@@ -169,6 +169,11 @@ Result<json::Value> activity_json(Statement& row) {
   out["delivery_mode"] = nullable_text(row, 5);
   out["wait_reason"] = nullable_text(row, 6);
   out["error"] = *error;
+  // When the message may be spoken at the earliest (a request waits a
+  // moment before it is).
+  auto ready_at = row.optional_integer(8);
+  if (!ready_at) return fail(std::move(ready_at.error()));
+  out["ready_at"] = *ready_at ? json::Value(**ready_at) : json::Value();
   return out;
 }
 

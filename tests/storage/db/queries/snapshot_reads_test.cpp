@@ -71,6 +71,7 @@ TEST_F(SnapshotReads, TheRecentListKeepsPendingRowsAndTheLatestOfEachSession) {
   activity("test", "s6", 3, false, agent::Client::claude, agent::Kind::test);
   activity("mcp", "s7", 4, false, agent::Client::mcp);
   Job job = message("job", 1);
+  job.ready_at = now_ + 1500;
   put(job);
   activity("with-job", "s8", 5, false, agent::Client::gemini, agent::Kind::finished, false, "job");
   Job gone = message("gone", 1);
@@ -89,8 +90,12 @@ TEST_F(SnapshotReads, TheRecentListKeepsPendingRowsAndTheLatestOfEachSession) {
             R"("id":"old-pending","job_id":null,"kind":"finished","occurred_at":)" +
                 std::to_string(now_ - 30 * kHour) +
                 R"(,"pending":true,"project":"Project","project_id":")" + std::string(64, 'a') +
-                R"(","session":"abcdefgh","status":null,"wait_reason":null})");
+                R"(","ready_at":null,"session":"abcdefgh","status":null,"wait_reason":null})");
   EXPECT_EQ(*answer->recent[5].find("status")->as_string(), "pending_summary");
+  // The message's earliest time to be spoken, as its row in the queue has it.
+  const auto* ready_at = answer->recent[5].find("ready_at");
+  ASSERT_NE(ready_at, nullptr);
+  EXPECT_EQ(compact(*ready_at), std::to_string(job.ready_at));
 }
 
 TEST_F(SnapshotReads, AtMostAHundredPendingRowsNewestFirst) {
