@@ -5,9 +5,9 @@
 // matched in a copy of the text lowered by text::lower_keeping_offsets
 // ("BESTÄTIGUNGSCODE" finds "bestätigungscode"). " otp " needs its spaces.
 // Labels in other languages are whole phrases or whole compounds
-// ("bestätigungscode", not every word ending in "code"), so that a barcode,
-// a postcode or a promotion code ("promo-code", "code promo", "código
-// promocional", "gutscheincode") is never taken for a verification code.
+// ("bestätigungscode", not every word ending in "code"), so that no code
+// keyword is found in a barcode, a postcode or a promotion code
+// ("promo-code", "code promo", "código promocional", "gutscheincode").
 #ifndef TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/unicode.h"
 #include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
@@ -245,6 +246,14 @@ TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
   EXPECT_EQ(code_keyword("login code first, then 验证码"), "验证码");  // list order, not position
   EXPECT_EQ(code_keyword("Your OTP is here"), " OTP ");
   EXPECT_EQ(code_keyword("nothing"), std::nullopt);
+}
+
+TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsLoweredForTheSearch) {
+  for (const std::string_view keyword : kCodeKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
+  for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
+  for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::lower_keeping_offsets(phrase), phrase);
+  EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
+  EXPECT_EQ(code_keyword("КОД ПОДТВЕРЖДЕНИЯ: 551204"), "КОД ПОДТВЕРЖДЕНИЯ");
 }
 
 TEST(HasSubstantiveNotice, LowerCasesTheWholeText) {
