@@ -3,9 +3,9 @@
 // loopback chat fake, watched from outside over the control socket: a mail
 // that lands while the one before is being classified is listed within 2 s
 // of its delivery, a sign-in mail whose code stands by the bare word "code"
-// is never listed or spoken, a mail without subject is titled with the
-// start of its content while the AI reads its empty subject, and a stop
-// begins no IMAP connection.
+// or by a label in the mail's own language is never listed or spoken, a
+// mail without subject is titled with the start of its content while the
+// AI reads its empty subject, and a stop begins no IMAP connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -37,17 +37,23 @@ using testing::eventually;
 using testing::fakes::ChatFake;
 using testing::fakes::Dovecot;
 
-std::string answer(std::string_view kind, std::string_view summary, bool code) {
+// The classification of a mail; with `code`, a sign-in code the answer
+// proposes and quotes by `evidence`.
+std::string answer(std::string_view kind, std::string_view summary, std::string_view code = "",
+                   std::string_view evidence = "") {
   json::Value value = json::Value::object();
   value["category"] = "important";
   value["summary"] = std::string(summary);
   value["reason"] = "A mail";
-  value["evidence"] = code ? "Your code is 571204" : "";
+  value["evidence"] = std::string(evidence);
   value["presentation"] = json::Value(json::Object{{"event_id", ""}, {"title", "T"},
                                                    {"sender", "Sender <sender@example.com>"}, {"body", ""}});
   value["purpose"] = json::Value(json::Object{{"kind", std::string(kind)}, {"evidence", value["evidence"]},
-                                              {"substantive_notice", !code}});
-  if (code) value["verification"] = json::Value(json::Object{{"code", "571204"}, {"evidence", "Your code is 571204"}});
+                                              {"substantive_notice", code.empty()}});
+  if (!code.empty()) {
+    value["verification"] =
+        json::Value(json::Object{{"code", std::string(code)}, {"evidence", std::string(evidence)}});
+  }
   return json::write_compact(value);
 }
 
@@ -142,10 +148,10 @@ const std::string kPromptStart = integrations::services::classification::mail_sy
 
 TEST_F(ServiceMail, AMailLandingWhileThePreviousIsClassifiedIsListedAtOnce) {
   testing::fakes::Gate release;
-  testing::fakes::Reply held = ChatFake::completion(answer("business", "A contract to confirm.", false));
+  testing::fakes::Reply held = ChatFake::completion(answer("business", "A contract to confirm."));
   held.hold = release;
   chat_.answer_when(kPromptStart, "first mail", held);
-  chat_.answer_when(kPromptStart, "", ChatFake::completion(answer("business", "A contract to confirm.", false)), true);
+  chat_.answer_when(kPromptStart, "", ChatFake::completion(answer("business", "A contract to confirm.")), true);
   start();
   dovecot_.save(Dovecot::kUser, "INBOX", mail("first mail", "Please confirm the contract."));
   ASSERT_TRUE(chat_.server().wait_for_requests(1));
@@ -159,24 +165,44 @@ TEST_F(ServiceMail, AMailLandingWhileThePreviousIsClassifiedIsListedAtOnce) {
   EXPECT_LT(delay, 2s);
 }
 
-TEST_F(ServiceMail, ASignInCodeByTheWordCodeIsNeverListedOrSpoken) {
-  chat_.answer_when(kPromptStart, "Sign in",
-                    ChatFake::completion(answer("verification_code", "The sender says your code is 571204.", true)),
-                    true);
-  // A summary that would repeat the code.
-  chat_.answer_when("Target language: English. Extract", "",
-                    ChatFake::completion(R"({"summary":"The sender says your code is 571204.","facts":[]})"), true);
-  start();
-  dovecot_.save(Dovecot::kUser, "INBOX",
-                mail("Sign in to Example", "Your code is 571204. It is valid for 5 minutes."));
-  ASSERT_TRUE(eventually([&] { return chat_.server().request_count() >= 1; })) << log();
-  std::this_thread::sleep_for(5s);  // time for a summary and a delivery
-  for (const auto& [title, preview] : listed()) {
-    EXPECT_EQ(preview.find("571204"), std::string::npos) << title << ": " << preview;
+// Sign-in mails whose code stands by the bare word "code", or by a label in
+// the mail's own language: neither is listed or spoken, and no list, title,
+// job or log line holds its code.
+TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
+  struct SignIn {
+    std::string subject, body, code, evidence;
+  };
+  const SignIn mails[] = {
+      {"Sign in to Example", "Your code is 571204. It is valid for 5 minutes.", "571204", "Your code is 571204"},
+      {"Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204", "551204", "Ihr Bestätigungscode: 551204"},
+  };
+  for (const SignIn& sign_in : mails) {
+    const std::string summary = "The sender says your code is " + sign_in.code + ".";
+    chat_.answer_when(kPromptStart, sign_in.code,
+                      ChatFake::completion(answer("verification_code", summary, sign_in.code, sign_in.evidence)),
+                      true);
+    // A summary that would repeat the code.
+    chat_.answer_when("Target language: English. Extract", sign_in.code,
+                      ChatFake::completion(R"({"summary":")" + summary + R"(","facts":[]})"), true);
   }
+  start();
+  for (const SignIn& sign_in : mails) dovecot_.save(Dovecot::kUser, "INBOX", mail(sign_in.subject, sign_in.body));
+  ASSERT_TRUE(eventually([&] { return chat_.server().request_count() >= 2; })) << log();
+  std::this_thread::sleep_for(5s);  // time for a summary and a delivery
+  const auto items = listed();
+  auto snapshot = testing::call(data(), "get_snapshot", "snapshot");
+  ASSERT_TRUE(snapshot) << snapshot.error().message;
+  const std::string jobs = snapshot->find("jobs") ? json::write_compact(*snapshot->find("jobs")) : "";
   const std::string lines = log();
-  EXPECT_EQ(lines.find("571204"), std::string::npos);
-  EXPECT_FALSE(is_listed("Sign in to Example")) << "a sign-in code mail is no message to speak";
+  for (const SignIn& sign_in : mails) {
+    for (const auto& [title, preview] : items) {
+      EXPECT_EQ(title.find(sign_in.code), std::string::npos) << title;
+      EXPECT_EQ(preview.find(sign_in.code), std::string::npos) << title << ": " << preview;
+    }
+    EXPECT_FALSE(is_listed(sign_in.subject)) << "a sign-in code mail is no message to speak";
+    EXPECT_EQ(jobs.find(sign_in.code), std::string::npos) << jobs;
+    EXPECT_EQ(lines.find(sign_in.code), std::string::npos) << sign_in.subject;
+  }
 }
 
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {

@@ -153,6 +153,29 @@ std::string ascii_lower(std::string_view text) {
   return out;
 }
 
+std::string lower_keeping_offsets(std::string_view text) {
+  std::string out(text);
+  for (std::size_t at = 0; at < out.size();) {
+    const unsigned char byte = static_cast<unsigned char>(out[at]);
+    if (byte < 0x80) {  // most text is ASCII: no decoding
+      if (byte >= 'A' && byte <= 'Z') out[at] = static_cast<char>(byte - 'A' + 'a');
+      ++at;
+      continue;
+    }
+    const Scalar scalar = decode_at(out, at);
+    if (scalar.valid) {
+      const auto lower = static_cast<char32_t>(u_tolower(static_cast<UChar32>(scalar.value)));
+      if (lower != scalar.value) {
+        std::string encoded;
+        append_utf8(encoded, lower);
+        if (encoded.size() == scalar.length) out.replace(at, scalar.length, encoded);
+      }
+    }
+    at += scalar.length;
+  }
+  return out;
+}
+
 std::string ascii_upper(std::string_view text) {
   std::string out(text);
   for (char& c : out) {

@@ -71,6 +71,11 @@ std::string collapse_white_space(std::string_view text);
 std::string to_lower(std::string_view text);
 // Lower-cases A-Z only; every other byte is kept, so offsets stay the same.
 std::string ascii_lower(std::string_view text);
+// Lower-cases each character by its simple Unicode mapping where the
+// lower-case form takes as many UTF-8 bytes ("Ä" -> "ä", "К" -> "к",
+// "Ó" -> "ó"); every other byte is kept ("İ", "ẞ", ill-formed bytes), so
+// offsets stay the same, as with ascii_lower.
+std::string lower_keeping_offsets(std::string_view text);
 // Upper-cases a-z only, the same way.
 std::string ascii_upper(std::string_view text);
 

@@ -38,7 +38,7 @@ std::vector<CodeToken> code_tokens(std::string_view text) {
 CodeText prepare_code_text(std::string_view text) {
   CodeText prepared;
   prepared.text = text;
-  prepared.lowered = text::ascii_lower(text);
+  prepared.lowered = text::lower_keeping_offsets(text);
   prepared.tokens = code_tokens(text);
   // Code keywords first, then order keywords, found in one pass.
   static const text::PatternSet keywords = [] {

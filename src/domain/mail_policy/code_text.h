@@ -3,7 +3,7 @@
 // A code token is a maximal run of ASCII letters and digits 4 to 10 bytes
 // long; every other byte (every non-ASCII character too) separates runs. A
 // token is code-like when it holds a digit or only capitals A-Z. The
-// prepared text keeps its tokens, an ASCII lower-cased copy (same offsets)
+// prepared text keeps its tokens, a lower-cased copy (same offsets)
 // and the start of every occurrence of every code and order keyword, so
 // that the per-token rules (labelled_code.h) look only near each token and a
 // whole mail is judged in time linear in its length.
@@ -31,7 +31,7 @@ bool is_code_like(std::string_view token);
 
 struct CodeText {
   std::string_view text;  // refers to the caller's text, which must outlive this
-  std::string lowered;    // ASCII lower case
+  std::string lowered;    // text::lower_keeping_offsets
   std::vector<CodeToken> tokens;
   // Ascending start offsets of the occurrences of each keyword (overlapping
   // ones included), by the keyword's index in its list.

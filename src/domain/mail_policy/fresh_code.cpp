@@ -93,7 +93,7 @@ std::optional<std::int64_t> mail_date_ms(std::string_view date) {
 
 bool is_word_edge(char32_t c) { return c == U'，' || c == U'。' || c == U',' || c == U';' || c == U'"'; }
 
-// `lowered_body` is the body in ASCII lower case.
+// `lowered_body` is the body lower-cased with its offsets kept.
 bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
   const std::string subject = text::ascii_lower(text::trim(message.subject));
   if (std::any_of(kForwardPrefixes.begin(), kForwardPrefixes.end(),

@@ -9,7 +9,7 @@ namespace tovu::domain::mail_policy {
 
 std::optional<std::string_view> code_keyword(std::string_view text) {
   static const text::PatternSet keywords(kCodeKeywords);
-  const std::string lowered = text::ascii_lower(text);  // same offsets as `text`
+  const std::string lowered = text::lower_keeping_offsets(text);  // same offsets as `text`
   const std::vector<std::size_t> first = keywords.first_occurrences(lowered);
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
     if (first[k] != std::string_view::npos) return text.substr(first[k], kCodeKeywords[k].size());

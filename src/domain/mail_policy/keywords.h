@@ -1,8 +1,13 @@
 // The fixed word lists of the mail rules, and the two tests that are plain
 // keyword searches.
 //
-// Lists are searched in the order given; ASCII entries are lower case and are
-// matched in a lower-cased copy of the text. " otp " needs its spaces.
+// Lists are searched in the order given; entries are lower case and are
+// matched in a copy of the text lowered by text::lower_keeping_offsets
+// ("BESTÄTIGUNGSCODE" finds "bestätigungscode"). " otp " needs its spaces.
+// Labels in other languages are whole phrases or whole compounds
+// ("bestätigungscode", not every word ending in "code"), so that no code
+// keyword is found in a barcode, a postcode or a promotion code
+// ("promo-code", "code promo", "código promocional", "gutscheincode").
 #ifndef TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 
@@ -14,20 +19,63 @@
 namespace tovu::domain::mail_policy {
 
 // Words that call a token a verification code.
-inline constexpr std::array<std::string_view, 20> kCodeKeywords = {
+inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
+    // Chinese
     "验证码", "校验码", "验证代码", "登录代码", "登入代码", "驗證碼", "动态密码", "一次性密码",
-    "verification code", "security code", "login code", "sign-in code", "sign in code",
-    "authentication code", "auth code", "one-time code", "one time code", "one-time password",
-    "one time password", " otp "};
+    // English
+    "verification code", "security code", "login code", "sign-in code", "sign in code", "authentication code",
+    "auth code", "one-time code", "one time code", "one-time password", "one time password", " otp ",
+    // German
+    "bestätigungscode", "verifizierungscode", "verifikationscode", "sicherheitscode", "anmeldecode", "einmalcode",
+    "authentifizierungscode", "login-code", "einmalpasswort", "ihr code lautet", "dein code lautet", "ihr code ist",
+    "dein code ist",
+    // French
+    "code de vérification", "code de confirmation", "code de sécurité", "code de connexion", "code de validation",
+    "code d'authentification", "code d’authentification", "code à usage unique", "votre code est", "ton code est",
+    // Spanish
+    "código de verificación", "código de seguridad", "código de confirmación", "código de inicio de sesión",
+    "código de un solo uso", "tu código es", "su código es",
+    // Italian
+    "codice di verifica", "codice di sicurezza", "codice di conferma", "codice di accesso", "codice monouso",
+    "il tuo codice è",
+    // Portuguese
+    "código de verificação", "código de segurança", "código de confirmação", "código de acesso", "seu código é",
+    // Dutch
+    "verificatiecode", "beveiligingscode", "bevestigingscode", "inlogcode", "authenticatiecode", "eenmalige code",
+    // Danish, Norwegian, Swedish
+    "bekræftelseskode", "verifikationskode", "sikkerhedskode", "engangskode", "bekreftelseskode", "sikkerhetskode",
+    "verifieringskod", "bekräftelsekod", "säkerhetskod", "engångskod",
+    // Polish
+    "kod weryfikacyjny", "kod potwierdzający", "kod bezpieczeństwa", "kod jednorazowy",
+    // Russian
+    "код подтверждения", "код проверки", "проверочный код", "код верификации", "код безопасности",
+    "одноразовый код", "код для входа", "ваш код:",
+    // Japanese
+    "認証コード", "確認コード", "検証コード", "セキュリティコード", "ワンタイムパスワード", "ワンタイムコード",
+    "認証番号",
+    // Korean
+    "인증번호", "인증 번호", "인증코드", "인증 코드", "확인코드", "확인 코드", "보안코드", "보안 코드",
+    "일회용 비밀번호"});
 
 // Words that call a number an order, invoice, tracking or reference number.
-inline constexpr std::array<std::string_view, 14> kOrderKeywords = {
+inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
+    // Chinese and English
     "订单号", "订单编号", "订单", "发票号", "运单号", "order number", "order id", "order #",
-    "invoice number", "invoice id", "invoice:", "tracking number", "receipt number", "reference number"};
+    "invoice number", "invoice id", "invoice:", "tracking number", "receipt number", "reference number",
+    // German, French, Spanish, Italian, Portuguese, Dutch
+    "bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer", "numéro de commande",
+    "numéro de facture", "numéro de suivi", "número de pedido", "número de factura", "número de seguimiento",
+    "numero d'ordine", "numero ordine", "numero di ordine", "número do pedido", "número da encomenda",
+    "bestelnummer", "ordernummer", "factuurnummer",
+    // Russian, Japanese, Korean
+    "номер заказа", "номер счета", "номер счёта", "注文番号", "請求書番号", "追跡番号", "주문번호", "주문 번호",
+    "송장번호"});
 
 // What may stand between a code and a keyword that follows it.
-inline constexpr std::array<std::string_view, 10> kLinkPhrases = {
-    "是", "为", "is a", "is the", "您的", "你的", "is your", "是您的", "是你的", "就是您的"};
+inline constexpr auto kLinkPhrases = std::to_array<std::string_view>({
+    "是", "为", "is a", "is the", "您的", "你的", "is your", "是您的", "是你的", "就是您的",
+    "ist ihr", "ist dein", "est votre", "est ton", "es tu", "es su", "è il tuo", "é o seu", "é seu", "is je",
+    "is uw", "ваш", "— ваш"});
 
 // What may stand between two codes of a list (the first is nothing at all).
 inline constexpr std::array<std::string_view, 8> kConnectors = {"", "/", "or", "或", "and", "和", "或者", "或是"};
@@ -83,7 +131,7 @@ inline constexpr std::array<std::string_view, 7> kPromotionPhrases = {
 inline constexpr std::array<std::string_view, 4> kCodeRequestPhrases = {
     "要求使用验证码", "使用提供的验证码验证", "验证码完成验证", "one-time verification code"};
 
-// The first code keyword of the list that occurs in `text` (ASCII lower-cased
+// The first code keyword of the list that occurs in `text` (lower-cased
 // for the search), as the text writes it; a slice of `text`.
 std::optional<std::string_view> code_keyword(std::string_view text);
 

@@ -235,10 +235,15 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t first_word = skip_forward(lowered, end, is_delimiter);
   Ranges after;
   after.add(end, first_word);
-  // Link phrases begin with "i" or with a Chinese character (lead byte
-  // 0xE4 to 0xE6); any other first byte needs no comparisons.
-  const unsigned char lead = first_word < lowered.size() ? static_cast<unsigned char>(lowered[first_word]) : 0;
-  const bool may_link = lead == 'i' || (lead >= 0xE4 && lead <= 0xE6);
+  // Only a few first bytes begin a link phrase; any other needs no
+  // comparisons.
+  static const std::array<bool, 256> link_leads = [] {
+    std::array<bool, 256> leads{};
+    for (const std::string_view phrase : kLinkPhrases) leads[static_cast<unsigned char>(phrase.front())] = true;
+    return leads;
+  }();
+  const bool may_link =
+      first_word < lowered.size() && link_leads[static_cast<unsigned char>(lowered[first_word])];
   for (const std::string_view phrase : kLinkPhrases) {
     if (may_link && lowered.substr(first_word).starts_with(phrase)) {
       const std::size_t phrase_end = first_word + phrase.size();

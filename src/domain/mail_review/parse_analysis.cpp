@@ -129,9 +129,13 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
     proposed = analysis.verification->code;
   }
   if (analysis.verification && !grounded) analysis.verification.reset();
+  // What stands for a code mail's evidence: its code keyword, or else its
+  // subject, which may hold the code itself.
   const auto keyword_or_subject = [&] {
     const std::optional<std::string_view> keyword = mail_policy::code_keyword(source);
-    return std::string(keyword ? *keyword : std::string_view(message.subject));
+    if (keyword) return std::string(*keyword);
+    if (!proposed) return message.subject;
+    return mail_policy::mask_codes(message.subject, {*proposed});
   };
   if (purpose_is("verification_code") && analysis.verification) {
     analysis.category = "low";

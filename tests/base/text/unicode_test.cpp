@@ -117,5 +117,26 @@ TEST(Lowercase, AsciiOnlyKeepsOtherBytes) {
   EXPECT_EQ(ascii_lower("\xC3\x84"), "\xC3\x84");
 }
 
+TEST(Lowercase, KeepingOffsetsFoldsEveryLetterWhoseLowerCaseIsAsLong) {
+  struct Case {
+    std::string_view text;
+    std::string_view lower;
+  };
+  const Case cases[] = {
+      {"BESTÄTIGUNGSCODE 551204", "bestätigungscode 551204"},
+      {"КОД ПОДТВЕРЖДЕНИЯ", "код подтверждения"},
+      {"CÓDIGO DE VERIFICAÇÃO", "código de verificação"},
+      {"ΚΩΔΙΚΌΣ", "κωδικόσ"},             // simple mapping: no final sigma
+      {"İ ẞ \xE2\x84\xAA", "İ ẞ \xE2\x84\xAA"},  // İ, capital sharp s, Kelvin sign: other lengths
+      {"认证コード 인증번호", "认证コード 인증번호"},  // uncased
+      {"A\xFF\xC3" "B", "a\xFF\xC3" "b"},  // ill-formed bytes kept as they are
+  };
+  for (const Case& c : cases) {
+    const std::string lowered = lower_keeping_offsets(c.text);
+    EXPECT_EQ(lowered, c.lower) << c.text;
+    EXPECT_EQ(lowered.size(), c.text.size()) << c.text;
+  }
+}
+
 }  // namespace
 }  // namespace tovu::text

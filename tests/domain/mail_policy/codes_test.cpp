@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/unicode.h"
 #include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
@@ -74,6 +75,115 @@ TEST(IsGrounded, AcceptsOnlyTheOneCodeTheMailLabels) {
   }
 }
 
+// Code mails as they arrive in other languages, and the numbers beside
+// them that are no codes: orders, promotions, postcodes, amounts, dates.
+struct WordingCase {
+  std::string language;
+  MailMessage message;
+  std::string proposed;  // the AI service's candidate, quoted by `evidence`
+  std::string evidence;
+  bool grounded;
+  bool mentions_code;               // potential_code
+  std::vector<std::string> codes;   // mail_codes
+};
+
+TEST(CodeWordings, AreFoundInTheLanguagesMailArrivesIn) {
+  using Codes = std::vector<std::string>;
+  const Codes code{"551204"};
+  const WordingCase cases[] = {
+      {"de", mail("Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204"), "551204",
+       "Ihr Bestätigungscode: 551204", true, true, code},
+      {"de", mail("Anmeldung", "Ihr Verifizierungscode lautet 551204. Er ist 10 Minuten gültig."), "551204",
+       "Verifizierungscode lautet 551204", true, true, code},
+      {"de", mail("Konto", "Ihr Sicherheitscode: 551204"), "551204", "Sicherheitscode: 551204", true, true, code},
+      {"de", mail("Konto", "Ihr Code lautet 551204"), "551204", "Ihr Code lautet 551204", true, true, code},
+      {"de", mail("Konto", "551204 ist Ihr Anmeldecode."), "551204", "551204 ist Ihr Anmeldecode", true, true, code},
+      {"de", mail("Konto", "IHR BESTÄTIGUNGSCODE: 551204"), "551204", "BESTÄTIGUNGSCODE: 551204", true, true, code},
+      {"fr", mail("Connexion", "Votre code de vérification est 551204."), "551204",
+       "code de vérification est 551204", true, true, code},
+      {"fr", mail("Commande", "Code de confirmation : 551204"), "551204", "Code de confirmation : 551204", true, true,
+       code},
+      {"fr", mail("Connexion", "Votre code est 551204"), "551204", "Votre code est 551204", true, true, code},
+      {"fr", mail("Compte", "CODE DE SÉCURITÉ : 551204"), "551204", "CODE DE SÉCURITÉ : 551204", true, true, code},
+      {"es", mail("Acceso", "Tu código de verificación es 551204"), "551204",
+       "código de verificación es 551204", true, true, code},
+      {"es", mail("Acceso", "CÓDIGO DE SEGURIDAD: 551204"), "551204", "CÓDIGO DE SEGURIDAD: 551204", true, true,
+       code},
+      {"es", mail("Acceso", "551204 es tu código de verificación"), "551204", "551204 es tu código de verificación",
+       true, true, code},
+      {"it", mail("Accesso", "Il tuo codice di verifica è 551204"), "551204", "codice di verifica è 551204", true,
+       true, code},
+      {"it", mail("Accesso", "Codice di sicurezza: 551204"), "551204", "Codice di sicurezza: 551204", true, true,
+       code},
+      {"pt", mail("Acesso", "Seu código de verificação é 551204"), "551204", "código de verificação é 551204", true,
+       true, code},
+      {"nl", mail("Inloggen", "Je verificatiecode is 551204"), "551204", "verificatiecode is 551204", true, true,
+       code},
+      {"nl", mail("Inloggen", "Uw beveiligingscode: 551204"), "551204", "beveiligingscode: 551204", true, true, code},
+      {"nl", mail("Inloggen", "551204 is je verificatiecode"), "551204", "551204 is je verificatiecode", true, true,
+       code},
+      {"ru", mail("Вход", "Ваш код подтверждения: 551204"), "551204", "код подтверждения: 551204", true, true, code},
+      {"ru", mail("Вход", "Код проверки 551204"), "551204", "Код проверки 551204", true, true, code},
+      {"ru", mail("Вход", "ПРОВЕРОЧНЫЙ КОД: 551204"), "551204", "ПРОВЕРОЧНЫЙ КОД: 551204", true, true, code},
+      {"ru", mail("Вход", "551204 — ваш код подтверждения"), "551204", "551204 — ваш код подтверждения", true, true,
+       code},
+      {"ja", mail("ログイン", "認証コード：551204"), "551204", "認証コード：551204", true, true, code},
+      {"ja", mail("ログイン", "確認コード: 551204"), "551204", "確認コード: 551204", true, true, code},
+      {"ja", mail("ログイン", "ワンタイムパスワード：551204"), "551204", "ワンタイムパスワード：551204", true, true,
+       code},
+      {"ko", mail("로그인", "[인증번호: 551204]"), "551204", "인증번호: 551204", true, true, code},
+      {"ko", mail("로그인", "확인 코드는 551204입니다"), "551204", "확인 코드는 551204", true, true, code},
+      {"da", mail("Log ind", "Din bekræftelseskode er 551204"), "551204", "bekræftelseskode er 551204", true, true,
+       code},
+      {"sv", mail("Logga in", "Din verifieringskod är 551204"), "551204", "verifieringskod är 551204", true, true,
+       code},
+      {"pl", mail("Logowanie", "Twój kod weryfikacyjny: 551204"), "551204", "kod weryfikacyjny: 551204", true, true,
+       code},
+      // Other numbers of a code mail stay what they are.
+      {"de", mail("Konto", "Ihr Bestätigungscode: 551204. Betrag: 1250 EUR, gesendet am 12.03.2024."), "551204",
+       "Bestätigungscode: 551204", true, true, code},
+      {"de", mail("Bestellung", "Bestellnummer 12345678. Ihr Bestätigungscode: 551204"), "551204",
+       "Bestätigungscode: 551204", true, true, code},
+      // Order numbers after a code label are the order's.
+      {"de", mail("Bestellung", "Bestätigungscode zur Bestellnummer 12345678 angefordert."), "12345678",
+       "Bestellnummer 12345678", false, true, {}},
+      {"fr", mail("Commande", "Code de confirmation envoyé pour le numéro de commande 12345678."), "12345678",
+       "numéro de commande 12345678", false, true, {}},
+      {"es", mail("Pedido", "Código de confirmación para el número de pedido 12345678."), "12345678",
+       "número de pedido 12345678", false, true, {}},
+      {"it", mail("Ordine", "Codice di conferma per il numero d'ordine 12345678."), "12345678",
+       "numero d'ordine 12345678", false, true, {}},
+      {"pt", mail("Pedido", "Código de confirmação do número do pedido 12345678."), "12345678",
+       "número do pedido 12345678", false, true, {}},
+      {"nl", mail("Bestelling", "Bevestigingscode voor bestelnummer 12345678."), "12345678", "bestelnummer 12345678",
+       false, true, {}},
+      {"ru", mail("Заказ", "Код подтверждения отправлен. Номер заказа: 12345678."), "12345678",
+       "Номер заказа: 12345678", false, true, {}},
+      {"ja", mail("ご注文", "確認コードのご案内 注文番号：12345678"), "12345678", "注文番号：12345678", false, true,
+       {}},
+      {"ko", mail("주문", "확인 코드 안내 주문번호 12345678"), "12345678", "주문번호 12345678", false, true, {}},
+      // Promotion codes, barcodes and postcodes are no code labels.
+      {"fr", mail("Soldes", "Votre code promo : ETE2024"), "ETE2024", "code promo : ETE2024", false, false, {}},
+      {"es", mail("Rebajas", "Código promocional: VERANO24"), "VERANO24", "Código promocional: VERANO24", false,
+       false, {}},
+      {"de", mail("Gutschein", "Ihr Gutscheincode lautet SOMMER24"), "SOMMER24", "Gutscheincode lautet SOMMER24",
+       false, false, {}},
+      {"de", mail("Paket", "Barcode 57120488, Postleitzahl 10115"), "57120488", "Barcode 57120488", false, false, {}},
+      {"nl", mail("Adres", "Postcode: 1012AB"), "1012AB", "Postcode: 1012AB", false, false, {}},
+  };
+  for (const WordingCase& c : cases) {
+    const std::string name = c.language + ": " + c.message.body;
+    CodeCandidate candidate;
+    candidate.code = c.proposed;
+    candidate.evidence = c.evidence;
+    EXPECT_EQ(is_grounded(c.message, candidate), c.grounded) << name;
+    EXPECT_EQ(potential_code(c.message), c.mentions_code) << name;
+    EXPECT_EQ(mail_codes(c.message), c.codes) << name;
+    const Result<void> spoken = reject_spoken_codes(c.message, "The mail says " + c.proposed + ".");
+    EXPECT_EQ(!spoken.has_value(), !c.codes.empty()) << name;
+  }
+}
+
 TEST(PotentialCode, IsAnyCodeKeywordInTheMailText) {
   EXPECT_TRUE(potential_code(mail("Your Login Code", "")));
   EXPECT_TRUE(potential_code(mail("", "请输入动态密码")));
@@ -136,6 +246,14 @@ TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
   EXPECT_EQ(code_keyword("login code first, then 验证码"), "验证码");  // list order, not position
   EXPECT_EQ(code_keyword("Your OTP is here"), " OTP ");
   EXPECT_EQ(code_keyword("nothing"), std::nullopt);
+}
+
+TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsLoweredForTheSearch) {
+  for (const std::string_view keyword : kCodeKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
+  for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
+  for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::lower_keeping_offsets(phrase), phrase);
+  EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
+  EXPECT_EQ(code_keyword("КОД ПОДТВЕРЖДЕНИЯ: 551204"), "КОД ПОДТВЕРЖДЕНИЯ");
 }
 
 TEST(HasSubstantiveNotice, LowerCasesTheWholeText) {

@@ -88,6 +88,19 @@ TEST(IsVerificationMail, TrustsThePurposeOrACodeRequest) {
   EXPECT_FALSE(is_verification_mail(request_not_action, &code_mail));
   const MailMessage empty_body{.uid = 5, .subject = "登录验证", .from = "", .date = "", .body = "  "};
   EXPECT_FALSE(is_verification_mail(by_request, &empty_body));
+
+  // The code label may be in the mail's own language; a promotion code is none.
+  const MailMessage german{.uid = 6, .subject = "Anmeldung", .from = "", .date = "",
+                           .body = "Ihr Bestätigungscode: 551204. Ihr Promo-Code: SOMMER20"};
+  Analysis german_request = by_request;
+  german_request.evidence = "Ihr Bestätigungscode: 551204";
+  EXPECT_TRUE(is_verification_mail(german_request, &german));
+  for (const std::string_view promotion : {"Ihr Promo-Code: SOMMER20", "code promo : ETE2024",
+                                           "código promocional: VERANO24"}) {
+    Analysis promoted = by_request;
+    promoted.evidence = std::string(promotion);
+    EXPECT_FALSE(is_verification_mail(promoted, &german)) << promotion;
+  }
 }
 
 TEST(OrdinaryMails, KeepsTheRestInOrder) {

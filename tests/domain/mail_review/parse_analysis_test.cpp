@@ -204,5 +204,39 @@ TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse)
   EXPECT_EQ(no_code->summary, "张三请你周五前确认合同");
 }
 
+TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
+  // Code mails whose subject holds the code as well.
+  const MailMessage german{6, "Ihr Bestätigungscode: 551204", "Example <no-reply@example.com>",
+                           "Sat, 14 Nov 2026 08:00:00 +0800", "Ihr Bestätigungscode: 551204"};
+  // Without a label the rules know, the subject that stands for the
+  // evidence has its code masked.
+  MailMessage unknown = german;
+  unknown.subject = "Κωδικός: 551204";
+  unknown.body = "Κωδικός: 551204";
+  auto unlabelled = parse(answer({{"summary", "The sender gives the code 551204."},
+                                  {"evidence", "Κωδικός: 551204"},
+                                  {"purpose", purpose("verification_code", "Κωδικός: 551204")},
+                                  {"verification", candidate("551204", "Κωδικός: 551204")}}),
+                          unknown);
+  ASSERT_TRUE(unlabelled) << unlabelled.error().message;
+  EXPECT_FALSE(unlabelled->verification);
+  for (const std::string& text : {unlabelled->summary, unlabelled->reason, unlabelled->evidence,
+                                  unlabelled->purpose->evidence}) {
+    EXPECT_EQ(text.find("551204"), std::string::npos) << text;
+  }
+  EXPECT_EQ(unlabelled->evidence, "Κωδικός: ••••••");
+  // A code label in the mail's own language.
+  auto labelled = parse(answer({{"summary", "The sender gives the code 551204."},
+                                {"evidence", "Ihr Bestätigungscode: 551204"},
+                                {"purpose", purpose("verification_code", "Ihr Bestätigungscode: 551204")},
+                                {"verification", candidate("551204", "Ihr Bestätigungscode: 551204")}}),
+                        german);
+  ASSERT_TRUE(labelled) << labelled.error().message;
+  ASSERT_TRUE(labelled->verification);
+  EXPECT_EQ(labelled->purpose->kind, "verification_code");
+  EXPECT_EQ(labelled->summary, "验证码通知，不作为普通待办事项。");
+  EXPECT_EQ(labelled->evidence, "Bestätigungscode");
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_review

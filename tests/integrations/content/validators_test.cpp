@@ -148,6 +148,12 @@ TEST(ValidateSpeech, LanguageLinksAndCodes) {
   EventRecord notice = mail;
   notice.source_kind = "notification";
   EXPECT_TRUE(validate_speech("银行验证码是482913。", "zh", {&notice, 1}));
+  // A code labelled in the mail's own language is held back the same way.
+  const EventRecord german = event("mail", "发件人：Bank <bank@example.com>\nIhr Bestätigungscode: 551204");
+  const auto repeated = validate_speech("The bank says your code is 551204.", "en", {&german, 1});
+  ASSERT_FALSE(repeated);
+  EXPECT_EQ(repeated.error().message, "摘要包含验证码，未播报；请重试整理");
+  EXPECT_TRUE(validate_speech("The bank sent a sign-in code.", "en", {&german, 1}));
 }
 
 }  // namespace

@@ -278,6 +278,15 @@ TEST(ReviewSummary, TheDetailLineEndsEachSentenceOnceAndMasksCodes) {
                 "示：Friday!依据：请于本周五前还款。来源 UID 2。\n\n历史记录《Your code is ••••••》，发件人 Ann "
                 "<ann@example.com>：Your login code。依据邮件片段。依据：Your verification code is ••••••。来源 UID 1。");
   EXPECT_EQ(texts.detail.find("640319"), std::string::npos);
+
+  // A code labelled in the mail's own language is masked the same way.
+  SummaryMember german = verification(3);
+  german.message.subject = "Ihr Bestätigungscode: 551204";
+  german.message.body = "Ihr Bestätigungscode: 551204";
+  german.analysis.evidence = "Ihr Bestätigungscode: 551204";
+  const SummaryTexts masked = summary(run("en"), std::vector<SummaryMember>{german}, 0);
+  EXPECT_NE(masked.detail.find("《Ihr Bestätigungscode: ••••••》"), std::string::npos) << masked.detail;
+  EXPECT_EQ(masked.detail.find("551204"), std::string::npos) << masked.detail;
 }
 
 }  // namespace

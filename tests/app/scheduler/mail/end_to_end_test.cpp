@@ -1,8 +1,9 @@
 // A started core with its mail task and its delivery worker: mail saved
 // into the loopback Dovecot is decided as it arrives; an account mail with
 // a code is spoken through the system voice into the null output, a
-// promotion is not, and a sign-in code goes to the code alert instead (this
-// core has no session host, so the alert shows as its logged refusal).
+// promotion is not, and a sign-in code, labelled in Chinese or in German,
+// goes to the code alert instead (this core has no session host, so the
+// alert shows as its logged refusal).
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -28,18 +29,20 @@ std::string mail(const std::string& subject, const std::string& body) {
          body + "\r\n";
 }
 
-std::string answer(std::string_view category, std::string_view purpose, bool code, bool notice) {
+std::string answer(std::string_view category, std::string_view purpose, bool code, bool notice,
+                   std::string_view quote = "您的验证码是482913", std::string_view code_value = "482913") {
   json::Value value = json::Value::object();
   value["category"] = std::string(category);
   value["summary"] = "账户登录提醒";
   value["reason"] = "账户";
-  value["evidence"] = purpose == "promotion" ? "限时特价" : "您的验证码是482913";
+  value["evidence"] = purpose == "promotion" ? "限时特价" : std::string(quote);
   value["presentation"] = json::Value(json::Object{{"event_id", ""}, {"title", "T"},
                                                    {"sender", "Bank <no-reply@bank.example>"}, {"body", ""}});
   value["purpose"] = json::Value(json::Object{{"kind", std::string(purpose)}, {"evidence", value["evidence"]},
                                               {"substantive_notice", notice}});
   if (code) {
-    value["verification"] = json::Value(json::Object{{"code", "482913"}, {"evidence", "您的验证码是482913"}});
+    value["verification"] =
+        json::Value(json::Object{{"code", std::string(code_value)}, {"evidence", std::string(quote)}});
   }
   return json::write_compact(value);
 }
@@ -66,6 +69,9 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   decisions.answer_when(prompt, "限时特价-" + tag, ChatFake::completion(answer("low", "promotion", false, false)));
   decisions.answer_when(prompt, "登录验证-" + tag, ChatFake::completion(answer("action", "verification_code", true, false)));
   decisions.answer_when(prompt, "账户提醒-" + tag, ChatFake::completion(answer("important", "account", true, true)));
+  decisions.answer_when(prompt, "Anmeldung-" + tag,
+                        ChatFake::completion(answer("action", "verification_code", true, false,
+                                                    "Ihr Bestätigungscode: 551204", "551204")));
   const std::string box = "E2E-" + tag;
   harness.dovecot().create_mailbox(Dovecot::kUser, box);
   const auto source = mail_source("e2e", box);
@@ -77,6 +83,7 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   harness.dovecot().save(Dovecot::kUser, box, mail("限时特价-" + tag, "限时特价，全场五折。"));
   harness.dovecot().save(Dovecot::kUser, box, mail("登录验证-" + tag, "您的验证码是482913，5分钟内有效。"));
   harness.dovecot().save(Dovecot::kUser, box, mail("账户提醒-" + tag, "您的验证码是482913，账户在新设备登录。"));
+  harness.dovecot().save(Dovecot::kUser, box, mail("Anmeldung-" + tag, "Ihr Bestätigungscode: 551204"));
 
   ASSERT_TRUE(eventually([&] { return jobs_of(source.id) == 1; }, 20s));
   auto id = core.db().call_blocking([&](storage::db::Connection& c) {
@@ -101,10 +108,10 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   EXPECT_EQ(job.status, "completed") << job.error.value_or("");
   EXPECT_EQ(job.delivery_mode, std::optional<std::string>("audio"));
   EXPECT_EQ(job.title, "账户提醒-" + tag);
-  EXPECT_EQ(jobs_of(source.id), 1) << "the promotion and the sign-in code make no job";
+  EXPECT_EQ(jobs_of(source.id), 1) << "the promotion and the sign-in codes make no job";
   const auto lines = log.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"), 2)
-      << "the sign-in code and the account mail's fresh code";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"), 3)
+      << "the two sign-in codes and the account mail's fresh code";
 }
 
 }  // namespace
