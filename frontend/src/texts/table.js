@@ -1410,6 +1410,7 @@ export const TEXTS = [
   ['全文翻译达到本轮时间预算，成功片段已保留，请继续未完成翻译', 'Full translation reached this round’s time budget. Translated parts were kept; continue the rest'],
   ['关键约束数量超过自动处理预算，完整内容仍在原文', 'There are more key conditions than can be processed automatically; the full content remains in the original'],
   ['其中另有{0}封暂未能分析。', 'Another {0} could not be analyzed.'],
+  ['其中{0}封为推广或验证码邮件，不播报。', 'Promotions and verification codes, not read out: {0}.'],
   ['其中{0}封包含行动相关内容，{1}封重要通知，{2}封仅依据标题和发件人。',
     'With requests for action: {0}. Important notices: {1}. Judged by subject and sender only: {2}.'],
   ['其余事项请查看本次回顾结果。', 'See the review for the remaining items.'],

@@ -150,9 +150,15 @@ SummaryTexts summary(const domain::mail_review::ReviewRun& run,
   }
   const bool english = run.output_language == "en";
   std::string& spoken = texts.spoken;
-  spoken = english ? fmt::format("Reviewed {} historical emails from {} to {}.", speakable.size(),
+  // The mails reviewed are those the detail text counts as analysed; the
+  // promotions and verification mails among them are said to be left out.
+  spoken = english ? fmt::format("Reviewed {} historical emails from {} to {}.", members.size(),
                                  run.from, run.through)
-                   : fmt::format("回顾了{}至{}的{}封邮件。", run.from, run.through, speakable.size());
+                   : fmt::format("回顾了{}至{}的{}封邮件。", run.from, run.through, members.size());
+  if (const std::size_t left_out = members.size() - speakable.size(); left_out > 0) {
+    spoken += english ? fmt::format(" Promotions and verification codes, not read out: {}.", left_out)
+                      : fmt::format("其中{}封为推广或验证码邮件，不播报。", left_out);
+  }
   if (failed > 0) {
     spoken += english ? fmt::format(" Another {} could not be analyzed.", failed)
                       : fmt::format("其中另有{}封暂未能分析。", failed);
