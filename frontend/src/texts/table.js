@@ -1297,6 +1297,8 @@ export const TEXTS = [
   ['邮件已从服务器移除', 'Removed from the server'],
   ['标题已按保留规则清理', 'Subject cleared by the retention rules'],
   ['标题暂不可读', 'Subject not readable yet'],
+  ['标题无法读取', 'Subject cannot be read'],
+  ['无法读取', 'Cannot be read'],
   ['历史验证码', 'Past verification code'],
   ['内容已清理', 'Content cleared'],
   ['发件人未提供', 'Sender not provided'],

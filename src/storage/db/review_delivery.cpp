@@ -587,7 +587,7 @@ Result<void> complete_run(Connection& connection, ReviewRun run, std::string_vie
   if (!rows) return fail(std::move(rows.error()));
   run.total = rows->size();
   run.completed = static_cast<std::uint64_t>(std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) {
-    return row.state == "done" || row.state == "expired";
+    return row.state == "done" || row.state == "expired" || row.state == "unreadable";
   }));
   run.failed = static_cast<std::uint64_t>(
       std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) { return row.state == "failed"; }));
