@@ -63,8 +63,11 @@ struct SummaryTexts {
 // first 20 mails that are not "low", each of its sentences ended once (a
 // summary or quote that ends its own sentence gets no second full stop)
 // and a verification mail's codes masked.
+// `withheld` counts reviewed mails the caller left out of `members` as
+// promotions or verification mails: they are counted with them.
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,
-                     std::span<const SummaryMember> members, std::uint64_t failed);
+                     std::span<const SummaryMember> members, std::uint64_t failed,
+                     std::size_t withheld = 0);
 
 // The summary job's fixed title, and the prefix of a refreshed detail text
 // (followed by two line feeds and the new detail).
