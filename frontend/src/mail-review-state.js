@@ -172,6 +172,7 @@ export function itemTitle(item) {
   if (mail) return item.analysis?.presentation?.title || String(mail.subject ?? '').trim() || t('无主题');
   if (item.body_state === 'missing' || item.state === 'missing') return t('邮件已从服务器移除');
   if (item.body_state === 'expired' || item.state === 'expired') return t('标题已按保留规则清理');
+  if (item.state === 'unreadable') return t('标题无法读取');
   return t('标题暂不可读');
 }
 
@@ -182,6 +183,7 @@ export function itemBadge(item) {
   }
   if (item.state === 'expired') return t('内容已清理');
   if (item.state === 'failed') return t('待重试');
+  if (item.state === 'unreadable') return t('无法读取');
   return t('待分析');
 }
 

@@ -129,6 +129,11 @@ test('a composed service text reads sentence by sentence in the page language, e
     ['en', '回顾了2026-03-01至2026-03-07的3封邮件。其中另有1封暂未能分析。\n在此前的历史邮件中，收到账单。其余事项请查看本次回顾结果。',
       'Reviewed 3 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed.\n' +
       'In a historical email, 收到账单。 See the review for the remaining items.'],
+    ['en', '回顾了2026-03-01至2026-03-07的13封邮件。其中4封为推广或验证码邮件，不播报。其中另有1封暂未能分析。',
+      'Reviewed 13 historical emails from 2026-03-01 to 2026-03-07. Promotions and verification codes, not read out: 4. ' +
+      'Another 1 could not be analyzed.'],
+    ['zh', 'Reviewed 13 historical emails from 2026-03-01 to 2026-03-07. Promotions and verification codes, not read out: 4.',
+      '回顾了2026-03-01至2026-03-07的13封邮件。其中4封为推广或验证码邮件，不播报。'],
     ['zh', 'Reviewed 3 historical emails from 2026-03-01 to 2026-03-07. Only the subject and sender were available.',
       '回顾了2026-03-01至2026-03-07的3封邮件。仅有标题和发件人，正文暂不可用。'],
     // A text of the table that holds a sentence end is found as a run.

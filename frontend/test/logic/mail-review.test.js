@@ -144,13 +144,14 @@ test('result items: merged by key keeping a fetched body, titles and badges', ()
     [{header: {subject: ' 账单 '}, analysis: {presentation: {title: '信用卡账单'}}}, '信用卡账单'],
     [{header: {subject: ' 账单 '}}, '账单'], [{message: {subject: '  '}}, '无主题'],
     [{body_state: 'missing'}, '邮件已从服务器移除'], [{state: 'expired'}, '标题已按保留规则清理'], [{}, '标题暂不可读'],
+    [{state: 'unreadable', body_state: 'failed'}, '标题无法读取'], [{state: 'failed', body_state: 'failed'}, '标题暂不可读'],
   ];
   for (const [item, title] of titles) assert.equal(itemTitle(item), title, JSON.stringify(item));
   const badges = [
     [{state: 'working', analysis: {category: 'action'}}, '分析中'],
     [{analysis: {category: 'action', purpose: {kind: 'verification_code'}}}, '历史验证码'],
     [{analysis: {category: 'important'}}, '重要状态'], [{analysis: {category: 'low'}}, '其他信息'],
-    [{state: 'expired'}, '内容已清理'], [{state: 'failed'}, '待重试'], [{}, '待分析'],
+    [{state: 'expired'}, '内容已清理'], [{state: 'failed'}, '待重试'], [{state: 'unreadable'}, '无法读取'], [{}, '待分析'],
   ];
   for (const [item, badge] of badges) assert.equal(itemBadge(item), badge, JSON.stringify(item));
 });

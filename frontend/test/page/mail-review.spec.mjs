@@ -33,6 +33,8 @@ const ITEMS = [
     analysis: {category: 'important', purpose: {kind: 'notice'}, basis: 'headers', presentation: {title: '',
       summary: '只依据标题。', deadline: '未提供'}}},
   {key: 'k3', uid: 103, body_state: 'missing', state: 'failed'},
+  {key: 'k4', uid: 104, body_state: 'failed', body_error: '标题读取失败：邮件头超过读取上限，无法完整读取标题', state: 'unreadable',
+    error: '标题读取失败：邮件头超过读取上限，无法完整读取标题'},
 ];
 const BODY = {...ITEMS[0], body_state: 'loaded',
   message: {...ITEMS[0].header, body: '\r\n\r\n您好，\r\n\r\n\r\n本月应还 3,200 元。\r\n  \r\n'}};
@@ -112,6 +114,10 @@ test('a checked range whose mails all have results says they were reused, and op
   await second.getByText('正文不可用 · 仅标题与发件人分析').waitFor();
   const third = sheet.locator('.mail-result[data-key="k3"]');
   assert.equal(await third.locator('.mail-result-heading').textContent(), '邮件已从服务器移除 待重试');
+  // A mail no read can take says so and why, and is not left for a retry.
+  const fourth = sheet.locator('.mail-result[data-key="k4"]');
+  assert.equal(await fourth.locator('.mail-result-heading').textContent(), '标题无法读取 无法读取');
+  assert.equal(await fourth.locator('.review-action-error').textContent(), '标题读取失败：邮件头超过读取上限，无法完整读取标题');
   // A category asks the service for that category only.
   await sheet.getByRole('radio', {name: '重要状态'}).click();
   for (let i = 0; i < 50 && asked('get_mail_review_items').at(-1).args.category !== 'important'; i += 1) {
@@ -288,6 +294,35 @@ test('a run stopped by one bad answer shows its reason in the page\'s language, 
       const sheet = page.locator('.info-sheet-wide');
       await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
       assert.equal(await sheet.locator('.review-action-error').textContent(), reason, language);
+      await sheet.getByRole('button', {name: language === 'zh' ? '关闭' : 'Close'}).click();
+      await sheet.waitFor({state: 'detached'});
+    }
+  } finally {
+    await live.h.saveSettings({output_language: 'zh'});
+  }
+});
+
+test('a mail no read can take is settled with its reason in the page\'s language, both ways', async () => {
+  const {page} = live.h;
+  const settled = {...RUN, id: 'run-8', state: 'completed', total: 20, completed: 20, failed: 0, scope_id: 'scope-8'};
+  replies = {get_mail_reviews: [settled], get_mail_review_items: {items: [ITEMS[3]], next: null}};
+  try {
+    for (const [language, line, heading, reason] of [
+      ['zh', '结果就绪 · 已处理 20/20 封', '标题无法读取 无法读取', '标题读取失败：邮件头超过读取上限，无法完整读取标题'],
+      ['en', 'Results ready · Processed 20/20', 'Subject cannot be read Cannot be read',
+        'Could not read the subject: The email header exceeds the read limit; the subject cannot be read fully']]) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: language === 'zh' ? '邮箱' : 'Mail'}).click();
+      await page.locator('.mail-review-entry').getByRole('button', {name: language === 'zh' ? '详情' : 'Details'}).click();
+      const sheet = page.locator('.info-sheet-wide');
+      await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
+      const row = sheet.locator('.mail-result[data-key="k4"]');
+      await row.waitFor();
+      assert.equal(await row.locator('.mail-result-heading').textContent(), heading, language);
+      assert.equal(await row.locator('.review-action-error').textContent(), reason, language);
       await sheet.getByRole('button', {name: language === 'zh' ? '关闭' : 'Close'}).click();
       await sheet.waitFor({state: 'detached'});
     }

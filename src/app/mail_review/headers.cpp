@@ -10,6 +10,8 @@
 
 namespace tovu::app::mail_review {
 
+std::string header_read_failure(std::string_view reason) { return std::string(kHeaderReadFailed).append(reason); }
+
 boost::asio::awaitable<Result<void>> store_headers(const storage::db::Database& db,
                                                    const domain::mail_review::ReviewRun& run,
                                                    std::vector<std::uint32_t> uids,
@@ -23,9 +25,10 @@ boost::asio::awaitable<Result<void>> store_headers(const storage::db::Database& 
   if (!stored) co_return stored;
   for (const auto& set_aside : headers.set_aside) {
     const std::string key = domain::mail_review::identity(run.account, run.mailbox, run.uid_validity, set_aside.uid);
-    storage::db::mail_review::BodyLoad load{
-        storage::db::mail_review::BodyLoad::Failed{std::string(kHeaderReadFailed) + std::string(set_aside.reason)}};
+    const std::string failure = header_read_failure(set_aside.reason);
+    storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{failure}};
     if (auto failed = co_await db.store_mail_body(run.id, key, std::move(load)); !failed) co_return failed;
+    if (auto settled = co_await db.settle_unreadable(key, failure); !settled) co_return settled;
   }
   co_return Result<void>{};
 }

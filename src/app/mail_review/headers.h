@@ -1,8 +1,9 @@
 // The headers of a review run's members, stored as a history read gave them
 // (integrations/mail/tasks.h): each mail read keeps its header, a mail the
-// read set aside (its header over the read limit) keeps none and carries
-// kHeaderReadFailed with the reason as its body error, and a member the
-// server no longer returned is marked removed.
+// read set aside (its header over the read limit) keeps none, carries
+// kHeaderReadFailed with the reason as its body error and is settled
+// "unreadable" with that text (no retry reads it), and a member the server
+// no longer returned is marked removed. `header_read_failure` is that text.
 //
 //   auto headers = co_await integrations::mail::history::read_headers(uids, config, run.uid_validity);
 //   if (headers) co_await store_headers(core.db(), run, uids, std::move(*headers));
@@ -12,6 +13,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -26,6 +28,8 @@ class Database;
 namespace tovu::app::mail_review {
 
 inline constexpr std::string_view kHeaderReadFailed = "标题读取失败：";
+
+std::string header_read_failure(std::string_view reason);
 
 boost::asio::awaitable<Result<void>> store_headers(const storage::db::Database& db,
                                                    const domain::mail_review::ReviewRun& run,

@@ -5,8 +5,10 @@
 
 #include "app/core/core.h"
 #include "app/core/summary_guard.h"
+#include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_review/review_item.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
@@ -34,6 +36,12 @@ struct Stop {
 using Checked = std::optional<Stop>;
 
 Checked stop_with(std::string text) { return Stop{std::move(text)}; }
+
+// An analysis state no further work changes.
+bool settled(std::string_view state) {
+  namespace item_state = domain::mail_review::item_state;
+  return state == item_state::done || state == item_state::expired || state == item_state::unreadable;
+}
 
 Result<void> ended(const Stop& stop) {
   if (stop.text) return fail(*stop.text);
@@ -99,13 +107,17 @@ boost::asio::awaitable<Checked> load_bodies(Walk& walk, std::span<const MemberSt
         co_await walk.core.db().record_messages(walk.run.account, walk.run.mailbox, walk.run.uid_validity, std::move(message));
     if (!recorded) co_return stop_with(recorded.error().message);
   }
-  // A mail set aside keeps what it has (at most its header) and says why.
+  // A mail set aside keeps what it has (at most its header) and says why;
+  // one whose header no read can take is settled as unreadable.
   for (const auto& set_aside : read->set_aside) {
     const auto entry = std::ranges::find(chunk, set_aside.uid, &MemberState::uid);
     if (entry == chunk.end()) continue;
     storage::db::mail_review::BodyLoad load{storage::db::mail_review::BodyLoad::Failed{std::string(set_aside.reason)}};
     auto stored = co_await walk.core.db().store_mail_body(walk.run.id, entry->key, std::move(load));
     if (!stored) co_return stop_with(stored.error().message);
+    if (set_aside.reason != integrations::mail::kHeaderTooLong) continue;
+    auto unreadable = co_await walk.core.db().settle_unreadable(entry->key, header_read_failure(set_aside.reason));
+    if (!unreadable) co_return stop_with(unreadable.error().message);
   }
   co_return std::nullopt;
 }
@@ -150,7 +162,7 @@ boost::asio::awaitable<Checked> member(Walk& walk, const MemberState& entry) {
   if (auto checked = co_await stale(walk)) co_return checked;
   auto item = co_await walk.core.db().review_original(entry.key, walk.run.id);
   if (!item) co_return stop_with(item.error().message);
-  if (item->state == "done" || item->state == "expired") co_return std::nullopt;
+  if (settled(item->state)) co_return std::nullopt;
   std::optional<domain::mail_policy::MailMessage> mail = item->message ? item->message : item->header;
   if (!mail) {
     auto failed = co_await walk.core.db().fail_analysis(entry.key, std::string(kMailRemoved));
@@ -186,7 +198,7 @@ boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::span<const MemberState
 std::vector<std::uint32_t> unfinished(std::span<const MemberState> entries) {
   std::vector<std::uint32_t> uids;
   for (const auto& entry : entries) {
-    if (entry.full_message || entry.state == "done" || entry.state == "expired") continue;
+    if (entry.full_message || settled(entry.state)) continue;
     uids.push_back(entry.uid);
   }
   return uids;

@@ -51,7 +51,7 @@ inline constexpr std::string_view kThreeFailures = "连续3次AI分析失败，�
 inline constexpr std::string_view kUidValidityChanged = "邮箱版本已改变";
 
 // The UIDs of the entries, in order, whose full message is not stored and
-// whose analysis is neither "done" nor "expired".
+// whose analysis is not settled ("done", "expired" or "unreadable").
 std::vector<std::uint32_t> unfinished(std::span<const storage::db::mail_review::MemberState> entries);
 
 // Success when the run ended normally, else the run's failure text.

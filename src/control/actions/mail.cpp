@@ -125,7 +125,11 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
   std::vector<std::uint32_t> headless;
   for (std::size_t i = 0; i < items->size() && i < kReviewPage; ++i) {
     const auto& item = (*items)[i];
-    if (!item.header && item.body_state != domain::mail_review::body_state::missing) headless.push_back(item.uid);
+    // A mail settled as unreadable has no header any read could give.
+    if (!item.header && item.body_state != domain::mail_review::body_state::missing &&
+        item.state != domain::mail_review::item_state::unreadable) {
+      headless.push_back(item.uid);
+    }
   }
   if (!headless.empty()) {
     auto read = co_await missing_headers(core, params.id, std::move(headless));

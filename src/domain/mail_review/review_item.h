@@ -30,6 +30,9 @@ inline constexpr std::string_view working = "working";
 inline constexpr std::string_view done = "done";
 inline constexpr std::string_view failed = "failed";
 inline constexpr std::string_view expired = "expired";
+// Settled without an analysis: the server's mail cannot be read as it is
+// (its header over the read limit), so no retry is made; `error` says why.
+inline constexpr std::string_view unreadable = "unreadable";
 }  // namespace item_state
 
 // The state of a mail's stored body (`ReviewItem::body_state`).

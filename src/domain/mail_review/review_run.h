@@ -53,7 +53,7 @@ struct ReviewRun {
   std::uint32_t uid_validity = 0;  // when the run was planned
   std::string state;               // one of run_state
   std::uint64_t total = 0;
-  std::uint64_t completed = 0;  // mails "done" or "expired"
+  std::uint64_t completed = 0;  // mails "done", "expired" or "unreadable"
   std::uint64_t failed = 0;
   std::optional<std::string> error;  // user-facing text of the last failure
   std::int64_t created_at = 0;       // ms since the Unix epoch

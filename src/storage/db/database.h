@@ -655,7 +655,7 @@ class Database {
                                                     std::optional<std::string> failure) const;
 
   // ---- mail_review.cpp: mail review runs ----
-  // The run's members: all, analysed ("done" or "expired"), failed.
+  // The run's members: all, settled ("done", "expired" or "unreadable"), failed.
   boost::asio::awaitable<Result<mail_review::ReviewCounts>> review_progress(
       std::string run_id) const;
   // One page of the run's members, newest uid first, only uids below
@@ -713,6 +713,10 @@ class Database {
   // A pending or failed mail becomes "failed" with the error; any other
   // state stays, and that is no failure.
   boost::asio::awaitable<Result<void>> fail_analysis(std::string key, std::string error) const;
+  // A pending or failed mail with neither a stored message nor a header
+  // is settled "unreadable" with the error: no retry can read it. Any
+  // other row stays, and that is no failure.
+  boost::asio::awaitable<Result<void>> settle_unreadable(std::string key, std::string error) const;
   // The ledger row's analysis; kNoRows without the row.
   boost::asio::awaitable<Result<std::optional<domain::mail_policy::Analysis>>> stored_analysis(
       std::string key) const;

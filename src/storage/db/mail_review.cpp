@@ -253,8 +253,9 @@ Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key) {
 
 Result<AnalysedCount> analysed_count(Connection& connection, std::string_view run_id) {
   auto statement = connection.cached(
-      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0) "
-      "FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND "
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0),"
+      "COALESCE(SUM(l.analysis_state='unreadable'),0) FROM mail_review_members m JOIN mail_review_localized l ON "
+      "l.key=m.key AND "
       "l.run_id=m.run_id WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({run_id}); !bound) return fail(std::move(bound.error()));
@@ -265,7 +266,9 @@ Result<AnalysedCount> analysed_count(Connection& connection, std::string_view ru
   if (!members) return fail(std::move(members.error()));
   auto analysed = (*statement)->u64(1);
   if (!analysed) return fail(std::move(analysed.error()));
-  return AnalysedCount{*members, *analysed};
+  auto unreadable = (*statement)->u64(2);
+  if (!unreadable) return fail(std::move(unreadable.error()));
+  return AnalysedCount{*members, *analysed, *unreadable};
 }
 
 Result<std::vector<domain::mail_review::ReviewRun>> all_runs(Connection& connection) {
@@ -298,7 +301,7 @@ Result<bool> left_out(Connection& connection, const ReviewEntry& entry,
 
 Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_id) {
   auto statement = connection.cached(
-      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired','unreadable')),0),"
       "COALESCE(SUM(l.analysis_state='failed'),0) FROM mail_review_members m JOIN "
       "mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
@@ -320,10 +323,10 @@ Result<ReviewCounts> progress_of(Connection& connection, const std::string& run_
 
 Result<MemberTally> member_tally(Connection& connection, const std::string& run_id) {
   auto statement = connection.cached(
-      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired')),0),"
+      "SELECT COUNT(*),COALESCE(SUM(l.analysis_state IN ('done','expired','unreadable')),0),"
       "COALESCE(SUM(l.analysis_state='failed'),0),COALESCE(SUM(l.analysis_state='done' AND "
       "json_extract(l.analysis_json,'$.basis')='headers'),0),COALESCE(SUM(l.analysis_state='done' AND "
-      "l.analysis_json IS NOT NULL),0),COALESCE(SUM(l.analysis_state NOT IN ('done','expired','failed')),0) "
+      "l.analysis_json IS NOT NULL),0),COALESCE(SUM(l.analysis_state NOT IN ('done','expired','unreadable','failed')),0) "
       "FROM mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
       "WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
@@ -502,7 +505,7 @@ Result<void> queue_run(Connection& connection, const std::string& run_id) {
   }
   auto counts = analysed_count(connection, run_id);
   if (!counts) return fail(std::move(counts.error()));
-  if (counts->members == counts->analysed) return fail(std::string(kNothingNew));
+  if (counts->all_settled()) return fail(std::string(kNothingNew));
   if (auto pending = execute(connection,
                              "INSERT OR IGNORE INTO mail_review_result_pending(run_id) VALUES(?1)",
                              {run_id});

@@ -75,7 +75,7 @@ using ReviewEntry = domain::mail_review::ReviewItem;
 // The counts of review_progress.
 struct ReviewCounts {
   std::int64_t total = 0;     // members of the run
-  std::int64_t finished = 0;  // analysis "done" or "expired"
+  std::int64_t finished = 0;  // analysis "done", "expired" or "unreadable"
   std::int64_t failed = 0;    // analysis "failed"
 
   bool operator==(const ReviewCounts&) const = default;
@@ -83,8 +83,8 @@ struct ReviewCounts {
 
 // What the history list counts of a run's members in one pass: the counts
 // of review_progress, header_only_count's, and the analysed (done with an
-// analysis) and unsettled (not done, expired or failed) members the reuse
-// test starts from.
+// analysis) and unsettled (not done, expired, unreadable or failed)
+// members the reuse test starts from.
 struct MemberTally {
   ReviewCounts counts;
   std::uint64_t header_only = 0;
@@ -167,10 +167,14 @@ struct LedgerPlace {
 Result<LedgerPlace> ledger_place(Connection& connection, std::string_view key);
 
 // The member counts every run query shares: members, those done with an
-// analysis in the run's language.
+// analysis in the run's language, and those settled as unreadable; with
+// no other member nothing is left to analyse (`all_settled`).
 struct AnalysedCount {
   std::uint64_t members = 0;
   std::uint64_t analysed = 0;
+  std::uint64_t unreadable = 0;
+
+  bool all_settled() const { return analysed + unreadable == members; }
 };
 Result<AnalysedCount> analysed_count(Connection& connection, std::string_view run_id);
 

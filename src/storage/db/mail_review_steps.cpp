@@ -186,6 +186,16 @@ boost::asio::awaitable<Result<void>> Database::fail_analysis(std::string key,
   co_return co_await call(std::move(work));
 }
 
+boost::asio::awaitable<Result<void>> Database::settle_unreadable(std::string key, std::string error) const {
+  auto work = [key = std::move(key), error = std::move(error)](Connection& connection) {
+    return execute(connection,
+                   "UPDATE mail_ledger SET analysis_state='unreadable',error=?2 WHERE key=?1 AND "
+                   "message_json IS NULL AND header_json IS NULL AND analysis_state IN ('pending','failed')",
+                   {key, error});
+  };
+  co_return co_await call(std::move(work));
+}
+
 boost::asio::awaitable<Result<std::optional<domain::mail_policy::Analysis>>>
 Database::stored_analysis(std::string key) const {
   auto work = [key = std::move(key)](Connection& connection) {

@@ -232,6 +232,7 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
   std::vector<review_delivery::SummaryMember> remaining;
   bool hidden = false;
   bool kept = false;
+  std::size_t withheld = 0;  // hidden mails the detail text counts as analysed
   auto members = each_row(
       connection,
       "SELECT l.uid,COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind FROM "
@@ -250,6 +251,7 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
         auto analysis = *analysis_text ? read_analysis(**analysis_text) : std::nullopt;
         if (hidden_kind(*kind) || (analysis && hidden_mail(*analysis, message ? &*message : nullptr))) {
           hidden = true;
+          if (message && analysis) ++withheld;
           return {};
         }
         kept = true;
@@ -262,7 +264,7 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
   if (!hidden) return std::optional<Job>(std::move(job));
   if (!kept) return std::optional<Job>();
   if (!remaining.empty()) {
-    job.text = review_delivery::summary(*run, remaining, run->failed).spoken;
+    job.text = review_delivery::summary(*run, remaining, run->failed, withheld).spoken;
   } else {
     job.text = std::string(run->output_language == "en" ? kHiddenReviewTextEnglish
                                                         : kHiddenReviewText);

@@ -114,7 +114,8 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
 }  // namespace
 
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,
-                     std::span<const SummaryMember> members, std::uint64_t failed) {
+                     std::span<const SummaryMember> members, std::uint64_t failed,
+                     std::size_t withheld) {
   namespace mail_policy = domain::mail_policy;
   std::size_t action = 0;
   std::size_t important = 0;
@@ -150,9 +151,16 @@ SummaryTexts summary(const domain::mail_review::ReviewRun& run,
   }
   const bool english = run.output_language == "en";
   std::string& spoken = texts.spoken;
-  spoken = english ? fmt::format("Reviewed {} historical emails from {} to {}.", speakable.size(),
-                                 run.from, run.through)
-                   : fmt::format("回顾了{}至{}的{}封邮件。", run.from, run.through, speakable.size());
+  // The mails reviewed are those the detail text counts as analysed; the
+  // promotions and verification mails among them are said to be left out.
+  const std::size_t reviewed = members.size() + withheld;
+  spoken = english ? fmt::format("Reviewed {} historical emails from {} to {}.", reviewed, run.from,
+                                 run.through)
+                   : fmt::format("回顾了{}至{}的{}封邮件。", run.from, run.through, reviewed);
+  if (const std::size_t left_out = reviewed - speakable.size(); left_out > 0) {
+    spoken += english ? fmt::format(" Promotions and verification codes, not read out: {}.", left_out)
+                      : fmt::format("其中{}封为推广或验证码邮件，不播报。", left_out);
+  }
   if (failed > 0) {
     spoken += english ? fmt::format(" Another {} could not be analyzed.", failed)
                       : fmt::format("其中另有{}封暂未能分析。", failed);
@@ -581,7 +589,7 @@ Result<void> complete_run(Connection& connection, ReviewRun run, std::string_vie
   if (!rows) return fail(std::move(rows.error()));
   run.total = rows->size();
   run.completed = static_cast<std::uint64_t>(std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) {
-    return row.state == "done" || row.state == "expired";
+    return row.state == "done" || row.state == "expired" || row.state == "unreadable";
   }));
   run.failed = static_cast<std::uint64_t>(
       std::count_if(rows->begin(), rows->end(), [](const MemberRow& row) { return row.state == "failed"; }));

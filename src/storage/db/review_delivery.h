@@ -54,15 +54,20 @@ struct SummaryTexts {
 
 // The texts of a review's result over `members` (in the order given) with
 // `failed` mails left unanalysed. Reads the run's source name, days and
-// output language only. The spoken summary leaves out promotions and
-// verification mails, speaks at most three of the other mails that are not
-// "low" within a budget of 540 characters (1,200 in English) and points to
-// the review for the rest; the detail text has one line for each of the
+// output language only. Both texts count the mails given as the ones
+// reviewed; the spoken summary says how many of them are promotions and
+// verification mails and leaves those out, speaks at most three of the
+// other mails that are not "low" within a budget of 540 characters (1,200
+// in English) and points to the review for the rest; the detail text has
+// one line for each of the
 // first 20 mails that are not "low", each of its sentences ended once (a
 // summary or quote that ends its own sentence gets no second full stop)
 // and a verification mail's codes masked.
+// `withheld` counts reviewed mails the caller left out of `members` as
+// promotions or verification mails: they are counted with them.
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,
-                     std::span<const SummaryMember> members, std::uint64_t failed);
+                     std::span<const SummaryMember> members, std::uint64_t failed,
+                     std::size_t withheld = 0);
 
 // The summary job's fixed title, and the prefix of a refreshed detail text
 // (followed by two line feeds and the new detail).

@@ -31,7 +31,7 @@ Result<ReviewRun> complete(Connection& connection, std::string_view run_id) {
   if (is_active(*run)) return fail(std::string(kStillRunning));
   auto counts = mail_review::analysed_count(connection, run_id);
   if (!counts) return fail(std::move(counts.error()));
-  if (counts->members == 0 || counts->analysed != counts->members) {
+  if (counts->analysed == 0 || !counts->all_settled()) {
     return fail(std::string(kNotAllAnalysed));
   }
   const std::int64_t now = domain::model::now_ms();

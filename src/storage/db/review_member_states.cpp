@@ -105,9 +105,9 @@ struct Contribution {
 
 Contribution contribution(std::string_view p) {
   Contribution c;
-  c.finished = fmt::format("COALESCE({}.analysis_state IN ('done','expired'),0)", p);
+  c.finished = fmt::format("COALESCE({}.analysis_state IN ('done','expired','unreadable'),0)", p);
   c.failed = fmt::format("COALESCE({}.analysis_state='failed',0)", p);
-  c.unsettled = fmt::format("COALESCE({}.analysis_state NOT IN ('done','expired','failed'),0)", p);
+  c.unsettled = fmt::format("COALESCE({}.analysis_state NOT IN ('done','expired','unreadable','failed'),0)", p);
   c.analysed = fmt::format("COALESCE({}.analysed<>0,0)", p);
   c.header_only = fmt::format("COALESCE({}.header_only<>0,0)", p);
   c.owned = fmt::format("COALESCE({}.owned<>0,0)", p);
@@ -186,11 +186,16 @@ std::string changed() {
          "WHERE run_id=NEW.run_id;";
 }
 
+// The triggers that keep mail_review_run_states, each dropped first, so
+// that a store made before their present counting gets it (the totals of
+// its rows are the same under both: no row of it held a state counted
+// otherwise now).
 std::string run_state_triggers() {
   std::string sql;
   const auto trigger = [&](std::string_view name, std::string_view event, const std::string& body) {
     sql += fmt::format(
-        "CREATE TRIGGER IF NOT EXISTS mail_review_run_states_{} AFTER {} ON mail_review_member_states BEGIN {} END;",
+        "DROP TRIGGER IF EXISTS mail_review_run_states_{0};CREATE TRIGGER mail_review_run_states_{0} AFTER {1} ON "
+        "mail_review_member_states BEGIN {2} END;",
         name, event, body);
   };
   trigger("insert", "INSERT", added("NEW"));
@@ -339,7 +344,7 @@ Result<std::optional<Members>> stored(Connection& connection, std::string_view r
     auto state = (*statement)->text(1);
     if (!state) return fail(std::move(state.error()));
     ++tally.counts.total;
-    if (*state == "done" || *state == "expired") {
+    if (*state == "done" || *state == "expired" || *state == "unreadable") {
       ++tally.counts.finished;
     } else if (*state == "failed") {
       ++tally.counts.failed;

@@ -144,7 +144,7 @@ Result<ReusedRun> reuse_or_create(Connection& connection, const domain::mail_rev
     ReusedRun reused{std::move(found->front()), false};
     auto counts = mail_review::analysed_count(connection, reused.run.id);
     if (!counts) return fail(std::move(counts.error()));
-    reused.complete = counts->members == counts->analysed &&
+    reused.complete = counts->all_settled() &&
                       reused.run.state != run_state::queued &&
                       reused.run.state != run_state::running;
     if (auto linked = operations::link(connection, operation_id, "mail_review", reused.run.id, "result");
@@ -197,7 +197,7 @@ Result<bool> reusable(Connection& connection, std::string_view run_id) {
   {
     auto statement = connection.cached(
         "SELECT COALESCE(SUM(l.analysis_state='done' AND l.analysis_json IS NOT NULL),0),"
-        "COALESCE(SUM(l.analysis_state NOT IN ('done','expired','failed')),0) FROM "
+        "COALESCE(SUM(l.analysis_state NOT IN ('done','expired','unreadable','failed')),0) FROM "
         "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
         "WHERE m.run_id=?1");
     if (!statement) return fail(std::move(statement.error()));

@@ -255,8 +255,10 @@ TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
 }
 
 // A mail whose header is over the read limit (a 1 MB subject) is planned
-// with the range, unreadable: the others keep their results and are
-// analysed from their bodies, and it alone fails.
+// with the range and settled as unreadable, with why: no retry can read it,
+// so it is neither failed nor left to analyse. The others keep their
+// results and are analysed from their bodies, and the run is complete. A
+// run of a store that left such a mail failed settles it the same way.
 TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
   Dovecot dovecot(ca);
   append(dovecot, {{15, "2024-04-02"}});
@@ -278,23 +280,49 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
                  "Date: Mon, 4 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\nLong.\r\n");
   dovecot.deliver(Dovecot::kUser, more, std::vector<std::int64_t>(more.size(), testing::noon_of("2024-04-03")));
 
+  const std::string reason = "标题读取失败：邮件头超过读取上限，无法完整读取标题";
   auto planned = call("plan_mail_review", range, "plan-big-header");
   ASSERT_TRUE(planned) << planned.error().message;
   EXPECT_EQ(planned->find("total")->as_u64(), 20u);
-  EXPECT_EQ(planned->find("completed")->as_u64(), 15u);
+  EXPECT_EQ(planned->find("completed")->as_u64(), 16u);
+  EXPECT_EQ(planned->find("failed")->as_u64(), 0u);
   const std::string id = *planned->find("id")->as_string();
   const std::string big = "(SELECT key FROM mail_ledger WHERE uid=20 AND key IN (SELECT key FROM mail_review_members "
                           "WHERE run_id='" + id + "'))";
-  EXPECT_EQ(sql_value("SELECT body_state||' '||body_error||' '||(header_json IS NULL) FROM mail_ledger WHERE key=" + big),
-            "failed 标题读取失败：邮件头超过读取上限，无法完整读取标题 1");
+  const std::string row = "SELECT analysis_state||' '||error||' '||body_state||' '||body_error||' '||(header_json IS "
+                          "NULL) FROM mail_ledger WHERE key=" + big;
+  EXPECT_EQ(sql_value(row), "unreadable " + reason + " failed " + reason + " 1");
 
+  // As a store of the earlier build left it: failed, offered for a retry.
+  sql("UPDATE mail_ledger SET analysis_state='failed',error='邮件已移除或暂时无法读取，可重试' WHERE key=" + big);
   ASSERT_TRUE(call("start_mail_review", R"({"id":")" + id + "\"}", "start-big-header"));
   wait_until_ended(id);
-  EXPECT_EQ(state_of(id), "partial");
+  EXPECT_EQ(state_of(id), "completed");
   EXPECT_EQ(sql_value("SELECT group_concat(uid||':'||analysis_state||':'||COALESCE(json_extract(analysis_json,"
                       "'$.basis'),'-'),' ') FROM (SELECT l.uid,l.analysis_state,l.analysis_json FROM mail_review_members "
                       "m JOIN mail_ledger l USING(key) WHERE m.run_id='" + id + "' AND l.uid>15 ORDER BY l.uid)"),
-            "16:done:body 17:done:body 18:done:body 19:done:body 20:failed:-");
+            "16:done:body 17:done:body 18:done:body 19:done:body 20:unreadable:-");
+  EXPECT_EQ(sql_value(row), "unreadable " + reason + " failed 邮件头超过读取上限，无法完整读取标题 1");
+
+  // The page is told it is settled: every mail counted, none to retry.
+  auto runs = direct("get_mail_reviews", "{}");
+  ASSERT_TRUE(runs) << runs.error();
+  const json::Value* shown = nullptr;
+  for (const auto& entry : *runs->as_array()) {
+    if (*entry.find("id")->as_string() == id) shown = &entry;
+  }
+  ASSERT_NE(shown, nullptr) << json::write_compact(*runs);
+  EXPECT_EQ(shown->find("completed")->as_u64(), 20u);
+  EXPECT_EQ(shown->find("failed")->as_u64(), 0u);
+  auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
+  ASSERT_TRUE(items) << items.error();
+  const json::Value& newest = items->find("items")->as_array()->front();
+  EXPECT_EQ(newest.find("uid")->as_u64(), 20u);
+  EXPECT_EQ(*newest.find("state")->as_string(), "unreadable");
+  EXPECT_EQ(*newest.find("error")->as_string(), reason);
+  auto again = direct("start_mail_review", R"({"id":")" + id + "\"}");
+  ASSERT_FALSE(again);
+  EXPECT_EQ(again.error(), "没有新增邮件，已复用上次结果");
 }
 
 // What the page is sent of a verification mail, in the list and with its

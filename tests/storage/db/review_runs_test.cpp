@@ -113,13 +113,17 @@ TEST_F(ReviewRuns, QueueingRefusesActiveAndFullyAnalysedRunsAndKeepsTheFirstStar
   ASSERT_EQ(outcome(await(db().queue_review_run("r"))), "ok");
   EXPECT_EQ(value("SELECT started_at FROM mail_review_started"), "5");
 
-  // Nothing left to analyse, also without members: refused, nothing written.
+  // Nothing left to analyse, also without members or with a mail that
+  // cannot be read: refused, nothing written.
   store_run(review_run("all", "completed"));
   add_done("all", 2, 50);
   store_run(review_run("empty", "ready"));
-  for (const char* id : {"all", "empty"}) {
+  store_run(review_run("unreadable", "completed"));
+  add_done("unreadable", 1, 60);
+  add_member("unreadable", 61, "unreadable", std::nullopt, std::nullopt);
+  for (const char* id : {"all", "empty", "unreadable"}) {
     EXPECT_EQ(outcome(await(db().queue_review_run(id))), "没有新增邮件，已复用上次结果") << id;
-    EXPECT_EQ(stored_run(id).state, id == std::string("all") ? "completed" : "ready");
+    EXPECT_EQ(stored_run(id).state, id == std::string("empty") ? "ready" : "completed");
   }
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_started"), "1");
   EXPECT_EQ(outcome(await(db().queue_review_run("nowhere"))), "Query returned no rows");
@@ -137,11 +141,13 @@ TEST_F(ReviewRuns, CompletingFromReusedResults) {
   add_member("r", 3, "done", english, mail(3));
   EXPECT_EQ(outcome(await(db().complete_reused_run("r"))), "仍有邮件未分析，请先开始 AI 分析");
   sql("DELETE FROM mail_review_members WHERE key=?1", {tovu::domain::mail_review::identity("account", "INBOX", 7, 3)});
+  // A mail that cannot be read leaves nothing to analyse.
+  add_member("r", 4, "unreadable", std::nullopt, std::nullopt);
   auto done = await(db().complete_reused_run("r"));
   ASSERT_EQ(outcome(done), "ok");
   EXPECT_EQ(done->state, "completed");
-  EXPECT_EQ(done->total, 2u);
-  EXPECT_EQ(done->completed, 2u);
+  EXPECT_EQ(done->total, 3u);
+  EXPECT_EQ(done->completed, 3u);
   EXPECT_EQ(done->failed, 0u);
   EXPECT_FALSE(done->error);
   EXPECT_EQ(stored_run("r"), *done);
@@ -291,7 +297,7 @@ RunTotals run_totals(ReviewRuns& test) {
     const bool readable = f[6] != "0";
     ++run.counts[0];
     if (readable) {
-      if (state == "done" || state == "expired") {
+      if (state == "done" || state == "expired" || state == "unreadable") {
         ++run.counts[1];
       } else if (state == "failed") {
         ++run.counts[2];
@@ -341,7 +347,7 @@ void ReviewRuns::walk(Before before) {
   const auto pick = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
   const char* const kRunStates[] = {"completed", "running", "queued", "failed", "partial", "cancelled", "interrupted",
                                     "ready"};
-  const char* const kMemberStates[] = {"done", "done", "done", "pending", "failed", "expired", "running"};
+  const char* const kMemberStates[] = {"done", "done", "done", "pending", "failed", "expired", "unreadable", "running"};
   constexpr int kRuns = 6;
   const auto run_id = [](int i) { return "r" + std::to_string(i); };
   const auto random_run = [&](int i) {
@@ -372,7 +378,7 @@ void ReviewRuns::walk(Before before) {
       const std::string key = tovu::domain::mail_review::identity("account", "INBOX", 7, uid);
       const std::string id = run_id(pick(kRuns));
       sql("DELETE FROM mail_review_members WHERE run_id=?1 AND key=?2", {id, key});
-      add_member(id, uid, kMemberStates[pick(7)], random_analysis(), mail(uid));
+      add_member(id, uid, kMemberStates[pick(8)], random_analysis(), mail(uid));
     }
     sql("UPDATE mail_ledger SET claimed_run='r1' WHERE uid=3");
     tovu::testing::close_database(*handle_);
@@ -447,13 +453,13 @@ void ReviewRuns::walk(Before before) {
         sql("DELETE FROM mail_review_members WHERE run_id=?1 AND key=?2", {id, key});
         std::optional<tovu::domain::mail_policy::MailMessage> message;
         if (pick(4) != 0) message = mail(uid, pick(2) ? "Hello there" : "Big sale today");
-        add_member(id, uid, kMemberStates[pick(7)], random_analysis(), message);
+        add_member(id, uid, kMemberStates[pick(8)], random_analysis(), message);
         break;
       }
       case 3: {
         change = "ledger state";
         sql("UPDATE mail_ledger SET analysis_state=?1,analysis_json=?2 WHERE uid=?3",
-            {kMemberStates[pick(7)],
+            {kMemberStates[pick(8)],
              tovu::domain::record::to_text(random_analysis(), tovu::domain::mail_policy::analysis_table()),
              std::to_string(1 + pick(12))});
         break;
@@ -511,7 +517,7 @@ void ReviewRuns::walk(Before before) {
         store_run(r);
         // With members in ascending order, as a review start stores them.
         for (std::uint32_t uid = 1 + static_cast<std::uint32_t>(pick(3)), n = pick(5); n > 0; --n, uid += 1 + pick(3)) {
-          add_member(r.id, uid, kMemberStates[pick(7)], random_analysis(), mail(uid));
+          add_member(r.id, uid, kMemberStates[pick(8)], random_analysis(), mail(uid));
         }
         break;
       }
@@ -680,7 +686,7 @@ TEST_F(ReviewReuseCalls, ResultsAreReusableOnlyWhenSettledWithAnOrdinaryMail) {
   struct Case {
     const char* name;
     std::string_view state;
-    std::vector<std::string> members;  // "done", "promo", "code", "failed", "expired", "pending"
+    std::vector<std::string> members;  // "done", "promo", "code" or an analysis state
     bool answer;
   };
   const Case cases[] = {
@@ -689,6 +695,7 @@ TEST_F(ReviewReuseCalls, ResultsAreReusableOnlyWhenSettledWithAnOrdinaryMail) {
       {"cancelled", "cancelled", {"done"}, false},
       {"all failed", "partial", {"failed", "failed"}, false},
       {"one pending", "completed", {"done", "pending"}, false},
+      {"one that cannot be read", "partial", {"done", "unreadable"}, true},
       {"only promotions and codes", "completed", {"promo", "code"}, false},
       {"one ordinary among them", "completed", {"promo", "code", "done"}, true},
   };

@@ -126,6 +126,34 @@ TEST_F(ReviewSteps, FailMovesOnlyPendingOrFailedRows) {
   }
 }
 
+// Only a pending or failed mail of which nothing is stored is settled as
+// unreadable; a claimed one (working) and one with a header stay, and an
+// unreadable one is claimed by no run.
+TEST_F(ReviewSteps, AMailIsSettledUnreadableOnlyWithoutAnythingStored) {
+  struct Case {
+    std::string state;
+    bool stored;
+    std::string after;
+  };
+  const std::vector<Case> cases = {{"pending", false, "unreadable"}, {"failed", false, "unreadable"},
+                                   {"working", false, "working"},    {"done", false, "done"},
+                                   {"expired", false, "expired"},    {"pending", true, "pending"},
+                                   {"failed", true, "failed"}};
+  const std::string reason = "标题读取失败：邮件头超过读取上限，无法完整读取标题";
+  std::uint32_t uid = 1;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.state + (c.stored ? " with a header" : ""));
+    add_member("run-a", uid, c.state, std::nullopt, c.stored ? std::optional(mail(uid)) : std::nullopt);
+    ASSERT_TRUE(await(db().settle_unreadable(key_of(uid), reason)));
+    EXPECT_EQ(column("analysis_state", uid), c.after);
+    EXPECT_EQ(column("error", uid), c.after == "unreadable" ? reason : "NULL");
+    ++uid;
+  }
+  sql("UPDATE mail_ledger SET header_json=?2 WHERE key=?1", {key_of(1), mail_text(1)});
+  EXPECT_EQ(await(db().claim_analysis(key_of(1), "run-a")), false);
+  EXPECT_EQ(column("analysis_state", 1), "unreadable");
+}
+
 TEST_F(ReviewSteps, StoredAnalysisReadsNoneTheRecordOrFails) {
   add_member("run-a", 1, "pending", std::nullopt, mail(1));
   add_member("run-a", 2, "done", analysis("action", "Pay"), mail(2));

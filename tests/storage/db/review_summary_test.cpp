@@ -108,15 +108,23 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                    0,
                    "回顾了2024-01-01至2024-01-31的3封邮件。\n" + item_zh(),
                    header(3, 0, 0, 1, 0) + "\n\n" + line(8)});
+  // Both texts count the three mails reviewed; the spoken one says that two
+  // of them are not read out.
   cases.push_back(
       {"promotions and verification mails are listed but never spoken; an action mail warns",
        run(),
        {promotion(5), verification(4), member(3, "action")},
        1,
-       "回顾了2024-01-01至2024-01-31的1封邮件。其中另有1封暂未能分析。以下请求来自历史邮件，不代表现在仍待处理"
-       "。\n" +
+       "回顾了2024-01-01至2024-01-31的3封邮件。其中2封为推广或验证码邮件，不播报。其中另有1封暂未能分析。以下请求"
+       "来自历史邮件，不代表现在仍待处理。\n" +
            item_zh(),
        header(3, 1, 2, 0, 0) + "\n\n" + line(4, "Your login code") + "\n\n" + line(3)});
+  cases.push_back({"promotions and verification mails in English", run("en"),
+                   {promotion(5), verification(4), member(3, "important")}, 1,
+                   "Reviewed 3 historical emails from 2024-01-01 to 2024-01-31. Promotions and verification codes, "
+                   "not read out: 2. Another 1 could not be analyzed. These historical requests may already have "
+                   "been handled.\nIn a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice",
+                   header(3, 1, 1, 1, 0) + "\n\n" + line(4, "Your login code") + "\n\n" + line(3)});
   cases.push_back({"three candidates: three items and no tail",
                    run(),
                    {member(3, "important"), member(2, "action"), member(1, "important")},
