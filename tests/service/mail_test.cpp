@@ -206,7 +206,7 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
 }
 
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {
-  json::Value decision = *json::parse(answer("business", "A report is due on Friday.", false));
+  json::Value decision = *json::parse(answer("business", "A report is due on Friday."));
   decision["evidence"] = "the report is due on Friday";
   decision["purpose"]["evidence"] = "the report is due on Friday";
   decision["presentation"]["sender"] = "Alice Chen <alice@example.test>";
