@@ -211,7 +211,10 @@ TEST_F(MailVisibilityDelivery, OnlyTheOrdinaryMailIsListedCountedAndSpoken) {
     }
   }
   EXPECT_EQ(listed, (std::vector<std::string>{"review", "plain"})) << json::write_compact(page);
-  EXPECT_TRUE(review_preview.starts_with("回顾了2024-01-01至2024-01-31的2封邮件。")) << review_preview;
+  // The opening counts every analysed mail, as the detail does, and says
+  // how many of them are withheld.
+  EXPECT_TRUE(review_preview.starts_with("回顾了2024-01-01至2024-01-31的3封邮件。其中1封为推广或验证码邮件，不播报。"))
+      << review_preview;
   EXPECT_NE(review_preview.find("Contract signed"), std::string::npos) << review_preview;
   EXPECT_NE(review_preview.find("Reply to the survey"), std::string::npos) << review_preview;
   EXPECT_EQ(review_preview.find("Summer offers"), std::string::npos) << review_preview;
