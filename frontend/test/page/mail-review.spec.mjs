@@ -276,8 +276,22 @@ test('a check the service refuses says why, in the page\'s language', async () =
   await dialog.waitFor({state: 'detached'});
 });
 
-test('a run stopped by one bad answer shows its reason in the page\'s language, both ways', async () => {
+// Switches the page to `language`, opens the mail tab afresh and the
+// review's details, and waits for the run's line.
+async function openReviewIn(language, line) {
   const {page} = live.h;
+  assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+  await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
+  await page.locator('.nav-link[data-page="inbox"]').click();
+  await page.locator('.nav-link[data-page="connections"]').click();
+  await page.getByRole('tab', {name: language === 'zh' ? '邮箱' : 'Mail'}).click();
+  await page.locator('.mail-review-entry').getByRole('button', {name: language === 'zh' ? '详情' : 'Details'}).click();
+  const sheet = page.locator('.info-sheet-wide');
+  await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
+  return sheet;
+}
+
+test('a run stopped by one bad answer shows its reason in the page\'s language, both ways', async () => {
   const stopped = {...RUN, id: 'run-7', state: 'interrupted', total: 28, completed: 21, failed: 0,
     error: '语言整理格式无效', output_language: 'en', scope_id: 'scope-7'};
   replies = {get_mail_reviews: [stopped], get_mail_review_items: {items: [], next: null}};
@@ -285,14 +299,7 @@ test('a run stopped by one bad answer shows its reason in the page\'s language, 
     for (const [language, line, reason] of [['zh', '已中断 · 已处理 21/28 封', '语言整理格式无效'],
       ['en', 'Interrupted · Processed 21/28', 'Invalid language pass format'],
       ['zh', '已中断 · 已处理 21/28 封', '语言整理格式无效']]) {
-      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
-      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
-      await page.locator('.nav-link[data-page="inbox"]').click();
-      await page.locator('.nav-link[data-page="connections"]').click();
-      await page.getByRole('tab', {name: language === 'zh' ? '邮箱' : 'Mail'}).click();
-      await page.locator('.mail-review-entry').getByRole('button', {name: language === 'zh' ? '详情' : 'Details'}).click();
-      const sheet = page.locator('.info-sheet-wide');
-      await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
+      const sheet = await openReviewIn(language, line);
       assert.equal(await sheet.locator('.review-action-error').textContent(), reason, language);
       await sheet.getByRole('button', {name: language === 'zh' ? '关闭' : 'Close'}).click();
       await sheet.waitFor({state: 'detached'});
@@ -303,7 +310,6 @@ test('a run stopped by one bad answer shows its reason in the page\'s language, 
 });
 
 test('a mail no read can take is settled with its reason in the page\'s language, both ways', async () => {
-  const {page} = live.h;
   const settled = {...RUN, id: 'run-8', state: 'completed', total: 20, completed: 20, failed: 0, scope_id: 'scope-8'};
   replies = {get_mail_reviews: [settled], get_mail_review_items: {items: [ITEMS[3]], next: null}};
   try {
@@ -311,14 +317,7 @@ test('a mail no read can take is settled with its reason in the page\'s language
       ['zh', '结果就绪 · 已处理 20/20 封', '标题无法读取 无法读取', '标题读取失败：邮件头超过读取上限，无法完整读取标题'],
       ['en', 'Results ready · Processed 20/20', 'Subject cannot be read Cannot be read',
         'Could not read the subject: The email header exceeds the read limit; the subject cannot be read fully']]) {
-      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
-      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
-      await page.locator('.nav-link[data-page="inbox"]').click();
-      await page.locator('.nav-link[data-page="connections"]').click();
-      await page.getByRole('tab', {name: language === 'zh' ? '邮箱' : 'Mail'}).click();
-      await page.locator('.mail-review-entry').getByRole('button', {name: language === 'zh' ? '详情' : 'Details'}).click();
-      const sheet = page.locator('.info-sheet-wide');
-      await sheet.locator('.mail-review-line', {hasText: line}).waitFor();
+      const sheet = await openReviewIn(language, line);
       const row = sheet.locator('.mail-result[data-key="k4"]');
       await row.waitFor();
       assert.equal(await row.locator('.mail-result-heading').textContent(), heading, language);
