@@ -244,10 +244,13 @@ boost::asio::awaitable<PassEnd> pass(std::shared_ptr<core::Core> core, WorkerSta
         auto runtime = core->runtime().lock_anyway();
         json::Value& record = runtime->notification_access;
         if (found.database_error) {
-          record["message"] = "通知历史读取失败，当前仅尝试采集可见横幅：" + *found.database_error;
-          record["database"] = false;
           // No history database at all (as on a system that keeps none) is
-          // no read error: the probe's "not_found" stands.
+          // no read error: the probe's "not_found" stands, and the banners
+          // are all there is to check.
+          record["message"] = found.database_found
+                                  ? "通知历史读取失败，当前仅尝试采集可见横幅：" + *found.database_error
+                                  : std::string(kChecked);
+          record["database"] = false;
           record["database_status"] = found.database_found ? "read_error" : "not_found";
           record["status"] = "banner_only";
         } else {

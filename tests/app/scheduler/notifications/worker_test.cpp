@@ -382,18 +382,26 @@ TEST_F(NotificationWorkerTest, TheRecordFollowsTheProbeTheSettingAndAReadFailure
   EXPECT_EQ(access("status"), Value("banner_only"));
 
   // Only banners and no history database at all (a system that keeps
-  // none): the history is not found, which is no read error.
+  // none): the history is not found, which is no read error, and the
+  // check of the sources has nothing to report.
   sources.collect = [this](std::int64_t since) {
     n::CollectSources from{.candidates = [dir = home.path()] { return std::vector{dir / "no-history.db"}; },
                            .accessibility = [] { return true; }};
     from.memory = &memory;
     return n::collect_since(since, from);
   };
+  checking({chat.id});
   EXPECT_EQ(once(state), PassEnd::done);
   EXPECT_EQ(access("database"), Value(false));
   EXPECT_EQ(access("database_status"), Value("not_found"));
   EXPECT_EQ(access("status"), Value("banner_only"));
   EXPECT_EQ(access("available"), Value(true));
+  EXPECT_EQ(access("message"), Value(std::string(kChecked)));
+  {
+    auto runtime = core.runtime().lock_anyway();
+    EXPECT_EQ(runtime->refresh.results[chat.id], kChecked);
+    EXPECT_FALSE(runtime->refresh.errors.contains(chat.id));
+  }
 
   // A collection error fails the check of the sources.
   sources.collect = [](std::int64_t) { return Result<n::NotificationCollection>(fail("nothing")); };
