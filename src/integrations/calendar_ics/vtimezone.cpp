@@ -2,11 +2,11 @@
 
 #include <algorithm>
 #include <limits>
-#include <mutex>
 #include <unordered_map>
 #include <utility>
 #include <vector>
 
+#include "base/sync/guarded.h"
 #include "base/text/unicode.h"
 #include "integrations/calendar_ics/ics.h"
 #include "integrations/calendar_ics/rrule.h"
@@ -162,8 +162,7 @@ struct DefinedZone {
   std::vector<std::int32_t> offsets;  // every offset the zone names
   // By UTC year, worked out once asked for: a feed converts thousands of
   // times, nearly all within a few years.
-  mutable std::mutex mutex;
-  mutable std::unordered_map<std::int64_t, YearOffsets> years;
+  mutable sync::Guarded<std::unordered_map<std::int64_t, YearOffsets>> years;
 };
 
 namespace {
@@ -357,12 +356,12 @@ DefinedZones VTimezoneReader::finish() { return std::move(state_->zones); }
 std::optional<std::int32_t> defined_offset_at(const DefinedZone& zone, std::int64_t ms) {
   auto civil = timefmt::to_civil(ms, 0);
   if (!civil) return std::nullopt;
-  const std::lock_guard lock(zone.mutex);
-  auto found = zone.years.find(civil->date.year);
-  if (found == zone.years.end()) {
+  auto years = zone.years.lock_anyway();
+  auto found = years->find(civil->date.year);
+  if (found == years->end()) {
     std::optional<YearOffsets> table = year_offsets(zone, civil->date.year);
     if (!table) return std::nullopt;
-    found = zone.years.emplace(civil->date.year, std::move(*table)).first;
+    found = years->emplace(civil->date.year, std::move(*table)).first;
   }
   const auto& changes = found->second.changes;
   const auto after = std::ranges::upper_bound(changes, ms, {}, &std::pair<std::int64_t, std::int32_t>::first);
