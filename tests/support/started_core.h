@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <utility>
@@ -16,6 +17,7 @@
 #include "app/host/core_options.h"
 #include "app/host/native_ui.h"
 #include "base/runtime/runtime.h"
+#include "storage/db/database.h"
 
 namespace tovu::testing {
 
@@ -31,8 +33,28 @@ inline Result<std::shared_ptr<app::core::Core>> start_core(runtime::Runtime& run
   return runtime::block_on(runtime, app::core::Core::start(std::move(options)));
 }
 
+// Ends the program's core once its tests are over, before the program's
+// statics go: the core and runtime are stopped, and what the database
+// thread still has queued (a write of a task the last test stopped) is
+// waited for. Until then the thread could be writing a record through a
+// field table the exit is taking apart.
+class StopCoreAtProgramEnd : public ::testing::EmptyTestEventListener {
+ public:
+  StopCoreAtProgramEnd(runtime::Runtime& runtime, app::core::Core& core) : runtime_(runtime), core_(core) {}
+  void OnTestProgramEnd(const ::testing::UnitTest&) override {
+    runtime::block_on(runtime_, core_.stop());
+    runtime_.shutdown(std::chrono::seconds(5));
+    (void)core_.db().call_blocking([](storage::db::Connection&) { return Result<void>(); });
+  }
+
+ private:
+  runtime::Runtime& runtime_;
+  app::core::Core& core_;
+};
+
 // The one core of a test program with the runtime it runs on; a
-// program's harness derives from it and calls `start` once.
+// program's harness derives from it and calls `start` once, and the core is
+// stopped at the program's end.
 class StartedCore {
  public:
   app::core::Core& core() { return **core_; }
@@ -49,6 +71,7 @@ class StartedCore {
              std::shared_ptr<app::host::NativeUi> native) {
     core_ = start_core(*runtime_, dir, std::move(audio), std::move(native));
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
+    if (core_) ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(*runtime_, **core_));
   }
 
  private:
