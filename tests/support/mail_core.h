@@ -21,6 +21,7 @@
 #include "support/fakes/dovecot.h"
 #include "support/fakes/test_ca.h"
 #include "support/mail_jobs.h"
+#include "support/started_core.h"
 
 namespace tovu::testing {
 
@@ -84,6 +85,7 @@ class MailCore {
     options.log_dir = dir_ / "logs";
     core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
+    if (core_) ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(*runtime_, **core_));
   }
 
   fakes::TestCa ca_;

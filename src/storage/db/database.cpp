@@ -292,8 +292,13 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
     return fail(error.code().message(), error.code().value());
   }
   auto outcome = opened.receiver.receive_blocking();
-  if (!outcome) return fail(std::string(kClosedBeforeReady));
-  if (!*outcome) return fail(std::move(outcome->error()));
+  if (!outcome || !*outcome) {
+    // The thread still closes the file and frees its OpenSSL state after it
+    // answers; a caller that exits on the failure must not race that.
+    (void)await_worker_exit(*exit, std::chrono::seconds(10));
+    if (!outcome) return fail(std::string(kClosedBeforeReady));
+    return fail(std::move(outcome->error()));
+  }
   return Database(std::move(requests.sender), std::move(exit), path);
 }
 
