@@ -85,7 +85,7 @@ class MailCore {
     options.log_dir = dir_ / "logs";
     core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
-    if (core_) ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(*runtime_, **core_));
+    if (core_) stop_core_at_program_end(*runtime_, **core_);
   }
 
   fakes::TestCa ca_;

@@ -52,6 +52,11 @@ class StopCoreAtProgramEnd : public ::testing::EmptyTestEventListener {
   app::core::Core& core_;
 };
 
+// Has the program's core stopped at the program's end (the listener above).
+inline void stop_core_at_program_end(runtime::Runtime& runtime, app::core::Core& core) {
+  ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(runtime, core));
+}
+
 // The one core of a test program with the runtime it runs on; a
 // program's harness derives from it and calls `start` once, and the core is
 // stopped at the program's end.
@@ -71,7 +76,7 @@ class StartedCore {
              std::shared_ptr<app::host::NativeUi> native) {
     core_ = start_core(*runtime_, dir, std::move(audio), std::move(native));
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
-    if (core_) ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(*runtime_, **core_));
+    if (core_) stop_core_at_program_end(*runtime_, **core_);
   }
 
  private:

@@ -72,7 +72,7 @@ class CoreHarness {
     app::host::CoreOptions options{.data_dir = dir_, .resources_dir = dir_, .log_dir = dir_ / "logs"};
     core_ = runtime::block_on(*runtime_, app::core::Core::start(std::move(options)));
     EXPECT_TRUE(core_.has_value()) << (core_ ? "" : core_.error().message);
-    if (core_) ::testing::UnitTest::GetInstance()->listeners().Append(new StopCoreAtProgramEnd(*runtime_, **core_));
+    if (core_) stop_core_at_program_end(*runtime_, **core_);
   }
 
   // What an earlier run left: a queued and a playing job of a source, and
