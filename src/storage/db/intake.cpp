@@ -54,6 +54,19 @@ constexpr std::string_view kSenderPrefix = "发件人：";
 
 bool blank(std::string_view text) { return text::trim(text).empty(); }
 
+// The item with each ill-formed part of its texts as U+FFFD: bytes that are
+// no UTF-8 cannot be kept as they stand, and a record holding them would
+// not read back.
+Incoming readable(Incoming item) {
+  for (std::string* text : {&item.text, &item.title, &item.body, &item.conversation_id}) {
+    *text = text::to_valid_utf8(std::move(*text));
+  }
+  for (std::optional<std::string>* text : {&item.event_id, &item.mail_identity, &item.notice_text}) {
+    if (*text) **text = text::to_valid_utf8(std::move(**text));
+  }
+  return item;
+}
+
 bool any_in(const std::vector<std::string>& entries, std::string_view text) {
   return std::any_of(entries.begin(), entries.end(),
                      [&](const std::string& entry) { return text.find(entry) != text.npos; });
@@ -133,7 +146,7 @@ Result<std::optional<Job>> merge_target(Connection& connection, const Source& so
 
 Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
                                const std::optional<std::string>& operation_id) {
-  const Incoming& item = request.item;
+  const Incoming item = readable(request.item);
   const std::string& kind = request.kind;
 
   // The source as stored now, not as the caller saw it.

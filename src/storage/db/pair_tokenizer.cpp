@@ -28,9 +28,11 @@ int tokenize(Fts5Tokenizer*, void* context, int flags, const char* bytes, int si
   const std::string_view text(bytes, static_cast<std::size_t>(size));
   const bool query = (flags & FTS5_TOKENIZE_QUERY) != 0;
   // A trimmed search term never holds white space at its ends, so no
-  // token needs it: white space splits the text into runs.
+  // token needs it: white space splits the text into runs. So does U+0000:
+  // FTS5 ends a term at a NUL byte when it writes a segment, and a term
+  // cut short there damages the index.
   const auto blank = [](const text::Scalar& scalar) {
-    return scalar.valid && text::is_white_space(scalar.value);
+    return scalar.valid && (scalar.value == 0 || text::is_white_space(scalar.value));
   };
   text::Scalar previous{};
   bool has_previous = false;

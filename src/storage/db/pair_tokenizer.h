@@ -1,8 +1,8 @@
 // The FTS5 tokenizer "tovu_pairs", registered on every connection: a text
 // is indexed as each of its characters (Unicode scalars; ill-formed bytes
 // as one character each) and each pair of neighbouring characters, white
-// space left out; a query text of one character is that character, of
-// more its pairs. The text is taken as it stands (no case folding), so a
+// space and U+0000 left out; a query text of one character is that
+// character, of more its pairs. The text is taken as it stands (no case folding), so a
 // one- or two-character term finds, in one token, every row that may hold
 // its bytes.
 #ifndef TOVU_STORAGE_DB_PAIR_TOKENIZER_H_

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "base/digest.h"
+#include "base/log.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/model/jobs/event_record.h"
@@ -18,6 +19,7 @@
 #include "storage/db/jobs_store.h"
 #include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
+#include "storage/db/search_index.h"
 
 namespace tovu::storage::db::search {
 
@@ -55,57 +57,6 @@ Result<std::vector<Job>> readable_jobs(Connection& connection, std::string_view 
   }
 }
 
-// Adds the index row of the job's lowered text, its marker (with the
-// digest of the row's sources) and its pairs.
-Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
-                        std::string_view digest) {
-  if (auto row = execute_cached(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
-                                {job_id, content});
-      !row) {
-    return row;
-  }
-  if (auto marked = execute_cached(
-          connection,
-          "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id, digest) "
-          "VALUES(last_insert_rowid(), ?1, ?2)",
-          {job_id, digest});
-      !marked) {
-    return marked;
-  }
-  return execute_cached(connection,
-                        "INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, ?2 FROM jobs_fts_indexed "
-                        "WHERE job_id=?1",
-                        {job_id, content});
-}
-
-// The pairs of a row are removed by naming the text they were made of
-// (the pairs table keeps no text of its own), so every removal of index
-// rows goes through here or remove_row.
-Result<void> remove_rows_where(Connection& connection, std::string_view condition,
-                               std::initializer_list<std::string_view> values) {
-  if (auto pairs = execute(connection,
-                           fmt::format("INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
-                                       "SELECT 'delete', rowid, content FROM jobs_fts WHERE {}",
-                                       condition),
-                           values);
-      !pairs) {
-    return pairs;
-  }
-  return execute(connection, fmt::format("DELETE FROM jobs_fts WHERE {}", condition), values);
-}
-
-// Removes the row `rowid`, which holds `content`.
-Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content) {
-  if (auto pairs = execute_cached(connection,
-                                  "INSERT INTO jobs_fts_pairs(jobs_fts_pairs, rowid, content) "
-                                  "VALUES('delete', ?1, ?2)",
-                                  {rowid, content});
-      !pairs) {
-    return pairs;
-  }
-  return execute_cached(connection, "DELETE FROM jobs_fts WHERE rowid=?1", {rowid});
-}
-
 Result<void> catch_up(Connection& connection) {
   auto jobs = readable_jobs(connection,
                             "SELECT j.data FROM jobs j\n"
@@ -122,21 +73,24 @@ Result<void> catch_up(Connection& connection) {
   return {};
 }
 
-Result<void> rebuild(Connection& connection) {
-  if (auto emptied = connection.execute_batch(
-          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;"
-          "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
-      !emptied) {
-    return emptied;
-  }
+// Makes the index anew from the jobs that are not deleted, and records its
+// layout once every job is in.
+Result<std::size_t> rebuild(Connection& connection) {
+  if (auto dropped = drop_index_tables(connection); !dropped) return fail(std::move(dropped.error()));
+  if (auto made = create_index_tables(connection); !made) return fail(std::move(made.error()));
   auto jobs = readable_jobs(
       connection, "SELECT data FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0");
   if (!jobs) return fail(std::move(jobs.error()));
   for (const Job& job : *jobs) {
-    if (auto indexed = write_index_row(connection, job); !indexed) return indexed;
+    if (auto indexed = write_index_row(connection, job); !indexed) return fail(std::move(indexed.error()));
   }
-  return execute(connection, "INSERT OR REPLACE INTO meta(key,value) VALUES('fts5_index_version',?1)",
-                 {kIndexVersion});
+  if (auto recorded = execute(connection,
+                              "INSERT OR REPLACE INTO meta(key,value) VALUES('fts5_index_version',?1)",
+                              {kIndexVersion});
+      !recorded) {
+    return fail(std::move(recorded.error()));
+  }
+  return jobs->size();
 }
 
 }  // namespace
@@ -160,26 +114,19 @@ Result<void> migrate(Connection& connection) {
   }
   auto version = meta_row(connection, "fts5_index_version");
   if (!version) return fail(std::move(version.error()));
-  // Another layout's markers and pairs are made anew (their columns and
-  // tokens may differ); its rows are rebuilt below.
+  // Another layout's rows, markers and pairs are made anew (their columns,
+  // tokens and row forms may differ).
   if (*version != kIndexVersion) {
-    if (auto dropped = connection.execute_batch(
-            "DROP TABLE IF EXISTS jobs_fts_indexed; DROP TABLE IF EXISTS jobs_fts_pairs;");
-        !dropped) {
-      return dropped;
+    auto rebuilt = rebuild(connection);
+    if (!rebuilt) return fail(std::move(rebuilt.error()));
+    // A new database has no layout yet and nothing to tell.
+    if (*version || *rebuilt > 0) {
+      log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *rebuilt));
     }
+    return {};
   }
-  if (auto tables = connection.execute_batch(
-          "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
-          "tokenize='trigram');"
-          "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
-          "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts_pairs USING fts5(content, content='', "
-          "detail=none, columnsize=0, tokenize='tovu_pairs');");
-      !tables) {
-    return tables;
-  }
-  if (*version == kIndexVersion) return catch_up(connection);
-  return rebuild(connection);
+  if (auto tables = create_index_tables(connection); !tables) return tables;
+  return catch_up(connection);
 }
 
 namespace {
@@ -290,7 +237,7 @@ Result<void> index_job(Connection& connection, const Job& job) {
     // Most writes change the status, the playback or the content state,
     // none of them indexed: the row stays as it is.
     if (*marker && (*marker)->digest == digest) return {};
-    content = text::to_lower(text_of(job, events));
+    content = row_content(text_of(job, events));
   }
   if (*marker) {
     auto stored = query_nullable_text(connection,
@@ -331,12 +278,12 @@ Result<void> index_job(Connection& connection, const Job& job) {
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
   const auto events = event_data(connection, job);
-  return insert_row(connection, job.id, text::to_lower(text_of(job, events)),
+  return insert_row(connection, job.id, row_content(text_of(job, events)),
                     sources_digest(job, events));
 }
 
 Result<std::string> indexed_content(Connection& connection, const Job& job) {
-  return text::to_lower(text_of(job, event_data(connection, job)));
+  return row_content(text_of(job, event_data(connection, job)));
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
@@ -370,7 +317,11 @@ Result<void> prune_orphans(Connection& connection) {
   if (!markers) return fail(std::move(markers.error()));
   // Taking a row's pairs away reads its text again: when most rows go (the
   // history was cleared) the few that stay are made anew instead.
-  if (static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) return rebuild(connection);
+  if (static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) {
+    auto rebuilt = rebuild(connection);
+    if (!rebuilt) return fail(std::move(rebuilt.error()));
+    return {};
+  }
   for (const auto& [rowid, job_id] : orphans) {
     auto stored = query_nullable_text(connection,
                                       "SELECT content FROM jobs_fts WHERE rowid=?1 AND job_id=?2",
@@ -428,7 +379,7 @@ constexpr std::int64_t kSample = 256;
 
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
-  std::string lowered = text::to_lower(text::trim(text));
+  std::string lowered = row_content(text::trim(text));
   if (lowered.empty()) return std::optional<TextFilter>();
   // The test of a job: its marker names its row and the row's lowered text
   // holds the lowered search text.

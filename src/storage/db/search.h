@@ -10,9 +10,12 @@
 // The indexed text of a job is its title, text, source name, its original
 // text when that differs from the text, and the title, body and source of
 // each of its events, each trimmed, empty pieces skipped, joined by line
-// feeds; its row holds that text lowered by text::to_lower, so that a
-// search compares bytes. The meta row "fts5_index_version" names the index
-// layout ("4"); any other value rebuilds the index at the next open.
+// feeds; its row holds that text in the form of search_index.h (lowered by
+// text::to_lower, U+0000 made a space), so that a search compares bytes.
+// The meta row "fts5_index_version" names the index layout ("5"); any
+// other value rebuilds the index at the next open, with the log line
+// SEARCH_INDEX_REBUILT: that also repairs the pairs of older builds, which
+// held U+0000 in their terms and so damaged the index.
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
 // FTS5 phrase for three characters or more, else of the text's token in
@@ -39,11 +42,11 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-inline constexpr std::string_view kIndexVersion = "4";
+inline constexpr std::string_view kIndexVersion = "5";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs
-// without a marker (version "2") or a full rebuild (any other version).
+// without a marker (the current layout) or a full rebuild (any other).
 Result<void> migrate(Connection& connection);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),

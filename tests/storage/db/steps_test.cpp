@@ -309,7 +309,7 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
             R"(INSERT INTO events VALUES('e1','src',1,'{"id":"e1","source_id":"src","source":"Mail","title":"Subject","body":" Body ","conversation_id":"","priority":"normal","sensitivity":"normal","created_at":1,"handled":false,"source_kind":"mail"}');)"
             // Valid JSON that is not a job (the generated columns need valid JSON).
             "INSERT INTO jobs VALUES('broken','src','queued',1,1,'{\"id\":\"broken\"}');");
-  reopen(file);  // version "4": catch up the jobs without a marker
+  reopen(file);  // the current version: catch up the jobs without a marker
   EXPECT_EQ(column_of(file, "SELECT job_id||'='||content FROM jobs_fts"),
             (Rows{"indexed=回顾\nspoken text\nsubject\nbody\nmail"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
@@ -322,7 +322,7 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
   reopen(file);  // another version: rebuilt in full
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts"), (Rows{"indexed"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "4");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "5");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM jobs_fts WHERE jobs_fts MATCH '\"POKEN\"'"), "1");
 }
 
