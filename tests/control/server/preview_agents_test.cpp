@@ -170,11 +170,15 @@ TEST(Agents, ReceiveRecordsOnceAndRefusesAConflictingIdentity) {
 // once the store takes writes again.
 TEST(Agents, AnEventTheStoreCannotTakeIsAStorageFailure) {
   auto& server = ControlServer::get();
-  auto receive = [&server] {
+  // An event of its own in every run of the test.
+  static int runs = 0;
+  json::Value event = signal("started", '8', std::nullopt, '9');
+  event["signal"]["event_id"] = storage::db::token_hash("store-fault-" + std::to_string(++runs));
+  auto receive = [&server, &event] {
     Result<json::Value> answer = fail("not connected");
     server.run([&]() -> asio::awaitable<void> {
       auto cli = co_await client::connect(server.data_dir());
-      if (cli) answer = co_await client::call(*cli, "agent.receive", signal("started", '8', std::nullopt, '9'));
+      if (cli) answer = co_await client::call(*cli, "agent.receive", event);
     }());
     return answer;
   };

@@ -160,8 +160,8 @@ TEST(Requests, ClientCallsServerMethods) {
 TEST(Status, TellsOfAStoreThatTakesNoWritesUntilOneSucceeds) {
   auto& server = ControlServer::get();
   const storage::db::Database& db = server.state().core->db();
-  int writes = 0;
-  auto write = [&db, &writes] {
+  auto write = [&db] {
+    static int writes = 0;  // a new row each time, in every run of the test
     const std::string key = "status-probe-" + std::to_string(++writes);
     return db.call_blocking([key](storage::db::Connection& c) {
       return storage::db::execute(c, "INSERT INTO meta(key,value) VALUES(?1,?2)",

@@ -57,13 +57,15 @@ TEST_F(ApiTest, ABatchIsCreatedOncePerSourceAndContent) {
 // answered as a submission is: 503 with a Retry-After.
 TEST_F(ApiTest, ABatchTheStoreCannotTakeIsUnavailable) {
   serve();
+  static int runs = 0;  // a batch of its own in every run of the test
+  const std::string id = "api-ro-" + std::to_string(++runs);
   {
     FailingStore read_only(core.db(), StoreFault::read_only);
-    const Reply refused = post("/v1/reminders/batch", batch("api-ro", "Water"));
+    const Reply refused = post("/v1/reminders/batch", batch(id, "Water"));
     EXPECT_EQ(refused.status, 503) << refused.body;
     EXPECT_NE(refused.headers.find("Retry-After: 30\r\n"), std::string::npos) << refused.headers;
   }
-  const Reply created = post("/v1/reminders/batch", batch("api-ro", "Water"));
+  const Reply created = post("/v1/reminders/batch", batch(id, "Water"));
   EXPECT_EQ(created.status, 201) << created.body;
 }
 
