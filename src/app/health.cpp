@@ -68,7 +68,8 @@ json::Value report(const json::Value& host_status, const RuntimeView& runtime, c
   installation["bound"] = installed != nullptr && installed->as_bool() ? *installed->as_bool() : false;
   json::Value readiness = json::Value::object();
   readiness["control"] = true;
-  readiness["storage"] = true;
+  readiness["storage"] = runtime.storage_fault.empty();
+  if (!runtime.storage_fault.empty()) readiness["storage_reason"] = runtime.storage_fault;
 
   json::Value out = json::Value::object();
   out["acceptance"] = "unverified";

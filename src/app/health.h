@@ -1,6 +1,8 @@
 // The health report of a running service: whether it is ready, degraded or
-// stopping, the state of each optional capability, and what the session
-// host says of itself. Reads only what it is given; cannot fail.
+// stopping, the state of each optional capability, whether its store takes
+// writes (readiness.storage, with readiness.storage_reason while it does
+// not), and what the session host says of itself. Reads only what it is
+// given; cannot fail.
 #ifndef TOVU_APP_HEALTH_H_
 #define TOVU_APP_HEALTH_H_
 
@@ -11,7 +13,7 @@
 
 namespace tovu::app::health {
 
-// What the report reads of the core's runtime state.
+// What the report reads of the core's runtime state and of its store.
 struct RuntimeView {
   std::set<std::string> unavailable;  // components: "tray", "shortcuts"
   bool api_running = false;
@@ -21,6 +23,9 @@ struct RuntimeView {
   json::Value notification_access;  // {available, status}
   json::Value sms;                  // {available, status}
   bool stopping = false;
+  // Why the store takes no writes ("no space left", "read-only", ...);
+  // empty while it does.
+  std::string storage_fault;
 };
 
 // The three switches of the settings document the report reads.

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <memory>
 #include <string>
+#include <string_view>
+#include <system_error>
 #include <utility>
 
 #include "TovuNative/session.h"
@@ -77,9 +79,18 @@ Result<launch::LaunchSpec> check_binding(const deployment::Binding& binding, con
   return spec;
 }
 
+// A failure on one of the service's own files: names the file and the
+// system's reason when a system call failed (a full disk, a read-only file
+// system), else the failure as it is.
+Error file_failure(std::string_view doing, const std::filesystem::path& path, Error error) {
+  if (error.os_error == 0) return error;
+  const int os_error = error.os_error;
+  return Error(std::string(doing) + " " + path.string() + ": " + std::system_category().message(os_error), os_error);
+}
+
 Result<std::string> owner_token(const std::filesystem::path& path) {
   auto read = storage::private_files::read(path, kTokenFileLimit);
-  if (!read) return fail(read.error());
+  if (!read) return fail(file_failure("Cannot read", path, std::move(read.error())));
   std::string token;
   if (*read) {
     token = std::move(**read);
@@ -88,7 +99,7 @@ Result<std::string> owner_token(const std::filesystem::path& path) {
     if (!made) return fail(made.error());
     token = std::move(*made);
     if (auto written = storage::private_files::write(path, token, std::nullopt); !written)
-      return fail(written.error());
+      return fail(file_failure("Cannot write", path, std::move(written.error())));
   }
   if (!valid_owner_token(token)) return fail(std::string(kInvalidCredential));
   return token;
@@ -128,7 +139,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   // Set before any thread starts: an item on its way to the speaker crosses
   // several of them, and none should wait long for a core.
   process::set_thread_urgency(process::Urgency::prompt);
-  if (auto made = storage::private_files::directory(data_dir); !made) return fail(made.error());
+  if (auto made = storage::private_files::directory(data_dir); !made)
+    return fail(file_failure("Cannot create", data_dir, std::move(made.error())));
   auto lock = instance::acquire_lock(data_dir);
   if (!lock) return fail(std::string(kAnotherExecutor));
   // Files a looser mask or another program left readable (the database and
@@ -181,7 +193,8 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   if (!env) return fail(env.error());
   if (auto installed = storage::env_file::set_global(*env); !installed) return fail(installed.error());
 
-  if (auto made = storage::private_files::directory(data_dir / "control"); !made) return fail(made.error());
+  if (auto made = storage::private_files::directory(data_dir / "control"); !made)
+    return fail(file_failure("Cannot create", data_dir / "control", std::move(made.error())));
   if (!spec) {
     spec = launch::LaunchSpec{.data_dir = data_dir,
                               .resources = options.resources,
@@ -193,7 +206,7 @@ Result<void> run_service(const ServiceOptions& options, const ServiceTools& tool
   auto encoded = spec->encode();
   if (!encoded) return fail(std::string(launch::kCannotEncodeLaunchMetadata));
   if (auto written = storage::private_files::put(data_dir / launch::kLaunchPath, *encoded); !written)
-    return fail(written.error());
+    return fail(file_failure("Cannot write", data_dir / launch::kLaunchPath, std::move(written.error())));
 
   auto token = owner_token(data_dir / kTokenPath);
   if (!token) return fail(token.error());

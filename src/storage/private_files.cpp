@@ -83,8 +83,8 @@ Result<void> sync_directory(const std::string& parent) {
   const std::string dir = directory_for_calls(parent);
   if (!is_c_path(dir)) return fail("无法同步配置目录");
   const int fd = open_retrying(dir.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return fail("无法同步配置目录");
-  if (!sync_close(fd)) return fail("无法同步配置目录");
+  if (fd < 0) return fail("无法同步配置目录", errno);
+  if (auto synced = sync_close(fd); !synced) return fail("无法同步配置目录", synced.error().os_error);
   return {};
 }
 
@@ -104,31 +104,32 @@ Result<void> create_all(const std::string& path) {
     if (auto made = create_all(*parent); !made) return made;
     err = make();
   }
-  if (err != 0) return fail("无法创建配置目录");
+  if (err != 0) return fail("无法创建配置目录", err);
   return {};
 }
 
-// Writes all of the data, retrying interrupted writes; a write that
-// transfers nothing is a failure.
-bool write_all(int fd, std::string_view data) {
+// Writes all of the data, retrying interrupted writes: 0, or the errno of
+// the failed write (ENOSPC for a write that transfers nothing).
+int write_all(int fd, std::string_view data) {
   while (!data.empty()) {
     const ssize_t n = ::write(fd, data.data(), data.size());
     if (n < 0) {
       if (errno == EINTR) continue;
-      return false;
+      return errno;
     }
-    if (n == 0) return false;
+    if (n == 0) return ENOSPC;
     data.remove_prefix(static_cast<std::size_t>(n));
   }
-  return true;
+  return 0;
 }
 
-bool fsync_retrying(int fd) {
+// 0, or the errno of the failed flush.
+int fsync_retrying(int fd) {
   int rc;
   do {
     rc = ::fsync(fd);
   } while (rc != 0 && errno == EINTR);
-  return rc == 0;
+  return rc == 0 ? 0 : errno;
 }
 
 }  // namespace
@@ -148,11 +149,11 @@ Result<std::optional<std::string>> read(const std::filesystem::path& path, std::
   const int raw = open_retrying(file.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
   if (raw < 0) {
     if (errno == ENOENT) return std::optional<std::string>();
-    return fail("无法读取配置文件；请检查权限和文件类型");
+    return fail("无法读取配置文件；请检查权限和文件类型", errno);
   }
   const Descriptor fd(raw);
   struct stat st {};
-  if (::fstat(fd.get(), &st) != 0) return fail("无法检查配置文件");
+  if (::fstat(fd.get(), &st) != 0) return fail("无法检查配置文件", errno);
   if (!S_ISREG(st.st_mode) || st.st_size < 0 || static_cast<std::uintmax_t>(st.st_size) > limit) {
     return fail("配置文件类型或大小异常");
   }
@@ -170,7 +171,7 @@ Result<std::optional<std::string>> read(const std::filesystem::path& path, std::
     const ssize_t n = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (n < 0) {
       if (errno == EINTR) continue;
-      return fail("读取配置文件失败");
+      return fail("读取配置文件失败", errno);
     }
     if (n == 0) break;
     used += static_cast<std::size_t>(n);
@@ -189,13 +190,13 @@ Result<void> directory(const std::filesystem::path& path) {
   } else if (errno == ENOENT) {
     if (auto made = create_all(dir); !made) return made;
   } else {
-    return fail("无法检查配置目录");
+    return fail("无法检查配置目录", errno);
   }
   int rc;
   do {
     rc = ::chmod(dir.c_str(), 0700);
   } while (rc != 0 && errno == EINTR);
-  if (rc != 0) return fail("无法限制配置目录权限");
+  if (rc != 0) return fail("无法限制配置目录权限", errno);
   return {};
 }
 
@@ -258,7 +259,7 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view da
   // symbolic link there.
   const Descriptor fd(
       open_retrying(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600));
-  if (fd.get() < 0) return fail("无法创建配置临时文件");
+  if (fd.get() < 0) return fail("无法创建配置临时文件", errno);
 
   // From here on the temporary name is ours: every failure before the
   // rename unlinks it (ignoring a failed unlink).
@@ -268,16 +269,16 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view da
     return std::unexpected(std::move(error));
   };
 
-  if (!write_all(fd.get(), data) || !fsync_retrying(fd.get())) {
-    return failed(Error("写入配置文件失败"));
-  }
+  int written = write_all(fd.get(), data);
+  if (written == 0) written = fsync_retrying(fd.get());
+  if (written != 0) return failed(Error("写入配置文件失败", written));
 
   if (expected) {
     auto again = read(path, kCheckLimit);
     if (!again) return failed(std::move(again.error()));
     if (!*again || **again != *expected) return failed(Error("配置文件已被外部修改；未覆盖"));
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
-      return failed(Error("无法原子替换配置文件"));
+      return failed(Error("无法原子替换配置文件", errno));
     }
   } else {
     if (!is_c_path(target)) return failed(Error("配置路径无效"));
@@ -285,7 +286,7 @@ Result<void> write_atomic(const std::filesystem::path& path, std::string_view da
     // cannot do one (EINVAL), the write fails rather than risk replacing a
     // file that appeared meanwhile.
     if (::renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) != 0) {
-      return failed(Error("配置文件已存在或无法发布；未覆盖"));
+      return failed(Error("配置文件已存在或无法发布；未覆盖", errno));
     }
   }
   published = true;
@@ -305,7 +306,7 @@ Result<void> remove(const std::filesystem::path& path, std::string_view expected
   auto current = read(path, kCheckLimit);
   if (!current) return std::unexpected(std::move(current.error()));
   if (!*current || **current != expected) return fail("文件已变更；未删除");
-  if (::unlink(target.c_str()) != 0) return fail("无法删除受管理文件");
+  if (::unlink(target.c_str()) != 0) return fail("无法删除受管理文件", errno);
   const auto parent = parent_of(target);
   if (!parent) return fail("配置目录无效");
   return sync_directory(*parent);
@@ -313,10 +314,7 @@ Result<void> remove(const std::filesystem::path& path, std::string_view expected
 
 Result<void> sync_close(int fd) {
   Descriptor owned(fd);
-  if (!fsync_retrying(owned.get())) {
-    const int err = errno;
-    return fail(std::system_category().message(err), err);
-  }
+  if (const int err = fsync_retrying(owned.get()); err != 0) return fail(std::system_category().message(err), err);
   return {};
 }
 

@@ -6,7 +6,8 @@
 // file is replaced only by renaming a flushed temporary file
 // (".tovu-write-<uuid>") over it, and a replacement or deletion is refused
 // when the file on disk is not what the caller expects. Failures carry fixed
-// Chinese messages; the operating-system error is dropped.
+// Chinese messages; the errno of a failed system call rides along in the
+// error's os_error (0 when no system call failed), never in the message.
 //
 // A hard-linked file is an ordinary regular file to this module: it is read
 // like any other, and a replacement gives the path a new file, so the other

@@ -19,6 +19,7 @@
 #include "support/package_fixture.h"
 #include "support/program.h"
 #include "support/service_process.h"
+#include "support/small_file_system.h"
 
 namespace tovu {
 namespace {
@@ -106,6 +107,40 @@ TEST_F(Service, CommandLineErrorsHaveTheirTexts) {
     EXPECT_EQ(outcome.output, "");
     EXPECT_EQ(outcome.error, "TOVU service: " + c.message + "\n");
   }
+}
+
+// A start that cannot write its files ends at once, naming the file and
+// the system's reason in the command line's language: under a file-size
+// limit of nothing (always), and on a full file system (where this test
+// may mount one).
+TEST_F(Service, AStartThatCannotWriteNamesTheFileAndTheReason) {
+  {
+    SCOPED_TRACE("file-size limit");
+    process::Command command;
+    command.program = "/bin/sh";
+    std::string line = "trap '' XFSZ; ulimit -f 0; exec '" + testing::program_path("tovu-service") + "'";
+    for (const std::string& arg : args()) line += " '" + arg + "'";
+    command.arguments = {"-c", line};
+    command.environment = process::copy_environment({"PATH", "LANG"});
+    command.output = process::Capture{};
+    command.error = process::Capture{};
+    auto outcome = process::run(command, std::chrono::seconds(30));
+    ASSERT_TRUE(outcome.has_value());
+    EXPECT_EQ(outcome->exit.code, 1);
+    EXPECT_EQ(outcome->error, "TOVU service: Cannot write " + (data() / "control/launch.json").string() +
+                                  ": File too large\n");
+  }
+  testing::SmallFileSystem disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+  SCOPED_TRACE("full file system");
+  const std::filesystem::path full = disk.path() / "d";
+  disk.fill();
+  std::vector<std::string> on_full = args();
+  on_full[1] = full.string();
+  const auto outcome = testing::run_program("tovu-service", on_full);
+  EXPECT_EQ(outcome.exit.code, 1);
+  EXPECT_EQ(outcome.error,
+            "TOVU service: Cannot write " + (full / "control/launch.json").string() + ": No space left on device\n");
 }
 
 TEST_F(Service, StartsWithPrivateFilesAndStopsInOrderOnSigterm) {

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -347,14 +348,16 @@ TEST_F(PrivateFiles, WriteRefusesAChangeMadeWhileWriting) {
 TEST_F(PrivateFiles, FailedWriteLeavesTargetAndNoTemporary) {
   const fs::path file = dir_ / "config.toml";
   write_file(file, "old");
-  // A file-size limit makes the write of the temporary file fail.
+  // A file-size limit makes the write of the temporary file fail; the
+  // system's reason rides along for a caller that names it.
   const std::string report = in_child([&] {
     ::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{1024, 1024};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    return outcome(private_files::write(file, std::string(4096, 'n'), "old"));
+    auto written = private_files::write(file, std::string(4096, 'n'), "old");
+    return outcome(written) + " errno=" + std::to_string(written ? 0 : written.error().os_error);
   });
-  EXPECT_EQ(report, "写入配置文件失败");
+  EXPECT_EQ(report, "写入配置文件失败 errno=" + std::to_string(EFBIG));
   EXPECT_EQ(read_file(file), "old");
   EXPECT_EQ(leftovers(dir_), 0);
 }

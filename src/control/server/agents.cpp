@@ -251,6 +251,7 @@ asio::awaitable<Outcome> receive(app::core::Core& core, const json::Value& param
                                                context, operation);
   };
   auto outcome = co_await core.db().call(std::move(work));
+  if (!outcome && outcome.error().store_fault != StoreFault::none) co_return refuse(errors::kAgentNotStored);
   if (!outcome) co_return refuse(errors::kAgentDelivery);
   for (const std::string& job_id : outcome->finished) stop_playback(core, job_id);
   const json::Value* accepted = outcome->outcome.find("accepted");

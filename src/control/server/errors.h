@@ -38,6 +38,10 @@ inline constexpr ControlError kAgentNotLive{"unauthenticated", "Live control con
 inline constexpr ControlError kAgentDelivery{"delivery_failed",
                                              "Invalid, expired or conflicting agent notification"};
 inline constexpr ControlError kAgentLocked{"history_locked", "Unlock TOVU to manage agent preferences"};
+// A notification the store could not take for its own fault (a full or
+// read-only disk), not the notification's.
+inline constexpr ControlError kAgentNotStored{"storage_unavailable",
+                                              "TOVU could not store the item; try again later"};
 
 // Request handling.
 inline constexpr ControlError kStopping{"service_stopping", "Service is stopping"};

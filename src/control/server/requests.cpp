@@ -31,6 +31,7 @@
 #include "storage/db/operations.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/queries/messages.h"
+#include "storage/db/store_health.h"
 
 namespace tovu::control::server::requests {
 
@@ -92,6 +93,7 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
     view.notification_access = runtime->notification_access;
     view.sms = runtime->sms;
     view.stopping = runtime->stopping;
+    view.storage_fault = storage::db::store_health::reason(core.db().store_health().fault());
     report = app::health::report(host_status, view, settings, state.workers_enabled, sms_configured);
   }
   report["protocol"] = 1;

@@ -71,7 +71,7 @@ boost::asio::awaitable<Answer> submit(std::shared_ptr<ApiState> state, Request r
   if (!key) co_return std::move(key.error());
   const domain::model::jobs::Source source = *request.source;
   auto made = co_await state->host.ingest(source, std::move(*item), std::move(kind), std::move(*key));
-  if (!made) co_return refusal(made.error().message, 400);
+  if (!made) co_return refusal(made.error(), 400);
   co_await mark_received(*state->host.db, source.id);
   state->host.changed();
   json::Object answer;

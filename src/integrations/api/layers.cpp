@@ -77,8 +77,13 @@ Answer error(unsigned status, std::string_view message) {
   return json_answer(status, json::Value(std::move(body)));
 }
 
-Answer refusal(std::string_view message, unsigned otherwise) {
-  return error(message.starts_with(kConflict) ? 409 : otherwise, message);
+Answer refusal(const Error& failure, unsigned otherwise) {
+  if (failure.store_fault != StoreFault::none) {
+    Answer answer = error(503, kStoreFailed);
+    answer.retry_after = kStoreRetrySeconds;
+    return answer;
+  }
+  return error(failure.message.starts_with(kConflict) ? 409 : otherwise, failure.message);
 }
 
 Answer shape_refusal(std::string_view path, std::string_view message) {

@@ -42,7 +42,7 @@ boost::asio::awaitable<Answer> post_reminder_batch(std::shared_ptr<ApiState> sta
   const std::string source_id = request.source->id;
   auto plans = co_await state->host.db->create_batch(source_id, std::move(*batch), std::move(fingerprint),
                                                      std::nullopt, now);
-  if (!plans) co_return refusal(plans.error().message, 400);
+  if (!plans) co_return refusal(plans.error(), 400);
   co_await mark_received(*state->host.db, source_id);
   state->host.changed();
   co_return plan_list(201, *plans);

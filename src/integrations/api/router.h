@@ -37,7 +37,14 @@ inline constexpr std::size_t kBodyLimit = 262'144;
 struct Answer {
   unsigned status = 200;
   std::string body;  // JSON text
+  unsigned retry_after = 0;  // seconds for a Retry-After header; 0: none
 };
+
+// The answer to a failure of the service's own store: 503 with this text,
+// and a Retry-After of this many seconds, as the store comes back by itself
+// (space freed, the file system writable again).
+inline constexpr std::string_view kStoreFailed = "TOVU could not store the item; try again later";
+inline constexpr unsigned kStoreRetrySeconds = 30;
 
 // The error answer: {"error": message}.
 Answer error(unsigned status, std::string_view message);
@@ -75,9 +82,10 @@ boost::asio::awaitable<void> run_request(std::shared_ptr<ApiState> state, Reques
 boost::asio::awaitable<Answer> guard(std::shared_ptr<ApiState> state, Request request);
 boost::asio::awaitable<Answer> route(std::shared_ptr<ApiState> state, Request request);
 
-// A refusal of an intake or a store: 409 for an idempotency conflict,
-// `otherwise` for everything else; the message unchanged.
-Answer refusal(std::string_view message, unsigned otherwise);
+// A refusal of an intake or a store: the store's failure answer for a
+// fault of the store itself, 409 for an idempotency conflict, `otherwise`
+// for everything else, with the message unchanged.
+Answer refusal(const Error& failure, unsigned otherwise);
 
 // The JSON body of a handler that takes one: 415 without the JSON content
 // type, 413 above the body limit, 400 for text that is not JSON; the body

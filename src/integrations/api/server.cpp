@@ -30,6 +30,7 @@
 
 #include <atomic>
 #include <list>
+#include <string>
 #include <utility>
 
 #include "base/runtime/change_signal.h"
@@ -275,6 +276,7 @@ asio::awaitable<error_code> write_answer(Connection& connection, const Answer& a
   response.version(11);
   response.result(answer.status);
   response.set(http::field::content_type, "application/json");
+  if (answer.retry_after != 0) response.set(http::field::retry_after, std::to_string(answer.retry_after));
   response.keep_alive(keep_alive);
   response.body() = answer.body;
   response.prepare_payload();

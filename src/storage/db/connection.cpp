@@ -13,6 +13,7 @@
 #include "base/log.h"
 #include "base/text/unicode.h"
 #include "storage/db/pair_tokenizer.h"
+#include "storage/db/store_health.h"
 
 namespace tovu::storage::db {
 
@@ -65,10 +66,51 @@ std::unexpected<Error> type_error(sqlite3_stmt* statement, int column) {
                           column_name(statement, column)));
 }
 
+// The errno of the store's last failed system call, as its files keep it:
+// the write-ahead log's, where commits write, else the database file's (0
+// when neither has one). The engine's own sqlite3_system_errno reads errno
+// only on some of its paths, and later than the failed call.
+int last_file_errno(sqlite3* connection) {
+  int error = 0;
+  sqlite3_file* log = nullptr;
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_JOURNAL_POINTER, &log) == SQLITE_OK && log &&
+      log->pMethods && log->pMethods->xFileControl(log, SQLITE_FCNTL_LAST_ERRNO, &error) == SQLITE_OK && error != 0) {
+    return error;
+  }
+  if (sqlite3_file_control(connection, "main", SQLITE_FCNTL_LAST_ERRNO, &error) != SQLITE_OK) return 0;
+  return error;
+}
+
+// The store's fault behind an engine failure; none for a failure of the
+// statement or its caller (a constraint, a type, misuse, a busy lock).
+StoreFault engine_fault(sqlite3* connection, int rc) {
+  switch (rc & 0xff) {
+    case SQLITE_FULL:
+      return StoreFault::no_space;
+    case SQLITE_READONLY:
+      return StoreFault::read_only;
+    case SQLITE_IOERR:
+      return store_health::fault_of_errno(connection ? last_file_errno(connection) : 0);
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+      return StoreFault::damaged;
+    case SQLITE_CANTOPEN:
+      return StoreFault::cannot_open;
+    default:
+      return StoreFault::none;
+  }
+}
+
+std::unexpected<Error> engine_failure(std::string message, sqlite3* connection, int rc) {
+  Error error(std::move(message));
+  error.store_fault = engine_fault(connection, rc);
+  return std::unexpected(std::move(error));
+}
+
 std::unexpected<Error> engine_error(sqlite3* connection, int rc) {
   const char* message = connection ? sqlite3_errmsg(connection) : nullptr;
   if (!message || rc == SQLITE_MISUSE) message = sqlite3_errstr(rc);
-  return fail(message ? message : "unknown SQLite error");
+  return engine_failure(message ? message : "unknown SQLite error", connection, rc);
 }
 
 // unicode_lower(text): the full Unicode lower-case mapping of the text, the
@@ -186,14 +228,14 @@ Connection::Connection() = default;
 Connection::Connection(Connection&& other) noexcept
     : handle_(std::exchange(other.handle_, nullptr)),
       cache_(std::move(other.cache_)),
-      log_pages_(std::move(other.log_pages_)) {}
+      log_(std::move(other.log_)) {}
 
 Connection& Connection::operator=(Connection&& other) noexcept {
   if (this != &other) {
     close();
     handle_ = std::exchange(other.handle_, nullptr);
     cache_ = std::move(other.cache_);
-    log_pages_ = std::move(other.log_pages_);
+    log_ = std::move(other.log_);
   }
   return *this;
 }
@@ -207,23 +249,26 @@ void Connection::close() {
 }
 
 void Connection::defer_checkpoints() {
-  if (!log_pages_) log_pages_ = std::make_unique<int>(0);
-  // A log hook of its own replaces the engine's automatic checkpoint.
+  if (!log_) log_ = std::make_unique<LogState>();
+  // A log hook of its own replaces the engine's automatic checkpoint; the
+  // engine calls it after each commit that reached the log.
   sqlite3_wal_hook(
       handle_,
-      [](void* pages, sqlite3*, const char*, int count) {
-        *static_cast<int*>(pages) = count;
+      [](void* state, sqlite3*, const char*, int count) {
+        auto* log = static_cast<LogState*>(state);
+        log->pages = count;
+        ++log->commits;
         return SQLITE_OK;
       },
-      log_pages_.get());
+      log_.get());
 }
 
 Result<void> Connection::checkpoint() {
   int logged = 0;
   int copied = 0;
   const int rc = sqlite3_wal_checkpoint_v2(handle_, nullptr, SQLITE_CHECKPOINT_PASSIVE, &logged, &copied);
-  if (log_pages_) *log_pages_ = 0;
-  if (rc != SQLITE_OK) return fail(sqlite3_errmsg(handle_));
+  if (log_) log_->pages = 0;
+  if (rc != SQLITE_OK) return engine_failure(sqlite3_errmsg(handle_), handle_, rc);
   return {};
 }
 
@@ -234,7 +279,7 @@ Result<void> Connection::execute_batch(std::string_view sql) {
   if (rc != SQLITE_OK) {
     std::string error = message ? message : sqlite3_errstr(rc);
     sqlite3_free(message);
-    return fail(std::move(error));
+    return engine_failure(std::move(error), handle_, rc);
   }
   return {};
 }

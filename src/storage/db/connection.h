@@ -111,7 +111,10 @@ class Connection {
   void defer_checkpoints();
   // The log's length in pages after the last commit (0 until one commits
   // after `defer_checkpoints`, and again after each `checkpoint`).
-  int log_pages() const { return log_pages_ ? *log_pages_ : 0; }
+  int log_pages() const { return log_ ? log_->pages : 0; }
+  // The commits the log took since `defer_checkpoints` (each one that
+  // succeeded, and only those).
+  std::uint64_t commits() const { return log_ ? log_->commits : 0; }
   // Copies into the database file what no reader still needs of the log,
   // without waiting for any reader; the log starts again from its
   // beginning at the next commit once all of it was copied.
@@ -122,7 +125,11 @@ class Connection {
   friend class Cached;
   sqlite3* handle_ = nullptr;
   std::unique_ptr<std::list<CacheEntry>> cache_;
-  std::unique_ptr<int> log_pages_;  // set by the log hook of defer_checkpoints
+  struct LogState {
+    int pages = 0;
+    std::uint64_t commits = 0;
+  };
+  std::unique_ptr<LogState> log_;  // set by the log hook of defer_checkpoints
 };
 
 class Statement {

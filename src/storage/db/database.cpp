@@ -232,7 +232,7 @@ Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<Worke
     : sender_(std::move(sender)),
       exit_(std::move(exit)),
       counts_cache_(std::make_shared<queries::CountsCache>()),
-      cells_{std::make_shared<FenceState>(), nullptr},
+      cells_{std::make_shared<FenceState>(), nullptr, std::make_shared<StoreHealth>()},
       file_(std::move(file)) {}
 
 // A commit lives in the write-ahead log until the log is copied back, and
@@ -245,14 +245,21 @@ Result<void> Database::sync_log() const {
   log += "-wal";
   int fd = ::open(log.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd < 0 && errno == ENOENT) fd = ::open(file_.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
-  if (fd < 0) return fail(std::error_code(errno, std::generic_category()).message(), errno);
+  // A log that cannot be synced is a fault of the store.
+  const auto failed = [this](int error) {
+    Error failure(std::error_code(error, std::generic_category()).message(), error);
+    failure.store_fault = store_health::fault_of_errno(error);
+    cells_.health->mark(failure.store_fault);
+    return fail(std::move(failure));
+  };
+  if (fd < 0) return failed(errno);
   int synced = 0;
   do {
     synced = ::fdatasync(fd);
   } while (synced != 0 && errno == EINTR);
   const int error = synced == 0 ? 0 : errno;
   ::close(fd);
-  if (error != 0) return fail(std::error_code(error, std::generic_category()).message(), error);
+  if (error != 0) return failed(error);
   return {};
 }
 

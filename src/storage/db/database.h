@@ -51,6 +51,7 @@
 #include "storage/db/frame.h"
 #include "storage/db/mail_review_steps.h"
 #include "storage/db/schema.h"
+#include "storage/db/store_health.h"
 
 namespace tovu::domain::mail_policy {
 struct Analysis;
@@ -250,6 +251,8 @@ class Database {
   const config_file::SharedConfigFiles& config_files() const { return cells_.config; }
 
   const std::shared_ptr<FenceState>& fence_state() const { return cells_.fence; }
+  // Whether the store takes writes (store_health.h).
+  const StoreHealth& store_health() const { return *cells_.health; }
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 
@@ -258,7 +261,8 @@ class Database {
   // Makes every commit so far durable, those that did not wait for the
   // disk too: syncs the write-ahead log, beside the database thread, which
   // goes on serving meanwhile. A plain thread's call (the service runs it
-  // on the runtime's blocking threads).
+  // on the runtime's blocking threads). A failure is a fault of the store,
+  // marked in its health.
   Result<void> sync_log() const;
 
   // The value of a `meta` row, or no value without a row. Autocommit. With

@@ -5,6 +5,7 @@
 #include "base/log.h"
 #include "storage/config_file.h"
 #include "storage/db/connection.h"
+#include "storage/db/store_health.h"
 #include "storage/replay_fence/fence.h"
 
 namespace tovu::storage::db {
@@ -52,6 +53,17 @@ std::optional<Error> leave_frame(const FrameCells& cells, Connection& connection
     return Error(std::string(replay_fence::kCheckpointUnavailable));
   }
   return std::nullopt;
+}
+
+std::uint64_t commits_of(const Connection& connection) { return connection.commits(); }
+
+void note_store(const FrameCells& cells, bool committed, const Error* failure) {
+  if (!cells.health) return;
+  if (failure && failure->store_fault != StoreFault::none) {
+    cells.health->mark(failure->store_fault);
+  } else if (committed) {
+    cells.health->clear();
+  }
 }
 
 }  // namespace tovu::storage::db

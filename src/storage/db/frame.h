@@ -6,7 +6,8 @@
 //   5. the work, with at most one "BEGIN DEFERRED" transaction of its own;
 //   6-7. the replay-fence state again and, when a Fence is held,
 //        Fence::checkpoint under the lock, also after a failed work;
-//   8. exactly one reply.
+//   8. exactly one reply, noted in the store's health first: a failure
+//      of the store marks it, a call that committed clears the mark.
 //
 // A checkpoint that fails replaces the work's outcome, even when the work
 // committed: the change stays in the database, the caller hears the
@@ -21,6 +22,7 @@
 #ifndef TOVU_STORAGE_DB_FRAME_H_
 #define TOVU_STORAGE_DB_FRAME_H_
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -37,6 +39,7 @@ class Fence;
 namespace tovu::storage::db {
 
 class Connection;
+class StoreHealth;
 
 inline constexpr std::string_view kWorkFailed = "Storage call failed";
 inline constexpr std::string_view kTransactionLeftOpen =
@@ -50,6 +53,7 @@ using FenceState = sync::Guarded<std::shared_ptr<replay_fence::Fence>>;
 struct FrameCells {
   std::shared_ptr<FenceState> fence;
   config_file::SharedConfigFiles config;  // absent until the core attaches it
+  std::shared_ptr<StoreHealth> health;
 };
 
 // Steps 1 to 4: the refusal, or nothing when the work may run.
@@ -64,10 +68,17 @@ std::optional<Error> settle_work(Connection& connection, bool threw);
 // Steps 6 and 7: the message that replaces the work's outcome, or nothing.
 std::optional<Error> leave_frame(const FrameCells& cells, Connection& connection);
 
+// The connection's count of commits, before the work and after it.
+std::uint64_t commits_of(const Connection& connection);
+// Step 8's note in the store's health of a call that committed or not and
+// ended with `failure` or none.
+void note_store(const FrameCells& cells, bool committed, const Error* failure);
+
 // Steps 1 to 8 around `work`, answering what the caller hears.
 template <class R, class F>
 R run_in_frame(const FrameCells& cells, Connection& connection, F& work) {
   if (auto refused = enter_frame(cells)) return R(std::unexpect, std::move(*refused));
+  const std::uint64_t commits_before = commits_of(connection);
   std::optional<R> outcome;
   bool threw = false;
   try {
@@ -76,7 +87,8 @@ R run_in_frame(const FrameCells& cells, Connection& connection, F& work) {
     threw = true;
   }
   if (auto settled = settle_work(connection, threw)) outcome.emplace(std::unexpect, std::move(*settled));
-  if (auto replaced = leave_frame(cells, connection)) return R(std::unexpect, std::move(*replaced));
+  if (auto replaced = leave_frame(cells, connection)) outcome.emplace(std::unexpect, std::move(*replaced));
+  note_store(cells, commits_of(connection) != commits_before, outcome->has_value() ? nullptr : &outcome->error());
   return std::move(*outcome);
 }
 

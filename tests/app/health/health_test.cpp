@@ -75,5 +75,20 @@ TEST(Health, CapabilityStates) {
   EXPECT_EQ(state(health::report(host(true, true, true), runtime, all, true, true)), "stopping");
 }
 
+// A store that takes no writes says so, with its reason, in the readiness
+// alone: the service's state and its capabilities stay as they were.
+TEST(Health, AStoreThatTakesNoWritesIsNotReadyWithItsReason) {
+  RuntimeView runtime;
+  runtime.storage_fault = "no space left";
+  const json::Value host_status = json::Value::object();
+  auto report = health::report(host_status, runtime, {true, true, true}, false, true);
+  EXPECT_EQ(json::write_compact(*report.find("readiness")),
+            R"({"control":true,"storage":false,"storage_reason":"no space left"})");
+  runtime.storage_fault.clear();
+  auto sound = health::report(host_status, runtime, {true, true, true}, false, true);
+  report["readiness"] = *sound.find("readiness");
+  EXPECT_EQ(report, sound);
+}
+
 }  // namespace
 }  // namespace tovu::app::health

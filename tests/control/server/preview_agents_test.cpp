@@ -15,6 +15,7 @@
 #include "storage/db/database.h"
 #include "storage/db/tokens.h"
 #include "support/control_server.h"
+#include "support/failing_store.h"
 
 namespace tovu::control {
 namespace {
@@ -162,6 +163,33 @@ TEST(Agents, ReceiveRecordsOnceAndRefusesAConflictingIdentity) {
     auto dismiss = co_await client::call(*cli, "agent.dismiss", json::Value::object());
     EXPECT_EQ(dismiss.error().message, "history_locked: Unlock TOVU to manage agent preferences");
   }());
+}
+
+// An event the store cannot take for its own sake (here: it refuses every
+// write) is not the agent's fault, and says so; the same event is taken
+// once the store takes writes again.
+TEST(Agents, AnEventTheStoreCannotTakeIsAStorageFailure) {
+  auto& server = ControlServer::get();
+  // An event of its own in every run of the test.
+  static int runs = 0;
+  json::Value event = signal("started", '8', std::nullopt, '9');
+  event["signal"]["event_id"] = storage::db::token_hash("store-fault-" + std::to_string(++runs));
+  auto receive = [&server, &event] {
+    Result<json::Value> answer = fail("not connected");
+    server.run([&]() -> asio::awaitable<void> {
+      auto cli = co_await client::connect(server.data_dir());
+      if (cli) answer = co_await client::call(*cli, "agent.receive", event);
+    }());
+    return answer;
+  };
+  {
+    testing::FailingStore read_only(server.state().core->db(), StoreFault::read_only);
+    auto refused = receive();
+    EXPECT_EQ(refused ? "accepted" : refused.error().message,
+              "storage_unavailable: TOVU could not store the item; try again later");
+  }
+  auto taken = receive();
+  EXPECT_TRUE(taken.has_value()) << (taken ? "" : taken.error().message);
 }
 
 // The activity id of a Codex event of a session.

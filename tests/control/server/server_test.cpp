@@ -17,6 +17,7 @@
 #include "control/protocol.h"
 #include "support/capture.h"
 #include "support/control_server.h"
+#include "support/failing_store.h"
 #include "support/service_process.h"
 
 namespace tovu::control {
@@ -151,6 +152,53 @@ TEST(Requests, ClientCallsServerMethods) {
     auto current = co_await client::call(*connected, "settings.get", json::Value::object());
     EXPECT_TRUE(current.has_value() && current->find("revision")) << (current ? "" : current.error().message);
   }());
+}
+
+// From a write the store failed for its own sake until the next write it
+// takes, the status reports the store as not ready, with the reason;
+// nothing else of the report changes.
+TEST(Status, TellsOfAStoreThatTakesNoWritesUntilOneSucceeds) {
+  auto& server = ControlServer::get();
+  const storage::db::Database& db = server.state().core->db();
+  auto write = [&db] {
+    static int writes = 0;  // a new row each time, in every run of the test
+    const std::string key = "status-probe-" + std::to_string(++writes);
+    return db.call_blocking([key](storage::db::Connection& c) {
+      return storage::db::execute(c, "INSERT INTO meta(key,value) VALUES(?1,?2)",
+                                  {key, testing::text_needing_pages()});
+    });
+  };
+  auto status = [&server] {
+    json::Value report;
+    server.run([&]() -> asio::awaitable<void> {
+      auto connected = co_await client::connect(server.data_dir());
+      if (!connected) co_return;
+      auto answer = co_await client::call(*connected, "service.status", json::Value::object());
+      EXPECT_TRUE(answer.has_value()) << (answer ? "" : answer.error().message);
+      if (answer) report = std::move(*answer);
+    }());
+    return report;
+  };
+  ASSERT_TRUE(write());
+  const json::Value sound = status();
+  ASSERT_EQ(json::write_compact(*sound.find("readiness")), R"({"control":true,"storage":true})");
+  for (auto [fault, reason] : {std::pair{StoreFault::no_space, "no space left"},
+                               std::pair{StoreFault::read_only, "read-only"}}) {
+    {
+      testing::FailingStore failing(db, fault);
+      EXPECT_FALSE(write());
+      json::Value failed = status();
+      EXPECT_EQ(json::write_compact(*failed.find("readiness")),
+                std::string(R"({"control":true,"storage":false,"storage_reason":")") + reason + "\"}");
+      failed["readiness"] = *sound.find("readiness");
+      failed["host"] = *sound.find("host");
+      EXPECT_EQ(json::write_compact(failed), json::write_compact(sound));
+    }
+    // Reads alone do not tell that the store takes writes again.
+    EXPECT_EQ(*status().find("readiness")->find("storage"), json::Value(false));
+    ASSERT_TRUE(write());
+    EXPECT_EQ(json::write_compact(*status().find("readiness")), R"({"control":true,"storage":true})");
+  }
 }
 
 TEST(Events, SubscribeFollowsTheWatermarkAndLagAsksForResync) {

@@ -5,6 +5,7 @@
 #include "api_fixture.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
+#include "support/failing_store.h"
 
 namespace tovu::testing {
 namespace {
@@ -40,6 +41,34 @@ TEST_F(ApiTest, SubmitsAnswerTheStoredJob) {
   auto mark = harness.run(core.db().meta_value("source_last_received:hook-a"));
   ASSERT_TRUE(mark && *mark);
   EXPECT_GT(std::stoll(**mark), 0);
+}
+
+// A store that fails for its own sake (full, read-only) is the service's
+// fault: 503 with a Retry-After, so that a sender tries again, while a
+// refusal of the request itself stays the caller's 400; the store taking
+// writes again takes the same item.
+TEST_F(ApiTest, AFailingStoreAnswersUnavailableWithARetry) {
+  serve();
+  const std::string body = R"({"text":")" + text_needing_pages(9000) + R"("})";
+  for (StoreFault fault : {StoreFault::no_space, StoreFault::read_only}) {
+    SCOPED_TRACE(static_cast<int>(fault));
+    {
+      FailingStore failing(core.db(), fault);
+      for (const std::string path : {"/v1/events", "/v1/speak"}) {
+        const Reply reply = post(path, body);
+        EXPECT_EQ(reply.status, 503) << path << ": " << reply.body;
+        EXPECT_EQ(reply.error(), "TOVU could not store the item; try again later") << path;
+        EXPECT_NE(reply.headers.find("Retry-After: 30\r\n"), std::string::npos) << reply.headers;
+      }
+      const Reply empty = post("/v1/events", "{}");
+      EXPECT_EQ(empty.status, 400) << empty.body;
+      EXPECT_TRUE(empty.error().starts_with("VALIDATION: ")) << empty.body;
+      EXPECT_EQ(post("/v1/speak", body, std::string(kTokenA), {"Idempotency-Key: clé"}).status, 400);
+    }
+    const Reply stored = post("/v1/events", body);
+    EXPECT_EQ(stored.status, 202) << stored.body;
+    EXPECT_EQ(stored.headers.find("Retry-After"), std::string::npos);
+  }
 }
 
 TEST_F(ApiTest, BodiesAndKeysAreCheckedInOrder) {

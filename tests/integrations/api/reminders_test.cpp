@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "api_fixture.h"
+#include "support/failing_store.h"
 
 namespace tovu::testing {
 namespace {
@@ -50,6 +51,22 @@ TEST_F(ApiTest, ABatchIsCreatedOncePerSourceAndContent) {
   EXPECT_EQ(std::find(mine.begin(), mine.end(), plan_ids(theirs)[0]), mine.end());
   auto mark = harness.run(core.db().meta_value("source_last_received:hook-b"));
   EXPECT_TRUE(mark && *mark);
+}
+
+// A batch the store cannot take for its own sake is the service's fault,
+// answered as a submission is: 503 with a Retry-After.
+TEST_F(ApiTest, ABatchTheStoreCannotTakeIsUnavailable) {
+  serve();
+  static int runs = 0;  // a batch of its own in every run of the test
+  const std::string id = "api-ro-" + std::to_string(++runs);
+  {
+    FailingStore read_only(core.db(), StoreFault::read_only);
+    const Reply refused = post("/v1/reminders/batch", batch(id, "Water"));
+    EXPECT_EQ(refused.status, 503) << refused.body;
+    EXPECT_NE(refused.headers.find("Retry-After: 30\r\n"), std::string::npos) << refused.headers;
+  }
+  const Reply created = post("/v1/reminders/batch", batch(id, "Water"));
+  EXPECT_EQ(created.status, 201) << created.body;
 }
 
 TEST_F(ApiTest, ABatchThatBreaksARuleOrTheRecordIsRefused) {

@@ -1,0 +1,37 @@
+#include "storage/db/store_health.h"
+
+#include <cerrno>
+
+namespace tovu::storage::db::store_health {
+
+StoreFault fault_of_errno(int error) {
+  switch (error) {
+    case ENOSPC:
+    case EDQUOT:
+      return StoreFault::no_space;
+    case EROFS:
+      return StoreFault::read_only;
+    default:
+      return StoreFault::io_error;
+  }
+}
+
+std::string_view reason(StoreFault fault) {
+  switch (fault) {
+    case StoreFault::none:
+      return "";
+    case StoreFault::no_space:
+      return "no space left";
+    case StoreFault::read_only:
+      return "read-only";
+    case StoreFault::io_error:
+      return "I/O error";
+    case StoreFault::damaged:
+      return "damaged";
+    case StoreFault::cannot_open:
+      return "cannot open";
+  }
+  return "";
+}
+
+}  // namespace tovu::storage::db::store_health

@@ -1,0 +1,47 @@
+// Whether the service's store takes writes.
+//
+//   if (auto fault = db.store_health().fault(); fault != StoreFault::none)
+//     report["storage_reason"] = store_health::reason(fault);
+//
+// The database thread marks the store with the fault of every storage call
+// that failed for the store's own sake (a full disk, a read-only or failing
+// file system, a damaged or unopenable file) and clears the mark when a
+// later call commits a change; the handle's log sync marks its failures
+// too. So the mark stands from the first write that failed until the next
+// one that succeeds.
+#ifndef TOVU_STORAGE_DB_STORE_HEALTH_H_
+#define TOVU_STORAGE_DB_STORE_HEALTH_H_
+
+#include <atomic>
+#include <string_view>
+
+#include "base/error.h"
+
+namespace tovu::storage::db {
+
+class StoreHealth {
+ public:
+  void mark(StoreFault fault) { fault_.store(fault, std::memory_order_relaxed); }
+  void clear() { fault_.store(StoreFault::none, std::memory_order_relaxed); }
+  // The last fault marked, none once a commit cleared it.
+  StoreFault fault() const { return fault_.load(std::memory_order_relaxed); }
+
+ private:
+  std::atomic<StoreFault> fault_{StoreFault::none};
+};
+
+namespace store_health {
+
+// The fault of a failed system call on the store's files: no space (ENOSPC,
+// EDQUOT), read-only (EROFS), any other an I/O error.
+StoreFault fault_of_errno(int error);
+
+// The status's word for a fault: "no space left", "read-only", "I/O error",
+// "damaged", "cannot open"; empty for none.
+std::string_view reason(StoreFault fault);
+
+}  // namespace store_health
+
+}  // namespace tovu::storage::db
+
+#endif  // TOVU_STORAGE_DB_STORE_HEALTH_H_
