@@ -216,6 +216,19 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
        "The sender says your code is 571204.", true},
       {"next to 码", mail("登录", "动态码：571204"), "动态码571204", true},
       {"letters only next to the word code", mail("Hi", "Use code SAVEBIG at checkout"), "Use SAVEBIG", false},
+      // The spoken text calls a token of the mail a code, whatever the
+      // mail's own wording.
+      {"labelled by the summary", mail("Kod: 551219", "Kod: 551219"), "Your verification code is 551219.", true},
+      {"labelled by a Chinese summary", mail("Kod: 551219", "Kod: 551219"), "验证码是 551219", true},
+      {"next to the word code in the summary", mail("Kod: 551219", "Kod: 551219"), "Your code is 551219.", true},
+      {"a Turkish code mail", mail("Doğrulama kodunuz: 551218", "Doğrulama kodunuz: 551218"),
+       "Your verification code is 551218.", true},
+      {"a Chinese summary of a Turkish code mail", mail("Doğrulama kodunuz: 551218", "Doğrulama kodunuz: 551218"),
+       "验证码是 551218", true},
+      {"a code the mail does not hold", mail("Kod: 551219", "Kod: 551219"), "Your verification code is 551218.",
+       false},
+      {"an order number named by the summary", mail("Sipariş", "Sipariş numarası: 55121899. Kargoya verildi."),
+       "Your order number 55121899 has shipped.", false},
   };
   for (const SpokenCase& c : cases) {
     const Result<void> verdict = reject_spoken_codes(c.message, c.spoken);
