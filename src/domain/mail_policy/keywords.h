@@ -7,7 +7,10 @@
 // Labels in other languages are whole phrases or whole compounds
 // ("bestätigungscode", not every word ending in "code"), so that no code
 // keyword is found in a barcode, a postcode or a promotion code
-// ("promo-code", "code promo", "código promocional", "gutscheincode").
+// ("promo-code", "code promo", "código promocional", "gutscheincode"); where
+// a label ends a longer word ("kodunuz" in "indirim kodunuz"), that word is
+// an order keyword or one of kNotCodeWords. The lowering folds no Turkish
+// "İ" or "I" ("GİRİŞ" stays "gİrİş"), nor the accents Greek capitals drop.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 
@@ -55,7 +58,47 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "認証番号",
     // Korean
     "인증번호", "인증 번호", "인증코드", "인증 코드", "확인코드", "확인 코드", "보안코드", "보안 코드",
-    "일회용 비밀번호"});
+    "일회용 비밀번호",
+    // Turkish ("kodunuz", your code, also ends longer words: kNotCodeWords)
+    "doğrulama kodu", "onay kodu", "güvenlik kodu", "giriş kodu", "tek kullanımlık kod", "tek kullanımlık şifre",
+    "kodunuz",
+    // Czech, Slovak
+    "ověřovací kód", "potvrzovací kód", "bezpečnostní kód", "přihlašovací kód", "jednorázový kód", "autorizační kód",
+    "overovací kód", "potvrdzovací kód", "bezpečnostný kód", "prihlasovací kód", "jednorazový kód", "autorizačný kód",
+    "váš kód je",
+    // Hungarian
+    "ellenőrző kód", "ellenőrzőkód", "megerősítő kód", "biztonsági kód", "hitelesítő kód", "belépési kód",
+    "bejelentkezési kód", "egyszer használatos kód",
+    // Finnish
+    "vahvistuskoodi", "varmennuskoodi", "tunnistuskoodi", "turvakoodi", "kirjautumiskoodi", "kertakäyttöinen koodi",
+    "kertakoodi",
+    // Romanian
+    "cod de verificare", "codul de verificare", "codul tău de verificare", "cod de confirmare", "codul de confirmare",
+    "cod de securitate", "codul de securitate", "cod de autentificare", "codul de autentificare", "codul tău este",
+    "codul dvs. este", "parolă unică",
+    // Greek; an upper-case label lowers without its accents and with σ for ς
+    "κωδικός επαλήθευσης", "κωδικό επαλήθευσης", "κωδικού επαλήθευσης", "κωδικοσ επαληθευσησ",
+    "κωδικός επιβεβαίωσης", "κωδικό επιβεβαίωσης", "κωδικός ασφαλείας", "κωδικό ασφαλείας", "κωδικοσ ασφαλειασ",
+    "κωδικός μίας χρήσης", "κωδικός μιας χρήσης",
+    // Ukrainian
+    "код підтвердження", "код перевірки", "перевірочний код", "код верифікації", "код безпеки", "одноразовий код",
+    "код для входу",
+    // Indonesian, Malay
+    "kode verifikasi", "kode konfirmasi", "kode keamanan", "kode otentikasi", "kode autentikasi", "kode masuk",
+    "kode sekali pakai", "kode otp", "kod pengesahan", "kod verifikasi", "kod keselamatan", "kod sekali guna",
+    "kod log masuk", "kod otp",
+    // Vietnamese
+    "mã xác minh", "mã xác thực", "mã xác nhận", "mã bảo mật", "mã đăng nhập", "mã otp", "mật khẩu một lần",
+    // Arabic
+    "رمز التحقق", "رمز تحقق", "كود التحقق", "رمز التأكيد", "رمز الأمان", "رمز الدخول", "رمز لمرة واحدة",
+    "كلمة المرور لمرة واحدة",
+    // Hebrew
+    "קוד אימות", "קוד האימות", "קוד אבטחה", "קוד חד פעמי", "קוד חד-פעמי", "קוד כניסה", "סיסמה חד פעמית",
+    // Hindi
+    "सत्यापन कोड", "पुष्टिकरण कोड", "सुरक्षा कोड", "लॉगिन कोड", "ओटीपी", "वन टाइम पासवर्ड",
+    // Thai
+    "รหัสยืนยัน", "รหัสตรวจสอบ", "รหัสความปลอดภัย", "รหัสเข้าสู่ระบบ", "รหัสผ่านแบบใช้ครั้งเดียว", "รหัส otp",
+    "รหัสotp"});
 
 // Words that call a number an order, invoice, tracking or reference number.
 inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
@@ -69,13 +112,38 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "bestelnummer", "ordernummer", "factuurnummer",
     // Russian, Japanese, Korean
     "номер заказа", "номер счета", "номер счёта", "注文番号", "請求書番号", "追跡番号", "주문번호", "주문 번호",
-    "송장번호"});
+    "송장번호",
+    // Turkish (the codes of an order, a parcel, a booking)
+    "sipariş numarası", "sipariş no", "sipariş kodu", "fatura numarası", "fatura no", "takip numarası",
+    "takip kodu", "kargo kodu", "rezervasyon kodu", "referans kodu",
+    // Czech, Slovak, Hungarian, Finnish, Romanian, Greek, Ukrainian
+    "číslo objednávky", "číslo faktury", "číslo faktúry", "číslo zásilky", "číslo zásielky", "sledovací číslo",
+    "sledovacie číslo", "rendelésszám", "rendelési szám", "rendelés száma", "számlaszám", "nyomkövetési szám",
+    "tilausnumero", "laskun numero", "laskunumero", "seurantanumero", "viitenumero", "număr de comandă",
+    "numărul de comandă", "numărul comenzii", "număr comandă", "număr factură", "numărul facturii",
+    "număr de urmărire", "αριθμός παραγγελίας", "αριθμό παραγγελίας", "αριθμός τιμολογίου", "αριθμός αποστολής",
+    "αριθμός παρακολούθησης", "номер замовлення", "номер рахунку", "номер відправлення", "номер накладної",
+    // Indonesian, Malay, Vietnamese, Arabic, Hebrew, Hindi, Thai
+    "nomor pesanan", "no. pesanan", "id pesanan", "nomor faktur", "nomor invoice", "nomor resi", "nombor pesanan",
+    "nombor invois", "nombor penjejakan", "mã đơn hàng", "số đơn hàng", "mã vận đơn", "số hóa đơn", "mã hóa đơn",
+    "رقم الطلب", "رقم الفاتورة", "رقم التتبع", "رقم الشحنة", "מספר הזמנה", "מספר ההזמנה", "מספר חשבונית",
+    "מספר מעקב", "ऑर्डर नंबर", "ऑर्डर संख्या", "ऑर्डर आईडी", "इनवॉइस नंबर", "ट्रैकिंग नंबर", "หมายเลขคำสั่งซื้อ",
+    "เลขที่คำสั่งซื้อ", "หมายเลขพัสดุ", "เลขพัสดุ", "เลขที่ใบแจ้งหนี้", "หมายเลขติดตาม"});
+
+// Words that hold a code keyword but name a promotion, postal, customer or
+// invitation code: a code keyword that starts inside one of them, or inside
+// an order keyword, labels nothing ("indirim kodunuz", "takip kodunuz").
+// The Turkish capital "İ" stays as it is in the lowered copy.
+inline constexpr auto kNotCodeWords = std::to_array<std::string_view>({
+    "indirim kodu", "İndirim kodu", "promosyon kodu", "kupon kodu", "hediye kodu", "kampanya kodu", "posta kodu",
+    "müşteri kodu", "davet kodu", "ürün kodu"});
 
 // What may stand between a code and a keyword that follows it.
 inline constexpr auto kLinkPhrases = std::to_array<std::string_view>({
     "是", "为", "is a", "is the", "您的", "你的", "is your", "是您的", "是你的", "就是您的",
     "ist ihr", "ist dein", "est votre", "est ton", "es tu", "es su", "è il tuo", "é o seu", "é seu", "is je",
-    "is uw", "ваш", "— ваш"});
+    "is uw", "ваш", "— ваш", "sizin", "je váš", "je", "az", "a", "on", "este", "είναι ο", "είναι", "adalah", "ialah",
+    "là", "هو", "הוא", "आपका", "คือ"});
 
 // What may stand between two codes of a list (the first is nothing at all).
 inline constexpr std::array<std::string_view, 8> kConnectors = {"", "/", "or", "或", "and", "和", "或者", "或是"};
@@ -132,7 +200,8 @@ inline constexpr std::array<std::string_view, 4> kCodeRequestPhrases = {
     "要求使用验证码", "使用提供的验证码验证", "验证码完成验证", "one-time verification code"};
 
 // The first code keyword of the list that occurs in `text` (lower-cased
-// for the search), as the text writes it; a slice of `text`.
+// for the search) other than inside an order keyword or a word of
+// kNotCodeWords, as the text writes it; a slice of `text`.
 std::optional<std::string_view> code_keyword(std::string_view text);
 
 // Whether the fully lower-cased text holds a substantive-notice keyword.
