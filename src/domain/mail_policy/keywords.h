@@ -158,21 +158,72 @@ inline constexpr std::array<std::string_view, 7> kForwardPrefixes = {"fwd:",  "f
 inline constexpr std::array<std::string_view, 4> kConditionalWords = {"如果", "若", "if ", "when "};
 inline constexpr std::array<std::string_view, 4> kExpiredStatements = {"验证码已过期", "验证码已失效",
                                                                        "code has expired", "code is expired"};
-inline constexpr std::array<std::string_view, 4> kValidityMarkers = {"有效", "valid for", "expires in",
-                                                                     "expires at"};
-inline constexpr std::array<std::string_view, 4> kBareTimeUnits = {"分钟", "秒", "minute", "second"};
+// What says how long a code stays valid, in the languages of the code
+// keywords: "有效", "valid for", "gültig", "válido", "действител", ...
+inline constexpr auto kValidityMarkers = std::to_array<std::string_view>({
+    "有效", "valid for", "expires in", "expires at",
+    // German, French, Spanish, Italian, Portuguese, Dutch, the Nordic languages, Polish
+    "gültig", "verfällt", "läuft", "valable", "valide", "expire", "válido", "válida", "caduca", "vence", "expira",
+    "valido", "valida", "scade tra", "scadrà", "geldig", "verloopt", "gyldig", "giltig", "udløber", "utløper",
+    "går ut", "ważn", "wygasa", "wygaśnie",
+    // Russian, Japanese, Korean
+    "действител", "действует", "истекает", "有効", "유효", "만료",
+    // Turkish, Czech, Slovak, Hungarian, Finnish, Romanian, Greek, Ukrainian
+    "geçerli", "sona er", "platn", "platí", "vyprší", "érvényes", "lejár", "voimassa", "vanhenee", "valabil",
+    "expiră", "ισχύ", "έγκυρ", "λήγει", "дійсн", "діє", "спливає",
+    // Indonesian, Malay, Vietnamese, Arabic, Hebrew, Hindi, Thai
+    "berlaku", "kedaluwarsa", "kadaluarsa", "sah selama", "sah untuk", "tamat tempoh", "hiệu lực", "hết hạn",
+    "صالح", "صلاحية", "ينتهي", "تنتهي", "בתוקף", "תקף", "יפוג", "मान्य", "वैध", "समाप्त", "ใช้ได้", "อายุ"});
+
+// Time units that, without a number, leave a stated validity unreadable
+// ("minut" stands for minuten, minutos, minuti, minuty, minuter ...).
+inline constexpr auto kBareTimeUnits = std::to_array<std::string_view>({
+    "分钟", "秒", "minute", "second", "minut", "minuut", "sekund", "sekúnd", "segund", "secund", "sekunt", "sekunn",
+    "perc", "dakika", "saniye", "menit", "minit", "detik", "phút", "giây", "минут", "секунд", "хвилин", "λεπτ",
+    "분", "초", "دقائق", "دقيقة", "ثوان", "ثانية", "דקות", "דקה", "שניות", "मिनट", "सेकंड", "นาที"});
 
 struct DurationUnit {
   std::string_view name;
   std::uint64_t seconds;
 };
 
-inline constexpr std::array<DurationUnit, 18> kDurationUnits = {{
+// Units and their length in seconds. An ASCII unit followed by a letter is
+// not read ("min" in "minutes" counts under "minutes"), nor is any unit that
+// begins a longer one at the same place ("分" of "分钟", "día" of "días").
+inline constexpr auto kDurationUnits = std::to_array<DurationUnit>({
     {"分钟", 60}, {"minutes", 60}, {"minute", 60}, {"mins", 60}, {"min", 60},
     {"seconds", 1}, {"second", 1}, {"secs", 1}, {"sec", 1}, {"秒", 1},
     {"小时", 3600}, {"hours", 3600}, {"hour", 3600}, {"hrs", 3600}, {"hr", 3600},
     {"天", 86400}, {"days", 86400}, {"day", 86400},
-}};
+    // Minutes in the other languages of the code keywords
+    {"minuten", 60}, {"minutos", 60}, {"minuto", 60}, {"minuti", 60}, {"minuut", 60}, {"minutter", 60},
+    {"minuter", 60}, {"minuty", 60}, {"minutu", 60}, {"minut", 60}, {"minút", 60}, {"minuuttia", 60},
+    {"minuutin", 60}, {"minuutti", 60}, {"percig", 60}, {"percen", 60}, {"perc", 60}, {"dakika", 60}, {"dk", 60},
+    {"menit", 60}, {"minit", 60}, {"phút", 60}, {"минут", 60}, {"хвилин", 60}, {"λεπτ", 60}, {"分", 60},
+    {"분", 60}, {"دقائق", 60}, {"دقيقة", 60}, {"דקות", 60}, {"דקה", 60}, {"मिनट", 60}, {"นาที", 60},
+    // Seconds
+    {"sekunden", 1}, {"sekunde", 1}, {"secondes", 1}, {"seconde", 1}, {"segundos", 1}, {"segundo", 1},
+    {"secondi", 1}, {"secondo", 1}, {"seconden", 1}, {"sekunder", 1}, {"sekundy", 1}, {"sekund", 1},
+    {"sekúnd", 1}, {"sekuntia", 1}, {"sekunnin", 1}, {"sekunti", 1}, {"másodperc", 1}, {"saniye", 1},
+    {"secunde", 1}, {"secundă", 1}, {"detik", 1}, {"giây", 1}, {"секунд", 1}, {"δευτερόλεπτ", 1}, {"초", 1},
+    {"ثانية", 1}, {"ثوان", 1}, {"שניות", 1}, {"सेकंड", 1}, {"วินาที", 1},
+    // Hours
+    {"stunden", 3600}, {"stunde", 3600}, {"heures", 3600}, {"heure", 3600}, {"horas", 3600}, {"hora", 3600},
+    {"ore", 3600}, {"ora", 3600}, {"uur", 3600}, {"uren", 3600}, {"timer", 3600}, {"timmar", 3600},
+    {"timme", 3600}, {"godzin", 3600}, {"godziny", 3600}, {"hodin", 3600}, {"hodiny", 3600}, {"hodinu", 3600},
+    {"hodín", 3600}, {"óra", 3600}, {"óráig", 3600}, {"tuntia", 3600}, {"tunnin", 3600}, {"tunti", 3600},
+    {"jam", 3600}, {"giờ", 3600}, {"час", 3600}, {"годин", 3600}, {"ώρ", 3600}, {"時間", 3600}, {"시간", 3600},
+    {"ساعة", 3600}, {"ساعات", 3600}, {"שעות", 3600}, {"שעה", 3600}, {"घंटे", 3600}, {"घंटा", 3600},
+    {"ชั่วโมง", 3600},
+    // Days
+    {"tagen", 86400}, {"tage", 86400}, {"tag", 86400}, {"jours", 86400}, {"jour", 86400}, {"días", 86400},
+    {"día", 86400}, {"dias", 86400}, {"dia", 86400}, {"giorni", 86400}, {"giorno", 86400}, {"dagen", 86400},
+    {"dage", 86400}, {"dager", 86400}, {"dagar", 86400}, {"dag", 86400}, {"dni", 86400}, {"dzień", 86400},
+    {"dní", 86400}, {"dny", 86400}, {"deň", 86400}, {"napig", 86400}, {"nap", 86400}, {"päivää", 86400},
+    {"päivän", 86400}, {"zile", 86400}, {"gün", 86400}, {"hari", 86400}, {"ngày", 86400}, {"дней", 86400},
+    {"дня", 86400}, {"день", 86400}, {"днів", 86400}, {"ημέρ", 86400}, {"أيام", 86400}, {"يوم", 86400},
+    {"ימים", 86400}, {"दिन", 86400}, {"วัน", 86400},
+});
 
 // Real account or business notices, which are never mere promotions or
 // verification mails.
