@@ -66,6 +66,8 @@ std::string mail(const std::string& subject, const std::string& body) {
          "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
 }
 
+const std::string kPromptStart = integrations::services::classification::mail_system_prompt("en", false).substr(0, 40);
+
 class ServiceMail : public ::testing::Test {
  protected:
   ServiceMail() {
@@ -134,6 +136,16 @@ class ServiceMail : public ::testing::Test {
     }
     return items;
   }
+  // The AI's answers for the mail that holds `code`: a verification mail
+  // whose code `evidence` quotes, and the summary `summary` of its content.
+  void answer_as_code_mail(const std::string& code, const std::string& evidence, const std::string& summary) {
+    chat_.answer_when(kPromptStart, code,
+                      ChatFake::completion(answer("verification_code", summary, code, evidence)), true);
+    chat_.answer_when("Target language: English. Extract", code,
+                      ChatFake::completion(R"({"summary":")" + summary + R"(","title":"Your verification code: )" +
+                                           code + R"(","sender":"Sender <sender@example.com>","facts":[]})"),
+                      true);
+  }
   bool is_listed(const std::string& title) {
     const auto items = listed();
     return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.first == title; });
@@ -146,8 +158,6 @@ class ServiceMail : public ::testing::Test {
   std::unique_ptr<testing::ServiceProcess> service_;
   int calls_ = 0;
 };
-
-const std::string kPromptStart = integrations::services::classification::mail_system_prompt("en", false).substr(0, 40);
 
 TEST_F(ServiceMail, AMailLandingWhileThePreviousIsClassifiedIsListedAtOnce) {
   testing::fakes::Gate release;
@@ -180,13 +190,8 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
       {"Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204", "551204", "Ihr Bestätigungscode: 551204"},
   };
   for (const SignIn& sign_in : mails) {
-    const std::string summary = "The sender says your code is " + sign_in.code + ".";
-    chat_.answer_when(kPromptStart, sign_in.code,
-                      ChatFake::completion(answer("verification_code", summary, sign_in.code, sign_in.evidence)),
-                      true);
     // A summary that would repeat the code.
-    chat_.answer_when("Target language: English. Extract", sign_in.code,
-                      ChatFake::completion(R"({"summary":")" + summary + R"(","facts":[]})"), true);
+    answer_as_code_mail(sign_in.code, sign_in.evidence, "The sender says your code is " + sign_in.code + ".");
   }
   start();
   for (const SignIn& sign_in : mails) dovecot_.save(Dovecot::kUser, "INBOX", mail(sign_in.subject, sign_in.body));
@@ -222,15 +227,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
       {"Kod: 551219", "551219", true},
   };
   for (const CodeMail& code_mail : mails) {
-    const std::string summary = "Your verification code is " + code_mail.code + ".";
-    chat_.answer_when(kPromptStart, code_mail.code,
-                      ChatFake::completion(answer("verification_code", summary, code_mail.code, code_mail.subject)),
-                      true);
-    chat_.answer_when("Target language: English. Extract", code_mail.code,
-                      ChatFake::completion(R"({"summary":")" + summary + R"(","title":"Your verification code: )" +
-                                           code_mail.code +
-                                           R"(","sender":"Sender <sender@example.com>","facts":[]})"),
-                      true);
+    answer_as_code_mail(code_mail.code, code_mail.subject, "Your verification code is " + code_mail.code + ".");
   }
   start();
   for (const CodeMail& code_mail : mails) {
