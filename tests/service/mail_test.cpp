@@ -4,13 +4,16 @@
 // that lands while the one before is being classified is listed within 2 s
 // of its delivery, a sign-in mail whose code stands by the bare word "code"
 // or by a label in the mail's own language is never listed or spoken, a
-// mail without subject is titled with the start of its content while the
-// AI reads its empty subject, and a stop begins no IMAP connection.
+// summary that itself names the code of a mail in a wording the labels do
+// not know is neither previewed nor spoken, a mail without subject is titled
+// with the start of its content while the AI reads its empty subject, and a
+// stop begins no IMAP connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -62,6 +65,8 @@ std::string mail(const std::string& subject, const std::string& body) {
          testing::date_header_now() + "\r\nMessage-ID: <" + subject +
          "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body + "\r\n";
 }
+
+const std::string kPromptStart = integrations::services::classification::mail_system_prompt("en", false).substr(0, 40);
 
 class ServiceMail : public ::testing::Test {
  protected:
@@ -131,6 +136,16 @@ class ServiceMail : public ::testing::Test {
     }
     return items;
   }
+  // The AI's answers for the mail that holds `code`: a verification mail
+  // whose code `evidence` quotes, and the summary `summary` of its content.
+  void answer_as_code_mail(const std::string& code, const std::string& evidence, const std::string& summary) {
+    chat_.answer_when(kPromptStart, code,
+                      ChatFake::completion(answer("verification_code", summary, code, evidence)), true);
+    chat_.answer_when("Target language: English. Extract", code,
+                      ChatFake::completion(R"({"summary":")" + summary + R"(","title":"Your verification code: )" +
+                                           code + R"(","sender":"Sender <sender@example.com>","facts":[]})"),
+                      true);
+  }
   bool is_listed(const std::string& title) {
     const auto items = listed();
     return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.first == title; });
@@ -143,8 +158,6 @@ class ServiceMail : public ::testing::Test {
   std::unique_ptr<testing::ServiceProcess> service_;
   int calls_ = 0;
 };
-
-const std::string kPromptStart = integrations::services::classification::mail_system_prompt("en", false).substr(0, 40);
 
 TEST_F(ServiceMail, AMailLandingWhileThePreviousIsClassifiedIsListedAtOnce) {
   testing::fakes::Gate release;
@@ -177,13 +190,8 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
       {"Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204", "551204", "Ihr Bestätigungscode: 551204"},
   };
   for (const SignIn& sign_in : mails) {
-    const std::string summary = "The sender says your code is " + sign_in.code + ".";
-    chat_.answer_when(kPromptStart, sign_in.code,
-                      ChatFake::completion(answer("verification_code", summary, sign_in.code, sign_in.evidence)),
-                      true);
     // A summary that would repeat the code.
-    chat_.answer_when("Target language: English. Extract", sign_in.code,
-                      ChatFake::completion(R"({"summary":")" + summary + R"(","facts":[]})"), true);
+    answer_as_code_mail(sign_in.code, sign_in.evidence, "The sender says your code is " + sign_in.code + ".");
   }
   start();
   for (const SignIn& sign_in : mails) dovecot_.save(Dovecot::kUser, "INBOX", mail(sign_in.subject, sign_in.body));
@@ -202,6 +210,75 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
     EXPECT_FALSE(is_listed(sign_in.subject)) << "a sign-in code mail is no message to speak";
     EXPECT_EQ(jobs.find(sign_in.code), std::string::npos) << jobs;
     EXPECT_EQ(lines.find(sign_in.code), std::string::npos) << sign_in.subject;
+  }
+}
+
+// Code mails in Turkish whose AI answer calls them verification mails and
+// whose summary names the code: the mail the labels know goes to the code
+// alert; the other ("Kod:") may be listed, but its code is never previewed,
+// spoken or logged.
+TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
+  struct CodeMail {
+    std::string subject, code;
+    bool listed;
+  };
+  const CodeMail mails[] = {
+      {"Doğrulama kodunuz: 551218", "551218", false},
+      {"Kod: 551219", "551219", true},
+  };
+  for (const CodeMail& code_mail : mails) {
+    answer_as_code_mail(code_mail.code, code_mail.subject, "Your verification code is " + code_mail.code + ".");
+  }
+  start();
+  for (const CodeMail& code_mail : mails) {
+    dovecot_.save(Dovecot::kUser, "INBOX", mail(code_mail.subject, code_mail.subject + "\r\n\r\n" + code_mail.subject));
+  }
+  // The jobs of the mails, once each has been spoken or has failed once
+  // (a refused summary is tried again later).
+  json::Value jobs;
+  const auto ended = [&] {
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    if (!snapshot || snapshot->find("jobs") == nullptr) return false;
+    jobs = *snapshot->find("jobs");
+    for (const json::Value& job : *jobs.as_array()) {
+      const std::string status = *job.find("status")->as_string();
+      const json::Value* error = job.find("error");
+      if (status != "completed" && status != "failed" && (error == nullptr || !error->as_string())) return false;
+    }
+    return chat_.server().request_count() >= 3;
+  };
+  ASSERT_TRUE(eventually(ended, 60s)) << log();
+  std::this_thread::sleep_for(3s);  // time for a retry or a delivery
+  ASSERT_TRUE(ended());
+  const auto items = listed();
+  const std::string lines = log();
+  for (const CodeMail& code_mail : mails) {
+    std::string preview;
+    bool listed_now = false;
+    for (const auto& [title, shown] : items) {
+      if (title != code_mail.subject) continue;
+      listed_now = true;
+      preview = shown;
+    }
+    std::uint64_t played = 0;
+    std::string status, error;
+    for (const json::Value& job : *jobs.as_array()) {
+      if (*job.find("title")->as_string() != code_mail.subject) continue;
+      status = *job.find("status")->as_string();
+      const json::Value* failure = job.find("error");
+      if (failure && failure->as_string()) error = *failure->as_string();
+      if (const json::Value* history = job.find("playback_history"); history && history->find("successes")) {
+        played += history->find("successes")->as_u64().value_or(0);
+      }
+    }
+    const bool logged = lines.find(code_mail.code) != std::string::npos;
+    std::printf("CODE_MAIL subject=\"%s\" listed=%d preview=\"%s\" status=%s error=\"%s\" played=%llu logged=%d\n",
+                code_mail.subject.c_str(), listed_now, preview.c_str(), status.c_str(), error.c_str(),
+                static_cast<unsigned long long>(played), logged);
+    EXPECT_EQ(listed_now, code_mail.listed) << code_mail.subject;
+    EXPECT_EQ(preview.find(code_mail.code), std::string::npos) << preview;
+    EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
+    EXPECT_FALSE(logged) << code_mail.subject;
   }
 }
 

@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "domain/mail_policy/keywords.h"
@@ -40,11 +41,25 @@ struct CodeText {
   // Ascending starts, and ascending ends, of all code keywords together.
   std::vector<std::size_t> any_code_keyword_starts;
   std::vector<std::size_t> any_code_keyword_ends;
+  // (start, furthest end of the code keywords starting there or before), by start.
+  std::vector<std::pair<std::size_t, std::size_t>> code_keyword_reach;
 
   std::string_view token_text(const CodeToken& token) const { return text.substr(token.offset, token.length); }
+  // Whether [offset, end) lies within one occurrence of a code keyword.
+  bool within_code_keyword(std::size_t offset, std::size_t end) const;
 };
 
 CodeText prepare_code_text(std::string_view text);
+
+// Ascending start offsets of each code and order keyword in `lowered` (a
+// text lowered by text::lower_keeping_offsets), by the keyword's index in
+// its list. A code keyword that starts inside an order keyword or a word of
+// kNotCodeWords ("takip kodunuz", "indirim kodunuz") is left out.
+struct KeywordStarts {
+  std::array<std::vector<std::size_t>, kCodeKeywords.size()> code;
+  std::array<std::vector<std::size_t>, kOrderKeywords.size()> order;
+};
+KeywordStarts keyword_starts(std::string_view lowered);
 
 }  // namespace tovu::domain::mail_policy
 

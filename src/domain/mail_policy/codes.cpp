@@ -36,6 +36,14 @@ bool labels_code(const CodeText& text, std::string_view code) {
   });
 }
 
+// Whether `text`, whose code tokens are `tokens`, holds `code` as a
+// code-like token.
+bool holds_token(std::string_view text, const std::vector<CodeToken>& tokens, std::string_view code) {
+  return std::any_of(tokens.begin(), tokens.end(), [&](const CodeToken& token) {
+    return token.code_like && text.substr(token.offset, token.length) == code;
+  });
+}
+
 }  // namespace
 
 bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate) {
@@ -60,23 +68,18 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
 bool holds_code(const MailMessage& message, std::string_view code) {
   if (!is_well_formed_code(code)) return false;
   const std::string text = mail_text(message);
-  const std::vector<CodeToken> tokens = code_tokens(text);
-  return std::any_of(tokens.begin(), tokens.end(), [&](const CodeToken& token) {
-    return token.code_like && std::string_view(text).substr(token.offset, token.length) == code;
-  });
+  return holds_token(text, code_tokens(text), code);
 }
 
 bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
 
 namespace {
 
-// The tokens of the mail text that are its codes, each once, in order:
-// code-like tokens that the text labels or that stand by "code" or "码",
-// and with `words` also lower-case word tokens that are both labelled and
-// keyword-adjacent.
-std::vector<std::string> codes_in(const MailMessage& message, bool words) {
-  const std::string text = mail_text(message);
-  const CodeText prepared = prepare_code_text(text);
+// The tokens of the prepared mail text that are its codes, each once, in
+// order: code-like tokens that the text labels or that stand by "code" or
+// "码", and with `words` also lower-case word tokens that are both labelled
+// and keyword-adjacent.
+std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
   // Nothing can be labelled without a code keyword, "code" or "码".
   if (prepared.any_code_keyword_starts.empty() && prepared.lowered.find("code") == std::string::npos &&
       prepared.lowered.find("码") == std::string::npos) {
@@ -97,21 +100,31 @@ std::vector<std::string> codes_in(const MailMessage& message, bool words) {
 }  // namespace
 
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
-  const std::vector<std::string> found = codes_in(message, true);
-  if (found.empty()) return {};
+  const std::string text = mail_text(message);
+  const CodeText mail = prepare_code_text(text);
+  const std::vector<std::string> found = codes_in(mail, true);
   const std::unordered_set<std::string_view> codes(found.begin(), found.end());
   // Codes are runs of 4 to 10 ASCII letters and digits, so only such
   // stretches of the spoken text can hold one.
-  for (std::size_t start = 0; start < spoken.size(); ++start) {
+  for (std::size_t start = 0; !codes.empty() && start < spoken.size(); ++start) {
     for (std::size_t length = 1; length <= 10 && start + length <= spoken.size(); ++length) {
       if (!is_ascii_alnum(spoken[start + length - 1])) break;
       if (length >= 4 && codes.contains(spoken.substr(start, length))) return fail(std::string(kSpokenCodeRejection));
     }
   }
+  // The spoken text may itself call a token of the mail a code, in a
+  // wording the mail's own language has and the keywords do not.
+  const CodeText said = prepare_code_text(spoken);
+  for (const std::string_view code : codes_in(said, false)) {
+    if (holds_token(mail.text, mail.tokens, code)) return fail(std::string(kSpokenCodeRejection));
+  }
   return {};
 }
 
-std::vector<std::string> mail_codes(const MailMessage& message) { return codes_in(message, false); }
+std::vector<std::string> mail_codes(const MailMessage& message) {
+  const std::string text = mail_text(message);
+  return codes_in(prepare_code_text(text), false);
+}
 
 std::string mask_codes(std::string_view text, const std::vector<std::string>& codes) {
   std::string out;

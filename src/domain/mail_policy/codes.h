@@ -1,8 +1,8 @@
 // Verification codes in a mail: whether the AI service's candidate really
 // stands, labelled, in the message (`is_grounded`), whether the message
 // mentions a code at all (`potential_code`), whether a text about to be
-// spoken would repeat one of its codes (`reject_spoken_codes`), and a text
-// with those codes masked (`mask_codes`).
+// spoken would repeat or name one of its codes (`reject_spoken_codes`), and
+// a text with those codes masked (`mask_codes`).
 //
 // A candidate is grounded when its code is 4 to 10 ASCII letters and digits
 // and no stop word, its evidence (at most 400 characters) is found in the
@@ -39,7 +39,10 @@ bool potential_code(const MailMessage& message);
 // Fails with kSpokenCodeRejection when `spoken` contains a code of the
 // message: a code-like token that the mail text labels or that stands by
 // the word "code" or "码" (with a digit), or a lower-case word token that is
-// both labelled and keyword-adjacent.
+// both labelled and keyword-adjacent. It fails the same way when `spoken`
+// itself so labels a code-like token that the mail text holds, whatever
+// words the mail uses for it ("Your verification code is 551219" of a mail
+// "Kod: 551219").
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
 
 // The code-like codes of the message that `reject_spoken_codes` refuses,

@@ -82,6 +82,13 @@ std::optional<std::uint64_t> number_before(std::string_view prefix, bool ascii_u
   return read_numerals(std::vector<int>(reversed.rbegin(), reversed.rend()));
 }
 
+// Whether `rest` begins with a unit longer than `unit` that begins with it.
+bool begins_longer_unit(std::string_view rest, const DurationUnit& unit) {
+  return std::any_of(kDurationUnits.begin(), kDurationUnits.end(), [&](const DurationUnit& other) {
+    return other.name.size() > unit.name.size() && other.name.starts_with(unit.name) && rest.starts_with(other.name);
+  });
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> durations(std::string_view text) {
@@ -93,8 +100,10 @@ std::vector<std::uint64_t> durations(std::string_view text) {
     for (std::size_t at = text::find(all, unit.name); at != std::string_view::npos;
          at = text::find(all, unit.name, at + unit.name.size())) {
       const std::size_t after = at + unit.name.size();
-      // "min" inside "minutes" counts only under "minutes".
+      // "min" inside "minutes" counts only under "minutes", "分" of "分钟"
+      // only under "分钟".
       if (ascii_unit && after < all.size() && is_ascii_letter(static_cast<unsigned char>(all[after]))) continue;
+      if (!ascii_unit && begins_longer_unit(all.substr(at), unit)) continue;
       std::string_view prefix = text::trim_end(all.substr(0, at));
       if (unit.name == "小时") {
         if (prefix.ends_with("半")) {

@@ -4,15 +4,15 @@
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
+#include "domain/mail_policy/code_text.h"
 
 namespace tovu::domain::mail_policy {
 
 std::optional<std::string_view> code_keyword(std::string_view text) {
-  static const text::PatternSet keywords(kCodeKeywords);
   const std::string lowered = text::lower_keeping_offsets(text);  // same offsets as `text`
-  const std::vector<std::size_t> first = keywords.first_occurrences(lowered);
+  const KeywordStarts starts = keyword_starts(lowered);
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
-    if (first[k] != std::string_view::npos) return text.substr(first[k], kCodeKeywords[k].size());
+    if (!starts.code[k].empty()) return text.substr(starts.code[k].front(), kCodeKeywords[k].size());
   }
   return std::nullopt;
 }

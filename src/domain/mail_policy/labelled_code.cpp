@@ -154,6 +154,8 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   if (!any_in(text.any_code_keyword_starts, p > kWindowBytes ? p - kWindowBytes : 0, end + kWindowBytes)) {
     return false;
   }
+  // A token inside a label is a piece of it ("RULAMA" of "DOĞRULAMA KODU").
+  if (text.within_code_keyword(p, end)) return false;
   const std::string_view lowered = text.lowered;
   const std::size_t before_start = window_start(lowered, p);
   const std::size_t after_end = window_end(lowered, end);

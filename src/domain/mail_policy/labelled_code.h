@@ -4,7 +4,8 @@
 // keyword before it (with nothing code-like in between, or only a list of
 // codes joined by connectors such as "或"), or right after it ("是您的验证码",
 // "is your verification code"), labels it; an order, invoice or tracking
-// keyword closer before it, or right after it, makes it that number instead.
+// keyword closer before it, or right after it, makes it that number instead;
+// a token inside a keyword is a piece of the label, never a code.
 // `is_keyword_adjacent` is the looser test without windows: a code keyword
 // anywhere before the token with at most ":", "=", quotes, commas, "为", "是"
 // or "is" in between, or a code keyword after it with at most delimiters or

@@ -72,6 +72,30 @@ TEST(FreshCode, OffersOnlyRecentLabelledCodesUntilTheyExpire) {
        std::nullopt},
       {"validity without a number", mail("登录验证", "您的验证码是482913\n有效期为几分钟"), candidate(),
        kMailDate + kMinute, std::nullopt},
+      // Validity stated in the languages of the code keywords.
+      {"German validity", mail("Anmeldung", "Ihr Bestätigungscode: 482913\nEr ist 2 Minuten gültig."),
+       candidate("482913", "Bestätigungscode: 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"longer German validity", mail("Anmeldung", "Ihr Bestätigungscode: 482913\nEr ist 10 Minuten gültig."),
+       candidate("482913", "Bestätigungscode: 482913"), kMailDate + kMinute, kMailDate + 5 * kMinute},
+      {"German validity without a number",
+       mail("Anmeldung", "Ihr Bestätigungscode: 482913\nEr ist nur wenige Minuten gültig."),
+       candidate("482913", "Bestätigungscode: 482913"), kMailDate + kMinute, std::nullopt},
+      {"Spanish validity", mail("Acceso", "Tu código de verificación es 482913. Es válido durante 2 minutos."),
+       candidate("482913", "código de verificación es 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Italian validity", mail("Accesso", "Codice di verifica: 482913\nIl codice scade tra 2 minuti."),
+       candidate("482913", "Codice di verifica: 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Russian validity", mail("Вход", "Код подтверждения: 482913\nКод действителен 2 минуты."),
+       candidate("482913", "Код подтверждения: 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Japanese validity", mail("ログイン", "認証コード：482913\n2分間有効です。"),
+       candidate("482913", "認証コード：482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Korean validity", mail("로그인", "인증번호: 482913\n2분간 유효합니다."), candidate("482913", "인증번호: 482913"),
+       kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Turkish validity", mail("Giriş", "Doğrulama kodunuz: 482913\nKod 2 dakika geçerlidir."),
+       candidate("482913", "Doğrulama kodunuz: 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Vietnamese validity", mail("Đăng nhập", "Mã xác minh của bạn là 482913, có hiệu lực trong 2 phút."),
+       candidate("482913", "Mã xác minh của bạn là 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Arabic validity", mail("تسجيل الدخول", "رمز التحقق: 482913\nالرمز صالح لمدة 2 دقائق."),
+       candidate("482913", "رمز التحقق: 482913"), kMailDate + kMinute, kMailDate + 2 * kMinute},
       {"instant on a validity line", mail("登录验证", "您的验证码是482913\n有效期至 2026-11-14T08:03:00+08:00。"),
        candidate(), kMailDate + kMinute, kMailDate + 3 * kMinute},
       {"quoted expiry", mail("登录验证", "您的验证码是482913。\n请在 2026-11-14T08:02:00+08:00 前使用"), with_expiry,
@@ -105,6 +129,13 @@ TEST(FreshCode, StatedDurationMustBeQuotedAndMatch) {
   EXPECT_FALSE(fresh_code(message, with_duration(300, "10 minutes"), kMailDate + kMinute));
   EXPECT_FALSE(fresh_code(message, with_duration(300, std::nullopt), kMailDate + kMinute));
   EXPECT_FALSE(fresh_code(message, with_duration(300, "5 mins"), kMailDate + kMinute));  // not in the mail
+  // The duration may be stated in the mail's own language.
+  const MailMessage german = mail("Anmeldung", "Ihr Bestätigungscode: 482913\nEr ist 2 Minuten gültig.");
+  CodeCandidate german_duration = with_duration(120, "2 Minuten");
+  german_duration.evidence = "Bestätigungscode: 482913";
+  const auto stated = fresh_code(german, german_duration, kMailDate + kMinute);
+  ASSERT_TRUE(stated);
+  EXPECT_EQ(stated->expires_at, kMailDate + 2 * kMinute);
   const MailMessage short_validity = mail("Sign-in", "Your verification code is 482913.\nUse it within 2 minutes.");
   const auto shorter = fresh_code(short_validity, with_duration(120, "2 minutes"), kMailDate + kMinute);
   ASSERT_TRUE(shorter);

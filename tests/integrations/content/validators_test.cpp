@@ -154,6 +154,15 @@ TEST(ValidateSpeech, LanguageLinksAndCodes) {
   ASSERT_FALSE(repeated);
   EXPECT_EQ(repeated.error().message, "摘要包含验证码，未播报；请重试整理");
   EXPECT_TRUE(validate_speech("The bank sent a sign-in code.", "en", {&german, 1}));
+  // A summary that itself calls a token of the mail a code is held back,
+  // whatever words the mail uses for it.
+  const EventRecord turkish = event("mail", "发件人：Bank <bank@example.com>\nKod: 551219");
+  for (const std::string_view summary : {"The bank says your verification code is 551219.", "验证码是 551219"}) {
+    const auto named = validate_speech(summary, summary.starts_with("The") ? "en" : "zh", {&turkish, 1});
+    ASSERT_FALSE(named) << summary;
+    EXPECT_EQ(named.error().message, "摘要包含验证码，未播报；请重试整理");
+  }
+  EXPECT_TRUE(validate_speech("The bank sent a sign-in code.", "en", {&turkish, 1}));
 }
 
 }  // namespace

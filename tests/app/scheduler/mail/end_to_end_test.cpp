@@ -1,8 +1,8 @@
 // A started core with its mail task and its delivery worker: mail saved
 // into the loopback Dovecot is decided as it arrives; an account mail with
 // a code is spoken through the system voice into the null output, a
-// promotion is not, and a sign-in code, labelled in Chinese or in German,
-// goes to the code alert instead (this core has no session host, so the
+// promotion is not, and a sign-in code, labelled in Chinese, German or
+// Turkish, goes to the code alert instead (this core has no session host, so the
 // alert shows as its logged refusal).
 #include <gtest/gtest.h>
 
@@ -72,6 +72,9 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   decisions.answer_when(prompt, "Anmeldung-" + tag,
                         ChatFake::completion(answer("action", "verification_code", true, false,
                                                     "Ihr Bestätigungscode: 551204", "551204")));
+  decisions.answer_when(prompt, "Giriş-" + tag,
+                        ChatFake::completion(answer("action", "verification_code", true, false,
+                                                    "Doğrulama kodunuz: 551218", "551218")));
   const std::string box = "E2E-" + tag;
   harness.dovecot().create_mailbox(Dovecot::kUser, box);
   const auto source = mail_source("e2e", box);
@@ -84,6 +87,7 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   harness.dovecot().save(Dovecot::kUser, box, mail("登录验证-" + tag, "您的验证码是482913，5分钟内有效。"));
   harness.dovecot().save(Dovecot::kUser, box, mail("账户提醒-" + tag, "您的验证码是482913，账户在新设备登录。"));
   harness.dovecot().save(Dovecot::kUser, box, mail("Anmeldung-" + tag, "Ihr Bestätigungscode: 551204"));
+  harness.dovecot().save(Dovecot::kUser, box, mail("Giriş-" + tag, "Doğrulama kodunuz: 551218"));
 
   ASSERT_TRUE(eventually([&] { return jobs_of(source.id) == 1; }, 20s));
   auto id = core.db().call_blocking([&](storage::db::Connection& c) {
@@ -110,8 +114,8 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   EXPECT_EQ(job.title, "账户提醒-" + tag);
   EXPECT_EQ(jobs_of(source.id), 1) << "the promotion and the sign-in codes make no job";
   const auto lines = log.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"), 3)
-      << "the two sign-in codes and the account mail's fresh code";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"), 4)
+      << "the three sign-in codes and the account mail's fresh code";
 }
 
 }  // namespace
