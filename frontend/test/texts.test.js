@@ -140,6 +140,10 @@ test('a composed service text reads sentence by sentence in the page language, e
     ['en', '本条语音保留首次汇总版本，不会自动重复播报。以下为最新回顾结果：\n\n依据：Pay now.。来源 UID 7。',
       'This speech keeps the first summary and is not repeated automatically. The latest review results follow:\n\n' +
       'Basis: Pay now. Source UID 7.'],
+    // A mail without a subject reads under the label of the review page.
+    ['en', '历史记录《无主题》，发件人 Alice Chen：Lunch on Friday。依据邮件片段。',
+      'Past email “No subject” from Alice Chen: Lunch on Friday. Based on email excerpts.'],
+    ['zh', '历史记录《无主题》，发件人 Alice Chen：Lunch on Friday。', '历史记录《无主题》，发件人 Alice Chen：Lunch on Friday。'],
     // What the table does not hold stays; two sentence ends become one.
     ['zh', '发件人说明天到。。Nothing known here. 3.5 stays', '发件人说明天到。Nothing known here. 3.5 stays'],
   ];

@@ -1447,6 +1447,8 @@ export const TEXTS = [
   ['单次提醒不能设置多次结束条件', 'A one-time reminder cannot have several end conditions'],
   ['单组要点超过模型预算，原始证据保留', 'One group of key points exceeds the model budget; the original evidence was kept'],
   ['即将开会：「{0}」将于 {1} 开始。', 'Meeting soon: “{0}” starts at {1}.'],
+  // A mail without a subject, before the row of any subject, which reads it too.
+  ['历史记录《无主题》，发件人 {0}：{1}', 'Past email “No subject” from {0}: {1}'],
   ['历史记录《{0}》，发件人 {1}：{2}', 'Past email “{0}” from {1}: {2}'],
   ['历史读取批次过大', 'The history read batch is too large'],
   ['历史验证码通知，不会自动复制。', 'Past verification code notice; it is not copied automatically.'],

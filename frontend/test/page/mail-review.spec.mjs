@@ -331,10 +331,11 @@ test('a mail no read can take is settled with its reason in the page\'s language
 });
 
 // A review's summary job as the service stores it: the spoken summary in
-// the run's language (English here) and the detail text in Chinese, from
+// the run's language (English here), each mail on a line of its own that
+// begins with the space speech keeps, and the detail text in Chinese, from
 // before a detail line stopped closing an English summary a second time.
 const REVIEW_SPOKEN = 'Reviewed 12 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed. ' +
-  'These historical requests may already have been handled.\nIn a historical email dated 2026-03-03, An email signed ' +
+  'These historical requests may already have been handled.\n In a historical email dated 2026-03-03, An email signed ' +
   'Bank says: The invoice of 3,200 CNY is due on Friday. See the review for the remaining items.';
 const REVIEW_DETAIL = '本次邮件回顾：工作邮箱，2026-03-01至2026-03-07。已分析12封，失败1封。其中2封包含行动相关内容，3封重要通知，' +
   '0封仅依据标题和发件人。以下是历史邮件记录，不表示事项目前仍未处理，旧验证码不应继续使用。\n\n' +
@@ -380,7 +381,7 @@ test('a review summary shows its spoken and detail texts in the page\'s language
     await page.reload();
     await page.locator('.app-shell').waitFor();
     const english = await shown();
-    assert.equal(english.spoken, REVIEW_SPOKEN);
+    assert.equal(english.spoken, REVIEW_SPOKEN.replace('\n ', '\n'));
     assert.match(english.label, /^Original message/);
     assert.ok(english.original.startsWith('Mail review: 工作邮箱, 2026-03-01 to 2026-03-07. Analyzed: 12. Failed: 1.'),
       english.original);

@@ -61,15 +61,19 @@ bool headers_only(const domain::mail_policy::Analysis& analysis) {
   return analysis.basis == "headers";
 }
 
-// `text` ending a sentence: with "。" unless it already ends with a full
+// `text` ending a sentence: with `stop` unless it already ends with a full
 // stop, question or exclamation mark or an ellipsis of either script.
-std::string closed(std::string text) {
+std::string closed(std::string text, std::string_view stop = "。") {
   static constexpr std::array<std::string_view, 8> kEnds = {"。", "！", "？", ".", "!", "?", "…", "．"};
   for (std::string_view end : kEnds) {
     if (text.ends_with(end)) return text;
   }
-  return text + "。";
+  return text + std::string(stop);
 }
+
+// What the line of a mail without a subject shows in its place, the label
+// the review page gives such a mail.
+constexpr std::string_view kNoSubject = "无主题";
 
 // The line of one mail; a verification mail's codes are masked in it.
 std::string detail_line(const SummaryMember& member) {
@@ -85,18 +89,21 @@ std::string detail_line(const SummaryMember& member) {
   if (!headers && analysis.deadline) {
     deadline = "；原邮件截止提示：" + shown(*analysis.deadline, 120);
   }
-  return fmt::format("历史记录《{}》，发件人 {}：{}{}依据：{}来源 UID {}。", shown(member.message.subject, 100),
-                     shown(member.message.from, 80), closed(shown(analysis.summary, 220)),
+  std::string subject = shown(member.message.subject, 100);
+  if (subject.empty()) subject = kNoSubject;
+  return fmt::format("历史记录《{}》，发件人 {}：{}{}依据：{}来源 UID {}。", subject, shown(member.message.from, 80), closed(shown(analysis.summary, 220)),
                      closed((headers ? "仅依据标题和发件人，需核对原邮件" : "依据邮件片段") + deadline),
                      closed(shown(analysis.evidence, 180)), member.uid);
 }
 
+// One mail of the spoken summary, its notice ended as a sentence so that
+// what follows it is never read as part of it.
 std::string spoken_item(const SummaryMember& member, bool english, std::string_view language) {
   const auto& analysis = member.analysis;
   const std::string sender =
       compact(analysis.presentation ? analysis.presentation->sender : member.message.from, 80);
   const std::string notice =
-      domain::spoken::mail_notice_in(english ? "en" : language, sender, analysis.summary);
+      closed(domain::spoken::mail_notice_in(english ? "en" : language, sender, analysis.summary), english ? "." : "。");
   const std::optional<std::string> day = mail_day(member.message.date);
   const bool headers = headers_only(analysis);
   if (english) {
@@ -181,7 +188,9 @@ SummaryTexts summary(const domain::mail_review::ReviewRun& run,
       over_budget = true;
       break;
     }
-    spoken += "\n";
+    // Speech drops the line feed: an English sentence carries its own
+    // space, as the others of the summary do.
+    spoken += english ? "\n " : "\n";
     spoken += item;
   }
   if (over_budget || members.size() > 20 || candidates.size() > 3) {

@@ -58,11 +58,12 @@ struct SummaryTexts {
 // reviewed; the spoken summary says how many of them are promotions and
 // verification mails and leaves those out, speaks at most three of the
 // other mails that are not "low" within a budget of 540 characters (1,200
-// in English) and points to the review for the rest; the detail text has
-// one line for each of the
-// first 20 mails that are not "low", each of its sentences ended once (a
-// summary or quote that ends its own sentence gets no second full stop)
-// and a verification mail's codes masked.
+// in English), each on a line of its own and ended as a sentence, and
+// points to the review for the rest; the detail text has one line for each
+// of the first 20 mails that are not "low", each of its sentences ended
+// once (a summary or quote that ends its own sentence gets no second full
+// stop), a mail without a subject under "无主题" and a verification mail's
+// codes masked.
 // `withheld` counts reviewed mails the caller left out of `members` as
 // promotions or verification mails: they are counted with them.
 SummaryTexts summary(const domain::mail_review::ReviewRun& run,

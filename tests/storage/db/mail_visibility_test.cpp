@@ -564,7 +564,7 @@ TEST_F(MailVisibility, ProjectsEveryKindOfJobAsItsMailAllows) {
        [](Job& job) {
          job.text =
              "回顾了2024-01-01至2024-01-31的3封邮件。其中2封为推广或验证码邮件，不播报。其中另有1封暂未能分析。\n在"
-             "2024-01-01的历史邮件中，收到署名 Sender 的邮件，里面说：A note";
+             "2024-01-01的历史邮件中，收到署名 Sender 的邮件，里面说：A note。";
          job.summary_mode = "filtered";
        }});
   cases.push_back({"a review job found through its alias, none of whose members is hidden",

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/content/chunks.h"
 #include "domain/mail_review/review_run.h"
 #include "storage/db/review_delivery.h"
 
@@ -67,7 +68,7 @@ std::string line(std::uint32_t uid, const std::string& summary = "Pay the invoic
 }
 
 std::string item_zh(const std::string& summary = "Pay the invoice") {
-  return "在2024-01-01的历史邮件中，收到署名 Ann 的邮件，里面说：" + summary;
+  return "在2024-01-01的历史邮件中，收到署名 Ann 的邮件，里面说：" + summary + "。";
 }
 
 std::string header(std::size_t analysed, std::size_t failed, std::size_t action,
@@ -123,7 +124,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                    {promotion(5), verification(4), member(3, "important")}, 1,
                    "Reviewed 3 historical emails from 2024-01-01 to 2024-01-31. Promotions and verification codes, "
                    "not read out: 2. Another 1 could not be analyzed. These historical requests may already have "
-                   "been handled.\nIn a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice",
+                   "been handled.\n In a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice.",
                    header(3, 1, 1, 1, 0) + "\n\n" + line(4, "Your login code") + "\n\n" + line(3)});
   cases.push_back({"three candidates: three items and no tail",
                    run(),
@@ -159,23 +160,24 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                      }});
   }
   // The Chinese budget: the summary so far, the item and 100 within 540.
-  const std::string fits_zh(375, 'x');
-  const std::string over_zh(376, 'x');
+  const std::string fits_zh = std::string(374, 'x') + "。";
+  const std::string over_zh = std::string(375, 'x') + "。";
   const std::string detail_cut = header(1, 0, 0, 1, 0) + "\n\n" + line(1, std::string(220, 'x'));
   cases.push_back({"a Chinese item that fits the 540 budget exactly; the detail cuts it to 220",
                    run(), {member(1, "important", fits_zh)}, 0,
-                   "回顾了2024-01-01至2024-01-31的1封邮件。\n" + item_zh(fits_zh), detail_cut});
+                   "回顾了2024-01-01至2024-01-31的1封邮件。\n在2024-01-01的历史邮件中，收到署名 Ann 的邮件，里面说：" + fits_zh,
+                   detail_cut});
   cases.push_back({"a Chinese item one character over the budget gives way to the tail", run(),
                    {member(1, "important", over_zh)}, 0,
                    std::string("回顾了2024-01-01至2024-01-31的1封邮件。") + kTailZh, detail_cut});
-  const std::string fits_en(975, 'x');
-  const std::string over_en(976, 'x');
+  const std::string fits_en = std::string(974, 'x') + ".";
+  const std::string over_en = std::string(975, 'x') + ".";
   const std::string opening_en = "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31.";
   cases.push_back({"an English item is measured against 1,200", run("en"),
                    {member(1, "important", fits_en)}, 0, "", "",
                    [&](const SummaryTexts& texts) {
                      EXPECT_EQ(texts.spoken, opening_en +
-                                                 "\nIn a historical email dated 2024-01-01, An email "
+                                                 "\n In a historical email dated 2024-01-01, An email "
                                                  "signed Ann says: " +
                                                  fits_en);
                    }});
@@ -190,11 +192,11 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
     cases.push_back({"an unparsable date, and an RFC 3339 date in its own offset", run(),
                      {undated, iso}, 0,
                      "回顾了2024-01-01至2024-01-31的2封邮件。\n在此前的历史邮件中，收到署名 Ann 的邮件，里面说："
-                     "Pay the invoice\n在2024-01-02的历史邮件中，收到署名 Ann 的邮件，里面说：Pay the invoice",
+                     "Pay the invoice。\n在2024-01-02的历史邮件中，收到署名 Ann 的邮件，里面说：Pay the invoice。",
                      header(2, 0, 0, 2, 0) + "\n\n" + line(1) + "\n\n" + line(2)});
     cases.push_back({"an unparsable date in English", run("en"), {undated}, 0,
-                     "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31.\nIn a historical "
-                     "email, An email signed Ann says: Pay the invoice",
+                     "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31.\n In a historical "
+                     "email, An email signed Ann says: Pay the invoice.",
                      header(1, 0, 0, 1, 0) + "\n\n" + line(1)});
   }
   {
@@ -208,7 +210,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
         {"a header-only member with a deadline shows no deadline; another shows its own", run(),
          {headers, deadline}, 0,
          "回顾了2024-01-01至2024-01-31的2封邮件。以下请求来自历史邮件，不代表现在仍待处理。\n在2024-01-01的历"
-         "史邮件中，收到署名 Ann 的邮件，里面说：Pay the invoice仅有标题和发件人，正文暂不可用。\n" +
+         "史邮件中，收到署名 Ann 的邮件，里面说：Pay the invoice。仅有标题和发件人，正文暂不可用。\n" +
              item_zh(),
          header(2, 0, 1, 1, 1) +
              "\n\n历史记录《Invoice》，发件人 Ann <ann@example.com>：Pay the "
@@ -217,8 +219,8 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
              "Monday。依据：Quoted。来源 UID 2。"});
     cases.push_back({"a header-only member in English", run("en"), {headers}, 0,
                      "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31. These historical "
-                     "requests may already have been handled.\nIn a historical email dated "
-                     "2024-01-01, An email signed Ann says: Pay the invoice Only the subject and "
+                     "requests may already have been handled.\n In a historical email dated "
+                     "2024-01-01, An email signed Ann says: Pay the invoice. Only the subject and "
                      "sender were available.",
                      "", [](const SummaryTexts& texts) {
                        EXPECT_TRUE(texts.detail.find("仅依据标题和发件人，需核对原邮件。") != std::string::npos);
@@ -295,6 +297,46 @@ TEST(ReviewSummary, TheDetailLineEndsEachSentenceOnceAndMasksCodes) {
   const SummaryTexts masked = summary(run("en"), std::vector<SummaryMember>{german}, 0);
   EXPECT_NE(masked.detail.find("《Ihr Bestätigungscode: ••••••》"), std::string::npos) << masked.detail;
   EXPECT_EQ(masked.detail.find("551204"), std::string::npos) << masked.detail;
+}
+
+// A mail without a subject is listed under the label the review page gives
+// it, never as an empty quote.
+TEST(ReviewSummary, AMailWithoutSubjectIsListedAsSuch) {
+  for (const std::string subject : {"", " \r\n\t "}) {
+    SummaryMember untitled = member(1, "important");
+    untitled.message.subject = subject;
+    const SummaryTexts texts = summary(run("en"), std::vector<SummaryMember>{untitled}, 0);
+    EXPECT_NE(texts.detail.find("\n\n历史记录《无主题》，发件人 Ann <ann@example.com>：Pay the invoice。"),
+              std::string::npos)
+        << texts.detail;
+    EXPECT_EQ(texts.detail.find("《》"), std::string::npos) << texts.detail;
+  }
+}
+
+// Speech cuts the summary into sentences and drops its line feeds: every
+// sentence still ends before the next begins, apart by a space in English.
+TEST(ReviewSummary, TheSpokenSentencesStayApartWhenCutForSpeech) {
+  SummaryMember headers = member(2, "action");
+  headers.analysis.basis = "headers";
+  const std::vector<SummaryMember> members{headers, member(1, "important"), member(3, "important"),
+                                           member(4, "important")};
+  const auto spoken_as = [&](const std::string& language) {
+    const SummaryTexts texts = summary(run(language), members, 0);
+    auto parts = domain::content::speech_parts(texts.spoken, 1200);
+    EXPECT_TRUE(parts) << texts.spoken;
+    EXPECT_EQ(parts ? parts->size() : 0u, 1u);
+    return parts && !parts->empty() ? parts->front() : std::string();
+  };
+  EXPECT_EQ(spoken_as("en"),
+            "Reviewed 4 historical emails from 2024-01-01 to 2024-01-31. These historical requests may already have "
+            "been handled. In a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice. Only "
+            "the subject and sender were available. In a historical email dated 2024-01-01, An email signed Ann "
+            "says: Pay the invoice. In a historical email dated 2024-01-01, An email signed Ann says: Pay the "
+            "invoice. See the review for the remaining items.");
+  EXPECT_EQ(spoken_as("zh"),
+            "回顾了2024-01-01至2024-01-31的4封邮件。以下请求来自历史邮件，不代表现在仍待处理。在2024-01-01的历史邮件中，"
+            "收到署名 Ann 的邮件，里面说：Pay the invoice。仅有标题和发件人，正文暂不可用。" +
+                item_zh() + item_zh() + kTailZh);
 }
 
 }  // namespace

@@ -90,6 +90,13 @@ std::string speech_key(const Settings& settings, std::string_view text, std::str
 
 namespace {
 
+// The player still names the job, under the pass's revision, with no part
+// started: the start was given up after the claim.
+bool left_synthesizing(core::Core& core, const std::string& job_id, std::uint64_t revision) {
+  auto state = core.runtime().lock_anyway();
+  return state->revision == revision && state->playback.job_id == job_id && state->playback.status == "synthesizing";
+}
+
 boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core::Core> shared,
                                                             const Settings& settings,
                                                             const domain::model::jobs::Source& source,
@@ -345,7 +352,13 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   // Marked playing in a commit that does not wait for the disk, as the claim.
   if (auto marked = co_await core.db().update_job(job.id, db::jobs_store::start_playback, db::CommitWait::none);
       !marked) {
-    co_return std::unexpected(std::move(marked.error()));
+    if (marked.error().message != db::jobs_store::kPlaybackChanged) co_return std::unexpected(std::move(marked.error()));
+    // Another action changed the job after the last checks (a "play" by
+    // hand put it back in line): the pass lost it, which is no failure. It
+    // goes back in line as those checks would have sent it, unless the
+    // player has moved on already.
+    if (!left_synthesizing(core, job.id, revision)) co_return PartOutcome::worked;
+    co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kPolicyRecheck)));
   }
   if (auto resumed = co_await core::player::resume(core, fresh.duck_other_audio); !resumed) {
     co_return co_await handed_on(interrupt_active_job(core, resumed.error().message, job.id, revision));
@@ -391,13 +404,6 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   co_return PartOutcome::worked;
 }
 
-// The player still names the job, under the pass's revision, with no part
-// started: the start was given up after the claim.
-bool left_synthesizing(core::Core& core, const std::string& job_id, std::uint64_t revision) {
-  auto state = core.runtime().lock_anyway();
-  return state->revision == revision && state->playback.job_id == job_id && state->playback.status == "synthesizing";
-}
-
 }  // namespace
 
 boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Core> shared, const Settings& settings,
@@ -409,9 +415,8 @@ boost::asio::awaitable<Result<PartOutcome>> start_part(std::shared_ptr<core::Cor
   const std::string job_id = job.id;
   auto started = co_await claim_and_start(shared, settings, source, std::move(fingerprint), std::move(job),
                                           revision, snapshot, show_caption, before_start, voice);
-  // A failure after the claim (the job changed before it was marked
-  // playing, a storage call failed) puts the job back in line with the
-  // player reset; the pass still reports the failure.
+  // A failure after the claim (a storage call failed) puts the job back in
+  // line with the player reset; the pass still reports the failure.
   if (!started && left_synthesizing(core, job_id, revision)) {
     if (auto let_go = co_await core::playback::interrupt_playback(core, std::string(kPolicyRecheck)); !let_go) {
       co_return std::unexpected(std::move(let_go.error()));

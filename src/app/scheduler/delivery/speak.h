@@ -8,7 +8,9 @@
 // voice's part plays from its first block of samples on, while the rest is
 // made; its whole audio is cached (and counted) after the start, and a
 // start given up on the way stores nothing of it. Speech that cannot be made falls back to a
-// caption, goes back to the queue with a reason, or fails the job.
+// caption, goes back to the queue with a reason, or fails the job. A job
+// another action changes between the last checks and its mark as playing
+// is lost to that action, not failed: it goes back to the queue.
 #ifndef TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
 #define TOVU_APP_SCHEDULER_DELIVERY_SPEAK_H_
 

@@ -1,14 +1,17 @@
 // The start of a part against what changes the job meanwhile: a "play"
-// that lands between the last checks and the job being marked playing, a
-// long run of items each played by hand the moment it is submitted, and a
-// job its source's current policy rewrites before it is spoken.
+// that lands between the last checks and the job being marked playing (and
+// what the delivery task logs of it), a long run of items each played by
+// hand the moment it is submitted, and a job its source's current policy
+// rewrites before it is spoken.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "app/core/playback/job_action.h"
 #include "app/scheduler/delivery/job_edits.h"
@@ -17,6 +20,7 @@
 #include "delivery_fixture.h"
 #include "storage/db/jobs/store_fixture.h"
 #include "storage/db/jobs_store.h"
+#include "support/capture.h"
 #include "support/notification_jobs.h"
 
 namespace tovu::app::scheduler::delivery {
@@ -30,6 +34,36 @@ boost::asio::awaitable<void> play_by_hand(core::Core& core, std::string job_id, 
   *answer = co_await core::playback::job_action(core, std::move(job_id), "play");
 }
 
+// What changes the job where the pass pauses before its mark, the first
+// time only: a "play" by hand, or a store that refuses the mark as full
+// (the refusal is taken back at the next start).
+enum class Race { play, full_store };
+struct RaceState {
+  Race race = Race::play;
+  std::atomic<int> calls{0};
+};
+
+boost::asio::awaitable<void> race_once(core::Core& core, std::string job_id, RaceState* state) {
+  ++state->calls;
+  if (state->race == Race::play) {
+    if (state->calls == 1) (void)co_await core::playback::job_action(core, std::move(job_id), "play");
+    co_return;
+  }
+  Result<void> done;
+  if (state->calls == 1) {
+    auto refuse = [](storage::db::Connection& c) {
+      return c.execute_batch(
+          "CREATE TEMP TRIGGER no_playing BEFORE UPDATE ON main.jobs WHEN NEW.status='playing' BEGIN "
+          "SELECT RAISE(ABORT,'database or disk is full'); END;");
+    };
+    done = co_await core.db().call(std::move(refuse));
+  } else {
+    auto allow = [](storage::db::Connection& c) { return c.execute_batch("DROP TRIGGER IF EXISTS temp.no_playing;"); };
+    done = co_await core.db().call(std::move(allow));
+  }
+  EXPECT_TRUE(done) << done.error().message;
+}
+
 class StartRaceTest : public DeliveryTest {
  protected:
   Result<bool> pass(const PassHooks& hooks = {}) { return harness.run(run(harness.shared(), hooks)); }
@@ -37,10 +71,11 @@ class StartRaceTest : public DeliveryTest {
 };
 
 // A "play" between the reload of the job and its mark as playing sets the
-// job "queued" again, so the mark is refused: the job goes back in line
-// with the player reset (it used to stay "synthesizing" on the player for
-// good, and nothing was spoken again), and the next passes speak it and
-// every later item.
+// job "queued" again, so the mark is refused: the pass lost the job to the
+// play, which is no failure of the pass; the job goes back in line with the
+// player reset (it used to stay "synthesizing" on the player for good, and
+// nothing was spoken again), and the next passes speak it and every later
+// item.
 TEST_F(StartRaceTest, APlayBetweenTheLastChecksAndTheMarkLeavesThePlayerFree) {
   put(job_of("raced", "speak", "一段话。"));
   std::optional<Result<void>> played;
@@ -50,8 +85,8 @@ TEST_F(StartRaceTest, APlayBetweenTheLastChecksAndTheMarkLeavesThePlayerFree) {
   auto raced = pass(hooks);
   ASSERT_TRUE(played.has_value());
   EXPECT_TRUE(*played) << played->error().message;
-  ASSERT_FALSE(raced);
-  EXPECT_EQ(raced.error().message, storage::db::jobs_store::kPlaybackChanged);
+  ASSERT_TRUE(raced) << raced.error().message;
+  EXPECT_TRUE(*raced);
   EXPECT_FALSE(playing_job());
   EXPECT_EQ(core.runtime().lock_anyway()->playback.status, "idle");
   Job after = stored("raced");
@@ -72,6 +107,51 @@ TEST_F(StartRaceTest, APlayBetweenTheLastChecksAndTheMarkLeavesThePlayerFree) {
   harness.backend->advance(60s);
   ASSERT_TRUE(pass());
   EXPECT_EQ(stored("later").status, "completed");
+}
+
+// What the running delivery task logs when the job it is about to mark
+// playing changes under it: nothing for a "play" by hand that took the job
+// back in line; its failure line with the storage category when the store
+// refuses the mark. Either way the job is then spoken to its end once.
+TEST_F(StartRaceTest, TheTaskLogsAFailedMarkButNotAJobLostToAPlay) {
+  struct Case {
+    std::string name;
+    Race race;
+    std::vector<std::string> failures;  // the task's failure lines
+  };
+  const std::vector<Case> cases = {
+      {"a play by hand", Race::play, {}},
+      {"the store refuses the mark", Race::full_store, {"DELIVERY_FAILED category=storage"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    reset_state();
+    put(job_of("raced", "speak", "一段话。"));
+    RaceState state{.race = c.race};
+    PassHooks hooks;
+    hooks.before_start = [this, &state](const std::string& id) { return race_once(core, id, &state); };
+    testing::LogCapture log;
+    runtime::TaskHandle worker = harness.runtime().spawn(task(harness.shared(), hooks), "delivery-race");
+    std::string status;
+    const auto limit = std::chrono::steady_clock::now() + 20s;
+    while (std::chrono::steady_clock::now() < limit) {
+      status = stored("raced").status;
+      if (status == "completed" || status == "failed") break;
+      if (status == "playing") {
+        harness.backend->advance(60s);
+        core.wake_delivery();
+      }
+      std::this_thread::sleep_for(1ms);
+    }
+    worker.abort();
+    EXPECT_EQ(status, "completed");
+    EXPECT_EQ(state.calls, 2);  // the start raced, then the one that spoke
+    std::vector<std::string> failures;
+    for (const std::string& line : log.lines()) {
+      if (line.starts_with("DELIVERY_")) failures.push_back(line);
+    }
+    EXPECT_EQ(failures, c.failures);
+  }
 }
 
 // Submit, then "play" at once, 500 times against the running delivery
