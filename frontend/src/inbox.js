@@ -170,8 +170,8 @@ function RowContent({job, snapshot, view, history}) {
   const iconKind = job.kind === 'mail_review' ? 'mail' : source?.kind ?? 'webhook';
   return html`
     <span class="message-row-meta">
-      <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} />
-        ${isNotification(job, sources) ? t('系统通知') : sourceName(job.source_name)}</span>
+      <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} /><span
+        class="message-row-source-name">${isNotification(job, sources) ? t('系统通知') : sourceName(job.source_name)}</span></span>
       ${job.priority === 'urgent' && html`<span class="priority-flag">${t('优先')}</span>`}
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>
