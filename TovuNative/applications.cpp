@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "TovuNative/testing.h"
+#include "TovuNative/ui_text.h"
 #include "base/base64.h"
 #include "base/json/parse.h"
 #include "base/json/value.h"
@@ -52,6 +53,7 @@ struct Cache {
   std::mutex mutex;
   std::optional<std::string> text;
   double made_at = 0;
+  bool english = false;  // the language the text's names are in
   // Test seams (TovuNative/testing.h).
   std::optional<std::vector<std::string>> folders;
   std::optional<std::string> answer;
@@ -145,7 +147,7 @@ std::optional<std::string> icon_data_url(const std::string& path) {
 
 // One entry as an application; none when it is not a visible one.
 std::optional<Application> read_entry(const fs::path& path, const std::string& id,
-                                      const std::vector<std::string>& folders) {
+                                      const std::vector<std::string>& folders, bool english_names) {
   KeyFile file(g_key_file_new());
   if (!g_key_file_load_from_file(file.get(), path.c_str(), G_KEY_FILE_KEEP_TRANSLATIONS, nullptr)) return std::nullopt;
   if (string_value(file.get(), "Type") != "Application") return std::nullopt;
@@ -162,7 +164,11 @@ std::optional<Application> read_entry(const fs::path& path, const std::string& i
   const std::vector<std::string> english = localized_names(file.get(), kEnglishKeys);
   std::vector<std::string> plain;
   if (auto name = string_value(file.get(), "Name"); name && !name->empty()) plain.push_back(std::move(*name));
-  app.name = !chinese.empty() ? chinese.front() : !plain.empty() ? plain.front() : display;
+  // The name in the interface's language leads: the Chinese name, or in
+  // English the plain Name; then the other, then the display name.
+  const std::vector<std::string>& first = english_names ? plain : chinese;
+  const std::vector<std::string>& second = english_names ? chinese : plain;
+  app.name = !first.empty() ? first.front() : !second.empty() ? second.front() : display;
 
   std::vector<std::string> names{app.name, display, path.stem().string()};
   for (const auto& group : {chinese, english, plain}) names.insert(names.end(), group.begin(), group.end());
@@ -199,14 +205,14 @@ std::vector<std::pair<fs::path, std::string>> entries_under(const fs::path& root
   return entries;
 }
 
-std::vector<Application> scan(const std::vector<std::string>& folders) {
+std::vector<Application> scan(const std::vector<std::string>& folders, bool english_names) {
   std::vector<Application> apps;
   std::set<std::string> ids;
   for (const std::string& folder : folders) {
     for (const auto& [path, id] : entries_under(fs::path(folder) / "applications")) {
       // The first entry of an id stands for it, even when it hides it.
       if (!ids.insert(id).second) continue;
-      if (auto app = read_entry(path, id, folders)) apps.push_back(std::move(*app));
+      if (auto app = read_entry(path, id, folders, english_names)) apps.push_back(std::move(*app));
     }
   }
   // The POSIX locale's order puts every capital first; it names no language,
@@ -297,20 +303,26 @@ void age_application_cache(double seconds) {
 
 extern "C" char* tovu_installed_applications(void) {
   using namespace tovu::native;
+  // The names follow the interface's language; a list kept in the other
+  // language is not served.
+  const bool english = ui_language_english();
   std::vector<std::string> folders;
   {
     std::lock_guard lock(cache().mutex);
     if (cache().answer) return ::strdup(cache().answer->c_str());
-    if (cache().text && monotonic_seconds() - cache().made_at < kCacheSeconds) return ::strdup(cache().text->c_str());
+    if (cache().text && cache().english == english && monotonic_seconds() - cache().made_at < kCacheSeconds) {
+      return ::strdup(cache().text->c_str());
+    }
     folders = cache().folders ? *cache().folders : xdg_data_folders();
   }
   // The scan runs unlocked: two stale callers both scan, the later one's text stays.
-  std::optional<std::string> text = encode(scan(folders));
+  std::optional<std::string> text = encode(scan(folders, english));
   if (!text) return nullptr;
   {
     std::lock_guard lock(cache().mutex);
     cache().text = *text;
     cache().made_at = monotonic_seconds();
+    cache().english = english;
   }
   return ::strdup(text->c_str());
 }

@@ -3,11 +3,13 @@
  * by name (case-insensitive, numbers by value).
  *
  * bundle_id is the entry's desktop-file id without ".desktop"; name is its
- * Chinese name, else its plain Name, else the display name; aliases hold
- * every known name once, name first; icon, when one could be made, is a
- * 64 x 64 PNG data URL. The data home's entries come before the system's,
- * and the first entry of an id is the one that counts. A scan is kept for
- * 30 seconds (monotonic time), so repeated requests answer the same text.
+ * name in the interface's language (tovu_ui_set_language): in Chinese its
+ * Chinese name, else its plain Name; in English its plain Name, else its
+ * Chinese name; else the display name. aliases hold every known name once,
+ * name first; icon, when one could be made, is a 64 x 64 PNG data URL. The
+ * data home's entries come before the system's, and the first entry of an
+ * id is the one that counts. A scan is kept for 30 seconds (monotonic
+ * time) in its language, so repeated requests answer the same text.
  * Any thread; blocks for the scan. */
 #ifndef TOVU_NATIVE_APPLICATIONS_H_
 #define TOVU_NATIVE_APPLICATIONS_H_

@@ -1,5 +1,6 @@
 #include "TovuNative/ui_text.h"
 
+#include <atomic>
 #include <cctype>
 #include <charconv>
 #include <cstdint>
@@ -35,6 +36,24 @@ std::string first_piece(std::string_view value) {
   return {};
 }
 
+// Whether the last table was for English; any thread.
+std::atomic<bool>& english_slot() {
+  static std::atomic<bool> english{false};
+  return english;
+}
+
+std::optional<UiStrings> strings_of(const json::Value& value) {
+  if (!value.is_object()) return std::nullopt;
+  const json::Value* strings = value.find("strings");
+  if (strings == nullptr || !strings->is_object()) return std::nullopt;
+  UiStrings parsed;
+  for (const auto& [key, text] : *strings->as_object()) {
+    if (!text.is_string()) return std::nullopt;
+    parsed.emplace(key, *text.as_string());
+  }
+  return parsed;
+}
+
 }  // namespace
 
 std::string ui_text(std::string_view key, const std::vector<std::string>& arguments) {
@@ -65,16 +84,11 @@ std::string ui_text(std::string_view key, const std::vector<std::string>& argume
 
 std::optional<UiStrings> parse_ui_strings(std::string_view json) {
   auto value = json::parse(json);
-  if (!value || !value->is_object()) return std::nullopt;
-  const json::Value* strings = value->find("strings");
-  if (strings == nullptr || !strings->is_object()) return std::nullopt;
-  UiStrings parsed;
-  for (const auto& [key, text] : *strings->as_object()) {
-    if (!text.is_string()) return std::nullopt;
-    parsed.emplace(key, *text.as_string());
-  }
-  return parsed;
+  if (!value) return std::nullopt;
+  return strings_of(*value);
 }
+
+bool ui_language_english() { return english_slot().load(); }
 
 void apply_ui_strings(UiStrings strings) {
   table() = std::move(strings);
@@ -110,8 +124,15 @@ int32_t tovu_prefers_chinese(void) {
 void tovu_ui_set_language(const char* json) {
   if (json == nullptr) return;
   try {
-    auto strings = tovu::native::parse_ui_strings(json);
+    auto value = tovu::json::parse(json);
+    if (!value) return;
+    auto strings = tovu::native::strings_of(*value);
     if (!strings) return;
+    // The language itself serves the lists the bridge answers on any
+    // thread (the applications' names).
+    const tovu::json::Value* language = value->find("language");
+    tovu::native::english_slot().store(language != nullptr && language->as_string() &&
+                                       *language->as_string() == "en");
     tovu::native::post_main([strings = std::move(*strings)]() mutable { tovu::native::apply_ui_strings(std::move(strings)); });
   } catch (...) {
   }

@@ -27,6 +27,9 @@ std::optional<UiStrings> parse_ui_strings(std::string_view json);
 // Replaces the table and lets the shown windows read their texts again.
 // Main thread.
 void apply_ui_strings(UiStrings strings);
+// Whether the last tovu_ui_set_language table was for English (its
+// "language" is "en"); before any, Chinese. Any thread.
+bool ui_language_english();
 
 // The language preference over an environment lookup (std::getenv's shape).
 bool prefers_chinese_in(const std::function<const char*(const char*)>& lookup);

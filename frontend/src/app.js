@@ -13,6 +13,7 @@ import {Button} from './kit/button.js';
 import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
+import {usePlayerClock} from './player-clock.js';
 import {PAGES, safeStore} from './routes.js';
 import {clockTime as clock, hourMinute, jobTitle, timeOfDay} from './texts/labels.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
@@ -189,11 +190,12 @@ function PlayerBar({navigate}) {
   const locked = isLocked(snapshot);
   const playing = playback.status === 'playing';
   const busy = pending.has('player');
+  const elapsed = usePlayerClock(playback);
   let meta;
   if (playback.status === 'synthesizing') {
     meta = t('正在生成语音…');
   } else if (active) {
-    meta = `${playing ? t('正在播放') : t('已暂停')} · ${clock(playback.elapsed_ms)}` +
+    meta = `${playing ? t('正在播放') : t('已暂停')} · ${clock(elapsed)}` +
       (playback.duration_ms ? ` / ${clock(playback.duration_ms)}` : '');
   } else {
     const counts = queueCounts(snapshot);
@@ -203,7 +205,7 @@ function PlayerBar({navigate}) {
     if (counts.interrupted > 0) parts.push(html`<span>${t('{0} 条已中断', [counts.interrupted])}</span>`);
     meta = parts.length ? parts.flatMap((part, i) => (i ? [' · ', part] : [part])) : t('没有正在播放的消息');
   }
-  const progress = active && playback.duration_ms ? Math.min(100, (playback.elapsed_ms * 100) / playback.duration_ms) : 0;
+  const progress = active && playback.duration_ms ? Math.min(100, (elapsed * 100) / playback.duration_ms) : 0;
   const act = (action) => perform('player', () => desktopApi.player(action));
   return html`<section class="player-bar" aria-label=${t('播放控制')}>
     <${Button} variant="outline" class="player-toggle" disabled=${!active} busy=${busy}

@@ -1,5 +1,5 @@
 // What the frame shows of a snapshot: presence label and hint, queue counts,
-// the player's titles and the bounds of the remind-me-later picker. The
+// the player's titles and clock and the bounds of the remind-me-later picker. The
 // presence label is drawn text; the other texts are table keys, translated
 // where they are drawn.
 import {t} from './texts/i18n.js';
@@ -86,4 +86,32 @@ export function localInputValue(ms) {
   const d = new Date(ms);
   const two = (n) => String(n).padStart(2, '0');
   return `${d.getFullYear()}-${two(d.getMonth() + 1)}-${two(d.getDate())}T${two(d.getHours())}:${two(d.getMinutes())}`;
+}
+
+// The player's clock: the position of the item that plays, counted on from
+// the last position the service gave while it plays, still while it is
+// paused, never past the item's length. An anchor is the service's position
+// and the moment (performance.now()) the page had it.
+export function clockAnchor(playback, at) {
+  return {
+    elapsed: Math.max(0, Number(playback?.elapsed_ms) || 0),
+    duration: Math.max(0, Number(playback?.duration_ms) || 0),
+    playing: playback?.status === 'playing',
+    at,
+  };
+}
+
+export function elapsedAt(anchor, now) {
+  const elapsed = anchor.elapsed + (anchor.playing ? Math.max(0, now - anchor.at) : 0);
+  return anchor.duration ? Math.min(elapsed, anchor.duration) : elapsed;
+}
+
+// Milliseconds until the clock shows something new, or null while it stands.
+export function untilNextSecond(anchor, now) {
+  if (!anchor.playing) return null;
+  const elapsed = elapsedAt(anchor, now);
+  if (anchor.duration && elapsed >= anchor.duration) return null;
+  let next = (Math.floor(elapsed / 1000) + 1) * 1000;
+  if (anchor.duration) next = Math.min(next, anchor.duration);
+  return next - elapsed;
 }

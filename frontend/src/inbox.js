@@ -11,6 +11,7 @@ import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
+import {usePlayerClock} from './player-clock.js';
 import {withSenderLabel} from './reading-text.js';
 import {errorText, t} from './texts/i18n.js';
 import {clockTime, jobText, jobTitle, relativeTime, sourceName, statusLabel} from './texts/labels.js';
@@ -169,8 +170,8 @@ function RowContent({job, snapshot, view, history}) {
   const iconKind = job.kind === 'mail_review' ? 'mail' : source?.kind ?? 'webhook';
   return html`
     <span class="message-row-meta">
-      <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} />
-        ${isNotification(job, sources) ? t('系统通知') : sourceName(job.source_name)}</span>
+      <span class="message-row-source" data-kind=${iconKind}><${SourceIcon} kind=${iconKind} /><span
+        class="message-row-source-name">${isNotification(job, sources) ? t('系统通知') : sourceName(job.source_name)}</span></span>
       ${job.priority === 'urgent' && html`<span class="priority-flag">${t('优先')}</span>`}
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>
@@ -191,6 +192,7 @@ function SheetTools({items}) {
   const {snapshot, perform, pending} = useWorkspace();
   const muted = Boolean(snapshot.settings?.muted || snapshot.settings?.muted_until);
   const playback = snapshot.playback ?? {};
+  const elapsed = usePlayerClock(playback);
   const playing = [...items, ...(snapshot.jobs ?? [])].find((job) => job.id === playback.job_id);
   const player = (action) => perform('player', () => desktopApi.player(action));
   return html`<div class="sheet-tools">
@@ -198,7 +200,7 @@ function SheetTools({items}) {
       onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}<//>
     ${SHOWN_PLAYBACK.has(playback.status) && html`<div class="detail-playback">
       <span>${playback.status === 'synthesizing' ? t('正在生成语音…')
-        : `${playback.status === 'paused' ? t('已暂停') : t('正在播放')} ${clockTime(playback.elapsed_ms)}`}</span>
+        : `${playback.status === 'paused' ? t('已暂停') : t('正在播放')} ${clockTime(elapsed)}`}</span>
       ${playing && html`<strong>${jobTitle(playing, snapshot.sources ?? [])}</strong>`}
       <${Button} variant="ghost" size="sm" disabled=${pending.has('player')}
         onClick=${() => player(playback.status === 'paused' ? 'resume' : 'pause')}>

@@ -59,6 +59,8 @@ test('texts fill their placeholders and choose plural forms', () => {
   setLanguage('en');
   assert.equal(t('{0} 条消息等待播报', [1]), '1 message waiting');
   assert.equal(t('{0} 条消息等待播报', [3]), '3 messages waiting');
+  assert.equal(t('已选择 {0} 个应用，可多选。', [1]), '1 app selected; you can select several.');
+  assert.equal(t('已选择 {0} 个应用，可多选。', [2]), '2 apps selected; you can select several.');
   assert.equal(t('临时静音至 {0}', ['08:30']), 'Muted until 08:30');
   assert.equal(t('not in the table {0}', ['x']), 'not in the table x');
   assert.equal(t('{0} and {1}', ['x']), 'x and {1}');  // no second argument: kept

@@ -5,11 +5,13 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "TovuNative/applications.h"
 #include "TovuNative/bridge.h"
 #include "TovuNative/testing.h"
+#include "TovuNative/ui_language.h"
 #include "base/base64.h"
 #include "base/json/parse.h"
 #include "base/json/value.h"
@@ -110,6 +112,24 @@ TEST_F(Applications, ChineseNameLeadsAndAliasesHoldEveryName) {
   const Value* nameless = app(apps, "com.example.Nameless");
   ASSERT_NE(nameless, nullptr);
   EXPECT_EQ(*nameless->find("name")->as_string(), "com.example.Nameless");
+}
+
+TEST_F(Applications, TheNameFollowsTheInterfaceLanguage) {
+  entry(system(), "chromium.desktop",
+        "Type=Application\nName=Chromium Web Browser\nName[zh_CN]=Chromium 网页浏览器\nName[en_GB]=Chromium Web Browser\n");
+  entry(system(), "com.example.Only.desktop", "Type=Application\nName=\nName[zh]=只有中文\n");
+  const auto names = [] {
+    const Value apps = list();
+    return std::pair(*app(apps, "chromium")->find("aliases"), *app(apps, "com.example.Only")->find("name")->as_string());
+  };
+  EXPECT_EQ(names(), std::pair(Value(tovu::json::Array{"Chromium 网页浏览器", "Chromium Web Browser", "chromium"}),
+                               std::string("只有中文")));
+  // A list kept in Chinese is not served in English, nor the other way round.
+  tovu_ui_set_language(R"({"language":"en","strings":{}})");
+  EXPECT_EQ(names(), std::pair(Value(tovu::json::Array{"Chromium Web Browser", "chromium", "Chromium 网页浏览器"}),
+                               std::string("只有中文")));
+  tovu_ui_set_language(R"({"language":"zh","strings":{}})");
+  EXPECT_EQ(*app(list(), "chromium")->find("name")->as_string(), "Chromium 网页浏览器");
 }
 
 TEST_F(Applications, NamesSortIgnoringCaseAndByNumberValue) {

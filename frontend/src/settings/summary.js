@@ -135,7 +135,10 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
 
   const savedKey = Boolean(snapshot.secret_status?.summary) || checks.mainManaged;
   const testable = savedKey && String(saved.model ?? '').trim() !== '';
-  const footerNote = error ?? (unsaved ? (testable ? t('更改未保存，测试仍使用已保存的配置。') : t('更改未保存，请先保存再测试。')) : null);
+  // Without a note the note's line keeps its room, hidden, so that the
+  // bar's buttons stand still as edits come and go.
+  const unsavedNote = testable ? t('更改未保存，测试仍使用已保存的配置。') : t('更改未保存，请先保存再测试。');
+  const footerNote = error ?? (unsaved ? unsavedNote : null);
   return html`${reviewArrival && onReturnToReview && html`<div class="review-return">
       <${Button} variant="outline" size="sm" disabled=${saving} onClick=${onReturnToReview}>${t('返回邮件回顾')}<//></div>`}
     <section class="summary-settings-target connection-settings-target" id="summary-settings-target" tabindex="-1"
@@ -186,7 +189,8 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
           disabled=${saving || !checks.fallbackTestable} busy=${pending.has('test-summary-fallback')}
           onClick=${() => perform('test-summary-fallback', () => desktopApi.test('summary_fallback'), t('回退模型测试成功'))}>
           ${t('测试回退模型')}<//><//>`}
-        ${footerNote && html`<p class=${error ? 'form-error' : 'hint'} role=${error ? 'alert' : undefined}>${footerNote}</p>`}
+        <p class=${error ? 'form-error summary-note' : 'hint summary-note'} role=${error ? 'alert' : undefined}
+          data-empty=${footerNote ? undefined : 'true'} aria-hidden=${footerNote ? undefined : 'true'}>${footerNote ?? unsavedNote}</p>
       </div>
     </form>
   </section>`;

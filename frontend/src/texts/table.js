@@ -1992,7 +1992,7 @@ export const TEXTS = [
   ['没有找到应用，请换个名称搜索，或确认应用已安装。', 'No apps found. Try another name or check that the app is installed.'],
   ['已添加', 'Added'],
   ['已选择：', 'Selected: '],
-  ['已选择 {0} 个应用，可多选。', '{0} apps selected; you can select several.'],
+  ['已选择 {0} 个应用，可多选。', {one: '{0} app selected; you can select several.', other: '{0} apps selected; you can select several.'}],
   ['仅接收连接之后的新邮件，不标记已读，不发送邮件。', 'Receives only new emails after connection. Does not mark mail as read or send email.'],
   ['只接收指定应用的通知，能否读取取决于系统版本与权限。', 'Receives notifications from the chosen apps only; what can be read depends on the system version and permissions.'],
   ['摘要 AI 尚未配置。消息会保存，等待配置完成后重试摘要。', 'Summary AI is not configured yet. Messages are saved and summarized once it is configured.'],

@@ -102,3 +102,18 @@ test('the picker accepts a time after it opened and at most 366 days on', () => 
   assert.equal(localInputValue(at), '2026-03-05T07:04');
   assert.equal(new Date(localInputValue(at)).getTime(), at);
 });
+
+test('the player clock counts on from the given position while playing, up to the length', async () => {
+  const {clockAnchor, elapsedAt, untilNextSecond} = await import('../../src/frame-state.js');
+  const playing = clockAnchor({status: 'playing', elapsed_ms: 2300, duration_ms: 10000}, 1000);
+  assert.deepEqual([0, 699, 700, 7700, 9000].map((ms) => elapsedAt(playing, 1000 + ms)), [2300, 2999, 3000, 10000, 10000]);
+  assert.deepEqual([0, 700, 7600, 7700].map((ms) => untilNextSecond(playing, 1000 + ms)), [700, 1000, 100, null]);
+  // A length that is not a whole second is reached as such.
+  assert.equal(untilNextSecond(clockAnchor({status: 'playing', elapsed_ms: 9000, duration_ms: 9400}, 0), 0), 400);
+  // Paused, or without a length: it stands, or it runs on.
+  const paused = clockAnchor({status: 'paused', elapsed_ms: 4000, duration_ms: 10000}, 0);
+  assert.deepEqual([elapsedAt(paused, 5000), untilNextSecond(paused, 5000)], [4000, null]);
+  const open = clockAnchor({status: 'playing', elapsed_ms: 0, duration_ms: null}, 0);
+  assert.deepEqual([elapsedAt(open, 65000), untilNextSecond(open, 65000)], [65000, 1000]);
+  assert.equal(elapsedAt(clockAnchor({}, 0), 5000), 0);
+});

@@ -2,7 +2,8 @@
 // service: the token dialog after a new request source, the speak dialog's
 // discard guard, the not-connected panel, the service's texts in English,
 // the guide's camera row, the wording of titles and codes, a refusal
-// without a text and the failed mail test as an alert.
+// without a text, the failed mail test as an alert and a queue row's cut
+// source name.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -278,6 +279,38 @@ test('in English the service\'s own texts, titles and key names read in English'
     await page().getByText('Ctrl, Alt or Super', {exact: false}).first().waitFor();
     assert.equal(await page().getByText('⌃, ⌘ or ⌥', {exact: false}).count(), 0);
     await page().locator('kbd', {hasText: 'Ctrl+Alt+Shift+O'}).first().waitFor();
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// A queue row's source name that does not fit is cut with a whole "…": the
+// name alone is the box that is cut, not the box that holds the icon too
+// (the desktop web view clips the ellipsis of such a box).
+test('a queue row\'s cut source name is the only box that is cut, and it ends in an ellipsis', async () => {
+  await language('en');
+  try {
+    const made = await live.h.call('submit_speech', {text: 'A notification from the build server about the nightly run'});
+    assert.equal(made.ok, true, JSON.stringify(made));
+    const id = made.value.id;
+    const notification = (job) => (job.id !== id ? job
+      : {...job, kind: 'event', summary_mode: 'notification_sender', priority: 'urgent', created_at: job.created_at - 3 * 86400000});
+    live.h.answerWith((cmd, args, reply) => {
+      if (!reply.ok) return reply;
+      if (cmd === 'get_snapshot') return {ok: true, value: {...reply.value, jobs: (reply.value.jobs ?? []).map(notification)}};
+      if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(notification)}};
+      return reply;
+    });
+    await page().reload();
+    await nav('inbox').click();
+    await page().getByRole('button', {name: 'Select multiple'}).click();
+    const source = page().locator(`.message-row-wrapper[data-job="${id}"] .message-row-source`);
+    await source.filter({hasText: 'System notifications'}).waitFor();
+    const cut = await source.evaluate((label) => [label, ...label.querySelectorAll('*')]
+      .filter((box) => box.scrollWidth > box.clientWidth + 1)
+      .map((box) => ({holds: box.children.length, ending: getComputedStyle(box).textOverflow, text: box.textContent.trim()})));
+    assert.deepEqual(cut, [{holds: 0, ending: 'ellipsis', text: 'System notifications'}]);
   } finally {
     live.h.answerWith(null);
     await language('zh');

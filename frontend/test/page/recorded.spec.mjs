@@ -69,6 +69,40 @@ test('the player bar while playing and paused', async () => {
   assert.equal(await page.getByRole('progressbar').count(), 0);
 });
 
+// The service gives the position now and then; the page counts on from
+// it, one whole second at a time, and stops at the item's length.
+test('the player clock counts each second from the given position, stands while paused and ends at the length', async () => {
+  const spoken = await live.h.call('submit_speech', {text: '计时的播放状态'});
+  assert.equal(spoken.ok, true, JSON.stringify(spoken));
+  const page = live.h.page;
+  const meta = page.locator('.player-meta');
+  const progress = () => page.getByRole('progressbar').getAttribute('aria-valuenow');
+  const at = (name, elapsed) => ({...FIXTURES[name].patch,
+    playback: {...FIXTURES[name].patch.playback, job_id: spoken.value.id, elapsed_ms: elapsed, duration_ms: 10000}});
+  await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 150))));
+  await page.clock.pauseAt(await now() + 1000);
+  try {
+    await show(at('playing', 2300));
+    await meta.filter({hasText: '正在播放 · 0:02 / 0:10'}).waitFor();
+    const shown = [];
+    for (const step of [600, 100, 1000, 5900, 1000, 3000]) {
+      await page.clock.runFor(step);
+      shown.push([await meta.innerText(), await progress()]);
+    }
+    assert.deepEqual(shown, [
+      ['正在播放 · 0:02 / 0:10', '23'], ['正在播放 · 0:03 / 0:10', '30'], ['正在播放 · 0:04 / 0:10', '40'],
+      ['正在播放 · 0:09 / 0:10', '90'], ['正在播放 · 0:10 / 0:10', '100'], ['正在播放 · 0:10 / 0:10', '100'],
+    ]);
+    await show(at('paused', 4000));
+    await meta.filter({hasText: '已暂停 · 0:04 / 0:10'}).waitFor();
+    await page.clock.runFor(3000);
+    assert.equal(await meta.innerText(), '已暂停 · 0:04 / 0:10');
+  } finally {
+    await page.clock.resume();
+    await show(null);
+  }
+});
+
 test('the check notice: expanded for 6 seconds, kept collapsed after errors, its results', async () => {
   const page = live.h.page;
   const notice = page.locator('.refresh-notice');

@@ -26,14 +26,28 @@ const OFFLINE = {
   en: {buttons: ['Check and speak', 'Say something', 'Mute', 'Presence settings', 'Resume playback', 'Stop playback',
     'Skip this message'], start: 'To start TOVU again, open TOVU from the applications menu, or run tovu service start in a terminal.'},
 };
-async function offline(page, language) {
-  const {buttons, start} = OFFLINE[language];
-  const enabled = [];
-  for (const name of buttons) {
-    if (!(await page.getByRole('button', {name, exact: true}).isDisabled())) enabled.push(name);
+const controls = (page, language) => [...OFFLINE[language].buttons.map((name) => [name, page.getByRole('button', {name, exact: true})]),
+  ['output', page.locator('.player-device')]];
+// The text colour of each of them that can act while the service runs.
+async function enabledColours(page, language) {
+  const colours = {};
+  for (const [name, control] of controls(page, language)) {
+    if (!(await control.isDisabled())) colours[name] = await control.evaluate((el) => getComputedStyle(el).color);
   }
-  if (!(await page.locator('.player-device').isDisabled())) enabled.push('output');
+  return colours;
+}
+// Each is disabled and looks it: its text no longer has the colour it had
+// while it could act (`colours`).
+async function offline(page, language, colours) {
+  const {start} = OFFLINE[language];
+  const enabled = [];
+  const unchanged = [];
+  for (const [name, control] of controls(page, language)) {
+    if (!(await control.isDisabled())) enabled.push(name);
+    if (name in colours && (await control.evaluate((el) => getComputedStyle(el).color)) === colours[name]) unchanged.push(name);
+  }
   assert.deepEqual(enabled, []);
+  assert.deepEqual(unchanged, []);
   assert.equal(await page.locator('.not-connected .start-again').innerText({timeout: 1000}), start);
   assert.equal(await page.locator('.not-connected .start-again code').innerText(), 'tovu service start');
 }
@@ -43,13 +57,14 @@ test('a stopped service shows the panel with its cause, Reconnect tells its outc
   try {
     await h.open('zh');
     await connected(h);
+    const colours = await enabledColours(h.page, 'zh');
     h.service('stop');
     const panel = h.page.locator('.empty-panel.not-connected');
     // At once the panel, then the cause of the first read that failed.
     await panel.waitFor({timeout: 5000});
     await panel.locator('.connection-error', {hasText: STOPPED}).waitFor({timeout: 8000});
     await h.page.locator('.feedback-toast', {hasText: `无法读取本机状态：${STOPPED}`}).waitFor();
-    await offline(h.page, 'zh');
+    await offline(h.page, 'zh', colours);
 
     // Opened while the service is away: the panel within a moment, and it
     // does not give way to the skeleton again.
@@ -107,6 +122,7 @@ test('the panel in both languages and themes, at 1100×760', async () => {
       await h.page.locator('.page-title h1', {hasText: title}).waitFor();
       await until(async () => (await h.page.evaluate(() => document.documentElement.classList.contains('dark')))
         === (theme === 'dark'));
+      const colours = await enabledColours(h.page, language);
       h.service('stop');
       const panel = h.page.locator('.empty-panel.not-connected');
       await panel.locator('.connection-error', {hasText: language === 'en' ? STOPPED_EN : STOPPED})
@@ -114,7 +130,7 @@ test('the panel in both languages and themes, at 1100×760', async () => {
       // The texts of the panel are the page's language.
       const reconnect = language === 'en' ? 'Reconnect' : '重新连接';
       await panel.getByRole('button', {name: reconnect}).waitFor();
-      await offline(h.page, language);
+      await offline(h.page, language, colours);
       await h.page.screenshot({path: `${SHOTS}/not-connected-1100-${language}-${theme}.png`});
     }
   } finally {

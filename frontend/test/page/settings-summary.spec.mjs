@@ -175,3 +175,26 @@ test('the save bar stands on the bottom edge; the cards pass under it and the fo
     await form().getByRole('switch', {name: '启用故障回退模型'}).click();
   }
 });
+
+test('the save button stands still as an edit leaves the form unsaved and a save ends it', async () => {
+  await open();
+  const button = form().getByRole('button', {name: '保存设置'});
+  const model = form().getByLabel('模型', {exact: true});
+  const saved = await model.inputValue();
+  try {
+    for (const [width, height] of [[1100, 760], [900, 600]]) {
+      await page().setViewportSize({width, height});
+      const top = async () => (await button.boundingBox()).y;
+      const clean = await top();
+      await model.fill(`${saved}-${width}`);
+      await form().getByText('更改未保存，测试仍使用已保存的配置。').waitFor();
+      assert.ok(Math.abs((await top()) - clean) < 0.5, `unsaved at ${width}: ${await top()} against ${clean}`);
+      await model.press('Enter');  // saves where it stands (a click would scroll the button into view)
+      await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
+      await form().getByText('更改未保存，测试仍使用已保存的配置。').waitFor({state: 'hidden'});
+      assert.ok(Math.abs((await top()) - clean) < 0.5, `saved at ${width}: ${await top()} against ${clean}`);
+    }
+  } finally {
+    await page().setViewportSize({width: 1100, height: 760});
+  }
+});

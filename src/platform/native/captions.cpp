@@ -6,6 +6,7 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "base/uuid.h"
+#include "domain/ui_language/message.h"
 #include "domain/ui_language/translate.h"
 #include "platform/native/language.h"
 
@@ -60,7 +61,10 @@ std::string caption_payload_json(const CaptionRequest& request, std::string_view
   payload["duration_ms"] = request.duration_ms;
   payload["id"] = caption_id;
   payload["is_reminder"] = request.is_reminder;
-  payload["notice"] = request.notice ? json::Value(*request.notice) : json::Value(nullptr);
+  // The notice is the service's own text (a wait or fallback reason); it
+  // reads as the page shows it.
+  payload["notice"] = request.notice ? json::Value(domain::ui_language::translate_message(ui_language(), *request.notice))
+                                     : json::Value(nullptr);
   // The source's name as the user reads it (a stored Chinese name of the
   // service's own, such as its manual source, in English).
   payload["source"] = domain::ui_language::translate(ui_language(), request.source);

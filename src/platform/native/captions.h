@@ -29,7 +29,7 @@ struct CaptionRequest {
 };
 
 // The payload as the panel takes it (compact, keys in byte order; a
-// missing notice is null).
+// missing notice is null); the source and the notice in the UI language.
 std::string caption_payload_json(const CaptionRequest& request, std::string_view caption_id);
 
 // Records the caption under a new caption id and hands it to the panel;

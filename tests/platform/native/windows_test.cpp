@@ -106,7 +106,7 @@ TEST_F(NativeWindows, TheCaptionRecordHoldsTheNextItemOnlyOnceFinished) {
             R"({"duration_ms":0,"id":"id-1","is_reminder":false,"notice":null,"source":"S","subtitle_only":false,"text":"T"})");
 }
 
-TEST_F(NativeWindows, TheCaptionReadsItsItemsApartAndItsSourceInTheUiLanguage) {
+TEST_F(NativeWindows, TheCaptionReadsItsItemsApartAndItsSourceAndNoticeInTheUiLanguage) {
   const struct {
     std::string_view text;
     std::string_view shown;
@@ -126,13 +126,23 @@ TEST_F(NativeWindows, TheCaptionReadsItsItemsApartAndItsSourceInTheUiLanguage) {
     auto payload = tovu::json::parse(native::caption_payload_json({.source = std::string(name), .text = "T"}, "id"));
     return *payload->find("source")->as_string();
   };
+  const auto notice = [](std::string_view text) {
+    auto payload = tovu::json::parse(
+        native::caption_payload_json({.source = "S", .text = "T", .notice = std::string(text)}, "id"));
+    return *payload->find("notice")->as_string();
+  };
   native::set_ui_language("en");
   drain();
   EXPECT_EQ(source("手动播报"), "Manual playback");
   EXPECT_EQ(source("工作邮箱"), "工作邮箱");  // a user's own name stays
+  // The notice reads as the queue shows the same text.
+  EXPECT_EQ(notice("当前静音或处于防打扰保护，已切换为纯字幕显示"),
+            "Muted or interruption protection is on; switched to captions only");
+  EXPECT_EQ(notice("OpenAI TTS 余额或额度不足（HTTP 402）"), "OpenAI TTS balance or quota exhausted (HTTP 402)");
   native::set_ui_language("zh");
   drain();
   EXPECT_EQ(source("手动播报"), "手动播报");
+  EXPECT_EQ(notice("当前静音或处于防打扰保护，已切换为纯字幕显示"), "当前静音或处于防打扰保护，已切换为纯字幕显示");
 }
 
 TEST_F(NativeWindows, TheSystemPreferenceIsTheBridgesReading) {
