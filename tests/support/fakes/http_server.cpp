@@ -155,6 +155,7 @@ struct HttpServer::Impl {
       if (reply.stall || reply.hold) {
         if (!wait_for(reply.stall ? std::nullopt : reply.hold, fd)) {
           answered(token);
+          if (reply.on_left && detail::peer_gone(fd)) reply.on_left();
           return;
         }
       }

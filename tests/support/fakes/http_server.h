@@ -10,7 +10,8 @@
 // `in_flight` counts requests read and not yet answered (a held reply whose
 // client went away stops counting at once); `max_in_flight` is the highest
 // count seen. A reply may wait on a Gate, never come (`stall`), close the
-// connection (`drop`), be sent chunked (no Content-Length) or be raw bytes.
+// connection (`drop`), be sent chunked (no Content-Length) or be raw bytes;
+// a held or stalled reply can run a callback when its client leaves.
 // Requests without a scripted reply and without a handler get 500. The
 // destructor opens every gate, closes every connection and joins its
 // threads. Waits are bounded and end on the awaited condition.
@@ -64,6 +65,7 @@ struct Reply {
   std::optional<Gate> hold;        // answered once the gate opens
   bool stall = false;              // never answered (until the client leaves or the server stops)
   bool drop = false;               // the connection is closed without an answer
+  std::function<void()> on_left;   // runs when the client leaves a held or stalled reply
 
   static Reply json(std::string body, unsigned status = 200);
   static Reply text(unsigned status, std::string body = {});

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "app/scheduler/calendar/ics_stamp.h"
 #include "app/scheduler/worker_fixture.h"
@@ -313,7 +314,7 @@ TEST_F(CalendarTickTest, AFailingSubscriptionFallsBackToItsEventsNotYetEnded) {
 // The running task with pauses and a download limit far beyond the test,
 // so that only wake-ups move it; the address is changed as the secret
 // action changes it: the environment value, the cache cleared, the workers
-// woken.
+// woken, then the credentials' change announced (from any thread).
 class CalendarChangeTest : public CalendarTickTest {
  protected:
   CalendarChangeTest() {
@@ -321,21 +322,27 @@ class CalendarChangeTest : public CalendarTickTest {
     timing.calendar_fetch = std::chrono::hours(1);
   }
   ~CalendarChangeTest() override {
-    if (undo) (void)core.db().config_files()->env()->undo(*undo);
+    std::lock_guard lock(undo_mutex);
+    for (auto it = undos.rbegin(); it != undos.rend(); ++it) (void)core.db().config_files()->env()->undo(*it);
   }
   void change_address(const std::string& address) {
-    auto changed = core.db().config_files()->env()->compare_change_with_undo(kUrlVariable, std::nullopt, address);
-    ASSERT_TRUE(changed) << changed.error().message;
-    undo = std::move(*changed);
+    {
+      std::lock_guard lock(undo_mutex);
+      auto changed = core.db().config_files()->env()->compare_change_with_undo(kUrlVariable, std::nullopt, address);
+      ASSERT_TRUE(changed) << changed.error().message;
+      undos.push_back(std::move(*changed));
+    }
     integrations::calendar_ics::clear_cache();
     core.wake_source_workers();
+    core.credentials_changed(true);
   }
   void stop(::tovu::runtime::TaskHandle& ticking) {
     ticking.abort();
     (void)harness.run(ticking.join());
   }
 
-  std::optional<storage::env_file::EnvUndo> undo;
+  std::mutex undo_mutex;
+  std::vector<storage::env_file::EnvUndo> undos;  // GUARDED_BY(undo_mutex), in the order made
 };
 
 TEST_F(CalendarChangeTest, TheReadOfAReplacedAddressIsGivenUpForTheNewOne) {
@@ -373,6 +380,56 @@ TEST_F(CalendarChangeTest, AWakeUpThatLeavesTheAddressAloneLetsTheReadFinish) {
   EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == std::optional<std::string>("周会"); }));
   EXPECT_EQ(server.request_count(), 1u) << "the download went on, nothing was fetched twice";
   stop(ticking);
+}
+
+// A change of the address is read at once wherever it lands in a tick:
+// while the system calendar is read (before the address is), while the old
+// address downloads (its read then finishing), and as a replaced address's
+// read is given up (a second change then).
+TEST_F(CalendarChangeTest, EveryChangeIsReadAtOnceWhereverItLandsInATick) {
+  enum class Point { before_the_address, during_the_download, as_the_read_is_given_up };
+  const std::vector<std::pair<std::string, Point>> cases = {{"before", Point::before_the_address},
+                                                            {"during", Point::during_the_download},
+                                                            {"giving-up", Point::as_the_read_is_given_up}};
+  for (const auto& [name, point] : cases) {
+    SCOPED_TRACE(name);
+    const std::string base = server.base_url() + "/" + name;
+    const std::string title = "Planning " + name;
+    server.set_handler([this, base, title, point](const testing::fakes::RecordedRequest& request) {
+      if (request.target.ends_with("/old.ics")) {
+        if (point == Point::during_the_download) {
+          change_address(base + "/new.ics");
+          return ics({{"o", "Old", at(9, 30), at(10, 0)}});
+        }
+        Reply held;
+        held.stall = true;
+        if (point == Point::as_the_read_is_given_up) held.on_left = [this, base] { change_address(base + "/last.ics"); };
+        return held;
+      }
+      if (point == Point::as_the_read_is_given_up && request.target.ends_with("/new.ics")) {
+        Reply held;
+        held.stall = true;
+        return held;
+      }
+      return ics({{"n", title, at(9, 30), at(10, 0)}});
+    });
+    change_address(base + "/old.ics");
+    std::atomic<bool> first_read{true};
+    Sources hooked = sources;
+    hooked.system = [this, base, point, &first_read] {
+      if (point == Point::before_the_address && first_read.exchange(false)) change_address(base + "/new.ics");
+      return system;
+    };
+    auto ticking = start_task(harness.shared(), hooked, timing);
+    if (point == Point::as_the_read_is_given_up) {
+      ASSERT_TRUE(server.wait_for_in_flight(1));
+      change_address(base + "/new.ics");
+    }
+    EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == std::optional<std::string>(title); }))
+        << "shown: " << presence().next_meeting_title.value_or("none");
+    EXPECT_TRUE(eventually([&] { return server.in_flight() == 0; })) << "no download of a replaced address is left";
+    stop(ticking);
+  }
 }
 
 TEST_F(CalendarTickTest, StatusWordsFollowTheSources) {
