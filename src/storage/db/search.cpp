@@ -76,8 +76,12 @@ Result<void> catch_up(Connection& connection) {
 // Makes the index anew from the jobs that are not deleted, and records its
 // layout once every job is in.
 Result<std::size_t> rebuild(Connection& connection) {
-  if (auto dropped = drop_index_tables(connection); !dropped) return fail(std::move(dropped.error()));
-  if (auto made = create_index_tables(connection); !made) return fail(std::move(made.error()));
+  if (auto emptied = connection.execute_batch(
+          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;"
+          "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
+      !emptied) {
+    return fail(std::move(emptied.error()));
+  }
   auto jobs = readable_jobs(
       connection, "SELECT data FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0");
   if (!jobs) return fail(std::move(jobs.error()));
@@ -117,6 +121,8 @@ Result<void> migrate(Connection& connection) {
   // Another layout's rows, markers and pairs are made anew (their columns,
   // tokens and row forms may differ).
   if (*version != kIndexVersion) {
+    if (auto dropped = drop_index_tables(connection); !dropped) return dropped;
+    if (auto made = create_index_tables(connection); !made) return made;
     auto rebuilt = rebuild(connection);
     if (!rebuilt) return fail(std::move(rebuilt.error()));
     // A new database has no layout yet and nothing to tell.
