@@ -82,7 +82,13 @@ void SessionHost::start(runtime::Runtime& runtime) {
 }
 
 boost::asio::awaitable<void> SessionHost::ready() const {
-  while (!session_ready()) co_await ready_signal_.wait_changed(ready_signal_.version());
+  // The version is read before the flag: a registration that lands between
+  // the two then has moved it past `seen`, and the wait returns at once.
+  for (;;) {
+    const std::uint64_t seen = ready_signal_.version();
+    if (session_ready()) co_return;
+    co_await ready_signal_.wait_changed(seen);
+  }
 }
 
 bool SessionHost::session_locked() const {
