@@ -13,26 +13,6 @@
 namespace tovu::domain::ui_language {
 namespace {
 
-struct Lookup {
-  std::map<std::string_view, const PageText*, std::less<>> by_chinese;
-  std::map<std::string_view, const PageText*, std::less<>> by_english;  // each English form; a later row wins
-  std::vector<const PageText*> patterns;                                 // rows whose Chinese has a "{"
-};
-
-const Lookup& lookup() {
-  static const Lookup built = [] {
-    Lookup made;
-    for (const PageText& row : page_texts()) {
-      made.by_chinese.insert_or_assign(row.chinese, &row);
-      if (row.english_one) made.by_english.insert_or_assign(*row.english_one, &row);
-      made.by_english.insert_or_assign(row.english, &row);
-      if (row.chinese.find('{') != std::string::npos) made.patterns.push_back(&row);
-    }
-    return made;
-  }();
-  return built;
-}
-
 using Runs = std::vector<std::optional<std::string_view>>;
 
 // A pattern cut at its placeholders "{digits}": literals[0], run
@@ -69,6 +49,37 @@ Pattern cut(std::string_view pattern) {
   return cut;
 }
 
+// A row whose Chinese has a "{", with its texts cut once.
+struct PatternRow {
+  const PageText* row;
+  Pattern chinese;
+  std::optional<Pattern> english_one;
+  Pattern english;
+};
+
+struct Lookup {
+  std::map<std::string_view, const PageText*, std::less<>> by_chinese;
+  std::map<std::string_view, const PageText*, std::less<>> by_english;  // each English form; a later row wins
+  std::vector<PatternRow> patterns;                                      // in the table's order
+};
+
+const Lookup& lookup() {
+  static const Lookup built = [] {
+    Lookup made;
+    for (const PageText& row : page_texts()) {
+      made.by_chinese.insert_or_assign(row.chinese, &row);
+      if (row.english_one) made.by_english.insert_or_assign(*row.english_one, &row);
+      made.by_english.insert_or_assign(row.english, &row);
+      if (row.chinese.find('{') == std::string::npos) continue;
+      std::optional<Pattern> one;
+      if (row.english_one) one = cut(*row.english_one);
+      made.patterns.push_back(PatternRow{&row, cut(row.chinese), std::move(one), cut(row.english)});
+    }
+    return made;
+  }();
+  return built;
+}
+
 // Run `k` onwards from `at`, just after literal k, each run as short as
 // the rest allows.
 bool match_runs(std::string_view text, const Pattern& pattern, std::size_t k, std::size_t at,
@@ -91,8 +102,7 @@ bool match_runs(std::string_view text, const Pattern& pattern, std::size_t k, st
 }
 
 // The runs of `text` by placeholder number, when the whole text matches.
-std::optional<Runs> match(std::string_view text, std::string_view pattern_text) {
-  const Pattern pattern = cut(pattern_text);
+std::optional<Runs> match(std::string_view text, const Pattern& pattern) {
   if (!text.starts_with(pattern.literals.front())) return std::nullopt;
   std::vector<std::string_view> runs(pattern.numbers.size());
   if (!match_runs(text, pattern, 0, pattern.literals.front().size(), runs)) return std::nullopt;
@@ -157,14 +167,14 @@ std::string translate_message(std::string_view language, std::string_view text) 
   if (!english) {
     if (auto row = table.by_english.find(text); row != table.by_english.end()) return row->second->chinese;
   }
-  for (const PageText* row : table.patterns) {
-    std::vector<std::string_view> tried;
-    if (english) tried.push_back(row->chinese);
-    if (row->english_one) tried.push_back(*row->english_one);
-    tried.push_back(row->english);
-    if (!english) tried.push_back(row->chinese);
-    for (std::string_view pattern : tried) {
-      if (auto runs = match(text, pattern)) return in_language(*row, english, *runs);
+  for (const PatternRow& row : table.patterns) {
+    std::vector<const Pattern*> tried;
+    if (english) tried.push_back(&row.chinese);
+    if (row.english_one) tried.push_back(&*row.english_one);
+    tried.push_back(&row.english);
+    if (!english) tried.push_back(&row.chinese);
+    for (const Pattern* pattern : tried) {
+      if (auto runs = match(text, *pattern)) return in_language(*row.row, english, *runs);
     }
   }
   return std::string(text);

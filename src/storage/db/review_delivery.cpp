@@ -91,7 +91,8 @@ std::string detail_line(const SummaryMember& member) {
   }
   std::string subject = shown(member.message.subject, 100);
   if (subject.empty()) subject = kNoSubject;
-  return fmt::format("历史记录《{}》，发件人 {}：{}{}依据：{}来源 UID {}。", subject, shown(member.message.from, 80), closed(shown(analysis.summary, 220)),
+  return fmt::format("历史记录《{}》，发件人 {}：{}{}依据：{}来源 UID {}。", subject, shown(member.message.from, 80),
+                     closed(shown(analysis.summary, 220)),
                      closed((headers ? "仅依据标题和发件人，需核对原邮件" : "依据邮件片段") + deadline),
                      closed(shown(analysis.evidence, 180)), member.uid);
 }
