@@ -4,8 +4,9 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/content/model_json_text.h"
@@ -49,17 +50,6 @@ std::string joined_lines(std::initializer_list<std::string_view> parts) {
     out.append(part);
     first = false;
   }
-  return out;
-}
-
-std::string replaced_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t hit = text::find(text, from); hit != std::string_view::npos; hit = text::find(text, from, at)) {
-    out.append(text.substr(at, hit - at)).append(to);
-    at = hit + from.size();
-  }
-  out.append(text.substr(at));
   return out;
 }
 
@@ -124,9 +114,9 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // A code the answer proposed never reaches the prose that is spoken or
   // stored, also when the message does not bear it out as a verification
   // code.
-  std::optional<std::string> proposed;
+  std::optional<std::string> proposed;  // in ASCII, as the mail's codes are compared
   if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
-    proposed = analysis.verification->code;
+    proposed = mail_policy::code_value(analysis.verification->code);
   }
   if (analysis.verification && !grounded) analysis.verification.reset();
   // What stands for a code mail's evidence: its code keyword, or else its
@@ -150,13 +140,13 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
       analysis.purpose->substantive_notice = true;
     }
     if (proposed) {
-      const std::string& code = *proposed;
-      analysis.summary = replaced_all(analysis.summary, code, "验证码");
-      analysis.reason = replaced_all(analysis.reason, code, "验证码");
-      if (text::contains(analysis.evidence, code)) analysis.evidence = keyword_or_subject();
-      if (analysis.purpose && text::contains(analysis.purpose->evidence, code)) {
-        analysis.purpose->evidence = analysis.evidence;
-      }
+      // The code in every form the prose may write it ("５７１２０４", "571 204").
+      const std::vector<std::string> codes = {*proposed};
+      const auto holds = [&codes](std::string_view text) { return !mail_policy::code_spans(text, codes).empty(); };
+      analysis.summary = mail_policy::replace_codes(analysis.summary, codes, "验证码");
+      analysis.reason = mail_policy::replace_codes(analysis.reason, codes, "验证码");
+      if (holds(analysis.evidence)) analysis.evidence = keyword_or_subject();
+      if (analysis.purpose && holds(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
     }
   }
 

@@ -198,6 +198,17 @@ TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse)
                                   held_back->purpose->evidence}) {
     EXPECT_EQ(text.find("571204"), std::string::npos) << text;
   }
+  // Nor in any other form the prose writes it.
+  auto other_forms = parse(answer({{"summary", "The sender says your code is 571 204."},
+                                   {"reason", "Code ５７１２０４ for signing in"},
+                                   {"evidence", "Your code is 571204"},
+                                   {"purpose", purpose("account", "Your code is 571204")},
+                                   {"verification", candidate("571-204", "Your code is 571204")}}),
+                           two);
+  ASSERT_TRUE(other_forms) << other_forms.error().message;
+  EXPECT_EQ(other_forms->summary, "The sender says your code is 验证码.");
+  EXPECT_EQ(other_forms->reason, "Code 验证码 for signing in");
+  EXPECT_EQ(other_forms->evidence.find("571204"), std::string::npos) << other_forms->evidence;
   // A proposal that is no code of the mail leaves the prose alone.
   auto no_code = parse(answer({{"verification", candidate("12", "请在周五前确认合同")}}), kContract);
   ASSERT_TRUE(no_code) << no_code.error().message;
