@@ -173,9 +173,7 @@ bool holds_code(const MailMessage& message, std::string_view code) {
   const std::optional<std::string> value = code_value(code);
   if (!value) return false;
   const std::string text = mail_text(message);
-  const CodeText prepared = prepare_code_text(text);
-  return std::any_of(prepared.tokens.begin(), prepared.tokens.end(),
-                     [&](const CodeToken& token) { return token.code_like && token.value == *value; });
+  return holds_token(prepare_code_text(text), *value, false);
 }
 
 bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }

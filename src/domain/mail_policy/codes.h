@@ -43,7 +43,7 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
 bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate);
 
 // Whether the mail text holds `code` (read by code_value) as a code-like
-// token.
+// token that it does not call an order, invoice or tracking number.
 bool holds_code(const MailMessage& message, std::string_view code);
 
 // Whether the mail text holds a code keyword.

@@ -306,6 +306,26 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   auto plain = parse(answer({}));
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(plain->named_codes.empty());
+  // Nor has one whose prose calls a number a code that the mail calls a
+  // tracking number: the prose keeps it.
+  MailMessage parcel = kod;
+  parcel.subject = parcel.body = "Kargo takip kodunuz: TR551231";
+  json::Value tracking = proposed;
+  tracking["summary"] = "Your verification code is TR551231.";
+  tracking["reason"] = "Track TR551231.";
+  tracking["evidence"] = "Kargo takip kodunuz: TR551231";
+  tracking["purpose"] = purpose("verification_code", "Kargo takip kodunuz: TR551231");
+  tracking["verification"] = candidate("TR551231", "Kargo takip kodunuz: TR551231");
+  tracking["presentation"] = json::Value(json::Object{{"title", "Kargo takip kodunuz: TR551231"},
+                                                      {"sender", "Example Login"}});
+  auto parsed = parse(tracking, parcel);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_TRUE(parsed->named_codes.empty());
+  EXPECT_FALSE(parsed->verification);
+  EXPECT_EQ(parsed->summary, "Your verification code is TR551231.");
+  EXPECT_EQ(parsed->reason, "Track TR551231.");
+  ASSERT_TRUE(parsed->presentation);
+  EXPECT_EQ(parsed->presentation->title, "Kargo takip kodunuz: TR551231");
 }
 
 }  // namespace
