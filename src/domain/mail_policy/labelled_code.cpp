@@ -345,13 +345,10 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
-bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
-  const std::string_view lowered = text.folded.text;
-  const std::string_view token = lowered.substr(p, n);
-  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  const std::size_t end = p + n;
-  // "123456，订单号" is the order's number, whatever stands before it.
-  if (order_keyword_right_after(text, end, window_end(lowered, end))) return false;
+namespace {
+
+// "code" or "码" right before the token at [p, end), or right after it.
+bool code_word_next_to(std::string_view lowered, std::size_t p, std::size_t end) {
   const Ranges before = adjacent_before(lowered, p);
   for (std::size_t i = 0; i < before.count; ++i) {
     if (code_word_ends_at(lowered, before.range[i].low)) return true;
@@ -368,6 +365,17 @@ bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
     if (code_word_starts_at(skip_forward(lowered, after + phrase.size(), is_delimiter))) return true;
   }
   return false;
+}
+
+}  // namespace
+
+bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
+  const std::string_view lowered = text.folded.text;
+  const std::string_view token = lowered.substr(p, n);
+  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const std::size_t end = p + n;
+  // "123456，订单号" is the order's number, whatever stands before it.
+  return code_word_next_to(lowered, p, end) && !order_keyword_right_after(text, end, window_end(lowered, end));
 }
 
 bool labelled_right_before(const CodeText& text, std::size_t p) {
