@@ -3,7 +3,7 @@
 // presence label is drawn text; the other texts are table keys, translated
 // where they are drawn.
 import {t} from './texts/i18n.js';
-import {needsAction, presenceLabel as statePresenceLabel} from './texts/labels.js';
+import {needsAction, presenceLabel as statePresenceLabel, showsCaption} from './texts/labels.js';
 
 const QUEUED = new Set(['pending_summary', 'queued', 'synthesizing']);
 
@@ -73,6 +73,13 @@ export function playerState(snapshot) {
   const job = current && playback.job_id && !isLocked(snapshot)
     ? (snapshot.jobs ?? []).find((j) => j.id === playback.job_id) ?? null : null;
   return {playback, active, current, job};
+}
+
+// The job on screen as a caption while nothing is heard, or null: the bar
+// names it as its row and its detail do.
+export function captionJob(snapshot) {
+  if (isLocked(snapshot)) return null;
+  return (snapshot.jobs ?? []).find((job) => showsCaption(job) && !job.handled && !job.deleted) ?? null;
 }
 
 export const PICKER_RANGE_MS = 31622400000;  // 366 days

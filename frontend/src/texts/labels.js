@@ -17,6 +17,13 @@ export function statusLabel(status) {
   return label ? t(label) : String(status ?? '');
 }
 
+// A job on screen as a caption: it plays as text only, nothing is heard.
+export const showsCaption = (job) => job?.status === 'playing' && job?.delivery_mode === 'subtitle_only';
+
+// A job's state as its row and its detail name it: a caption on screen is
+// named so, other states by their status label.
+export const jobStateLabel = (job) => (showsCaption(job) ? t('正在显示字幕') : statusLabel(job?.status));
+
 export const TERMINAL_STATUSES = new Set(['completed', 'failed', 'interrupted', 'skipped', 'expired', 'cancelled']);
 
 const ACTION_STATUSES = new Set(['pending_summary', 'queued', 'synthesizing', 'playing', 'paused', 'failed', 'interrupted']);

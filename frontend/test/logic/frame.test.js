@@ -3,7 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
-import {idleTitle, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel, queueCounts}
+import {captionJob, idleTitle, localInputValue, navCount, pickerAccepts, playerState, presenceHint, presenceLabel, queueCounts}
   from '../../src/frame-state.js';
 
 const snap = ({settings = {}, presence = {}, ...rest} = {}) => ({settings, presence, ...rest});
@@ -101,6 +101,17 @@ test('the picker accepts a time after it opened and at most 366 days on', () => 
   const at = new Date(2026, 2, 5, 7, 4).getTime();
   assert.equal(localInputValue(at), '2026-03-05T07:04');
   assert.equal(new Date(localInputValue(at)).getTime(), at);
+});
+
+test('the job on screen as a caption, while the client is not locked', () => {
+  const shown = {id: 'c', status: 'playing', delivery_mode: 'subtitle_only'};
+  const cases = [
+    [snap({jobs: [{id: 'a', status: 'playing'}, shown]}), 'c'],
+    [snap({jobs: [{...shown, handled: true}]}), null], [snap({jobs: [{...shown, deleted: true}]}), null],
+    [snap({jobs: [{...shown, status: 'completed'}]}), null],
+    [snap({jobs: [shown], history_lock: {locked: true}}), null], [snap(), null],
+  ];
+  for (const [snapshot, id] of cases) assert.equal(captionJob(snapshot)?.id ?? null, id, JSON.stringify(snapshot.jobs));
 });
 
 test('the player clock counts on from the given position while playing, up to the length', async () => {

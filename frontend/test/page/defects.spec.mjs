@@ -3,7 +3,8 @@
 // discard guard, the not-connected panel, the service's texts in English,
 // the guide's camera row, the wording of titles and codes, a refusal
 // without a text, the failed mail test as an alert, a queue row's cut
-// source name and a row's tags beside its cut title.
+// source name, a row's tags beside its cut title, and a muted caption
+// named alike by its row, its detail and the player bar.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -416,6 +417,55 @@ test('a queue and a history row keep their tags whole beside a cut title, in bot
     }
   } finally {
     live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// A message on screen as a caption while TOVU is muted: its row, its detail
+// and the player bar name it alike, where the row and the detail said
+// "Playing" and the bar "Nothing is playing". The caption is recorded on a
+// live message (it needs the desktop caption panel, a display); the
+// service's snapshot names its job as here.
+test('a muted message shown as a caption reads alike in its row, its detail and the player bar', async () => {
+  const made = await live.h.call('submit_speech', {text: 'The release notes are ready for review'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  const caption = (job) => (job.id !== id ? job
+    : {...job, status: 'playing', delivery_mode: 'subtitle_only', wait_reason: '当前静音，已切换为纯字幕显示'});
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_snapshot') {
+      // Its row, and the queue without it (it left the queue to be shown).
+      const row = {id, title: made.value.title, status: 'playing', delivery_mode: 'subtitle_only', handled: false, deleted: false};
+      const counts = {...reply.value.counts, queued: Math.max(0, (reply.value.counts?.queued ?? 1) - 1)};
+      return {ok: true, value: {...reply.value, counts, jobs: [...(reply.value.jobs ?? []).filter((job) => job.id !== id), row]}};
+    }
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(caption)}};
+    if (cmd === 'get_message_detail' && args.id === id) return {ok: true, value: {...reply.value, job: caption(reply.value.job)}};
+    return reply;
+  });
+  assert.equal((await live.h.call('set_muted', {muted: true})).ok, true);
+  const named = {zh: ['正在显示字幕', 'TOVU 已静音'], en: ['Showing captions', 'TOVU is muted']};
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('inbox').click();
+      const row = page().locator(`.message-row-wrapper[data-job="${id}"]`);
+      await row.locator('.message-row').click();
+      const detail = page().locator(`.message-detail[data-job="${id}"]`);
+      await detail.waitFor();
+      const [state, title] = named[lang];
+      assert.deepEqual({
+        row: await row.locator('.message-row-meta .badge').innerText(),
+        detail: await detail.locator('.detail-heading .badge').first().innerText(),
+        // The bar's line begins with it; the queue's counts may follow.
+        bar: [await page().locator('.player-title').innerText(), (await page().locator('.player-meta').innerText()).split(' · ')[0]],
+      }, {row: state, detail: state, bar: [title, state]}, lang);
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
+    assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
     await language('zh');
   }
 });
