@@ -185,6 +185,7 @@ export const TEXTS = [
   ['等待自动重试', 'Waiting for an automatic retry'],
   ['自动重试已停止，请手动重试', 'Automatic retries stopped. Retry manually.'],
   ['请检查 AI 摘要设置后重试', 'Check the AI summary settings, then retry'],
+  ['含验证码，不播报', 'Holds a verification code; not spoken'],
   ['等待本人身份确认', 'Waiting for identity confirmation'],
   ['身份已过期，等待核验', 'Identity expired; waiting for verification'],
   ['等待解锁', 'Waiting for unlock'],

@@ -19,6 +19,7 @@
 #include "base/json/write.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
+#include "domain/mail_review/review_item.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
@@ -374,6 +375,77 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   EXPECT_EQ(requests_starting(kLocalize), 2u);
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "2");
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE json_extract(analysis_json,'$.output_language')='zh'"), "2");
+}
+
+// Mails whose analysis names their code, with a label the rules do not
+// know ("Kod:") or with one they do, while the AI calls them business
+// mails: code mails of the review, counted and never read out, with no
+// code in the spoken summary, its detail, the items or the stored
+// analyses; the codes are kept back with the mails. A later run in the
+// other language presents them without asking the AI service again.
+TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
+  fakes::Dovecot dovecot(harness.ca);
+  const auto raw = [](const std::string& subject, const std::string& body) {
+    return "From: Example Login <login@example.com>\r\nSubject: " + subject +
+           "\r\nDate: Tue, 5 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body +
+           "\r\n";
+  };
+  dovecot.deliver(fakes::Dovecot::kUser,
+                  {review_message(1), raw("Kod: 551219", "Kod: 551219"),
+                   raw("Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204")},
+                  {noon_of("2024-03-05"), noon_of("2024-03-05"), noon_of("2024-03-05")});
+  save_source(dovecot.port());
+  const auto business = [](const std::string& code, const std::string& quote) {
+    json::Value value = *json::parse(review_answer("Your sign-in code is " + code + "."));
+    value["output_language"] = "en";
+    value["reason"] = "Use " + code + " to sign in.";
+    value["evidence"] = quote;
+    value["purpose"] = json::Value(json::Object{{"kind", "business"}, {"evidence", quote},
+                                               {"substantive_notice", false}});
+    value["presentation"]["title"] = quote;
+    value["presentation"]["sender"] = "Example Login <login@example.com>";
+    return ChatFake::completion(json::write_compact(value));
+  };
+  json::Value contract = *json::parse(review_answer("They ask for the contract to be confirmed by Friday."));
+  contract["output_language"] = "en";
+  chat.answer_when(kClassify, "Kod: 551219", business("551219", "Kod: 551219"), true);
+  chat.answer_when(kClassify, "551204", business("551204", "Ihr Bestätigungscode: 551204"), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(json::write_compact(contract)), true);
+  core.settings().lock_anyway()->output_language = "en";
+  auto english = plan();
+  ASSERT_TRUE(english) << english.error().message;
+  const ReviewRun done = work(english->run.id);
+  ASSERT_EQ(done.state, "completed") << done.error.value_or("");
+  EXPECT_EQ(done.completed, 3u);
+
+  auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
+  ASSERT_TRUE(job_id && *job_id);
+  const auto job = harness.run(core.db().job(**job_id));
+  ASSERT_TRUE(job) << job.error().message;
+  EXPECT_NE(job->text.find("Promotions and verification codes, not read out: 2."), std::string::npos) << job->text;
+  EXPECT_NE(job->text.find("confirmed by Friday"), std::string::npos) << job->text;
+  EXPECT_EQ(job->text.find("sign-in code"), std::string::npos) << job->text;
+  auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
+  ASSERT_TRUE(items) << items.error().message;
+  std::string shown = job->text + job->original_text;
+  for (const auto& item : *items) {
+    shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
+  }
+  shown += value("SELECT group_concat(analysis_json) FROM mail_ledger");
+  for (const char* code : {"551219", "551204"}) EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
+  EXPECT_NE(shown.find("Kod: ••••••"), std::string::npos) << shown;
+  EXPECT_EQ(value("SELECT group_concat(codes,' ') FROM (SELECT codes FROM mail_withheld_codes ORDER BY codes)"),
+            R"(["551204"] ["551219"])");
+
+  // In Chinese: only the contract goes to the language pass.
+  chat.answer_when(kLocalize, "", english_prose(), true);
+  core.settings().lock_anyway()->output_language = "zh";
+  auto chinese = plan();
+  ASSERT_TRUE(chinese) << chinese.error().message;
+  const ReviewRun again = work(chinese->run.id);
+  EXPECT_EQ(again.state, "completed") << again.error.value_or("");
+  EXPECT_EQ(requests_starting(kLocalize), 1u);
+  EXPECT_EQ(requests_starting(kClassify), 3u);
 }
 
 // A bad answer of the language pass stops the run with its (Chinese) text,
