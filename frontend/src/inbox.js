@@ -5,8 +5,8 @@
 // service offers paged listing.
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages, localExcerpt,
-  mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
+import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages,
+  mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
@@ -158,10 +158,7 @@ function RowContent({job, snapshot, view, history}) {
   let preview = null;
   if (search) {
     const ids = new Set(job.event_ids ?? []);
-    const excerpt = job.search_excerpt
-      ? {label: t('记录命中'), text: job.search_excerpt}
-      : localExcerpt(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
-    if (excerpt) preview = `${excerpt.label}：${excerpt.text}`;
+    preview = searchPreview(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
   } else if (!history) {
     preview = withSenderLabel(jobText(job, job.text || job.original_text || '')) || null;
   }

@@ -3,8 +3,9 @@
 // discard guard, the not-connected panel, the service's texts in English,
 // the guide's camera row, the wording of titles and codes, a refusal
 // without a text, the failed mail test as an alert, a queue row's cut
-// source name, a row's tags beside its cut title, and a muted caption
-// named alike by its row, its detail and the player bar.
+// source name, a row's tags beside its cut title, a muted caption named
+// alike by its row, its detail and the player bar, and the footnote of an
+// item shown as captions.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -413,6 +414,48 @@ test('a queue and a history row keep their tags whole beside a cut title, in bot
         });
         assert.deepEqual(shown, {tags: tags[lang].map((text) => ({text, whole: true})), cut: [{holds: 0, ending: 'ellipsis'}]},
           `${lang} ${view}`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// An item shown as captions, without sound, does not say in its detail that
+// its audio finished playing.
+test('a caption-only item in the history says it was shown as captions, in either language', async () => {
+  const made = await live.h.call('submit_speech', {text: 'The build finished while the sound was muted'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+  const spoken = await live.h.call('submit_speech', {text: 'The build finished with the sound on'});
+  assert.equal(spoken.ok, true, JSON.stringify(spoken));
+  assert.equal((await live.h.call('job_action', {id: spoken.value.id, action: 'skip'})).ok, true);
+  // The delivery that showed it as captions (none runs here): completed so.
+  const captioned = (job) => (job?.id === id ? {...job, status: 'completed', delivery_mode: 'subtitle_only'} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: reply.value.items.map(captioned)}};
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: captioned(reply.value.job)}};
+    return reply;
+  });
+  const footnotes = {
+    zh: ['这条消息以字幕显示，没有播放声音。', '播报完成只代表声音播放完毕。'],
+    en: ['This message was shown as captions, without sound.', 'Completed speech means the audio finished playing'],
+  };
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('history').click();
+      const [captions, sound] = footnotes[lang];
+      for (const [job, says, lacks] of [[id, captions, sound], [spoken.value.id, sound, captions]]) {
+        await page().locator(`.message-row-wrapper[data-job="${job}"] .message-row`).click();
+        const footnote = page().locator(`.message-detail[data-job="${job}"] .detail-footnote`);
+        await footnote.waitFor();
+        const text = await footnote.textContent();
+        assert.ok(text.includes(says), `${lang}: ${text}`);
+        assert.ok(!text.includes(lacks), `${lang}: ${text}`);
       }
     }
   } finally {
