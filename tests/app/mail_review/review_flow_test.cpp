@@ -293,6 +293,72 @@ TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
   EXPECT_EQ(chat.requests().size(), 12u);
 }
 
+// Checking a range calls no AI and queues nothing to be spoken: after a
+// review whose summary was spoken, the same range keeps that summary as it
+// was, and a part of it, whose mails all have results, offers its summary
+// without queuing it; it is queued once asked for.
+TEST_F(ReviewFlow, CheckingARangeQueuesNoSpeech) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{2, "2024-03-05"}, {2, "2024-03-08"}});
+  save_source(dovecot.port());
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(work(planned->run.id).state, "completed");
+  const std::string summary = value("SELECT id FROM jobs WHERE json_extract(data,'$.kind')='mail_review'");
+  // Spoken.
+  sql("UPDATE jobs SET status='completed',data=json_set(data,'$.status','completed') WHERE id='" + summary + "'");
+  const std::string queued = "SELECT COUNT(*) FROM jobs WHERE status='queued'";
+  const std::string reviews = "SELECT COUNT(*) FROM jobs WHERE json_extract(data,'$.kind')='mail_review'";
+
+  auto again = plan();
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_TRUE(again->reused);
+  EXPECT_TRUE(again->can_summarize);
+  EXPECT_EQ(again->summary_job, summary);
+  EXPECT_EQ(again->summary_status, "completed");
+
+  auto part = plan("2024-03-05", "2024-03-06");
+  ASSERT_TRUE(part) << part.error().message;
+  EXPECT_EQ(part->run.total, 2u);
+  EXPECT_TRUE(part->can_summarize);
+  EXPECT_FALSE(part->summary_job);
+  EXPECT_EQ(value(queued), "0");
+  EXPECT_EQ(value(reviews), "1");
+  EXPECT_EQ(requests_starting(kClassify), 4u);
+
+  // Asked for, the part's summary is queued.
+  ASSERT_TRUE(harness.run(core.db().deliver_review_summary(stored(part->run.id), "normal")));
+  EXPECT_EQ(value(queued), "1");
+  EXPECT_EQ(value(reviews), "2");
+}
+
+// A range holds the mails whose own date falls on its days, as their dates
+// are shown, whenever they reached the server: one written on its last day
+// and received days later is in it, one written after it and received
+// within it is not.
+TEST_F(ReviewFlow, ARangeHoldsTheMailsDatedOnItsDays) {
+  fakes::Dovecot dovecot(harness.ca);
+  dovecot.deliver(fakes::Dovecot::kUser,
+                  {review_message(1, "2024-03-10"), review_message(2, "2024-03-10"), review_message(3, "2024-03-11"),
+                   review_message(4, "2024-03-04"), review_message(5, "2024-03-02")},
+                  {noon_of("2024-03-12"), noon_of("2024-03-13"), noon_of("2024-03-10"), noon_of("2024-03-04"),
+                   noon_of("2024-03-04")});
+  save_source(dovecot.port());
+  auto planned = plan("2024-03-04", "2024-03-10");
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->run.total, 3u);
+  EXPECT_EQ(value("SELECT group_concat(json_extract(header_json,'$.subject'),',') FROM (SELECT header_json FROM "
+                  "mail_ledger l JOIN mail_review_members m ON m.key=l.key WHERE m.run_id='" + planned->run.id +
+                  "' ORDER BY l.uid)"),
+            "Contract 1,Contract 2,Contract 4");
+  // The last day alone.
+  auto last = plan("2024-03-10", "2024-03-10");
+  ASSERT_TRUE(last) << last.error().message;
+  EXPECT_EQ(last->run.total, 2u);
+}
+
 TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{2, "2024-03-05"}});
