@@ -131,6 +131,12 @@ bool holds_token(const CodeText& text, std::string_view code, bool beside_digits
   });
 }
 
+// A word never taken for a code ("your" of "Your verification code").
+bool is_stop_word(std::string_view word) {
+  const std::string lowered = text::ascii_lower(word);
+  return std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) != kCodeStopWords.end();
+}
+
 }  // namespace
 
 std::optional<std::string> code_value(std::string_view code) {
@@ -138,8 +144,7 @@ std::optional<std::string> code_value(std::string_view code) {
   std::optional<std::string> value = spelled(code);
   if (!value || value->size() < 4 || value->size() > 10) return std::nullopt;
   if (value->size() != code.size() && !std::all_of(value->begin(), value->end(), is_digit)) return std::nullopt;
-  const std::string lowered = text::ascii_lower(*value);
-  if (std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) != kCodeStopWords.end()) return std::nullopt;
+  if (is_stop_word(*value)) return std::nullopt;
   return value;
 }
 
@@ -200,7 +205,7 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
             ? is_labelled_code(prepared, token.offset, token.length) ||
                   (stands_by_code_word(prepared, token.offset, token.length) &&
                    !is_order_number(prepared, token.offset, token.length))
-            : words && is_keyword_adjacent(prepared, token.offset, token.length) &&
+            : words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
                   is_labelled_code(prepared, token.offset, token.length);
     if (!code) continue;
     found.push_back(&token);

@@ -373,6 +373,8 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
        false},
       {"lower-case word code", word_code, "Use abcdef to sign in", true},
       {"other words of that mail", word_code, "Please keep your code private", false},
+      // "Your" stands right before the label, but a stop word is no code.
+      {"a stop word before the label", word_code, "Your sign-in needs the code from the mail", false},
       {"capitals code", mail("Sign-in", "Your security code is QWERTY"), "Code QWERTY", true},
       {"no keyword at all", mail("Hello", "Meeting at 482913 Main Street"), "Meeting at 482913 Main Street", false},
       {"next to the word code", mail("Sign in", "Your code is 571204. It is valid for 5 minutes."),
