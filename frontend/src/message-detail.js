@@ -202,7 +202,8 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       ${processing?.error && html`<p>${t('上次失败：{0}', [processing.error])}</p>`}</div>`}
     <p class="detail-label">${spokenLabel(job)}</p>
     <div class="detail-content">${jobText(job, job.text) || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
-      ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。') : t('尚未生成摘要。'))}</div>
+      ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。')
+      : job.wait_reason === 'summary_holds_code' ? t('不生成摘要：消息含验证码。') : t('尚未生成摘要。'))}</div>
     ${playingOther && html`<p class="hint">${t('切换消息前，请先停止当前播放。')}</p>`}
     <div class="detail-actions">
       ${canRetry

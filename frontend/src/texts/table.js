@@ -991,6 +991,7 @@ export const TEXTS = [
   ['原始消息已按保留期限清理。', 'The original message was removed after its retention period.'],
   ['后不再自动播报。', ' onward, it is no longer spoken automatically.'],
   ['尚未生成摘要。', 'No summary yet.'],
+  ['不生成摘要：消息含验证码。', 'No summary is made: the message holds a verification code.'],
   ['尚未生成摘要，原始消息已保留。', 'No summary yet. The original messages are retained.'],
   ['已合并 · {0} 条', {one: 'Merged · {0} item', other: 'Merged · {0} items'}],
   ['播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。', 'Completed speech means the audio finished playing, not that the matter is resolved. Mark it handled separately when you finish it.'],

@@ -133,11 +133,13 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
   const std::string base_analysis = domain::record::to_text(**stored, domain::mail_policy::analysis_table());
   const std::string base_message = domain::record::to_text(mail, domain::mail_policy::mail_message_table());
   domain::mail_policy::Analysis presented;
-  if ((*stored)->purpose && (*stored)->purpose->kind == "verification_code") {
+  domain::mail_policy::Analysis base = **stored;
+  domain::mail_review::review_code_rule(base, mail);
+  if (base.purpose && base.purpose->kind == "verification_code") {
     // A code mail keeps its fixed texts in every language; no AI call.
     std::vector<std::string> codes = domain::mail_policy::mail_codes(mail);
-    domain::mail_policy::add_codes(codes, (*stored)->named_codes);
-    presented = domain::mail_review::code_mail_in(**stored, mail, walk.run.output_language, codes);
+    domain::mail_policy::add_codes(codes, base.named_codes);
+    presented = domain::mail_review::code_mail_in(std::move(base), mail, walk.run.output_language, codes);
   } else {
     auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
     if (!localized) co_return stop_with(localized.error().user_message);

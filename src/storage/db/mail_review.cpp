@@ -9,6 +9,7 @@
 
 #include "base/uuid.h"
 #include "domain/mail_review/keys.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/clock.h"
 #include "storage/db/rows.h"
 
@@ -146,6 +147,22 @@ Result<RawItem> item(const Statement& row) {
   return raw;
 }
 
+namespace {
+
+// A verification-code mail as a client sees it: "low", with the fixed
+// masked summary of its language.
+void mask_code_mail(ReviewEntry& entry) {
+  const domain::mail_policy::MailMessage* mail =
+      entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
+  auto& analysis = *entry.analysis;
+  if (!domain::mail_policy::is_verification_mail(analysis, mail)) return;
+  analysis.category = "low";
+  analysis.summary = std::string(analysis.output_language == "en" ? kMaskedSummaryEnglish : kMaskedSummary);
+  analysis.purpose = domain::mail_policy::Purpose{"verification_code", analysis.evidence, false};
+}
+
+}  // namespace
+
 Result<ReviewEntry> decoded(RawItem raw) {
   using domain::mail_policy::analysis_table;
   using domain::mail_policy::mail_message_table;
@@ -165,17 +182,7 @@ Result<ReviewEntry> decoded(RawItem raw) {
     if (!header) return fail(std::move(header.error()));
     entry.header = std::move(*header);
   }
-  if (entry.analysis) {
-    const domain::mail_policy::MailMessage* mail =
-        entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
-    auto& analysis = *entry.analysis;
-    if (domain::mail_policy::is_verification_mail(analysis, mail)) {
-      analysis.category = "low";
-      analysis.summary =
-          std::string(analysis.output_language == "en" ? kMaskedSummaryEnglish : kMaskedSummary);
-      analysis.purpose = domain::mail_policy::Purpose{"verification_code", analysis.evidence, false};
-    }
-  }
+  if (entry.analysis) mask_code_mail(entry);
   entry.key = std::move(raw.key);
   entry.uid = raw.uid;
   entry.state = std::move(raw.analysis_state);
@@ -193,6 +200,13 @@ Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry) {
   auto codes = withheld_codes::of_mail(connection, entry.key);
   if (!codes) return fail(std::move(codes.error()));
   entry.analysis->named_codes = std::move(*codes);
+  // An analysis made before (live, say) that named a code: a code mail.
+  const domain::mail_policy::MailMessage* mail =
+      entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
+  if (mail != nullptr && !entry.analysis->named_codes.empty()) {
+    domain::mail_review::review_code_rule(*entry.analysis, *mail);
+    mask_code_mail(entry);
+  }
   return {};
 }
 

@@ -4,6 +4,9 @@
 // list and the replays of a summary.
 #include <gtest/gtest.h>
 
+#include "base/json/write.h"
+#include "domain/mail_review/review_item.h"
+
 #include <string>
 #include <vector>
 
@@ -183,6 +186,29 @@ TEST_F(ReviewDelivery, OneJobPerScopeRefreshedRatherThanSpokenTwice) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM jobs"), "0");
   EXPECT_EQ(value("SELECT job_id||(result_version IS NOT NULL) FROM mail_review_scope_delivery"), id + "1");
   EXPECT_EQ(shown("second"), id + " cleared");
+}
+
+// A mail whose earlier analysis (the live one) named its code has that code
+// kept back: the review counts it among its code mails and reads out
+// neither the code nor the masked prose, and its item shows the code
+// masked.
+TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheReview) {
+  store_run(review_run("r"));
+  add_done("r", 1);
+  tovu::domain::mail_policy::MailMessage kod = mail(2, "Kod: 551219");
+  kod.subject = "Kod: 551219";
+  add_member("r", 2, "done", analysis("important", "Your sign-in code is the code."), kod);
+  sql("INSERT INTO mail_withheld_codes SELECT key,'[\"551219\"]' FROM mail_ledger WHERE uid=2");
+  ASSERT_EQ(finish("r"), "ok");
+  const Job summary = job(own_job("r"));
+  EXPECT_NE(summary.text.find("其中1封为推广或验证码邮件，不播报。"), std::string::npos) << summary.text;
+  EXPECT_EQ(summary.text.find("sign-in code"), std::string::npos) << summary.text;
+  auto items = await(db().review_member_items("r", std::nullopt, std::nullopt));
+  ASSERT_TRUE(items) << items.error().message;
+  const std::string sent = tovu::json::write_compact(tovu::domain::record::to_value(
+      *items, tovu::domain::record::list_of(tovu::domain::mail_review::review_item_table())));
+  EXPECT_EQ(sent.find("551219"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Kod: ••••••"), std::string::npos) << sent;
 }
 
 TEST_F(ReviewDelivery, TheListShowsTheScopesJobWithItsLatestStatus) {
