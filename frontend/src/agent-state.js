@@ -3,7 +3,7 @@
 // lists with the client filter, the away summary and a project's name.
 import {rowWait} from './inbox-list.js';
 import {t} from './texts/i18n.js';
-import {statusLabel} from './texts/labels.js';
+import {showsCaption, statusLabel} from './texts/labels.js';
 
 export const STALE_MS = 900000;
 export const AWAY_SUMMARY_MS = 3600000;
@@ -31,7 +31,7 @@ export function deliveryLabel(entry, playback = null, now = Date.now()) {
   const subtitles = entry.delivery_mode === 'subtitle_only';
   if (entry.status === 'completed') return subtitles ? t('已显示字幕') : t('已播放');
   if (entry.error || entry.status === 'failed') return t('投递失败，请查看播报记录');
-  if (entry.status === 'playing' && subtitles) return t('正在显示字幕');
+  if (showsCaption(entry)) return t('正在显示字幕');
   if (entry.status === 'queued') {
     const job = {id: entry.job_id, status: entry.status, wait_reason: entry.wait_reason, ready_at: entry.ready_at};
     return rowWait(job, playback, now) || t('已接收，等待投递');

@@ -7,6 +7,7 @@ import {html, useEffect, useMemo, useState} from '../vendor/htm/preact/standalon
 import {desktopApi} from './bridge.js';
 import {pinyinTranscriber, rankApps} from './app-search.js';
 import {Button} from './kit/button.js';
+import {CheckIcon} from './line-icons.js';
 import {t} from './texts/i18n.js';
 import {currentLocale} from './texts/labels.js';
 
@@ -66,6 +67,7 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
           onClick=${() => { if (!isTaken) (editing ? onPick(app) : onToggle(app.bundle_id)); }}
           onKeyDown=${(e) => { if (!isTaken && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); (editing ? onPick(app) : onToggle(app.bundle_id)); } }}>
           <${AppIcon} icon=${app.icon} /><span>${app.name}</span>${isTaken && html`<span class="badge">${t('已添加')}</span>`}
+          ${isSelected && html`<span class="app-picker-check"><${CheckIcon} /></span>`}
         </li>`;
       })}
     </ul>

@@ -6,7 +6,7 @@
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi, shellPlatform} from './bridge.js';
 import {CheckNotice} from './check-notice.js';
-import {idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerAccepts, playerState, presenceHint,
+import {captionJob, idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerAccepts, playerState, presenceHint,
   presenceLabel, queueCounts} from './frame-state.js';
 import {DateTimeField} from './kit/datetime.js';
 import {Button} from './kit/button.js';
@@ -200,6 +200,7 @@ function PlayerBar({navigate}) {
   } else {
     const counts = queueCounts(snapshot);
     const parts = [];
+    if (!current && captionJob(snapshot)) parts.push(html`<span>${t('正在显示字幕')}</span>`);
     if (counts.queued > 0) parts.push(html`<span>${t('{0} 条消息等待播报', [counts.queued])}</span>`);
     if (counts.failed > 0) parts.push(html`<span class="player-error">${t('{0} 条需重试', [counts.failed])}</span>`);
     if (counts.interrupted > 0) parts.push(html`<span>${t('{0} 条已中断', [counts.interrupted])}</span>`);

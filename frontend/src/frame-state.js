@@ -3,7 +3,7 @@
 // presence label is drawn text; the other texts are table keys, translated
 // where they are drawn.
 import {t} from './texts/i18n.js';
-import {needsAction, presenceLabel as statePresenceLabel} from './texts/labels.js';
+import {needsAction, presenceLabel as statePresenceLabel, showsCaption} from './texts/labels.js';
 
 const QUEUED = new Set(['pending_summary', 'queued', 'synthesizing']);
 
@@ -75,6 +75,13 @@ export function playerState(snapshot) {
   return {playback, active, current, job};
 }
 
+// The job on screen as a caption while nothing is heard, or null: the bar
+// names it as its row and its detail do.
+export function captionJob(snapshot) {
+  if (isLocked(snapshot)) return null;
+  return (snapshot.jobs ?? []).find((job) => showsCaption(job) && !job.handled && !job.deleted) ?? null;
+}
+
 export const PICKER_RANGE_MS = 31622400000;  // 366 days
 
 // A chosen time the picker accepts: after it opened, at most 366 days on.
@@ -106,12 +113,88 @@ export function elapsedAt(anchor, now) {
   return anchor.duration ? Math.min(elapsed, anchor.duration) : elapsed;
 }
 
-// Milliseconds until the clock shows something new, or null while it stands.
-export function untilNextSecond(anchor, now) {
+// Milliseconds until the estimate reaches the second after `second` (by
+// default the one it is in), or null while it stands.
+export function untilNextSecond(anchor, now, second = Math.floor(elapsedAt(anchor, now) / 1000)) {
   if (!anchor.playing) return null;
   const elapsed = elapsedAt(anchor, now);
   if (anchor.duration && elapsed >= anchor.duration) return null;
-  let next = (Math.floor(elapsed / 1000) + 1) * 1000;
+  let next = (second + 1) * 1000;
   if (anchor.duration) next = Math.min(next, anchor.duration);
-  return next - elapsed;
+  return Math.max(0, next - elapsed);
+}
+
+// The clock as shown: a whole second that, while one item plays, never goes
+// back and passes through every second, however late the page's timers fire
+// and whatever order the service's positions come in. When the estimate
+// falls behind it (a position that was late on its way) the second stands
+// until the estimate passes it; when the estimate runs ahead (a timer that
+// fired late, a position that came early) it steps on one second at a
+// time, each shown at least CLOCK_STEP_MS, until it has caught up. Another
+// item starts it afresh: another job, a part of another length, or a
+// record that stopped playing in between (the next part is prepared).
+export const CLOCK_STEP_MS = 250;
+
+const isActive = (playback) => playback?.status === 'playing' || playback?.status === 'paused';
+
+// The shown clock after the service's record `playback` came at `now`.
+export function followClock(clock, playback, now) {
+  const anchor = clockAnchor(playback, now);
+  const active = isActive(playback);
+  const job = playback?.job_id ?? null;
+  const same = Boolean(clock?.active) && active && clock.job === job &&
+    (!clock.anchor.duration || clock.anchor.duration === anchor.duration);
+  if (!same) return {job, active, anchor, second: Math.floor(elapsedAt(anchor, now) / 1000), since: now};
+  return stepClock({...clock, anchor}, now);
+}
+
+// The shown clock at `now`: at most one second on.
+export function stepClock(clock, now) {
+  const reached = Math.floor(elapsedAt(clock.anchor, now) / 1000);
+  if (reached <= clock.second || now - clock.since < CLOCK_STEP_MS) return clock;
+  return {...clock, second: clock.second + 1, since: now};
+}
+
+// Milliseconds until the shown clock may step on, or null while it stands.
+export function clockWait(clock, now) {
+  const hold = Math.max(0, clock.since + CLOCK_STEP_MS - now);
+  if (Math.floor(elapsedAt(clock.anchor, now) / 1000) > clock.second) return hold;
+  const next = untilNextSecond(clock.anchor, now, clock.second);
+  return next === null ? null : Math.max(next, hold);
+}
+
+export const shownElapsed = (clock) => clock.second * 1000;
+
+// The shown clock over time, on `timers` ({now, set, clear}, the browser's
+// performance.now, setTimeout and clearTimeout): `follow(playback)` takes
+// each record the page receives, the clock steps on by its own timer, and
+// `onStep()` hears of each step it takes by itself. `elapsed()` is the
+// shown value; `stop()` ends the timer.
+export function playerClock(timers, onStep) {
+  let clock = null;
+  let timer = null;
+  const arm = () => {
+    timers.clear(timer);
+    timer = null;
+    const wait = clockWait(clock, timers.now());
+    if (wait === null) return;
+    timer = timers.set(() => {
+      timer = null;
+      const before = clock;
+      clock = stepClock(before, timers.now());
+      arm();
+      if (clock !== before) onStep();
+    }, wait);
+  };
+  return {
+    follow(playback) {
+      clock = followClock(clock, playback, timers.now());
+      arm();
+    },
+    elapsed: () => (clock ? shownElapsed(clock) : 0),
+    stop() {
+      timers.clear(timer);
+      timer = null;
+    },
+  };
 }

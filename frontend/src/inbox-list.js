@@ -4,7 +4,7 @@
 // allows, the source menu, the search excerpt, the empty texts and the line
 // that sums up a batch, and why a queued message waits.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, needsAction, waitReasonLabel} from './texts/labels.js';
+import {TERMINAL_STATUSES, needsAction, sourceName, waitReasonLabel} from './texts/labels.js';
 
 export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
 export const PAGE_SIZE = 50;
@@ -141,13 +141,13 @@ export function nextSelection(list, id) {
   return list[index + 1]?.id ?? list[index - 1]?.id ?? null;
 }
 
-// The excerpt shown for a search hit: {label, text}, or null without a hit.
-export function localExcerpt(job, events, query) {
+// The hit of a search in `job`: {label (its key), text}, or null.
+function excerptOf(job, events, query) {
   const needle = String(query ?? '').trim().toLowerCase();
   if (!needle) return null;
   const inEvent = (events ?? []).map((event) => [event.title, event.body].filter((part) => part != null).join(' '))
     .find((text) => text.toLowerCase().includes(needle));
-  const label = inEvent != null ? t('原始消息命中') : t('记录命中');
+  const label = inEvent != null ? '原始消息命中' : '记录命中';
   const text = inEvent ?? [job.title, job.text, job.original_text, job.source_name].filter((part) => part != null).join(' ');
   // Cut by characters, not by UTF-16 units.
   const chars = [...text];
@@ -159,6 +159,30 @@ export function localExcerpt(job, events, query) {
   const end = start + [...needle].length;
   const from = Math.max(0, start - 30);
   return {label, text: (start > 30 ? '…' : '') + chars.slice(from, end + 60).join('')};
+}
+
+// The excerpt shown for a search hit: {label, text}, or null without a hit.
+export function localExcerpt(job, events, query) {
+  const hit = excerptOf(job, events, query);
+  return hit && {label: t(hit.label), text: hit.text};
+}
+
+const HIT_LINES = new Map([['记录命中', '记录命中：{0}'], ['原始消息命中', '原始消息命中：{0}']]);
+
+// A message's search hit as its row shows it, or null: the label and the
+// service's excerpt of the record, else the page's own excerpt. A record's
+// text ends in its source's name, which reads as the page shows that name.
+export function searchPreview(job, events, query) {
+  const hit = job.search_excerpt ? {label: '记录命中', text: String(job.search_excerpt)} : excerptOf(job, events, query);
+  if (!hit) return null;
+  const name = String(job.source_name ?? '');
+  const shown = sourceName(name);
+  let {text} = hit;
+  if (hit.label === '记录命中' && name && shown !== name) {
+    if (text === name) text = shown;
+    else if (text.endsWith(` ${name}`)) text = text.slice(0, text.length - name.length) + shown;
+  }
+  return t(HIT_LINES.get(hit.label), [text]);
 }
 
 const GROUPS = [['notification', '系统通知'], ['mail', '邮箱'], ['webhook', '外部请求'], ['local', '本机']];

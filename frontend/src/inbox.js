@@ -5,8 +5,8 @@
 // service offers paged listing.
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages, localExcerpt,
-  mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, snapshotList, sourceGroups} from './inbox-list.js';
+import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages,
+  mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {SourceIcon} from './line-icons.js';
@@ -14,7 +14,7 @@ import {MessageDetail} from './message-detail.js';
 import {usePlayerClock} from './player-clock.js';
 import {withSenderLabel} from './reading-text.js';
 import {errorText, t} from './texts/i18n.js';
-import {clockTime, jobText, jobTitle, relativeTime, sourceName, statusLabel} from './texts/labels.js';
+import {clockTime, jobStateLabel, jobText, jobTitle, relativeTime, sourceName} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -152,16 +152,13 @@ function RowContent({job, snapshot, view, history}) {
   const sources = snapshot.sources ?? [];
   const source = sources.find((s) => s.id === job.source_id);
   const members = job.member_count ?? (job.event_ids ?? []).length;
-  const badge = statusLabel(job.status);
+  const badge = jobStateLabel(job);
   const tone = job.status === 'failed' ? 'destructive' : job.status === 'playing' || job.status === 'paused' ? 'secondary' : '';
   const search = String(view.search ?? '').trim();
   let preview = null;
   if (search) {
     const ids = new Set(job.event_ids ?? []);
-    const excerpt = job.search_excerpt
-      ? {label: t('记录命中'), text: job.search_excerpt}
-      : localExcerpt(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
-    if (excerpt) preview = `${excerpt.label}：${excerpt.text}`;
+    preview = searchPreview(job, (snapshot.events ?? []).filter((event) => ids.has(event.id)), search);
   } else if (!history) {
     preview = withSenderLabel(jobText(job, job.text || job.original_text || '')) || null;
   }
@@ -176,7 +173,7 @@ function RowContent({job, snapshot, view, history}) {
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>
     </span>
-    <span class="message-row-title">${jobTitle(job, sources)}
+    <span class="message-row-title"><span class="message-row-title-text">${jobTitle(job, sources)}</span>
       ${job.delivery_mode === 'subtitle_only' && html` <small>${t('纯字幕')}</small>`}
       ${members > 1 && html` <small title=${t('已合并 · {0} 条原始消息', [members])}>${t('{0} 条', [members])}</small>`}
       ${job.handled && html` <small>${t('已处理')}</small>`}</span>

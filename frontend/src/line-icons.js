@@ -1,6 +1,6 @@
 // Small line icons of the message and agent views, 24 units square, drawn in
 // the current colour like the navigation's: a message source by its kind,
-// a coding-agent client, and an agent event by its kind.
+// a coding-agent client, an agent event by its kind, and a list's tick.
 import {html} from '../vendor/htm/preact/standalone.mjs';
 
 const SOURCE_PATHS = {
@@ -41,3 +41,6 @@ export const hasClientIcon = (client) => Object.hasOwn(CLIENT_PATHS, client);
 export const ClientIcon = ({client}) => (hasClientIcon(client) ? svg(CLIENT_PATHS[client], client) : null);
 
 export const KindIcon = ({kind}) => (Object.hasOwn(KIND_PATHS, kind) ? svg(KIND_PATHS[kind], kind) : null);
+
+// The tick of a chosen entry of a list.
+export const CheckIcon = () => svg(KIND_PATHS.finished, 'check');

@@ -11,7 +11,7 @@ import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime, cutTitle, jobText, jobTitle, sourceName, statusLabel, waitReasonLabel} from './texts/labels.js';
+import {absoluteTime, cutTitle, jobStateLabel, jobText, jobTitle, sourceName, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The detail answer for `id`, reloaded on each change event; a new answer
@@ -183,7 +183,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
 
   return html`<article class="message-detail" data-job=${job.id} ref=${root}>
     <div class="detail-heading">
-      <span class="badge" data-tone=${job.status === 'failed' ? 'destructive' : ''}>${processing?.label || statusLabel(job.status)}</span>
+      <span class="badge" data-tone=${job.status === 'failed' ? 'destructive' : ''}>${processing?.label || jobStateLabel(job)}</span>
       ${members > 1 && html`<span class="badge">${t('已合并 · {0} 条', [members])}</span>`}
       ${job.archived && html`<span class="badge">${t('已归档')}</span>`}
       ${job.handled && html`<span class="badge">${t('已处理')}</span>`}
@@ -259,7 +259,9 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
         ${job.archived ? t('恢复') : t('归档')}<//>
       <${Button} variant="destructive" disabled=${busy} onClick=${remove}>${t('删除')}<//>
     </section>`}
-    <p class="detail-footnote">${t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
+    <p class="detail-footnote">${job.delivery_mode === 'subtitle_only'
+      ? t('这条消息以字幕显示，没有播放声音。显示完毕不代表事情已处理，确认处理完后，请单独标记“已处理”。')
+      : t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
       ${job.expires_at != null && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>
   </article>`;
 }

@@ -109,8 +109,10 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const created = useRef(null);  // {source, token} of this editor's create_source
   const formRef = useRef(null);
   const invalidFrame = useRef(0);
-  // An edit ends the check's result; its line keeps its room, hidden, until
-  // the next check, so that the dialog stands still under the pointer.
+  // The check's lines (a note, the check running, its result) share room
+  // kept for them below the tabs, so that the buttons and the dialog's top
+  // stand still as they come and go; an edit ends the result, hidden in
+  // that room until the next check.
   const set = (key) => (value) => {
     setResult((r) => (r && !r.stale ? {...r, stale: true} : r));
     setForm((f) => ({...f, [key]: value}));
@@ -261,11 +263,13 @@ export function SourceEditor({kind, source, onClose, onToken}) {
         <div class="editor-tabs"><${Tabs} label=${t('来源设置')} value=${tab} onChange=${setTab}
           tabs=${tabs.map((item) => ({...item, content: html`<div data-form-section=${item.id}>${item.content}</div>`}))} /></div>
       </fieldset>
-      ${checkNote && html`<p class="hint" role="alert">${checkNote}</p>`}
-      ${checking && html`<p class="hint" role="status">${t('正在只读验证，尚未切换接收配置…')}</p>`}
-      ${result && html`<p class=${result.error ? 'mail-setup-result alert' : 'mail-setup-result'} data-error=${result.error ? 'true' : 'false'}
-        data-stale=${result.stale ? 'true' : undefined} aria-hidden=${result.stale ? 'true' : undefined}
-        role=${result.stale ? undefined : result.error ? 'alert' : 'status'}>${result.text}</p>`}
+      <div class="editor-status">
+        ${checkNote && html`<p class="hint" role="alert">${checkNote}</p>`}
+        ${checking && html`<p class="hint" role="status">${t('正在只读验证，尚未切换接收配置…')}</p>`}
+        ${result && html`<p class=${result.error ? 'mail-setup-result alert' : 'mail-setup-result'} data-error=${result.error ? 'true' : 'false'}
+          data-stale=${result.stale ? 'true' : undefined} aria-hidden=${result.stale ? 'true' : undefined}
+          role=${result.stale ? undefined : result.error ? 'alert' : 'status'}>${result.text}</p>`}
+      </div>
       <div class="dialog-actions">
         <${Button} variant="outline" onClick=${close}>${t('取消')}<//>
         ${kind === 'mail' && html`<${Button} variant="outline" busy=${checking === 'test'} disabled=${busy}

@@ -3,8 +3,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../src/texts/i18n.js';
 import {
-  absoluteTime, clockTime, hourMinute, greeting, jobTitle, needsAction, presenceLabel, relativeTime, sourceName, statusLabel,
-  toDate, waitReasonLabel,
+  absoluteTime, clockTime, hourMinute, greeting, jobStateLabel, jobTitle, needsAction, presenceLabel, relativeTime, sourceName,
+  statusLabel, toDate, waitReasonLabel,
 } from '../src/texts/labels.js';
 
 process.env.TZ = 'UTC';
@@ -30,6 +30,18 @@ test('status, presence and wait-reason labels', () => {
     ['en', '正在播放', 'Playing'], ['en', 'held by the service', 'held by the service'], ['zh', null, ''],
     ['zh', '', ''],
   ], waitReasonLabel);
+});
+
+// A caption on screen plays with nothing heard: its row and detail name it
+// so, not "Playing" (the player bar says nothing plays).
+test('a job shown as a caption is named so; other states by their status', () => {
+  inBoth([
+    ['zh', {status: 'playing', delivery_mode: 'subtitle_only'}, '正在显示字幕'],
+    ['en', {status: 'playing', delivery_mode: 'subtitle_only'}, 'Showing captions'],
+    ['en', {status: 'playing', delivery_mode: 'audio'}, 'Playing'], ['zh', {status: 'playing'}, '播放中'],
+    ['en', {status: 'completed', delivery_mode: 'subtitle_only'}, 'Spoken'],
+    ['en', {status: 'paused', delivery_mode: 'subtitle_only'}, 'Paused'],
+  ], jobStateLabel);
 });
 
 test('a job needs action while unhandled in a waiting, playing or failed state', () => {

@@ -103,6 +103,32 @@ test('service texts and errors translate in either direction', async () => {
   setLanguage('zh');
 });
 
+// The GUI's service client says why it has no answer in words of its own;
+// the page says it as a user would, in either language, also inside a text
+// that carries it.
+test('the service client\'s own failures read as a user would say them', async () => {
+  const {translateMessage} = await import('../src/texts/i18n.js');
+  const cases = [
+    ['Service subscription unavailable; start the background service explicitly', '未能接收本机服务的状态更新，请先启动后台服务',
+      'Can’t receive updates from the local service. Start the background service first.'],
+    ['Service is stopped or unavailable; no automatic start was attempted', '本机服务未运行或不可用，未尝试自动启动',
+      'The local service isn’t running or can’t be reached; TOVU didn’t try to start it.'],
+  ];
+  try {
+    for (const [text, zh, en] of cases) {
+      setLanguage('zh');
+      assert.equal(translateMessage(text), zh, text);
+      assert.equal(translateMessage(`Could not load local state: ${text}`), `无法读取本机状态：${zh}`);
+      setLanguage('en');
+      assert.equal(translateMessage(text), en, text);
+      assert.equal(translateMessage(zh), en, zh);
+      assert.equal(translateMessage(`无法读取本机状态：${text}`), `Could not load local state: ${en}`);
+    }
+  } finally {
+    setLanguage('zh');
+  }
+});
+
 test('the service\'s own texts read in English, their service-text arguments translated again', async () => {
   const {translateMessage} = await import('../src/texts/i18n.js');
   setLanguage('en');

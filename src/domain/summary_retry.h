@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 #include <string_view>
 
 namespace tovu::domain::record {
@@ -51,6 +52,9 @@ struct SummaryFailure {
   std::optional<std::uint64_t> retry_after_seconds;  // the service's own hint
   std::string message;                               // as given, not lower-cased
   SummaryFailureKind kind = SummaryFailureKind::invalid_response;
+  // The codes of the item that a text refused on the way named; kept in
+  // memory only, for the job store to mask and keep back.
+  std::vector<std::string> named_codes;
 
   // Kind timeout, message "Provider request timed out", no hint.
   static SummaryFailure timeout();

@@ -5,7 +5,9 @@
 // of its delivery, a sign-in mail whose code stands by the bare word "code"
 // or by a label in the mail's own language is never listed or spoken, a
 // summary that itself names the code of a mail in a wording the labels do
-// not know is neither previewed nor spoken, a mail without subject is titled
+// not know is neither previewed nor spoken (the mail is settled with its
+// code masked, and "Play original" leaves the code out), a mail without
+// subject is titled
 // with the start of its content while the AI reads its empty subject, and a
 // stop begins no IMAP connection.
 #include <gtest/gtest.h>
@@ -215,16 +217,17 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
 
 // Code mails in Turkish whose AI answer calls them verification mails and
 // whose summary names the code: the mail the labels know goes to the code
-// alert; the other ("Kod:") may be listed, but its code is never previewed,
-// spoken or logged.
+// alert; the other ("Kod:") is listed with its code masked and settled as
+// skipped at once (no retry, nothing to retry), and its code is never
+// previewed, spoken or logged, nor read out by "Play original".
 TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   struct CodeMail {
     std::string subject, code;
-    bool listed;
+    std::string shown;  // the title as listed, empty when not listed
   };
   const CodeMail mails[] = {
-      {"Doğrulama kodunuz: 551218", "551218", false},
-      {"Kod: 551219", "551219", true},
+      {"Doğrulama kodunuz: 551218", "551218", ""},
+      {"Kod: 551219", "551219", "Kod: ••••••"},
   };
   for (const CodeMail& code_mail : mails) {
     answer_as_code_mail(code_mail.code, code_mail.subject, "Your verification code is " + code_mail.code + ".");
@@ -233,8 +236,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   for (const CodeMail& code_mail : mails) {
     dovecot_.save(Dovecot::kUser, "INBOX", mail(code_mail.subject, code_mail.subject + "\r\n\r\n" + code_mail.subject));
   }
-  // The jobs of the mails, once each has been spoken or has failed once
-  // (a refused summary is tried again later).
+  // The jobs of the mails, once each has ended.
   json::Value jobs;
   const auto ended = [&] {
     auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
@@ -242,10 +244,9 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
     jobs = *snapshot->find("jobs");
     for (const json::Value& job : *jobs.as_array()) {
       const std::string status = *job.find("status")->as_string();
-      const json::Value* error = job.find("error");
-      if (status != "completed" && status != "failed" && (error == nullptr || !error->as_string())) return false;
+      if (status != "completed" && status != "failed" && status != "skipped") return false;
     }
-    return chat_.server().request_count() >= 3;
+    return !jobs.as_array()->empty() && chat_.server().request_count() >= 3;
   };
   ASSERT_TRUE(eventually(ended, 60s)) << log();
   std::this_thread::sleep_for(3s);  // time for a retry or a delivery
@@ -253,18 +254,20 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   const auto items = listed();
   const std::string lines = log();
   for (const CodeMail& code_mail : mails) {
-    std::string preview;
-    bool listed_now = false;
-    for (const auto& [title, shown] : items) {
-      if (title != code_mail.subject) continue;
-      listed_now = true;
+    std::string preview, title;
+    for (const auto& [listed_title, shown] : items) {
+      if (listed_title != code_mail.shown) continue;
+      title = listed_title;
       preview = shown;
     }
     std::uint64_t played = 0;
-    std::string status, error;
+    std::string status, wait_reason, error, id;
     for (const json::Value& job : *jobs.as_array()) {
-      if (*job.find("title")->as_string() != code_mail.subject) continue;
+      const std::string job_title = *job.find("title")->as_string();
+      if (job_title != code_mail.subject && job_title != code_mail.shown) continue;
+      id = *job.find("id")->as_string();
       status = *job.find("status")->as_string();
+      if (const json::Value* reason = job.find("wait_reason"); reason && reason->as_string()) wait_reason = *reason->as_string();
       const json::Value* failure = job.find("error");
       if (failure && failure->as_string()) error = *failure->as_string();
       if (const json::Value* history = job.find("playback_history"); history && history->find("successes")) {
@@ -272,13 +275,35 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
       }
     }
     const bool logged = lines.find(code_mail.code) != std::string::npos;
-    std::printf("CODE_MAIL subject=\"%s\" listed=%d preview=\"%s\" status=%s error=\"%s\" played=%llu logged=%d\n",
-                code_mail.subject.c_str(), listed_now, preview.c_str(), status.c_str(), error.c_str(),
-                static_cast<unsigned long long>(played), logged);
-    EXPECT_EQ(listed_now, code_mail.listed) << code_mail.subject;
+    std::printf("CODE_MAIL subject=\"%s\" title=\"%s\" preview=\"%s\" status=%s wait=%s error=\"%s\" played=%llu "
+                "logged=%d\n",
+                code_mail.subject.c_str(), title.c_str(), preview.c_str(), status.c_str(), wait_reason.c_str(),
+                error.c_str(), static_cast<unsigned long long>(played), logged);
+    EXPECT_EQ(title, code_mail.shown) << code_mail.subject;
     EXPECT_EQ(preview.find(code_mail.code), std::string::npos) << preview;
     EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
     EXPECT_FALSE(logged) << code_mail.subject;
+    if (code_mail.shown.empty()) continue;
+    EXPECT_EQ(status, "skipped") << code_mail.subject;
+    EXPECT_EQ(wait_reason, "summary_holds_code") << code_mail.subject;
+    EXPECT_EQ(error, "") << code_mail.subject;
+    // "Play original" reads the mail without its code.
+    json::Value params = json::Value::object();
+    params["id"] = id;
+    params["action"] = "play_original";
+    auto played_original = testing::call(data(), "job_action", "original-" + id, params);
+    ASSERT_TRUE(played_original) << played_original.error().message;
+    std::string original_item;
+    ASSERT_TRUE(eventually([&] {
+      auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+      if (!snapshot || snapshot->find("jobs") == nullptr) return false;
+      for (const json::Value& job : *snapshot->find("jobs")->as_array()) {
+        if (*job.find("kind")->as_string() == "speak") original_item = json::write_compact(job);
+      }
+      return !original_item.empty();
+    })) << log();
+    EXPECT_EQ(original_item.find(code_mail.code), std::string::npos) << original_item;
+    EXPECT_NE(original_item.find("Kod: "), std::string::npos) << original_item;
   }
 }
 

@@ -1,8 +1,9 @@
 // The mail of the review tests and benchmarks: a source on a loopback IMAP
 // server that logs in as the Dovecot fixture's user with the password in
 // a named variable, the summary settings that send the AI requests to a
-// ChatFake, numbered contract mails received at noon UTC of chosen days
-// (one delivery: the fixture names its files by position), and the
+// ChatFake, numbered contract mails written at 10:00 and received at noon
+// UTC of chosen days (one delivery: the fixture names its files by
+// position), and the
 // classification that a ChatFake answers for each of them.
 #ifndef TOVU_TESTS_SUPPORT_REVIEW_MAIL_H_
 #define TOVU_TESTS_SUPPORT_REVIEW_MAIL_H_
@@ -62,10 +63,21 @@ inline std::int64_t noon_of(const std::string& day) {
   return static_cast<std::int64_t>(timegm(&tm)) + 12 * 3600;
 }
 
-// Mail n: "Contract n" from kReviewSender, asking for a confirmation.
-inline std::string review_message(int n) {
+// The Date field of 10:00 UTC on the day ("%Y-%m-%d").
+inline std::string review_date(const std::string& day) {
+  static const char* const kMonths[] = {"Jan", "Feb", "Mar", "Apr", "May", "Jun",
+                                        "Jul", "Aug", "Sep", "Oct", "Nov", "Dec"};
+  std::tm tm{};
+  strptime(day.c_str(), "%Y-%m-%d", &tm);
+  return std::to_string(tm.tm_mday) + " " + kMonths[tm.tm_mon] + " " + std::to_string(tm.tm_year + 1900) +
+         " 10:00:00 +0000";
+}
+
+// Mail n: "Contract n" from kReviewSender, written on the day, asking for a
+// confirmation.
+inline std::string review_message(int n, const std::string& day = "2024-03-04") {
   return "From: " + std::string(kReviewSender) + "\r\nSubject: Contract " + std::to_string(n) +
-         "\r\nDate: Mon, 4 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\n"
+         "\r\nDate: " + review_date(day) + "\r\nContent-Type: text/plain\r\n\r\n"
          "Please confirm the contract by Friday.\r\n";
 }
 
@@ -76,7 +88,7 @@ inline void deliver_review_mail(fakes::Dovecot& dovecot, const std::vector<std::
   int n = 0;
   for (const auto& [count, day] : days) {
     for (int i = 0; i < count; ++i) {
-      messages.push_back(review_message(++n));
+      messages.push_back(review_message(++n, day));
       received.push_back(noon_of(day));
     }
   }

@@ -1,8 +1,11 @@
 // The month calendar: one month of day buttons with the previous and next
-// month, weeks from Monday in Chinese and from Sunday in English. Days are
-// local dates "YYYY-MM-DD"; days outside `min`..`max` cannot be chosen.
-// Arrow keys move by a day or a week, Page Up/Down by a month. Without a
-// chosen day it opens on today's month, or the nearest bound's.
+// month, weeks from Monday in Chinese and from Sunday in English, always
+// six weeks (the days around the month from the months beside it), so that
+// the calendar keeps its height, and its buttons their places, from one
+// month to the next. Days are local dates "YYYY-MM-DD"; days outside
+// `min`..`max` cannot be chosen. Arrow keys move by a day or a week, Page
+// Up/Down by a month. Without a chosen day it opens on today's month, or
+// the nearest bound's.
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {currentLanguage, t} from '../texts/i18n.js';
 import {currentLocale} from '../texts/labels.js';
@@ -41,8 +44,7 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
   const first = new Date(focus.getFullYear(), focus.getMonth(), 1);
   const start = addDays(first, -((first.getDay() - weekStart + 7) % 7));
   const days = Array.from({length: 42}, (_, i) => addDays(start, i));
-  const weeks = Array.from({length: 6}, (_, w) => days.slice(w * 7, w * 7 + 7))
-    .filter((week) => week.some((day) => day.getMonth() === focus.getMonth()));
+  const weeks = Array.from({length: 6}, (_, w) => days.slice(w * 7, w * 7 + 7));
   const locale = currentLocale();
   const monthTitle = new Intl.DateTimeFormat(locale, {year: 'numeric', month: 'long'}).format(first);
   const weekday = new Intl.DateTimeFormat(locale, {weekday: 'narrow'});

@@ -1,14 +1,33 @@
 // The date-and-time field: a local "YYYY-MM-DDTHH:mm" value (the date-only
 // variant "YYYY-MM-DD"). A button shows the chosen day in the locale's long
 // form and opens a month calendar; choosing a day keeps the time, or takes
-// 09:00 without one. Beside it a time input named after the field.
-import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+// 09:00 without one. Beside it a time input named after the field. The
+// calendar stands on the window, not inside the box that holds the field
+// (a dialog that scrolls would cut it): below the field when the month
+// fits there, else above it, else as far down as the window lets it; it
+// keeps its place as its months change, being of one height.
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
 import {currentLocale} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
 
 const DEFAULT_TIME = '09:00';
+const GAP = 4;     // between the field and its calendar
+const EDGE = 8;    // the room the calendar keeps from the window's edges
 let fields = 0;
+
+// The calendar's top left corner for the field's box `anchor`, the
+// calendar's `size` and the window's.
+function popoverPlace(anchor, size, view) {
+  const below = anchor.bottom + GAP;
+  const above = anchor.top - GAP - size.height;
+  let top;
+  if (below + size.height <= view.height - EDGE) top = below;
+  else if (above >= EDGE) top = above;
+  else top = Math.max(EDGE, view.height - EDGE - size.height);
+  const left = Math.max(EDGE, Math.min(anchor.left, view.width - EDGE - size.width));
+  return {top: Math.round(top), left: Math.round(left)};
+}
 
 export function splitDateTime(value) {
   const match = /^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2}))?$/.exec(String(value ?? ''));
@@ -19,6 +38,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
   const id = useRef(`datetime-${++fields}`).current;
   const [open, setOpen] = useState(false);
   const box = useRef(null);
+  const popover = useRef(null);
   const {day, time} = splitDateTime(value);
   const date = parseDay(day);
   useEffect(() => {
@@ -26,6 +46,30 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
     const outside = (event) => { if (!box.current?.contains(event.target)) setOpen(false); };
     document.addEventListener('pointerdown', outside, true);
     return () => document.removeEventListener('pointerdown', outside, true);
+  }, [open]);
+  // Placed before it is drawn, and again when the field moves (a scroll, the
+  // window's size) or the month changes its number of weeks.
+  useLayoutEffect(() => {
+    if (!open) return undefined;
+    const place = () => {
+      const element = popover.current;
+      const controls = box.current?.querySelector('.datetime-controls');
+      if (!element || !controls) return;
+      const at = popoverPlace(controls.getBoundingClientRect(), {width: element.offsetWidth, height: element.offsetHeight},
+        {width: innerWidth, height: innerHeight});
+      element.style.top = `${at.top}px`;
+      element.style.left = `${at.left}px`;
+    };
+    place();
+    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
+    observer?.observe(popover.current);
+    window.addEventListener('resize', place);
+    document.addEventListener('scroll', place, true);
+    return () => {
+      observer?.disconnect();
+      window.removeEventListener('resize', place);
+      document.removeEventListener('scroll', place, true);
+    };
   }, [open]);
   const emit = (nextDay, nextTime) => onChange?.(dateOnly ? nextDay : `${nextDay}T${nextTime || DEFAULT_TIME}`);
   const shown = date ? new Intl.DateTimeFormat(currentLocale(), {dateStyle: 'long'}).format(date) : t('选择日期');
@@ -38,7 +82,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
         value=${time} disabled=${disabled || !day}
         onInput=${(event) => { if (event.currentTarget.value) emit(day, event.currentTarget.value); }} />`}
     </div>
-    ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label}
+    ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}
       onKeyDown=${(event) => { if (event.key === 'Escape') { event.stopPropagation(); event.preventDefault(); setOpen(false); } }}>
       <${MonthCalendar} value=${day} min=${min} max=${max} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
     </div>`}

@@ -121,6 +121,17 @@ function FolderCard() {
 
 const count = (value) => (Number.isFinite(value) ? value : 0);
 
+// A usage row in plain words: the services the service names by a word of
+// its own (a model keeps its name), and what the use was.
+const USAGE_PROVIDERS = new Map([['system', '系统语音'], ['caption', '桌面字幕'], ['minimax', 'MiniMax'], ['openai', 'OpenAI']]);
+const USAGE_KINDS = new Map([['summary', 'AI 摘要'], ['summary_fallback', '回退模型'], ['tts', '语音合成'],
+  ['subtitle_only', '纯字幕投递']]);
+function usageLabel({provider, kind}) {
+  const service = USAGE_PROVIDERS.get(provider);
+  const use = USAGE_KINDS.get(kind);
+  return `${service === undefined ? provider : t(service)} (${use === undefined ? kind : t(use)})`;
+}
+
 function UsageSheet({usage, open, onClose}) {
   const calls = count(usage.summary_requests) + count(usage.tts_requests) + count(usage.subtitle_only_deliveries);
   const providers = Array.isArray(usage.providers) ? usage.providers : [];
@@ -139,7 +150,7 @@ function UsageSheet({usage, open, onClose}) {
     ${calls > 0 && providers.length > 0 && html`<h4>${t('按服务 / 模型分布')}</h4><ul class="usage-providers">
       ${providers.map((p) => {
         const tokens = count(p.tokens_in) + count(p.tokens_out);
-        return html`<li><span>${p.provider} (${p.kind})</span> <span>${tokens > 0
+        return html`<li><span>${usageLabel(p)}</span> <span>${tokens > 0
           ? t('{0} 次 · {1} tokens', [count(p.requests), tokens])
           : t('{0} 次 · {1} 字符', [count(p.requests), count(p.input_chars)])}</span></li>`;
       })}</ul>`}

@@ -135,8 +135,9 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
 
   const savedKey = Boolean(snapshot.secret_status?.summary) || checks.mainManaged;
   const testable = savedKey && String(saved.model ?? '').trim() !== '';
-  // Without a note the note's line keeps its room, hidden, so that the
-  // bar's buttons stand still as edits come and go.
+  // The note has a line of its own under the buttons, room for two lines
+  // kept whether it shows or not and whichever it is, so that the bar's
+  // buttons stand still as edits, saves and errors come and go.
   const unsavedNote = testable ? t('更改未保存，测试仍使用已保存的配置。') : t('更改未保存，请先保存再测试。');
   const footerNote = error ?? (unsaved ? unsavedNote : null);
   return html`${reviewArrival && onReturnToReview && html`<div class="review-return">

@@ -61,6 +61,14 @@ for (const [key, args] of [
   ['检查失败：{0}', [0]], ['连接验证成功，但草稿未生效：{0}', [0]], ['你收到一条{0}短信，里面说：{1}', [0]],
 ]) NESTED.set(key, args);
 
+// The GUI's service client fails in fixed English words of its own (the
+// command-line tool's too); the page says each as the row of the table
+// that stands for it.
+const CLIENT_FAILURES = new Map([
+  ['Service is stopped or unavailable; no automatic start was attempted', '本机服务未运行或不可用，未尝试自动启动'],
+  ['Service subscription unavailable; start the background service explicitly', '未能接收本机服务的状态更新，请先启动后台服务'],
+]);
+
 const chineseOf = new Map(TEXTS.flatMap(([zh, en]) => (typeof en === 'object' ? Object.values(en) : [en]).map((form) => [form, zh])));
 
 // Each pattern once: the whole text, each {n} the shortest run of anything.
@@ -91,7 +99,9 @@ export function translateMessage(text, depth = 0) {
   const memo = `${language}\u0000${depth}\u0000${text}`;
   if (remembered.has(memo)) return remembered.get(memo);
   let result = text;
-  if (english.has(text)) {
+  if (CLIENT_FAILURES.has(text)) {
+    result = t(CLIENT_FAILURES.get(text));
+  } else if (english.has(text)) {
     result = t(text);
   } else if (language === 'zh' && chineseOf.has(text)) {
     result = chineseOf.get(text);

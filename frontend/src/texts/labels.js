@@ -17,6 +17,13 @@ export function statusLabel(status) {
   return label ? t(label) : String(status ?? '');
 }
 
+// A job on screen as a caption: it plays as text only, nothing is heard.
+export const showsCaption = (job) => job?.status === 'playing' && job?.delivery_mode === 'subtitle_only';
+
+// A job's state as its row and its detail name it: a caption on screen is
+// named so, other states by their status label.
+export const jobStateLabel = (job) => (showsCaption(job) ? t('正在显示字幕') : statusLabel(job?.status));
+
 export const TERMINAL_STATUSES = new Set(['completed', 'failed', 'interrupted', 'skipped', 'expired', 'cancelled']);
 
 const ACTION_STATUSES = new Set(['pending_summary', 'queued', 'synthesizing', 'playing', 'paused', 'failed', 'interrupted']);
@@ -34,7 +41,8 @@ const WAIT_REASONS = new Map([
   ['summary_queued_after_reload', '原文已更新，等待重新整理'], ['mail_refresh_in_progress', '正在重新读取原文'],
   ['summary_in_progress', 'AI 正在整理消息'], ['summary_retry_requested', '等待整理'],
   ['summary_retry_scheduled', '等待自动重试'], ['summary_retry_exhausted', '自动重试已停止，请手动重试'],
-  ['summary_needs_attention', '请检查 AI 摘要设置后重试'], ['identity_required', '等待本人身份确认'],
+  ['summary_needs_attention', '请检查 AI 摘要设置后重试'], ['summary_holds_code', '含验证码，不播报'],
+  ['identity_required', '等待本人身份确认'],
   ['identity_expired', '身份已过期，等待核验'], ['not_present', '等待本人回来'], ['away', '等待本人回来'],
   ['locked', '等待解锁'], ['unknown', '等待确认在场状态'], ['paused', '自动播报已暂停'], ['quiet', '勿扰中'],
   ['quiet_mode', '勿扰中'], ['dnd', '勿扰中'], ['camera_unavailable', '摄像头不可用'], ['summary_failed', '摘要失败'],

@@ -44,8 +44,8 @@ export const TEXTS = [
   ['重新连接', 'Reconnect'],
   ['尚未连接本机服务，正在重试', 'Not connected to the local service; retrying'],
   // Why a read of the GUI's service client failed (its own texts).
-  ['本机服务未运行或不可用，未尝试自动启动', 'Service is stopped or unavailable; no automatic start was attempted'],
-  ['未能接收本机服务的状态更新，请先启动后台服务', 'Service subscription unavailable; start the background service explicitly'],
+  ['本机服务未运行或不可用，未尝试自动启动', 'The local service isn’t running or can’t be reached; TOVU didn’t try to start it.'],
+  ['未能接收本机服务的状态更新，请先启动后台服务', 'Can’t receive updates from the local service. Start the background service first.'],
   ['这一页即将开放。', 'This page is on its way.'],
   // Lock screen
   ['客户端已锁定', 'Client locked'],
@@ -185,6 +185,7 @@ export const TEXTS = [
   ['等待自动重试', 'Waiting for an automatic retry'],
   ['自动重试已停止，请手动重试', 'Automatic retries stopped. Retry manually.'],
   ['请检查 AI 摘要设置后重试', 'Check the AI summary settings, then retry'],
+  ['含验证码，不播报', 'Holds a verification code; not spoken'],
   ['等待本人身份确认', 'Waiting for identity confirmation'],
   ['身份已过期，等待核验', 'Identity expired; waiting for verification'],
   ['等待解锁', 'Waiting for unlock'],
@@ -869,6 +870,8 @@ export const TEXTS = [
   // The inbox and the history
   ['原始消息命中', 'Original message match'],
   ['记录命中', 'Record match'],
+  ['原始消息命中：{0}', 'Original message match: {0}'],
+  ['记录命中：{0}', 'Record match: {0}'],
   ['邮箱', 'Mail'],
   ['外部请求', 'External requests'],
   ['本机', 'This device'],
@@ -991,6 +994,8 @@ export const TEXTS = [
   ['尚未生成摘要，原始消息已保留。', 'No summary yet. The original messages are retained.'],
   ['已合并 · {0} 条', {one: 'Merged · {0} item', other: 'Merged · {0} items'}],
   ['播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。', 'Completed speech means the audio finished playing, not that the matter is resolved. Mark it handled separately when you finish it.'],
+  ['这条消息以字幕显示，没有播放声音。显示完毕不代表事情已处理，确认处理完后，请单独标记“已处理”。',
+    'This message was shown as captions, without sound. Showing it does not mean the matter is resolved; mark it handled separately when you finish it.'],
   ['标记未处理', 'Mark unhandled'],
   ['正在整理消息，请稍候。', 'Organizing the message. Please wait.'],
   ['正在读取消息详情…', 'Loading message details…'],

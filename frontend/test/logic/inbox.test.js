@@ -4,7 +4,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
 import {batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages, localExcerpt, mergeById,
-  messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, snapshotList, sourceGroups} from '../../src/inbox-list.js';
+  messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from '../../src/inbox-list.js';
 
 const inbox = (over = {}) => ({history: false, filter: 'all', scope: 'active', source: 'all', search: '', ...over});
 const history = (over = {}) => inbox({history: true, ...over});
@@ -125,6 +125,39 @@ test('the search excerpt prefers the original message and cuts around the hit', 
     [{title: 'Title'}, [], '  ', null],
   ];
   for (const [job, events, query, expected] of cases) assert.deepEqual(localExcerpt(job, events, query), expected, query);
+});
+
+// The row of a hit reads in the page's language: its label and colon, and
+// the name the service gave its own source at the end of a record's text.
+test('a search hit reads in the page\'s language, its source\'s name included', () => {
+  const env = {title: 'Deploy done', source_name: '外部应用（.env）'};
+  const cases = [
+    // [job, events, query, Chinese, English]
+    [{...env, search_excerpt: 'Deploy done 外部应用（.env）'}, [], 'deploy',
+      '记录命中：Deploy done 外部应用（.env）', 'Record match: Deploy done External apps (.env)'],
+    [{...env, search_excerpt: '外部应用（.env）'}, [], '外部', '记录命中：外部应用（.env）', 'Record match: External apps (.env)'],
+    // A name cut short, or one a user gave, stays as it is.
+    [{...env, search_excerpt: 'Deploy done 外部应用'}, [], 'deploy', '记录命中：Deploy done 外部应用',
+      'Record match: Deploy done 外部应用'],
+    [{title: 'Deploy done', source_name: '家里', search_excerpt: 'Deploy done 家里'}, [], 'deploy',
+      '记录命中：Deploy done 家里', 'Record match: Deploy done 家里'],
+    // The page's own excerpt of the record, and of an original message.
+    [{title: 'Build 42', text: 'Build 42 passed.', source_name: '手动播报'}, [], 'passed',
+      '记录命中：Build 42 Build 42 passed. 手动播报', 'Record match: Build 42 Build 42 passed. Manual playback'],
+    [{title: 'Digest', source_name: '手动播报'}, [{title: 'Parcel', body: 'at the door 手动播报'}], 'door',
+      '原始消息命中：Parcel at the door 手动播报', 'Original message match: Parcel at the door 手动播报'],
+    [{title: 'Digest'}, [], 'absent', null, null],
+  ];
+  try {
+    for (const [job, events, query, zh, en] of cases) {
+      setLanguage('zh');
+      assert.equal(searchPreview(job, events, query), zh, query);
+      setLanguage('en');
+      assert.equal(searchPreview(job, events, query), en, query);
+    }
+  } finally {
+    setLanguage('zh');
+  }
 });
 
 test('the source menu groups by kind, enabled first, then by name', () => {

@@ -2,8 +2,10 @@
 // service: the token dialog after a new request source, the speak dialog's
 // discard guard, the not-connected panel, the service's texts in English,
 // the guide's camera row, the wording of titles and codes, a refusal
-// without a text, the failed mail test as an alert and a queue row's cut
-// source name.
+// without a text, the failed mail test as an alert, a queue row's cut
+// source name, a row's tags beside its cut title, a muted caption named
+// alike by its row, its detail and the player bar, and the footnote of an
+// item shown as captions.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -371,6 +373,142 @@ test('a title made of a mail\'s sender line reads in the page\'s language, with 
       assert.equal(await heading.textContent(), shown[lang], lang);
     }
   } finally {
+    await language('zh');
+  }
+});
+
+// A row's tags (captions only, the merged count, handled) stand whole beside
+// its title, which alone is cut, whichever language makes it the longer,
+// in the queue and in the history. The caption delivery and the merge are
+// recorded on a live message: a caption needs the desktop caption panel
+// (a display), the count is what a source's merge window leaves.
+test('a queue and a history row keep their tags whole beside a cut title, in both languages', async () => {
+  const title = 'Quarterly budget review: send the revised department spreadsheets to finance before Friday';
+  const made = await live.h.call('submit_speech', {text: title});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  for (const action of ['skip', 'handled']) assert.equal((await live.h.call('job_action', {id, action})).ok, true, action);
+  const delivered = (job) => (job.id !== id ? job : {...job, delivery_mode: 'subtitle_only', member_count: 3});
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_messages' && reply.ok
+    ? {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(delivered)}} : reply));
+  const tags = {zh: ['纯字幕', '3 条', '已处理'], en: ['Subtitles only', '3 items', 'Handled']};
+  const all = {zh: '全部', en: 'All'};
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      for (const view of ['inbox', 'history']) {
+        await nav(view).click();
+        if (view === 'inbox') await page().getByRole('radio', {name: all[lang]}).click();
+        const line = page().locator(`.message-row-wrapper[data-job="${id}"] .message-row-title`);
+        await line.waitFor();
+        const shown = await line.evaluate((box) => {
+          const edge = box.getBoundingClientRect();
+          return {
+            tags: [...box.querySelectorAll('small')].map((tag) => {
+              const at = tag.getBoundingClientRect();
+              return {text: tag.textContent.trim(), whole: at.left >= edge.left - 0.5 && at.right <= edge.right + 0.5};
+            }),
+            cut: [box, ...box.querySelectorAll('*')].filter((part) => part.scrollWidth > part.clientWidth + 1)
+              .map((part) => ({holds: part.children.length, ending: getComputedStyle(part).textOverflow})),
+          };
+        });
+        assert.deepEqual(shown, {tags: tags[lang].map((text) => ({text, whole: true})), cut: [{holds: 0, ending: 'ellipsis'}]},
+          `${lang} ${view}`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// An item shown as captions, without sound, does not say in its detail that
+// its audio finished playing.
+test('a caption-only item in the history says it was shown as captions, in either language', async () => {
+  const made = await live.h.call('submit_speech', {text: 'The build finished while the sound was muted'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+  const spoken = await live.h.call('submit_speech', {text: 'The build finished with the sound on'});
+  assert.equal(spoken.ok, true, JSON.stringify(spoken));
+  assert.equal((await live.h.call('job_action', {id: spoken.value.id, action: 'skip'})).ok, true);
+  // The delivery that showed it as captions (none runs here): completed so.
+  const captioned = (job) => (job?.id === id ? {...job, status: 'completed', delivery_mode: 'subtitle_only'} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: reply.value.items.map(captioned)}};
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: captioned(reply.value.job)}};
+    return reply;
+  });
+  const footnotes = {
+    zh: ['这条消息以字幕显示，没有播放声音。', '播报完成只代表声音播放完毕。'],
+    en: ['This message was shown as captions, without sound.', 'Completed speech means the audio finished playing'],
+  };
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('history').click();
+      const [captions, sound] = footnotes[lang];
+      for (const [job, says, lacks] of [[id, captions, sound], [spoken.value.id, sound, captions]]) {
+        await page().locator(`.message-row-wrapper[data-job="${job}"] .message-row`).click();
+        const footnote = page().locator(`.message-detail[data-job="${job}"] .detail-footnote`);
+        await footnote.waitFor();
+        const text = await footnote.textContent();
+        assert.ok(text.includes(says), `${lang}: ${text}`);
+        assert.ok(!text.includes(lacks), `${lang}: ${text}`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// A message on screen as a caption while TOVU is muted: its row, its detail
+// and the player bar name it alike, where the row and the detail said
+// "Playing" and the bar "Nothing is playing". The caption is recorded on a
+// live message (it needs the desktop caption panel, a display); the
+// service's snapshot names its job as here.
+test('a muted message shown as a caption reads alike in its row, its detail and the player bar', async () => {
+  const made = await live.h.call('submit_speech', {text: 'The release notes are ready for review'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  const caption = (job) => (job.id !== id ? job
+    : {...job, status: 'playing', delivery_mode: 'subtitle_only', wait_reason: '当前静音，已切换为纯字幕显示'});
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_snapshot') {
+      // Its row, and the queue without it (it left the queue to be shown).
+      const row = {id, title: made.value.title, status: 'playing', delivery_mode: 'subtitle_only', handled: false, deleted: false};
+      const counts = {...reply.value.counts, queued: Math.max(0, (reply.value.counts?.queued ?? 1) - 1)};
+      return {ok: true, value: {...reply.value, counts, jobs: [...(reply.value.jobs ?? []).filter((job) => job.id !== id), row]}};
+    }
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(caption)}};
+    if (cmd === 'get_message_detail' && args.id === id) return {ok: true, value: {...reply.value, job: caption(reply.value.job)}};
+    return reply;
+  });
+  assert.equal((await live.h.call('set_muted', {muted: true})).ok, true);
+  const named = {zh: ['正在显示字幕', 'TOVU 已静音'], en: ['Showing captions', 'TOVU is muted']};
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('inbox').click();
+      const row = page().locator(`.message-row-wrapper[data-job="${id}"]`);
+      await row.locator('.message-row').click();
+      const detail = page().locator(`.message-detail[data-job="${id}"]`);
+      await detail.waitFor();
+      const [state, title] = named[lang];
+      assert.deepEqual({
+        row: await row.locator('.message-row-meta .badge').innerText(),
+        detail: await detail.locator('.detail-heading .badge').first().innerText(),
+        // The bar's line begins with it; the queue's counts may follow.
+        bar: [await page().locator('.player-title').innerText(), (await page().locator('.player-meta').innerText()).split(' · ')[0]],
+      }, {row: state, detail: state, bar: [title, state]}, lang);
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
+    assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
     await language('zh');
   }
 });

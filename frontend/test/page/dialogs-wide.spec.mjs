@@ -5,7 +5,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, until} from './harness.mjs';
 import {closeAll, everyDialog} from './dialogs.mjs';
-import {page, setLook, tab} from './look.mjs';
+import {page, say, setLook, tab} from './look.mjs';
 
 everyDialog(livePage(), 1100, 760, ['en', 'zh']);
 
@@ -30,4 +30,49 @@ test('the mail review dialog keeps its top edge as its status comes and goes', a
   assert.ok(grown.height > shrunk.height + 20, JSON.stringify([opened, grown, shrunk]));
   for (const box of [grown, shrunk]) assert.ok(Math.abs(box.y - opened.y) <= 1, `top ${box.y}, opened at ${opened.y}`);
   await closeAll();
+});
+
+// The custom range's calendar stands on the window, not inside the dialog
+// that would cut it: every day of the month is within reach without
+// scrolling the dialog, here and in the desktop window's 1100 × 736, and
+// the month's buttons keep their places from one month to the next.
+test('the mail review\'s date picker shows its whole month within the window, and its buttons stay put', async () => {
+  const dialog = page().locator('dialog.mail-review-dialog[open]');
+  const calendar = dialog.locator('.month-calendar');
+  try {
+    for (const lang of ['en', 'zh']) {
+      await setLook(lang, 'light');
+      for (const [width, height] of [[1100, 760], [1100, 736]]) {
+        await page().setViewportSize({width, height});
+        await tab(3);
+        await page().locator('.mail-review-entry').getByRole('button', {name: say('历史邮件')}).click();
+        await dialog.waitFor();
+        await dialog.getByRole('radio', {name: say('自定义')}).click();
+        await dialog.locator('.datetime-field', {hasText: say('开始日期')}).locator('.datetime-day').click();
+        await calendar.waitFor();
+        const reach = () => calendar.evaluate((box) => {
+          const days = [...box.querySelectorAll('.calendar-day')];
+          const out = days.filter((day) => {
+            const at = day.getBoundingClientRect();
+            return !day.contains(document.elementFromPoint(at.left + at.width / 2, at.top + at.height / 2));
+          }).map((day) => day.dataset.day);
+          const holder = box.closest('dialog');
+          return {days: days.length, out, scrolled: holder.scrollTop};
+        });
+        const where = `${lang} ${width} × ${height}`;
+        assert.deepEqual(await reach(), {days: 42, out: [], scrolled: 0}, where);
+        for (const name of [say('上个月'), say('下个月'), say('下个月')]) {
+          const step = calendar.getByRole('button', {name});
+          const before = await step.boundingBox();
+          await step.click();
+          assert.deepEqual(await step.boundingBox(), before, `${where}: ${name}`);
+          assert.deepEqual(await reach(), {days: 42, out: [], scrolled: 0}, `${where}: after ${name}`);
+        }
+        await closeAll();
+      }
+    }
+  } finally {
+    await page().setViewportSize({width: 1100, height: 760});
+    await setLook('zh', 'light');
+  }
 });

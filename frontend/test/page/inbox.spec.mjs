@@ -3,7 +3,7 @@
 // batch whose failures stay selected.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage();
 const ids = [];
@@ -52,6 +52,36 @@ test('a search reaches the service once, 200 ms after the last key; clearing it 
   await search.fill('');
   await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
   assert.equal(listCalls().slice(cleared).some((c) => c.args.query.search), false);
+});
+
+// A hit reads in the page's language: the label and its colon, and the
+// name of the manual source that ends the record's text the service cut.
+test('a search hit reads in the page\'s language, the source\'s name included', async () => {
+  const {page} = live.h;
+  const search = page.locator('#search-inbox');
+  const preview = page.locator('.message-row-preview');
+  const rows = [
+    ['zh', '记录命中：第 007 条测试消息 第 007 条测试消息 手动播报'],
+    ['en', 'Record match: 第 007 条测试消息 第 007 条测试消息 Manual playback'],
+  ];
+  try {
+    for (const [language, shown] of rows) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.locator('.page-title h1', {hasText: language === 'en' ? 'Queue' : '待播消息'}).waitFor();
+      await search.fill('');
+      await search.fill('第 007');
+      await preview.first().waitFor();
+      await until(async () => (await preview.allTextContents()).length === 1 &&
+        (await preview.first().textContent()) === shown);
+      const searched = listCalls().filter((c) => c.args.query.search && c.reply?.ok).at(-1);
+      const excerpt = searched.reply.value.items[0].search_excerpt;
+      assert.equal(excerpt, '第 007 条测试消息 第 007 条测试消息 手动播报');  // the service's cut, as stored
+    }
+  } finally {
+    await search.fill('');
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  }
 });
 
 test('a batch of five with two deleted meanwhile reports both failures and unselects the three done', async () => {

@@ -41,8 +41,9 @@ test('a row of the list lays its fields out in boxes of their own, each on one l
   const [source, badge, time, title, preview] = boxes.map((b) => b.box);
   assert.ok(source.right <= badge.left && badge.right <= time.left);
   assert.ok(title.top >= source.bottom - 0.5 && preview.top >= title.bottom - 0.5);
-  // A title wider than the row ends in an ellipsis inside it.
-  const long = page().locator('.message-row-title', {hasText: '部署完成'});
+  // A title wider than the row ends in an ellipsis inside it (the title's
+  // text is the box that is cut, beside its tags).
+  const long = page().locator('.message-row-title-text', {hasText: '部署完成'});
   assert.equal(await long.evaluate((el) => getComputedStyle(el).textOverflow), 'ellipsis');
   assert.ok(await long.evaluate((el) => el.scrollWidth > el.clientWidth));
 });

@@ -14,7 +14,7 @@ import {BINARY_DIR, start, until} from './harness.mjs';
 
 const SHOTS = `${BINARY_DIR}/screenshots`;
 const STOPPED = '未能接收本机服务的状态更新，请先启动后台服务';
-const STOPPED_EN = 'Service subscription unavailable; start the background service explicitly';
+const STOPPED_EN = 'Can’t receive updates from the local service. Start the background service first.';
 
 const connected = (h) => h.page.locator('.inbox-view').waitFor({timeout: 15000});
 

@@ -103,21 +103,34 @@ test('the usage sheet on recorded counts', async () => {
     tts_requests: 0, tts_chars: 0, subtitle_only_deliveries: 0, providers: []};
   const live7d = (await snapshot()).usage_7d;
   for (const key of Object.keys(usage)) assert.ok(key in live7d, key);  // the recorded keys are the service's
+  // The rows the service writes: a model's summaries and its fallback's,
+  // and its own words for the system voice and the caption panel.
+  const providers = {...usage, summary_requests: 4, summary_tokens_in: 1200, summary_tokens_out: 300,
+    summary_fallback_requests: 1, tts_requests: 5, tts_chars: 90, subtitle_only_deliveries: 1, providers: [
+      {provider: 'gpt-4o-mini', kind: 'summary', requests: 4, tokens_in: 1200, tokens_out: 300},
+      {provider: 'gpt-4o-mini', kind: 'summary_fallback', requests: 1, tokens_in: 100, tokens_out: 20},
+      {provider: 'minimax', kind: 'tts', requests: 3, input_chars: 90},
+      {provider: 'system', kind: 'tts', requests: 2, input_chars: 40},
+      {provider: 'caption', kind: 'subtitle_only', requests: 1, input_chars: 12},
+      {provider: 'later', kind: 'ahead', requests: 1, input_chars: 1}]};
   const cases = [
     [usage, {text: '最近 7 天暂无调用记录。', tiles: 0}],
     [{...usage, subtitle_only_deliveries: 2}, {tiles: 3, has: ['2 次', '欠费或静音降级显示'], lacks: ['其中回退模型']}],
-    [{...usage, summary_requests: 4, summary_tokens_in: 1200, summary_tokens_out: 300, summary_fallback_requests: 1,
-      tts_requests: 3, tts_chars: 90, providers: [
-        {provider: 'openai', kind: 'summary', requests: 4, tokens_in: 1200, tokens_out: 300},
-        {provider: 'minimax', kind: 'tts', requests: 3, input_chars: 90}]},
-    {tiles: 3, has: ['Token：1200 入 / 300 出', '其中回退模型 1 次', '约 90 字符', 'openai (summary)',
-      '4 次 · 1500 tokens', 'minimax (tts)', '3 次 · 90 字符']}],
+    [providers, {tiles: 3, has: ['Token：1200 入 / 300 出', '其中回退模型 1 次', '约 90 字符', 'gpt-4o-mini (AI 摘要)',
+      '4 次 · 1500 tokens', 'gpt-4o-mini (回退模型)', 'MiniMax (语音合成)', '3 次 · 90 字符', '系统语音 (语音合成)',
+      '桌面字幕 (纯字幕投递)', 'later (ahead)'], lacks: ['(tts)', '(subtitle_only)', 'system', 'caption']}],
+    // The services and uses in plain English words too.
+    [providers, {language: 'en', tiles: 3, has: ['gpt-4o-mini (AI summary)', 'gpt-4o-mini (Fallback model)',
+      'MiniMax (Speech synthesis)', 'System voice (Speech synthesis)', 'Desktop captions (Caption-only deliveries)',
+      'later (ahead)'], lacks: ['(tts)', '(subtitle_only)', 'system', 'caption (']}],
   ];
   try {
     for (const [recorded, expected] of cases) {
+      if (expected.language) assert.equal((await live.h.saveSettings({output_language: expected.language})).ok, true);
       patched(() => ({usage_7d: recorded}));
       await reopen();
-      await page().getByRole('button', {name: '查看统计'}).click();
+      const english = expected.language === 'en';
+      await page().getByRole('button', {name: english ? 'View usage' : '查看统计'}).click();
       const sheet = page().locator('dialog.info-sheet[open]');
       await sheet.waitFor();
       const text = await sheet.innerText();
@@ -125,10 +138,12 @@ test('the usage sheet on recorded counts', async () => {
       if (expected.text) assert.match(text, new RegExp(expected.text));
       for (const part of expected.has ?? []) assert.ok(text.includes(part), part);
       for (const part of expected.lacks ?? []) assert.ok(!text.includes(part), part);
-      await sheet.getByRole('button', {name: '关闭'}).click();
+      await sheet.getByRole('button', {name: english ? 'Close' : '关闭'}).click();
     }
   } finally {
     live.h.answerWith(null);
+    if (await page().locator('dialog.info-sheet[open]').count()) await page().keyboard.press('Escape');
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
   }
 });
 

@@ -5,6 +5,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, until} from './harness.mjs';
+import {TEXTS} from '../../src/texts/table.js';
 
 const live = livePage({fakes: ['chat']});
 const page = () => live.h.page;
@@ -196,5 +197,44 @@ test('the save button stands still as an edit leaves the form unsaved and a save
     }
   } finally {
     await page().setViewportSize({width: 1100, height: 760});
+  }
+});
+
+// From the first set-up (no key, no model) a save makes the configuration
+// testable, and the hidden note under the buttons becomes the other one;
+// the save button stands where it was all the same, in either language.
+test('from the first set-up the save button stands still through the first save, in both languages', async () => {
+  const ENGLISH = new Map(TEXTS);
+  const firstSetUp = async () => {
+    const now = await snapshot();
+    const removed = await live.h.call('remove_secret_revision', {name: 'summary', revision: now.secret_revisions?.summary ?? 0});
+    assert.equal(removed.ok, true, JSON.stringify(removed));
+    const saved = await live.h.saveSettings({summary: {...now.settings.summary, model: '', fallback_enabled: false}});
+    assert.equal(saved.ok, true, JSON.stringify(saved));
+  };
+  try {
+    for (const lang of ['en', 'zh']) {
+      const say = (zh) => (lang === 'en' ? ENGLISH.get(zh) : zh);
+      await firstSetUp();
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page().reload();
+      await open();
+      const button = form().getByRole('button', {name: say('保存设置')});
+      const top = async () => (await button.boundingBox()).y;
+      const clean = await top();
+      const model = form().getByLabel(say('模型'), {exact: true});
+      await model.fill('gpt-first');
+      await form().getByLabel('API Key', {exact: true}).fill('sk-first');
+      await form().getByText(say('更改未保存，请先保存再测试。')).waitFor();
+      const unsaved = await top();
+      await model.press('Enter');
+      await page().locator('.feedback-toast', {hasText: say('摘要设置已保存')}).last().waitFor();
+      await until(async () => (await snapshot()).secret_status?.summary === true);
+      await form().getByText(say('更改未保存，请先保存再测试。')).waitFor({state: 'hidden'});
+      assert.deepEqual({unsaved, saved: await top()}, {unsaved: clean, saved: clean}, lang);
+    }
+  } finally {
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page().reload();
   }
 });

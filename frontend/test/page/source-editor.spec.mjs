@@ -5,7 +5,7 @@
 // validation shows the tab that holds the invalid field.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage();
 const answers = new Map();
@@ -133,6 +133,53 @@ test('the notification editor picks applications by pinyin and saves their optio
   await dialog().locator('.app-picker-option').first().waitFor();
   await dialog().getByRole('button', {name: '取消'}).click();
   await dialog().waitFor({state: 'detached'});
+});
+
+// The mark of a chosen application stands out in both themes: a tick on
+// it alone, and a frame whose colour stands at least 3:1 against the
+// dialog, as a control's outline must.
+test('a chosen application is marked plainly in both themes', async () => {
+  const {page} = live.h;
+  installed = [{bundle_id: 'com.tencent.xinWeChat', name: '微信'}, {bundle_id: 'com.alibaba.DingTalkMac', name: '钉钉'}];
+  await openTab('系统通知');
+  await page.locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).click();
+  const editor = dialog();
+  await editor.locator('.app-picker-option', {hasText: '钉钉'}).click();
+  const chosen = editor.locator('.app-picker-option[aria-selected="true"]');
+  await chosen.waitFor();
+  // The contrast of the chosen option's frame against the dialog (1 without one).
+  const contrast = () => chosen.evaluate((option) => {
+    const rgb = (text) => (text.match(/rgba?\(([^)]*)\)/)?.[1] ?? '0, 0, 0, 0').split(',').map(Number);
+    const luminance = ([r, g, b]) => [r, g, b].map((c) => {
+      const v = c / 255;
+      return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+    }).reduce((sum, v, i) => sum + v * [0.2126, 0.7152, 0.0722][i], 0);
+    const ratio = (a, b) => {
+      const [x, y] = [luminance(a), luminance(b)].sort((p, q) => q - p);
+      return (x + 0.05) / (y + 0.05);
+    };
+    const dialogBackground = rgb(getComputedStyle(option.closest('dialog')).backgroundColor);
+    const style = getComputedStyle(option);
+    const frame = style.boxShadow === 'none' ? [0, 0, 0, 0] : rgb(style.boxShadow);
+    return frame[3] === 0 ? 1 : ratio(frame, dialogBackground);
+  });
+  try {
+    for (const theme of ['light', 'dark']) {
+      assert.equal((await live.h.saveSettings({theme})).ok, true);
+      await until(async () => (await page.evaluate(() => document.documentElement.classList.contains('dark'))) ===
+        (theme === 'dark'));
+      assert.equal(await chosen.locator('.app-picker-check svg').count(), 1, theme);
+      assert.equal(await editor.locator('.app-picker-option[aria-selected="false"] .app-picker-check').count(), 0, theme);
+      const frame = await contrast();
+      assert.ok(frame >= 3, `${theme}: the frame stands ${frame.toFixed(2)}:1`);
+    }
+  } finally {
+    assert.equal((await live.h.saveSettings({theme: 'light'})).ok, true);
+    await editor.getByRole('button', {name: '取消'}).click();
+    const discard = page.getByRole('button', {name: '放弃更改'});
+    await discard.waitFor({timeout: 1000}).then(() => discard.click(), () => {});
+    await editor.waitFor({state: 'detached'});
+  }
 });
 
 test('a request source saves its filters', async () => {

@@ -15,6 +15,7 @@ namespace tovu::app::core {
 namespace {
 
 using domain::model::jobs::Source;
+namespace names = domain::model::jobs::service_source_name;
 using domain::model::speech::OpenAiSpeechSettings;
 
 using text::trim;
@@ -135,14 +136,15 @@ boost::asio::awaitable<Result<void>> write_builtin_sources(Core& core, const sto
   auto env_get = [&env](std::string_view name) { return env.get(name); };
   auto local = co_await core.db().source("local-ui");
   if (!local || !*local) {
-    auto saved = co_await core.db().save_source(new_source("local-ui", "手动播报", "local"), std::nullopt);
+    auto saved =
+        co_await core.db().save_source(new_source("local-ui", std::string(names::manual), "local"), std::nullopt);
     if (!saved) co_return fail(saved.error());
   }
 
   if (auto token = env_get("TOVU_LOCAL_API_TOKEN"); token && !token->empty()) {
     if (token->size() < 32) co_return fail(std::string(kLocalApiTokenTooShort));
     auto written =
-        co_await write_token_source(core, "env-client", "外部应用（.env）", "TOVU_LOCAL_API_TOKEN", *token);
+        co_await write_token_source(core, "env-client", std::string(names::env_client), "TOVU_LOCAL_API_TOKEN", *token);
     if (!written) co_return written;
   }
 
@@ -157,7 +159,7 @@ boost::asio::awaitable<Result<void>> write_builtin_sources(Core& core, const sto
     mail.credential_mode = "reference";
     mail.credential_id.clear();
     mail.auth_mode.clear();
-    Source source = new_source("mail-env", "邮箱（.env）", "mail");
+    Source source = new_source("mail-env", std::string(names::env_mail), "mail");
     source.enabled = switch_on(env_get("TOVU_IMAP_ENABLED"));
     source.summary_enabled = switch_on(env_get("TOVU_IMAP_SUMMARY"));
     source.config = mail.to_value();
@@ -174,7 +176,8 @@ boost::asio::awaitable<Result<void>> write_codex_hook_source(Core& core, const s
     log::warn(kCodexTokenInvalid);
     co_return Result<void>{};
   }
-  co_return co_await write_token_source(core, "codex-hook", "Codex 会话", "TOVU_CODEX_HOOK_TOKEN", *token);
+  co_return co_await write_token_source(core, "codex-hook", std::string(names::codex_hook), "TOVU_CODEX_HOOK_TOKEN",
+                                        *token);
 }
 
 }  // namespace tovu::app::core

@@ -7,7 +7,10 @@
 #include "app/core/summary_guard.h"
 #include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/review_item.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
@@ -130,9 +133,19 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
   if (!*stored) co_return co_await progress(walk);
   const std::string base_analysis = domain::record::to_text(**stored, domain::mail_policy::analysis_table());
   const std::string base_message = domain::record::to_text(mail, domain::mail_policy::mail_message_table());
-  auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
-  if (!localized) co_return stop_with(localized.error().user_message);
-  auto cached = co_await walk.core.db().cache_translation(std::move(*localized), key, base_analysis, base_message);
+  domain::mail_policy::Analysis presented;
+  if ((*stored)->purpose && (*stored)->purpose->kind == "verification_code") {
+    // A code mail keeps its fixed texts in every language; no AI call.
+    std::vector<std::string> codes = domain::mail_policy::mail_codes(mail);
+    domain::mail_policy::add_codes(codes, (*stored)->named_codes);
+    presented = domain::mail_review::code_mail_in(**stored, mail, walk.run.output_language, codes);
+  } else {
+    auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
+    if (!localized) co_return stop_with(localized.error().user_message);
+    presented = std::move(*localized);
+    domain::mail_review::review_code_rule(presented, mail);
+  }
+  auto cached = co_await walk.core.db().cache_translation(std::move(presented), key, base_analysis, base_message);
   if (!cached) co_return stop_with(cached.error().message);
   if (!*cached) co_return stop_with(std::string(kMailUpdated));
   co_return co_await progress(walk);
@@ -143,10 +156,12 @@ boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, doma
   auto claimed = co_await walk.core.db().claim_analysis(key, walk.run.id);
   if (!claimed) co_return stop_with(claimed.error().message);
   if (!*claimed) co_return co_await progress(walk);
+  const domain::mail_policy::MailMessage judged = mail;
   auto review = co_await classification::review_live_mail(std::move(target), walk.run.output_language, std::move(mail));
   storage::db::mail_review::AnalysisOutcome outcome;
   if (review) {
     walk.failures_in_row = 0;
+    domain::mail_review::review_code_rule(*review, judged);
     outcome = std::move(*review);
   } else {
     ++walk.failures_in_row;

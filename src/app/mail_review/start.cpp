@@ -1,6 +1,7 @@
 #include "app/mail_review/start.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -70,14 +71,20 @@ boost::asio::awaitable<Result<ReviewPlan>> start_review(core::Core& core, std::s
   if (!config) co_return fail(std::string(kInvalidMailConfig));
   const std::string mailbox = config->primary_mailbox();
   MailConfig narrowed = config->for_mailbox(mailbox);
-  auto dates = integrations::mail::history::history_dates(from, through);
-  if (!dates) co_return fail(std::move(dates.error()));
+  auto search = integrations::mail::history::range_search(from, through);
+  if (!search) co_return fail(std::move(search.error()));
 
-  auto range = co_await integrations::mail::history::read_range(narrowed, dates->since, dates->before);
+  auto range = co_await integrations::mail::history::read_range(narrowed, *search);
   if (!range) co_return fail(std::move(range.error()));
   auto headers = co_await integrations::mail::history::read_headers(range->uids, narrowed, range->uid_validity);
   if (!headers) co_return fail(std::move(headers.error()));
   if (auto unlocked = history::require_unlocked(core); !unlocked) co_return fail(std::move(unlocked.error()));
+  // The members: the mails found whose own date falls in the range.
+  const std::vector<std::uint32_t> kept =
+      integrations::mail::history::members_in_range(range->uids, headers->messages, range->arrived, *search);
+  const auto outside = [&kept](std::uint32_t uid) { return !std::ranges::binary_search(kept, uid); };
+  std::erase_if(headers->messages, [&](const auto& message) { return outside(message.uid); });
+  std::erase_if(headers->set_aside, [&](const auto& aside) { return outside(aside.uid); });
 
   ReviewRun run;
   run.output_language = core.settings().lock_anyway()->output_language;
@@ -93,25 +100,33 @@ boost::asio::awaitable<Result<ReviewPlan>> start_review(core::Core& core, std::s
   run.mailbox = mailbox;
   run.uid_validity = range->uid_validity;
   run.state = std::string(domain::mail_review::run_state::ready);
-  run.total = range->uids.size();
+  run.total = kept.size();
   run.created_at = domain::model::now_ms();
   run.updated_at = domain::model::now_ms();
 
-  std::vector<std::uint32_t> members = range->uids;
-  std::ranges::sort(members);
-  members.erase(std::unique(members.begin(), members.end()), members.end());
+  std::vector<std::uint32_t> members = kept;
   auto created = co_await core.db().reuse_or_create_run(std::move(run), std::move(members), context::operation_id());
   if (!created) co_return fail(std::move(created.error()));
   const ReviewRun chosen = std::move(created->run);
   const bool reused = created->complete;
 
-  auto stored = co_await store_headers(core.db(), chosen, range->uids, std::move(*headers));
+  auto stored = co_await store_headers(core.db(), chosen, kept, std::move(*headers));
   if (!stored) co_return fail(std::move(stored.error()));
   core.changed();
 
+  // Checking a range queues no speech: a range whose mails all have results
+  // refreshes the summary that already serves its scope (whose spoken text
+  // stays as it was), and one without a summary yet leaves it to the user,
+  // who adds it to the queue (enqueue_mail_review_summary).
   auto can_summarize = co_await core.db().reuse_review_results(chosen.id);
   if (!can_summarize) co_return fail(std::move(can_summarize.error()));
+  std::optional<storage::db::review_delivery::DeliveryJob> serving;
   if (*can_summarize) {
+    auto job = co_await core.db().review_delivery_job(chosen.id);
+    if (!job) co_return fail(std::move(job.error()));
+    serving = std::move(*job);
+  }
+  if (serving) {
     if (auto pending = co_await core.db().mark_result_pending(chosen.id); !pending) {
       co_return fail(std::move(pending.error()));
     }

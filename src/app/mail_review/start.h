@@ -1,14 +1,15 @@
 // Planning a mail review: the request's source and days checked, the
 // mailbox asked (read-only) which mails lie in the range and for their
 // headers, the run created (or an earlier run of the same scope taken),
-// the headers stored, the summary delivered at once when every member
-// already has a reusable analysis, and the run answered with what is known
-// of its delivery. Nothing is analysed here; the run starts "ready".
+// the headers stored, the summary that already serves the run's scope
+// refreshed when every member has a reusable analysis, and the run
+// answered with what is known of its delivery. Nothing is analysed and
+// nothing is queued to be spoken here; the run starts "ready".
 //
 //   auto plan = co_await start_review(core, source_id, "2024-03-01", "2024-03-07");
 //
 // The history lock is tested first, again after the server reads and again
-// before a summary is delivered; no lock is held across a wait.
+// before a summary is refreshed; no lock is held across a wait.
 //
 // `plan_failure_words` tells whether a failure of the plan is in words of
 // its own, fit to show (a refused request or date, the mailbox's answer or

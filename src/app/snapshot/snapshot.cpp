@@ -193,6 +193,7 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
   bool muted = false;
   bool paused = false;
   std::optional<std::string> playing;
+  std::optional<std::string> captioned;
   ReturnMarker marker;
   {
     auto runtime = core.runtime().lock_anyway();
@@ -200,6 +201,7 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
     presence = domain::model::presence::to_value(runtime->presence);
     playback = domain::model::presence::to_value(runtime->playback);
     playing = runtime->playback.job_id;
+    captioned = runtime->caption_job;
     paused = runtime->paused || runtime->playback.status == "paused";
     muted = muted_by(settings, runtime->muted, now);
     diagnostics["host"] = core.host() ? core.host()->status() : json::Value::object();
@@ -341,6 +343,9 @@ asio::awaitable<Snapshot> build(core::Core& core, bool full_lists) {
       auto shown = co_await db.current_playback_job(*playing);
       ids.push_back(shown && *shown ? **shown : *playing);
     }
+    // The job on screen as a caption: the page names it where the player
+    // would name a job that is spoken.
+    if (captioned) ids.push_back(*captioned);
     std::sort(ids.begin(), ids.end());
     ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
     json::Array rows;

@@ -1,7 +1,8 @@
 // The status snapshot: the one JSON object in which a client sees the
 // whole state of the running service. Two flavours: the full one of
 // get_snapshot (every visible job and event, the 100 newest runs) and the
-// lighter one of workspace.get (at most two message rows, the newest run
+// lighter one of workspace.get (the message rows of the sample job, of the
+// one that plays and of the one on screen as a caption, the newest run
 // without output, the counters and "query_contract" "paged-v1").
 //
 // While history is locked for the requesting session the answer is

@@ -5,13 +5,15 @@
 //
 // None of these is trusted as read: `domain::mail_review::parse_analysis`
 // checks an answer against its message before anything uses it. A
-// candidate is never written, so a stored or sent analysis holds no code.
+// candidate is never written, so a stored or sent analysis holds no code;
+// nor are the codes the answer named.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_ANALYSIS_H_
 
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "domain/model/jobs/mail_presentation.h"
 
@@ -50,6 +52,10 @@ struct Analysis {
   std::string reason;
   std::string evidence;
   std::optional<std::string> deadline;
+  // The codes of the message that the answer named (its candidate, or one
+  // its prose repeated or called a code), each once; kept in memory only,
+  // like the candidate, and already masked out of every text above.
+  std::vector<std::string> named_codes;
 
   bool operator==(const Analysis&) const = default;
 };

@@ -4,6 +4,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
@@ -12,6 +13,7 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 
@@ -61,6 +63,24 @@ std::string replaced_all(std::string_view text, std::string_view from, std::stri
   }
   out.append(text.substr(at));
   return out;
+}
+
+// What stands for a code mail's evidence: its code keyword, or else its
+// subject with its codes masked.
+std::string keyword_or_subject(const MailMessage& message, const std::vector<std::string>& codes) {
+  const std::string source = joined_lines({message.subject, message.from, message.date, message.body});
+  if (const std::optional<std::string_view> keyword = mail_policy::code_keyword(source)) return std::string(*keyword);
+  return mail_policy::mask_codes(message.subject, codes);
+}
+
+// A code spoken of in the analysis's own language: the Chinese word for a
+// Chinese text, plain English words for an English one.
+std::string_view code_stand_in(std::string_view language) { return language == "en" ? "the code" : "验证码"; }
+
+void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes) {
+  presentation.title = mail_policy::mask_codes(presentation.title, codes);
+  presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
+  presentation.body = mail_policy::mask_codes(presentation.body, codes);
 }
 
 }  // namespace
@@ -121,47 +141,80 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
     }
   }
 
-  // A code the answer proposed never reaches the prose that is spoken or
-  // stored, also when the message does not bear it out as a verification
-  // code.
-  std::optional<std::string> proposed;
+  // A code the answer proposed or named never reaches the prose that is
+  // spoken or stored, also when the message does not bear it out as a
+  // verification code.
+  std::vector<std::string> codes;
   if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
-    proposed = analysis.verification->code;
+    codes.push_back(analysis.verification->code);
   }
+  for (const std::string* text : {&analysis.summary, &analysis.reason, &analysis.evidence}) {
+    mail_policy::add_codes(codes, mail_policy::named_codes(message, *text));
+  }
+  if (analysis.purpose) mail_policy::add_codes(codes, mail_policy::named_codes(message, analysis.purpose->evidence));
+  if (analysis.deadline) mail_policy::add_codes(codes, mail_policy::named_codes(message, *analysis.deadline));
   if (analysis.verification && !grounded) analysis.verification.reset();
-  // What stands for a code mail's evidence: its code keyword, or else its
-  // subject, which may hold the code itself.
-  const auto keyword_or_subject = [&] {
-    const std::optional<std::string_view> keyword = mail_policy::code_keyword(source);
-    if (keyword) return std::string(*keyword);
-    if (!proposed) return message.subject;
-    return mail_policy::mask_codes(message.subject, {*proposed});
-  };
   if (purpose_is("verification_code") && analysis.verification) {
-    analysis.category = "low";
-    analysis.summary = std::string(kCodeSummary);
-    analysis.reason = std::string(kCodeReason);
-    analysis.evidence = keyword_or_subject();
-    analysis.purpose->evidence = analysis.evidence;
-    analysis.deadline.reset();
+    code_mail(analysis, message, codes);
   } else {
     if (purpose_is("verification_code")) {
       analysis.purpose->kind = "uncertain";
       analysis.purpose->substantive_notice = true;
     }
-    if (proposed) {
-      const std::string& code = *proposed;
-      analysis.summary = replaced_all(analysis.summary, code, "验证码");
-      analysis.reason = replaced_all(analysis.reason, code, "验证码");
-      if (text::contains(analysis.evidence, code)) analysis.evidence = keyword_or_subject();
-      if (analysis.purpose && text::contains(analysis.purpose->evidence, code)) {
-        analysis.purpose->evidence = analysis.evidence;
-      }
-    }
+    if (!codes.empty()) without_codes(analysis, message, codes);
   }
+  analysis.named_codes = std::move(codes);
 
   analysis.basis = "body";
   analysis.fallback_reason.reset();
+  return analysis;
+}
+
+
+void code_mail(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
+  analysis.category = "low";
+  analysis.summary = std::string(kCodeSummary);
+  analysis.reason = std::string(kCodeReason);
+  analysis.evidence = keyword_or_subject(message, codes);
+  if (analysis.purpose) {
+    analysis.purpose->kind = "verification_code";
+    analysis.purpose->substantive_notice = false;
+    analysis.purpose->evidence = analysis.evidence;
+  } else {
+    analysis.purpose = mail_policy::Purpose{"verification_code", analysis.evidence, false};
+  }
+  analysis.deadline.reset();
+  if (analysis.presentation) mask_presentation(*analysis.presentation, codes);
+}
+
+void without_codes(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
+  const std::string_view stand_in = code_stand_in(analysis.output_language);
+  for (const std::string& code : codes) {
+    analysis.summary = replaced_all(analysis.summary, code, stand_in);
+    analysis.reason = replaced_all(analysis.reason, code, stand_in);
+  }
+  const auto holds_one = [&codes](std::string_view text) {
+    return std::any_of(codes.begin(), codes.end(), [&](const std::string& code) { return text::contains(text, code); });
+  };
+  if (holds_one(analysis.evidence)) analysis.evidence = keyword_or_subject(message, codes);
+  if (analysis.purpose && holds_one(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
+  if (analysis.deadline) analysis.deadline = mail_policy::mask_codes(*analysis.deadline, codes);
+  if (analysis.presentation) mask_presentation(*analysis.presentation, codes);
+}
+
+void review_code_rule(Analysis& analysis, const MailMessage& message) {
+  if (analysis.named_codes.empty()) return;
+  if (mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return;
+  code_mail(analysis, message, analysis.named_codes);
+}
+
+Analysis code_mail_in(Analysis analysis, const MailMessage& message, std::string language,
+                      const std::vector<std::string>& codes) {
+  analysis.output_language = std::move(language);
+  model::jobs::MailPresentation presentation;
+  presentation.title = mail_policy::mask_codes(message.subject, codes);
+  presentation.sender = mail_policy::mask_codes(message.from, codes);
+  analysis.presentation = std::move(presentation);
   return analysis;
 }
 

@@ -8,13 +8,17 @@
 // 120) and the purpose's evidence must be found in the mail, and are
 // replaced by the mail's own wording. A plain verification mail with a
 // grounded code needs no evidence, and comes out as "low" with fixed texts;
-// a code never stays in the summary, reason or evidence; a candidate that is
-// not grounded is dropped. The result rests on the body and has no
-// fallback reason. Every failure is one of four texts ending in "可重试".
+// a code the answer proposes or names never stays in the summary, reason,
+// evidence, deadline or presentation (the analysis keeps them, unwritten,
+// in `named_codes`); a candidate that is not grounded is dropped. The
+// result rests on the body and has no fallback reason. Every failure is one
+// of four texts ending in "可重试".
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "domain/mail_policy/analysis.h"
@@ -28,6 +32,32 @@ inline constexpr std::string_view kUngroundedDeadline = "AI截止时间没有原
 inline constexpr std::string_view kUngroundedPurpose = "AI邮件类型缺少原文依据，可重试";
 
 Result<mail_policy::Analysis> parse_analysis(std::string_view answer, const mail_policy::MailMessage& message);
+
+// The analysis made that of a verification-code mail: category "low", the
+// fixed summary and reason, no deadline, a "verification_code" purpose, the
+// mail's code keyword (else its subject with `codes` masked) for evidence,
+// and `codes` masked in its presentation.
+void code_mail(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
+               const std::vector<std::string>& codes);
+
+// `codes` taken out of the analysis's texts: in the summary and reason each
+// becomes "验证码" (in an English analysis "the code"); an evidence or
+// purpose evidence that holds one becomes the mail's code keyword, else its
+// subject masked; the deadline and presentation are masked.
+void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
+                   const std::vector<std::string>& codes);
+
+// A review's analysis that named a code of its mail (`named_codes`) is that
+// of a code mail (`code_mail`), unless the mail carries a real account or
+// business notice: such a mail is counted among the review's code mails
+// and never read out as one of its items.
+void review_code_rule(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
+
+// The analysis of a code mail presented in `language` without asking the
+// AI service: its fixed texts stay, its presentation is the mail's subject
+// (with `codes` masked) and sender.
+mail_policy::Analysis code_mail_in(mail_policy::Analysis analysis, const mail_policy::MailMessage& message,
+                                   std::string language, const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_review
 

@@ -118,7 +118,7 @@ Result<void> check_extraction(const ExtractionContext& context, json::Value& rep
   if (auto valid = validate_extract(reply, context.chunk->text); !valid) return valid;
   auto gist = summary_value(reply);
   if (!gist) return fail(std::move(gist.error()));
-  if (auto speech = validate_speech(*gist, context.language, {&event, 1}); !speech) return speech;
+  if (auto speech = check_speech(*context.run, *gist, {&event, 1}); !speech) return speech;
   if (const json::Value* facts = reply.find("facts"); facts && facts->as_array()) {
     for (const json::Value& fact : *facts->as_array()) {
       const json::Value* text = fact.find("text");
@@ -141,7 +141,7 @@ Result<void> check_extraction(const ExtractionContext& context, json::Value& rep
 asio::awaitable<SummaryReply> extraction_input(SummaryRun& run, const PreparedEvent& prepared,
                                                std::size_t position) {
   const Chunk& chunk = prepared.selected[position];
-  const ExtractionContext context{&prepared, &chunk, run.input.language, position == 0};
+  const ExtractionContext context{&prepared, &chunk, run.input.language, position == 0, &run};
   StepCheck check = [context](json::Value& reply) { return check_extraction(context, reply); };
   co_return co_await run_step(run, step_key(*prepared.event, chunk),
                               prompts::extraction_system(run.input.language, run.input.style),

@@ -54,6 +54,7 @@ struct ExtractionContext {
   const domain::content::Chunk* chunk = nullptr;
   std::string_view language;
   bool first_chunk = false;
+  SummaryRun* run = nullptr;  // keeps the codes a refused gist named
 };
 
 PreparedEvent prepare_event(const SummaryRun& run, const domain::model::jobs::EventRecord& event);

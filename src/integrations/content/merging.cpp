@@ -21,11 +21,11 @@ constexpr std::size_t kMaxMergeLevel = 4;
 constexpr std::string_view kCompressionKey = "compressing:once";
 
 // The summary of a stored or new compression when it may be spoken.
-std::optional<std::string> accepted(const SummaryRun& run, const json::Value& value,
+std::optional<std::string> accepted(SummaryRun& run, const json::Value& value,
                                     std::string_view draft) {
   auto text = summary_value(value);
   if (!text) return std::nullopt;
-  if (!validate_speech(*text, run.input.language, run.input.events)) return std::nullopt;
+  if (!check_speech(run, *text, run.input.events)) return std::nullopt;
   if (!domain::content::preserves_constraints(draft, *text)) return std::nullopt;
   return std::move(*text);
 }
@@ -59,7 +59,7 @@ asio::awaitable<std::expected<std::string, SummaryFailure>> merge(SummaryRun& ru
       StepCheck check = [&run](json::Value& reply) -> Result<void> {
         auto text = summary_value(reply);
         if (!text) return fail(std::move(text.error()));
-        return validate_speech(*text, run.input.language, run.input.events);
+        return check_speech(run, *text, run.input.events);
       };
       auto merged = co_await run_step(
           run, "merging:" + std::to_string(level) + ":" + std::to_string(index),

@@ -31,10 +31,7 @@ void cap_facts(SummaryRun& run) {
   }
 }
 
-}  // namespace
-
-asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize(SummaryInput input) {
-  SummaryRun run(std::move(input));
+asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize_run(SummaryRun& run) {
   const auto& in = run.input;
   for (const auto& event : in.events) {
     PreparedEvent prepared = prepare_event(run, event);
@@ -49,7 +46,7 @@ asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize(Summary
   if (!draft) co_return std::unexpected(std::move(draft.error()));
   auto final_text = co_await compress(run, std::move(*draft));
   if (!final_text) co_return std::unexpected(std::move(final_text.error()));
-  if (auto speech = validate_speech(*final_text, in.language, in.events); !speech) {
+  if (auto speech = check_speech(run, *final_text, in.events); !speech) {
     co_return std::unexpected(SummaryFailure::from(std::move(speech.error().message)));
   }
   if (auto parts = domain::content::speech_parts(*final_text, in.language == "en" ? 1200 : 400); !parts) {
@@ -73,6 +70,20 @@ asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize(Summary
   summary.language = in.language;
   summary.summary = std::move(*final_text);
   for (const auto& event : in.events) summary.source_ids.push_back(event.id);
+  co_return summary;
+}
+
+}  // namespace
+
+asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize(SummaryInput input) {
+  SummaryRun run(std::move(input));
+  auto summary = co_await summarize_run(run);
+  // Whatever came of the run, the codes it found named go with the answer.
+  if (summary) {
+    summary->named_codes = kept_codes(run);
+  } else {
+    summary.error().named_codes = kept_codes(run);
+  }
   co_return summary;
 }
 

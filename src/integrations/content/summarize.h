@@ -35,6 +35,9 @@ struct ContentSummary {
   std::string language;
   std::string summary;
   std::vector<std::string> source_ids;
+  // Codes of the events that a text the run refused named (kept beside the
+  // events so that their originals are never read out with them).
+  std::vector<std::string> named_codes;
 };
 
 boost::asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize(SummaryInput input);

@@ -3,6 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
+#include "integrations/content/validators.h"
+
 namespace tovu::integrations::content {
 
 void FactList::add(domain::model::jobs::Fact fact) {
@@ -23,5 +27,16 @@ std::expected<void, SummaryFailure> take_call(SummaryRun& run, std::string_view 
   ++**counter;
   return {};
 }
+
+Result<void> check_speech(SummaryRun& run, std::string_view text,
+                          std::span<const domain::model::jobs::EventRecord> events) {
+  auto checked = validate_speech(text, run.input.language, events);
+  if (checked || checked.error().message != domain::mail_policy::kSpokenCodeRejection) return checked;
+  const std::vector<std::string> codes = named_codes(text, events);
+  domain::mail_policy::add_codes(*run.named_codes.lock_anyway(), codes);
+  return checked;
+}
+
+std::vector<std::string> kept_codes(SummaryRun& run) { return *run.named_codes.lock_anyway(); }
 
 }  // namespace tovu::integrations::content

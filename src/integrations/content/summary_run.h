@@ -19,11 +19,13 @@
 #include <expected>
 #include <functional>
 #include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <vector>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "base/sync/guarded.h"
 #include "domain/model/jobs/content_state.h"
@@ -84,6 +86,9 @@ struct SummaryRun {
   std::vector<std::string> gists;
   std::vector<domain::model::jobs::MailPresentation> presentations;
   std::vector<domain::model::jobs::Coverage> coverage;
+  // The codes of the events that a text the checks refused named, each
+  // once; the two extractions of a pair add to them side by side.
+  sync::Guarded<std::vector<std::string>> named_codes;
 
   // 64 / events, at least 1.
   std::size_t chunk_limit() const;
@@ -94,6 +99,14 @@ struct SummaryRun {
 // Takes one call from the budget; the refusal is `spent` once 96 calls
 // were made, kBudgetUnavailable when the lock is poisoned.
 std::expected<void, SummaryFailure> take_call(SummaryRun& run, std::string_view spent);
+
+// validate_speech (validators.h) of a text of the run against `events`;
+// when it refuses the text for a verification code, the codes the text
+// named are kept in the run's `named_codes`.
+Result<void> check_speech(SummaryRun& run, std::string_view text,
+                          std::span<const domain::model::jobs::EventRecord> events);
+// The codes kept so far.
+std::vector<std::string> kept_codes(SummaryRun& run);
 
 }  // namespace tovu::integrations::content
 

@@ -10,6 +10,7 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/mail_message.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/model/speech/language.h"
 #include "integrations/content/body_parts.h"
 #include "integrations/services/ai/link_tokens.h"
@@ -73,21 +74,37 @@ Result<void> validate_speech(std::string_view summary, std::string_view language
     }
   }
   for (const auto& event : events) {
-    if (event.source_kind != "sms" && event.source_kind != "mail") continue;
-    domain::mail_policy::MailMessage message;
-    if (event.source_kind == "mail") {
-      const BodyParts parts = body_parts(event);
-      message.subject = std::string(parts.subject);
-      message.from = std::string(parts.header);
-      message.body = std::string(parts.body);
-    } else {
-      message.subject = event.title;
-      message.from = event.source;
-      message.body = event.body;
-    }
-    if (auto codes = domain::mail_policy::reject_spoken_codes(message, summary); !codes) return codes;
+    const std::optional<domain::mail_policy::MailMessage> message = coded_message(event);
+    if (!message) continue;
+    if (auto codes = domain::mail_policy::reject_spoken_codes(*message, summary); !codes) return codes;
   }
   return {};
+}
+
+std::vector<std::string> named_codes(std::string_view text,
+                                     std::span<const domain::model::jobs::EventRecord> events) {
+  std::vector<std::string> codes;
+  for (const auto& event : events) {
+    const std::optional<domain::mail_policy::MailMessage> message = coded_message(event);
+    if (message) domain::mail_policy::add_codes(codes, domain::mail_policy::named_codes(*message, text));
+  }
+  return codes;
+}
+
+std::optional<domain::mail_policy::MailMessage> coded_message(const domain::model::jobs::EventRecord& event) {
+  if (event.source_kind != "sms" && event.source_kind != "mail") return std::nullopt;
+  domain::mail_policy::MailMessage message;
+  if (event.source_kind == "mail") {
+    const BodyParts parts = body_parts(event);
+    message.subject = std::string(parts.subject);
+    message.from = std::string(parts.header);
+    message.body = std::string(parts.body);
+  } else {
+    message.subject = event.title;
+    message.from = event.source;
+    message.body = event.body;
+  }
+  return message;
 }
 
 }  // namespace tovu::integrations::content

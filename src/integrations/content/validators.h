@@ -11,16 +11,21 @@
 // `validate_speech`: a spoken summary is in the target language (the tag
 // as normalize_language reads it), holds no link or address that no source
 // event holds, and repeats no verification code of a mail or SMS event.
+// `named_codes`: the codes of those events that a text names, the reason
+// validate_speech refuses it with the mail rules' spoken-code rejection.
 #ifndef TOVU_INTEGRATIONS_CONTENT_VALIDATORS_H_
 #define TOVU_INTEGRATIONS_CONTENT_VALIDATORS_H_
 
 #include <cstddef>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 #include "base/json/value.h"
+#include "domain/mail_policy/mail_message.h"
 #include "domain/model/jobs/event_record.h"
 
 namespace tovu::integrations::content {
@@ -44,6 +49,13 @@ Result<void> validate_extract(json::Value& value, std::string_view source);
 
 Result<void> validate_speech(std::string_view summary, std::string_view language,
                              std::span<const domain::model::jobs::EventRecord> events);
+
+std::vector<std::string> named_codes(std::string_view text,
+                                     std::span<const domain::model::jobs::EventRecord> events);
+
+// The message the code rules read of a mail or SMS event (subject, sender
+// and body); none for other events.
+std::optional<domain::mail_policy::MailMessage> coded_message(const domain::model::jobs::EventRecord& event);
 
 }  // namespace tovu::integrations::content
 

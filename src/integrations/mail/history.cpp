@@ -1,8 +1,12 @@
 #include "integrations/mail/history.h"
 
+#include <algorithm>
+#include <ctime>
 #include <fmt/format.h>
+#include <optional>
 
 #include "base/time/civil_text.h"
+#include "base/time/rfc2822.h"
 #include "integrations/mail/mime.h"
 
 namespace tovu::integrations::mail::history {
@@ -26,6 +30,47 @@ Result<SearchDates> history_dates(std::string_view from, std::string_view throug
   const auto after = timefmt::add_days(*last, 1);
   if (!after) return fail(std::string(kDateOutOfRange));
   return SearchDates{imap_date(*first), imap_date(*after)};
+}
+
+Result<RangeSearch> range_search(std::string_view from, std::string_view through) {
+  auto arrival = history_dates(from, through);
+  if (!arrival) return fail(std::move(arrival.error()));
+  RangeSearch search;
+  search.arrival = std::move(*arrival);
+  search.first = *timefmt::parse_date(from);
+  search.last = *timefmt::parse_date(through);
+  const auto since = timefmt::add_days(search.first, -2);
+  const auto before = timefmt::add_days(search.last, 3);
+  if (!since || !before) return fail(std::string(kDateOutOfRange));
+  search.written = SearchDates{imap_date(*since), imap_date(*before)};
+  return search;
+}
+
+namespace {
+
+// The local day of a mail's Date field, or none when it does not read.
+std::optional<timefmt::CivilDate> local_day(std::string_view date) {
+  const auto written = timefmt::parse_rfc2822(date);
+  if (!written) return std::nullopt;
+  const std::time_t seconds = static_cast<std::time_t>(timefmt::floor_div(written->milliseconds(), 1000));
+  std::tm local{};
+  if (::localtime_r(&seconds, &local) == nullptr) return std::nullopt;
+  return timefmt::CivilDate{local.tm_year + 1900, local.tm_mon + 1, local.tm_mday};
+}
+
+}  // namespace
+
+std::vector<std::uint32_t> members_in_range(const std::vector<std::uint32_t>& found,
+                                            const std::vector<domain::mail_policy::MailMessage>& headers,
+                                            const std::vector<std::uint32_t>& arrived, const RangeSearch& range) {
+  std::vector<std::uint32_t> members;
+  for (const std::uint32_t uid : found) {
+    const auto header = std::ranges::find(headers, uid, &domain::mail_policy::MailMessage::uid);
+    const auto day = header == headers.end() ? std::nullopt : local_day(header->date);
+    const bool in = day ? range.first <= *day && *day <= range.last : std::ranges::binary_search(arrived, uid);
+    if (in) members.push_back(uid);
+  }
+  return members;
 }
 
 domain::mail_policy::MailMessage header_message(std::uint32_t uid, std::string_view header) {

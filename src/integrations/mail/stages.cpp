@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <fmt/format.h>
+#include <iterator>
 #include <limits>
 #include <span>
 #include <utility>
@@ -206,17 +207,25 @@ Result<std::string> verify_read_only(Session& session, const MailConfig& config)
   });
 }
 
-Result<HistoryRange> check_history_range(Session& session, const MailConfig& config, const std::string& since,
-                                         const std::string& before) {
+Result<HistoryRange> check_history_range(Session& session, const MailConfig& config,
+                                         const history::RangeSearch& range) {
   return guarded_stage("历史邮件范围检查", [&]() -> Result<HistoryRange> {
     auto status = examine(session, config.primary_mailbox());
     if (!status) return fail(std::move(status.error()));
     if (!status->uid_validity || *status->uid_validity == 0) return fail(std::string(kHistoryNoValidity));
-    auto found = session.uid_search(fmt::format("SINCE {} BEFORE {}", since, before));
-    if (!found) return fail(classify("历史邮件查询", found.error()));
-    if (found->size() > kHistoryLimit) return fail(std::string(kHistoryTooMany));
-    std::sort(found->begin(), found->end());
-    return HistoryRange{*status->uid_validity, std::move(*found)};
+    auto written = session.uid_search(
+        fmt::format("SENTSINCE {} SENTBEFORE {}", range.written.since, range.written.before));
+    if (!written) return fail(classify("历史邮件查询", written.error()));
+    auto arrived = session.uid_search(fmt::format("SINCE {} BEFORE {}", range.arrival.since, range.arrival.before));
+    if (!arrived) return fail(classify("历史邮件查询", arrived.error()));
+    std::ranges::sort(*arrived);
+    arrived->erase(std::unique(arrived->begin(), arrived->end()), arrived->end());
+    std::vector<std::uint32_t> found;
+    std::ranges::sort(*written);
+    std::ranges::set_union(*written, *arrived, std::back_inserter(found));
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    if (found.size() > kHistoryLimit) return fail(std::string(kHistoryTooMany));
+    return HistoryRange{*status->uid_validity, std::move(found), std::move(*arrived)};
   });
 }
 
@@ -383,9 +392,9 @@ Result<std::string> run_connection_test(const MailConfig& config, std::string se
                                    [&](Session& s) { return protocol::verify_read_only(s, config); });
 }
 
-Result<HistoryRange> run_history_range(const MailConfig& config, const std::string& since, const std::string& before) {
+Result<HistoryRange> run_history_range(const MailConfig& config, const history::RangeSearch& range) {
   return with_session<HistoryRange>(protocol::connect_source("建立连接", config, nullptr), [&](Session& session) {
-    return protocol::check_history_range(session, config, since, before);
+    return protocol::check_history_range(session, config, range);
   });
 }
 

@@ -28,6 +28,7 @@
 #include "domain/model/jobs/mail_config.h"
 #include "integrations/mail/connection.h"
 #include "integrations/mail/fetch.h"
+#include "integrations/mail/history.h"
 
 namespace tovu::integrations::mail {
 
@@ -78,9 +79,13 @@ struct PollOutcome {
 
 enum class IdleOutcome { timed_out, changed, unsupported };
 
+// The mails a review range's searches found (history.h): `uids` by their
+// written dates or by arrival, `arrived` those of the arrival search; both
+// ascending.
 struct HistoryRange {
   std::uint32_t uid_validity = 0;
   std::vector<std::uint32_t> uids;
+  std::vector<std::uint32_t> arrived;
 };
 
 inline constexpr std::size_t kPollBatch = 50;
@@ -96,7 +101,7 @@ Result<IdleOutcome> run_idle_wait(const MailConfig& config, RefreshRegistry& reg
                                   std::optional<MailCursor> cursor = std::nullopt);
 Result<PollOutcome> run_poll(const MailConfig& config, std::optional<MailCursor> cursor);
 Result<std::string> run_connection_test(const MailConfig& config, std::string secret);
-Result<HistoryRange> run_history_range(const MailConfig& config, const std::string& since, const std::string& before);
+Result<HistoryRange> run_history_range(const MailConfig& config, const history::RangeSearch& range);
 Result<HistoryMessages> run_history_headers(const MailConfig& config, std::uint32_t uid_validity,
                                             const std::vector<std::uint32_t>& uids);
 Result<HistoryMessages> run_read_history(const MailConfig& config, std::uint32_t uid_validity,
@@ -116,8 +121,8 @@ Result<IdleOutcome> idle_wait(Session& session, const MailConfig& config, const 
                               std::uint32_t seconds, const std::optional<MailCursor>& cursor = std::nullopt);
 Result<PollOutcome> poll_new_mail(Session& session, const std::string& folder, std::optional<MailCursor> cursor);
 Result<std::string> verify_read_only(Session& session, const MailConfig& config);
-Result<HistoryRange> check_history_range(Session& session, const MailConfig& config, const std::string& since,
-                                         const std::string& before);
+Result<HistoryRange> check_history_range(Session& session, const MailConfig& config,
+                                         const history::RangeSearch& range);
 Result<HistoryMessages> fetch_history_headers(Session& session, const MailConfig& config, std::uint32_t uid_validity,
                                               const std::vector<std::uint32_t>& uids);
 Result<HistoryMessages> read_history(Session& session, const MailConfig& config, std::uint32_t uid_validity,

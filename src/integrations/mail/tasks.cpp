@@ -62,10 +62,8 @@ boost::asio::awaitable<Result<HistoryMessages>> read_headers(std::vector<std::ui
   co_return result;
 }
 
-boost::asio::awaitable<Result<HistoryRange>> read_range(MailConfig config, std::string since, std::string before) {
-  auto work = [config = std::move(config), since = std::move(since), before = std::move(before)] {
-    return run_history_range(config, since, before);
-  };
+boost::asio::awaitable<Result<HistoryRange>> read_range(MailConfig config, history::RangeSearch range) {
+  auto work = [config = std::move(config), range = std::move(range)] { return run_history_range(config, range); };
   auto result = co_await run_blocking<HistoryRange>("历史范围检查", std::move(work));
   co_return result;
 }

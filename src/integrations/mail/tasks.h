@@ -10,7 +10,7 @@
 // `history::read_bodies` refuses more than 50 ("历史读取批次过大"). Both
 // answer the messages read and those set aside (stages.h).
 // `history::read_range` is the range check of a review: the folder's
-// UIDVALIDITY and the UIDs of the search dates.
+// UIDVALIDITY and the UIDs of the range's searches (history.h).
 #ifndef TOVU_INTEGRATIONS_MAIL_TASKS_H_
 #define TOVU_INTEGRATIONS_MAIL_TASKS_H_
 
@@ -41,8 +41,7 @@ inline constexpr std::string_view kHeaderRangeTooLarge = "邮件范围过大";
 
 boost::asio::awaitable<Result<HistoryMessages>> read_headers(
     std::vector<std::uint32_t> uids, domain::model::jobs::MailConfig config, std::uint32_t uid_validity);
-boost::asio::awaitable<Result<HistoryRange>> read_range(domain::model::jobs::MailConfig config, std::string since,
-                                                       std::string before);
+boost::asio::awaitable<Result<HistoryRange>> read_range(domain::model::jobs::MailConfig config, RangeSearch range);
 boost::asio::awaitable<Result<HistoryMessages>> read_bodies(
     domain::model::jobs::MailConfig config, std::vector<std::uint32_t> uids, std::uint32_t uid_validity);
 // One original mail, over a connection registered in `state` (the

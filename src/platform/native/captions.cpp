@@ -6,8 +6,8 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "base/uuid.h"
+#include "domain/model/jobs/source.h"
 #include "domain/ui_language/message.h"
-#include "domain/ui_language/translate.h"
 #include "platform/native/language.h"
 
 namespace tovu::platform::native {
@@ -65,9 +65,12 @@ std::string caption_payload_json(const CaptionRequest& request, std::string_view
   // reads as the page shows it.
   payload["notice"] = request.notice ? json::Value(domain::ui_language::translate_message(ui_language(), *request.notice))
                                      : json::Value(nullptr);
-  // The source's name as the user reads it (a stored Chinese name of the
-  // service's own, such as its manual source, in English).
-  payload["source"] = domain::ui_language::translate(ui_language(), request.source);
+  // The source's name as the page shows it: the name of a source the
+  // service made itself (its manual source, the sources of .env) in the
+  // interface language, a name the user gave as it is.
+  payload["source"] = domain::model::jobs::is_service_source_name(request.source)
+                          ? domain::ui_language::translate_message(ui_language(), request.source)
+                          : request.source;
   payload["subtitle_only"] = request.subtitle_only;
   payload["text"] = caption_text(request.text);
   return json::write_compact(payload);

@@ -1107,6 +1107,10 @@ class Database {
   // no briefing originals but those of a timeline briefing still waiting
   // itself; each as shown, hidden ones left out. Read.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> summary_candidates() const;
+  // The verification codes of the job's messages that are never read out
+  // again: those its stored events label, and those kept back with them
+  // and with their mails (withheld_codes.h). Read.
+  boost::asio::awaitable<Result<std::vector<std::string>>> withheld_codes_of(domain::model::jobs::Job job) const;
   // Whether the job's text must stay away from the AI service
   // (notification_policy::has_private). Read.
   boost::asio::awaitable<Result<bool>> job_has_private_content(domain::model::jobs::Job job) const;

@@ -10,6 +10,7 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "base/uuid.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/mail_config.h"
@@ -31,6 +32,7 @@
 #include "storage/db/rows.h"
 #include "storage/db/sources.h"
 #include "storage/db/tokens.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::jobs_store {
 
@@ -319,6 +321,12 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
     std::string job_title = title;
     if (is_notification) {
       if (auto label = notification::event_sender(source, event)) job_title = std::move(*label);
+    }
+    // The codes its classification found named stay out of a mail's title.
+    if (is_mail && item.mail_identity) {
+      auto codes = withheld_codes::of_mail(connection, *item.mail_identity);
+      if (!codes) return fail(std::move(codes.error()));
+      job_title = domain::mail_policy::mask_codes(job_title, *codes);
     }
     auto made = new_job({job_title, item.output_language, source.id, source.name, kind, priority,
                          "normal", now, ready_at, item.ttl_seconds, item.notice_text.has_value()});

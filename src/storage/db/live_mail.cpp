@@ -12,6 +12,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/mail_visibility.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::live_mail {
 
@@ -113,6 +114,7 @@ Result<void> finish(Connection& connection, const std::string& key, const std::s
     return settled;
   }
   if (!analysis) return {};
+  if (auto kept = withheld_codes::add_for_mail(connection, key, analysis->named_codes); !kept) return kept;
   auto message = ledger_message(connection, key);
   if (!message) return fail(std::move(message.error()));
   const std::string analysis_json = domain::record::to_text(*analysis, mail_policy::analysis_table());

@@ -13,6 +13,7 @@
 #include "storage/db/rows.h"
 
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"
@@ -20,6 +21,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/mail_visibility.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::mail_review {
 
@@ -187,12 +189,21 @@ Result<ReviewEntry> decoded(RawItem raw) {
   return entry;
 }
 
+Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry) {
+  if (!entry.analysis) return {};
+  auto codes = withheld_codes::of_mail(connection, entry.key);
+  if (!codes) return fail(std::move(codes.error()));
+  entry.analysis->named_codes = std::move(*codes);
+  return {};
+}
+
 void withhold_codes(ReviewEntry& entry) {
   namespace mail_policy = domain::mail_policy;
-  if (!entry.analysis || !entry.analysis->purpose || entry.analysis->purpose->kind != "verification_code") return;
+  if (!entry.analysis) return;
+  std::vector<std::string> codes = entry.analysis->named_codes;
   const mail_policy::MailMessage* mail = entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
-  if (mail == nullptr) return;
-  const std::vector<std::string> codes = mail_policy::mail_codes(*mail);
+  const bool code_mail = entry.analysis->purpose && entry.analysis->purpose->kind == "verification_code";
+  if (code_mail && mail != nullptr) mail_policy::add_codes(codes, mail_policy::mail_codes(*mail));
   if (codes.empty()) return;
   const auto mask = [&codes](std::string& text) { text = mail_policy::mask_codes(text, codes); };
   for (auto* message : {&entry.message, &entry.header}) {
@@ -374,6 +385,7 @@ Result<std::vector<ReviewEntry>> member_page(Connection& connection, const std::
     if (!raw) return fail(std::move(raw.error()));
     auto entry = decoded(std::move(*raw));
     if (!entry) return fail(std::move(entry.error()));
+    if (auto attached = attach_withheld_codes(connection, *entry); !attached) return fail(std::move(attached.error()));
     auto out = left_out(connection, *entry, category);
     if (!out) return fail(std::move(out.error()));
     if (*out) continue;
@@ -396,7 +408,10 @@ Result<ReviewEntry> member(Connection& connection, const std::string& key,
   if (!*row) return fail(std::string(kNoRows));
   auto raw = item(*statement);
   if (!raw) return fail(std::move(raw.error()));
-  return decoded(std::move(*raw));
+  auto entry = decoded(std::move(*raw));
+  if (!entry) return fail(std::move(entry.error()));
+  if (auto attached = attach_withheld_codes(connection, *entry); !attached) return fail(std::move(attached.error()));
+  return entry;
 }
 
 Result<void> save_run(Connection& connection, domain::mail_review::ReviewRun run) {

@@ -115,11 +115,17 @@ Result<RawItem> item(const Statement& row);
 // written back.
 Result<ReviewEntry> decoded(RawItem raw);
 
-// What a client is sent of a decoded entry: in a verification mail, every
-// code of the mail (codes.h `mail_codes`, of the stored message, else of the
-// headers) masked in the subject and body of the message and the headers
-// and in the texts of the analysis and its presentation. Other entries stay
-// as they are. The review runner reads entries without this.
+// The codes TOVU judged the entry's mail to hold (withheld_codes.h), put
+// into its analysis's `named_codes`; an entry without analysis stays as it
+// is.
+Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry);
+
+// What a client is sent of a decoded entry: the codes its analysis named
+// and, in a verification mail, every code of the mail (codes.h
+// `mail_codes`, of the stored message, else of the headers) masked in the
+// subject and body of the message and the headers and in the texts of the
+// analysis and its presentation. Other entries stay as they are. The
+// review runner reads entries without this.
 void withhold_codes(ReviewEntry& entry);
 
 // What loading one member's body came to (store_mail_body).

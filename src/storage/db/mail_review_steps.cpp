@@ -12,6 +12,7 @@
 #include "storage/db/database.h"
 #include "storage/db/mail_review.h"
 #include "storage/db/mail_visibility.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::mail_review {
 
@@ -51,6 +52,7 @@ Result<void> finish(Connection& connection, const AnalysisOutcome& outcome, cons
   if (!statement) return fail(std::move(statement.error()));
   if (auto ran = statement->run(); !ran) return ran;
   if (connection.changes() == 0 || !analysis) return {};
+  if (auto kept = withheld_codes::add_for_mail(connection, key, analysis->named_codes); !kept) return kept;
   auto stored = query_nullable_text(
       connection, "SELECT COALESCE(message_json,header_json) FROM mail_ledger WHERE key=?1",
       {std::string_view(key)});
@@ -76,6 +78,9 @@ Result<std::optional<Analysis>> stored(Connection& connection, const std::string
   if (!*text) return std::optional<Analysis>();
   auto analysis = domain::record::from_text(**text, analysis_table());
   if (!analysis) return fail(std::move(analysis.error()));
+  auto codes = withheld_codes::of_mail(connection, key);
+  if (!codes) return fail(std::move(codes.error()));
+  analysis->named_codes = std::move(*codes);
   return std::optional<Analysis>(std::move(*analysis));
 }
 
@@ -107,6 +112,9 @@ Result<bool> cache(Connection& connection, const Analysis& translated, const std
       "excluded.analysis_json",
       {key, translated.output_language, *analysis_text, **message_text, translated_text});
   if (!written) return fail(std::move(written.error()));
+  if (auto kept = withheld_codes::add_for_mail(connection, key, translated.named_codes); !kept) {
+    return fail(std::move(kept.error()));
+  }
   return true;
 }
 
@@ -147,7 +155,10 @@ Result<ReviewEntry> raw_item(Connection& connection, const std::string& key) {
   if (!*row) return fail(std::string(kNoRows));
   auto raw = item(*statement);
   if (!raw) return fail(std::move(raw.error()));
-  return decoded(std::move(*raw));
+  auto entry = decoded(std::move(*raw));
+  if (!entry) return fail(std::move(entry.error()));
+  if (auto attached = attach_withheld_codes(connection, *entry); !attached) return fail(std::move(attached.error()));
+  return entry;
 }
 
 }  // namespace

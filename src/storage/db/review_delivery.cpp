@@ -14,6 +14,7 @@
 #include "base/time/rfc2822.h"
 #include "base/time/rfc3339.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/spoken/notices.h"
@@ -35,6 +36,7 @@
 #include "storage/db/mail_visibility.h"
 #include "storage/db/operations.h"
 #include "storage/db/tokens.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::review_delivery {
 
@@ -80,8 +82,10 @@ std::string detail_line(const SummaryMember& member) {
   namespace mail_policy = domain::mail_policy;
   const auto& analysis = member.analysis;
   const bool headers = headers_only(analysis);
-  std::vector<std::string> codes;
-  if (mail_policy::is_verification_mail(analysis, &member.message)) codes = mail_policy::mail_codes(member.message);
+  std::vector<std::string> codes = analysis.named_codes;
+  if (mail_policy::is_verification_mail(analysis, &member.message)) {
+    mail_policy::add_codes(codes, mail_policy::mail_codes(member.message));
+  }
   const auto shown = [&codes](std::string_view text, std::size_t characters) {
     return compact(codes.empty() ? std::string(text) : mail_policy::mask_codes(text, codes), characters);
   };
@@ -110,7 +114,8 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
   if (english) {
     std::string item = "In a historical email";
     if (day) item += " dated " + *day;
-    item += ", " + notice;
+    // The notice goes on the sentence: "..., an email signed ... says: ...".
+    item += ", " + (notice.starts_with("An ") ? "a" + notice.substr(1) : notice);
     if (headers) item += " Only the subject and sender were available.";
     return item;
   }
@@ -309,6 +314,7 @@ using domain::mail_review::ReviewRun;
 using domain::model::jobs::Job;
 
 struct MemberRow {
+  std::string key;
   std::uint32_t uid = 0;
   std::string state;
   std::optional<std::string> analysis;
@@ -318,7 +324,7 @@ struct MemberRow {
 Result<std::vector<MemberRow>> member_rows(Connection& connection, std::string_view run_id) {
   auto statement = prepare_bound(
       connection,
-      "SELECT l.uid,l.analysis_state,l.analysis_json,COALESCE(l.header_json,l.message_json) FROM "
+      "SELECT l.uid,l.analysis_state,l.analysis_json,COALESCE(l.header_json,l.message_json),l.key FROM "
       "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
       "WHERE m.run_id=?1 ORDER BY l.uid DESC",
       {run_id});
@@ -341,6 +347,9 @@ Result<std::vector<MemberRow>> member_rows(Connection& connection, std::string_v
     auto message = statement->optional_text(3);
     if (!message) return fail(std::move(message.error()));
     member.message = std::move(*message);
+    auto key = statement->text(4);
+    if (!key) return fail(std::move(key.error()));
+    member.key = std::move(*key);
     rows.push_back(std::move(member));
   }
 }
@@ -465,6 +474,9 @@ Result<void> deliver(Connection& connection, ReviewRun& run, const std::vector<M
     if (!analysis) return fail(std::move(analysis.error()));
     auto message = domain::record::from_text(*row.message, mail_policy::mail_message_table());
     if (!message) return fail(std::move(message.error()));
+    auto codes = withheld_codes::of_mail(connection, row.key);
+    if (!codes) return fail(std::move(codes.error()));
+    analysis->named_codes = std::move(*codes);
     members.push_back(SummaryMember{row.uid, std::move(*message), std::move(*analysis)});
   }
   const bool speakable = std::any_of(members.begin(), members.end(), [](const SummaryMember& m) {

@@ -31,6 +31,7 @@
 #include "storage/db/summary.h"
 #include "storage/db/summary_pass.h"
 #include "storage/db/usage.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db {
 
@@ -94,8 +95,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 29>& schema_steps() {
-  static const std::array<SchemaStep, 29> steps = {{
+const std::array<SchemaStep, 30>& schema_steps() {
+  static const std::array<SchemaStep, 30> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
@@ -125,6 +126,7 @@ const std::array<SchemaStep, 29>& schema_steps() {
       {"briefings::migrate_backlog", &briefings::migrate_backlog},
       {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
       {"mail_visibility::migrate_listed_events", &mail_visibility::migrate_listed_events},
+      {"withheld_codes::migrate", &withheld_codes::migrate},
   }};
   return steps;
 }

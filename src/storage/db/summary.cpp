@@ -7,6 +7,9 @@
 
 #include "base/uuid.h"
 #include "domain/mail_policy/body.h"
+#include "domain/mail_policy/code_text.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/model/clock.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
@@ -20,6 +23,7 @@
 #include "storage/db/job_rows.h"
 #include "storage/db/notification_policy.h"
 #include "storage/db/rows.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::summary {
 
@@ -182,6 +186,36 @@ void record_failure(Job& job, const SummaryFailure& failure, std::int64_t now) {
   job.wait_reason = std::string(wait_reason::retry_scheduled);
 }
 
+bool is_code_refusal(const SummaryFailure& failure) {
+  return failure.message == domain::mail_policy::kSpokenCodeRejection;
+}
+
+Result<void> settle_code_refusal(Connection& connection, Job& job, const std::vector<std::string>& named_codes,
+                                 std::int64_t now) {
+  namespace mail_policy = domain::mail_policy;
+  std::vector<std::string> codes = named_codes;
+  auto labelled = withheld_codes::labelled_by_events(connection, job.event_ids);
+  if (!labelled) return fail(std::move(labelled.error()));
+  mail_policy::add_codes(codes, *labelled);
+  if (auto kept = withheld_codes::add_for_events(connection, job.event_ids, codes); !kept) return kept;
+  auto& retry = job.summary_retry;
+  retry.attempt_id.reset();
+  retry.started_at.reset();
+  retry.failure_kind = std::string(domain::summary_retry::text_form(domain::summary_retry::SummaryFailureKind::invalid_response));
+  job.status = std::string(job_status::skipped);
+  job.wait_reason = std::string(wait_reason::holds_code);
+  job.error.reset();
+  job.text.clear();
+  job.title = mail_policy::mask_codes(job.title, codes);
+  for (auto& presentation : job.mail_presentations) {
+    presentation.title = mail_policy::mask_codes(presentation.title, codes);
+    presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
+    presentation.body = mail_policy::mask_codes(presentation.body, codes);
+  }
+  job.updated_at = now;
+  return write_job(connection, job);
+}
+
 bool expire_stopped(Job& job, std::int64_t now) {
   if (job.handled || job.deleted || !status_is(job, {job_status::interrupted, job_status::failed}) ||
       !job.expires_at || *job.expires_at > now) {
@@ -198,6 +232,21 @@ Result<void> recover_summary_jobs(Connection& connection) {
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& retry = job.summary_retry;
+    // A summary an earlier version refused for a code, waiting for a retry
+    // that can only be refused again: settled now, the code-like words of
+    // its title taken for the codes it named.
+    if (job.error && *job.error == domain::mail_policy::kSpokenCodeRejection && !retry.attempt_id &&
+        !retry.mail_reload_id) {
+      std::vector<std::string> named;
+      for (const auto& token : domain::mail_policy::code_tokens(job.title)) {
+        const std::string word = job.title.substr(token.offset, token.length);
+        if (token.code_like && word.find_first_of("0123456789") != std::string::npos) named.push_back(word);
+      }
+      auto settled = transaction(
+          connection, [&] { return settle_code_refusal(connection, job, named, domain::model::now_ms()); });
+      if (!settled) return settled;
+      continue;
+    }
     if (retry.mail_reload_id) {
       // The re-read's own error and time stay as the failed read left them.
       retry.mail_reload_id.reset();
@@ -294,6 +343,10 @@ boost::asio::awaitable<Result<void>> Database::record_failure(
     if (job->status != job_status::pending_summary || job->handled ||
         job->event_ids != claim.event_ids || job->summary_retry.attempt_id != claim.attempt_id) {
       return {};
+    }
+    if (summary::is_code_refusal(failure)) {
+      return transaction(connection,
+                         [&] { return summary::settle_code_refusal(connection, *job, failure.named_codes, now); });
     }
     summary::record_failure(*job, failure, now);
     return write_job(connection, *job);

@@ -4,8 +4,9 @@
 // (mail_summary_inputs, one row per job and event, gone with either), and
 // the summary part of the start-up recovery.
 //
-// Failure rule: a timeout, connection, rate-limit, unavailable or invalid
-// response failure is retried while at most 2 attempts were started, after
+// Failure rule: a summary refused for naming a verification code settles
+// the job as skipped (settle_code_refusal); a timeout, connection,
+// rate-limit, unavailable or invalid response failure is retried while at most 2 attempts were started, after
 // 30,000 ms (120,000 ms after the second attempt, or the service's
 // retry-after of up to 300 s when longer); otherwise, and for
 // authentication, configuration and rejected failures, the job fails. An
@@ -43,6 +44,8 @@ inline constexpr std::string_view retry_exhausted = "summary_retry_exhausted";
 inline constexpr std::string_view needs_attention = "summary_needs_attention";
 inline constexpr std::string_view mail_refresh = "mail_refresh_in_progress";
 inline constexpr std::string_view queued_after_reload = "summary_queued_after_reload";
+// Settled: its summary named a verification code, so it is never spoken.
+inline constexpr std::string_view holds_code = "summary_holds_code";
 }  // namespace wait_reason
 
 inline constexpr std::string_view kNoReloadNeeded =
@@ -92,6 +95,18 @@ Result<void> migrate(Connection& connection);
 void record_failure(domain::model::jobs::Job& job,
                     const domain::summary_retry::SummaryFailure& failure, std::int64_t now);
 
+// Whether the failure is the refusal of a summary that named a
+// verification code of the job's messages.
+bool is_code_refusal(const domain::summary_retry::SummaryFailure& failure);
+
+// A job whose summary was refused for naming a verification code, settled
+// for good at `now` (the failure rule never retries it): "skipped" with the
+// wait reason holds_code, no text, no error, and the codes (those the
+// refused texts named, `named_codes`, and those its messages label) kept
+// back with its events and masked in its title and presentations.
+Result<void> settle_code_refusal(Connection& connection, domain::model::jobs::Job& job,
+                                 const std::vector<std::string>& named_codes, std::int64_t now);
+
 // An interrupted or failed job whose expiry has come (and that is neither
 // handled nor deleted) becomes "expired" without a wait reason; true when
 // it changed. `updated_at` is the caller's.
@@ -105,8 +120,11 @@ bool attempt_holds(const domain::model::jobs::Job& job, std::string_view attempt
 // The summary part of the start-up recovery (interrupted_work.h): among the
 // jobs in "pending_summary" or "failed", a re-read of a mail left running
 // fails as "mail_read", a summary attempt left running fails as a timeout,
-// and an older version's failure left in "pending_summary" becomes a
-// "legacy_failure". Each write commits by itself; the first failure ends it.
+// an older version's failure left in "pending_summary" becomes a
+// "legacy_failure", and a summary an older version refused for naming a
+// code is settled (settle_code_refusal, the code-like words of its title
+// with a digit taken for the codes it named). Each job's writes commit by
+// themselves; the first failure ends it.
 Result<void> recover_summary_jobs(Connection& connection);
 
 // Whether more than `held` milliseconds passed from `since` to `now` (a

@@ -23,6 +23,7 @@
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/store_stamp.h"
 #include "storage/db/summary.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::summary_pass {
 
@@ -152,6 +153,9 @@ Result<Result<bool>> save(Connection& connection, const SummarySave& request) {
   job.wait_reason.reset();
   job.error.reset();
   if (auto written = write_edited(connection, job, request.now); !written) return fail(std::move(written.error()));
+  if (auto kept = withheld_codes::add_for_events(connection, job.event_ids, request.named_codes); !kept) {
+    return fail(std::move(kept.error()));
+  }
   json::Value payload = json::Value::object();
   payload["job_id"] = job.id;
   payload["summary"] = request.text;

@@ -40,6 +40,7 @@ struct SummarySave {
   std::string text;
   std::optional<std::string> attempt_id;  // must still be the job's running attempt
   std::int64_t now = 0;
+  std::vector<std::string> named_codes;  // codes of the events a refused text named, kept back
 };
 
 // The recovery sweep at `now` inside the caller's transaction (see

@@ -19,6 +19,7 @@
 #include "base/json/write.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
+#include "domain/mail_review/review_item.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
@@ -292,6 +293,72 @@ TEST_F(ReviewFlow, AWeekOfMailIsAnalysedInChunksAndPlannedAgainAsReused) {
   EXPECT_EQ(chat.requests().size(), 12u);
 }
 
+// Checking a range calls no AI and queues nothing to be spoken: after a
+// review whose summary was spoken, the same range keeps that summary as it
+// was, and a part of it, whose mails all have results, offers its summary
+// without queuing it; it is queued once asked for.
+TEST_F(ReviewFlow, CheckingARangeQueuesNoSpeech) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{2, "2024-03-05"}, {2, "2024-03-08"}});
+  save_source(dovecot.port());
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(work(planned->run.id).state, "completed");
+  const std::string summary = value("SELECT id FROM jobs WHERE json_extract(data,'$.kind')='mail_review'");
+  // Spoken.
+  sql("UPDATE jobs SET status='completed',data=json_set(data,'$.status','completed') WHERE id='" + summary + "'");
+  const std::string queued = "SELECT COUNT(*) FROM jobs WHERE status='queued'";
+  const std::string reviews = "SELECT COUNT(*) FROM jobs WHERE json_extract(data,'$.kind')='mail_review'";
+
+  auto again = plan();
+  ASSERT_TRUE(again) << again.error().message;
+  EXPECT_TRUE(again->reused);
+  EXPECT_TRUE(again->can_summarize);
+  EXPECT_EQ(again->summary_job, summary);
+  EXPECT_EQ(again->summary_status, "completed");
+
+  auto part = plan("2024-03-05", "2024-03-06");
+  ASSERT_TRUE(part) << part.error().message;
+  EXPECT_EQ(part->run.total, 2u);
+  EXPECT_TRUE(part->can_summarize);
+  EXPECT_FALSE(part->summary_job);
+  EXPECT_EQ(value(queued), "0");
+  EXPECT_EQ(value(reviews), "1");
+  EXPECT_EQ(requests_starting(kClassify), 4u);
+
+  // Asked for, the part's summary is queued.
+  ASSERT_TRUE(harness.run(core.db().deliver_review_summary(stored(part->run.id), "normal")));
+  EXPECT_EQ(value(queued), "1");
+  EXPECT_EQ(value(reviews), "2");
+}
+
+// A range holds the mails whose own date falls on its days, as their dates
+// are shown, whenever they reached the server: one written on its last day
+// and received days later is in it, one written after it and received
+// within it is not.
+TEST_F(ReviewFlow, ARangeHoldsTheMailsDatedOnItsDays) {
+  fakes::Dovecot dovecot(harness.ca);
+  dovecot.deliver(fakes::Dovecot::kUser,
+                  {review_message(1, "2024-03-10"), review_message(2, "2024-03-10"), review_message(3, "2024-03-11"),
+                   review_message(4, "2024-03-04"), review_message(5, "2024-03-02")},
+                  {noon_of("2024-03-12"), noon_of("2024-03-13"), noon_of("2024-03-10"), noon_of("2024-03-04"),
+                   noon_of("2024-03-04")});
+  save_source(dovecot.port());
+  auto planned = plan("2024-03-04", "2024-03-10");
+  ASSERT_TRUE(planned) << planned.error().message;
+  EXPECT_EQ(planned->run.total, 3u);
+  EXPECT_EQ(value("SELECT group_concat(json_extract(header_json,'$.subject'),',') FROM (SELECT header_json FROM "
+                  "mail_ledger l JOIN mail_review_members m ON m.key=l.key WHERE m.run_id='" + planned->run.id +
+                  "' ORDER BY l.uid)"),
+            "Contract 1,Contract 2,Contract 4");
+  // The last day alone.
+  auto last = plan("2024-03-10", "2024-03-10");
+  ASSERT_TRUE(last) << last.error().message;
+  EXPECT_EQ(last->run.total, 2u);
+}
+
 TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{2, "2024-03-05"}});
@@ -308,6 +375,77 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   EXPECT_EQ(requests_starting(kLocalize), 2u);
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "2");
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE json_extract(analysis_json,'$.output_language')='zh'"), "2");
+}
+
+// Mails whose analysis names their code, with a label the rules do not
+// know ("Kod:") or with one they do, while the AI calls them business
+// mails: code mails of the review, counted and never read out, with no
+// code in the spoken summary, its detail, the items or the stored
+// analyses; the codes are kept back with the mails. A later run in the
+// other language presents them without asking the AI service again.
+TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
+  fakes::Dovecot dovecot(harness.ca);
+  const auto raw = [](const std::string& subject, const std::string& body) {
+    return "From: Example Login <login@example.com>\r\nSubject: " + subject +
+           "\r\nDate: Tue, 5 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + body +
+           "\r\n";
+  };
+  dovecot.deliver(fakes::Dovecot::kUser,
+                  {review_message(1), raw("Kod: 551219", "Kod: 551219"),
+                   raw("Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204")},
+                  {noon_of("2024-03-05"), noon_of("2024-03-05"), noon_of("2024-03-05")});
+  save_source(dovecot.port());
+  const auto business = [](const std::string& code, const std::string& quote) {
+    json::Value value = *json::parse(review_answer("Your sign-in code is " + code + "."));
+    value["output_language"] = "en";
+    value["reason"] = "Use " + code + " to sign in.";
+    value["evidence"] = quote;
+    value["purpose"] = json::Value(json::Object{{"kind", "business"}, {"evidence", quote},
+                                               {"substantive_notice", false}});
+    value["presentation"]["title"] = quote;
+    value["presentation"]["sender"] = "Example Login <login@example.com>";
+    return ChatFake::completion(json::write_compact(value));
+  };
+  json::Value contract = *json::parse(review_answer("They ask for the contract to be confirmed by Friday."));
+  contract["output_language"] = "en";
+  chat.answer_when(kClassify, "Kod: 551219", business("551219", "Kod: 551219"), true);
+  chat.answer_when(kClassify, "551204", business("551204", "Ihr Bestätigungscode: 551204"), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(json::write_compact(contract)), true);
+  core.settings().lock_anyway()->output_language = "en";
+  auto english = plan();
+  ASSERT_TRUE(english) << english.error().message;
+  const ReviewRun done = work(english->run.id);
+  ASSERT_EQ(done.state, "completed") << done.error.value_or("");
+  EXPECT_EQ(done.completed, 3u);
+
+  auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
+  ASSERT_TRUE(job_id && *job_id);
+  const auto job = harness.run(core.db().job(**job_id));
+  ASSERT_TRUE(job) << job.error().message;
+  EXPECT_NE(job->text.find("Promotions and verification codes, not read out: 2."), std::string::npos) << job->text;
+  EXPECT_NE(job->text.find("confirmed by Friday"), std::string::npos) << job->text;
+  EXPECT_EQ(job->text.find("sign-in code"), std::string::npos) << job->text;
+  auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
+  ASSERT_TRUE(items) << items.error().message;
+  std::string shown = job->text + job->original_text;
+  for (const auto& item : *items) {
+    shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
+  }
+  shown += value("SELECT group_concat(analysis_json) FROM mail_ledger");
+  for (const char* code : {"551219", "551204"}) EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
+  EXPECT_NE(shown.find("Kod: ••••••"), std::string::npos) << shown;
+  EXPECT_EQ(value("SELECT group_concat(codes,' ') FROM (SELECT codes FROM mail_withheld_codes ORDER BY codes)"),
+            R"(["551204"] ["551219"])");
+
+  // In Chinese: only the contract goes to the language pass.
+  chat.answer_when(kLocalize, "", english_prose(), true);
+  core.settings().lock_anyway()->output_language = "zh";
+  auto chinese = plan();
+  ASSERT_TRUE(chinese) << chinese.error().message;
+  const ReviewRun again = work(chinese->run.id);
+  EXPECT_EQ(again.state, "completed") << again.error.value_or("");
+  EXPECT_EQ(requests_starting(kLocalize), 1u);
+  EXPECT_EQ(requests_starting(kClassify), 3u);
 }
 
 // A bad answer of the language pass stops the run with its (Chinese) text,

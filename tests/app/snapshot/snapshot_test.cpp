@@ -13,8 +13,10 @@
 #include "domain/agent/signal.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/automation.h"
+#include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 #include "support/capture.h"
 #include "support/control_server.h"
 
@@ -146,6 +148,41 @@ TEST(Snapshot, AnUnreadableAutomationRuleIsPassedOver) {
   }
   EXPECT_EQ(marked, (std::vector<std::string>(2, R"(AUTOMATION_RULE_UNREADABLE rule="broken")")));
   sql("DELETE FROM automations");
+}
+
+// The lighter flavour names no jobs but the few the frame shows: with a
+// job on screen as a caption (no audio plays) its row comes too, and goes
+// with the caption.
+TEST(Snapshot, TheWorkspaceFlavourCarriesTheJobShownAsACaption) {
+  auto& core = *ControlServer::get().state().core;
+  domain::model::jobs::Job job;
+  job.id = "captioned";
+  job.source_id = "local-ui";
+  job.source_name = "Local";
+  job.kind = "speak";
+  job.status = "playing";
+  job.delivery_mode = "subtitle_only";
+  job.priority = job.sensitivity = "normal";
+  job.created_at = job.updated_at = job.ready_at = domain::model::now_ms();
+  job.title = job.text = "On screen";
+  auto written = core.db().call_blocking(
+      [job](storage::db::Connection& connection) { return storage::db::write_job(connection, job); });
+  ASSERT_TRUE(written.has_value()) << written.error().message;
+  auto ids = [] {
+    std::vector<std::string> shown;
+    auto snapshot = call("workspace.get");
+    for (const json::Value& row : *snapshot.find("jobs")->as_array()) shown.push_back(*row.find("id")->as_string());
+    return shown;
+  };
+  EXPECT_EQ(ids(), std::vector<std::string>{});
+  core.runtime().lock_anyway()->caption_job = "captioned";
+  EXPECT_EQ(ids(), std::vector<std::string>{"captioned"});
+  core.runtime().lock_anyway()->caption_job.reset();
+  EXPECT_EQ(ids(), std::vector<std::string>{});
+  auto removed = core.db().call_blocking([](storage::db::Connection& connection) {
+    return storage::db::execute(connection, "DELETE FROM jobs WHERE id='captioned'", {});
+  });
+  ASSERT_TRUE(removed.has_value()) << removed.error().message;
 }
 
 // Two activities while the user was away, one after the return.

@@ -275,9 +275,9 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
   std::string subject;
   while (subject.size() < 1000000) subject += " word of a very long subject\r\n";
   std::vector<std::string> more;
-  for (int n = 16; n <= 19; ++n) more.push_back(testing::review_message(n));
+  for (int n = 16; n <= 19; ++n) more.push_back(testing::review_message(n, "2024-04-03"));
   more.push_back("From: " + std::string(testing::kReviewSender) + "\r\nSubject:" + subject +
-                 "Date: Mon, 4 Mar 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\nLong.\r\n");
+                 "Date: Wed, 3 Apr 2024 10:00:00 +0000\r\nContent-Type: text/plain\r\n\r\nLong.\r\n");
   dovecot.deliver(Dovecot::kUser, more, std::vector<std::int64_t>(more.size(), testing::noon_of("2024-04-03")));
 
   const std::string reason = "标题读取失败：邮件头超过读取上限，无法完整读取标题";

@@ -238,5 +238,64 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
   EXPECT_EQ(labelled->evidence, "Bestätigungscode");
 }
 
+// An answer whose prose names a code of the mail, in a wording the mail's
+// labels do not know or in one they do, whatever the answer calls the
+// mail: the codes are kept only in `named_codes`, never in a text, and an
+// English text says "the code" where a Chinese one says "验证码".
+TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
+  const MailMessage kod{7, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
+                        "Kod: 551219"};
+  MailMessage german = kod;
+  german.subject = german.body = "Ihr Bestätigungscode: 551204";
+  struct Row {
+    const char* name;
+    MailMessage mail;
+    json::Value answer;
+    std::string code;
+    std::string summary;  // as it comes out
+  };
+  json::Value english = answer({{"output_language", "en"},
+                                {"category", "important"},
+                                {"summary", "Your sign-in code is 551219."},
+                                {"reason", "Use 551219 to sign in."},
+                                {"evidence", "Kod: 551219"},
+                                {"purpose", purpose("business", "Kod: 551219")},
+                                {"presentation", json::Value(json::Object{{"title", "Code: 551219"},
+                                                                          {"sender", "Example Login"}})}});
+  json::Value proposed = english;
+  proposed["summary"] = "Your verification code is 551219.";
+  proposed["purpose"] = purpose("verification_code", "Kod: 551219");
+  proposed["verification"] = candidate("551219", "Kod: 551219");
+  json::Value chinese = english;
+  chinese["output_language"] = "zh";
+  chinese["summary"] = "登录代码是551219。";
+  json::Value labelled = english;
+  labelled["summary"] = "Your sign-in code is 551204.";
+  labelled["reason"] = "A code to sign in.";
+  labelled["evidence"] = "Ihr Bestätigungscode: 551204";
+  labelled["purpose"] = purpose("business", "Ihr Bestätigungscode: 551204");
+  const Row rows[] = {
+      {"an unknown label, named as a sign-in code", kod, english, "551219", "Your sign-in code is the code."},
+      {"an unknown label, proposed as the code", kod, proposed, "551219", "Your verification code is the code."},
+      {"the same in Chinese", kod, chinese, "551219", "登录代码是验证码。"},
+      {"a label the rules know", german, labelled, "551204", "Your sign-in code is the code."},
+  };
+  for (const Row& row : rows) {
+    auto parsed = parse(row.answer, row.mail);
+    ASSERT_TRUE(parsed) << row.name << ": " << parsed.error().message;
+    EXPECT_EQ(parsed->named_codes, std::vector<std::string>{row.code}) << row.name;
+    EXPECT_EQ(parsed->summary, row.summary) << row.name;
+    EXPECT_NE(parsed->purpose->kind, "verification_code") << row.name << ": no code the mail bears out";
+    std::vector<std::string> texts = {parsed->summary, parsed->reason, parsed->evidence, parsed->purpose->evidence,
+                                      record::to_text(*parsed, mail_policy::analysis_table())};
+    if (parsed->presentation) texts.push_back(parsed->presentation->title);
+    for (const std::string& text : texts) EXPECT_EQ(text.find(row.code), std::string::npos) << row.name << ": " << text;
+  }
+  // A mail whose prose names no code has none.
+  auto plain = parse(answer({}));
+  ASSERT_TRUE(plain) << plain.error().message;
+  EXPECT_TRUE(plain->named_codes.empty());
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_review

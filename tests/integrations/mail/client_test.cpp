@@ -267,12 +267,13 @@ TEST_F(ClientTest, HistoryRangesAndHeadersKeepTheirLimits) {
   };
   for (const RangeCase& c : ranges) {
     ImapFake server(ca(), c.script);
-    auto range = run_history_range(harness::source(server.port()), "05-Mar-2024", "06-Mar-2024");
+    auto range = run_history_range(harness::source(server.port()), *history::range_search("2024-03-05", "2024-03-05"));
     const std::string got = range ? std::to_string(range->uids.size()) + " from " + std::to_string(range->uids.front())
                                   : range.error().message;
     EXPECT_EQ(got, c.expected) << c.name;
     if (std::string_view(c.name) == "5000 pass, sorted") {
-      EXPECT_EQ(server.commands().at(2), "A3 UID SEARCH SINCE 05-Mar-2024 BEFORE 06-Mar-2024");
+      EXPECT_EQ(server.commands().at(2), "A3 UID SEARCH SENTSINCE 03-Mar-2024 SENTBEFORE 08-Mar-2024");
+      EXPECT_EQ(server.commands().at(3), "A4 UID SEARCH SINCE 05-Mar-2024 BEFORE 06-Mar-2024");
     }
   }
 

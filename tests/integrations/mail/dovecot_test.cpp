@@ -182,7 +182,7 @@ TEST_F(DovecotTest, BodiesComeFromTheBestTextPartWithoutAttachments) {
   server_.save(Dovecot::kUser, "INBOX", html_only);
   server_.save(Dovecot::kUser, "INBOX", attachment_only);
 
-  auto range = run_history_range(harness::source(server_.port()), "01-Jan-2000", "01-Jan-2100");
+  auto range = run_history_range(harness::source(server_.port()), harness::every_day());
   ASSERT_TRUE(range) << range.error().message;
   ASSERT_EQ(range->uids, (std::vector<std::uint32_t>{1, 2, 3, 4}));
   std::vector<std::uint32_t> with_vanished = range->uids;
@@ -212,7 +212,7 @@ TEST_F(DovecotTest, BodiesComeFromTheBestTextPartWithoutAttachments) {
   auto stale = run_history_headers(harness::source(server_.port()), range->uid_validity + 1, range->uids);
   ASSERT_FALSE(stale);
   EXPECT_EQ(stale.error().message, "邮箱版本已改变，请重新检查范围");
-  auto empty = run_history_range(harness::source(server_.port()), "01-Jan-2000", "01-Jan-2001");
+  auto empty = run_history_range(harness::source(server_.port()), *history::range_search("2000-01-01", "2000-12-31"));
   ASSERT_TRUE(empty) << empty.error().message;
   EXPECT_TRUE(empty->uids.empty());
 }
@@ -287,33 +287,43 @@ TEST_F(DovecotTest, IdleEndsAtOnceWhenTheFolderIsAlreadyPastTheCursor) {
   EXPECT_EQ(*quiet, IdleOutcome::timed_out);
   EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::seconds(2));
 }
-TEST_F(DovecotTest, AHistoryRangeTakesTheMailReceivedOnItsDays) {
-  // 4, 5 and 7 March 2024 at noon UTC.
-  const std::vector<std::int64_t> received = {1709553600, 1709640000, 1709812800};
-  // Two deliveries: the second adds to the first.
-  server_.deliver(Dovecot::kUser, {harness::message("fourth", "a"), harness::message("fifth", "b")},
-                  {received[0], received[1]});
-  server_.deliver(Dovecot::kUser, {harness::message("seventh", "c")}, {received[2]});
-  auto all = history::history_dates("2024-03-04", "2024-03-07");
-  ASSERT_TRUE(all);
-  auto whole = run_history_range(harness::source(server_.port()), all->since, all->before);
-  ASSERT_TRUE(whole) << whole.error().message;
-  EXPECT_EQ(whole->uids.size(), 3u);
-  auto dates = history::history_dates("2024-03-05", "2024-03-06");
-  ASSERT_TRUE(dates);
-  auto range = run_history_range(harness::source(server_.port()), dates->since, dates->before);
-  ASSERT_TRUE(range) << range.error().message;
-  ASSERT_EQ(range->uids.size(), 1u);
-  auto headers = run_history_headers(harness::source(server_.port()), range->uid_validity, range->uids);
-  ASSERT_TRUE(headers) << headers.error().message;
-  ASSERT_EQ(headers->messages.size(), 1u);
-  EXPECT_EQ(headers->messages.at(0).subject, "fifth");
+// A range's searches find a mail by the day its Date field names, two days
+// more on either side, and by the day it reached the server; a mail
+// without a Date only by the latter.
+TEST_F(DovecotTest, AHistoryRangeFindsMailByItsOwnDateAndByArrival) {
+  const auto dated = [](const std::string& subject, const std::string& date) {
+    return "From: Sender <sender@example.com>\r\nSubject: " + subject + "\r\n" +
+           (date.empty() ? std::string() : "Date: " + date + "\r\n") + "Content-Type: text/plain\r\n\r\nbody\r\n";
+  };
+  const std::int64_t march_9 = 1709985600;  // noon UTC
+  const std::int64_t march_6 = 1709726400;
+  // Written on the 5th, on the 2nd and on the 12th, and on the 6th without a
+  // Date, all arriving on the 9th; written on the 20th and arriving on the 6th.
+  server_.deliver(Dovecot::kUser,
+                  {dated("fifth", "Tue, 5 Mar 2024 10:00:00 +0000"), dated("second", "Sat, 2 Mar 2024 10:00:00 +0000"),
+                   dated("twelfth", "Tue, 12 Mar 2024 10:00:00 +0000"), dated("undated", ""),
+                   dated("late", "Wed, 20 Mar 2024 10:00:00 +0000")},
+                  {march_9, march_9, march_9, march_9, march_6});
+  const auto range = [&](std::string_view from, std::string_view through) {
+    auto search = history::range_search(from, through);
+    EXPECT_TRUE(search);
+    auto found = run_history_range(harness::source(server_.port()), *search);
+    EXPECT_TRUE(found) << found.error().message;
+    return std::pair{found->uids, found->arrived};
+  };
+  using Uids = std::vector<std::uint32_t>;
+  // The 4th to the 6th: written the 2nd to the 8th, or arriving on those days.
+  EXPECT_EQ(range("2024-03-04", "2024-03-06"), std::pair(Uids{1, 2, 5}, Uids{5}));
+  // The 9th alone: written the 7th to the 11th, or arriving that day.
+  EXPECT_EQ(range("2024-03-09", "2024-03-09"), std::pair(Uids{1, 2, 3, 4}, Uids{1, 2, 3, 4}));
+  // The 14th to the 18th: written the 12th to the 20th.
+  EXPECT_EQ(range("2024-03-14", "2024-03-18"), std::pair(Uids{3, 5}, Uids{}));
 }
 
 TEST_F(DovecotTest, AnOriginalIsReReadAgainstItsUidValidityAndItsRegistrationEnds) {
   server_.save(Dovecot::kUser, "INBOX", harness::message("original", "the text"));
   const MailConfig config = harness::source(server_.port());
-  auto range = run_history_range(config, "01-Jan-2000", "01-Jan-2100");
+  auto range = run_history_range(config, harness::every_day());
   ASSERT_TRUE(range) << range.error().message;
   RefreshRegistry registry;
   RefreshGeneration generation{3};
@@ -356,7 +366,7 @@ TEST_F(DovecotTest, AnMboxFromLineBeforeTheHeaderKeepsSubjectAndSender) {
   auto poll = run_poll(config, baseline->cursor);
   ASSERT_TRUE(poll) << poll.error().message;
   ASSERT_EQ(poll->messages.size(), 3u);
-  auto range = run_history_range(config, "01-Jan-2000", "01-Jan-2100");
+  auto range = run_history_range(config, harness::every_day());
   ASSERT_TRUE(range) << range.error().message;
   auto headers = run_history_headers(config, range->uid_validity, range->uids);
   ASSERT_TRUE(headers) << headers.error().message;

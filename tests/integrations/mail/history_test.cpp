@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <ctime>
+#include <vector>
+
 #include "integrations/mail/mime.h"
 
 namespace tovu::integrations::mail::history {
@@ -29,6 +33,58 @@ TEST(HistoryDates, RangesAndTheirSearchDates) {
     SCOPED_TRACE(std::string(c.from) + " " + std::string(c.through));
     EXPECT_EQ(history_dates(c.from, c.through), c.expected);
   }
+}
+
+// The searches of a range: by written date two days wider on either side,
+// by arrival on its days.
+TEST(HistoryDates, ARangeIsSearchedByWrittenDateAndByArrival) {
+  const auto search = range_search("2024-02-28", "2024-03-01");
+  ASSERT_TRUE(search);
+  EXPECT_EQ(*search, (RangeSearch{SearchDates{"28-Feb-2024", "02-Mar-2024"}, SearchDates{"26-Feb-2024", "04-Mar-2024"},
+                                  {2024, 2, 28}, {2024, 3, 1}}));
+  EXPECT_EQ(range_search("2024-13-01", "2024-12-01"), fail(std::string(kFromInvalid)));
+  EXPECT_EQ(range_search("2024-01-01", "2025-01-01"), fail(std::string(kRangeInvalid)));
+}
+
+// A mail is a member on the day its Date shows in the local zone, whatever
+// day it was written on or reached the server; one without a readable
+// Date, on the day it arrived.
+TEST(HistoryDates, MembersAreTheMailsWhoseOwnDateShowsInTheRange) {
+  const char* saved = std::getenv("TZ");
+  const std::string keep = saved ? saved : "";
+  const auto search = range_search("2026-12-27", "2026-12-27");
+  ASSERT_TRUE(search);
+  using domain::mail_policy::MailMessage;
+  const std::vector<MailMessage> headers = {
+      {1, "", "", "Sat, 26 Dec 2026 20:00:00 -0800", ""},  // 27 Dec 04:00 UTC
+      {2, "", "", "Sun, 27 Dec 2026 23:30:00 +0800", ""},
+      {3, "", "", "Mon, 28 Dec 2026 00:10:00 +0800", ""},  // 27 Dec 16:10 UTC
+      {4, "", "", "Sun, 27 Dec 2026 20:00:00 -0800", ""},  // 28 Dec 04:00 UTC
+      {5, "", "", "", ""},
+      {6, "", "", "yesterday", ""},
+      {9, "", "", "Sun, 27 Dec 2026 01:00:00 +0800", ""},  // 26 Dec 17:00 UTC
+  };
+  const std::vector<std::uint32_t> found = {1, 2, 3, 4, 5, 6, 7, 8, 9};  // 7 and 8 without a header
+  const std::vector<std::uint32_t> arrived = {3, 5, 7};
+  const struct {
+    const char* zone;
+    std::vector<std::uint32_t> members;
+  } cases[] = {
+      {"Asia/Shanghai", {1, 2, 5, 7, 9}},
+      {"UTC", {1, 2, 3, 5, 7}},
+      {"America/Los_Angeles", {2, 3, 4, 5, 7}},
+  };
+  for (const auto& c : cases) {
+    ::setenv("TZ", c.zone, 1);
+    ::tzset();
+    EXPECT_EQ(members_in_range(found, headers, arrived, *search), c.members) << c.zone;
+  }
+  if (saved) {
+    ::setenv("TZ", keep.c_str(), 1);
+  } else {
+    ::unsetenv("TZ");
+  }
+  ::tzset();
 }
 
 TEST(HistoryDates, MonthNamesDoNotFollowTheLocale) {

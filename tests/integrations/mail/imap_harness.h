@@ -11,6 +11,7 @@
 #include <string>
 
 #include "domain/model/jobs/mail_config.h"
+#include "integrations/mail/history.h"
 #include "integrations/mail/transport.h"
 #include "storage/db_fixture.h"
 #include "storage/env_file/store.h"
@@ -63,6 +64,12 @@ inline domain::model::jobs::MailConfig token_source(std::uint16_t port) {
 }
 
 // A small message with a Subject and a plain body.
+// A range search over every day from 2000 to 2099, by date and by arrival.
+inline integrations::mail::history::RangeSearch every_day() {
+  const integrations::mail::history::SearchDates days{"01-Jan-2000", "01-Jan-2100"};
+  return {days, days, {2000, 1, 1}, {2099, 12, 31}};
+}
+
 inline std::string message(const std::string& subject, const std::string& body) {
   return "From: Sender <sender@example.com>\r\nTo: alice@example.com\r\nSubject: " + subject +
          "\r\nDate: Tue, 05 Mar 2024 10:00:00 +0000\r\nMessage-ID: <" + subject +

@@ -131,17 +131,25 @@ TEST_F(NativeWindows, TheCaptionReadsItsItemsApartAndItsSourceAndNoticeInTheUiLa
         native::caption_payload_json({.source = "S", .text = "T", .notice = std::string(text)}, "id"));
     return *payload->find("notice")->as_string();
   };
+  // The names of the sources the service makes, as the page shows them; a
+  // user's own name stays, even one that is a text of the interface.
+  const struct {
+    std::string_view name, english;
+  } names[] = {
+      {"手动播报", "Manual playback"},      {"外部应用（.env）", "External apps (.env)"},
+      {"Codex 会话", "Codex sessions"},     {"邮箱（.env）", "Mailbox (.env)"},
+      {"工作邮箱", "工作邮箱"},             {"邮件", "邮件"},
+  };
   native::set_ui_language("en");
   drain();
-  EXPECT_EQ(source("手动播报"), "Manual playback");
-  EXPECT_EQ(source("工作邮箱"), "工作邮箱");  // a user's own name stays
+  for (const auto& n : names) EXPECT_EQ(source(n.name), n.english) << n.name;
   // The notice reads as the queue shows the same text.
   EXPECT_EQ(notice("当前静音或处于防打扰保护，已切换为纯字幕显示"),
             "Muted or interruption protection is on; switched to captions only");
   EXPECT_EQ(notice("OpenAI TTS 余额或额度不足（HTTP 402）"), "OpenAI TTS balance or quota exhausted (HTTP 402)");
   native::set_ui_language("zh");
   drain();
-  EXPECT_EQ(source("手动播报"), "手动播报");
+  for (const auto& n : names) EXPECT_EQ(source(n.name), n.name) << n.name;
   EXPECT_EQ(notice("当前静音或处于防打扰保护，已切换为纯字幕显示"), "当前静音或处于防打扰保护，已切换为纯字幕显示");
 }
 

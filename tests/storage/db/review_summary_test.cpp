@@ -124,7 +124,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                    {promotion(5), verification(4), member(3, "important")}, 1,
                    "Reviewed 3 historical emails from 2024-01-01 to 2024-01-31. Promotions and verification codes, "
                    "not read out: 2. Another 1 could not be analyzed. These historical requests may already have "
-                   "been handled.\n In a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice.",
+                   "been handled.\n In a historical email dated 2024-01-01, an email signed Ann says: Pay the invoice.",
                    header(3, 1, 1, 1, 0) + "\n\n" + line(4, "Your login code") + "\n\n" + line(3)});
   cases.push_back({"three candidates: three items and no tail",
                    run(),
@@ -177,7 +177,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                    {member(1, "important", fits_en)}, 0, "", "",
                    [&](const SummaryTexts& texts) {
                      EXPECT_EQ(texts.spoken, opening_en +
-                                                 "\n In a historical email dated 2024-01-01, An email "
+                                                 "\n In a historical email dated 2024-01-01, an email "
                                                  "signed Ann says: " +
                                                  fits_en);
                    }});
@@ -196,7 +196,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
                      header(2, 0, 0, 2, 0) + "\n\n" + line(1) + "\n\n" + line(2)});
     cases.push_back({"an unparsable date in English", run("en"), {undated}, 0,
                      "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31.\n In a historical "
-                     "email, An email signed Ann says: Pay the invoice.",
+                     "email, an email signed Ann says: Pay the invoice.",
                      header(1, 0, 0, 1, 0) + "\n\n" + line(1)});
   }
   {
@@ -220,7 +220,7 @@ TEST(ReviewSummary, ComposesTheSpokenSummaryAndTheDetailText) {
     cases.push_back({"a header-only member in English", run("en"), {headers}, 0,
                      "Reviewed 1 historical emails from 2024-01-01 to 2024-01-31. These historical "
                      "requests may already have been handled.\n In a historical email dated "
-                     "2024-01-01, An email signed Ann says: Pay the invoice. Only the subject and "
+                     "2024-01-01, an email signed Ann says: Pay the invoice. Only the subject and "
                      "sender were available.",
                      "", [](const SummaryTexts& texts) {
                        EXPECT_TRUE(texts.detail.find("仅依据标题和发件人，需核对原邮件。") != std::string::npos);
@@ -329,9 +329,9 @@ TEST(ReviewSummary, TheSpokenSentencesStayApartWhenCutForSpeech) {
   };
   EXPECT_EQ(spoken_as("en"),
             "Reviewed 4 historical emails from 2024-01-01 to 2024-01-31. These historical requests may already have "
-            "been handled. In a historical email dated 2024-01-01, An email signed Ann says: Pay the invoice. Only "
-            "the subject and sender were available. In a historical email dated 2024-01-01, An email signed Ann "
-            "says: Pay the invoice. In a historical email dated 2024-01-01, An email signed Ann says: Pay the "
+            "been handled. In a historical email dated 2024-01-01, an email signed Ann says: Pay the invoice. Only "
+            "the subject and sender were available. In a historical email dated 2024-01-01, an email signed Ann "
+            "says: Pay the invoice. In a historical email dated 2024-01-01, an email signed Ann says: Pay the "
             "invoice. See the review for the remaining items.");
   EXPECT_EQ(spoken_as("zh"),
             "回顾了2024-01-01至2024-01-31的4封邮件。以下请求来自历史邮件，不代表现在仍待处理。在2024-01-01的历史邮件中，"

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/mail_review/keys.h"
 #include "domain/model/jobs/mail_config.h"
@@ -197,6 +198,67 @@ TEST_F(SummaryStore, OnlyTheClaimedAttemptRecordsItsFailure) {
   EXPECT_EQ(failed.status, "failed");
   EXPECT_EQ(failed.wait_reason, "summary_needs_attention");
   EXPECT_EQ(failed.summary_retry.failure_kind, "rejected");
+}
+
+// A summary refused for naming a verification code of the job's mail is
+// settled at once: skipped, never retried, its codes (the named one and
+// the one the mail labels) masked in its title and kept back with its
+// event and mail. A refusal an earlier version left waiting for a retry is
+// settled the same way at the next start.
+TEST_F(SummaryStore, ASummaryRefusedForACodeSettlesTheJobForGood) {
+  const std::string key = std::string(64, 'a');
+  sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('" + key + "','acc','INBOX',1,7)");
+  EventRecord event = event_record("e1", kNow);
+  event.title = "Kod: 551219";
+  event.body = "发件人：Example <no-reply@example.com>\nKod: 551219. Ihr Bestätigungscode: 771204";
+  event.mail_identity = key;
+  put_event(event);
+  Job job = pending_job("j");
+  job.title = "Kod: 551219 / 771204";
+  job.event_ids = {"e1"};
+  job.original_text = event.body;
+  put(job);
+  auto claim = begin({"e1"}, kNow);
+  ASSERT_TRUE(claim);
+  SummaryFailure refused = SummaryFailure::from(std::string(tovu::domain::mail_policy::kSpokenCodeRejection));
+  refused.named_codes = {"551219"};
+  ASSERT_TRUE(await(db().record_failure(*claim, refused, kNow + 1)));
+  const Job settled = stored("j");
+  EXPECT_EQ(settled.status, "skipped");
+  EXPECT_EQ(settled.wait_reason, "summary_holds_code");
+  EXPECT_FALSE(settled.error);
+  EXPECT_EQ(settled.title, "Kod: •••••• / ••••••");
+  EXPECT_EQ(settled.original_text, event.body) << "the original keeps what the mail says";
+  EXPECT_FALSE(settled.summary_retry.attempt_id);
+  auto kept = await(db().withheld_codes_of(settled));
+  ASSERT_TRUE(kept) << kept.error().message;
+  EXPECT_EQ(*kept, (std::vector<std::string>{"551219", "771204"}));
+  EXPECT_EQ(value("SELECT codes FROM mail_withheld_codes WHERE key='" + key + "'"), R"(["551219","771204"])");
+  // Nothing asks for it again.
+  EXPECT_FALSE(begin({"e1"}, kNow + 600'000));
+  EXPECT_FALSE(await(db().request_retry("j", kNow + 600'000)));
+  EXPECT_EQ(stored("j").status, "skipped");
+
+  // An earlier version's refusal, failed or waiting for its retry.
+  Job failed = pending_job("old-failed");
+  failed.status = "failed";
+  failed.title = "Kod: 661219";
+  failed.error = std::string(tovu::domain::mail_policy::kSpokenCodeRejection);
+  failed.summary_retry.attempts = 3;
+  failed.summary_retry.failure_kind = "invalid_response";
+  put(failed);
+  Job waiting = failed;
+  waiting.id = "old-waiting";
+  waiting.status = "pending_summary";
+  waiting.summary_retry.attempts = 1;
+  put(waiting);
+  ASSERT_TRUE(await(db().recover_interrupted_work()));
+  for (const char* id : {"old-failed", "old-waiting"}) {
+    const Job recovered = stored(id);
+    EXPECT_EQ(recovered.status, "skipped") << id;
+    EXPECT_EQ(recovered.wait_reason, "summary_holds_code") << id;
+    EXPECT_EQ(recovered.title, "Kod: ••••••") << id;
+  }
 }
 
 TEST_F(SummaryStore, InputsAreTheVisibleEventsByTimeWithReReadMailInPlace) {

@@ -1,13 +1,17 @@
 #include "app/core/playback/manual_play.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/core/core.h"
 #include "app/host/screen_lock.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/spoken/job_state.h"
 #include "storage/db/connection.h"
 #include "storage/db/intake.h"
@@ -46,6 +50,28 @@ asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
 }
 
 }  // namespace
+
+std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
+                            std::string_view language) {
+  std::string text = domain::mail_policy::strip_codes(original, codes);
+  if (language != "en") return text;
+  // A mail's sender line, in the words of the voice that reads it.
+  constexpr std::string_view kSender = "发件人：";
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t end = std::min(text.find('\n', at), text.size());
+    std::string_view line = std::string_view(text).substr(at, end - at);
+    if (line.starts_with(kSender)) {
+      out.append("From: ");
+      line.remove_prefix(kSender.size());
+    }
+    out.append(line);
+    if (end < text.size()) out.push_back('\n');
+    at = end + 1;
+  }
+  return out;
+}
 
 void grant(runtime::Runtime& runtime, const std::string& job_id) {
   runtime.manual_grant = job_id;
@@ -108,9 +134,14 @@ asio::awaitable<Result<void>> play_original(Core& core, Job job) {
   if (!*source) co_return fail("来源不存在");
   if (core.shutting_down()) co_return fail(std::string(kStopping));
 
+  // The codes of the message are never read out, nor shown in the new
+  // item's title; the message's own original keeps them.
+  auto codes = co_await core.db().withheld_codes_of(job);
+  if (!codes) co_return fail(std::move(codes.error()));
+  const std::string language = core.settings().lock_anyway()->output_language;
   domain::model::jobs::Incoming item;
-  item.text = job.original_text;
-  item.title = "原文 · " + job.title;
+  item.text = spoken_original(job.original_text, *codes, language);
+  item.title = "原文 · " + domain::mail_policy::mask_codes(job.title, *codes);
   const std::uint64_t merge_window = core.settings().lock_anyway()->merge_window_seconds;
   storage::db::jobs_store::Ingest request{std::move(item), std::move(**source), "speak", std::nullopt, merge_window};
   auto stored = co_await core.db().ingest(std::move(request));

@@ -150,6 +150,7 @@ boost::asio::awaitable<void> attempt_task(std::shared_ptr<core::Core> core, runt
     save.mail_presentations = std::move(summary->mail_presentations);
     save.output_language = std::move(summary->language);
     save.text = std::move(summary->summary);
+    save.named_codes = std::move(summary->named_codes);
     save.attempt_id = claim.attempt_id;
     save.now = timing.now();
     auto stored = co_await db.save_summary(std::move(save));

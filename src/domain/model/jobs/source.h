@@ -40,6 +40,20 @@ inline constexpr std::string_view webhook = "webhook";
 inline constexpr std::string_view notification = "notification";
 }  // namespace source_kind
 
+// The names of the sources the service makes itself, stored as written
+// here (in Chinese); the views show them in the interface language, and a
+// name a user gave stays as it is.
+namespace service_source_name {
+inline constexpr std::string_view manual = "手动播报";
+inline constexpr std::string_view env_client = "外部应用（.env）";
+inline constexpr std::string_view env_mail = "邮箱（.env）";
+inline constexpr std::string_view codex_hook = "Codex 会话";
+}  // namespace service_source_name
+inline bool is_service_source_name(std::string_view name) {
+  namespace names = service_source_name;
+  return name == names::manual || name == names::env_client || name == names::env_mail || name == names::codex_hook;
+}
+
 struct Source {
   std::uint64_t revision = 0;  // every change names the revision it was based on
   std::string id;

@@ -1,14 +1,17 @@
 #include "integrations/services/classification/localize.h"
 
+#include <string>
 #include <utility>
+#include <vector>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/content/model_json_text.h"
-#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/records.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/record/record.h"
 #include "domain/spoken/length.h"
 #include "domain/spoken/summary.h"
@@ -91,9 +94,10 @@ boost::asio::awaitable<MailReview> localize_analysis(Analysis analysis, MailMess
     co_return invalid(kLocalizeInvalid);
   }
   if (auto length = domain::spoken::validate_length(prose->summary); !length) co_return invalid(length.error().message);
-  if (auto codes = domain::mail_policy::reject_spoken_codes(mail, prose->summary + " " + prose->reason); !codes) {
-    co_return invalid(codes.error().message);
-  }
+  // A code of the mail that the new prose names is taken out of it and
+  // kept with the analysis, as a first analysis's would be.
+  const std::vector<std::string> codes =
+      domain::mail_policy::named_codes(mail, prose->summary + " " + prose->reason);
   if (auto shown = validate_mail_presentation(prose->presentation, mail.subject, mail.from, ""); !shown) {
     co_return invalid(shown.error().message);
   }
@@ -101,6 +105,10 @@ boost::asio::awaitable<MailReview> localize_analysis(Analysis analysis, MailMess
   analysis.summary = domain::spoken::clean_summary(prose->summary);
   analysis.reason = std::move(prose->reason);
   analysis.presentation = std::move(prose->presentation);
+  if (!codes.empty()) {
+    domain::mail_policy::add_codes(analysis.named_codes, codes);
+    domain::mail_review::without_codes(analysis, mail, analysis.named_codes);
+  }
   co_return analysis;
 }
 

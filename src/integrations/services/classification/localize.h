@@ -4,8 +4,9 @@
 // while category, purpose, verification, basis, fallback reason, evidence
 // and deadline stay as they are. The answer must be complete, read as
 // `Prose`, have a non-blank summary of a speakable length and a non-blank
-// reason of at most 800 characters, repeat none of the mail's codes, and
-// keep the mail's subject and sender; the failures are MailAnalysisError
+// reason of at most 800 characters and keep the mail's subject and sender;
+// a code of the mail that the new prose names is taken out of it and kept
+// in the analysis's `named_codes`. The failures are MailAnalysisError
 // values with fixed texts. Like the classification it takes no content
 // admission slot.
 #ifndef TOVU_INTEGRATIONS_SERVICES_CLASSIFICATION_LOCALIZE_H_

@@ -19,6 +19,7 @@
 #include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
 #include "storage/db/search.h"
+#include "storage/db/summary.h"
 
 namespace tovu::storage::db::queries {
 
@@ -80,6 +81,7 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
 // A job whose summary was refused for holding a verification code keeps its
 // original text out of every list: the text is the mail, code and all.
 bool withholds_original(const Job& job) {
+  if (job.wait_reason && *job.wait_reason == summary::wait_reason::holds_code) return true;
   return job.error && job.error->find(domain::mail_policy::kSpokenCodeRejection) != std::string::npos;
 }
 

@@ -3,6 +3,7 @@
 #include "app/core/playback/job_action.h"
 
 #include "app/core/playback/playback_fixture.h"
+#include "storage/db/withheld_codes.h"
 #include "support/source_record.h"
 
 namespace tovu::app::core::playback {
@@ -212,6 +213,49 @@ TEST_F(JobActions, PlayOriginalMakesAGrantedSpeakItemWithinTheBudget) {
   EXPECT_EQ(act(make_job(), "play_original"), "请从原消息中选择播放原文");
   set_current(event);
   EXPECT_EQ(act(over, "play_original"), "请先结束当前播放");
+}
+
+// The original read out again never holds a code of its message: neither
+// the one the message labels nor one TOVU found named (kept back with its
+// event); the new item's title shows them masked, while the message's own
+// original keeps them. An English reading names a mail's sender in English.
+TEST_F(JobActions, PlayOriginalLeavesOutTheCodesOfItsMessage) {
+  const std::string body = "发件人：Example Login <no-reply@example.com>\n登录验证码：482913。Kod: 551219";
+  const auto event = make_job(
+      [&](Job& job) {
+        job.kind = "event";
+        job.title = "Kod: 551219";
+        job.original_text = body;
+      },
+      body);
+  const std::string event_id = stored(event).event_ids.front();
+  auto kept = run(core().db().call([event_id](storage::db::Connection& connection) {
+    return storage::db::withheld_codes::add_for_event(connection, event_id, {"551219"});
+  }));
+  ASSERT_TRUE(kept) << kept.error().message;
+  struct Case {
+    std::string language;
+    std::string spoken;
+  };
+  const Case cases[] = {
+      {"zh", "发件人：Example Login <no-reply@example.com>\n登录验证码：。Kod: "},
+      {"en", "From: Example Login <no-reply@example.com>\n登录验证码：。Kod: "},
+  };
+  for (const Case& c : cases) {
+    core().settings().lock_anyway()->output_language = c.language;
+    reset();
+    EXPECT_EQ(act(event, "play_original"), "ok") << c.language;
+    ASSERT_TRUE(runtime()->manual_grant);
+    const Job item = stored(*runtime()->manual_grant);
+    EXPECT_EQ(item.text, c.spoken) << c.language;
+    EXPECT_EQ(item.title, "原文 · Kod: ••••••") << c.language;
+    for (const std::string& text : {item.text, item.original_text, item.title}) {
+      EXPECT_EQ(text.find("482913"), std::string::npos) << text;
+      EXPECT_EQ(text.find("551219"), std::string::npos) << text;
+    }
+  }
+  core().settings().lock_anyway()->output_language = "zh";
+  EXPECT_EQ(stored(event).original_text, body);
 }
 
 }  // namespace

@@ -1,0 +1,161 @@
+#include "storage/db/withheld_codes.h"
+
+#include <optional>
+#include <utility>
+
+#include "base/json/parse.h"
+#include "base/json/value.h"
+#include "base/json/write.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/named_codes.h"
+#include "domain/mail_review/event_message.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
+#include "storage/db/connection.h"
+#include "storage/db/database.h"
+
+namespace tovu::storage::db::withheld_codes {
+
+namespace {
+
+struct Table {
+  std::string_view select;
+  std::string_view upsert;
+};
+
+constexpr Table kMail{"SELECT codes FROM mail_withheld_codes WHERE key=?1",
+                      "INSERT INTO mail_withheld_codes(key,codes) SELECT key,?2 FROM mail_ledger WHERE key=?1 "
+                      "ON CONFLICT(key) DO UPDATE SET codes=excluded.codes"};
+constexpr Table kEvent{"SELECT codes FROM event_withheld_codes WHERE event_id=?1",
+                       "INSERT INTO event_withheld_codes(event_id,codes) SELECT id,?2 FROM events WHERE id=?1 "
+                       "ON CONFLICT(event_id) DO UPDATE SET codes=excluded.codes"};
+
+// The stored list; a row that does not read as a list of texts counts as
+// none (it is written whole again by the next add).
+Result<std::vector<std::string>> read(Connection& connection, const Table& table, std::string_view owner) {
+  auto text = query_text(connection, table.select, {owner});
+  if (!text) return fail(std::move(text.error()));
+  std::vector<std::string> codes;
+  if (!*text) return codes;
+  auto value = json::parse(**text);
+  if (!value || !value->as_array()) return codes;
+  for (const json::Value& code : *value->as_array()) {
+    if (const std::string* entry = code.as_string()) codes.push_back(*entry);
+  }
+  return codes;
+}
+
+Result<void> add(Connection& connection, const Table& table, std::string_view owner,
+                 const std::vector<std::string>& codes) {
+  if (codes.empty()) return {};
+  auto kept = read(connection, table, owner);
+  if (!kept) return fail(std::move(kept.error()));
+  const std::size_t before = kept->size();
+  domain::mail_policy::add_codes(*kept, codes);
+  if (kept->size() == before) return {};
+  json::Array list;
+  for (std::string& code : *kept) list.emplace_back(std::move(code));
+  const std::string text = json::write_compact(json::Value(std::move(list)));
+  return execute(connection, table.upsert, {owner, text});
+}
+
+}  // namespace
+
+Result<void> migrate(Connection& connection) {
+  return connection.execute_batch(
+      "CREATE TABLE IF NOT EXISTS mail_withheld_codes(key TEXT PRIMARY KEY REFERENCES mail_ledger(key) ON "
+      "DELETE CASCADE,codes TEXT NOT NULL);"
+      "CREATE TABLE IF NOT EXISTS event_withheld_codes(event_id TEXT PRIMARY KEY REFERENCES events(id) ON "
+      "DELETE CASCADE,codes TEXT NOT NULL);");
+}
+
+Result<void> add_for_mail(Connection& connection, std::string_view key, const std::vector<std::string>& codes) {
+  return add(connection, kMail, key, codes);
+}
+
+Result<void> add_for_event(Connection& connection, std::string_view event_id, const std::vector<std::string>& codes) {
+  return add(connection, kEvent, event_id, codes);
+}
+
+Result<std::vector<std::string>> of_mail(Connection& connection, std::string_view key) {
+  return read(connection, kMail, key);
+}
+
+Result<std::vector<std::string>> of_event(Connection& connection, std::string_view event_id) {
+  return read(connection, kEvent, event_id);
+}
+
+namespace {
+
+// The ledger key of the mail the event came from, none for other events.
+Result<std::optional<std::string>> mail_of(Connection& connection, std::string_view event_id) {
+  return query_nullable_text(connection, "SELECT json_extract(data,'$.mail_identity') FROM events WHERE id=?1",
+                             {event_id});
+}
+
+}  // namespace
+
+Result<void> add_for_events(Connection& connection, const std::vector<std::string>& event_ids,
+                            const std::vector<std::string>& codes) {
+  if (codes.empty()) return {};
+  for (const std::string& id : event_ids) {
+    if (auto kept = add_for_event(connection, id, codes); !kept) return kept;
+    auto mail = mail_of(connection, id);
+    if (!mail) return fail(std::move(mail.error()));
+    if (!*mail) continue;
+    if (auto kept = add_for_mail(connection, **mail, codes); !kept) return kept;
+  }
+  return {};
+}
+
+Result<std::vector<std::string>> labelled_by_events(Connection& connection,
+                                                    const std::vector<std::string>& event_ids) {
+  std::vector<std::string> codes;
+  for (const std::string& id : event_ids) {
+    auto data = query_text(connection, "SELECT data FROM events WHERE id=?1", {id});
+    if (!data) return fail(std::move(data.error()));
+    if (!*data) continue;
+    auto event = domain::model::jobs::EventRecord::from_text(**data);
+    if (!event) continue;
+    const std::optional<std::string_view> date =
+        event->mail_date ? std::optional<std::string_view>(*event->mail_date) : std::nullopt;
+    const auto message = domain::mail_review::event_message(event->title, event->source, event->body, date);
+    domain::mail_policy::add_codes(codes, domain::mail_policy::mail_codes(message));
+  }
+  return codes;
+}
+
+Result<std::vector<std::string>> of_events(Connection& connection, const std::vector<std::string>& event_ids) {
+  std::vector<std::string> codes;
+  for (const std::string& id : event_ids) {
+    auto own = of_event(connection, id);
+    if (!own) return fail(std::move(own.error()));
+    domain::mail_policy::add_codes(codes, *own);
+    auto mail = mail_of(connection, id);
+    if (!mail) return fail(std::move(mail.error()));
+    if (!*mail) continue;
+    auto mails = of_mail(connection, **mail);
+    if (!mails) return fail(std::move(mails.error()));
+    domain::mail_policy::add_codes(codes, *mails);
+  }
+  return codes;
+}
+
+}  // namespace tovu::storage::db::withheld_codes
+
+namespace tovu::storage::db {
+
+boost::asio::awaitable<Result<std::vector<std::string>>> Database::withheld_codes_of(
+    domain::model::jobs::Job job) const {
+  auto work = [event_ids = std::move(job.event_ids)](Connection& connection) -> Result<std::vector<std::string>> {
+    auto codes = withheld_codes::of_events(connection, event_ids);
+    if (!codes) return codes;
+    auto labelled = withheld_codes::labelled_by_events(connection, event_ids);
+    if (!labelled) return labelled;
+    domain::mail_policy::add_codes(*codes, *labelled);
+    return codes;
+  };
+  co_return co_await call(std::move(work));
+}
+
+}  // namespace tovu::storage::db

@@ -1,0 +1,50 @@
+// The verification codes TOVU judged a message to hold beyond those the
+// message itself labels: codes an analysis or a refused summary named. They
+// are kept beside the message they belong to (a mail by its ledger key, any
+// other item by its event) and go with it, so that wherever the message is
+// shown or read out again ("Play original", a review's item) those codes
+// are masked or left out too. Each call runs on the database thread inside
+// the caller's transaction.
+#ifndef TOVU_STORAGE_DB_WITHHELD_CODES_H_
+#define TOVU_STORAGE_DB_WITHHELD_CODES_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "base/error.h"
+
+namespace tovu::storage::db {
+class Connection;
+}  // namespace tovu::storage::db
+
+namespace tovu::storage::db::withheld_codes {
+
+// Schema step: the tables mail_withheld_codes (by mail ledger key) and
+// event_withheld_codes (by event id), each row gone with its message.
+Result<void> migrate(Connection& connection);
+
+// Adds `codes` to those kept for the mail with ledger key `key` (a mail not
+// in the ledger keeps none), or for the event `event_id`.
+Result<void> add_for_mail(Connection& connection, std::string_view key, const std::vector<std::string>& codes);
+Result<void> add_for_event(Connection& connection, std::string_view event_id, const std::vector<std::string>& codes);
+
+// The codes kept for the mail or the event, none when there are none.
+Result<std::vector<std::string>> of_mail(Connection& connection, std::string_view key);
+Result<std::vector<std::string>> of_event(Connection& connection, std::string_view event_id);
+
+// `add_for_event` for each of the events, and `add_for_mail` for the mail
+// each event came from, if any.
+Result<void> add_for_events(Connection& connection, const std::vector<std::string>& event_ids,
+                            const std::vector<std::string>& codes);
+// The codes the stored events themselves label (codes.h `mail_codes` of
+// each event's message), each once; an event gone or unreadable labels
+// none.
+Result<std::vector<std::string>> labelled_by_events(Connection& connection,
+                                                    const std::vector<std::string>& event_ids);
+// The codes kept for the events and for the mails they came from, each once.
+Result<std::vector<std::string>> of_events(Connection& connection, const std::vector<std::string>& event_ids);
+
+}  // namespace tovu::storage::db::withheld_codes
+
+#endif  // TOVU_STORAGE_DB_WITHHELD_CODES_H_
