@@ -132,7 +132,8 @@ export function untilNextSecond(anchor, now, second = Math.floor(elapsedAt(ancho
 // fired late, a position that came early) it steps on one second at a
 // time, each shown at least CLOCK_STEP_MS, until it has caught up. Another
 // item starts it afresh: another job, a part of another length, or a
-// record that stopped playing in between (the next part is prepared).
+// record that stopped playing in between (the next part is prepared); so
+// does a pause whose position stands more than a second behind it.
 export const CLOCK_STEP_MS = 250;
 
 const isActive = (playback) => playback?.status === 'playing' || playback?.status === 'paused';
@@ -142,9 +143,13 @@ export function followClock(clock, playback, now) {
   const anchor = clockAnchor(playback, now);
   const active = isActive(playback);
   const job = playback?.job_id ?? null;
-  const same = Boolean(clock?.active) && active && clock.job === job &&
+  const second = Math.floor(elapsedAt(anchor, now) / 1000);
+  // A pause stands where the service says: a position more than a second
+  // behind the shown one is where it stands, not a late one.
+  const moved = playback?.status === 'paused' && Boolean(clock) && second < clock.second - 1;
+  const same = Boolean(clock?.active) && active && clock.job === job && !moved &&
     (!clock.anchor.duration || clock.anchor.duration === anchor.duration);
-  if (!same) return {job, active, anchor, second: Math.floor(elapsedAt(anchor, now) / 1000), since: now};
+  if (!same) return {job, active, anchor, second, since: now};
   return stepClock({...clock, anchor}, now);
 }
 

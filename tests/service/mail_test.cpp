@@ -3,11 +3,12 @@
 // loopback chat fake, watched from outside over the control socket: a mail
 // that lands while the one before is being classified is listed within 2 s
 // of its delivery, a sign-in mail whose code stands by the bare word "code"
-// or by a label in the mail's own language is never listed or spoken, a
+// or by a label in the mail's own language is never listed or spoken, nor
+// is a code written in full-width digits, in groups or in capitals, a
 // summary that itself names the code of a mail in a wording the labels do
 // not know is neither previewed nor spoken (the mail is settled with its
-// code masked, and "Play original" leaves the code out), a mail without
-// subject is titled
+// code masked, and "Play original" leaves the code out) while one that
+// names a tracking number is spoken, a mail without subject is titled
 // with the start of its content while the AI reads its empty subject, and a
 // stop begins no IMAP connection.
 #include <gtest/gtest.h>
@@ -138,12 +139,15 @@ class ServiceMail : public ::testing::Test {
     }
     return items;
   }
-  // The AI's answers for the mail that holds `code`: a verification mail
-  // whose code `evidence` quotes, and the summary `summary` of its content.
-  void answer_as_code_mail(const std::string& code, const std::string& evidence, const std::string& summary) {
-    chat_.answer_when(kPromptStart, code,
+  // The AI's answers for the mail that holds `marker` (by default the
+  // code): a verification mail whose code `evidence` quotes, and the summary
+  // `summary` of its content.
+  void answer_as_code_mail(const std::string& code, const std::string& evidence, const std::string& summary,
+                           const std::string& marker = "") {
+    const std::string key = marker.empty() ? code : marker;
+    chat_.answer_when(kPromptStart, key,
                       ChatFake::completion(answer("verification_code", summary, code, evidence)), true);
-    chat_.answer_when("Target language: English. Extract", code,
+    chat_.answer_when("Target language: English. Extract", key,
                       ChatFake::completion(R"({"summary":")" + summary + R"(","title":"Your verification code: )" +
                                            code + R"(","sender":"Sender <sender@example.com>","facts":[]})"),
                       true);
@@ -215,22 +219,32 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
   }
 }
 
-// Code mails in Turkish whose AI answer calls them verification mails and
-// whose summary names the code: the mail the labels know goes to the code
-// alert; the other ("Kod:") is listed with its code masked and settled as
-// skipped at once (no retry, nothing to retry), and its code is never
-// previewed, spoken or logged, nor read out by "Play original".
+// Code mails whose AI answer calls them verification mails and whose
+// summary names the code: a mail whose code the rules read (in Turkish, in
+// full-width digits, in groups, in capitals) goes to the code alert and is
+// never listed; the other ("Kod:") is listed with its code masked and
+// settled as skipped at once (no retry, nothing to retry), and its code is
+// never previewed, spoken or logged, nor read out by "Play original". A
+// tracking number is no code: its mail is listed and spoken.
 TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   struct CodeMail {
     std::string subject, code;
     std::string shown;  // the title as listed, empty when not listed
+    bool is_code = true;  // false: a number the mail may show and speak
   };
   const CodeMail mails[] = {
       {"Doğrulama kodunuz: 551218", "551218", ""},
       {"Kod: 551219", "551219", "Kod: ••••••"},
+      {"認証コード：５５１２２５", "551225", ""},
+      {"Your verification code is 551 224", "551224", ""},
+      {"Your verification code is 551-226", "551226", ""},
+      {"YOUR VERIFICATION CODE IS 551223", "551223", ""},
+      {"GİRİŞ KODU: 551230", "551230", ""},
+      {"Kargo takip kodunuz: TR551231", "TR551231", "Kargo takip kodunuz: TR551231", false},
   };
   for (const CodeMail& code_mail : mails) {
-    answer_as_code_mail(code_mail.code, code_mail.subject, "Your verification code is " + code_mail.code + ".");
+    answer_as_code_mail(code_mail.code, code_mail.subject, "Your verification code is " + code_mail.code + ".",
+                        code_mail.subject);
   }
   start();
   for (const CodeMail& code_mail : mails) {
@@ -246,7 +260,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
       const std::string status = *job.find("status")->as_string();
       if (status != "completed" && status != "failed" && status != "skipped") return false;
     }
-    return !jobs.as_array()->empty() && chat_.server().request_count() >= 3;
+    return !jobs.as_array()->empty() && chat_.server().request_count() >= std::size(mails) + 1;
   };
   ASSERT_TRUE(eventually(ended, 60s)) << log();
   std::this_thread::sleep_for(3s);  // time for a retry or a delivery
@@ -280,6 +294,12 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
                 code_mail.subject.c_str(), title.c_str(), preview.c_str(), status.c_str(), wait_reason.c_str(),
                 error.c_str(), static_cast<unsigned long long>(played), logged);
     EXPECT_EQ(title, code_mail.shown) << code_mail.subject;
+    if (!code_mail.is_code) {
+      EXPECT_EQ(status, "completed") << code_mail.subject;
+      EXPECT_EQ(error, "") << code_mail.subject << " was refused";
+      EXPECT_GE(played, 1U) << code_mail.subject << " was not spoken";
+      continue;
+    }
     EXPECT_EQ(preview.find(code_mail.code), std::string::npos) << preview;
     EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
     EXPECT_FALSE(logged) << code_mail.subject;

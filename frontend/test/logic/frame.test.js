@@ -220,6 +220,8 @@ test('the shown clock stands while paused, goes on from there and starts afresh 
     ['another part', [[0, playing(0, 20000)], [3500, playing(0, 6000)]], [0, 1, 2, 3, 0, 1]],
     ['the next part after preparing it', [[0, playing(0, null)], [3500, playing(3500, null, 'job-1', 'synthesizing')],
       [3600, playing(0, null)]], [0, 1, 2, 3, 0, 1]],
+    // Paused where it was not shown: the pause stands at its own position.
+    ['a pause well behind', [[0, playing(0, 20000)], [4300, playing(1000, 20000, 'job-1', 'paused')]], [0, 1, 2, 3, 4, 1]],
   ];
   for (const [name, records, shown] of cases) assert.deepEqual(await shownSeconds({records, until: 5000}), shown, name);
 });

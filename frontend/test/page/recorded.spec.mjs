@@ -70,7 +70,8 @@ test('the player bar while playing and paused', async () => {
 });
 
 // The service gives the position now and then; the page counts on from
-// it, one whole second at a time, and stops at the item's length.
+// it, one whole second at a time (the progress bar with it), and stops
+// at the item's length.
 test('the player clock counts each second from the given position, stands while paused and ends at the length', async () => {
   const spoken = await live.h.call('submit_speech', {text: '计时的播放状态'});
   assert.equal(spoken.ok, true, JSON.stringify(spoken));
@@ -90,7 +91,7 @@ test('the player clock counts each second from the given position, stands while 
       shown.push([await meta.innerText(), await progress()]);
     }
     assert.deepEqual(shown, [
-      ['正在播放 · 0:02 / 0:10', '23'], ['正在播放 · 0:03 / 0:10', '30'], ['正在播放 · 0:04 / 0:10', '40'],
+      ['正在播放 · 0:02 / 0:10', '20'], ['正在播放 · 0:03 / 0:10', '30'], ['正在播放 · 0:04 / 0:10', '40'],
       ['正在播放 · 0:09 / 0:10', '90'], ['正在播放 · 0:10 / 0:10', '100'], ['正在播放 · 0:10 / 0:10', '100'],
     ]);
     await show(at('paused', 4000));

@@ -5,6 +5,8 @@
 //   app::scheduler::Timing timing;                 // wall clock, the service's limits
 //   timing.clock = [&] { return fake_now; };       // every "now" of a worker
 //   timing.pause = std::chrono::milliseconds(10);
+//   auto start = timing.read_wall();                // ... work that went by start.ms ...
+//   if (!kept_pace(start, timing.read_wall(), 1s))  // the clock was set, or read wrong
 #ifndef TOVU_APP_SCHEDULER_TIMING_H_
 #define TOVU_APP_SCHEDULER_TIMING_H_
 
@@ -16,6 +18,14 @@
 #include "domain/model/clock.h"
 
 namespace tovu::app::scheduler {
+
+// One reading of the wall clock (ms since the Unix epoch) between two of
+// the steady clock.
+struct WallReading {
+  std::int64_t ms = 0;
+  runtime::Clock::time_point before;
+  runtime::Clock::time_point after;
+};
 
 struct Timing {
   // Wall-clock milliseconds since the Unix epoch; unset: the real clock.
@@ -34,8 +44,11 @@ struct Timing {
   // The calendar: the pause between ticks, how long a downloaded
   // subscription is used again, the limit of one download and the time
   // one reading of its events may take (one event past it finishes, so
-  // that a tick ends within 2 s of its document).
+  // that a tick ends within 2 s of its document); and the pause after a
+  // tick whose wall clock, read again as the tick ends, has not moved with
+  // the steady clock (it was set, or one of the readings was wrong).
   runtime::Clock::duration calendar_pause = std::chrono::seconds(30);
+  runtime::Clock::duration calendar_recheck = std::chrono::milliseconds(250);
   runtime::Clock::duration calendar_cache = std::chrono::seconds(300);
   runtime::Clock::duration calendar_fetch = std::chrono::seconds(15);
   runtime::Clock::duration calendar_parse = std::chrono::seconds(1);
@@ -44,7 +57,26 @@ struct Timing {
   runtime::Clock::duration notification_pause = std::chrono::seconds(3);
 
   std::int64_t now() const { return clock ? clock() : domain::model::now_ms(); }
+  WallReading read_wall() const {
+    WallReading reading;
+    reading.before = runtime::Clock::now();
+    reading.ms = now();
+    reading.after = runtime::Clock::now();
+    return reading;
+  }
 };
+
+// Whether the wall clock moved from `earlier` to `later` as far as the
+// steady clock did, give or take `slack` and however long each reading
+// took: false when the clock was set in between or one of the two
+// readings was wrong.
+inline bool kept_pace(const WallReading& earlier, const WallReading& later, runtime::Clock::duration slack) {
+  using std::chrono::milliseconds;
+  const std::int64_t least = std::chrono::floor<milliseconds>(later.before - earlier.after - slack).count();
+  const std::int64_t most = std::chrono::ceil<milliseconds>(later.after - earlier.before + slack).count();
+  const std::int64_t moved = later.ms - earlier.ms;
+  return moved >= least && moved <= most;
+}
 
 // The piece size of the content pipeline for the summary model's context
 // size: context_tokens less 3,072, kept within 512 and 4,000.

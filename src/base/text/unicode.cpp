@@ -36,6 +36,30 @@ bool is_alphanumeric(char32_t scalar) {
   return (mask & (U_GC_ND_MASK | U_GC_NL_MASK | U_GC_NO_MASK)) != 0;
 }
 
+bool is_lower_case(char32_t scalar) {
+  if (scalar < 0x80) return scalar >= 'a' && scalar <= 'z';
+  return u_charType(static_cast<UChar32>(scalar)) == U_LOWERCASE_LETTER;
+}
+
+bool is_upper_case(char32_t scalar) {
+  if (scalar < 0x80) return scalar >= 'A' && scalar <= 'Z';
+  const auto type = u_charType(static_cast<UChar32>(scalar));
+  return type == U_UPPERCASE_LETTER || type == U_TITLECASE_LETTER;
+}
+
+char ascii_alnum_of(char32_t scalar) {
+  if (scalar < 0x80) {
+    const auto c = static_cast<char>(scalar);
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ? c : 0;
+  }
+  if (scalar >= U'Ａ' && scalar <= U'Ｚ') return static_cast<char>('A' + (scalar - U'Ａ'));
+  if (scalar >= U'ａ' && scalar <= U'ｚ') return static_cast<char>('a' + (scalar - U'ａ'));
+  const auto c = static_cast<UChar32>(scalar);
+  if (u_charType(c) != U_DECIMAL_DIGIT_NUMBER) return 0;  // full-width digits are decimal digits too
+  const int32_t value = u_charDigitValue(c);
+  return value >= 0 && value <= 9 ? static_cast<char>('0' + value) : 0;
+}
+
 std::string_view trim(std::string_view text) { return trim_if(text, is_white_space); }
 std::string_view trim_start(std::string_view text) { return trim_start_if(text, is_white_space); }
 std::string_view trim_end(std::string_view text) { return trim_end_if(text, is_white_space); }

@@ -22,6 +22,14 @@ bool is_control(char32_t scalar);
 // Alphabetic, or a number of any kind (Nd, Nl, No): a letter or digit of
 // any script.
 bool is_alphanumeric(char32_t scalar);
+// Lower-case letters (Ll), and capitals (Lu, Lt).
+bool is_lower_case(char32_t scalar);
+bool is_upper_case(char32_t scalar);
+// The ASCII letter or digit a character reads as: an ASCII letter or digit
+// itself, a full-width one its ASCII form ("Ａ" -> 'A', "５" -> '5'), a
+// decimal digit of any other script the digit of its value ("٥", "५",
+// "๕" -> '5'); 0 for every other character.
+char ascii_alnum_of(char32_t scalar);
 
 // Without leading and/or trailing white space.
 std::string_view trim(std::string_view text);

@@ -2,40 +2,40 @@
 
 #include <algorithm>
 #include <limits>
+#include <optional>
 #include <span>
 #include <utility>
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/mail_policy/labelled_code.h"
 
 namespace tovu::domain::mail_policy {
-namespace {
 
-bool is_ascii_alnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+bool is_code_like(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
+         std::all_of(value.begin(), value.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
 }
 
-}  // namespace
-
-bool is_code_like(std::string_view token) {
-  return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; }) ||
-         std::all_of(token.begin(), token.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
-}
-
-std::vector<CodeToken> code_tokens(std::string_view text) {
-  std::vector<CodeToken> tokens;
-  std::size_t i = 0;
-  while (i < text.size()) {
-    if (!is_ascii_alnum(text[i])) {
-      ++i;
-      continue;
-    }
-    const std::size_t start = i;
-    while (i < text.size() && is_ascii_alnum(text[i])) ++i;
-    const std::size_t length = i - start;
-    if (length >= 4 && length <= 10) tokens.push_back({start, length, is_code_like(text.substr(start, length))});
+GroupSeparator group_separator(char32_t c) {
+  switch (c) {
+    case U' ': case U'\u00A0': case U'\u202F': case U'\u3000':
+      return GroupSeparator::kSpace;
+    case U'-': case U'\u2010': case U'\u2011': case U'\uFF0D':
+      return GroupSeparator::kHyphen;
+    default:
+      return GroupSeparator::kNone;
   }
-  return tokens;
+}
+
+std::vector<CodeToken> code_tokens(std::string_view text) { return prepare_code_text(text).tokens; }
+
+AlnumAt ascii_alnum_at(std::string_view text, std::size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte < 0x80) return {text::ascii_alnum_of(byte), 1};
+  const text::Scalar scalar = text::decode_at(text, at);
+  return {scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0', scalar.length};
 }
 
 namespace {
@@ -67,7 +67,7 @@ void add_spans(Spans& spans, const std::vector<std::vector<std::size_t>>& found,
 
 }  // namespace
 
-KeywordStarts keyword_starts(std::string_view lowered) {
+KeywordStarts keyword_starts(std::string_view folded) {
   // Code keywords, order keywords and the words that hold a code keyword
   // without being one, found in one pass.
   static const text::PatternSet keywords = [] {
@@ -76,7 +76,7 @@ KeywordStarts keyword_starts(std::string_view lowered) {
     all.insert(all.end(), kNotCodeWords.begin(), kNotCodeWords.end());
     return text::PatternSet(all);
   }();
-  std::vector<std::vector<std::size_t>> found = keywords.find_all(lowered);
+  std::vector<std::vector<std::size_t>> found = keywords.find_all(folded);
   Spans others;
   add_spans(others, found, kCodeKeywords.size(), kOrderKeywords);
   add_spans(others, found, kCodeKeywords.size() + kOrderKeywords.size(), kNotCodeWords);
@@ -96,12 +96,199 @@ bool CodeText::within_code_keyword(std::size_t offset, std::size_t end) const {
   return reaches(code_keyword_reach, offset, end);
 }
 
+std::span<const CodeToken> CodeText::tokens_in(std::size_t from, std::size_t to) const {
+  const auto first = std::lower_bound(tokens.begin(), tokens.end(), from,
+                                      [](const CodeToken& token, std::size_t at) { return token.offset < at; });
+  auto last = first;
+  while (last != tokens.end() && last->offset + last->length <= to) ++last;
+  return {first, last};
+}
+
+namespace {
+
+constexpr std::size_t kMinCode = 4;
+constexpr std::size_t kMaxCode = 10;
+
+// A maximal run of characters that read as ASCII letters and digits.
+struct Run {
+  std::size_t start = 0, end = 0;  // in the text as written
+  std::size_t characters = 0;
+  bool digits = true;  // digits only
+  bool ascii = true;   // written in ASCII
+};
+
+// The ASCII value of `run`.
+void append_value(std::string_view text, const Run& run, std::string& value) {
+  if (run.ascii) {
+    value.append(text.substr(run.start, run.end - run.start));
+    return;
+  }
+  for (std::size_t at = run.start; at < run.end;) {
+    const AlnumAt read = ascii_alnum_at(text, at);
+    value.push_back(read.ascii);
+    at += read.length;
+  }
+}
+
+// Digit groups parted by single separators of one kind, as they are read;
+// each of them a run of digits.
+class Groups {
+ public:
+  bool empty() const { return count_ == 0; }
+  // Whether `run`, parted from the last group by `separator` alone, goes on
+  // the groups.
+  bool continued_by(const Run& run, GroupSeparator separator) const {
+    return count_ > 0 && run.digits && separator != GroupSeparator::kNone &&
+           (separator_ == GroupSeparator::kNone || separator == separator_);
+  }
+  void start(const Run& run) {
+    clear();
+    separator_ = GroupSeparator::kNone;
+    digits_ = 0;
+    uniform_ = true;
+    add(run);
+  }
+  void extend(const Run& run, GroupSeparator separator) {
+    separator_ = separator;
+    add(run);
+  }
+  void clear() {
+    groups_.clear();
+    count_ = 0;
+  }
+  std::size_t start_offset() const { return start_; }
+  std::size_t end_offset() const { return end_; }
+  // The joined value when the groups may form one code: two or more of one
+  // length, 4 to 10 digits in all.
+  std::optional<std::string> joined(std::string_view text) const {
+    if (count_ < 2 || !uniform_ || digits_ < kMinCode || digits_ > kMaxCode) return std::nullopt;
+    std::string value;
+    for (const Run& group : groups_) append_value(text, group, value);
+    return value;
+  }
+
+ private:
+  void add(const Run& run) {
+    if (count_ == 0) {
+      start_ = run.start;
+      length_ = run.characters;
+    } else if (run.characters != length_) {
+      uniform_ = false;
+    }
+    ++count_;
+    digits_ += run.characters;
+    end_ = run.end;
+    // Past kMaxCode digits the groups can no longer be a code; only where
+    // they end still matters.
+    if (digits_ <= kMaxCode) groups_.push_back(run);
+  }
+
+  std::vector<Run> groups_;
+  GroupSeparator separator_ = GroupSeparator::kNone;
+  std::size_t count_ = 0, length_ = 0;  // groups, and the digits of the first
+  std::size_t start_ = 0, end_ = 0, digits_ = 0;
+  bool uniform_ = true;
+};
+
+// The single separator between two runs, or kNone when they are parted by
+// anything else.
+GroupSeparator separator_between(std::string_view text, std::size_t end, std::size_t start) {
+  if (start <= end) return GroupSeparator::kNone;
+  const text::Scalar scalar = text::decode_at(text, end);
+  if (!scalar.valid || end + scalar.length != start) return GroupSeparator::kNone;
+  return group_separator(scalar.value);
+}
+
+// Whether a group separator and a letter or digit follow `end`: groups that
+// run on in another form ("551 224-301", "551-224-AB") are not one code.
+bool runs_on(std::string_view text, std::size_t end) {
+  if (end >= text.size()) return false;
+  const text::Scalar scalar = text::decode_at(text, end);
+  if (!scalar.valid || group_separator(scalar.value) == GroupSeparator::kNone) return false;
+  const std::size_t next = end + scalar.length;
+  return next < text.size() && ascii_alnum_at(text, next).ascii != '\0';
+}
+
+// A token at [start, end) of the text as written; its value is to be set.
+CodeToken& add_token(CodeText& prepared, std::size_t start, std::size_t end) {
+  CodeToken& token = prepared.tokens.emplace_back();
+  token.offset = prepared.folded.folded_offset(start);
+  token.length = prepared.folded.folded_offset(end) - token.offset;
+  token.source_offset = start;
+  token.source_length = end - start;
+  return token;
+}
+
+// The tokens of the prepared text, its keywords already found.
+void read_tokens(CodeText& prepared) {
+  const std::string_view text = prepared.text;
+  std::vector<CodeToken>& tokens = prepared.tokens;
+  Groups groups;
+  // The groups become one token when a code label stands right before them.
+  const auto close_groups = [&] {
+    std::optional<std::string> value = groups.joined(text);
+    if (!value || runs_on(text, groups.end_offset())) return;
+    const std::size_t start = groups.start_offset();
+    if (!labelled_right_before(prepared, prepared.folded.folded_offset(start))) return;
+    while (!tokens.empty() && tokens.back().source_offset >= start) tokens.pop_back();
+    CodeToken& token = add_token(prepared, start, groups.end_offset());
+    token.value = std::move(*value);
+    token.code_like = true;  // digits
+  };
+  const auto add_run = [&](const Run& run) {
+    const GroupSeparator separator =
+        groups.empty() ? GroupSeparator::kNone : separator_between(text, groups.end_offset(), run.start);
+    if (groups.continued_by(run, separator)) {
+      groups.extend(run, separator);
+    } else {
+      close_groups();
+      groups.clear();
+      if (run.digits) groups.start(run);
+    }
+    if (run.characters >= kMinCode && run.characters <= kMaxCode) {
+      CodeToken& token = add_token(prepared, run.start, run.end);
+      append_value(text, run, token.value);
+      token.code_like = run.digits || is_code_like(token.value);
+    }
+  };
+
+  Run run;
+  bool in_run = false;
+  for (std::size_t at = 0; at < text.size();) {
+    const char byte = text[at];
+    const bool ascii_alnum =
+        (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
+    // Most text is ASCII: no decoding.
+    const AlnumAt read = ascii_alnum                              ? AlnumAt{byte, 1}
+                         : static_cast<unsigned char>(byte) < 0x80 ? AlnumAt{}
+                                                                   : ascii_alnum_at(text, at);
+    if (read.ascii == '\0') {
+      if (in_run) add_run(run);
+      in_run = false;
+      at += read.length;
+      continue;
+    }
+    if (!in_run) {
+      run = Run{at, at, 0, true, true};
+      in_run = true;
+    }
+    ++run.characters;
+    run.digits = run.digits && read.ascii >= '0' && read.ascii <= '9';
+    run.ascii = run.ascii && read.length == 1;
+    at += read.length;
+    run.end = at;
+  }
+  if (in_run) add_run(run);
+  close_groups();
+}
+
+}  // namespace
+
 CodeText prepare_code_text(std::string_view text) {
   CodeText prepared;
   prepared.text = text;
-  prepared.lowered = text::lower_keeping_offsets(text);
-  prepared.tokens = code_tokens(text);
-  KeywordStarts starts = keyword_starts(prepared.lowered);
+  prepared.folded = text::fold_text(text);
+  KeywordStarts starts = keyword_starts(prepared.folded.text);
   Spans spans;
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
     for (const std::size_t start : starts.code[k]) {
@@ -112,9 +299,14 @@ CodeText prepare_code_text(std::string_view text) {
   }
   std::sort(prepared.any_code_keyword_starts.begin(), prepared.any_code_keyword_starts.end());
   std::sort(prepared.any_code_keyword_ends.begin(), prepared.any_code_keyword_ends.end());
+  for (const auto& found : starts.order) {
+    prepared.any_order_keyword_starts.insert(prepared.any_order_keyword_starts.end(), found.begin(), found.end());
+  }
+  std::sort(prepared.any_order_keyword_starts.begin(), prepared.any_order_keyword_starts.end());
   prepared.code_keyword_reach = reach_of(std::move(spans));
   prepared.code_keyword_starts = std::move(starts.code);
   prepared.order_keyword_starts = std::move(starts.order);
+  read_tokens(prepared);
   return prepared;
 }
 

@@ -1,65 +1,103 @@
 // A text prepared once for the verification-code rules.
 //
-// A code token is a maximal run of ASCII letters and digits 4 to 10 bytes
-// long; every other byte (every non-ASCII character too) separates runs. A
-// token is code-like when it holds a digit or only capitals A-Z. The
-// prepared text keeps its tokens, a lower-cased copy (same offsets)
-// and the start of every occurrence of every code and order keyword, so
-// that the per-token rules (labelled_code.h) look only near each token and a
-// whole mail is judged in time linear in its length.
+// The rules read the text folded (text::fold_text): letters lower-cased,
+// full-width letters and digits and the decimal digits of every script as
+// ASCII ("５５１２２５", "٥٥١٢٢٥"), "İ" and "ı" as "i". A code token is a
+// maximal run of 4 to 10 characters that read as ASCII letters and digits;
+// every other character separates runs. Right after a code label
+// ("Your verification code is 551 224", "验证码：551-224") groups of digits
+// of one length, parted by single spaces or single hyphens, 4 to 10 digits
+// in all, are one token whose value joins them; digit groups anywhere else
+// (phone numbers, dates) stay apart. A token keeps its span in the text as
+// written and in the folded copy, and its ASCII value; it is code-like when
+// the value holds a digit or only capitals A-Z.
+//
+// The prepared text keeps its tokens, the folded copy and the start of
+// every occurrence of every code and order keyword in it, so that the
+// per-token rules (labelled_code.h) look only near each token and a whole
+// mail is judged in time linear in its length. Offsets given to those rules
+// are offsets of the folded copy.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODE_TEXT_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODE_TEXT_H_
 
 #include <array>
 #include <cstddef>
+#include <span>
 #include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "base/text/folded.h"
 #include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
 
 struct CodeToken {
-  std::size_t offset = 0;  // bytes into the text
-  std::size_t length = 0;  // bytes, 4 to 10
+  std::size_t offset = 0;  // bytes into the folded text
+  std::size_t length = 0;  // bytes of the folded text
+  std::size_t source_offset = 0;  // bytes into the text as written
+  std::size_t source_length = 0;
+  std::string value;  // ASCII letters and digits, case kept
   bool code_like = false;
 };
 
+// The tokens of a text, as prepare_code_text finds them.
 std::vector<CodeToken> code_tokens(std::string_view text);
-bool is_code_like(std::string_view token);
+bool is_code_like(std::string_view value);
+
+// The character at byte `at` read as an ASCII letter or digit
+// (text::ascii_alnum_of), '\0' when it reads as none, and its length in bytes.
+struct AlnumAt {
+  char ascii = '\0';
+  std::size_t length = 1;
+};
+AlnumAt ascii_alnum_at(std::string_view text, std::size_t at);
+
+// What may part the digit groups of one code: a single space (" ", a
+// no-break, narrow no-break or ideographic space) or a single hyphen ("-",
+// "‐", "‑", "－").
+enum class GroupSeparator { kNone, kSpace, kHyphen };
+GroupSeparator group_separator(char32_t c);
 
 struct CodeText {
-  std::string_view text;  // refers to the caller's text, which must outlive this
-  std::string lowered;    // text::lower_keeping_offsets
-  std::vector<CodeToken> tokens;
-  // Ascending start offsets of the occurrences of each keyword (overlapping
-  // ones included), by the keyword's index in its list.
+  std::string_view text;   // as written; the caller's, which must outlive this
+  text::FoldedText folded;
+  std::vector<CodeToken> tokens;  // by offset
+  // Ascending start offsets (in the folded text) of the occurrences of each
+  // keyword (overlapping ones included), by the keyword's index in its list.
   std::array<std::vector<std::size_t>, kCodeKeywords.size()> code_keyword_starts;
   std::array<std::vector<std::size_t>, kOrderKeywords.size()> order_keyword_starts;
-  // Ascending starts, and ascending ends, of all code keywords together.
+  // Ascending starts, and ascending ends, of all code keywords together;
+  // ascending starts of all order keywords.
   std::vector<std::size_t> any_code_keyword_starts;
   std::vector<std::size_t> any_code_keyword_ends;
+  std::vector<std::size_t> any_order_keyword_starts;
   // (start, furthest end of the code keywords starting there or before), by start.
   std::vector<std::pair<std::size_t, std::size_t>> code_keyword_reach;
 
-  std::string_view token_text(const CodeToken& token) const { return text.substr(token.offset, token.length); }
+  std::string_view token_text(const CodeToken& token) const { return token.value; }
+  // The token as the text writes it.
+  std::string_view written(const CodeToken& token) const {
+    return text.substr(token.source_offset, token.source_length);
+  }
   // Whether [offset, end) lies within one occurrence of a code keyword.
   bool within_code_keyword(std::size_t offset, std::size_t end) const;
+  // The tokens wholly inside [from, to) of the folded text.
+  std::span<const CodeToken> tokens_in(std::size_t from, std::size_t to) const;
 };
 
 CodeText prepare_code_text(std::string_view text);
 
-// Ascending start offsets of each code and order keyword in `lowered` (a
-// text lowered by text::lower_keeping_offsets), by the keyword's index in
-// its list. A code keyword that starts inside an order keyword or a word of
+// Ascending start offsets of each code and order keyword in `folded` (a
+// text folded by text::fold_text), by the keyword's index in its list. A
+// code keyword that starts inside an order keyword or a word of
 // kNotCodeWords ("takip kodunuz", "indirim kodunuz") is left out.
 struct KeywordStarts {
   std::array<std::vector<std::size_t>, kCodeKeywords.size()> code;
   std::array<std::vector<std::size_t>, kOrderKeywords.size()> order;
 };
-KeywordStarts keyword_starts(std::string_view lowered);
+KeywordStarts keyword_starts(std::string_view folded);
 
 }  // namespace tovu::domain::mail_policy
 

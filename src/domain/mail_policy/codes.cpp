@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 #include "base/text/unicode.h"
@@ -16,47 +17,155 @@ namespace {
 
 constexpr std::size_t kMaxEvidenceCharacters = 400;
 
-bool is_ascii_alnum(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+bool has_digit(std::string_view value) { return std::any_of(value.begin(), value.end(), is_digit); }
+
+// A code-like token of capitals only: in a text written in capitals, a word.
+bool is_capital_word(const CodeToken& token) { return token.code_like && !has_digit(token.value); }
+
+// The letters and digits `code` spells, read as ASCII, with single group
+// separators between two digits left out ("551 224", "５５１-２２４" ->
+// "551224"); none when anything else stands in it.
+std::optional<std::string> spelled(std::string_view code) {
+  std::string value;
+  bool parted = false;  // a separator follows the last character
+  for (std::size_t at = 0; at < code.size();) {
+    const AlnumAt read = ascii_alnum_at(code, at);
+    if (read.ascii != '\0') {
+      if (parted && !is_digit(read.ascii)) return std::nullopt;
+      value.push_back(read.ascii);
+      parted = false;
+    } else {
+      const text::Scalar scalar = text::decode_at(code, at);
+      if (parted || value.empty() || !is_digit(value.back()) || !scalar.valid ||
+          group_separator(scalar.value) == GroupSeparator::kNone) {
+        return std::nullopt;
+      }
+      parted = true;
+    }
+    at += read.length;
+  }
+  if (parted || value.empty()) return std::nullopt;
+  return value;
 }
 
-bool is_well_formed_code(std::string_view code) {
-  if (code.size() < 4 || code.size() > 10) return false;
-  if (!std::all_of(code.begin(), code.end(), is_ascii_alnum)) return false;
-  const std::string lowered = text::ascii_lower(code);
-  return std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) == kCodeStopWords.end();
+bool is_ascii(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
 }
 
 // The text calls `code` a code: a code keyword labels it, or it stands right
 // by the word "code" or "码" ("Your code is 571204").
 bool labels_code(const CodeText& text, std::string_view code) {
   return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
-    return text.token_text(token) == code && (is_labelled_code(text, token.offset, token.length) ||
-                                              stands_by_code_word(text, token.offset, token.length));
+    return token.value == code && (is_labelled_code(text, token.offset, token.length) ||
+                                   stands_by_code_word(text, token.offset, token.length));
   });
 }
 
-// Whether `text`, whose code tokens are `tokens`, holds `code` as a
-// code-like token.
-bool holds_token(std::string_view text, const std::vector<CodeToken>& tokens, std::string_view code) {
-  return std::any_of(tokens.begin(), tokens.end(), [&](const CodeToken& token) {
-    return token.code_like && text.substr(token.offset, token.length) == code;
+// The stretches of a text (as written) in which a code keyword written in
+// capitals stands among no lower-case letter: the text around such a label
+// is written in capitals, and its words are words, not codes.
+class CapitalLabels {
+ public:
+  explicit CapitalLabels(const CodeText& text) {
+    std::vector<std::pair<std::size_t, std::size_t>> labels;  // folded (start, end)
+    for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+      for (const std::size_t start : text.code_keyword_starts[k]) {
+        labels.emplace_back(start, start + kCodeKeywords[k].size());
+      }
+    }
+    std::sort(labels.begin(), labels.end());
+    const std::string_view written = text.text;
+    for (const auto& [folded_start, folded_end] : labels) {
+      const std::size_t start = text.folded.source_offset(folded_start);
+      const std::size_t end = text.folded.source_offset(folded_end);
+      if (!stretches_.empty() && start < stretches_.back().second) continue;  // in the last stretch
+      if (!in_capitals(written.substr(start, end - start))) continue;
+      std::size_t from = start;
+      while (from > 0) {
+        const text::Scalar scalar = text::decode_before(written, from);
+        if (text::is_lower_case(scalar.value)) break;
+        from = scalar.offset;
+      }
+      std::size_t to = end;
+      while (to < written.size()) {
+        const text::Scalar scalar = text::decode_at(written, to);
+        if (text::is_lower_case(scalar.value)) break;
+        to += scalar.length;
+      }
+      stretches_.emplace_back(from, to);
+    }
+  }
+
+  bool hold(const CodeToken& token) const {
+    const std::size_t end = token.source_offset + token.source_length;
+    return std::any_of(stretches_.begin(), stretches_.end(), [&](const auto& stretch) {
+      return token.source_offset >= stretch.first && end <= stretch.second;
+    });
+  }
+
+ private:
+  // Some capital and no lower-case letter.
+  static bool in_capitals(std::string_view label) {
+    bool capital = false;
+    for (const text::Scalar scalar : text::scalars(label)) {
+      if (text::is_lower_case(scalar.value)) return false;
+      capital = capital || text::is_upper_case(scalar.value);
+    }
+    return capital;
+  }
+
+  std::vector<std::pair<std::size_t, std::size_t>> stretches_;  // (start, end) as written, ascending
+};
+
+// Whether the prepared text holds `code` as a code-like token that it does
+// not call an order, invoice or tracking number, nor, when `beside_digits`
+// (the text labels a code with digits), as a word of its text in capitals.
+bool holds_token(const CodeText& text, std::string_view code, bool beside_digits) {
+  std::optional<CapitalLabels> capitals;
+  return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
+    if (!token.code_like || token.value != code || is_order_number(text, token.offset, token.length)) return false;
+    if (!beside_digits || !is_capital_word(token)) return true;
+    if (!capitals) capitals.emplace(text);
+    return !capitals->hold(token);
   });
+}
+
+// A word never taken for a code ("your" of "Your verification code").
+bool is_stop_word(std::string_view word) {
+  const std::string lowered = text::ascii_lower(word);
+  return std::find(kCodeStopWords.begin(), kCodeStopWords.end(), lowered) != kCodeStopWords.end();
 }
 
 }  // namespace
 
+std::optional<std::string> code_value(std::string_view code) {
+  if (!is_ascii(code)) return std::nullopt;
+  std::optional<std::string> value = spelled(code);
+  if (!value || value->size() < 4 || value->size() > 10) return std::nullopt;
+  if (value->size() != code.size() && !std::all_of(value->begin(), value->end(), is_digit)) return std::nullopt;
+  if (is_stop_word(*value)) return std::nullopt;
+  return value;
+}
+
 bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate) {
-  if (!is_well_formed_code(candidate.code)) return false;
+  const std::optional<std::string> code = code_value(candidate.code);
+  if (!code) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
   const auto quote = content::match_source_quote(mail_text.text, candidate.evidence);
   if (!quote) return false;
-  if (!labels_code(prepare_code_text(*quote), candidate.code)) return false;
-  if (!labels_code(mail_text, candidate.code)) return false;
-  // A mail that labels a second code leaves it open which one is meant.
+  if (!labels_code(prepare_code_text(*quote), *code)) return false;
+  if (!labels_code(mail_text, *code)) return false;
+  // A mail that labels a second code leaves it open which one is meant; the
+  // words of a text in capitals beside a code with digits are no codes.
+  std::optional<CapitalLabels> capitals;
   return std::none_of(mail_text.tokens.begin(), mail_text.tokens.end(), [&](const CodeToken& token) {
-    return token.code_like && mail_text.token_text(token) != candidate.code &&
-           is_labelled_code(mail_text, token.offset, token.length);
+    if (!token.code_like || token.value == *code || !is_labelled_code(mail_text, token.offset, token.length)) {
+      return false;
+    }
+    if (!has_digit(*code) || !is_capital_word(token)) return true;
+    if (!capitals) capitals.emplace(mail_text);
+    return !capitals->hold(token);
   });
 }
 
@@ -66,33 +175,50 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
 }
 
 bool holds_code(const MailMessage& message, std::string_view code) {
-  if (!is_well_formed_code(code)) return false;
+  const std::optional<std::string> value = code_value(code);
+  if (!value) return false;
   const std::string text = mail_text(message);
-  return holds_token(text, code_tokens(text), code);
+  return holds_token(prepare_code_text(text), *value, false);
 }
 
 bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
 
 namespace {
 
-// The tokens of the prepared mail text that are its codes, each once, in
-// order: code-like tokens that the text labels or that stand by "code" or
-// "码", and with `words` also lower-case word tokens that are both labelled
-// and keyword-adjacent.
+// The tokens of the prepared text that are its codes, each once, in order:
+// code-like tokens that the text labels or that stand by "code" or "码",
+// and with `words` also lower-case word tokens that are both labelled and
+// keyword-adjacent. A token the text calls an order number is none; nor,
+// beside a code with digits, is a word of a text in capitals.
 std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
   // Nothing can be labelled without a code keyword, "code" or "码".
-  if (prepared.any_code_keyword_starts.empty() && prepared.lowered.find("code") == std::string::npos &&
-      prepared.lowered.find("码") == std::string::npos) {
+  const std::string_view folded = prepared.folded.text;
+  if (prepared.any_code_keyword_starts.empty() && folded.find("code") == std::string_view::npos &&
+      folded.find("码") == std::string_view::npos) {
     return {};
   }
-  std::vector<std::string> codes;
+  std::vector<const CodeToken*> found;
+  bool with_digit = false;
   for (const CodeToken& token : prepared.tokens) {
-    const std::string_view token_text = prepared.token_text(token);
-    const bool code = token.code_like ? is_labelled_code(prepared, token.offset, token.length) ||
-                                            stands_by_code_word(prepared, token.offset, token.length)
-                                      : words && is_keyword_adjacent(prepared, token.offset, token.length) &&
-                                            is_labelled_code(prepared, token.offset, token.length);
-    if (code && std::find(codes.begin(), codes.end(), token_text) == codes.end()) codes.emplace_back(token_text);
+    const bool code =
+        token.code_like
+            ? is_labelled_code(prepared, token.offset, token.length) ||
+                  (stands_by_code_word(prepared, token.offset, token.length) &&
+                   !is_order_number(prepared, token.offset, token.length))
+            : words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
+                  is_labelled_code(prepared, token.offset, token.length);
+    if (!code) continue;
+    found.push_back(&token);
+    with_digit = with_digit || has_digit(token.value);
+  }
+  std::optional<CapitalLabels> capitals;
+  std::vector<std::string> codes;
+  for (const CodeToken* token : found) {
+    if (with_digit && is_capital_word(*token)) {
+      if (!capitals) capitals.emplace(prepared);
+      if (capitals->hold(*token)) continue;
+    }
+    if (std::find(codes.begin(), codes.end(), token->value) == codes.end()) codes.push_back(token->value);
   }
   return codes;
 }
@@ -102,21 +228,14 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
   const std::string text = mail_text(message);
   const CodeText mail = prepare_code_text(text);
-  const std::vector<std::string> found = codes_in(mail, true);
-  const std::unordered_set<std::string_view> codes(found.begin(), found.end());
-  // Codes are runs of 4 to 10 ASCII letters and digits, so only such
-  // stretches of the spoken text can hold one.
-  for (std::size_t start = 0; !codes.empty() && start < spoken.size(); ++start) {
-    for (std::size_t length = 1; length <= 10 && start + length <= spoken.size(); ++length) {
-      if (!is_ascii_alnum(spoken[start + length - 1])) break;
-      if (length >= 4 && codes.contains(spoken.substr(start, length))) return fail(std::string(kSpokenCodeRejection));
-    }
-  }
+  const std::vector<std::string> codes = codes_in(mail, true);
+  if (!code_spans(spoken, codes).empty()) return fail(std::string(kSpokenCodeRejection));
   // The spoken text may itself call a token of the mail a code, in a
   // wording the mail's own language has and the keywords do not.
+  const bool beside_digits = std::any_of(codes.begin(), codes.end(), has_digit);
   const CodeText said = prepare_code_text(spoken);
-  for (const std::string_view code : codes_in(said, false)) {
-    if (holds_token(mail.text, mail.tokens, code)) return fail(std::string(kSpokenCodeRejection));
+  for (const std::string& code : codes_in(said, false)) {
+    if (holds_token(mail, code, beside_digits)) return fail(std::string(kSpokenCodeRejection));
   }
   return {};
 }
@@ -126,25 +245,76 @@ std::vector<std::string> mail_codes(const MailMessage& message) {
   return codes_in(prepare_code_text(text), false);
 }
 
-std::string mask_codes(std::string_view text, const std::vector<std::string>& codes) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
+std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::string>& codes) {
+  std::vector<std::string> values;
+  for (const std::string& code : codes) {
+    if (std::optional<std::string> value = spelled(code)) values.push_back(std::move(*value));
+  }
+  std::vector<TextSpan> spans;
+  if (values.empty()) return spans;
+  const std::unordered_set<std::string_view> known(values.begin(), values.end());
+  std::size_t shortest = values.front().size(), longest = shortest;
+  for (const std::string& value : values) {
+    shortest = std::min(shortest, value.size());
+    longest = std::max(longest, value.size());
+  }
+  std::string read;                // the letters and digits from `at` on, as ASCII
+  std::vector<std::size_t> ends;   // the end in `text` of each of them
+  for (std::size_t at = 0; at < text.size();) {
+    const AlnumAt first = ascii_alnum_at(text, at);
+    if (first.ascii == '\0') {
+      at += first.length;
+      continue;
+    }
+    read.clear();
+    ends.clear();
+    for (std::size_t pos = at; read.size() < longest && pos < text.size();) {
+      AlnumAt next = ascii_alnum_at(text, pos);
+      if (next.ascii == '\0') {
+        // One space or hyphen between two digits.
+        if (!is_digit(read.back())) break;
+        const text::Scalar scalar = text::decode_at(text, pos);
+        if (!scalar.valid || group_separator(scalar.value) == GroupSeparator::kNone) break;
+        if (pos + scalar.length >= text.size()) break;
+        next = ascii_alnum_at(text, pos + scalar.length);
+        if (!is_digit(next.ascii)) break;
+        pos += scalar.length;
+      }
+      read.push_back(next.ascii);
+      pos += next.length;
+      ends.push_back(pos);
+    }
     // The longest code that starts here, so that a code holding a shorter
     // one is masked whole.
     std::size_t matched = 0;
-    for (const std::string& code : codes) {
-      if (code.size() > matched && text.substr(at).starts_with(code)) matched = code.size();
+    for (std::size_t length = std::min(read.size(), longest); length >= shortest && matched == 0; --length) {
+      if (known.contains(std::string_view(read).substr(0, length))) matched = length;
     }
     if (matched > 0) {
-      out.append(kMaskedCode);
-      at += matched;
+      spans.push_back({at, ends[matched - 1] - at});
+      at = ends[matched - 1];
     } else {
-      out.push_back(text[at++]);
+      at += first.length;
     }
   }
+  return spans;
+}
+
+std::string replace_codes(std::string_view text, const std::vector<std::string>& codes,
+                          std::string_view replacement) {
+  std::string out;
+  out.reserve(text.size());
+  std::size_t at = 0;
+  for (const TextSpan& span : code_spans(text, codes)) {
+    out.append(text.substr(at, span.offset - at)).append(replacement);
+    at = span.offset + span.length;
+  }
+  out.append(text.substr(at));
   return out;
+}
+
+std::string mask_codes(std::string_view text, const std::vector<std::string>& codes) {
+  return replace_codes(text, codes, kMaskedCode);
 }
 
 }  // namespace tovu::domain::mail_policy

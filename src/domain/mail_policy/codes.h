@@ -2,16 +2,23 @@
 // stands, labelled, in the message (`is_grounded`), whether the message
 // mentions a code at all (`potential_code`), whether a text about to be
 // spoken would repeat or name one of its codes (`reject_spoken_codes`), and
-// a text with those codes masked (`mask_codes`).
+// where a text writes those codes (`code_spans`, `mask_codes`).
 //
-// A candidate is grounded when its code is 4 to 10 ASCII letters and digits
-// and no stop word, its evidence (at most 400 characters) is found in the
-// mail text and labels the code there, the mail text labels the code, and
-// it labels no other code-like token. Besides the code keywords, the word
-// "code" (any case) or "码" right next to the code labels it for this test.
+// Codes are read as code_text.h reads them (full-width forms and the digits
+// of every script as ASCII, digit groups right after a label as one code)
+// and are always given, compared and offered in ASCII. A candidate is
+// grounded when its code (code_value) is no stop word, its evidence (at
+// most 400 characters) is found in the mail text and labels the code there,
+// the mail text labels the code, and it labels no other code-like token.
+// Besides the code keywords, the word "code" (any case) or "码" right next
+// to the code labels it for this test. Beside a labelled code with digits,
+// the words of a text written in capitals around a label in capitals
+// ("YOUR VERIFICATION CODE IS 551223") are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
+#include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -25,37 +32,61 @@ namespace tovu::domain::mail_policy {
 
 inline constexpr std::string_view kSpokenCodeRejection = "摘要包含验证码，未播报；请重试整理";
 
+// The code a candidate's text stands for: 4 to 10 ASCII letters and digits
+// as they stand, or 4 to 10 ASCII digits written in groups parted by single
+// spaces or hyphens, joined ("551 224" -> "551224"); none for anything else
+// and for a stop word.
+std::optional<std::string> code_value(std::string_view code);
+
 bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
 // The same, given the prepared mail text of the message.
 bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate);
 
-// Whether the mail text holds `code`, a well-formed code, as a code-like
-// token.
+// Whether the mail text holds `code` (read by code_value) as a code-like
+// token that it does not call an order, invoice or tracking number.
 bool holds_code(const MailMessage& message, std::string_view code);
 
 // Whether the mail text holds a code keyword.
 bool potential_code(const MailMessage& message);
 
-// Fails with kSpokenCodeRejection when `spoken` contains a code of the
-// message: a code-like token that the mail text labels or that stands by
-// the word "code" or "码" (with a digit), or a lower-case word token that is
-// both labelled and keyword-adjacent. It fails the same way when `spoken`
-// itself so labels a code-like token that the mail text holds, whatever
-// words the mail uses for it ("Your verification code is 551219" of a mail
-// "Kod: 551219").
+// Fails with kSpokenCodeRejection when `spoken` writes a code of the message
+// in any form (code_spans): a code-like token that the mail text labels or
+// that stands by the word "code" or "码" (with a digit), or a lower-case
+// word token that is both labelled and keyword-adjacent. It fails the same
+// way when `spoken` itself so labels a code-like token that the mail text
+// holds, whatever words the mail uses for it ("Your verification code is
+// 551219" of a mail "Kod: 551219"). A token the mail calls an order,
+// invoice or tracking number is no code for either test.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
 
 // The code-like codes of the message that `reject_spoken_codes` refuses,
-// each once, in the order the mail text first has them. Lower-case words
-// are left out: next to a keyword ("Your verification code") they cannot be
-// told from the code.
+// each once, in ASCII, in the order the mail text first has them.
+// Lower-case words are left out: next to a keyword ("Your verification
+// code") they cannot be told from the code.
 std::vector<std::string> mail_codes(const MailMessage& message);
+
+// A stretch of a text, in bytes of the text as written.
+struct TextSpan {
+  std::size_t offset = 0;
+  std::size_t length = 0;
+  bool operator==(const TextSpan&) const = default;
+};
+
+// Where `text` writes one of `codes` (each ASCII letters and digits, digit
+// groups joined as by code_value), inside longer runs of letters and digits
+// too: in full-width forms, in the digits of any script, and with single
+// spaces or hyphens between its digits ("５５１２２４", "٥٥١٢٢٤",
+// "551 224", "55-12-24" for 551224). Left to right, never overlapping; of
+// two codes at one place the longer.
+std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::string>& codes);
 
 // What stands for a masked code.
 inline constexpr std::string_view kMaskedCode = "••••••";
 
-// `text` with every occurrence of one of `codes` (inside longer runs of
-// letters and digits too) replaced by kMaskedCode.
+// `text` with each span of code_spans replaced by `replacement`; mask_codes
+// replaces it by kMaskedCode.
+std::string replace_codes(std::string_view text, const std::vector<std::string>& codes,
+                          std::string_view replacement);
 std::string mask_codes(std::string_view text, const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_policy

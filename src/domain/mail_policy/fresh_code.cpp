@@ -112,11 +112,12 @@ bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
 std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now) {
   if (candidate.expired) return std::nullopt;
   const std::string text = mail_text(message);
-  const CodeText prepared = prepare_code_text(text);
-  if (!is_grounded(prepared, candidate)) return std::nullopt;
+  if (!is_grounded(prepare_code_text(text), candidate)) return std::nullopt;
+  const std::optional<std::string> code = code_value(candidate.code);  // grounded: present
   // The mail text is the subject, a line feed and the body; lower-casing
-  // keeps offsets, so the body's lower case is the end of the prepared one.
-  const std::string_view lowered_body = std::string_view(prepared.lowered).substr(message.subject.size() + 1);
+  // keeps offsets, so the body's lower case is the end of the text's.
+  const std::string lowered = text::lower_keeping_offsets(text);
+  const std::string_view lowered_body = std::string_view(lowered).substr(message.subject.size() + 1);
   if (is_forwarded(message, lowered_body)) return std::nullopt;
 
   const std::optional<std::int64_t> date = mail_date_ms(message.date);
@@ -125,7 +126,7 @@ std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandid
   std::int64_t expiry = saturating_add(*date, kDefaultValidityMs);
 
   // What the mail itself says about the code's validity, line by line.
-  const LineWords words(prepared.lowered);
+  const LineWords words(lowered);
   for (std::size_t start = 0; start <= text.size();) {
     std::size_t end = text.find('\n', start);
     if (end == std::string::npos) end = text.size();
@@ -171,7 +172,7 @@ std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandid
     expiry = std::min(expiry, until);
   }
   if (now >= expiry) return std::nullopt;
-  return FreshCode{candidate.code, expiry};
+  return FreshCode{*code, expiry};
 }
 
 }  // namespace tovu::domain::mail_policy

@@ -20,7 +20,7 @@
 namespace tovu::domain::mail_policy {
 
 struct FreshCode {
-  std::string code;
+  std::string code;  // the candidate's code in ASCII, digit groups joined (codes.h code_value)
   std::int64_t expires_at = 0;  // milliseconds since the Unix epoch
 
   bool operator==(const FreshCode&) const = default;

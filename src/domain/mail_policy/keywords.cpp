@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/text/folded.h"
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "domain/mail_policy/code_text.h"
@@ -9,10 +10,12 @@
 namespace tovu::domain::mail_policy {
 
 std::optional<std::string_view> code_keyword(std::string_view text) {
-  const std::string lowered = text::lower_keeping_offsets(text);  // same offsets as `text`
-  const KeywordStarts starts = keyword_starts(lowered);
+  const text::FoldedText folded = text::fold_text(text);
+  const KeywordStarts starts = keyword_starts(folded.text);
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
-    if (!starts.code[k].empty()) return text.substr(starts.code[k].front(), kCodeKeywords[k].size());
+    if (starts.code[k].empty()) continue;
+    const std::size_t start = folded.source_offset(starts.code[k].front());
+    return text.substr(start, folded.source_offset(starts.code[k].front() + kCodeKeywords[k].size()) - start);
   }
   return std::nullopt;
 }

@@ -1,16 +1,18 @@
 // The fixed word lists of the mail rules, and the two tests that are plain
 // keyword searches.
 //
-// Lists are searched in the order given; entries are lower case and are
-// matched in a copy of the text lowered by text::lower_keeping_offsets
-// ("BESTÄTIGUNGSCODE" finds "bestätigungscode"). " otp " needs its spaces.
+// Lists are searched in the order given; entries are written as
+// text::fold_text leaves them (lower case, the Turkish "ı" and "İ" as "i")
+// and are matched in the folded copy of the text ("BESTÄTIGUNGSCODE" finds
+// "bestätigungscode", "GİRİŞ KODU" and "KULLANIMLIK" find "giriş kodu" and
+// "kullanimlik"). " otp " needs its spaces.
 // Labels in other languages are whole phrases or whole compounds
 // ("bestätigungscode", not every word ending in "code"), so that no code
 // keyword is found in a barcode, a postcode or a promotion code
 // ("promo-code", "code promo", "código promocional", "gutscheincode"); where
 // a label ends a longer word ("kodunuz" in "indirim kodunuz"), that word is
-// an order keyword or one of kNotCodeWords. The lowering folds no Turkish
-// "İ" or "I" ("GİRİŞ" stays "gİrİş"), nor the accents Greek capitals drop.
+// an order keyword or one of kNotCodeWords. The folding keeps the accents
+// Greek capitals drop.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 
@@ -60,7 +62,7 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "인증번호", "인증 번호", "인증코드", "인증 코드", "확인코드", "확인 코드", "보안코드", "보안 코드",
     "일회용 비밀번호",
     // Turkish ("kodunuz", your code, also ends longer words: kNotCodeWords)
-    "doğrulama kodu", "onay kodu", "güvenlik kodu", "giriş kodu", "tek kullanımlık kod", "tek kullanımlık şifre",
+    "doğrulama kodu", "onay kodu", "güvenlik kodu", "giriş kodu", "tek kullanimlik kod", "tek kullanimlik şifre",
     "kodunuz",
     // Czech, Slovak
     "ověřovací kód", "potvrzovací kód", "bezpečnostní kód", "přihlašovací kód", "jednorázový kód", "autorizační kód",
@@ -114,7 +116,7 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "номер заказа", "номер счета", "номер счёта", "注文番号", "請求書番号", "追跡番号", "주문번호", "주문 번호",
     "송장번호",
     // Turkish (the codes of an order, a parcel, a booking)
-    "sipariş numarası", "sipariş no", "sipariş kodu", "fatura numarası", "fatura no", "takip numarası",
+    "sipariş numarasi", "sipariş no", "sipariş kodu", "fatura numarasi", "fatura no", "takip numarasi",
     "takip kodu", "kargo kodu", "rezervasyon kodu", "referans kodu",
     // Czech, Slovak, Hungarian, Finnish, Romanian, Greek, Ukrainian
     "číslo objednávky", "číslo faktury", "číslo faktúry", "číslo zásilky", "číslo zásielky", "sledovací číslo",
@@ -133,9 +135,8 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
 // Words that hold a code keyword but name a promotion, postal, customer or
 // invitation code: a code keyword that starts inside one of them, or inside
 // an order keyword, labels nothing ("indirim kodunuz", "takip kodunuz").
-// The Turkish capital "İ" stays as it is in the lowered copy.
 inline constexpr auto kNotCodeWords = std::to_array<std::string_view>({
-    "indirim kodu", "İndirim kodu", "promosyon kodu", "kupon kodu", "hediye kodu", "kampanya kodu", "posta kodu",
+    "indirim kodu", "promosyon kodu", "kupon kodu", "hediye kodu", "kampanya kodu", "posta kodu",
     "müşteri kodu", "davet kodu", "ürün kodu"});
 
 // What may stand between a code and a keyword that follows it.
@@ -250,9 +251,9 @@ inline constexpr std::array<std::string_view, 7> kPromotionPhrases = {
 inline constexpr std::array<std::string_view, 4> kCodeRequestPhrases = {
     "要求使用验证码", "使用提供的验证码验证", "验证码完成验证", "one-time verification code"};
 
-// The first code keyword of the list that occurs in `text` (lower-cased
-// for the search) other than inside an order keyword or a word of
-// kNotCodeWords, as the text writes it; a slice of `text`.
+// The first code keyword of the list that occurs in `text` (folded for the
+// search) other than inside an order keyword or a word of kNotCodeWords, as
+// the text writes it; a slice of `text`.
 std::optional<std::string_view> code_keyword(std::string_view text);
 
 // Whether the fully lower-cased text holds a substantive-notice keyword.

@@ -1,7 +1,9 @@
 #include "domain/mail_policy/labelled_code.h"
 
 #include <algorithm>
+#include <array>
 #include <optional>
+#include <span>
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -102,9 +104,9 @@ bool any_in(const std::vector<std::size_t>& sorted, std::size_t from, std::size_
   return it != sorted.end() && *it < to;
 }
 
-// The last code-like token of `slice`, as its end offset within the slice.
-std::optional<std::size_t> last_code_like_end(std::string_view slice) {
-  const std::vector<CodeToken> tokens = code_tokens(slice);
+// The end of the last code-like token wholly inside [from, to).
+std::optional<std::size_t> last_code_like_end(const CodeText& text, std::size_t from, std::size_t to) {
+  const std::span<const CodeToken> tokens = text.tokens_in(from, to);
   for (auto it = tokens.rbegin(); it != tokens.rend(); ++it) {
     if (it->code_like) return it->offset + it->length;
   }
@@ -145,6 +147,78 @@ std::size_t skip_backward(std::string_view text, std::size_t at, Predicate skip)
   return at;
 }
 
+// Places where something that stands before or after a token ends or
+// starts, given as ranges of offsets.
+struct Range {
+  std::size_t low = 0, high = 0;
+};
+struct Ranges {
+  std::array<Range, 1 + kLinkPhrases.size()> range;
+  std::size_t count = 0;
+  void add(std::size_t low, std::size_t high) { range[count++] = {low, high}; }
+  bool contain(std::size_t at) const {
+    return std::any_of(range.begin(), range.begin() + count, [at](Range r) { return at >= r.low && at <= r.high; });
+  }
+};
+
+// A keyword that ends at e before the token at p is adjacent when, trimmed
+// of separators, lowered[e, p) is empty, "为", "是" or "is": that is, when e
+// falls in one of these ranges (each range's low end is where a word must
+// end). Working them out once per token keeps the test independent of how
+// far away the keyword is.
+Ranges adjacent_before(std::string_view lowered, std::size_t p) {
+  Ranges before;
+  const std::size_t q0 = skip_backward(lowered, p, is_adjacent_separator);
+  before.add(q0, p);
+  for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
+    if (q0 < word.size() || lowered[q0 - 1] != word.back()) continue;
+    if (lowered.substr(q0 - word.size(), word.size()) != word) continue;
+    const std::size_t word_start = q0 - word.size();
+    before.add(skip_backward(lowered, word_start, is_adjacent_separator), word_start);
+  }
+  return before;
+}
+
+bool is_ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
+
+// "code" as a word of its own ("Code:", "your code is"), or "码" ("动态码")
+// but not "号码" (a number), ending at `at` of the lowered text.
+bool code_word_ends_at(std::string_view lowered, std::size_t at) {
+  if (at >= 3 && lowered.substr(at - 3, 3) == "码") return at < 6 || lowered.substr(at - 6, 3) != "号";
+  return at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_ascii_letter(lowered[at - 5]));
+}
+
+// Whether a code keyword ends in one of `ranges`.
+bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
+  return std::any_of(ranges.range.begin(), ranges.range.begin() + ranges.count, [&](Range r) {
+    auto it = std::lower_bound(text.any_code_keyword_ends.begin(), text.any_code_keyword_ends.end(), r.low);
+    return it != text.any_code_keyword_ends.end() && *it <= r.high;
+  });
+}
+
+// An order keyword right after a token that ends at `end`, with at most
+// delimiters or a link phrase between: "123456 is your order number",
+// "123456，订单号".
+bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
+  const std::string_view lowered = text.folded.text;
+  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
+    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
+  }
+  return false;
+}
+
+// An order keyword in the before-window of [p, end) nearer than any code
+// keyword with no code-like token after it, or one right after the token.
+bool names_order_number(const CodeText& text, std::size_t p, std::size_t end, std::size_t after_end,
+                        const std::optional<Found>& code_before, const std::optional<Found>& order_before) {
+  if (order_before && (!code_before || code_before->start < order_before->start)) {
+    const std::size_t from = order_before->start + kOrderKeywords[order_before->index].size();
+    if (!last_code_like_end(text, from, p)) return true;
+  }
+  return order_keyword_right_after(text, end, after_end);
+}
+
 }  // namespace
 
 bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
@@ -156,7 +230,7 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   }
   // A token inside a label is a piece of it ("RULAMA" of "DOĞRULAMA KODU").
   if (text.within_code_keyword(p, end)) return false;
-  const std::string_view lowered = text.lowered;
+  const std::string_view lowered = text.folded.text;
   const std::size_t before_start = window_start(lowered, p);
   const std::size_t after_end = window_end(lowered, end);
 
@@ -164,26 +238,13 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
       last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p);
   const std::optional<Found> order_before =
       last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p);
-
-  // An order keyword nearer than any code keyword: the token is the order's
-  // number unless a code-like token stands between them.
-  if (order_before && (!code_before || code_before->start < order_before->start)) {
-    const std::size_t from = order_before->start + kOrderKeywords[order_before->index].size();
-    if (!last_code_like_end(text.text.substr(from, p - from))) return false;
-  }
-  // "123456 is your order number", "123456，订单号".
-  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
-    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
-    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return false;
-  }
+  if (names_order_number(text, p, end, after_end, code_before, order_before)) return false;
   if (code_before) {
     const std::size_t from = code_before->start + kCodeKeywords[code_before->index].size();
-    const std::optional<std::size_t> last = last_code_like_end(text.text.substr(from, p - from));
+    const std::optional<std::size_t> last = last_code_like_end(text, from, p);
     if (!last) return true;
     // A list of codes after one keyword: "验证码 123456 或 654321".
-    const std::size_t between_start = from + *last;
-    const std::string_view between =
-        text::trim_if(text::trim(lowered.substr(between_start, p - between_start)), is_list_comma);
+    const std::string_view between = text::trim_if(text::trim(lowered.substr(*last, p - *last)), is_list_comma);
     if (is_one_of(between, kConnectors)) return true;
   }
   // "123456 是您的验证码", "123456 is your verification code".
@@ -194,44 +255,51 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
-bool is_labelled_code(std::string_view text, std::size_t p, std::size_t n) {
-  if (p > text.size() || n > text.size() - p) return false;
+bool is_order_number(const CodeText& text, std::size_t p, std::size_t n) {
+  const std::size_t end = p + n;
+  if (!any_in(text.any_order_keyword_starts, p > kWindowBytes ? p - kWindowBytes : 0, end + kWindowBytes)) {
+    return false;
+  }
+  const std::string_view lowered = text.folded.text;
+  const std::size_t before_start = window_start(lowered, p);
+  return names_order_number(text, p, end, window_end(lowered, end),
+                            last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p),
+                            last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p));
+}
+
+namespace {
+
+// The prepared windows around the token at [p, p + n) of `text` (offsets as
+// written), and the token's offsets in them.
+struct Windowed {
+  CodeText prepared;
+  std::size_t offset = 0, length = 0;
+};
+
+Windowed windowed(std::string_view text, std::size_t p, std::size_t n) {
   // Only the two windows matter, so only they are prepared.
   const std::size_t from = window_start(text, p);
   const std::size_t to = window_end(text, p + n);
-  const CodeText prepared = prepare_code_text(text.substr(from, to - from));
-  return is_labelled_code(prepared, p - from, n);
+  Windowed out{prepare_code_text(text.substr(from, to - from))};
+  out.offset = out.prepared.folded.folded_offset(p - from);
+  out.length = out.prepared.folded.folded_offset(p - from + n) - out.offset;
+  return out;
+}
+
+}  // namespace
+
+bool is_labelled_code(std::string_view text, std::size_t p, std::size_t n) {
+  if (p > text.size() || n > text.size() - p) return false;
+  const Windowed around = windowed(text, p, n);
+  return is_labelled_code(around.prepared, around.offset, around.length);
 }
 
 bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   if (text.any_code_keyword_starts.empty()) return false;
-  const std::string_view lowered = text.lowered;
+  const std::string_view lowered = text.folded.text;
   const std::size_t end = p + n;
 
-  // A keyword that ends at e before the token is adjacent when, trimmed of
-  // separators, lowered[e, p) is empty, "为", "是" or "is": that is, when e
-  // falls in one of these ranges. Working them out once per token keeps the
-  // test independent of how far away the keyword is.
-  struct Range {
-    std::size_t low = 0, high = 0;
-  };
-  struct Ranges {
-    std::array<Range, 1 + kLinkPhrases.size()> range;
-    std::size_t count = 0;
-    void add(std::size_t low, std::size_t high) { range[count++] = {low, high}; }
-    bool contain(std::size_t at) const {
-      return std::any_of(range.begin(), range.begin() + count, [at](Range r) { return at >= r.low && at <= r.high; });
-    }
-  };
-  Ranges before;
-  const std::size_t q0 = skip_backward(lowered, p, is_adjacent_separator);
-  before.add(q0, p);
-  for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
-    if (q0 < word.size() || lowered[q0 - 1] != word.back()) continue;
-    if (lowered.substr(q0 - word.size(), word.size()) != word) continue;
-    const std::size_t word_start = q0 - word.size();
-    before.add(skip_backward(lowered, word_start, is_adjacent_separator), word_start);
-  }
+  const Ranges before = adjacent_before(lowered, p);
   // A keyword that starts at s after the token is adjacent when, trimmed of
   // delimiters, lowered[end, s) is empty or a link phrase.
   const std::size_t first_word = skip_forward(lowered, end, is_delimiter);
@@ -277,34 +345,19 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
-bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
-  const std::string_view token = text.text.substr(p, n);
-  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  const std::string_view lowered = text.lowered;
-  const std::size_t end = p + n;
-  // "123456，订单号" is the order's number, whatever stands before it.
-  const std::size_t after_end = window_end(lowered, end);
-  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
-    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
-    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return false;
+namespace {
+
+// "code" or "码" right before the token at [p, end), or right after it.
+bool code_word_next_to(std::string_view lowered, std::size_t p, std::size_t end) {
+  const Ranges before = adjacent_before(lowered, p);
+  for (std::size_t i = 0; i < before.count; ++i) {
+    if (code_word_ends_at(lowered, before.range[i].low)) return true;
   }
-  const auto is_letter = [](char c) { return c >= 'a' && c <= 'z'; };
-  // "code" as a word of its own ("Code:", "your code is"), or "码" ("动态码")
-  // but not "号码" (a number).
-  const auto code_word_ends_at = [&](std::size_t at) {
-    if (at >= 3 && lowered.substr(at - 3, 3) == "码") return at < 6 || lowered.substr(at - 6, 3) != "号";
-    return at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_letter(lowered[at - 5]));
-  };
   const auto code_word_starts_at = [&](std::size_t at) {
     if (lowered.substr(at).starts_with("码")) return true;
-    return lowered.substr(at).starts_with("code") && (at + 4 == lowered.size() || !is_letter(lowered[at + 4]));
+    return lowered.substr(at).starts_with("code") &&
+           (at + 4 == lowered.size() || !is_ascii_letter(lowered[at + 4]));
   };
-  const std::size_t before = skip_backward(lowered, p, is_adjacent_separator);
-  if (code_word_ends_at(before)) return true;
-  for (const std::string_view word : {std::string_view("为"), std::string_view("是"), std::string_view("is")}) {
-    if (before < word.size() || lowered.substr(before - word.size(), word.size()) != word) continue;
-    if (code_word_ends_at(skip_backward(lowered, before - word.size(), is_adjacent_separator))) return true;
-  }
   const std::size_t after = skip_forward(lowered, end, is_delimiter);
   if (code_word_starts_at(after)) return true;
   for (const std::string_view phrase : kLinkPhrases) {
@@ -314,9 +367,32 @@ bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
+}  // namespace
+
+bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
+  const std::string_view lowered = text.folded.text;
+  const std::string_view token = lowered.substr(p, n);
+  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+  const std::size_t end = p + n;
+  // "123456，订单号" is the order's number, whatever stands before it.
+  return code_word_next_to(lowered, p, end) && !order_keyword_right_after(text, end, window_end(lowered, end));
+}
+
+bool labelled_right_before(const CodeText& text, std::size_t p) {
+  const std::string_view lowered = text.folded.text;
+  const Ranges before = adjacent_before(lowered, p);
+  if (code_keyword_ends_in(text, before)) return true;
+  for (std::size_t i = 0; i < before.count; ++i) {
+    if (code_word_ends_at(lowered, before.range[i].low)) return true;
+  }
+  return false;
+}
+
 bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {
   if (p > text.size() || n > text.size() - p) return false;
-  return is_keyword_adjacent(prepare_code_text(text), p, n);
+  const CodeText prepared = prepare_code_text(text);
+  const std::size_t offset = prepared.folded.folded_offset(p);
+  return is_keyword_adjacent(prepared, offset, prepared.folded.folded_offset(p + n) - offset);
 }
 
 }  // namespace tovu::domain::mail_policy

@@ -12,7 +12,9 @@
 // a link phrase in between.
 //
 // The forms taking a CodeText judge many tokens of one text; the token must
-// be given by its byte offset and length in that text.
+// be given by its byte offset and length in the text's folded copy
+// (CodeToken::offset and length). The forms taking the text itself take
+// them in the text as written.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_
 #define TOVU_DOMAIN_MAIL_POLICY_LABELLED_CODE_H_
 
@@ -35,6 +37,17 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t offset, std::size_t l
 // "动态码 571204". "号码" (a number) is no such word, and an order keyword
 // right after the token makes it the order's number.
 bool stands_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the text calls the token an order, invoice or tracking number: an
+// order keyword in the 90 characters before it, nearer than any code
+// keyword, with nothing code-like between ("Kargo takip kodunuz: TR551231"),
+// or one right after it ("12345678 is your order number").
+bool is_order_number(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether a code keyword, or the word "code" or "码", ends right before
+// `offset` with at most what `is_keyword_adjacent` allows between: where
+// digit groups are read as one code. The keywords of `text` must be found.
+bool labelled_right_before(const CodeText& text, std::size_t offset);
 
 }  // namespace tovu::domain::mail_policy
 

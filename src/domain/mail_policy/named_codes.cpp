@@ -16,9 +16,9 @@ void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& 
 std::vector<std::string> named_codes(const MailMessage& message, std::string_view text) {
   if (reject_spoken_codes(message, text)) return {};
   std::vector<std::string> codes;
-  // The codes the mail labels that the text repeats.
+  // The codes the mail labels that the text repeats, in any written form.
   for (const std::string& code : mail_codes(message)) {
-    if (text.find(code) != std::string_view::npos) add_codes(codes, {code});
+    if (!code_spans(text, {code}).empty()) add_codes(codes, {code});
   }
   // The tokens of the mail that the text itself calls codes.
   const MailMessage said{0, "", "", "", std::string(text)};
@@ -30,28 +30,15 @@ std::vector<std::string> named_codes(const MailMessage& message, std::string_vie
   // to its label ("Your verification code: abcdef").
   const std::string whole = mail_text(message);
   for (const CodeToken& token : code_tokens(whole)) {
-    const std::string word = whole.substr(token.offset, token.length);
-    if (text.find(word) != std::string_view::npos && !reject_spoken_codes(message, word)) add_codes(codes, {word});
+    if (!code_spans(text, {token.value}).empty() && !reject_spoken_codes(message, token.value)) {
+      add_codes(codes, {token.value});
+    }
   }
   return codes;
 }
 
 std::string strip_codes(std::string_view text, const std::vector<std::string>& codes) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t matched = 0;
-    for (const std::string& code : codes) {
-      if (code.size() > matched && text.substr(at).starts_with(code)) matched = code.size();
-    }
-    if (matched > 0) {
-      at += matched;
-    } else {
-      out.push_back(text[at++]);
-    }
-  }
-  return out;
+  return replace_codes(text, codes, "");
 }
 
 }  // namespace tovu::domain::mail_policy

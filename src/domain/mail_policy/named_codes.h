@@ -20,8 +20,8 @@ std::vector<std::string> named_codes(const MailMessage& message, std::string_vie
 // `codes` with each of `more` not already among them appended.
 void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);
 
-// `text` with every occurrence of one of `codes` left out, as it is to be
-// read aloud ("Kod: 551219" becomes "Kod: ").
+// `text` with every written form of one of `codes` (codes.h code_spans)
+// left out, as it is to be read aloud ("Kod: 551219" becomes "Kod: ").
 std::string strip_codes(std::string_view text, const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_policy

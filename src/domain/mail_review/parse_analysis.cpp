@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/content/model_json_text.h"
@@ -51,17 +50,6 @@ std::string joined_lines(std::initializer_list<std::string_view> parts) {
     out.append(part);
     first = false;
   }
-  return out;
-}
-
-std::string replaced_all(std::string_view text, std::string_view from, std::string_view to) {
-  std::string out;
-  std::size_t at = 0;
-  for (std::size_t hit = text::find(text, from); hit != std::string_view::npos; hit = text::find(text, from, at)) {
-    out.append(text.substr(at, hit - at)).append(to);
-    at = hit + from.size();
-  }
-  out.append(text.substr(at));
   return out;
 }
 
@@ -144,9 +132,9 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // A code the answer proposed or named never reaches the prose that is
   // spoken or stored, also when the message does not bear it out as a
   // verification code.
-  std::vector<std::string> codes;
+  std::vector<std::string> codes;  // in ASCII, as the mail's codes are compared
   if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
-    codes.push_back(analysis.verification->code);
+    codes.push_back(*mail_policy::code_value(analysis.verification->code));
   }
   for (const std::string* text : {&analysis.summary, &analysis.reason, &analysis.evidence}) {
     mail_policy::add_codes(codes, mail_policy::named_codes(message, *text));
@@ -188,14 +176,11 @@ void code_mail(Analysis& analysis, const MailMessage& message, const std::vector
 }
 
 void without_codes(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
+  // The codes in every form the prose may write them ("５７１２０４", "571 204").
   const std::string_view stand_in = code_stand_in(analysis.output_language);
-  for (const std::string& code : codes) {
-    analysis.summary = replaced_all(analysis.summary, code, stand_in);
-    analysis.reason = replaced_all(analysis.reason, code, stand_in);
-  }
-  const auto holds_one = [&codes](std::string_view text) {
-    return std::any_of(codes.begin(), codes.end(), [&](const std::string& code) { return text::contains(text, code); });
-  };
+  analysis.summary = mail_policy::replace_codes(analysis.summary, codes, stand_in);
+  analysis.reason = mail_policy::replace_codes(analysis.reason, codes, stand_in);
+  const auto holds_one = [&codes](std::string_view text) { return !mail_policy::code_spans(text, codes).empty(); };
   if (holds_one(analysis.evidence)) analysis.evidence = keyword_or_subject(message, codes);
   if (analysis.purpose && holds_one(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
   if (analysis.deadline) analysis.deadline = mail_policy::mask_codes(*analysis.deadline, codes);

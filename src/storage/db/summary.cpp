@@ -239,7 +239,7 @@ Result<void> recover_summary_jobs(Connection& connection) {
         !retry.mail_reload_id) {
       std::vector<std::string> named;
       for (const auto& token : domain::mail_policy::code_tokens(job.title)) {
-        const std::string word = job.title.substr(token.offset, token.length);
+        const std::string& word = token.value;  // in ASCII, whatever form the title writes it in
         if (token.code_like && word.find_first_of("0123456789") != std::string::npos) named.push_back(word);
       }
       auto settled = transaction(

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "base/text/unicode.h"
+#include "base/text/folded.h"
 #include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
@@ -66,6 +66,57 @@ TEST(IsGrounded, AcceptsOnlyTheOneCodeTheMailLabels) {
        "Your code for the door is 571204", false},
       {"the word code and a labelled second code", mail("s", "Your code is 571204. 验证码：998877"), "571204",
        "Your code is 571204", false},
+      // Codes read through full-width forms and other digit scripts.
+      {"full-width digits", mail("認証コード：５５１２２５", "認証コード：５５１２２５"), "551225", "認証コード：５５１２２５",
+       true},
+      {"full-width letters", mail("s", "Verification code: ＡＢ１２ＣＤ"), "AB12CD", "Verification code: ＡＢ１２ＣＤ",
+       true},
+      {"Arabic-Indic digits", mail("s", "رمز التحقق: ٥٥١٢٢٦"), "551226", "رمز التحقق: ٥٥١٢٢٦", true},
+      {"Devanagari digits", mail("s", "सत्यापन कोड ५५१२२७ है"), "551227", "सत्यापन कोड ५५१२२७", true},
+      {"folded digits, another code", mail("s", "認証コード：５５１２２５"), "551226", "認証コード：５５１２２５", false},
+      // Digit groups right after the label are one code.
+      {"groups parted by a space", mail("s", "Your verification code is 551 224"), "551224",
+       "Your verification code is 551 224", true},
+      {"groups parted by a hyphen", mail("s", "Your verification code is 551-224"), "551224",
+       "Your verification code is 551-224", true},
+      {"candidate written in groups", mail("s", "Your verification code is 551 224"), "551 224",
+       "Your verification code is 551 224", true},
+      {"candidate in groups, mail not", mail("s", "Your verification code is 551224"), "551-224",
+       "Your verification code is 551224", true},
+      {"groups after the word code", mail("s", "Your code is 1234 5678."), "12345678", "Your code is 1234 5678", true},
+      {"a group alone", mail("s", "Your verification code is 551 224"), "224", "Your verification code is 551 224",
+       false},
+      {"groups beyond ten digits", mail("s", "Your verification code is 551 224 301 234"), "551224",
+       "Your verification code is 551 224 301 234", false},
+      {"a date after the label", mail("s", "Verification code: 2026-11-14"), "20261114",
+       "Verification code: 2026-11-14", false},
+      {"a phone number after the label", mail("s", "Security code: 030 123 4567"), "0301234567",
+       "Security code: 030 123 4567", false},
+      {"groups not after a label", mail("s", "Call 551 224 now. Your verification code is 998877"), "551224",
+       "Call 551 224 now", false},
+      {"the code beside groups not after a label", mail("s", "Call 551 224 now. Your verification code is 998877"),
+       "998877", "Your verification code is 998877", true},
+      {"groups of an order number", mail("s", "Verification code for order number 1234 5678"), "12345678",
+       "order number 1234 5678", false},
+      // Capitals.
+      {"a mail in capitals", mail("s", "YOUR VERIFICATION CODE IS 551223"), "551223",
+       "YOUR VERIFICATION CODE IS 551223", true},
+      {"a subject in capitals", mail("YOUR VERIFICATION CODE IS 551223", "Enter it to sign in."), "551223",
+       "YOUR VERIFICATION CODE IS 551223", true},
+      {"two codes in capitals", mail("s", "YOUR VERIFICATION CODE IS 551223. YOUR LOGIN CODE IS 667788"), "551223",
+       "YOUR VERIFICATION CODE IS 551223", false},
+      {"two codes in capitals, the other", mail("s", "YOUR VERIFICATION CODE IS 551223. YOUR LOGIN CODE IS 667788"),
+       "667788", "YOUR LOGIN CODE IS 667788", false},
+      {"a capital code beside a code with digits", mail("s", "验证码：551223，QWERTY"), "551223", "验证码：551223",
+       false},
+      {"Turkish capitals", mail("s", "GİRİŞ KODU: 551230"), "551230", "GİRİŞ KODU: 551230", true},
+      {"Turkish dotless i", mail("s", "Tek kullanımlık şifre: 551232"), "551232", "Tek kullanımlık şifre: 551232",
+       true},
+      {"Turkish dotless i in capitals", mail("s", "TEK KULLANIMLIK ŞİFRE: 551233"), "551233",
+       "TEK KULLANIMLIK ŞİFRE: 551233", true},
+      // A tracking number is no code.
+      {"tracking number", mail("s", "Kargo takip kodunuz: TR551231"), "TR551231", "Kargo takip kodunuz: TR551231",
+       false},
   };
   for (const GroundCase& c : cases) {
     CodeCandidate candidate;
@@ -90,6 +141,7 @@ struct WordingCase {
 TEST(CodeWordings, AreFoundInTheLanguagesMailArrivesIn) {
   using Codes = std::vector<std::string>;
   const Codes code{"551204"};
+  const Codes grouped{"551224"};
   const WordingCase cases[] = {
       {"de", mail("Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204"), "551204",
        "Ihr Bestätigungscode: 551204", true, true, code},
@@ -179,6 +231,29 @@ TEST(CodeWordings, AreFoundInTheLanguagesMailArrivesIn) {
       {"hi", mail("लॉगिन", "551204 आपका ओटीपी है"), "551204", "551204 आपका ओटीपी", true, true, code},
       {"th", mail("เข้าสู่ระบบ", "รหัสยืนยันของคุณคือ 551204"), "551204", "รหัสยืนยันของคุณคือ 551204", true, true,
        code},
+      // Codes in full-width forms, other digit scripts, groups and capitals,
+      // always read and given as ASCII.
+      {"ja", mail("認証コード：５５１２０４", "認証コード：５５１２０４"), "551204", "認証コード：５５１２０４", true, true,
+       code},
+      {"ja", mail("ログイン", "確認コード：ＡＢ１２ＣＤ"), "AB12CD", "確認コード：ＡＢ１２ＣＤ", true, true, {"AB12CD"}},
+      {"ar", mail("تسجيل الدخول", "رمز التحقق الخاص بك هو ٥٥١٢٠٤"), "551204", "رمز التحقق الخاص بك هو ٥٥١٢٠٤", true,
+       true, code},
+      {"th", mail("เข้าสู่ระบบ", "รหัสยืนยันของคุณคือ ๕๕๑๒๐๔"), "551204", "รหัสยืนยันของคุณคือ ๕๕๑๒๐๔", true, true,
+       code},
+      {"en", mail("Sign in", "Your verification code is 551 224"), "551224", "Your verification code is 551 224",
+       true, true, grouped},
+      {"en", mail("Sign in", "Your verification code is 551-224"), "551224", "Your verification code is 551-224",
+       true, true, grouped},
+      {"fr", mail("Connexion", "Votre code est 551 224."), "551224", "Votre code est 551 224", true, true, grouped},
+      {"ja", mail("ログイン", "認証コード：５５１ ２２４"), "551224", "認証コード：５５１ ２２４", true, true, grouped},
+      {"en", mail("YOUR VERIFICATION CODE IS 551204", "YOUR VERIFICATION CODE IS 551204"), "551204",
+       "YOUR VERIFICATION CODE IS 551204", true, true, code},
+      {"tr", mail("GİRİŞ KODU: 551204", "GİRİŞ KODU: 551204"), "551204", "GİRİŞ KODU: 551204", true, true, code},
+      {"tr", mail("Giriş", "TEK KULLANIMLIK ŞİFRENİZ: 551204"), "551204", "TEK KULLANIMLIK ŞİFRENİZ: 551204", true,
+       true, code},
+      // Digit groups that are no code.
+      {"en", mail("Sign in", "Your verification code was sent on 2026-11-14 10:30."), "20261114",
+       "sent on 2026-11-14", false, true, {"2026"}},
       // Other numbers of a code mail stay what they are.
       {"de", mail("Konto", "Ihr Bestätigungscode: 551204. Betrag: 1250 EUR, gesendet am 12.03.2024."), "551204",
        "Bestätigungscode: 551204", true, true, code},
@@ -205,6 +280,10 @@ TEST(CodeWordings, AreFoundInTheLanguagesMailArrivesIn) {
       {"tr", mail("Sipariş", "Onay kodu sipariş numarası 12345678 için gönderildi."), "12345678",
        "sipariş numarası 12345678", false, true, {}},
       {"tr", mail("Kargo", "Kargo takip kodunuz: 1234567890"), "1234567890", "takip kodunuz: 1234567890", false,
+       false, {}},
+      {"tr", mail("Kargo", "Kargo takip kodunuz: TR551231"), "TR551231", "Kargo takip kodunuz: TR551231", false, false,
+       {}},
+      {"tr", mail("KARGO", "KARGO TAKİP KODUNUZ: TR551231"), "TR551231", "KARGO TAKİP KODUNUZ: TR551231", false,
        false, {}},
       {"cs", mail("Objednávka", "Ověřovací kód k objednávce, číslo objednávky 12345678."), "12345678",
        "číslo objednávky 12345678", false, true, {}},
@@ -294,6 +373,8 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
        false},
       {"lower-case word code", word_code, "Use abcdef to sign in", true},
       {"other words of that mail", word_code, "Please keep your code private", false},
+      // "Your" stands right before the label, but a stop word is no code.
+      {"a stop word before the label", word_code, "Your sign-in needs the code from the mail", false},
       {"capitals code", mail("Sign-in", "Your security code is QWERTY"), "Code QWERTY", true},
       {"no keyword at all", mail("Hello", "Meeting at 482913 Main Street"), "Meeting at 482913 Main Street", false},
       {"next to the word code", mail("Sign in", "Your code is 571204. It is valid for 5 minutes."),
@@ -313,6 +394,32 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
        false},
       {"an order number named by the summary", mail("Sipariş", "Sipariş numarası: 55121899. Kargoya verildi."),
        "Your order number 55121899 has shipped.", false},
+      // A number the mail calls a tracking or order number is no code, also
+      // when the spoken text calls it one.
+      {"a tracking number called a code", mail("Kargo", "Kargo takip kodunuz: TR551231"),
+       "Your verification code is TR551231.", false},
+      {"an order number called a code", mail("Order", "Order number: 55121899"),
+       "Your verification code is 55121899.", false},
+      {"a tracking number, the code beside it",
+       mail("Kargo", "Kargo takip kodunuz: TR551231. Doğrulama kodunuz: 551240"), "Your code is 551240.", true},
+      // Every written form of a code of the mail.
+      {"full-width code of the mail", mail("認証コード：５５１２２５", "認証コード：５５１２２５"),
+       "Your verification code is 551225.", true},
+      {"the same code in full-width", labelled, "验证码是４８２９１３", true},
+      {"the same code in Arabic-Indic digits", labelled, "الرمز ٤٨٢٩١٣", true},
+      {"the same code in groups", labelled, "The code is 482 913.", true},
+      {"the same code in hyphenated groups", labelled, "Use 48-29-13.", true},
+      {"grouped code of the mail", mail("Sign in", "Your verification code is 551 224"),
+       "Your verification code is 551224.", true},
+      {"grouped code said in groups", mail("Sign in", "Your verification code is 551 224"), "Use 551 224 to sign in.",
+       true},
+      {"other groups", labelled, "Call 482 914.", false},
+      // Capitals.
+      {"capital code of a capital mail", mail("s", "YOUR VERIFICATION CODE IS 551223"), "Use 551223.", true},
+      {"capital words of a capital mail", mail("s", "YOUR VERIFICATION CODE IS 551223"), "YOUR SIGN-IN CODE ARRIVED.",
+       false},
+      {"a Turkish code in capitals", mail("GİRİŞ KODU: 551230", "GİRİŞ KODU: 551230"), "Giriş için 551230 kullanın.",
+       true},
   };
   for (const SpokenCase& c : cases) {
     const Result<void> verdict = reject_spoken_codes(c.message, c.spoken);
@@ -336,6 +443,37 @@ TEST(MailCodes, AreTheCodesSpeechRefusesAndMaskingCoversEachOccurrence) {
   // Of two codes at one place the longer is masked whole.
   EXPECT_EQ(mask_codes("A123456B", {"1234", "123456"}), "A••••••B");
   EXPECT_EQ(mask_codes("nothing", {}), "nothing");
+
+  // Codes are given in ASCII whatever form the mail writes them in.
+  EXPECT_EQ(mail_codes(mail("認証コード：５５１２２５", "")), std::vector<std::string>{"551225"});
+  EXPECT_EQ(mail_codes(mail("s", "Your verification code is 551-224")), std::vector<std::string>{"551224"});
+  EXPECT_EQ(mail_codes(mail("YOUR VERIFICATION CODE IS 551223", "")), std::vector<std::string>{"551223"});
+  EXPECT_EQ(mail_codes(mail("GİRİŞ KODU: 551230", "")), std::vector<std::string>{"551230"});
+  EXPECT_EQ(mail_codes(mail("s", "Kargo takip kodunuz: TR551231")), std::vector<std::string>{});
+}
+
+TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
+  struct Case {
+    std::string text;
+    std::vector<std::string> codes;
+    std::string masked;
+  };
+  const Case cases[] = {
+      {"認証コード：５５１２２５", {"551225"}, "認証コード：••••••"},
+      {"Code ＡＢ１２ＣＤ, ab12cd", {"AB12CD"}, "Code ••••••, ab12cd"},
+      {"رمز التحقق: ٥٥١٢٢٥.", {"551225"}, "رمز التحقق: ••••••."},
+      {"रहस्य ५५१२२५", {"551225"}, "रहस्य ••••••"},
+      {"Your verification code is 551 225", {"551225"}, "Your verification code is ••••••"},
+      {"Your verification code is 551-225!", {"551225"}, "Your verification code is ••••••!"},
+      {"55 12 25 and 5-5-1-2-2-5", {"551225"}, "•••••• and ••••••"},
+      {"５５１ ２２５", {"551225"}, "••••••"},
+      {"A code given in groups: 551225", {"551 225"}, "A code given in groups: ••••••"},
+      // Two separators, a separator at an end, or letters are no form of the code.
+      {"551  225, 551--225, 551 225x", {"551225"}, "551  225, 551--225, ••••••x"},
+      {"551 22 5", {"551225"}, "••••••"},
+      {"Call 551 226", {"551225"}, "Call 551 226"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(mask_codes(c.text, c.codes), c.masked) << c.text;
 }
 
 TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
@@ -345,13 +483,17 @@ TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
   EXPECT_EQ(code_keyword("nothing"), std::nullopt);
 }
 
-TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsLoweredForTheSearch) {
-  for (const std::string_view keyword : kCodeKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
-  for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::lower_keeping_offsets(keyword), keyword);
-  for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::lower_keeping_offsets(phrase), phrase);
-  for (const std::string_view word : kNotCodeWords) EXPECT_EQ(text::lower_keeping_offsets(word), word);
+TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsFoldedForTheSearch) {
+  for (const std::string_view keyword : kCodeKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
+  for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
+  for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::fold_text(phrase).text, phrase);
+  for (const std::string_view word : kNotCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
   EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
   EXPECT_EQ(code_keyword("КОД ПОДТВЕРЖДЕНИЯ: 551204"), "КОД ПОДТВЕРЖДЕНИЯ");
+  // As the text writes it, whichever I it uses and however wide.
+  EXPECT_EQ(code_keyword("GİRİŞ KODU: 551230"), "GİRİŞ KODU");
+  EXPECT_EQ(code_keyword("Tek kullanımlık şifre"), "Tek kullanımlık şifre");
+  EXPECT_EQ(code_keyword("ＶＥＲＩＦＩＣＡＴＩＯＮ ＣＯＤＥ"), "ＶＥＲＩＦＩＣＡＴＩＯＮ ＣＯＤＥ");
 }
 
 TEST(HasSubstantiveNotice, LowerCasesTheWholeText) {

@@ -32,6 +32,7 @@ struct FreshCase {
   CodeCandidate candidate;
   std::int64_t now;
   std::optional<std::int64_t> expires_at;  // none: no fresh code
+  std::string offered{};                    // the code offered, when not the candidate's as it stands
 };
 
 TEST(FreshCode, OffersOnlyRecentLabelledCodesUntilTheyExpire) {
@@ -101,6 +102,21 @@ TEST(FreshCode, OffersOnlyRecentLabelledCodesUntilTheyExpire) {
       {"quoted expiry", mail("登录验证", "您的验证码是482913。\n请在 2026-11-14T08:02:00+08:00 前使用"), with_expiry,
        kMailDate + kMinute, kMailDate + 2 * kMinute},
       {"expiry not in the mail", plain, unquoted_expiry, kMailDate, std::nullopt},
+      // Codes the mail writes in other forms are offered in ASCII.
+      {"full-width digits", mail("ログイン", "認証コード：５５１２２５"), candidate("551225", "認証コード：５５１２２５"),
+       kMailDate + kMinute, kMailDate + 5 * kMinute},
+      {"groups", mail("Sign-in", "Your verification code is 551 224"),
+       candidate("551224", "Your verification code is 551 224"), kMailDate + kMinute, kMailDate + 5 * kMinute},
+      {"a candidate in groups", mail("Sign-in", "Your verification code is 551-224"),
+       candidate("551 224", "Your verification code is 551-224"), kMailDate + kMinute, kMailDate + 5 * kMinute,
+       "551224"},
+      {"a subject in capitals", mail("YOUR VERIFICATION CODE IS 551223", "Valid for 2 minutes."),
+       candidate("551223", "YOUR VERIFICATION CODE IS 551223"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"Turkish capitals", mail("GİRİŞ KODU: 551230", "GİRİŞ KODU: 551230\nKod 2 dakika geçerlidir."),
+       candidate("551230", "GİRİŞ KODU: 551230"), kMailDate + kMinute, kMailDate + 2 * kMinute},
+      {"a forwarded code under a folded subject", mail("ＧİRİŞ KODU: 551230",
+                                                       "---------- Forwarded message ---------\nGİRİŞ KODU: 551230"),
+       candidate("551230", "GİRİŞ KODU: 551230"), kMailDate + kMinute, std::nullopt},
       // The clock far from the mail date saturates instead of overflowing.
       {"earliest now", plain, candidate(), std::numeric_limits<std::int64_t>::min(), std::nullopt},
       {"latest now", plain, candidate(), std::numeric_limits<std::int64_t>::max(), std::nullopt},
@@ -109,7 +125,7 @@ TEST(FreshCode, OffersOnlyRecentLabelledCodesUntilTheyExpire) {
     const auto fresh = fresh_code(c.message, c.candidate, c.now);
     ASSERT_EQ(fresh.has_value(), c.expires_at.has_value()) << c.name;
     if (!fresh) continue;
-    EXPECT_EQ(fresh->code, c.candidate.code) << c.name;
+    EXPECT_EQ(fresh->code, c.offered.empty() ? c.candidate.code : c.offered) << c.name;
     EXPECT_EQ(fresh->expires_at, *c.expires_at) << c.name;
   }
 }

@@ -4,6 +4,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "domain/mail_policy/code_text.h"
 
@@ -39,6 +40,45 @@ TEST(CodeTokens, AreRunsOfFourToTenAsciiLettersAndDigits) {
   EXPECT_FALSE(is_code_like("Abcd"));
 }
 
+TEST(CodeTokens, ReadFullWidthFormsOtherDigitsAndGroupsAsAscii) {
+  struct Token {
+    std::string written;  // the span of the text
+    std::string value;
+  };
+  struct Case {
+    std::string text;
+    std::vector<Token> tokens;
+  };
+  const Case cases[] = {
+      {"認証コード：５５１２２５", {{"５５１２２５", "551225"}}},
+      {"ＡＢ１２ＣＤ and ab12", {{"ＡＢ１２ＣＤ", "AB12CD"}, {"ab12", "ab12"}}},
+      {"٥٥١٢٢٦ ५५१२२७ ๕๕๑๒๒๘ ５5١२", {{"٥٥١٢٢٦", "551226"}, {"५५१२२७", "551227"}, {"๕๕๑๒๒๘", "551228"},
+                                     {"５5١२", "5512"}}},
+      // Digit groups right after a label are one code.
+      {"Your verification code is 551 224", {{"Your", "Your"}, {"code", "code"}, {"551 224", "551224"}}},
+      {"Your verification code is 551-224.", {{"Your", "Your"}, {"code", "code"}, {"551-224", "551224"}}},
+      {"验证码：1234 5678", {{"1234 5678", "12345678"}}},
+      {"Your code is 12 34 56.", {{"Your", "Your"}, {"code", "code"}, {"12 34 56", "123456"}}},
+      {"認証コード：５５１　２２４", {{"５５１　２２４", "551224"}}},
+      // Nowhere else, and never beyond ten digits or over two separators.
+      {"Call 551 224", {{"Call", "Call"}}},
+      {"Your verification code is 551 224 301 234", {{"Your", "Your"}, {"code", "code"}}},
+      {"Your verification code is 551  224", {{"Your", "Your"}, {"code", "code"}}},
+      {"Your verification code is 551-224-AB", {{"Your", "Your"}, {"code", "code"}}},
+      {"Your verification code is 551 224-301", {{"Your", "Your"}, {"code", "code"}}},
+      {"Verification code: 2026-11-14", {{"code", "code"}, {"2026", "2026"}}},
+      {"Verification code: 1234 56", {{"code", "code"}, {"1234", "1234"}}},
+  };
+  for (const Case& c : cases) {
+    const std::vector<CodeToken> tokens = code_tokens(c.text);
+    ASSERT_EQ(tokens.size(), c.tokens.size()) << c.text;
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+      EXPECT_EQ(c.text.substr(tokens[i].source_offset, tokens[i].source_length), c.tokens[i].written) << c.text;
+      EXPECT_EQ(tokens[i].value, c.tokens[i].value) << c.text;
+    }
+  }
+}
+
 TEST(IsLabelledCode, FollowsTheKeywordsAroundTheToken) {
   const TokenCase cases[] = {
       {"您的验证码是482913，5分钟内有效", "482913", true},
@@ -69,12 +109,24 @@ TEST(IsLabelledCode, FollowsTheKeywordsAroundTheToken) {
       // Two keywords, two codes: each is labelled by its own keyword.
       {"验证码111111，登录代码222222", "111111", true},
       {"验证码111111，登录代码222222", "222222", true},
+      // Labels in capitals and with either Turkish I.
+      {"YOUR VERIFICATION CODE IS 551223", "551223", true},
+      {"GİRİŞ KODU: 551230", "551230", true},
+      {"GİRİŞ KODU: 551230", "KODU", false},
+      {"TEK KULLANIMLIK ŞİFRE: 551233", "551233", true},
+      {"Tek kullanımlık kod 551235", "551235", true},
+      {"KARGO TAKİP KODUNUZ: TR551231", "TR551231", false},
+      // Codes in full-width digits.
+      {"認証コード：５５１２２５", "５５１２２５", true},
+      {"注文番号：５５１２２５６６", "５５１２２５６６", false},
   };
   for (const TokenCase& c : cases) {
     const std::size_t at = offset_of(c);
     EXPECT_EQ(is_labelled_code(c.text, at, c.token.size()), c.expected) << c.text << " / " << c.token;
     const CodeText prepared = prepare_code_text(c.text);
-    EXPECT_EQ(is_labelled_code(prepared, at, c.token.size()), c.expected) << c.text << " / " << c.token;
+    const std::size_t folded = prepared.folded.folded_offset(at);
+    const std::size_t length = prepared.folded.folded_offset(at + c.token.size()) - folded;
+    EXPECT_EQ(is_labelled_code(prepared, folded, length), c.expected) << c.text << " / " << c.token;
   }
 }
 
@@ -95,6 +147,26 @@ TEST(IsLabelledCode, LooksNinetyCharactersEitherSide) {
   for (int i = 0; i < 87; ++i) wide += "。";
   wide += "482913";
   EXPECT_TRUE(judge(wide));
+}
+
+TEST(IsOrderNumber, IsANumberAnOrderKeywordNamesWithNothingCodeLikeBetween) {
+  const TokenCase cases[] = {
+      {"Kargo takip kodunuz: TR551231", "TR551231", true},
+      {"KARGO TAKİP KODUNUZ: TR551231", "TR551231", true},
+      {"Order number 12345678", "12345678", true},
+      {"12345678 is your order number", "12345678", true},
+      {"订单号12345678，验证码654321", "654321", false},
+      {"订单号12345678，验证码654321", "12345678", true},
+      {"验证码 订单号 123456 789012", "789012", false},
+      {"Your code is 551231", "551231", false},
+  };
+  for (const TokenCase& c : cases) {
+    const std::size_t at = offset_of(c);
+    const CodeText prepared = prepare_code_text(c.text);
+    const std::size_t folded = prepared.folded.folded_offset(at);
+    const std::size_t length = prepared.folded.folded_offset(at + c.token.size()) - folded;
+    EXPECT_EQ(is_order_number(prepared, folded, length), c.expected) << c.text << " / " << c.token;
+  }
 }
 
 TEST(IsKeywordAdjacent, AllowsOnlySeparatorsOrALinkWordBetween) {

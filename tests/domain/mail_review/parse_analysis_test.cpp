@@ -198,6 +198,17 @@ TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse)
                                   held_back->purpose->evidence}) {
     EXPECT_EQ(text.find("571204"), std::string::npos) << text;
   }
+  // Nor in any other form the prose writes it.
+  auto other_forms = parse(answer({{"summary", "The sender says your code is 571 204."},
+                                   {"reason", "Code ５７１２０４ for signing in"},
+                                   {"evidence", "Your code is 571204"},
+                                   {"purpose", purpose("account", "Your code is 571204")},
+                                   {"verification", candidate("571-204", "Your code is 571204")}}),
+                           two);
+  ASSERT_TRUE(other_forms) << other_forms.error().message;
+  EXPECT_EQ(other_forms->summary, "The sender says your code is 验证码.");
+  EXPECT_EQ(other_forms->reason, "Code 验证码 for signing in");
+  EXPECT_EQ(other_forms->evidence.find("571204"), std::string::npos) << other_forms->evidence;
   // A proposal that is no code of the mail leaves the prose alone.
   auto no_code = parse(answer({{"verification", candidate("12", "请在周五前确认合同")}}), kContract);
   ASSERT_TRUE(no_code) << no_code.error().message;
@@ -295,6 +306,26 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   auto plain = parse(answer({}));
   ASSERT_TRUE(plain) << plain.error().message;
   EXPECT_TRUE(plain->named_codes.empty());
+  // Nor has one whose prose calls a number a code that the mail calls a
+  // tracking number: the prose keeps it.
+  MailMessage parcel = kod;
+  parcel.subject = parcel.body = "Kargo takip kodunuz: TR551231";
+  json::Value tracking = proposed;
+  tracking["summary"] = "Your verification code is TR551231.";
+  tracking["reason"] = "Track TR551231.";
+  tracking["evidence"] = "Kargo takip kodunuz: TR551231";
+  tracking["purpose"] = purpose("verification_code", "Kargo takip kodunuz: TR551231");
+  tracking["verification"] = candidate("TR551231", "Kargo takip kodunuz: TR551231");
+  tracking["presentation"] = json::Value(json::Object{{"title", "Kargo takip kodunuz: TR551231"},
+                                                      {"sender", "Example Login"}});
+  auto parsed = parse(tracking, parcel);
+  ASSERT_TRUE(parsed) << parsed.error().message;
+  EXPECT_TRUE(parsed->named_codes.empty());
+  EXPECT_FALSE(parsed->verification);
+  EXPECT_EQ(parsed->summary, "Your verification code is TR551231.");
+  EXPECT_EQ(parsed->reason, "Track TR551231.");
+  ASSERT_TRUE(parsed->presentation);
+  EXPECT_EQ(parsed->presentation->title, "Kargo takip kodunuz: TR551231");
 }
 
 }  // namespace

@@ -177,5 +177,39 @@ TEST(Decide, GivesACodeANoticeOrNothing) {
   EXPECT_TRUE(std::holds_alternative<std::monostate>(decide(spend, stale_candidate, kSent)));
 }
 
+TEST(Decide, OffersACodeInEveryFormTheTextWritesIt) {
+  struct Case {
+    std::string text;
+    std::string code;     // the candidate
+    std::string offered;  // empty: no code, and nothing said
+  };
+  const Case cases[] = {
+      {"【銀行】認証コード：５５１２２５", "551225", "551225"},
+      {"[Bank] رمز التحقق: ٥٥١٢٢٦", "551226", "551226"},
+      {"[Bank] Your verification code is 551 224", "551224", "551224"},
+      {"[Bank] Your verification code is 551-224", "551 224", "551224"},
+      {"[BANK] YOUR VERIFICATION CODE IS 551223", "551223", "551223"},
+      {"[Banka] GİRİŞ KODU: 551230", "551230", "551230"},
+      {"[Kargo] KARGO TAKİP KODUNUZ: TR551231", "TR551231", ""},
+  };
+  for (const Case& c : cases) {
+    mail_policy::Analysis analysis = accepted("low", "verification_code", false);
+    mail_policy::CodeCandidate candidate;
+    candidate.code = c.code;
+    candidate.evidence = c.text;
+    analysis.verification = candidate;
+    const Outcome outcome = decide(sms("95555", c.text), analysis, kSent + 60'000);
+    if (c.offered.empty()) {
+      EXPECT_TRUE(std::holds_alternative<std::monostate>(outcome)) << c.text;
+      continue;
+    }
+    const auto* fresh = std::get_if<mail_policy::FreshCode>(&outcome);
+    EXPECT_NE(fresh, nullptr) << c.text;
+    if (fresh) {
+      EXPECT_EQ(*fresh, (mail_policy::FreshCode{c.offered, kSent + 300'000})) << c.text;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace tovu::domain::sms_policy

@@ -41,6 +41,9 @@ using domain::model::jobs::Incoming;
 
 constexpr std::string_view kLocalSource = "local-ui";
 constexpr std::int64_t kMinuteMs = 60'000;
+// How far the wall clock may stray from the steady clock during a tick
+// before the tick's reading of it is taken for wrong.
+constexpr auto kClockSlack = std::chrono::seconds(1);
 
 bool blank(std::string_view text) { return text::trim(text).empty(); }
 
@@ -205,6 +208,7 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
                                           const Timing& timing) {
   using namespace boost::asio::experimental::awaitable_operators;
   const domain::model::settings::Settings settings = *core->settings().lock_anyway();
+  state.read_at.reset();
   std::vector<CalendarEvent> events;
   bool available = false;
   bool stale = false;
@@ -236,7 +240,8 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
       state.url_hash = hash;
       state.ics_events.clear();
     }
-    const std::int64_t now = timing.now() < 0 ? 0 : timing.now();
+    state.read_at = timing.read_wall();
+    const std::int64_t now = std::max<std::int64_t>(state.read_at->ms, 0);
     bool read_ok = false;
     if (has_url) {
       // A read of an address that has meanwhile been replaced is given up:
@@ -357,10 +362,15 @@ boost::asio::awaitable<void> task(std::shared_ptr<core::Core> core, Sources sour
       log::warn("CALENDAR_TICK_FAILED category=" + std::string(diagnostics::category(done.error().message)));
     }
     if (core->shutting_down()) break;
+    // A tick that went by a wall clock reading the clock does not bear out
+    // now (it was set meanwhile, or that reading was wrong) may show the
+    // wrong day or the wrong meeting: the next tick comes soon.
+    const bool clock_held = !state.read_at || kept_pace(*state.read_at, timing.read_wall(), kClockSlack);
+    const auto pause = clock_held ? timing.calendar_pause : timing.calendar_recheck;
     auto settings_wake = core->calendar_wake().wait_changed(calendar_seen);
     auto workers_wake = core->credentials_revoked().wait_changed(workers_seen);
     auto either = std::move(settings_wake) || std::move(workers_wake);
-    auto woken = co_await runtime::with_timeout(std::move(either), timing.calendar_pause);
+    auto woken = co_await runtime::with_timeout(std::move(either), pause);
     if (woken && woken->index() == 0) calendar_seen = std::get<0>(*woken);
   }
 }

@@ -7,6 +7,9 @@
 // local date when nothing holds delivery, the morning briefing. A
 // subscription read whose address is replaced while it runs is given up
 // (presence keeps the last tick's calendar) and the next tick starts at once.
+// A tick goes by one reading of the wall clock; when the clock, read again
+// as the tick ends, has not moved with the steady clock since (it was set,
+// or that reading was wrong), the next tick comes within 250 ms.
 //
 //   auto handle = app::scheduler::calendar::start_task(core);
 //   calendar::TickState state;                          // tests: one tick at a time
@@ -18,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -65,6 +69,7 @@ struct Sources {
 struct TickState {
   std::string url_hash;                   // of the last tick's address; empty without one
   std::vector<CalendarEvent> ics_events;  // of the last good subscription read
+  std::optional<WallReading> read_at;     // the clock the last tick went by; none when it read none
   integrations::services::http::ClientHandle client;  // built at the first download
 };
 

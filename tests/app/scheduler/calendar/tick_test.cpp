@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cstdlib>
 #include <mutex>
 
@@ -428,6 +429,41 @@ TEST_F(CalendarChangeTest, EveryChangeIsReadAtOnceWhereverItLandsInATick) {
     EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == std::optional<std::string>(title); }))
         << "shown: " << presence().next_meeting_title.value_or("none");
     EXPECT_TRUE(eventually([&] { return server.in_flight() == 0; })) << "no download of a replaced address is left";
+    stop(ticking);
+  }
+}
+
+// A change whose tick reads the wall clock wrong (it is misread, or set
+// back and forth while the tick runs) is shown once the clock reads right
+// again, not a whole pause later: here the clock is off from the change
+// until the new document has been served, so that tick finds the wrong
+// day's events, or the meeting under way.
+TEST_F(CalendarChangeTest, AChangeReadAtAWrongTimeIsReadAgainOnceTheClockIsRight) {
+  const std::int64_t minute = 60'000;
+  const std::int64_t day = 1440 * minute;
+  const std::vector<std::pair<std::string, std::int64_t>> cases = {{"half a year behind", -182 * day},
+                                                                   {"a day ahead", day},
+                                                                   {"inside the meeting", 35 * minute}};
+  std::atomic<std::int64_t> error{0};
+  timing.clock = [this, &error] { return clock + error.load(); };
+  // Each document names its one meeting after its own path.
+  server.set_handler([&error](const testing::fakes::RecordedRequest& request) {
+    if (request.target.ends_with("/new.ics")) error = 0;
+    return ics({{"n", request.target, at(9, 30), at(10, 0)}});
+  });
+  for (const auto& [name, off_by] : cases) {
+    SCOPED_TRACE(name);
+    const std::string folder = "/" + std::to_string(off_by);
+    change_address(server.base_url() + folder + "/first.ics");
+    auto ticking = start_task(harness.shared(), sources, timing);
+    ASSERT_TRUE(eventually([&] { return presence().next_meeting_title == folder + "/first.ics"; }));
+
+    error = off_by;
+    change_address(server.base_url() + folder + "/new.ics");
+    EXPECT_TRUE(eventually([&] { return presence().next_meeting_title == folder + "/new.ics"; }))
+        << "shown: " << presence().next_meeting_title.value_or("none");
+    EXPECT_FALSE(presence().calendar_busy);
+    EXPECT_EQ(presence().calendar_status, "authorized");
     stop(ticking);
   }
 }

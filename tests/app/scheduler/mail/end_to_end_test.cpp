@@ -1,13 +1,16 @@
 // A started core with its mail task and its delivery worker: mail saved
 // into the loopback Dovecot is decided as it arrives; an account mail with
 // a code is spoken through the system voice into the null output, a
-// promotion is not, and a sign-in code, labelled in Chinese, German or
-// Turkish, goes to the code alert instead (this core has no session host, so the
-// alert shows as its logged refusal).
+// promotion is not, and a sign-in code, labelled in Chinese, German,
+// Turkish or Japanese, written in full-width or Arabic-Indic digits, in
+// groups or in capitals, goes to the code alert instead (this core has no
+// session host, so the alert shows as its logged refusal).
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstddef>
 #include <ctime>
+#include <iterator>
 #include <thread>
 
 #include "app/scheduler/delivery/task.h"
@@ -66,15 +69,28 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
     state->paused = false;
   }
   const std::string prompt = integrations::services::classification::mail_system_prompt("zh", false).substr(0, 40);
+  // Sign-in mails, each quoted by its answer and proposing its code.
+  struct SignIn {
+    std::string subject, body, quote, code;
+  };
+  const SignIn sign_ins[] = {
+      {"登录验证-", "您的验证码是482913，5分钟内有效。", "您的验证码是482913", "482913"},
+      {"Anmeldung-", "Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204", "551204"},
+      {"Giriş-", "Doğrulama kodunuz: 551218", "Doğrulama kodunuz: 551218", "551218"},
+      {"ログイン-", "認証コード：５５１２２５", "認証コード：５５１２２５", "551225"},
+      {"تسجيل-", "رمز التحقق: ٥٥١٢٢٧", "رمز التحقق: ٥٥١٢٢٧", "551227"},
+      {"Sign in-", "Your verification code is 551 224", "Your verification code is 551 224", "551224"},
+      {"Sign on-", "Your verification code is 551-226", "Your verification code is 551-226", "551226"},
+      {"CAPITALS-", "YOUR VERIFICATION CODE IS 551223", "YOUR VERIFICATION CODE IS 551223", "551223"},
+      {"GİRİŞ-", "GİRİŞ KODU: 551230", "GİRİŞ KODU: 551230", "551230"},
+  };
   decisions.answer_when(prompt, "限时特价-" + tag, ChatFake::completion(answer("low", "promotion", false, false)));
-  decisions.answer_when(prompt, "登录验证-" + tag, ChatFake::completion(answer("action", "verification_code", true, false)));
   decisions.answer_when(prompt, "账户提醒-" + tag, ChatFake::completion(answer("important", "account", true, true)));
-  decisions.answer_when(prompt, "Anmeldung-" + tag,
-                        ChatFake::completion(answer("action", "verification_code", true, false,
-                                                    "Ihr Bestätigungscode: 551204", "551204")));
-  decisions.answer_when(prompt, "Giriş-" + tag,
-                        ChatFake::completion(answer("action", "verification_code", true, false,
-                                                    "Doğrulama kodunuz: 551218", "551218")));
+  for (const SignIn& sign_in : sign_ins) {
+    decisions.answer_when(prompt, sign_in.subject + tag,
+                          ChatFake::completion(answer("action", "verification_code", true, false, sign_in.quote,
+                                                      sign_in.code)));
+  }
   const std::string box = "E2E-" + tag;
   harness.dovecot().create_mailbox(Dovecot::kUser, box);
   const auto source = mail_source("e2e", box);
@@ -84,10 +100,10 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   ASSERT_TRUE(eventually([&] { return status(source.id) == kBaseline; }));
   std::this_thread::sleep_for(300ms);
   harness.dovecot().save(Dovecot::kUser, box, mail("限时特价-" + tag, "限时特价，全场五折。"));
-  harness.dovecot().save(Dovecot::kUser, box, mail("登录验证-" + tag, "您的验证码是482913，5分钟内有效。"));
   harness.dovecot().save(Dovecot::kUser, box, mail("账户提醒-" + tag, "您的验证码是482913，账户在新设备登录。"));
-  harness.dovecot().save(Dovecot::kUser, box, mail("Anmeldung-" + tag, "Ihr Bestätigungscode: 551204"));
-  harness.dovecot().save(Dovecot::kUser, box, mail("Giriş-" + tag, "Doğrulama kodunuz: 551218"));
+  for (const SignIn& sign_in : sign_ins) {
+    harness.dovecot().save(Dovecot::kUser, box, mail(sign_in.subject + tag, sign_in.body));
+  }
 
   ASSERT_TRUE(eventually([&] { return jobs_of(source.id) == 1; }, 20s));
   auto id = core.db().call_blocking([&](storage::db::Connection& c) {
@@ -114,8 +130,9 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   EXPECT_EQ(job.title, "账户提醒-" + tag);
   EXPECT_EQ(jobs_of(source.id), 1) << "the promotion and the sign-in codes make no job";
   const auto lines = log.lines();
-  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"), 4)
-      << "the three sign-in codes and the account mail's fresh code";
+  EXPECT_EQ(std::count(lines.begin(), lines.end(), "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error"),
+            static_cast<std::ptrdiff_t>(std::size(sign_ins) + 1))
+      << "each sign-in code and the account mail's fresh code";
 }
 
 }  // namespace

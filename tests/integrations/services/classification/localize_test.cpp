@@ -149,12 +149,15 @@ TEST_F(Localisation, AcceptsAFenceAndAReasonOfExactly800Characters) {
   EXPECT_EQ(localized->reason.size(), 800u);
 }
 
-TEST_F(Localisation, RefusesASummaryThatRepeatsTheMailsCode) {
+// A new summary that repeats the mail's code keeps it only among the
+// analysis's named codes: its prose says "the code" in its place, and the
+// review takes the mail for a code mail.
+TEST_F(Localisation, TakesACodeTheNewSummaryRepeatsOutOfItsProse) {
   const MailMessage code{4, "登录验证", "Bank <no-reply@bank.example>", "Sat, 14 Nov 2026 08:00:00 +0800",
                          "您的验证码是482913，5分钟内有效。"};
   json::Value value = json::Value::object();
   value["summary"] = "Your code is 482913.";
-  value["reason"] = "A login code.";
+  value["reason"] = "A login code, 482913.";
   json::Value presentation = json::Value::object();
   presentation["title"] = "Login verification";
   presentation["sender"] = "Bank <no-reply@bank.example>";
@@ -162,8 +165,10 @@ TEST_F(Localisation, RefusesASummaryThatRepeatsTheMailsCode) {
   value["presentation"] = std::move(presentation);
   chat_.answer(ChatFake::completion(json::write_compact(value)));
   auto localized = localize(stored(), "en", code);
-  ASSERT_FALSE(localized);
-  EXPECT_TRUE(localized.error().invalid);
+  ASSERT_TRUE(localized) << localized.error().user_message;
+  EXPECT_EQ(localized->named_codes, std::vector<std::string>{"482913"});
+  EXPECT_EQ(localized->summary, "Your code is the code.");
+  EXPECT_EQ(localized->reason, "A login code, the code.");
 }
 
 }  // namespace
