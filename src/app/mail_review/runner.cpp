@@ -8,7 +8,6 @@
 #include "app/mail_review/headers.h"
 #include "app/mail_review/original_mailbox.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/review_item.h"

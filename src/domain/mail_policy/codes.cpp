@@ -225,19 +225,33 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
 
 }  // namespace
 
-Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
+std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken) {
   const std::string text = mail_text(message);
   const CodeText mail = prepare_code_text(text);
   const std::vector<std::string> codes = codes_in(mail, true);
-  if (!code_spans(spoken, codes).empty()) return fail(std::string(kSpokenCodeRejection));
+  std::vector<std::string> named;
+  for (const std::string& code : codes) {
+    if (!code_spans(spoken, {code}).empty()) add_codes(named, {code});
+  }
   // The spoken text may itself call a token of the mail a code, in a
   // wording the mail's own language has and the keywords do not.
   const bool beside_digits = std::any_of(codes.begin(), codes.end(), has_digit);
   const CodeText said = prepare_code_text(spoken);
   for (const std::string& code : codes_in(said, false)) {
-    if (holds_token(mail, code, beside_digits)) return fail(std::string(kSpokenCodeRejection));
+    if (holds_token(mail, code, beside_digits)) add_codes(named, {code});
   }
+  return named;
+}
+
+Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
+  if (!named_codes(message, spoken).empty()) return fail(std::string(kSpokenCodeRejection));
   return {};
+}
+
+void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more) {
+  for (const std::string& code : more) {
+    if (std::find(codes.begin(), codes.end(), code) == codes.end()) codes.push_back(code);
+  }
 }
 
 std::vector<std::string> mail_codes(const MailMessage& message) {

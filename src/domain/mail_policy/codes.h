@@ -1,8 +1,9 @@
 // Verification codes in a mail: whether the AI service's candidate really
 // stands, labelled, in the message (`is_grounded`), whether the message
 // mentions a code at all (`potential_code`), whether a text about to be
-// spoken would repeat or name one of its codes (`reject_spoken_codes`), and
-// where a text writes those codes (`code_spans`, `mask_codes`).
+// spoken would repeat or name one of its codes (`reject_spoken_codes`,
+// `named_codes`), and where a text writes those codes (`code_spans`,
+// `mask_codes`).
 //
 // Codes are read as code_text.h reads them (full-width forms and the digits
 // of every script as ASCII, digit groups right after a label as one code)
@@ -58,6 +59,15 @@ bool potential_code(const MailMessage& message);
 // 551219" of a mail "Kod: 551219"). A token the mail calls an order,
 // invoice or tracking number is no code for either test.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
+
+// The codes of the message that `spoken` names, each once in ASCII: none
+// exactly when reject_spoken_codes passes it. Whatever holds such a text (a
+// summary, a reason, a review's analysis) is kept from speech and shown
+// with those codes masked.
+std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken);
+
+// `codes` with each of `more` not already among them appended.
+void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);
 
 // The code-like codes of the message that `reject_spoken_codes` refuses,
 // each once, in ASCII, in the order the mail text first has them.

@@ -12,7 +12,6 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/keywords.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 

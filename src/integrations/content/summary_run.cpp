@@ -4,7 +4,6 @@
 #include <utility>
 
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "integrations/content/validators.h"
 
 namespace tovu::integrations::content {

@@ -10,7 +10,6 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/mail_message.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/model/speech/language.h"
 #include "integrations/content/body_parts.h"
 #include "integrations/services/ai/link_tokens.h"

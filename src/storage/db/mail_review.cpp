@@ -13,7 +13,6 @@
 #include "storage/db/rows.h"
 
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/review_run.h"

@@ -14,7 +14,6 @@
 #include "base/time/rfc2822.h"
 #include "base/time/rfc3339.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/spoken/notices.h"

@@ -9,7 +9,6 @@
 #include "domain/mail_policy/body.h"
 #include "domain/mail_policy/code_text.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/model/clock.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"

@@ -7,7 +7,6 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/mail_review/event_message.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"

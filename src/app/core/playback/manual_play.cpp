@@ -11,7 +11,6 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/named_codes.h"
 #include "domain/spoken/job_state.h"
 #include "storage/db/connection.h"
 #include "storage/db/intake.h"
@@ -53,7 +52,7 @@ asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
 
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language) {
-  std::string text = domain::mail_policy::strip_codes(original, codes);
+  std::string text = domain::mail_policy::replace_codes(original, codes, "");
   if (language != "en") return text;
   // A mail's sender line, in the words of the voice that reads it.
   constexpr std::string_view kSender = "发件人：";

@@ -9,7 +9,7 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/content/model_json_text.h"
-#include "domain/mail_policy/named_codes.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/parse_analysis.h"
 #include "domain/record/record.h"
