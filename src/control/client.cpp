@@ -90,8 +90,8 @@ Result<json::Value> answer_outcome(json::Value& response, std::string_view no_re
   return fail(std::string(no_result));
 }
 
-asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, const json::Value& request) {
-  if (auto written = co_await write_frame(stream, request); !written) co_return fail(std::move(written.error()));
+asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, std::string_view request) {
+  if (auto written = co_await write_frame_text(stream, request); !written) co_return fail(std::move(written.error()));
   ResponseDecoder decoder;
   for (;;) {
     auto frame = co_await read_frame(stream);
@@ -109,8 +109,10 @@ asio::awaitable<Result<json::Value>> call(Client& client, std::string method, js
                                           std::optional<std::string> request_key,
                                           std::optional<std::uint64_t> expected_revision) {
   const std::uint64_t id = ++client.last_id;
-  const json::Value request =
-      request_object(id, std::move(method), std::move(params), std::move(request_key), expected_revision);
+  const std::string request = json::write_compact(
+      request_object(id, std::move(method), std::move(params), std::move(request_key), expected_revision));
+  // Refused before anything is written: the service never saw it.
+  if (request.size() > kMaxFrame) co_return fail(request_too_large(request.size()));
   auto outcome = co_await runtime::with_timeout(read_response(client.stream, request), client.call_limit);
   if (!outcome) co_return fail("Control request timed out; query the operation before repeating");
   if (!*outcome) co_return fail("Service connection failed; outcome may require operation lookup");
@@ -119,8 +121,11 @@ asio::awaitable<Result<json::Value>> call(Client& client, std::string method, js
   if (!response) co_return fail("Invalid service response");
   const json::Value* tag = response->find("jsonrpc");
   const json::Value* response_id = response->find("id");
-  if (!tag || !tag->as_string() || *tag->as_string() != "2.0" || !response_id || !response_id->is_u64() ||
-      *response_id->as_u64() != id) {
+  // An error with id null is the service's refusal of a request it could
+  // not read: with one call at a time, of this one.
+  const bool unread = response_id && response_id->is_null() && response->find("error");
+  if (!tag || !tag->as_string() || *tag->as_string() != "2.0" || !response_id ||
+      (!unread && (!response_id->is_u64() || *response_id->as_u64() != id))) {
     co_return fail("Mismatched service response");
   }
   co_return answer_outcome(*response, "Service response has no result");

@@ -8,7 +8,9 @@
 // directory and token file of the effective user), connects to owner.sock
 // and authenticates within 3 s. `call` makes one JSON-RPC call at a time
 // (960 s at most) and answers its result; failures are the English
-// sentences of this module, an error reply as "code: message".
+// sentences of this module, an error reply as "code: message" (also one
+// with id null, the service's answer to a request it could not read). A
+// request over the 1 MiB frame limit is refused before it is sent.
 #ifndef TOVU_CONTROL_CLIENT_H_
 #define TOVU_CONTROL_CLIENT_H_
 
@@ -40,10 +42,10 @@ boost::asio::awaitable<Result<json::Value>> call(Client& client, std::string met
                                                  std::optional<std::string> request_key = std::nullopt,
                                                  std::optional<std::uint64_t> expected_revision = std::nullopt);
 
-// Writes the request and reads frames until the whole response: its JSON
-// text, or nothing when the service closed the stream first.
-boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream,
-                                                                        const json::Value& request);
+// Writes the request (its compact JSON text) and reads frames until the
+// whole response: its JSON text, or nothing when the service closed the
+// stream first.
+boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, std::string_view request);
 
 // The request object of one call: all six members, null where absent.
 json::Value request_object(std::uint64_t id, std::string method, json::Value params,

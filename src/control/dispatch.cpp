@@ -32,15 +32,19 @@ std::shared_ptr<const Dispatcher> installed;
 constexpr std::uint32_t kDefaultReminderPage = 50;
 constexpr std::uint32_t kMaxReminderPage = 100;
 
-Answer failure(std::string_view text) { return std::unexpected(std::string(text)); }
+Answer failure(std::string_view text) { return std::unexpected<Error>(std::in_place, std::string(text)); }
+Answer failure(Error error) { return std::unexpected(std::move(error)); }
 
 asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery query) {
   if (!query.offset && !query.limit && !query.include_plans) co_return co_await actions::get_reminders(core);
   if (auto refused = actions::guard(core)) co_return *refused;
   const std::uint32_t limit = query.limit.value_or(kDefaultReminderPage);
-  if (limit < 1 || limit > kMaxReminderPage) co_return failure("Invalid reminder page size");
+  if (limit < 1 || limit > kMaxReminderPage) {
+    co_return failure(invalid_params("Invalid reminder page size",
+                                     "limit: must be from 1 to 100 (" + std::to_string(limit) + " given)"));
+  }
   auto stored = co_await core.db().reminder_page(limit, query.offset.value_or(0), query.include_plans);
-  if (!stored) co_return failure(stored.error().message);
+  if (!stored) co_return failure(stored.error());
   domain::reminders::ReminderPage page{
       .items = std::move(stored->items),
       .total = static_cast<std::uint64_t>(stored->total),
@@ -54,7 +58,7 @@ asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery 
 asio::awaitable<Answer> job_action(app::core::Core& core, params::JobActionParams params) {
   if (params.reminder_only.value_or(false)) {
     auto job = co_await core.db().job(params.id);
-    if (!job) co_return failure(job.error().message);
+    if (!job) co_return failure(job.error());
     if (job->kind != "reminder") co_return failure("Expected a reminder");
   }
   co_return co_await actions::job_action(core, std::move(params));
@@ -232,11 +236,19 @@ asio::awaitable<Answer> table_dispatch(app::core::Core& core, std::string_view a
   auto method = params::find_method(action);
   if (!method) co_return failure("Unknown action");
   auto read = params::read_params(*method, params);
-  if (!read) co_return failure(params::failure_text(*method));
+  if (!read) co_return failure(invalid_params(params::failure_text(*method), read.error().message));
   co_return co_await run(core, *method, std::move(*read));
 }
 
 }  // namespace
+
+std::string invalid_params(std::string_view fixed_text, std::string_view detail) {
+  std::string text(kInvalidParams);
+  text += fixed_text;
+  text += ": ";
+  text += detail;
+  return text;
+}
 
 void install(Dispatcher dispatcher) {
   auto next = dispatcher ? std::make_shared<const Dispatcher>(std::move(dispatcher)) : nullptr;

@@ -88,27 +88,32 @@ asio::awaitable<Result<void>> write_frame(Stream& stream, const json::Value& val
   co_return co_await write_frame_text(stream, text);
 }
 
+std::string request_too_large(std::size_t bytes) {
+  return "Request exceeds the 1 MiB control frame limit (" + std::to_string(bytes) + " of at most " +
+         std::to_string(kMaxFrame) + " bytes); nothing was sent";
+}
+
 bool valid_name(std::string_view text) {
   return !text.empty() && text.size() <= kMaxNameBytes && !text::has_control(text);
 }
 
 Result<Request> Request::from_frame(std::string_view payload) {
-  auto parsed = json::parse(payload, kReadOptions);
+  auto parsed = json::parse(payload, kRequestOptions);
   if (!parsed) return fail(std::move(parsed.error()));
   json::Object* object = parsed->as_object();
-  if (!object) return fail("request is not an object");
+  if (!object) return fail("the request is not a JSON object");
   Request request;
   bool has_jsonrpc = false, has_id = false, has_method = false;
   for (auto& [key, value] : *object) {
     if (key == "jsonrpc") {
-      if (!value.is_string()) return fail("jsonrpc is not a text");
+      if (!value.is_string()) return fail("`jsonrpc` must be a string");
       request.jsonrpc = std::move(*value.as_string());
       has_jsonrpc = true;
     } else if (key == "id") {
       request.id = std::move(value);
       has_id = true;
     } else if (key == "method") {
-      if (!value.is_string()) return fail("method is not a text");
+      if (!value.is_string()) return fail("`method` must be a string");
       request.method = std::move(*value.as_string());
       has_method = true;
     } else if (key == "params") {
@@ -117,29 +122,33 @@ Result<Request> Request::from_frame(std::string_view payload) {
       if (value.is_string()) {
         request.request_key = std::move(*value.as_string());
       } else if (!value.is_null()) {
-        return fail("request_key is not a text");
+        return fail("`request_key` must be a string or null");
       }
     } else if (key == "expected_revision") {
       if (value.is_u64()) {
         request.expected_revision = *value.as_u64();
       } else if (!value.is_null()) {
-        return fail("expected_revision is not a revision");
+        return fail("`expected_revision` must be a non-negative integer or null");
       }
     } else {
-      return fail("unknown request member");
+      return fail("unknown member `" + key + "`");
     }
   }
-  if (!has_jsonrpc || !has_id || !has_method) return fail("request member missing");
+  if (!has_jsonrpc) return fail("missing member `jsonrpc`");
+  if (!has_id) return fail("missing member `id`");
+  if (!has_method) return fail("missing member `method`");
   return request;
 }
 
-std::optional<ControlError> Request::validate() const {
-  if (jsonrpc != "2.0") return kInvalidRequest;
-  if (!id.is_integer() && !id.is_string()) return kInvalidRequest;
-  if (!valid_name(method)) return kInvalidRequest;
-  if (!params.is_null() && !params.is_object()) return kInvalidRequest;
-  if (request_key && !valid_name(*request_key)) return kInvalidRequest;
-  return std::nullopt;
+Result<void> Request::validate() const {
+  if (jsonrpc != "2.0") return fail(R"(`jsonrpc` must be "2.0")");
+  if (!id.is_integer() && !id.is_string()) return fail("`id` must be an integer or a string");
+  if (!valid_name(method)) return fail("`method` must be 1 to 128 bytes without control characters");
+  if (!params.is_null() && !params.is_object()) return fail("`params` must be an object or null");
+  if (request_key && !valid_name(*request_key)) {
+    return fail("`request_key` must be 1 to 128 bytes without control characters");
+  }
+  return {};
 }
 
 json::Value success(json::Value id, json::Value result) {

@@ -11,7 +11,8 @@
 // compact JSON value. A response longer than 1 MiB goes out as chunk frames
 // of 256 KiB of its serialized bytes in hex, at most 16 MiB in all;
 // ResponseDecoder puts them back together. Readers here accept 127 levels
-// of nesting and refuse an object key given twice.
+// of nesting and refuse an object key given twice, except that inside a
+// request's members (its params) a key given twice keeps its last value.
 #ifndef TOVU_CONTROL_PROTOCOL_H_
 #define TOVU_CONTROL_PROTOCOL_H_
 
@@ -40,8 +41,9 @@ inline constexpr std::size_t kMaxChunkHex = 524'288;
 inline constexpr std::size_t kMaxPendingChunks = 33'554'432;
 inline constexpr std::size_t kMaxNameBytes = 128;
 
-// How every control reader parses JSON text.
+// How every control reader parses JSON text, and a request's payload.
 inline constexpr json::ParseOptions kReadOptions{.max_depth = 127, .refuse_duplicate_keys = true};
+inline constexpr json::ParseOptions kRequestOptions{.max_depth = 127, .refuse_duplicate_outer_keys = true};
 
 inline constexpr std::string_view kEarlyEof = "early eof";
 inline constexpr std::string_view kInvalidFrameLength = "Invalid frame length";
@@ -51,6 +53,10 @@ inline constexpr std::string_view kInvalidChunked = "Invalid chunked response";
 inline constexpr std::string_view kIncompleteChunked = "Incomplete chunked response";
 inline constexpr std::string_view kChunkedCapacity = "Chunked response capacity reached";
 
+// The refusal of a request of `bytes` bytes, over the frame limit, that
+// was never sent.
+std::string request_too_large(std::size_t bytes);
+
 // A failed control request's fixed pair of code and message.
 struct ControlError {
   std::string_view code;
@@ -58,6 +64,8 @@ struct ControlError {
   bool operator==(const ControlError&) const = default;
 };
 
+// The answer to a frame that is no valid request; its message is followed
+// by what was wrong with it.
 inline constexpr ControlError kInvalidRequest{"invalid_request", "Invalid control request"};
 
 // One frame's payload; nothing when the peer ended the stream cleanly
@@ -79,10 +87,12 @@ struct Request {
   std::optional<std::uint64_t> expected_revision;
 
   // The payload as a request object: the three required members, the
-  // optional ones in their types, nothing else, no key twice.
+  // optional ones in their types, nothing else, no member twice (a key
+  // given twice inside them keeps its last value). Failures say which
+  // member is wrong, as does validate's.
   static Result<Request> from_frame(std::string_view payload);
   // Protocol tag, id form, method and request key texts, params form.
-  std::optional<ControlError> validate() const;
+  Result<void> validate() const;
 };
 
 // 1 to 128 bytes without control characters: method names and request keys.

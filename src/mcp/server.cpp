@@ -190,11 +190,13 @@ Result<void> run(const std::filesystem::path& data_dir, int input, int output) {
     auto line = lines.next();
     if (!line) return fail("MCP stdin read failed: " + line.error().message, line.error().os_error);
     if (!*line) return {};
-    if (!text::is_valid_utf8(**line)) return fail("MCP stdin read failed: input is not valid UTF-8");
-    const std::string_view trimmed = text::trim(**line);
-    if (trimmed.empty()) continue;
+    // A line that is not UTF-8 is no JSON either, answered as such; the
+    // lines after it are served as ever.
+    const bool readable = text::is_valid_utf8(**line);
+    const std::string_view trimmed = readable ? text::trim(**line) : std::string_view();
+    if (readable && trimmed.empty()) continue;
     auto message = json::parse(trimmed);
-    if (!message) {
+    if (!readable || !message) {
       (void)write_whole(output, kInvalidPayload);
       continue;
     }

@@ -23,9 +23,10 @@
 
 namespace tovu::mcp {
 
-// Serves lines of `input` until its end (success). A read failure or a
-// line that is not UTF-8 fails with "MCP stdin read failed: …", a failed
-// answer with "MCP stdout write failed: …".
+// Serves lines of `input` until its end (success). A line that is not
+// JSON, or not even UTF-8, is answered with the parse error -32700 and the
+// loop goes on. A read failure fails with "MCP stdin read failed: …", a
+// failed answer with "MCP stdout write failed: …".
 Result<void> run(const std::filesystem::path& data_dir, int input = 0, int output = 1);
 
 // The client an `initialize` message names in params.clientInfo.name:

@@ -16,6 +16,7 @@
 #include "app/host/session_host.h"
 #include "control/leases.h"
 #include "control/preview.h"
+#include "control/server/connection.h"
 #include "platform/camera/preview.h"
 #include "base/log.h"
 #include "base/runtime/timer.h"
@@ -73,6 +74,9 @@ void second_tick(RunTask& task) {
 // already taken its connection, which the peer would see closed.
 asio::awaitable<void> accept_loop(RunTask& task, runtime::Limit& connection_limit,
                                   app::tasks::BackgroundTasks connections) {
+  // A connection past the limit is told that the service is busy, by at
+  // most as many refusals at once; past those it is closed at once.
+  runtime::Limit refusals(kConnectionLimit);
   for (;;) {
     boost::system::error_code error;
     Socket socket = co_await task.listener.async_accept(asio::redirect_error(asio::use_awaitable, error));
@@ -84,7 +88,13 @@ asio::awaitable<void> accept_loop(RunTask& task, runtime::Limit& connection_limi
     }
     if (!peer_is_owner(socket)) continue;  // closed without a reply
     auto permit = connection_limit.try_acquire();
-    if (!permit) continue;
+    if (!permit) {
+      if (auto refusal = refusals.try_acquire()) {
+        connections.spawn(control::server::connection::refuse_busy(std::move(socket), std::move(*refusal)),
+                          "control-busy");
+      }
+      continue;
+    }
     connections.spawn(task.handler(std::move(socket), std::move(*permit)), "control-connection");
   }
 }

@@ -1,6 +1,7 @@
 // The service's run task: starts listening on the bound control socket and
 // then logs SERVICE_CONTROL_READY, accepts control connections (the service's own
-// user only, at most 16 at once), ticks every second (process log bound)
+// user only, at most 16 at once; one more is answered that the service is
+// busy), ticks every second (process log bound)
 // and every minute (the owned mail credential clean-up), and on the
 // shutdown signal stops the service's work in order and ends the native
 // loop.

@@ -5,6 +5,9 @@
 
 #include <memory>
 #include <thread>
+#include <vector>
+
+#include <unistd.h>
 
 #include "base/json/parse.h"
 #include "base/json/write.h"
@@ -185,6 +188,62 @@ TEST_F(CliService, HookPayloadsBecomeAgentActivities) {
   // The same turn's Stop again adds nothing.
   EXPECT_EQ(tovu({"hook", "claude"}, cases[0].payload).exit.code, 0);
   EXPECT_EQ(activities(), std::make_pair(activities_before, jobs_before));
+}
+
+// What a user is told of a request the service cannot take as it was
+// sent: the field and its rule, the frame limit, or that the service is
+// busy.
+TEST_F(CliService, ABadRequestIsToldWhatWasWrong) {
+  const struct {
+    std::vector<std::string> args;
+    std::string input;
+    std::string error;
+  } cases[] = {
+      {{"sources", "create", "--params-stdin", "--request-key", "cli-kind-1"}, R"({"name":"x","kind":"bogus"})",
+       "TOVU: invalid_params: Invalid action parameters: kind: unknown source kind `bogus`, expected one of `sms`, "
+       "`mail`, `webhook`, `notification`\n"},
+      {{"messages", "list", "--params-stdin"}, R"({"search":")" + std::string(300, 's') + R"("})",
+       "TOVU: invalid_params: Invalid message query: search: must be at most 256 characters (300 given)\n"},
+      {{"messages", "list", "--params-stdin"}, R"({"query":"x"})",
+       "TOVU: invalid_params: Invalid message query: unknown field `query`, expected one of `source_id`, `status`, "
+       "`search`, `handled`, `archived`, `before`, `limit`, `view`\n"},
+  };
+  for (const auto& c : cases) {
+    const auto outcome = tovu(c.args, c.input);
+    EXPECT_EQ(outcome.exit.code, 1);
+    EXPECT_EQ(outcome.error, c.error);
+  }
+
+  // Just under the input limit, but over the frame limit once it is a request.
+  const auto big = tovu({"playback", "speak", "--params-stdin", "--request-key", "cli-big-1"},
+                        R"({"text":")" + std::string(1'048'500, 'a') + R"("})");
+  EXPECT_EQ(big.exit.code, 1);
+  EXPECT_TRUE(big.error.starts_with("TOVU: Request exceeds the 1 MiB control frame limit (")) << big.error;
+  EXPECT_TRUE(big.error.ends_with(" of at most 1048576 bytes); nothing was sent\n")) << big.error;
+
+  // All 16 connections taken by authenticated clients that stay.
+  const std::string token = testing::read_file(data() / "control/owner.token");
+  const std::string hello = R"({"jsonrpc":"2.0","id":1,"method":"session.authenticate","params":{"token":")" +
+                            token + R"("}})";
+  std::vector<int> held;
+  for (int i = 0; i < 16; ++i) {
+    const int fd = testing::connect_unix(data() / "control/owner.sock");
+    ASSERT_GE(fd, 0);
+    held.push_back(fd);
+    const auto n = static_cast<std::uint32_t>(hello.size());
+    std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                      static_cast<char>(n)};
+    frame += hello;
+    ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+    char reply[256];
+    ASSERT_GT(::read(fd, reply, sizeof reply), 4);  // the authentication's answer
+  }
+  const auto busy = tovu({"service", "status"});
+  EXPECT_EQ(busy.exit.code, 1);
+  EXPECT_EQ(busy.error,
+            "TOVU: too_many_connections: Service is busy: all 16 control connections are in use; try again shortly\n");
+  for (int fd : held) ::close(fd);
+  EXPECT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 30s));
 }
 
 TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {

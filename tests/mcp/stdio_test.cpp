@@ -98,13 +98,15 @@ TEST(McpStdio, ALineHasNoLengthLimit) {
   EXPECT_EQ(outcome.output, line(R"({"id":"big","jsonrpc":"2.0","result":{}})") + std::string(kPong));
 }
 
-TEST(McpStdio, InputThatIsNotUtf8EndsTheServer) {
-  for (std::string bad : {std::string("\xff\n"), std::string("{\"id\":2,\"method\":\"p\xc3\"}\n"),
-                          std::string("\xed\xa0\x80")}) {
-    const auto outcome = serve("/tmp/tv-none", line(kPing) + bad + line(kPing));
-    EXPECT_EQ(outcome.exit.code, 1);
-    EXPECT_EQ(outcome.output, kPong);
-    EXPECT_EQ(outcome.error, "TOVU: MCP stdin read failed: input is not valid UTF-8\n");
+// A line that is not UTF-8 is no JSON: it gets the parse error, and the
+// requests after it are served (the last one also without a line feed).
+TEST(McpStdio, ALineThatIsNotUtf8IsAnsweredAsAParseErrorAndServingGoesOn) {
+  for (std::string bad : {std::string("\xff"), std::string("{\"id\":2,\"method\":\"p\xc3\"}"),
+                          std::string("\xed\xa0\x80"), std::string("  \xc0\xaf \r")}) {
+    const auto outcome = serve("/tmp/tv-none", line(kPing) + line(bad) + std::string(kPing));
+    EXPECT_EQ(outcome.exit.code, 0) << outcome.error;
+    EXPECT_EQ(outcome.output, std::string(kPong) + std::string(kInvalid) + std::string(kPong));
+    EXPECT_EQ(outcome.error, "");
   }
 }
 

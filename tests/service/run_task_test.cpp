@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include <boost/asio/redirect_error.hpp>
@@ -137,6 +138,95 @@ TEST_F(RunTaskTest, EveryConnectionAcrossTheTicksIsServed) {
   for (auto& client : clients) client.join();
   EXPECT_EQ(dropped.load(), 0) << served.load() << " served";
   EXPECT_GT(served.load(), 0);
+
+  sender.raise();
+  EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
+  log::set_sink(nullptr);
+  run = {};
+  core.reset();
+  runtime->shutdown(5s);
+}
+
+// One frame of `text` on a raw descriptor.
+void send_frame(int fd, std::string_view text) {
+  const auto n = static_cast<std::uint32_t>(text.size());
+  std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                    static_cast<char>(n)};
+  frame += text;
+  ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+}
+
+// What the peer sends within `limit` until it closes: "" when nothing came
+// (the connection is still open and silent).
+std::string received(int fd, std::chrono::milliseconds limit) {
+  std::string bytes;
+  const auto until = std::chrono::steady_clock::now() + limit;
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return bytes;
+    pollfd ready{fd, POLLIN, 0};
+    if (::poll(&ready, 1, static_cast<int>(left.count())) <= 0) return bytes;
+    char chunk[4096];
+    const ssize_t got = ::read(fd, chunk, sizeof chunk);
+    if (got <= 0) return bytes.empty() ? "(closed)" : bytes;
+    bytes.append(chunk, static_cast<std::size_t>(got));
+  }
+}
+
+// A connection past the 16 that are served is told that the service is
+// busy, in answer to its request, and closed; once one of the 16 ends, a
+// new connection is served again.
+TEST_F(RunTaskTest, AConnectionPastTheLimitIsToldTheServiceIsBusy) {
+  const auto socket_path = dir.path() / "s.sock";
+  Listener listener(runtime->executor());
+  listener.open();
+  listener.bind(asio::local::stream_protocol::endpoint(socket_path.string()));
+  auto [sender, receiver] = app::make_shutdown();
+  app::tasks::BackgroundTasks requests(*runtime);
+  auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
+                                             .shutdown = std::move(receiver),
+                                             .core = core,
+                                             .log = log,
+                                             .request_tasks = requests,
+                                             .handler = &hold_connection}),
+                            "run");
+  std::vector<int> held;
+  ASSERT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(socket_path);
+    if (fd >= 0) held.push_back(fd);
+    return fd >= 0;
+  }));
+  while (held.size() < kConnectionLimit) held.push_back(testing::connect_unix(socket_path));
+  // Each of them is served: nothing comes back.
+  send_frame(held.back(), R"({"jsonrpc":"2.0","id":1,"method":"session.authenticate","params":{}})");
+  EXPECT_EQ(received(held.back(), 300ms), "");
+
+  const std::string busy = R"({"error":{"code":"too_many_connections","message":"Service is busy: all 16 control )"
+                           R"(connections are in use; try again shortly"},"id":7,"jsonrpc":"2.0"})";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int extra = testing::connect_unix(socket_path);
+    ASSERT_GE(extra, 0);
+    send_frame(extra, R"({"jsonrpc":"2.0","id":7,"method":"session.authenticate","params":{"token":"t"}})");
+    const std::string answer = received(extra, 5s);
+    ASSERT_GE(answer.size(), 4u);
+    EXPECT_EQ(answer.substr(4), busy);
+    ::close(extra);
+  }
+
+  ::close(held.front());
+  held.erase(held.begin());
+  EXPECT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(socket_path);
+    send_frame(fd, R"({"jsonrpc":"2.0","id":8,"method":"session.authenticate","params":{}})");
+    const bool served = received(fd, 300ms).empty();
+    if (served) {
+      held.push_back(fd);
+    } else {
+      ::close(fd);
+    }
+    return served;
+  }));
+  for (int fd : held) ::close(fd);
 
   sender.raise();
   EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);

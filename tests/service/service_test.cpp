@@ -365,19 +365,25 @@ TEST_F(Service, ProcessLogsAboveTheBoundAreEmptiedAtOnce) {
   expect_orderly_stop(*service);
 }
 
-TEST_F(Service, TheSeventeenthConnectionIsClosedAtOnce) {
+TEST_F(Service, TheSeventeenthConnectionIsToldTheServiceIsBusy) {
   auto service = start();
   std::vector<int> held;
   for (int i = 0; i < 16; ++i) {
     held.push_back(testing::connect_unix(socket()));
     ASSERT_GE(held.back(), 0);
   }
-  // The service took the sixteen once a probe connection beyond them is
-  // closed; the probe then gets end of file without a byte.
+  // A probe connection beyond the sixteen that sends nothing is answered,
+  // once the wait for its first frame is over, that the service is busy,
+  // and closed.
   const int extra = testing::connect_unix(socket());
   ASSERT_GE(extra, 0);
-  char byte;
-  EXPECT_EQ(::read(extra, &byte, 1), 0);
+  std::string answer;
+  char chunk[512];
+  for (ssize_t got; (got = ::read(extra, chunk, sizeof chunk)) > 0;) answer.append(chunk, static_cast<std::size_t>(got));
+  ASSERT_GE(answer.size(), 4u);
+  EXPECT_EQ(answer.substr(4),
+            R"({"error":{"code":"too_many_connections","message":"Service is busy: all 16 control connections are )"
+            R"(in use; try again shortly"},"id":null,"jsonrpc":"2.0"})");
   ::close(extra);
   for (int fd : held) ::close(fd);
   service->signal(SIGTERM);

@@ -540,7 +540,7 @@ Result<Value> Cursor::parse_value() {
         auto item = parse_value();
         if (!item) return item;
         // A key given twice keeps its last value, unless the reader refuses it.
-        if (refuse_duplicate_keys_ && entries.contains(key)) {
+        if (depth_ <= duplicate_key_depth_ && entries.contains(key)) {
           return fail(error("duplicate key"));
         }
         entries.insert_or_assign(entries.end(), std::move(key), std::move(*item));

@@ -30,15 +30,16 @@ struct Position {
 class Cursor {
  public:
   explicit Cursor(std::string_view text) noexcept : text_(text) {}
-  // `max_depth` open containers at most (1 to kMaxDepth); with
-  // `refuse_duplicate_keys` parse_value fails on an object key given twice;
-  // with `refuse_wide_integers` parse_number fails on an integer outside the
-  // u64 and i64 ranges.
-  Cursor(std::string_view text, int max_depth, bool refuse_duplicate_keys,
+  // `max_depth` open containers at most (1 to kMaxDepth); parse_value fails
+  // on a key given twice in an object at most `duplicate_key_depth` deep (1:
+  // the outermost object only; 0: never, a key given twice keeps its last
+  // value); with `refuse_wide_integers` parse_number fails on an integer
+  // outside the u64 and i64 ranges.
+  Cursor(std::string_view text, int max_depth, int duplicate_key_depth,
          bool refuse_wide_integers = false) noexcept
       : text_(text),
         max_depth_(max_depth < 1 ? 1 : (max_depth > kMaxDepth ? kMaxDepth : max_depth)),
-        refuse_duplicate_keys_(refuse_duplicate_keys),
+        duplicate_key_depth_(duplicate_key_depth),
         refuse_wide_integers_(refuse_wide_integers) {}
 
   std::string_view text() const noexcept { return text_; }
@@ -106,7 +107,7 @@ class Cursor {
   std::size_t index_ = 0;
   int depth_ = 0;
   int max_depth_ = kMaxDepth;
-  bool refuse_duplicate_keys_ = false;
+  int duplicate_key_depth_ = 0;
   bool refuse_wide_integers_ = false;
   std::array<char, kMaxDepth> closing_{};
 };

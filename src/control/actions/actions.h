@@ -1,6 +1,6 @@
 // The handlers of the control actions, one per action, grouped by what they
 // act on. Each runs inside the request's context scope, answers a JSON value
-// (null for "no value") or one failure text, and never retries. The
+// (null for "no value") or one failure, and never retries. The
 // dispatcher (control/dispatch.h) decodes the parameters and calls them.
 //
 // Rows whose subsystem this build lacks answer dispatch::kUnavailable after
@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/error.h"
 #include "base/json/value.h"
 #include "control/params/read.h"
 
@@ -25,15 +26,22 @@ class Core;
 
 namespace tovu::control::actions {
 
-using Answer = std::expected<json::Value, std::string>;
+using Answer = std::expected<json::Value, Error>;
 using Core = app::core::Core;
 template <class T>
 using Task = boost::asio::awaitable<T>;
 
 // The answer of a row whose subsystem is missing.
 Answer unavailable();
-// A failure with the text of `error` unchanged.
+// A failure with the text unchanged; a failure of a lower layer keeps its
+// store fault, so that the server can tell a store that takes no writes.
 Answer failed(std::string_view text);
+Answer failed(Error error);
+// A refusal of the request's parameters, answered as invalid_params:
+// `fixed_text` (the action's decoding text), ": " and `detail`, the field
+// and what is wrong with it ("kind: unknown source kind `x`, ...").
+Answer refused_params(std::string_view detail,
+                      std::string_view fixed_text = params::kInvalidParameters);
 // The history guard, as an answer: the guard's text on refusal, else none.
 std::optional<Answer> guard(Core& core);
 

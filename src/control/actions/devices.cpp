@@ -23,7 +23,7 @@ Task<Answer> get_permissions(Core& core) {
 Task<Answer> get_output_devices(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto devices = co_await core.runtime_handle().spawn_blocking([] { return platform::speech::devices(); });
-  if (!devices) co_return failed(devices.error().message);
+  if (!devices) co_return failed(devices.error());
   json::Array list;
   for (const platform::speech::OutputDevice& device : *devices) {
     json::Object entry;
@@ -37,7 +37,7 @@ Task<Answer> get_output_devices(Core& core) {
 
 Task<Answer> get_camera_devices(Core& core) {
   auto listed = co_await core.runtime_handle().spawn_blocking([] { return platform::camera::list_cameras(); });
-  if (!listed) co_return failed(listed.error().message);
+  if (!listed) co_return failed(listed.error());
   co_return std::move(*listed);
 }
 
@@ -66,7 +66,7 @@ Task<Answer> start_camera_preview(Core& core) {
     runtime->camera_preview_open = started.has_value();
   }
   core.changed();
-  if (!started) co_return failed(started.error().message);
+  if (!started) co_return failed(started.error());
   co_return std::move(*started);
 }
 
@@ -78,14 +78,14 @@ Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params) {
   }
   auto capture = [id = params.session_id] { return platform::camera::capture_frame(id); };
   auto frame = co_await core.runtime_handle().spawn_blocking(std::move(capture));
-  if (!frame) co_return failed(frame.error().message);
+  if (!frame) co_return failed(frame.error());
   preview::note_frame(core, *frame);
   co_return std::move(*frame);
 }
 
 Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params) {
   auto id = platform::camera::native_identifier(params.session_id);
-  if (!id) co_return failed(id.error().message);
+  if (!id) co_return failed(id.error());
   auto stop = [&core, id = *id] { preview::stop(core, id); };
   co_await core.runtime_handle().spawn_blocking(std::move(stop));
   co_return json::Value(nullptr);

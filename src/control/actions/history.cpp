@@ -11,13 +11,13 @@ namespace tovu::control::actions {
 
 Task<Answer> configure_history_password(Core& core, params::HistoryPasswordParams params) {
   auto configured = co_await app::history::configure_password(core, std::move(params.password));
-  if (!configured) co_return failed(configured.error().message);
+  if (!configured) co_return failed(configured.error());
   co_return json::Value(nullptr);
 }
 
 Task<Answer> unlock_history(Core& core, params::HistoryPasswordParams params) {
   auto unlocked = co_await app::history::unlock_with_password(core, std::move(params.password));
-  if (!unlocked) co_return failed(unlocked.error().message);
+  if (!unlocked) co_return failed(unlocked.error());
   co_return json::Value(nullptr);
 }
 
@@ -29,17 +29,17 @@ Task<Answer> lock_history(Core& core) {
 // The core's own face verification names the owner (app/history.h).
 Task<Answer> unlock_history_face(Core& core) {
   auto unlocked = co_await app::history::unlock_with_face(core);
-  if (!unlocked) co_return failed(unlocked.error().message);
+  if (!unlocked) co_return failed(unlocked.error());
   co_return json::Value(nullptr);
 }
 
 Task<Answer> clear_history(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   if (auto stopped = co_await app::core::playback::player_action(core, "stop"); !stopped) {
-    co_return failed(stopped.error().message);
+    co_return failed(stopped.error());
   }
   auto cleared = co_await core.db().clear_history();
-  if (!cleared) co_return failed(cleared.error().message);
+  if (!cleared) co_return failed(cleared.error());
   core.changed();
   co_return json::Value(nullptr);
 }

@@ -98,7 +98,7 @@ Task<Result<void>> missing_headers(Core& core, const std::string& run_id, std::v
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
   if (auto discarded = co_await core.db().discard_mail_draft(std::move(params.id)); !discarded) {
-    co_return failed(discarded.error().message);
+    co_return failed(discarded.error());
   }
   // The draft's credential may be unused now; a later run catches up.
   if (auto collected = co_await core.db().collect_mail_credentials(); !collected) {
@@ -111,7 +111,7 @@ Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
 Task<Answer> get_mail_reviews(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto runs = co_await core.db().review_list();
-  if (!runs) co_return failed(runs.error().message);
+  if (!runs) co_return failed(runs.error());
   json::Array list;
   for (auto& listed : *runs) list.push_back(review_entry(std::move(listed)));
   if (auto refused = guard(core)) co_return *refused;
@@ -121,7 +121,7 @@ Task<Answer> get_mail_reviews(Core& core) {
 Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto items = co_await core.db().review_member_items(params.id, params.category, params.before);
-  if (!items) co_return failed(items.error().message);
+  if (!items) co_return failed(items.error());
   std::vector<std::uint32_t> headless;
   for (std::size_t i = 0; i < items->size() && i < kReviewPage; ++i) {
     const auto& item = (*items)[i];
@@ -133,9 +133,9 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
   }
   if (!headless.empty()) {
     auto read = co_await missing_headers(core, params.id, std::move(headless));
-    if (!read) co_return failed(read.error().message);
+    if (!read) co_return failed(read.error());
     items = co_await core.db().review_member_items(params.id, params.category, params.before);
-    if (!items) co_return failed(items.error().message);
+    if (!items) co_return failed(items.error());
   }
   json::Value next(nullptr);
   if (items->size() > kReviewPage) {
@@ -153,10 +153,10 @@ Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams par
 Task<Answer> cancel_mail_review(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto run = co_await core.db().load_review(params.id);
-  if (!run) co_return failed(run.error().message);
+  if (!run) co_return failed(run.error());
   run->state = std::string(run_state::cancelled);
   run->updated_at = domain::model::now_ms();
-  if (auto saved = co_await core.db().update_review(std::move(*run)); !saved) co_return failed(saved.error().message);
+  if (auto saved = co_await core.db().update_review(std::move(*run)); !saved) co_return failed(saved.error());
   core.changed();
   co_return json::Value(nullptr);
 }
@@ -164,12 +164,12 @@ Task<Answer> cancel_mail_review(Core& core, params::IdParams params) {
 Task<Answer> reuse_mail_review_results(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto run = co_await core.db().complete_reused_run(params.id);
-  if (!run) co_return failed(run.error().message);
+  if (!run) co_return failed(run.error());
   json::Value answer = run_value(*run);
   answer["analysis_started"] = true;
   answer["reused"] = true;
   auto scope = co_await core.db().review_status(params.id);
-  if (!scope) co_return failed(scope.error().message);
+  if (!scope) co_return failed(scope.error());
   answer["scope_id"] = std::move(*scope);
   core.changed();
   co_return answer;
@@ -178,28 +178,28 @@ Task<Answer> reuse_mail_review_results(Core& core, params::IdParams params) {
 Task<Answer> enqueue_mail_review_summary(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto existing = co_await core.db().review_delivery_jobs(params.id);
-  if (!existing) co_return failed(existing.error().message);
+  if (!existing) co_return failed(existing.error());
   if (*existing) {
     if (auto operation = context::operation_id()) {
       auto linked = co_await core.db().link_operation(std::move(operation), "job", **existing, "result");
-      if (!linked) co_return failed(linked.error().message);
+      if (!linked) co_return failed(linked.error());
     }
     co_return json::Value(std::move(**existing));
   }
   auto reusable = co_await core.db().reuse_review_results(params.id);
-  if (!reusable) co_return failed(reusable.error().message);
+  if (!reusable) co_return failed(reusable.error());
   if (!*reusable) co_return failed(kCannotSummarize);
   auto run = co_await core.db().load_review(params.id);
-  if (!run) co_return failed(run.error().message);
+  if (!run) co_return failed(run.error());
   auto source = co_await core.db().source(run->source_id);
-  if (!source) co_return failed(source.error().message);
+  if (!source) co_return failed(source.error());
   if (!*source) co_return failed(kSourceDeleted);
   if (auto refused = guard(core)) co_return *refused;
   std::string sensitivity = (*source)->sensitivity;
   auto delivered = co_await core.db().deliver_review_summary(std::move(*run), std::move(sensitivity));
-  if (!delivered) co_return failed(delivered.error().message);
+  if (!delivered) co_return failed(delivered.error());
   auto made = co_await core.db().review_delivery_jobs(params.id);
-  if (!made) co_return failed(made.error().message);
+  if (!made) co_return failed(made.error());
   if (!*made) co_return failed(kNoSummary);
   core.changed();
   co_return json::Value(std::move(**made));
@@ -211,11 +211,11 @@ Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSumm
   auto configuration = co_await core.configuration_lock().lock();
   const std::string language = core.settings().lock_anyway()->output_language;
   auto run = co_await core.db().load_review(params.id);
-  if (!run) co_return failed(run.error().message);
+  if (!run) co_return failed(run.error());
   if (run->output_language != language) co_return failed(kOtherLanguage);
   if (core.runtime().lock_anyway()->presence.locked) co_return failed(kUnlockComputer);
   auto replay = co_await core.db().replay_review_summary(std::move(params.id), std::move(params.request_id));
-  if (!replay) co_return failed(replay.error().message);
+  if (!replay) co_return failed(replay.error());
   app::core::playback::grant(*core.runtime().lock_anyway(), *replay);
   core.changed();
   co_return json::Value(std::move(*replay));
@@ -224,7 +224,7 @@ Task<Answer> replay_mail_review_summary(Core& core, params::ReplayMailReviewSumm
 Task<Answer> retry_full_translation(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto queued = co_await core.db().queue_full_translation(std::move(params.id));
-  if (!queued) co_return failed(queued.error().message);
+  if (!queued) co_return failed(queued.error());
   core.changed();
   co_return json::Value(nullptr);
 }
@@ -232,9 +232,9 @@ Task<Answer> retry_full_translation(Core& core, params::IdParams params) {
 Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto job = co_await core.db().job(std::move(params.id));
-  if (!job) co_return failed(job.error().message);
+  if (!job) co_return failed(job.error());
   auto inputs = co_await core.db().collect_mail_inputs(std::move(*job));
-  if (!inputs) co_return failed(inputs.error().message);
+  if (!inputs) co_return failed(inputs.error());
   for (const auto& event : inputs->events) {
     if (event.id != params.event_id) continue;
     if (auto refused = guard(core)) co_return *refused;

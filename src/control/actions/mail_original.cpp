@@ -25,14 +25,14 @@ json::Value message_value(const domain::mail_policy::MailMessage& message) {
 
 Task<Answer> get_mail_original(Core& core, params::MailOriginalParams params) {
   auto read = co_await app::mail_review::read_original(core, std::move(params.job_id), std::move(params.event_id));
-  if (!read) co_return failed(read.error().message);
+  if (!read) co_return failed(read.error());
   co_return message_value(*read);
 }
 
 Task<Answer> recover_mail_summary(Core& core, params::MailOriginalParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto ticket = co_await core.db().begin_mail_reload(params.job_id, params.event_id, domain::model::now_ms());
-  if (!ticket) co_return failed(ticket.error().message);
+  if (!ticket) co_return failed(ticket.error());
   core.changed();
   Result<domain::mail_policy::MailMessage> outcome =
       co_await app::mail_review::read_original(core, params.job_id, params.event_id);
@@ -51,7 +51,7 @@ Task<Answer> recover_mail_summary(Core& core, params::MailOriginalParams params)
   }
   core.changed();
   if (auto refused = guard(core)) co_return *refused;
-  if (!outcome) co_return failed(outcome.error().message);
+  if (!outcome) co_return failed(outcome.error());
   co_return message_value(*outcome);
 }
 

@@ -59,7 +59,7 @@ Task<Answer> plan_mail_review(Core& core, params::PlanMailReviewParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto plan = co_await app::mail_review::start_review(core, std::move(params.source_id), std::move(params.from),
                                                       std::move(params.through));
-  if (!plan) co_return failed(plan.error().message);
+  if (!plan) co_return failed(plan.error());
   co_return domain::record::to_value(*plan, domain::mail_review::review_plan_record());
 }
 
@@ -71,7 +71,7 @@ Task<Answer> start_mail_review(Core& core, params::IdParams params) {
   if (!integrations::services::classification::review_missing(summary, key_present).empty()) {
     co_return failed(kAiNotReady);
   }
-  if (auto queued = co_await core.db().queue_review_run(params.id); !queued) co_return failed(queued.error().message);
+  if (auto queued = co_await core.db().queue_review_run(params.id); !queued) co_return failed(queued.error());
   core.changed();
   auto tasks = core.tasks();
   (void)tasks.spawn(app::mail_review::run_and_deliver(core, std::move(params.id)), "mail-review");
@@ -81,13 +81,13 @@ Task<Answer> start_mail_review(Core& core, params::IdParams params) {
 Task<Answer> get_mail_review_body(Core& core, params::MailReviewBodyParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto run = co_await core.db().load_review(params.id);
-  if (!run) co_return failed(run.error().message);
+  if (!run) co_return failed(run.error());
   const std::string key = domain::mail_review::identity(run->account, run->mailbox, run->uid_validity, params.uid);
   auto member = co_await core.db().is_review_member(run->id, key);
-  if (!member) co_return failed(member.error().message);
+  if (!member) co_return failed(member.error());
   if (!*member) co_return failed(kNotInReview);
   auto item = co_await core.db().review_original(key, run->id);
-  if (!item) co_return failed(item.error().message);
+  if (!item) co_return failed(item.error());
   if (!body_good(*item)) {
     auto load = co_await read_body(core, *run, params.uid);
     auto* failure = std::get_if<storage::db::mail_review::BodyLoad::Failed>(&load.outcome);
@@ -95,11 +95,11 @@ Task<Answer> get_mail_review_body(Core& core, params::MailReviewBodyParams param
       failure->text = std::string(kStaleEncoding) + failure->text;
     }
     if (auto stored = co_await core.db().store_mail_body(run->id, key, std::move(load)); !stored) {
-      co_return failed(stored.error().message);
+      co_return failed(stored.error());
     }
     if (auto refused = guard(core)) co_return *refused;
     item = co_await core.db().review_original(key, run->id);
-    if (!item) co_return failed(item.error().message);
+    if (!item) co_return failed(item.error());
   } else if (auto refused = guard(core)) {
     co_return *refused;
   }

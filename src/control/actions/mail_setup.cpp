@@ -38,13 +38,13 @@ bool environment_mailbox_present() {
 // would be shadowed by it.
 Task<std::optional<Answer>> refuse_launch_code(Core& core, const std::string& source_id) {
   auto sources = co_await core.db().sources();
-  if (!sources) co_return failed(sources.error().message);
+  if (!sources) co_return failed(sources.error());
   auto found = std::ranges::find(*sources, source_id, &domain::model::jobs::Source::id);
   if (found == sources->end()) co_return std::nullopt;
   auto config = domain::model::jobs::MailConfig::from_value(found->config);
   if (!config) co_return failed(app::mail_setup::kInvalidExistingConfig);
   auto store = storage::env_file::global();
-  if (!store) co_return failed(store.error().message);
+  if (!store) co_return failed(store.error());
   if ((*store)->origin(config->secret_env) == storage::env_file::kProcessEnv) co_return failed(kLaunchCode);
   co_return std::nullopt;
 }
@@ -64,7 +64,7 @@ Task<Answer> mail_setup(Core& core, params::MailSetupParams params) {
   const bool enabled = params.draft.enabled;
   auto result = co_await app::mail_setup::save_and_activate(core, std::move(params.draft), std::move(params.password),
                                                             params.save);
-  if (!result) co_return failed(result.error().message);
+  if (!result) co_return failed(result.error());
   if (result->activated) {
     core.runtime().lock_anyway()->mail[source_id] = std::string(enabled ? kVerified : kDisabled);
     if (!enabled) {

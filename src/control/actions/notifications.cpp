@@ -40,21 +40,21 @@ Task<Result<json::Value>> installed_applications(Core& core, std::optional<std::
 
 Task<Answer> get_notification_apps(Core& core) {
   auto apps = co_await installed_applications(core, std::nullopt);
-  if (!apps) co_return failed(apps.error().message);
+  if (!apps) co_return failed(apps.error());
   co_return std::move(*apps);
 }
 
 Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto apps = co_await installed_applications(core, "无法读取系统应用列表");
-  if (!apps) co_return failed(apps.error().message);
+  if (!apps) co_return failed(apps.error());
   auto sources = co_await core.db().sources();
-  if (!sources) co_return failed(sources.error().message);
+  if (!sources) co_return failed(sources.error());
   const json::Array* listed = apps->as_array();
   if (listed == nullptr) co_return failed("系统应用列表格式无效");
   auto planned = app::notification_sources::plan(*sources, params.bundle_ids, params.source_id, *listed,
                                                  params.options);
-  if (!planned) co_return failed(planned.error().message);
+  if (!planned) co_return failed(planned.error());
 
   std::vector<std::string> changed;
   for (const Source& source : *planned) {
@@ -69,12 +69,12 @@ Task<Answer> save_notification_apps(Core& core, params::SaveNotificationAppsPara
   // request. The runtime lock is a blocking lock, never held across a
   // storage call: cancel_source_jobs takes it for its own in-memory steps.
   auto saved = co_await core.db().save_notification_sources(std::move(*planned));
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   for (const std::string& id : changed) {
     auto cancelled = co_await app::core::sources::cancel_source_jobs(core, id);
-    if (!cancelled) co_return failed(cancelled.error().message);
+    if (!cancelled) co_return failed(cancelled.error());
     auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), id);
-    if (!merged) co_return failed(merged.error().message);
+    if (!merged) co_return failed(merged.error());
   }
   core.changed();
   co_return json::Value(nullptr);
@@ -116,7 +116,7 @@ Task<Answer> recheck_sms(Core& core) {
 
 Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params) {
   auto saved = co_await app::core::sources::save_sms_topics(core, std::move(params.source_id), std::move(params.topics));
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   co_return saved->to_value();
 }
 

@@ -7,8 +7,14 @@ namespace tovu::control::actions {
 
 namespace {
 
-Answer answer(const Result<void>& outcome) {
-  if (!outcome) return failed(outcome.error().message);
+// `unknown`: the core's text for an action word it does not know, which
+// is the caller's to mend.
+Answer answer(const Result<void>& outcome, std::string_view unknown, std::string_view what,
+              std::string_view action) {
+  if (!outcome && outcome.error().message == unknown) {
+    return refused_params("action: unknown " + std::string(what) + " `" + std::string(action) + "`");
+  }
+  if (!outcome) return failed(outcome.error());
   return json::Value(nullptr);
 }
 
@@ -17,11 +23,15 @@ Answer answer(const Result<void>& outcome) {
 // confirm_private is read and has no effect of its own.
 Task<Answer> job_action(Core& core, params::JobActionParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  co_return answer(co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action)));
+  const std::string action = params.action;
+  auto outcome = co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action));
+  co_return answer(outcome, app::core::playback::kUnknownJobAction, "job action", action);
 }
 
 Task<Answer> player_action(Core& core, params::ActionParams params) {
-  co_return answer(co_await app::core::playback::player_action(core, std::move(params.action)));
+  const std::string action = params.action;
+  auto outcome = co_await app::core::playback::player_action(core, std::move(params.action));
+  co_return answer(outcome, app::core::playback::kUnknownPlayerAction, "player action", action);
 }
 
 }  // namespace tovu::control::actions

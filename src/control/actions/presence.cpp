@@ -23,7 +23,6 @@ namespace tovu::control::actions {
 
 namespace {
 
-constexpr std::string_view kUnknown = "未知身份操作";
 constexpr std::string_view kChannelClosed = "channel closed";
 
 // The settings pane an "open_..._settings" action opens.
@@ -66,7 +65,7 @@ Task<Answer> forget(Core& core) {
       return fail("Identity removal ended without an answer");
     }
   });
-  if (!forgotten) co_return failed(forgotten.error().message);
+  if (!forgotten) co_return failed(forgotten.error());
   {
     auto state = core.runtime().lock_anyway();
     app::core::runtime::invalidate(*state, "unknown", "身份档案已删除");
@@ -103,7 +102,7 @@ Task<Answer> unlock_identity(Core& core) {
     }
   }
   core.changed();
-  if (!restored) co_return failed(restored.error().message);
+  if (!restored) co_return failed(restored.error());
   json::Object answer;
   answer["samples"] = *restored;
   co_return json::Value(std::move(answer));
@@ -119,12 +118,12 @@ Task<Answer> request_notifications(Core& core) {
       sender.send(platform::native::open_settings("notifications", program));
     };
     if (const auto& host = core.host()) {
-      if (auto dispatched = host->dispatch(std::move(job)); !dispatched) co_return failed(dispatched.error().message);
+      if (auto dispatched = host->dispatch(std::move(job)); !dispatched) co_return failed(dispatched.error());
     }
   }
   std::optional<Result<void>> opened = co_await reply.receive();
   if (!opened) co_return failed(std::string(kChannelClosed));
-  if (!*opened) co_return failed(opened->error().message);
+  if (!*opened) co_return failed(opened->error());
   co_return outcome("requested");
 }
 
@@ -134,7 +133,7 @@ Task<Answer> presence_action(Core& core, params::ActionParams params) {
   const std::string& action = params.action;
   if (action == "enroll" || action == "enroll_add" || action == "verify") {
     auto answer = co_await core.presence_action(action, false);
-    if (!answer) co_return failed(answer.error().message);
+    if (!answer) co_return failed(answer.error());
     co_return std::move(*answer);
   }
   if (action == "forget") co_return co_await forget(core);
@@ -149,10 +148,10 @@ Task<Answer> presence_action(Core& core, params::ActionParams params) {
       return platform::native::open_settings(name, program);
     };
     auto opened = co_await core.runtime_handle().spawn_blocking(std::move(open));
-    if (!opened) co_return failed(opened.error().message);
+    if (!opened) co_return failed(opened.error());
     co_return outcome("opened");
   }
-  co_return failed(std::string(kUnknown));
+  co_return refused_params("action: unknown presence action `" + action + "`");
 }
 
 }  // namespace tovu::control::actions

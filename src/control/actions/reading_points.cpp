@@ -113,14 +113,14 @@ Task<void> reading_points_task(std::shared_ptr<Core> core, std::string job_id, J
 Task<Answer> prepare_reading_points(Core& core, params::PrepareReadingPointsParams params) {
   if (auto refused = guard(core)) co_return *refused;
   auto job = co_await core.db().job(params.id);
-  if (!job) co_return failed(job.error().message);
+  if (!job) co_return failed(job.error());
   const Settings settings = *core.settings().lock_anyway();
   job->content.chunk_bytes = domain::model::jobs::chunk_bytes_for(settings.summary.context_tokens);
   auto fingerprint = key_fingerprint();
-  if (!fingerprint) co_return failed(fingerprint.error().message);
+  if (!fingerprint) co_return failed(fingerprint.error());
   std::string key = reading_key(*job, settings, *fingerprint);
   auto token = co_await core.db().begin_points(params.id, key, settings.output_language, params.retry);
-  if (!token) co_return failed(token.error().message);
+  if (!token) co_return failed(token.error());
   if (!*token) co_return json::Value(nullptr);
   std::string credentials = co_await app::core::summary_fingerprint(core);
   auto task = reading_points_task(core.shared_from_this(), params.id, std::move(*job), std::move(key),

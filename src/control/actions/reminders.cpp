@@ -52,28 +52,28 @@ Task<Answer> create_reminder(Core& core, params::CreateReminderParams params) {
     co_return failed("请选择未来一年内的提醒时间");
   }
   auto source = co_await core.db().source("local-ui");
-  if (!source) co_return failed(source.error().message);
+  if (!source) co_return failed(source.error());
   if (!*source) co_return failed("来源不存在");
   domain::model::jobs::Incoming item;
   item.text = std::string(text);
   item.title = std::string(text::truncate_scalars(text, kTitleCharacters));
   item.ready_at_override = params.at;
   auto made = co_await core.ingest(std::move(**source), std::move(item), "reminder", std::nullopt);
-  if (!made) co_return failed(made.error().message);
+  if (!made) co_return failed(made.error());
   co_return made->job.to_value();
 }
 
 Task<Answer> get_reminders(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto page = co_await core.db().reminder_page(kListLimit, 0, false);
-  if (!page) co_return failed(page.error().message);
+  if (!page) co_return failed(page.error());
   co_return domain::model::jobs::to_value(page->items);
 }
 
 Task<Answer> get_reminder_plans(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto plans = co_await core.db().reminder_plans(std::nullopt);
-  if (!plans) co_return failed(plans.error().message);
+  if (!plans) co_return failed(plans.error());
   co_return plan_values(*plans);
 }
 
@@ -87,7 +87,7 @@ Task<Answer> preview_reminder_batch(Core& core, params::ReminderBatchParams para
     co_return json::Value(std::move(invalid));
   }
   auto entries = storage::db::reminders::previews(valid->plans, now);
-  if (!entries) co_return failed(entries.error().message);
+  if (!entries) co_return failed(entries.error());
   json::Object preview;
   preview["batch"] = domain::record::to_value(*valid, domain::reminders::batch_table());
   preview["preview"] = json::Value(json::Array(std::move(*entries)));
@@ -96,11 +96,19 @@ Task<Answer> preview_reminder_batch(Core& core, params::ReminderBatchParams para
 
 Task<Answer> preview_reminders_from_text(Core& core, params::RemindersFromTextParams params) {
   if (auto refused = guard(core)) co_return *refused;
-  if (!timefmt::zone(params.timezone)) co_return failed("请选择有效的本地时区");
-  if (text::trim(params.text).empty() || text::scalar_count(params.text) > kDescriptionMax ||
-      text::scalar_count(params.clarification) > kDescriptionMax || params.batch_id.empty() ||
-      params.batch_id.size() > kBatchIdMax) {
-    co_return failed("请输入不超过 6000 字的提醒描述");
+  constexpr std::string_view kDescription = "Invalid reminder description";
+  if (!timefmt::zone(params.timezone)) {
+    co_return refused_params("timezone: unknown time zone `" + params.timezone + "`", kDescription);
+  }
+  if (text::trim(params.text).empty()) co_return refused_params("text: must not be blank", kDescription);
+  if (text::scalar_count(params.text) > kDescriptionMax) {
+    co_return refused_params("text: must be at most 6000 characters", kDescription);
+  }
+  if (text::scalar_count(params.clarification) > kDescriptionMax) {
+    co_return refused_params("clarification: must be at most 6000 characters", kDescription);
+  }
+  if (params.batch_id.empty() || params.batch_id.size() > kBatchIdMax) {
+    co_return refused_params("batch_id: must be 1 to " + std::to_string(kBatchIdMax) + " bytes", kDescription);
   }
   // The drafting request of the AI service is not part of this build.
   co_return failed("AI 暂时无法整理提醒，尚未创建任何计划，请稍后重试");
@@ -111,7 +119,7 @@ Task<Answer> create_reminder_batch(Core& core, params::ReminderBatchParams param
   std::string fingerprint = domain::reminders::batch_fingerprint(params.batch);
   auto plans = co_await core.db().create_batch("local-ui", std::move(params.batch), std::move(fingerprint),
                                                context::operation_id(), domain::model::now_ms());
-  if (!plans) co_return failed(plans.error().message);
+  if (!plans) co_return failed(plans.error());
   core.changed();
   co_return plan_values(*plans);
 }
@@ -120,7 +128,7 @@ Task<Answer> reminder_plan_action(Core& core, params::ReminderPlanActionParams p
   if (auto refused = guard(core)) co_return *refused;
   auto plan = co_await core.db().plan_action(std::move(params.id), std::move(params.action), std::nullopt,
                                              domain::model::now_ms());
-  if (!plan) co_return failed(plan.error().message);
+  if (!plan) co_return failed(plan.error());
   core.changed();
   co_return domain::record::to_value(*plan, domain::reminders::plan_record());
 }
@@ -129,7 +137,7 @@ Task<Answer> update_reminder_plan(Core& core, params::UpdateReminderPlanParams p
   if (auto refused = guard(core)) co_return *refused;
   auto plan = co_await core.db().update_plan(std::move(params.id), std::move(params.plan), params.revision,
                                              std::nullopt, domain::model::now_ms(), context::operation_id());
-  if (!plan) co_return failed(plan.error().message);
+  if (!plan) co_return failed(plan.error());
   core.changed();
   co_return domain::record::to_value(*plan, domain::reminders::plan_record());
 }

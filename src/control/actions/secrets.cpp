@@ -78,11 +78,13 @@ Answer require_origin(const std::optional<std::string>& origin) {
 Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> value,
                      std::optional<std::string> expected_origin) {
   if (auto refused = guard(core)) co_return *refused;
-  if (!origin_bound(name) && !minimax_name(name) && name != "calendar_ics") co_return failed("未知凭据类型");
+  if (!origin_bound(name) && !minimax_name(name) && name != "calendar_ics") {
+    co_return refused_params("name: unknown credential `" + name + "`");
+  }
   const bool removing = !value;
   if (name == "calendar_ics" && value && !blank(*value)) {
     auto normalized = domain::calendar_ics::normalize_ics_url(*value);
-    if (!normalized) co_return failed(normalized.error().message);
+    if (!normalized) co_return failed(normalized.error());
     value = std::move(*normalized);
   }
   const bool effective = removing || !blank(*value);
@@ -106,7 +108,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   if ((origin_bound(name) || name == "calendar_ics") && effective) {
     if (core.db().config_files()) {
       auto stored = co_await core.db().load_settings();
-      if (!stored) co_return failed(stored.error().message);
+      if (!stored) co_return failed(stored.error());
       save.settings = std::move(*stored);
     } else {
       save.settings = *core.settings().lock_anyway();
@@ -114,7 +116,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   }
   if (minimax_name(name)) {
     auto requested = storage::secrets::requested_minimax_origin(name, expected_origin);
-    if (!requested) co_return failed(requested.error().message);
+    if (!requested) co_return failed(requested.error());
     std::optional<std::string> url = core.settings().lock_anyway()->speech.minimax_url_for_slot(name);
     if (!url) co_return failed("无对应的 MiniMax 服务地址");
     auto configured = storage::secrets::minimax_origin(*url);
@@ -123,19 +125,19 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
     auto store = storage::env_file::global();
     if (!store) co_return failed(std::string(app::core::sources::kManagedStorageUnavailable));
     auto entry = (*store)->minimax_entry(*url);
-    if (!entry) co_return failed(entry.error().message);
+    if (!entry) co_return failed(entry.error());
     if (*entry && (*entry)->origin == storage::env_file::kProcessEnv) {
       co_return failed("Credential is controlled by the launch environment");
     }
     auto slot = storage::secrets::minimax_origin_slot(*url);
-    if (!slot) co_return failed(slot.error().message);
+    if (!slot) co_return failed(slot.error());
     save.name = std::move(*slot);
   } else {
     save.name = name;
   }
   save.expected_revision = context::expected_configuration("credential", save.name);
   auto saved = co_await core.db().save_credential(std::move(save));
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   after_save(core, name, effective, removing ? std::nullopt : current_origin);
   co_return saved->to_value();
 }
@@ -143,7 +145,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
 Task<Answer> migrate_legacy_credentials(Core& core) {
   if (auto refused = guard(core)) co_return *refused;
   auto sources = co_await core.db().sources();
-  if (!sources) co_return failed(sources.error().message);
+  if (!sources) co_return failed(sources.error());
   // A migration that throws answers its own text and nothing follows it.
   auto migrate = [sources = std::move(*sources)]() -> std::optional<Result<void>> {
     try {
@@ -158,12 +160,12 @@ Task<Answer> migrate_legacy_credentials(Core& core) {
   // A migrated profile file is read again by the next reader.
   if (auto refreshed = co_await core.runtime_handle().spawn_blocking(&platform::face::refresh_file_identity);
       !refreshed) {
-    co_return failed(refreshed.error().message);
+    co_return failed(refreshed.error());
   }
-  if (auto rebound = co_await core.db().refresh_source_bindings(); !rebound) co_return failed(rebound.error().message);
-  if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
+  if (auto rebound = co_await core.db().refresh_source_bindings(); !rebound) co_return failed(rebound.error());
+  if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error());
   core.credentials_changed(true);
-  if (!migrated) co_return failed(migrated.error().message);
+  if (!migrated) co_return failed(migrated.error());
   co_return json::Value(nullptr);
 }
 
@@ -173,9 +175,9 @@ Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params) 
   std::optional<std::string> reference;
   bool mail = false;
   if (name != "minimax" && name != "summary") {
-    if (!name.starts_with("mail:")) co_return failed("未知凭据类型");
+    if (!name.starts_with("mail:")) co_return refused_params("name: unknown credential `" + name + "`");
     auto source = co_await core.db().source(name.substr(5));
-    if (!source) co_return failed(source.error().message);
+    if (!source) co_return failed(source.error());
     if (!*source) co_return failed("来源不存在");
     if ((*source)->kind != "mail") co_return failed("此来源不是邮箱");
     if (const auto* secret_env = (*source)->config.find("secret_env"); secret_env && secret_env->as_string()) {
@@ -184,7 +186,7 @@ Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params) 
     mail = true;
   }
   auto sources = co_await core.db().sources();
-  if (!sources) co_return failed(sources.error().message);
+  if (!sources) co_return failed(sources.error());
   auto retry = [name, reference, sources = std::move(*sources)]() -> std::expected<Result<void>, std::string> {
     try {
       return storage::legacy_credentials::retry_with_reference(name, reference, sources);
@@ -198,14 +200,14 @@ Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params) 
   if (!attempt) co_return failed(attempt.error());
   const Result<void>& retried = *attempt;
   auto rebound = co_await core.db().refresh_source_bindings();
-  if (!rebound) co_return failed(rebound.error().message);
-  if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error().message);
+  if (!rebound) co_return failed(rebound.error());
+  if (auto listed = co_await app::core::sources::list_sources(core); !listed) co_return failed(listed.error());
   if (retried || *rebound) {
     core.credentials_changed(mail || *rebound);
   } else {
     core.changed();
   }
-  if (!retried) co_return failed(retried.error().message);
+  if (!retried) co_return failed(retried.error());
   co_return json::Value(nullptr);
 }
 

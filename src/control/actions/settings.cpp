@@ -17,6 +17,7 @@
 #include "app/core/core.h"
 #include "base/runtime/timer.h"
 #include "control/actions/actions.h"
+#include "domain/record/message.h"
 #include "storage/config/environment.h"
 #include "storage/config/overrides.h"
 #include "storage/config_file.h"
@@ -83,15 +84,17 @@ Task<Answer> set_muted(Core& core, params::SetMutedParams params) {
   json::Object patch;
   patch["muted"] = params.muted;
   auto saved = co_await core.update_settings(json::Value(std::move(patch)));
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   co_return json::Value(nullptr);
 }
 
 Task<Answer> update_settings(Core& core, params::UpdateSettingsParams params) {
   if (auto refused = guard(core)) co_return *refused;
+  // Any other value would replace the whole document.
+  if (!params.patch.is_object()) co_return refused_params("patch: must be an object");
   const bool wait = params.patch.is_object() && params.patch.find("server") != nullptr;
   auto saved = co_await core.update_settings(std::move(params.patch));
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   if (wait) {
     if (auto ready = co_await await_listener(core, saved->server); !ready) co_return ready;
   }
@@ -106,9 +109,12 @@ Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams param
   if (core.shutting_down()) co_return failed("Service is stopping");
   auto expected = context::expected_revision();
   if (!expected) co_return failed("CONFIGURATION_CONFLICT: Read settings before adopting a legacy theme");
-  if (std::find(kThemes.begin(), kThemes.end(), params.theme) == kThemes.end()) co_return failed("外观设置无效");
+  if (std::find(kThemes.begin(), kThemes.end(), params.theme) == kThemes.end()) {
+    co_return refused_params("theme: unknown theme `" + params.theme + "`, expected " +
+                             domain::record::name_list(kThemes));
+  }
   auto adopted = co_await core.db().adopt_legacy_theme(std::move(params.theme), *expected);
-  if (!adopted) co_return failed(adopted.error().message);
+  if (!adopted) co_return failed(adopted.error());
   if (!*adopted) co_return json::Value(nullptr);
   auto settings = std::move(**adopted);
   storage::config::apply_environment(settings);
@@ -123,10 +129,10 @@ Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOver
   auto expected = context::expected_revision();
   if (!expected) co_return failed("CONFIGURATION_CONFLICT: Read settings before changing an override");
   auto revision = co_await core.db().settings_revision();
-  if (!revision) co_return failed(revision.error().message);
+  if (!revision) co_return failed(revision.error());
   if (*revision != *expected) co_return failed("CONFIGURATION_CONFLICT: Settings changed; reload before saving");
   auto undo = storage::config::clear_file_override(params.variable);
-  if (!undo) co_return failed(undo.error().message);
+  if (!undo) co_return failed(undo.error());
   auto saved = co_await core.apply_settings(json::Value::object(), expected);
   if (saved) {
     core.changed();
@@ -135,10 +141,10 @@ Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOver
   // The save failed: the file change is taken back unless some other save
   // has moved the settings on meanwhile.
   auto again = co_await core.db().settings_revision();
-  if (!again || *again != *expected) co_return failed(saved.error().message);
+  if (!again || *again != *expected) co_return failed(saved.error());
   auto store = storage::env_file::global();
-  if (!store) co_return failed(store.error().message);
-  if (auto undone = (*store)->undo(*undo); undone) co_return failed(saved.error().message);
+  if (!store) co_return failed(store.error());
+  if (auto undone = (*store)->undo(*undo); undone) co_return failed(saved.error());
   if (const auto& files = core.db().config_files()) files->set_index_diverged();
   co_return failed("Override rollback failed; restart and inspect configuration");
 }

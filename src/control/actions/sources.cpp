@@ -74,7 +74,9 @@ std::optional<Answer> normalize_debounce(json::Value& config, bool default_enabl
   const bool debounce = enabled && enabled->is_bool() ? *enabled->as_bool() : default_enabled;
   const json::Value* seconds = config.find("debounce_seconds");
   const std::uint64_t wait = seconds && seconds->as_u64() ? *seconds->as_u64() : default_seconds;
-  if (wait < 1 || wait > 60) return failed("合并等待时长须为1至60秒");
+  if (wait < 1 || wait > 60) {
+    return refused_params("source.config.debounce_seconds: must be from 1 to 60 (" + std::to_string(wait) + " given)");
+  }
   config["debounce_enabled"] = debounce;
   config["debounce_seconds"] = wait;
   return std::nullopt;
@@ -87,24 +89,29 @@ Task<Answer> create_source(Core& core, params::CreateSourceParams params) {
   const std::string_view kind = params.kind;
   const bool known = kind == kinds::sms || kind == kinds::mail || kind == kinds::webhook ||
                      kind == kinds::notification;
-  if (!known || text::trim(params.name).empty()) co_return failed("请选择来源类型并填写名称");
+  if (!known) {
+    co_return refused_params("kind: unknown source kind `" + params.kind + "`, expected one of `" +
+                             std::string(kinds::sms) + "`, `" + std::string(kinds::mail) + "`, `" +
+                             std::string(kinds::webhook) + "`, `" + std::string(kinds::notification) + "`");
+  }
+  if (text::trim(params.name).empty()) co_return refused_params("name: must not be blank");
   Source source;
   if (kind == kinds::sms) {
     auto sources = co_await core.db().sources();
-    if (!sources) co_return failed(sources.error().message);
+    if (!sources) co_return failed(sources.error());
     for (const auto& existing : *sources) {
       if (existing.kind == kinds::sms) co_return failed("短信来源已添加，请编辑现有来源");
     }
     source.id = std::string(kSmsId);
   } else {
     auto id = uuid::generate_v4_hyphenated();
-    if (!id) co_return failed(id.error().message);
+    if (!id) co_return failed(id.error());
     source.id = std::move(*id);
   }
   std::optional<std::string> token;
   if (kind == kinds::webhook) {
     auto made = storage::db::new_token();
-    if (!made) co_return failed(made.error().message);
+    if (!made) co_return failed(made.error());
     token = std::move(*made);
     source.token_hint = token_hint(*token);
   }
@@ -123,7 +130,7 @@ Task<Answer> create_source(Core& core, params::CreateSourceParams params) {
   source.sensitivity = "normal";
   source.created_at = domain::model::now_ms();
   auto saved = co_await core.db().save_source(std::move(source), token);
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   core.changed();
   json::Object answer;
   answer["source"] = saved->to_value();
@@ -141,10 +148,10 @@ Task<Answer> rotate_source_token(Core& core, params::IdParams params) {
     co_return failed("此来源令牌由环境变量提供，不能在界面静默替换");
   }
   auto token = storage::db::new_token();
-  if (!token) co_return failed(token.error().message);
+  if (!token) co_return failed(token.error());
   source->token_hint = token_hint(*token);
   auto saved = co_await core.db().save_source(std::move(*source), *token);
-  if (!saved) co_return failed(saved.error().message);
+  if (!saved) co_return failed(saved.error());
   core.changed();
   json::Object answer;
   answer["token"] = std::move(*token);
@@ -161,7 +168,7 @@ Task<Answer> get_source_token(Core& core, params::IdParams params) {
   if (variable && variable->as_string()) value = storage::secrets::environment_secret(*variable->as_string());
   if (!value) co_return failed("旧令牌未保留明文，请从原调用工具取回；现有连接不受影响");
   auto hashes = co_await core.db().source_token_hashes();
-  if (!hashes) co_return failed(hashes.error().message);
+  if (!hashes) co_return failed(hashes.error());
   const std::string hash = storage::db::token_hash(*value);
   for (const auto& [id, stored] : *hashes) {
     if (stored != hash) continue;
@@ -187,8 +194,9 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
   auto stored = co_await stored_source(core, source.id);
   if (!stored) co_return failed(stored.error());
   if (environment_mailbox(source.id)) co_return failed("此邮箱由环境配置管理，请修改对应 TOVU_IMAP_* 变量后重启");
-  if (source.id == "local-ui" || !source.config.is_object()) co_return failed("此来源不可编辑或配置格式无效");
-  if (text::trim(source.name).empty()) co_return failed("请填写来源名称");
+  if (source.id == "local-ui") co_return failed("此来源不可编辑或配置格式无效");
+  if (!source.config.is_object()) co_return refused_params("source.config: must be an object");
+  if (text::trim(source.name).empty()) co_return refused_params("source.name: must not be blank");
   source.config.as_object()->erase("last_received_at");
   source.sensitivity = "normal";
   source.kind = stored->kind;
@@ -206,7 +214,7 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     std::string epoch = "initial";
     if (!stored->enabled && source.enabled) {
       auto fresh = uuid::generate_v4_hyphenated();
-      if (!fresh) co_return failed(fresh.error().message);
+      if (!fresh) co_return failed(fresh.error());
       epoch = std::move(*fresh);
     } else if (const auto* kept = stored->config.find("sms_epoch"); kept && kept->as_string()) {
       epoch = *kept->as_string();
@@ -220,9 +228,11 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     if (!webhook) {
       const auto* bundle = source.config.find("bundle_id");
       const std::string bundle_id = bundle && bundle->as_string() ? *bundle->as_string() : std::string();
-      if (text::trim(bundle_id).empty()) co_return failed("请选择要接收通知的应用");
+      if (text::trim(bundle_id).empty()) {
+        co_return refused_params("source.config.bundle_id: must name the application");
+      }
       auto all = co_await core.db().sources();
-      if (!all) co_return failed(all.error().message);
+      if (!all) co_return failed(all.error());
       for (const auto& other : *all) {
         if (other.id == source.id || other.kind != kinds::notification) continue;
         const auto* theirs = other.config.find("bundle_id");
@@ -233,10 +243,10 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     }
   } else if (source.kind == kinds::mail) {
     auto mail = domain::model::jobs::MailConfig::from_value(source.config);
-    if (!mail) co_return failed(mail.error().message);
+    if (!mail) co_return refused_params("source.config: " + mail.error().message);
     mail->id = source.id;
     if (source.enabled && (text::trim(mail->host).empty() || text::trim(mail->username).empty() || mail->port == 0)) {
-      co_return failed("请填写 IMAP 服务器、用户名和端口");
+      co_return refused_params("source.config: an enabled mail source needs host, username and port");
     }
     source.config = mail->to_value();
   }
@@ -250,17 +260,17 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
   auto saved = co_await core.db().save_source(std::move(source), std::nullopt);
   if (!saved) {
     core.audio().stop_now();
-    co_return failed(saved.error().message);
+    co_return failed(saved.error());
   }
   // The runtime lock is a blocking lock, never held across a storage call:
   // cancel_source_jobs takes it for its own in-memory steps.
   if (stop_jobs) {
     auto cancelled = co_await app::core::sources::cancel_source_jobs(core, saved->id);
-    if (!cancelled) co_return failed(cancelled.error().message);
+    if (!cancelled) co_return failed(cancelled.error());
   }
   if (policy_changed) {
     auto merged = co_await storage::db::notification_policy::consolidate_notifications(core.db(), saved->id);
-    if (!merged) co_return failed(merged.error().message);
+    if (!merged) co_return failed(merged.error());
   }
   // An edited mail source reaches its worker at once: its IDLE wait ends.
   if (saved->kind == kinds::mail && (stored->enabled != saved->enabled || stored->config != saved->config)) {
@@ -281,9 +291,9 @@ Task<Answer> delete_source(Core& core, params::IdParams params) {
     platform::native::set_sms_code_alerts_allowed(false);
   }
   if (environment_mailbox(params.id)) co_return failed("此邮箱由环境配置管理，请移除对应 TOVU_IMAP_* 变量后重启");
-  if (auto deleted = co_await core.db().delete_source(params.id); !deleted) co_return failed(deleted.error().message);
+  if (auto deleted = co_await core.db().delete_source(params.id); !deleted) co_return failed(deleted.error());
   if (auto retired = co_await app::core::sources::retire_source(core, params.id); !retired) {
-    co_return failed(retired.error().message);
+    co_return failed(retired.error());
   }
   if (stored->kind == kinds::mail) core.credentials_changed(true);
   // The deleted source's credentials may be unused now; the deletion

@@ -42,9 +42,9 @@ Task<Answer> get_available_voices(Core& core, params::AvailableVoicesParams para
   const std::string base_url = resolved->settings.speech.base_url;
   const std::string language = resolved->settings.output_language;
   auto endpoint = voices::voice_endpoint(base_url);
-  if (!endpoint) co_return failed(endpoint.error().message);
+  if (!endpoint) co_return failed(endpoint.error());
   auto listed = co_await voices::cached_voices(std::move(*endpoint), resolved->key, params.refresh.value_or(false));
-  if (!listed) co_return failed(listed.error().message);
+  if (!listed) co_return failed(listed.error());
   if (auto refused = guard(core)) co_return *refused;
   {
     auto settings = core.settings().lock_anyway();

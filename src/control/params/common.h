@@ -5,8 +5,10 @@
 // ("unknown field `x`, expected `id`"; for the record without keys "unknown
 // field `x`, there are no fields"). Records are read from the `params` value
 // of a request, as an object or as a positional array. A failed read
-// answers only its method's fixed text; `refuse` builds that answer and the
-// diagnostic for the service log.
+// answers what was wrong (the failing value's place and the reader's
+// message, "kind: invalid type: integer `5`, expected a string"), which the
+// caller tells after its method's fixed text; `refuse` builds that answer
+// and the diagnostic for the service log.
 #ifndef TOVU_CONTROL_PARAMS_COMMON_H_
 #define TOVU_CONTROL_PARAMS_COMMON_H_
 
@@ -45,10 +47,17 @@ struct IdParams {
 const record::Table<NoParams>& no_params_table();
 const record::Table<IdParams>& id_params_table();
 
-// Fails with `text` alone; when `diagnostic` is given it receives
+// Fails with `detail`; when `diagnostic` is given it receives
 // "<text>; detail=<detail>".
 std::unexpected<Error> refuse(std::string_view text, std::string_view detail,
                               std::string* diagnostic);
+
+// What a client is told of a read that failed with `message` at `place`
+// (a path such as "source.config.port", "." for the whole value): "place:
+// message", the message alone for the whole value. `secret`: the value met
+// is left out ("invalid type, expected a string"; the unknown key or
+// variant unnamed), as it may be the secret itself.
+std::string read_failure(std::string_view place, std::string_view message, bool secret = false);
 
 }  // namespace tovu::control::params
 

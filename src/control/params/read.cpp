@@ -9,18 +9,17 @@
 namespace tovu::control::params {
 namespace {
 
-using Reader = Result<Params> (*)(const json::Value&);
+using Reader = Result<Params> (*)(const json::Value&, std::string& failing_path);
 
-// Reads the record of `table()`'s type into a Params.
+// Reads the record of `table()`'s type into a Params; a failure leaves the
+// failing value's place in `failing_path`.
 template <auto table>
-Result<Params> read_record(const json::Value& value) {
+Result<Params> read_record(const json::Value& value, std::string& failing_path) {
   using R = typename std::remove_cvref_t<decltype(table())>::value_type;
-  auto read = record::from_value(value, table());
+  auto read = record::from_value_tracked(value, table(), failing_path);
   if (!read) return fail(std::move(read.error()));
   return Params(std::in_place_type<R>, std::move(*read));
 }
-
-constexpr std::string_view kInvalidParameters = "Invalid action parameters";
 
 struct Entry {
   Method method;
@@ -161,11 +160,13 @@ Result<Params> read_params(Method method, const json::Value& params, std::string
   const Entry& reading = entry(method);
   if (reading.read == nullptr) return NoParams{};
   static const json::Value empty = json::Value::object();
-  auto read = reading.read(params.is_null() ? empty : params);
+  std::string place;
+  auto read = reading.read(params.is_null() ? empty : params, place);
   if (read) return read;
-  return refuse(reading.failure,
-                reading.secret ? std::string_view("redacted") : read.error().message,
-                diagnostic);
+  const std::string& message = read.error().message;
+  (void)refuse(reading.failure, reading.secret ? std::string_view("redacted") : std::string_view(message),
+               diagnostic);
+  return fail(read_failure(place, message, reading.secret));
 }
 
 }  // namespace tovu::control::params

@@ -8,16 +8,18 @@
 // group headers: settings.h, sources.h, jobs.h, reminders.h, mail.h,
 // automation.h, common.h); methods of one shape share the struct. A null
 // `params` (also an absent one) reads as {}; get_reminder_plans reads
-// nothing and ignores what it is given. A read failure answers only the
-// method's fixed failure text ("Invalid action parameters", or the
-// method's own: "Invalid reminder query", "Invalid reminder batch",
-// "Invalid reminder description", "Invalid reminder action", "Invalid
-// reminder edit", "Invalid mail draft identity"); the reader's own message,
-// for the service log, goes to `diagnostic` as "<failure text>;
-// detail=<message>", or "; detail=redacted" for the methods whose
-// parameters carry a secret (save_secret, secrets.set, mail_setup,
-// unlock_history, configure_history_password), as reader messages may quote
-// the value they refused.
+// nothing and ignores what it is given. A read failure answers what was
+// wrong (read_failure of common.h: the failing value's place and the
+// reader's message, "kind: invalid type: integer `5`, expected a string"),
+// which the dispatcher tells after the method's fixed failure text
+// ("Invalid action parameters", or the method's own: "Invalid reminder
+// query", "Invalid reminder batch", "Invalid reminder description",
+// "Invalid reminder action", "Invalid reminder edit", "Invalid mail draft
+// identity"). For the methods whose parameters carry a secret
+// (save_secret, secrets.set, mail_setup, unlock_history,
+// configure_history_password) the value met is left out, as reader messages
+// may quote it. `diagnostic`, for the service log, receives "<failure
+// text>; detail=<message>", or "; detail=redacted" for those methods.
 #ifndef TOVU_CONTROL_PARAMS_READ_H_
 #define TOVU_CONTROL_PARAMS_READ_H_
 
@@ -39,6 +41,9 @@
 #include "control/params/sources.h"
 
 namespace tovu::control::params {
+
+// The decoding text of most methods.
+inline constexpr std::string_view kInvalidParameters = "Invalid action parameters";
 
 // The dispatcher's methods; the enumerator is the method name with every
 // full stop written as an underscore (secrets.set is secrets_set).

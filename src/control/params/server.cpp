@@ -21,8 +21,9 @@ Result<typename Kind::value_type> read_object(const json::Value& params, const K
     return refuse(text, record::invalid_type(record::describe(params), kind.expected()),
                   diagnostic);
   }
-  auto read = record::from_value(params, kind);
-  if (!read) return refuse(text, read.error().message, diagnostic);
+  std::string place;
+  auto read = record::from_value_tracked(params, kind, place);
+  if (!read) return refuse(text, read_failure(place, read.error().message), diagnostic);
   return read;
 }
 
@@ -70,15 +71,18 @@ Result<Query> read_operation_query(const json::Value& params, std::string* diagn
   auto query = read_object(params, query_table(), kText, diagnostic);
   if (!query) return query;
   if (query->limit < 1 || query->limit > kMaxQueryLimit) {
-    return refuse(kText, "limit must be from 1 to 100", diagnostic);
+    return refuse(kText, "limit: must be from 1 to 100", diagnostic);
   }
   if (query->state &&
       std::find(kOperationStates.begin(), kOperationStates.end(), *query->state) ==
           kOperationStates.end()) {
-    return refuse(kText, "unknown operation state", diagnostic);
+    return refuse(kText,
+                  "state: unknown operation state `" + *query->state + "`, expected " +
+                      record::name_list(kOperationStates),
+                  diagnostic);
   }
   if (query->before && query->before->second.size() > kMaxBeforeIdBytes) {
-    return refuse(kText, "before identifier longer than 128 bytes", diagnostic);
+    return refuse(kText, "before: identifier longer than 128 bytes", diagnostic);
   }
   return query;
 }

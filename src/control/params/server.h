@@ -4,14 +4,15 @@
 //
 // Each reader requires `params` to be an object (send {} for a query
 // without keys; an absent, null or array `params` fails) and answers a
-// failure with the method's `invalid_params` text only: "Invalid operation
-// query", "Invalid message query", "Invalid preview request", "Invalid GUI
-// heartbeat", "Invalid agent request". `diagnostic`, when given, receives
-// "<text>; detail=<the reader's message>" for the service log.
+// failure with what was wrong ("limit: must be from 1 to 100"), which the
+// server tells after the method's `invalid_params` text: "Invalid
+// operation query", "Invalid message query", "Invalid preview request",
+// "Invalid GUI heartbeat", "Invalid agent request". `diagnostic`, when
+// given, receives "<text>; detail=<the same>" for the service log.
 // read_operation_query also checks the query: `limit` from 1 to 100, a
 // `state` among kOperationStates, a `before` identifier of at most 128
 // bytes. read_delivery checks shapes only: Signal::validate and
-// Delivery::validate_text are the caller's (they answer delivery_failed).
+// Delivery::validate_text are the caller's.
 #ifndef TOVU_CONTROL_PARAMS_SERVER_H_
 #define TOVU_CONTROL_PARAMS_SERVER_H_
 

@@ -23,6 +23,7 @@
 #include "control/preview.h"
 #include "platform/camera/preview.h"
 #include "storage/db/operations.h"
+#include "storage/db/store_health.h"
 #include "storage/db/tokens.h"
 
 namespace tovu::control::server {
@@ -53,7 +54,7 @@ asio::awaitable<dispatch::Answer> dispatch_scoped(app::core::Core& core,
     ~Abort() { handle.abort(); }
   } abort{handle};
   auto answered = co_await answer.receive();
-  if (!answered) co_return std::unexpected(std::string("Action ended without an answer"));
+  if (!answered) co_return std::unexpected<Error>(std::in_place, "Action ended without an answer");
   co_return std::move(*answered);
 }
 
@@ -76,7 +77,13 @@ namespace actions {
 
 namespace {
 
-std::unexpected<ControlError> refuse(ControlError pair) { return std::unexpected<ControlError>(pair); }
+// A storage step of the gate that failed: a store that takes no writes (a
+// full or read-only disk) answers one refusal whichever step met it, with
+// the fault's word; any other failure the step's own pair.
+std::unexpected<Refusal> refuse_storage(const Error& failure, ControlError step) {
+  if (failure.store_fault == StoreFault::none) return refuse(step);
+  return refuse(errors::kStoreFault, storage::db::store_health::reason(failure.store_fault));
+}
 
 bool is_preview_action(std::string_view method) {
   return method == "start_camera_preview" || method == "get_camera_frame" || method == "stop_camera_preview";
@@ -247,7 +254,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
     // but "accepted" is answered from its record and nothing runs.
     const auto wait = claim_rides_on_its_effect(method) ? storage::db::CommitWait::none : storage::db::CommitWait::disk;
     auto claim = co_await db.begin_and_claim("owner", *request.request_key, method, fingerprint, wait);
-    if (!claim) co_return refuse(errors::kPersistIntent);
+    if (!claim) co_return refuse_storage(claim.error(), errors::kPersistIntent);
     const BeginOutcome& begun = claim->begun;
     if (begun.kind == BeginOutcome::Kind::conflict) co_return refuse(errors::kKeyConflict);
     if (!claim->claimed) {
@@ -268,9 +275,8 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
 
     // 11.-14. What the operation targets.
     if (auto target = target_of(method, params, expected)) {
-      if (!co_await db.link_operation(operation_id, target->kind, target->id, "target")) {
-        co_return refuse(errors::kLinkTarget);
-      }
+      auto linked = co_await db.link_operation(operation_id, target->kind, target->id, "target");
+      if (!linked) co_return refuse_storage(linked.error(), errors::kLinkTarget);
     }
     if (method == "player_action" || method == "check_and_speak") {
       std::optional<std::string> playing;
@@ -278,8 +284,9 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
         auto runtime = core.runtime().lock_anyway();
         playing = runtime->playback.job_id;
       }
-      if (playing && !co_await db.link_operation(operation_id, "job", *playing, "observed_target")) {
-        co_return refuse(errors::kLinkPlayback);
+      if (playing) {
+        auto linked = co_await db.link_operation(operation_id, "job", *playing, "observed_target");
+        if (!linked) co_return refuse_storage(linked.error(), errors::kLinkPlayback);
       }
     }
     if (method == "recheck_sms" || method == "recheck_notifications") {
@@ -288,17 +295,15 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
       if (!sources) co_return refuse(errors::kRefreshTargets);
       for (const auto& source : *sources) {
         if (source.kind != kind) continue;
-        if (!co_await db.link_operation(operation_id, "source", source.id, "requested_target")) {
-          co_return refuse(errors::kLinkRefresh);
-        }
+        auto linked = co_await db.link_operation(operation_id, "source", source.id, "requested_target");
+        if (!linked) co_return refuse_storage(linked.error(), errors::kLinkRefresh);
       }
     }
     if (method == "recover_mail_summary") {
       const json::Value* event = params.find("event_id");
       if (event && event->is_string()) {
-        if (!co_await db.link_operation(operation_id, "event", *event->as_string(), "target")) {
-          co_return refuse(errors::kLinkRecovery);
-        }
+        auto linked = co_await db.link_operation(operation_id, "event", *event->as_string(), "target");
+        if (!linked) co_return refuse_storage(linked.error(), errors::kLinkRecovery);
       }
     }
   }
@@ -314,9 +319,8 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
     auto requested = co_await db.cancel_requested(*operation_id);
     if (!requested) co_return refuse(errors::kCancellationState);
     if (*requested) {
-      if (!co_await db.transition(*operation_id, "running", "cancelled")) {
-        co_return refuse(errors::kCancellationState);
-      }
+      auto cancelled = co_await db.transition(*operation_id, "running", "cancelled");
+      if (!cancelled) co_return refuse_storage(cancelled.error(), errors::kCancellationState);
       guard.disarm();
       auto record = co_await db.operation(*operation_id, "owner");
       if (!record || !*record) co_return refuse(errors::kOperationUnavailable);
@@ -354,11 +358,14 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
     answer = co_await requests::dispatch_scoped(core, call, method, params);
   }
 
-  // 19. The outcome, then the lease and history steps.
+  // 19. The outcome, then the lease and history steps. An action the store
+  // refused for its own fault answers that fault, whether or not its
+  // failure could be recorded (a full disk refuses that write too).
+  const bool store_refused = !answer && answer.error().store_fault != StoreFault::none;
   if (operation_id) {
     auto recorded = co_await db.transition(*operation_id, "running", answer ? "succeeded" : "failed");
-    if (!recorded) co_return refuse(errors::kResultNotRecorded);
-    guard.disarm();
+    if (!recorded && !store_refused) co_return refuse(errors::kResultNotRecorded);
+    if (recorded) guard.disarm();
   }
   std::optional<std::string> capability;
   if (method == "start_camera_preview" && answer) {
@@ -387,8 +394,9 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> shared, const Reque
     // The client gets a fixed pair; the log gets the action and the
     // failure's category, never its text.
     log::warn("CONTROL_ACTION_FAILED action=" + method +
-              " category=" + std::string(app::diagnostics::category(answer.error())));
-    co_return refuse(errors::action_failure(method, answer.error()));
+              " category=" + std::string(app::diagnostics::category(answer.error().message)));
+    if (store_refused) co_return refuse_storage(answer.error(), errors::kStoreFault);
+    co_return refuse(errors::action_failure(method, answer.error().message));
   }
   if (preview_start) {
     if (!capability) co_return refuse(errors::kPreviewNoLease);

@@ -62,6 +62,7 @@ std::uint64_t ttl_seconds_of(domain::agent::Kind kind) {
 }
 
 constexpr std::int64_t kPermissionDelayMs = 1'500;
+constexpr std::string_view kConflictingIdentity = "Conflicting agent event identity";
 
 }  // namespace
 
@@ -98,7 +99,7 @@ Result<ReceiveOutcome> agent_receive_transaction(storage::db::Connection& connec
     if (*row) {
       auto stored = existing->text(0);
       if (!stored) return fail(stored.error());
-      if (*stored != fingerprint) return fail("Conflicting agent event identity");
+      if (*stored != fingerprint) return fail(std::string(kConflictingIdentity));
       auto job = existing->optional_text(1);
       if (!job) return fail(job.error());
       json::Object duplicate;
@@ -193,8 +194,6 @@ namespace agents {
 
 namespace {
 
-std::unexpected<ControlError> refuse(ControlError pair) { return std::unexpected<ControlError>(pair); }
-
 bool is_activity_id(const std::string& id) {
   if (id.size() != 64) return false;
   for (char c : id) {
@@ -230,11 +229,13 @@ void stop_playback(app::core::Core&, const std::string&) {}
 
 asio::awaitable<Outcome> receive(app::core::Core& core, const json::Value& params) {
   auto delivery = params::read_delivery(params);
-  if (!delivery) co_return refuse(errors::kAgentParams);
+  if (!delivery) co_return refuse(errors::kAgentParams, delivery.error().message);
   const domain::agent::Signal& signal = delivery->signal;
-  if (!signal.validate(domain::model::now_ms()) || !delivery->validate_text()) {
-    co_return refuse(errors::kAgentDelivery);
-  }
+  // A signal or text out of its rules is the caller's to mend: the answer
+  // names the field and the rule.
+  Result<void> checked = signal.validate(domain::model::now_ms());
+  if (checked) checked = delivery->validate_text();
+  if (!checked) co_return refuse(Refusal(errors::kAgentParams.code, checked.error().message));
   const std::string label(domain::agent::client_label(signal.client));
   const bool report = signal.kind == domain::agent::Kind::report;
   const std::string session_key =
@@ -252,6 +253,9 @@ asio::awaitable<Outcome> receive(app::core::Core& core, const json::Value& param
   };
   auto outcome = co_await core.db().call(std::move(work));
   if (!outcome && outcome.error().store_fault != StoreFault::none) co_return refuse(errors::kAgentNotStored);
+  if (!outcome && outcome.error().message == requests::kConflictingIdentity) {
+    co_return refuse(errors::kAgentDelivery, "this event was delivered before with another turn or text");
+  }
   if (!outcome) co_return refuse(errors::kAgentDelivery);
   for (const std::string& job_id : outcome->finished) stop_playback(core, job_id);
   const json::Value* accepted = outcome->outcome.find("accepted");

@@ -183,7 +183,7 @@ asio::awaitable<Result<void>> serve(Stream& stream, std::shared_ptr<ServerState>
   if (!*first) co_return fail(std::move(first->error()));
   if (!first->value()) co_return Result<void>{};
   auto request = Request::from_frame(*first->value());
-  if (!request || request->validate()) co_return Result<void>{};
+  if (!request || !request->validate()) co_return Result<void>{};
   if (!authenticates(*request, state->owner_token)) {
     auto refused = co_await write_frame(stream, error(request->id, errors::kLocalCredentials));
     (void)refused;
@@ -239,8 +239,10 @@ asio::awaitable<Result<void>> read_loop(Stream& stream, std::shared_ptr<ServerSt
     if (!*frame) co_return Result<void>{};
     idle->last_frame = runtime::Clock::now();
     auto parsed = Request::from_frame(**frame);
-    if (!parsed || parsed->validate()) {
-      auto refused = co_await shared->writer->send(error(json::Value(), kInvalidRequest));
+    Result<void> valid = parsed ? parsed->validate() : Result<void>(fail(std::move(parsed.error())));
+    if (!valid) {
+      const json::Value answer = error(json::Value(), Refusal(kInvalidRequest, valid.error().message));
+      auto refused = co_await shared->writer->send(answer);
       (void)refused;
       co_return Result<void>{};
     }
@@ -295,6 +297,20 @@ asio::awaitable<Result<void>> run(Stream stream, std::shared_ptr<ServerState> st
     }
   } end{state.get(), session, &stream, std::move(permit)};
   co_return co_await serve(stream, state, session);
+}
+
+asio::awaitable<void> refuse_busy(Stream stream, runtime::Limit::Permit permit) {
+  (void)permit;  // held until the refusal is written
+  auto first = co_await runtime::with_timeout(read_frame(stream), kAuthenticationLimit);
+  json::Value id;
+  if (first && *first && first->value()) {
+    if (auto request = Request::from_frame(*first->value())) id = std::move(request->id);
+  }
+  const json::Value answer = error(std::move(id), errors::kBusy);
+  auto written = co_await write_frame(stream, answer);
+  (void)written;
+  boost::system::error_code ignored;
+  stream.close(ignored);
 }
 
 }  // namespace tovu::control::server::connection

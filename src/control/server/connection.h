@@ -26,6 +26,13 @@ namespace tovu::control::server::connection {
 boost::asio::awaitable<Result<void>> run(Stream stream, std::shared_ptr<ServerState> state,
                                          std::optional<runtime::Limit::Permit> permit);
 
+// A connection past the service's connection limit: its first frame is
+// read (3 s at most, so that no unread request resets the answer away),
+// answered "too_many_connections" with that request's id (null when it
+// is none), and the connection closes. `permit` bounds how many such
+// refusals wait at once.
+boost::asio::awaitable<void> refuse_busy(Stream stream, runtime::Limit::Permit permit);
+
 }  // namespace tovu::control::server::connection
 
 #endif  // TOVU_CONTROL_SERVER_CONNECTION_H_

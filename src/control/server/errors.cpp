@@ -5,8 +5,14 @@
 #include "app/core/connection_tests.h"
 #include "app/mail_review/start.h"
 #include "app/shortcuts/shortcuts.h"
+#include "control/dispatch.h"
 
 namespace tovu::control::server {
+
+Refusal::Refusal(ControlError pair, std::string_view detail) : code(pair.code), message(pair.message) {
+  message += ": ";
+  message += detail;
+}
 
 json::Value error(json::Value id, std::string_view code, std::string_view message) {
   json::Object detail;
@@ -26,7 +32,10 @@ ControlError message_content(std::string_view failure) {
   return kMessageContent;
 }
 
-ControlError action_failure(std::string_view action, std::string_view failure) {
+Refusal action_failure(std::string_view action, std::string_view failure) {
+  if (failure.starts_with(dispatch::kInvalidParams)) {
+    return Refusal("invalid_params", std::string(failure.substr(dispatch::kInvalidParams.size())));
+  }
   if (action == "update_settings") {
     // The code is the failure text itself, one of the shortcut module's codes.
     if (auto code = app::shortcuts::conflict_code(failure)) return ControlError{*code, "Global shortcut unavailable"};

@@ -2,27 +2,54 @@
 // reply that carries one, and the mapping of an action's failure text.
 //
 // No text of a lower layer reaches a client: every failure is one of the
-// pairs below (the action failure mapping keeps a handful of known codes).
+// pairs below (the action failure mapping keeps a handful of known codes),
+// for a request the caller must change followed by what was wrong.
 #ifndef TOVU_CONTROL_SERVER_ERRORS_H_
 #define TOVU_CONTROL_SERVER_ERRORS_H_
 
+#include <expected>
+#include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/json/value.h"
 #include "control/protocol.h"
 
 namespace tovu::control::server {
 
+// A refusal as it is answered: a pair's code and its message, which for a
+// request the caller must change goes on with what was wrong ("Invalid
+// action parameters: kind: ..."), never with a text of a lower layer.
+struct Refusal {
+  std::string code;
+  std::string message;
+
+  Refusal(ControlError pair) : code(pair.code), message(pair.message) {}  // implicit: a pair is a refusal
+  // The pair's message, ": " and `detail`.
+  Refusal(ControlError pair, std::string_view detail);
+  Refusal(std::string_view code_text, std::string message_text) : code(code_text), message(std::move(message_text)) {}
+  bool operator==(const Refusal&) const = default;
+};
+
+// `co_return refuse(errors::kRunId);` in a request's steps.
+inline std::unexpected<Refusal> refuse(Refusal refusal) { return std::unexpected<Refusal>(std::move(refusal)); }
+inline std::unexpected<Refusal> refuse(ControlError pair) { return std::unexpected<Refusal>(pair); }
+inline std::unexpected<Refusal> refuse(ControlError pair, std::string_view detail) {
+  return std::unexpected<Refusal>(std::in_place, pair, detail);
+}
+
 // {"jsonrpc":"2.0","id":id,"error":{"code":code,"message":message}}.
 json::Value error(json::Value id, std::string_view code, std::string_view message);
-inline json::Value error(json::Value id, ControlError pair) {
-  return error(std::move(id), pair.code, pair.message);
+inline json::Value error(json::Value id, const Refusal& refusal) {
+  return error(std::move(id), refusal.code, refusal.message);
 }
 
 namespace errors {
 
 // Connections.
 inline constexpr ControlError kLocalCredentials{"unauthenticated", "Local credentials required"};
+inline constexpr ControlError kBusy{"too_many_connections",
+                                    "Service is busy: all 16 control connections are in use; try again shortly"};
 inline constexpr ControlError kCapacity{"too_many_requests", "Control request capacity reached"};
 inline constexpr ControlError kDeadline{
     "outcome_unknown", "Request exceeded its deadline; inspect operation state before retrying"};
@@ -82,6 +109,9 @@ inline constexpr ControlError kMailDrafts{"storage_unavailable", "Mail drafts un
 inline constexpr ControlError kRuleQuery{"storage_unavailable", "Rule query failed"};
 inline constexpr ControlError kSettingsQuery{"storage_unavailable", "Settings query failed"};
 inline constexpr ControlError kOperationStorage{"storage_unavailable", "Operation query failed"};
+// A write the store refused for its own fault (a full or read-only disk),
+// whichever step met it; its message goes on with the fault's word.
+inline constexpr ControlError kStoreFault{"storage_unavailable", "TOVU could not store the change"};
 inline constexpr ControlError kPersistIntent{"storage_unavailable", "Could not persist operation intent"};
 inline constexpr ControlError kClaimFailed{"storage_unavailable", "Operation claim failed"};
 inline constexpr ControlError kLinkTarget{"storage_unavailable", "Could not link operation target"};
@@ -127,8 +157,10 @@ inline constexpr ControlError kSessionLocked{"preview_unavailable", "User sessio
 // text begins with "CONTENT_CHANGED", else "Message content unavailable".
 ControlError message_content(std::string_view failure);
 
-// The pair of action `action` failing with `failure`.
-ControlError action_failure(std::string_view action, std::string_view failure);
+// The refusal of action `action` failing with `failure`: a refusal of the
+// request's parameters (dispatch::kInvalidParams) as invalid_params with
+// what it says, else one of the pairs.
+Refusal action_failure(std::string_view action, std::string_view failure);
 
 }  // namespace errors
 }  // namespace tovu::control::server

@@ -42,8 +42,6 @@ namespace {
 
 constexpr auto kEventWait = 1s;
 
-std::unexpected<ControlError> refuse(ControlError pair) { return std::unexpected<ControlError>(pair); }
-
 // The five methods that still answer while the core stops.
 bool answers_while_stopping(std::string_view method) {
   return method == "service.status" || method == "service.stop" || method == "operations.get" ||
@@ -104,7 +102,7 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
 
 asio::awaitable<Outcome> gui_heartbeat(ServerState& state, const Request& request) {
   auto heartbeat = params::read_heartbeat(request.params);
-  if (!heartbeat) co_return refuse(errors::kHeartbeatParams);
+  if (!heartbeat) co_return refuse(errors::kHeartbeatParams, heartbeat.error().message);
   auto session = context::active_session_id();
   if (!session) co_return refuse(errors::kConnectionRequired);
   state.leases->heartbeat(*session, heartbeat->visible, heartbeat->focused, heartbeat->minimized);
@@ -243,7 +241,7 @@ asio::awaitable<Outcome> operations_list(ServerState& state, const Request& requ
   app::core::Core& core = *state.core;
   if (!history_unlocked(state)) co_return refuse(errors::kLockedBefore);
   auto query = params::read_operation_query(request.params);
-  if (!query) co_return refuse(errors::kOperationQueryParams);
+  if (!query) co_return refuse(errors::kOperationQueryParams, query.error().message);
   auto page = co_await core.db().list(*query);
   if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
   if (!page) co_return refuse(errors::kOperationQuery);
@@ -258,7 +256,11 @@ asio::awaitable<Outcome> messages(ServerState& state, const Request& request) {
   const std::string_view method = request.method;
   if (method == "messages.list") {
     auto query = params::read_message_query(request.params);
-    if (!query) co_return refuse(errors::kMessageQueryParams);
+    if (!query) co_return refuse(errors::kMessageQueryParams, query.error().message);
+    // Its bounds are the caller's to mend, not a failed query.
+    if (auto bounded = storage::db::queries::check_query(*query); !bounded) {
+      co_return refuse(errors::kMessageQueryParams, bounded.error().message);
+    }
     auto page = co_await db.list_messages(std::move(*query));
     if (!history_unlocked(state)) co_return refuse(errors::kLockedAfterQuery);
     if (!page) co_return refuse(errors::kMessageQuery);
@@ -409,7 +411,7 @@ asio::awaitable<Outcome> handle(std::shared_ptr<ServerState> state, const Reques
   }
   if (method == "preview.frame") {
     auto frame = params::read_frame(request.params);
-    if (!frame) co_return refuse(errors::kPreviewParams);
+    if (!frame) co_return refuse(errors::kPreviewParams, frame.error().message);
     auto session = context::active_session_id();
     if (!session) co_return refuse(errors::kConnectionRequired);
     co_return co_await preview::check_authority(*state, *session, *frame);

@@ -2,7 +2,7 @@
 // agent methods, the preview frame, and the gate in front of the actions.
 //
 //   auto outcome = co_await requests::handle(state, request, slot);
-//   // a JSON result, or a fixed code and message pair
+//   // a JSON result, or a refusal (a fixed pair, perhaps with what was wrong)
 //
 // Runs inside the request's context (tovu::context), bound by the request
 // task around every resumption.
@@ -19,11 +19,12 @@
 #include "app/events.h"
 #include "base/runtime/async_lock.h"
 #include "control/protocol.h"
+#include "control/server/errors.h"
 #include "control/server/state.h"
 
 namespace tovu::control::server::requests {
 
-using Outcome = std::expected<json::Value, ControlError>;
+using Outcome = std::expected<json::Value, Refusal>;
 
 // A connection's event subscription, behind the lock that "events.next"
 // holds for its whole wait.

@@ -1,5 +1,6 @@
 #include "domain/agent/signal.h"
 
+#include <string>
 #include <string_view>
 
 #include "base/text/unicode.h"
@@ -51,18 +52,22 @@ std::optional<Sentence> sentence_for(Kind kind, const Preferences& preferences,
 }  // namespace
 
 Result<void> Signal::validate(std::int64_t now_ms) const {
-  const auto invalid = [] { return fail("Invalid or expired agent signal"); };
-  if (!is_hex_id(project_id) || !is_hex_id(session) || !is_hex_id(event_id)) return invalid();
-  if (turn && !is_hex_id(*turn)) return invalid();
-  if (!valid_label(project)) return invalid();
-  if (terminal && !uuid::parse(*terminal)) return invalid();
+  const auto invalid = [](std::string_view what) {
+    return fail("Invalid or expired agent signal: " + std::string(what));
+  };
+  if (!is_hex_id(project_id)) return invalid("project_id: must be 64 hexadecimal digits");
+  if (!is_hex_id(session)) return invalid("session: must be 64 hexadecimal digits");
+  if (!is_hex_id(event_id)) return invalid("event_id: must be 64 hexadecimal digits");
+  if (turn && !is_hex_id(*turn)) return invalid("turn: must be 64 hexadecimal digits");
+  if (!valid_label(project)) return invalid("project: must be 1 to 48 characters without control characters or slashes");
+  if (terminal && !uuid::parse(*terminal)) return invalid("terminal: must be a UUID");
   // Compared as differences so that extreme times cannot overflow.
   if (occurred_at < now_ms) {
     if (static_cast<std::uint64_t>(now_ms) - static_cast<std::uint64_t>(occurred_at) > 120000) {
-      return invalid();
+      return invalid("occurred_at: more than 120 seconds ago");
     }
   } else if (static_cast<std::uint64_t>(occurred_at) - static_cast<std::uint64_t>(now_ms) > 5000) {
-    return invalid();
+    return invalid("occurred_at: more than 5 seconds ahead");
   }
   return {};
 }
@@ -87,10 +92,16 @@ std::optional<std::string> Signal::announcement(const Preferences& preferences,
 }
 
 Result<void> Delivery::validate_text() const {
+  const auto invalid = [](std::string_view what) { return fail("Invalid agent message: " + std::string(what)); };
   const bool wants_text = signal.kind == Kind::report;
-  if (wants_text != text.has_value()) return fail("Invalid agent message");
-  if (text && (text::trim(*text).empty() || text::scalar_count(*text) > 10000)) {
-    return fail("Invalid agent message");
+  if (wants_text && !text) return invalid("text: required for a report");
+  if (!wants_text && text) return invalid("text: only a report carries one");
+  if (text && text::trim(*text).empty()) return invalid("text: must not be blank");
+  if (text) {
+    const std::size_t length = text::scalar_count(*text);
+    if (length > 10000) {
+      return invalid("text: must be at most 10000 characters (" + std::to_string(length) + " given)");
+    }
   }
   return {};
 }

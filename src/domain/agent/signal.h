@@ -32,8 +32,10 @@ struct Signal {
   std::int64_t occurred_at = 0;         // milliseconds since the Unix epoch
   std::optional<std::string> terminal;  // a UUID in any usual text form
 
-  // "Invalid or expired agent signal" unless every identifier and the label
-  // are well formed and occurred_at lies in [now - 120000, now + 5000].
+  // "Invalid or expired agent signal: " and the first field at fault
+  // ("session: must be 64 hexadecimal digits") unless every identifier and
+  // the label are well formed and occurred_at lies in [now - 120000, now +
+  // 5000].
   Result<void> validate(std::int64_t now_ms) const;
 
   // The sentence to speak, or nothing when this signal is not announced.
@@ -55,8 +57,9 @@ struct Delivery {
   Signal signal;
   std::optional<std::string> text;  // spoken instead of the announcement
 
-  // "Invalid agent message" unless a text is given exactly for a "report"
-  // signal and is non-empty after trimming with at most 10000 characters.
+  // "Invalid agent message: " and what is wrong with `text` unless a text is
+  // given exactly for a "report" signal and is non-empty after trimming
+  // with at most 10000 characters.
   Result<void> validate_text() const;
 
   json::Value to_json_value() const;

@@ -52,14 +52,18 @@ struct LineWords {
   std::array<std::vector<std::size_t>, kLists> starts;  // ascending, by list
 
   explicit LineWords(std::string_view lowered) {
-    static const std::vector<std::string_view> words = [] {
-      std::vector<std::string_view> all(kConditionalWords.begin(), kConditionalWords.end());
-      all.insert(all.end(), kExpiredStatements.begin(), kExpiredStatements.end());
-      all.insert(all.end(), kValidityMarkers.begin(), kValidityMarkers.end());
-      all.insert(all.end(), kBareTimeUnits.begin(), kBareTimeUnits.end());
+    // The four lists one after the other, put together at compile time.
+    static constexpr auto kWords = [] {
+      std::array<std::string_view, kConditionalWords.size() + kExpiredStatements.size() + kValidityMarkers.size() +
+                                       kBareTimeUnits.size()>
+          all{};
+      auto next = std::copy(kConditionalWords.begin(), kConditionalWords.end(), all.begin());
+      next = std::copy(kExpiredStatements.begin(), kExpiredStatements.end(), next);
+      next = std::copy(kValidityMarkers.begin(), kValidityMarkers.end(), next);
+      std::copy(kBareTimeUnits.begin(), kBareTimeUnits.end(), next);
       return all;
     }();
-    static const text::PatternSet set(words);
+    static const text::PatternSet set(kWords);
     const std::vector<std::vector<std::size_t>> found = set.find_all(lowered);
     const std::size_t sizes[kLists] = {kConditionalWords.size(), kExpiredStatements.size(), kValidityMarkers.size(),
                                        kBareTimeUnits.size()};

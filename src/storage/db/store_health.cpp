@@ -16,6 +16,14 @@ StoreFault fault_of_errno(int error) {
   }
 }
 
+Error file_fault(Error failure) {
+  const int error = failure.os_error;
+  if (failure.store_fault == StoreFault::none && (error == ENOSPC || error == EDQUOT || error == EROFS)) {
+    failure.store_fault = fault_of_errno(error);
+  }
+  return failure;
+}
+
 std::string_view reason(StoreFault fault) {
   switch (fault) {
     case StoreFault::none:

@@ -36,6 +36,12 @@ namespace store_health {
 // EDQUOT), read-only (EROFS), any other an I/O error.
 StoreFault fault_of_errno(int error);
 
+// A failed write of one of the store's own files (its configuration
+// documents beside the database) carries the fault of its system call when
+// that is no space or a read-only file system: as for the database itself,
+// the store takes no writes then. Any other failure is left as it is.
+Error file_fault(Error failure);
+
 // The status's word for a fault: "no space left", "read-only", "I/O error",
 // "damaged", "cannot open"; empty for none.
 std::string_view reason(StoreFault fault);

@@ -177,6 +177,15 @@ TEST(Parse, OptionsLowerTheNestingLimitAndRefuseDuplicateKeys) {
   EXPECT_EQ(*parsed(R"({"a":1,"a":2})").find("a"), Value(2));
   // The same key in sibling objects is no duplicate.
   EXPECT_TRUE(parse(R"([{"a":1},{"a":2}])", control).has_value());
+
+  // Refused in the outermost object only: inside it the last value stays.
+  const ParseOptions outer{.refuse_duplicate_outer_keys = true};
+  EXPECT_FALSE(parse(R"({"a":1,"a":2})", outer).has_value());
+  for (std::string_view text : {R"({"p":{"b":1,"b":2}})", R"({"x":[{"b":1,"b":3}]})", R"([{"b":1,"b":3}])"}) {
+    auto kept = parse(text, outer);
+    ASSERT_TRUE(kept.has_value()) << text;
+    EXPECT_EQ(json::write_compact(*kept), json::write_compact(*parse(text))) << text;
+  }
 }
 
 TEST(Parse, OptionsRefuseIntegersOutsideTheSixtyFourBitRanges) {

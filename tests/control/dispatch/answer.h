@@ -17,7 +17,7 @@ inline std::string answer(std::string_view method, std::string_view params_text)
   auto& server = testing::ControlServer::get();
   auto params = params_text.empty() ? json::Value(nullptr) : *json::parse(params_text);
   auto answered = server.run(dispatch(*server.state().core, std::string(method), std::move(params)));
-  if (!answered) return "err " + answered.error();
+  if (!answered) return "err " + answered.error().message;
   return "ok " + json::write_compact(*answered);
 }
 

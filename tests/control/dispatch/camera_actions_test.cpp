@@ -25,7 +25,7 @@ Answer run(std::string_view method, std::string_view params = "{}") {
   return ControlServer::get().run(dispatch(core(), std::string(method), *json::parse(params)));
 }
 
-std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error(); }
+std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error().message; }
 
 struct Flags {
   bool starting;
@@ -61,7 +61,7 @@ class CameraActions : public ::testing::Test {
   // Starts the preview and answers its session id.
   std::string start() {
     auto started = run("start_camera_preview");
-    EXPECT_TRUE(started) << started.error();
+    EXPECT_TRUE(started) << started.error().message;
     return started ? *started->find("session_id")->as_string() : std::string();
   }
 

@@ -31,7 +31,7 @@ Answer run(std::string_view method, std::string_view params) {
   return ControlServer::get().run(dispatch(core(), std::string(method), *json::parse(params)));
 }
 
-std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error(); }
+std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error().message; }
 
 constexpr std::string_view kList =
     R"({"base_resp":{"status_code":0},"system_voice":[)"
@@ -83,7 +83,7 @@ TEST_F(AvailableVoices, FetchesOnceAnswersTheOutputLanguageAndFetchesAgainWhenAs
   // The cached list, filtered for the other language, without a request.
   use(url, "en");
   auto english = run("get_available_voices", R"({"refresh":false})");
-  ASSERT_TRUE(english) << english.error();
+  ASSERT_TRUE(english) << english.error().message;
   ASSERT_EQ(english->as_array()->size(), 1u);
   EXPECT_EQ(*english->as_array()->front().find("id"), "English_Graceful_Lady");
   EXPECT_EQ(server.request_count(), 1u);
@@ -130,7 +130,7 @@ TEST(CheckAndSpeak, IsRefusedWhileTheSessionIsLocked) {
 
 TEST(OutputDevices, ListTheSoundServersOutputsWithTheDefaultMarked) {
   auto devices = run("get_output_devices", "{}");
-  ASSERT_TRUE(devices) << devices.error();
+  ASSERT_TRUE(devices) << devices.error().message;
   ASSERT_TRUE(devices->is_array());
   // Without a sound server here: the null output alone, as the default.
   ASSERT_FALSE(devices->as_array()->empty());

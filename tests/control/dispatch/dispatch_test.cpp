@@ -36,6 +36,7 @@ struct HistoryLocked {
 };
 
 constexpr std::string_view kU = "err Action unavailable in this build";
+constexpr std::string_view kUnknownOpenAi = "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `openai`";
 
 struct Row {
   std::string_view method;
@@ -53,12 +54,12 @@ const Row kRows[] = {
     {"unlock_history_face", "", "err 未完成本人识别，请重试或使用密码"},
     {"get_snapshot", "", ""},  // the snapshot tests
     {"get_permissions", "", ""},  // checked on its own
-    {"update_settings", R"({"patch":1})", "err 设置更改必须是 JSON 对象"},
-    {"save_secret", R"({"name":"openai","value":"k"})", "err 未知凭据类型"},
-    {"remove_secret", R"({"name":"openai"})", "err 未知凭据类型"},
-    {"secrets.set", R"({"name":"openai","value":"k"})", "err 未知凭据类型"},
-    {"secrets.remove", R"({"name":"openai"})", "err 未知凭据类型"},
-    {"create_source", R"({"name":" ","kind":"webhook"})", "err 请选择来源类型并填写名称"},
+    {"update_settings", R"({"patch":1})", "err INVALID_PARAMS: Invalid action parameters: patch: must be an object"},
+    {"save_secret", R"({"name":"openai","value":"k"})", kUnknownOpenAi},
+    {"remove_secret", R"({"name":"openai"})", kUnknownOpenAi},
+    {"secrets.set", R"({"name":"openai","value":"k"})", kUnknownOpenAi},
+    {"secrets.remove", R"({"name":"openai"})", kUnknownOpenAi},
+    {"create_source", R"({"name":" ","kind":"webhook"})", "err INVALID_PARAMS: Invalid action parameters: name: must not be blank"},
     {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", "err 来源不存在"},
     {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
     {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
@@ -67,17 +68,20 @@ const Row kRows[] = {
     {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
     {"get_reminders", "", "ok []"},
     {"get_reminder_plans", R"("anything")", "ok []"},
-    {"preview_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
+    {"preview_reminder_batch", R"({"batch":1})",
+     "err INVALID_PARAMS: Invalid reminder batch: batch: invalid type: integer `1`, expected struct Batch"},
     {"preview_reminders_from_text", R"({"text":"t","timezone":"Asia/Shanghai","batch_id":"b"})",
      "err AI 暂时无法整理提醒，尚未创建任何计划，请稍后重试"},
-    {"create_reminder_batch", R"({"batch":1})", "err Invalid reminder batch"},
+    {"create_reminder_batch", R"({"batch":1})",
+     "err INVALID_PARAMS: Invalid reminder batch: batch: invalid type: integer `1`, expected struct Batch"},
     {"reminder_plan_action", R"({"id":"p","action":"pause"})", "err Query returned no rows"},
-    {"update_reminder_plan", R"({"id":"p","plan":{}})", "err Invalid reminder edit"},
+    {"update_reminder_plan", R"({"id":"p","plan":{}})", "err INVALID_PARAMS: Invalid reminder edit: plan: missing field `key`"},
     {"job_action", R"({"id":"j","action":"replay"})", "err 任务不存在"},
     {"player_action", R"({"action":"pause"})", "ok null"},
     {"presence_action", R"({"action":"request_camera"})", R"(ok {"outcome":"requested"})"},
     {"test_connection", R"({"kind":"nope"})", "err 未知连接类型"},
-    {"save_automation", R"({"rule":1})", "err Invalid action parameters"},
+    {"save_automation", R"({"rule":1})",
+     "err INVALID_PARAMS: Invalid action parameters: rule: invalid type: integer `1`, expected struct AutomationRule"},
     {"delete_automation", R"({"id":"r"})", "ok null"},
     {"clear_history", "", "ok null"},
     {"get_output_devices", "", ""},  // the machine's sound server: desktop_actions_test
@@ -88,7 +92,7 @@ const Row kRows[] = {
     {"stop_camera_preview", R"({"session_id":"s"})", ""},
     {"get_notification_apps", "", "ok []"},
     {"submit_sample", R"({"text":"hi"})", ""},  // a new job: the handler tests
-    {"authorize_secret", R"({"name":"openai"})", "err 未知凭据类型"},
+    {"authorize_secret", R"({"name":"openai"})", kUnknownOpenAi},
     {"clear_environment_override", R"({"variable":"TOVU_API_PORT"})",
      "err CONFIGURATION_CONFLICT: Read settings before changing an override"},
     {"adopt_legacy_theme", R"({"theme":"dark"})",
@@ -154,24 +158,64 @@ TEST(ActionTable, PermissionsAnswerTheBridgeFailure) {
 
 TEST(Dispatch, ReadsParametersStrictly) {
   const Row cases[] = {
-      {"set_muted", "{}", "err Invalid action parameters"},
-      {"set_muted", R"({"muted":true,"x":1})", "err Invalid action parameters"},
-      {"set_muted", R"({"muted":"true"})", "err Invalid action parameters"},
+      {"set_muted", "{}", "err INVALID_PARAMS: Invalid action parameters: missing field `muted`"},
+      {"set_muted", R"({"muted":true,"x":1})", "err INVALID_PARAMS: Invalid action parameters: unknown field `x`, expected `muted`"},
+      {"set_muted", R"({"muted":"true"})",
+       "err INVALID_PARAMS: Invalid action parameters: muted: invalid type: string \"true\", expected a boolean"},
       {"set_muted", "[false]", "ok null"},
       {"lock_history", "[]", "ok null"},
       {"lock_history", "{}", "ok null"},
-      {"check_and_speak", "[1]", "err Invalid action parameters"},
-      {"check_and_speak", R"({"x":1})", "err Invalid action parameters"},
-      {"check_and_speak", R"("x")", "err Invalid action parameters"},
+      {"check_and_speak", "[1]", "err INVALID_PARAMS: Invalid action parameters: invalid length 1, expected fewer elements in array"},
+      {"check_and_speak", R"({"x":1})", "err INVALID_PARAMS: Invalid action parameters: unknown field `x`, there are no fields"},
+      {"check_and_speak", R"("x")", "err INVALID_PARAMS: Invalid action parameters: invalid type: string \"x\", expected struct Params"},
       {"get_reminder_plans", R"({"x":1})", "ok []"},
-      {"save_secret", R"({"name":"summary","value":null})", "err Invalid action parameters"},
-      {"create_reminder", R"({"text":"t","at":1.5})", "err Invalid action parameters"},
-      {"player_action", R"({"action":"rewind"})", "err 未知播放操作"},
-      {"presence_action", R"({"action":"dance"})", "err 未知身份操作"},
-      {"mail.drafts.discard", "{}", "err Invalid mail draft identity"},
+      {"save_secret", R"({"name":"summary","value":null})", "err INVALID_PARAMS: Invalid action parameters: value: invalid type, expected a string"},
+      {"create_reminder", R"({"text":"t","at":1.5})",
+       "err INVALID_PARAMS: Invalid action parameters: at: invalid type: floating point `1.5`, expected i64"},
+      {"player_action", R"({"action":"rewind"})", "err INVALID_PARAMS: Invalid action parameters: action: unknown player action `rewind`"},
+      {"presence_action", R"({"action":"dance"})", "err INVALID_PARAMS: Invalid action parameters: action: unknown presence action `dance`"},
+      {"mail.drafts.discard", "{}", "err INVALID_PARAMS: Invalid mail draft identity: missing field `id`"},
       {"mail.drafts.discard", R"({"id":"0b6f3a43-5a3e-4c55-9e68-7f0b3c2d1e0f"})", "ok null"},
   };
   for (const Row& c : cases) EXPECT_EQ(answer(c.method, c.params), c.answer) << c.method << " " << c.params;
+}
+
+// Over the control socket a caller's error in the parameters is answered
+// invalid_params, naming the field and what was wrong with it; the
+// action's operation is then recorded failed, as for any refusal.
+TEST(Dispatch, ACallerErrorOfTheParametersNamesTheFieldOverTheSocket) {
+  auto& server = ControlServer::get();
+  static int runs = 0;  // keys of their own in every run of the test
+  ++runs;
+  struct Told {
+    std::string_view method;
+    std::string_view params;
+    std::string_view told;
+  };
+  const Told cases[] = {
+      {"create_source", R"({"name":"x","kind":"bogus"})",
+       "Invalid action parameters: kind: unknown source kind `bogus`, expected one of `sms`, `mail`, `webhook`, "
+       "`notification`"},
+      {"create_source", R"({"name":" ","kind":"webhook"})", "Invalid action parameters: name: must not be blank"},
+      {"create_source", R"({"name":"x"})", "Invalid action parameters: missing field `kind`"},
+      {"create_source", R"({"name":"x","kind":5})",
+       "Invalid action parameters: kind: invalid type: integer `5`, expected a string"},
+      {"set_muted", R"({"muted":"yes"})",
+       "Invalid action parameters: muted: invalid type: string \"yes\", expected a boolean"},
+      {"unlock_history", R"({"password":20240101})",
+       "Invalid action parameters: password: invalid type, expected a string"},
+      {"player_action", R"({"action":"rewind"})", "Invalid action parameters: action: unknown player action `rewind`"},
+      {"get_reminders", R"({"limit":500})", "Invalid reminder page size: limit: must be from 1 to 100 (500 given)"},
+      {"get_reminders", R"({"limit":"5"})",
+       "Invalid reminder query: limit: invalid type: string \"5\", expected u32"},
+  };
+  auto client = server.client("gui");
+  int n = 0;
+  for (const Told& c : cases) {
+    const std::string key = "told-" + std::to_string(runs) + "-" + std::to_string(++n);
+    auto refused = server.run(client::call(client, std::string(c.method), *json::parse(c.params), key));
+    EXPECT_EQ(refused ? "answered" : refused.error().message, "invalid_params: " + std::string(c.told)) << c.params;
+  }
 }
 
 TEST(Dispatch, GetRemindersListAndPagedForms) {
@@ -179,15 +223,17 @@ TEST(Dispatch, GetRemindersListAndPagedForms) {
       {"get_reminders", "{}", "ok []"},
       {"get_reminders", R"({"include_plans":false})", "ok []"},
       {"get_reminders", "[null,null]", "ok []"},
-      {"get_reminders", "[null]", "err Invalid reminder query"},
+      {"get_reminders", "[null]", "err INVALID_PARAMS: Invalid reminder query: invalid length 1, expected struct Query with 3 elements"},
       {"get_reminders", R"({"offset":0})", R"(ok {"items":[],"next":null,"plan_total":0,"plans":[],"total":0})"},
       {"get_reminders", R"({"limit":100,"include_plans":true})",
        R"(ok {"items":[],"next":null,"plan_total":0,"plans":[],"total":0})"},
-      {"get_reminders", R"({"limit":0})", "err Invalid reminder page size"},
-      {"get_reminders", R"({"limit":101})", "err Invalid reminder page size"},
-      {"get_reminders", R"({"limit":1.5})", "err Invalid reminder query"},
-      {"get_reminders", R"({"offset":-1})", "err Invalid reminder query"},
-      {"get_reminders", R"({"include_plans":null})", "err Invalid reminder query"},
+      {"get_reminders", R"({"limit":0})", "err INVALID_PARAMS: Invalid reminder page size: limit: must be from 1 to 100 (0 given)"},
+      {"get_reminders", R"({"limit":101})", "err INVALID_PARAMS: Invalid reminder page size: limit: must be from 1 to 100 (101 given)"},
+      {"get_reminders", R"({"limit":1.5})",
+       "err INVALID_PARAMS: Invalid reminder query: limit: invalid type: floating point `1.5`, expected u32"},
+      {"get_reminders", R"({"offset":-1})", "err INVALID_PARAMS: Invalid reminder query: offset: invalid value: integer `-1`, expected u32"},
+      {"get_reminders", R"({"include_plans":null})",
+       "err INVALID_PARAMS: Invalid reminder query: include_plans: invalid type: null, expected a boolean"},
   };
   for (const Row& c : cases) EXPECT_EQ(answer(c.method, c.params), c.answer) << c.params;
 }
@@ -251,7 +297,7 @@ TEST(Dispatch, JobActionOnAMailJob) {
   EXPECT_EQ(answer("job_action", skip), "err Expected a reminder");
   EXPECT_EQ(ControlServer::get().run(core().db().job(id))->updated_at, before);
   EXPECT_NE(job_status(id), "skipped");
-  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"reminder"})"), "err 未知任务操作");
+  EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"reminder"})"), "err INVALID_PARAMS: Invalid action parameters: action: unknown job action `reminder`");
   EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"skip","confirm_private":true})"), "ok null");
   EXPECT_EQ(job_status(id), "skipped");
   EXPECT_EQ(answer("job_action", R"({"id":")" + id + R"(","action":"archive"})"), "ok null");

@@ -40,7 +40,7 @@ Answer run(std::string_view method, std::string_view params) {
   return ControlServer::get().run(dispatch(core(), std::string(method), *json::parse(params)));
 }
 
-std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error(); }
+std::string text(const Answer& answer) { return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error().message; }
 
 std::string field(const json::Value& value, std::string_view key) { return json::write_compact(*value.find(key)); }
 
@@ -48,7 +48,7 @@ std::optional<std::string> env_value(std::string_view name) { return (*storage::
 
 TEST(SecretActions, SaveAndRemoveAnswerTheirShapes) {
   auto set = run("secrets.set", R"({"name":"tts_openai","value":"sk-one"})");
-  ASSERT_TRUE(set) << set.error();
+  ASSERT_TRUE(set) << set.error().message;
   EXPECT_EQ(field(*set, "configured"), "true");
   EXPECT_EQ(field(*set, "origin"), R"("env_file")");
   EXPECT_TRUE(set->find("revision")->is_u64());
@@ -58,7 +58,7 @@ TEST(SecretActions, SaveAndRemoveAnswerTheirShapes) {
   EXPECT_EQ(env_value("TOVU_OPENAI_TTS_API_KEY"), "sk-two");
   EXPECT_EQ(text(run("remove_secret", R"({"name":"tts_openai"})")), "ok null");
   auto removed = run("secrets.remove", R"({"name":"tts_openai"})");
-  ASSERT_TRUE(removed) << removed.error();
+  ASSERT_TRUE(removed) << removed.error().message;
   EXPECT_EQ(field(*removed, "configured"), "false");
   EXPECT_NE(env_value("TOVU_OPENAI_TTS_API_KEY").value_or("x"), "sk-two");
 }
@@ -67,7 +67,7 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   const std::string origin = *core().credential_origin("summary");
   const std::string other = origin == "https://other.example" ? "https://else.example" : "https://other.example";
   const std::pair<std::string, std::string> cases[] = {
-      {R"({"name":"openai","value":"k"})", "err 未知凭据类型"},
+      {R"({"name":"openai","value":"k"})", "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `openai`"},
       {R"({"name":"summary","value":"k","expected_origin":")" + other + R"("})",
        "err CONFIGURATION_CONFLICT: 服务地址已变更，请重新加载后再保存密钥"},
       {R"({"name":"summary","value":"k","expected_origin":"no origin"})", "err 无效的服务地址来源"},
@@ -77,7 +77,7 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   EXPECT_EQ(text(run("secrets.remove", R"({"name":"minimax_custom"})")).substr(0, 4), "err ");
   // The key is bound to the origin it was entered for.
   auto bound = run("secrets.set", R"({"name":"summary","value":"k","expected_origin":")" + origin + "/v1\"}");
-  ASSERT_TRUE(bound) << bound.error();
+  ASSERT_TRUE(bound) << bound.error().message;
   EXPECT_EQ(core().settings().lock_anyway()->summary.credential_origin, origin);
   EXPECT_EQ(env_value("TOVU_SUMMARY_API_KEY_ORIGIN"), origin);
   // A calendar address is stored normalised; the settings' own one goes,
@@ -89,13 +89,14 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), "https://cal.example/me.ics");
   EXPECT_EQ(core().settings().lock_anyway()->calendar_ics_url, "");
   EXPECT_FALSE(integrations::calendar_ics::cached("old", std::chrono::steady_clock::now()));
-  EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")), "err 未知凭据类型");
+  EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")),
+            "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `mail`");
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")), "err 来源不存在");
 }
 
 std::string made_source(std::string_view kind) {
   auto made = run("create_source", R"({"name":"s","kind":")" + std::string(kind) + "\"}");
-  EXPECT_TRUE(made) << made.error();
+  EXPECT_TRUE(made) << made.error().message;
   return *made->find("source")->find("id")->as_string();
 }
 
@@ -120,13 +121,14 @@ TEST(SourceActions, SaveKeepsWhatTheClientCannotChangeAndNormalisesTheConfig) {
   const std::string stored_hint = *ControlServer::get().run(core().db().source(hook))->value().token_hint;
   for (std::string_view seconds : {"0", "61"}) {
     EXPECT_EQ(text(save_source(save(hook, "webhook", true, R"({"debounce_seconds":)" + std::string(seconds) + "}"))),
-              "err 合并等待时长须为1至60秒");
+              "err INVALID_PARAMS: Invalid action parameters: source.config.debounce_seconds: must be from 1 to 60 (" +
+                  std::string(seconds) + " given)");
   }
   std::string long_entry(201, 'x');
   auto saved = save_source(save(hook, "mail", true,
                                 R"({"debounce_seconds":2.5,"last_received_at":5,"include_keywords":["a","",1,")" +
                                     long_entry + R"("],"vip_bypass_quiet":true})"));
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(field(*saved, "kind"), R"("webhook")");
   EXPECT_EQ(field(*saved, "sensitivity"), R"("normal")");
   EXPECT_EQ(*saved->find("token_hint")->as_string(), stored_hint);
@@ -141,12 +143,14 @@ TEST(SourceActions, SaveKeepsWhatTheClientCannotChangeAndNormalisesTheConfig) {
 
   const std::string mail = made_source("mail");
   EXPECT_EQ(text(save_source(save(mail, "mail", true, R"({"host":"imap.example","username":"u","port":0})"))),
-            "err 请填写 IMAP 服务器、用户名和端口");
+            "err INVALID_PARAMS: Invalid action parameters: source.config: an enabled mail source needs host, username "
+            "and port");
   auto parked = save_source(save(mail, "mail", false, R"({"host":"imap.example","username":"u","port":0})"));
-  ASSERT_TRUE(parked) << parked.error();
+  ASSERT_TRUE(parked) << parked.error().message;
   EXPECT_EQ(field(*parked->find("config"), "id"), "\"" + mail + "\"");
   EXPECT_EQ(text(save_source(save("local-ui", "local", true, "{}"))), "err 此来源不可编辑或配置格式无效");
-  EXPECT_EQ(text(save_source(save(hook, "webhook", true, "[]"))), "err 此来源不可编辑或配置格式无效");
+  EXPECT_EQ(text(save_source(save(hook, "webhook", true, "[]"))),
+            "err INVALID_PARAMS: Invalid action parameters: source.config: must be an object");
 
   EXPECT_EQ(text(run("delete_source", R"({"id":"local-ui"})")), "err 不能删除本机播报来源");
   EXPECT_EQ(text(run("delete_source", R"({"id":")" + mail + "\"}")), "ok null");
@@ -174,7 +178,7 @@ TEST(SourceActions, AnEditedMailSourceMovesTheCheckGenerationOn) {
   for (const auto& c : cases) {
     const std::uint64_t before = core().check_generation();
     auto saved = save_source(save(c.id, c.kind, c.enabled, c.config));
-    ASSERT_TRUE(saved) << saved.error();
+    ASSERT_TRUE(saved) << saved.error().message;
     EXPECT_EQ(core().check_generation() != before, c.raised) << c.config << " enabled=" << c.enabled;
   }
 }
@@ -184,18 +188,18 @@ TEST(SourceActions, SmsSourceEpochAndTopics) {
   if (!existing->has_value()) made_source("sms");
   platform::native::set_sms_code_alerts_allowed(true);
   auto on = save_source(save("local-sms", "sms", true, R"({"sms_epoch":"mine","include_keywords":["k"]})"));
-  ASSERT_TRUE(on) << on.error();
+  ASSERT_TRUE(on) << on.error().message;
   EXPECT_FALSE(platform::native::sms_code_alerts_allowed());
   const std::string epoch = *on->find("config")->find("sms_epoch")->as_string();
   EXPECT_NE(epoch, "mine");
   EXPECT_EQ(field(*on, "summary_enabled"), "false");
   EXPECT_EQ(field(*on->find("config"), "include_keywords"), R"(["k"])");
   auto again = save_source(save("local-sms", "sms", true, "{}"));
-  ASSERT_TRUE(again) << again.error();
+  ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(*again->find("config")->find("sms_epoch")->as_string(), epoch);
 
   auto topics = run("save_sms_topics", R"({"source_id":"local-sms","topics":["  News ","news","NEWS","Sport"]})");
-  ASSERT_TRUE(topics) << topics.error();
+  ASSERT_TRUE(topics) << topics.error().message;
   EXPECT_EQ(field(*topics->find("config"), "exclude_keywords"), R"(["News","Sport"])");
   const std::string invalid = "err 最多添加 50 个主题，每项最多 200 字节且不能包含换行";
   std::string many = "[";
@@ -206,7 +210,7 @@ TEST(SourceActions, SmsSourceEpochAndTopics) {
     EXPECT_EQ(text(run("save_sms_topics", R"({"source_id":"local-sms","topics":)" + list + "}")), invalid);
   }
   auto trimmed = run("save_sms_topics", R"({"source_id":"local-sms","topics":[" )" + std::string(198, 'y') + " \"]}");
-  ASSERT_TRUE(trimmed) << trimmed.error();
+  ASSERT_TRUE(trimmed) << trimmed.error().message;
   EXPECT_EQ(field(*trimmed->find("config"), "exclude_keywords"), "[\"" + std::string(198, 'y') + "\"]");
   const std::string hook = made_source("webhook");
   platform::native::set_sms_code_alerts_allowed(true);
@@ -258,7 +262,7 @@ std::string batch(std::string_view text) {
 TEST(ReminderActions, SingleReminderPreviewAndBatchOnce) {
   const std::int64_t at = domain::model::now_ms() + 60'000;
   auto made = run("create_reminder", R"({"text":"  )" + std::string(90, 'r') + R"(  ","at":)" + std::to_string(at) + "}");
-  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(made) << made.error().message;
   EXPECT_EQ(field(*made, "kind"), R"("reminder")");
   EXPECT_EQ(field(*made, "text"), "\"" + std::string(90, 'r') + "\"");
   EXPECT_EQ(field(*made, "title"), "\"" + std::string(80, 'r') + "\"");
@@ -266,30 +270,30 @@ TEST(ReminderActions, SingleReminderPreviewAndBatchOnce) {
             "err 请选择未来一年内的提醒时间");
 
   auto invalid = run("preview_reminder_batch", R"({"batch":{"version":2,"batch_id":"b","anchors":{},"plans":[]}})");
-  ASSERT_TRUE(invalid) << invalid.error();
+  ASSERT_TRUE(invalid) << invalid.error().message;
   EXPECT_TRUE(invalid->find("validation_error")->is_string());
   auto preview = run("preview_reminder_batch", batch("drink"));
-  ASSERT_TRUE(preview) << preview.error();
+  ASSERT_TRUE(preview) << preview.error().message;
   EXPECT_EQ(preview->find("preview")->as_array()->size(), 1u);
   EXPECT_TRUE((*preview->find("preview")->as_array())[0].find("next_at")->is_integer());
 
   auto first = run("create_reminder_batch", batch("drink"));
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().message;
   ASSERT_EQ(first->as_array()->size(), 1u);
   auto second = run("create_reminder_batch", batch("drink"));
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(json::write_compact(*second), json::write_compact(*first));
   EXPECT_EQ(text(run("create_reminder_batch", batch("eat"))), "err IDEMPOTENCY_CONFLICT: 同一 batch_id 的内容已改变");
   auto plans = run("get_reminder_plans", "{}");
-  ASSERT_TRUE(plans) << plans.error();
+  ASSERT_TRUE(plans) << plans.error().message;
   EXPECT_EQ(plans->as_array()->size(), 1u);
 
   const std::string id = *(*first->as_array())[0].find("id")->as_string();
   const std::string by_id = R"({"id":")" + id + R"(","action":)";
   auto paused = run("reminder_plan_action", by_id + R"("pause"})");
-  ASSERT_TRUE(paused) << paused.error();
+  ASSERT_TRUE(paused) << paused.error().message;
   auto again = run("reminder_plan_action", by_id + R"("pause"})");
-  ASSERT_TRUE(again) << again.error();
+  ASSERT_TRUE(again) << again.error().message;
   EXPECT_EQ(field(*again, "revision"), field(*paused, "revision"));
   EXPECT_EQ(field(*paused, "revision"), "2");
   const std::string plan = R"({"key":"k","title":"t2","text":"drink more","schedule":{"kind":"interval",)"
@@ -297,7 +301,7 @@ TEST(ReminderActions, SingleReminderPreviewAndBatchOnce) {
   EXPECT_EQ(text(run("update_reminder_plan", R"({"id":")" + id + R"(","plan":)" + plan + R"(,"revision":1})")),
             "err 计划已更新，请关闭编辑后重新打开");
   auto edited = run("update_reminder_plan", R"({"id":")" + id + R"(","plan":)" + plan + R"(,"revision":2})");
-  ASSERT_TRUE(edited) << edited.error();
+  ASSERT_TRUE(edited) << edited.error().message;
   EXPECT_EQ(field(*edited, "title"), R"("t2")");
   EXPECT_EQ(text(run("reminder_plan_action", by_id + R"("cancel"})")).substr(0, 3), "ok ");
   EXPECT_EQ(text(run("reminder_plan_action", by_id + R"("resume"})")), "err 计划操作无效");
@@ -339,9 +343,10 @@ TEST(ReminderActions, AKeyedBatchLeavesItsOperationRecord) {
 TEST(SettingsActions, SaveAnswersWithoutTheCalendarAddressAndWaitsForTheListener) {
   core().settings().lock_anyway()->calendar_ics_url = "https://cal.example/x.ics";
   auto saved = run("update_settings", R"({"patch":{"merge_window_seconds":30}})");
-  ASSERT_TRUE(saved) << saved.error();
+  ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->find("calendar_ics_url"), nullptr);
-  EXPECT_EQ(text(run("update_settings", R"({"patch":1})")), "err 设置更改必须是 JSON 对象");
+  EXPECT_EQ(text(run("update_settings", R"({"patch":1})")),
+            "err INVALID_PARAMS: Invalid action parameters: patch: must be an object");
 
   actions::set_listener_wait(std::chrono::milliseconds(300));
   asio::io_context io;
@@ -460,14 +465,14 @@ TEST(CheckAndSpeak, StartsOneRefreshThatTheWorkersFinish) {
 
 TEST(SampleActions, SubmitSampleRemembersTheLastSample) {
   auto first = run("submit_sample", R"({"text":"first"})");
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().message;
   auto second = run("submit_sample", R"({"text":"second"})");
-  ASSERT_TRUE(second) << second.error();
+  ASSERT_TRUE(second) << second.error().message;
   EXPECT_EQ(field(*second, "kind"), R"("speak")");
   EXPECT_EQ(*ControlServer::get().run(core().db().meta_value("sample_job_id")),
             std::optional<std::string>(*second->find("id")->as_string()));
   auto spoken = run("submit_speech", R"({"text":"hello"})");
-  ASSERT_TRUE(spoken) << spoken.error();
+  ASSERT_TRUE(spoken) << spoken.error().message;
   EXPECT_EQ(field(*spoken, "source_id"), R"("local-ui")");
 }
 

@@ -29,7 +29,7 @@ app::core::Core& core() { return *ControlServer::get().state().core; }
 
 std::string run(std::string_view method, const std::string& params) {
   auto answered = ControlServer::get().run(dispatch(core(), std::string(method), *json::parse(params)));
-  return answered ? "ok " + json::write_compact(*answered) : "err " + answered.error();
+  return answered ? "ok " + json::write_compact(*answered) : "err " + answered.error().message;
 }
 
 void sql(const std::string& text) {
@@ -96,7 +96,7 @@ TEST(MailDraftActions, AFailedCleanUpIsLoggedAndTheDiscardStands) {
 
 TEST(MailDraftActions, DeletingAMailSourceCollectsItsCode) {
   auto made = ControlServer::get().run(dispatch(core(), "create_source", *json::parse(R"({"name":"s","kind":"mail"})")));
-  ASSERT_TRUE(made) << made.error();
+  ASSERT_TRUE(made) << made.error().message;
   const std::string id = *made->find("source")->find("id")->as_string();
   const std::string variable = *storage::secrets::environment_name("mail:" + id);
   json::Value source = *made->find("source");

@@ -84,7 +84,7 @@ std::string run(std::string_view method, std::string_view params = "{}") {
   Answer answer = runtime::block_on(ControlServer::get().runtime(),
                                     dispatch(core(), std::string(method), *json::parse(params)),
                                     context::resume_hook(client()));
-  return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error();
+  return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error().message;
 }
 
 std::string presence(std::string_view action) {
@@ -128,7 +128,10 @@ class PresenceActions : public ::testing::Test {
 };
 
 TEST_F(PresenceActions, NamesAreExact) {
-  for (const char* name : {"Forget", "enrol", "", "verify "}) EXPECT_EQ(presence(name), "err 未知身份操作") << name;
+  for (const char* name : {"Forget", "enrol", "", "verify "}) {
+    EXPECT_EQ(presence(name),
+              "err INVALID_PARAMS: Invalid action parameters: action: unknown presence action `" + std::string(name) + "`");
+  }
   for (const char* name : {"request_camera", "request_calendar", "request_accessibility", "request_input_monitoring"}) {
     EXPECT_EQ(presence(name), R"(ok {"outcome":"requested"})") << name;
   }

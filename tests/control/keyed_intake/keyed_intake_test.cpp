@@ -5,6 +5,8 @@
 #include <sqlite3.h>
 
 #include <mutex>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -16,6 +18,7 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "support/control_server.h"
+#include "support/failing_store.h"
 
 namespace tovu::control {
 namespace {
@@ -88,9 +91,10 @@ class KeyedIntake : public ::testing::Test {
  protected:
   KeyedIntake() : server(ControlServer::get()), core(*server.state().core) {}
 
-  Result<json::Value> call(const std::string& method, const std::string& params, const std::string& key) {
+  Result<json::Value> call(const std::string& method, const std::string& params, const std::string& key,
+                           std::optional<std::uint64_t> revision = std::nullopt) {
     auto client = server.client("gui");
-    return server.run(client::call(client, method, *json::parse(params), key));
+    return server.run(client::call(client, method, *json::parse(params), key, revision));
   }
   // The first column of the first row, as text.
   std::string value(const std::string& sql) {
@@ -144,6 +148,51 @@ TEST_F(KeyedIntake, ARefusedTextLeavesItsOperationFailed) {
   ASSERT_FALSE(refused);
   EXPECT_EQ(value("SELECT state FROM control_operations WHERE request_key='speak-long'"), "failed");
   EXPECT_EQ(value("SELECT count(*) FROM jobs WHERE json_extract(data,'$.text')='" + text + "'"), "0");
+}
+
+// A store that takes no writes (a full or a read-only disk) refuses every
+// keyed write alike, whichever step of the request meets the fault first:
+// the claim of its operation, the link of its target or the action's own
+// write. Texts of several sizes: on the full store some writes fit the room
+// left in its pages and are stored, the others are refused.
+TEST_F(KeyedIntake, AStoreThatTakesNoWritesRefusesEveryWriteAlike) {
+  static int runs = 0;  // keys of their own in every run of the test
+  ++runs;
+  for (auto [fault, reason] : {std::pair{StoreFault::no_space, "no space left"},
+                               std::pair{StoreFault::read_only, "read-only"}}) {
+    std::set<std::string> refusals;
+    {
+      testing::FailingStore failing(core.db(), fault);
+      for (int i = 0; i < 8; ++i) {
+        const std::string key = std::to_string(runs) + "-" + reason + "-" + std::to_string(i);
+        const std::string text = i % 2 == 0 ? "full " + key : testing::text_needing_pages(1200 * i);
+        auto spoken = call("submit_speech", R"({"text":")" + text + "\"}", "speak-" + key);
+        if (!spoken) refusals.insert(spoken.error().message);
+        auto current = call("settings.get", "{}", "read");
+        ASSERT_TRUE(current) << current.error().message;
+        const std::string theme = i % 2 == 0 ? "dark" : "light";
+        auto saved = call("update_settings", R"({"patch":{"theme":")" + theme + "\"}}", "theme-" + key,
+                          *current->find("revision")->as_u64());
+        if (!saved) refusals.insert(saved.error().message);
+      }
+    }
+    EXPECT_EQ(refusals, std::set<std::string>{std::string("storage_unavailable: TOVU could not store the change: ") +
+                                              reason});
+  }
+  // Once the store takes writes again, so does the request.
+  auto spoken = call("submit_speech", R"({"text":"after the fault"})", "speak-after-" + std::to_string(runs));
+  EXPECT_TRUE(spoken) << spoken.error().message;
+}
+
+// A text out of the intake's bounds is the caller's to mend.
+TEST_F(KeyedIntake, AnOverlongTextIsRefusedAsInvalidParams) {
+  auto refused = call("submit_speech", R"({"text":")" + std::string(10'001, 'a') + "\"}", "speak-too-long");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message,
+            "invalid_params: Invalid action parameters: text: must be at most 10000 characters (10001 given)");
+  auto blank = call("submit_speech", R"({"text":"   "})", "speak-blank");
+  EXPECT_EQ(blank ? "stored" : blank.error().message,
+            "invalid_params: Invalid action parameters: text: must not be blank");
 }
 
 }  // namespace

@@ -90,7 +90,7 @@ TEST(MailConnection, TheConnectionTestOverTheControlSocketReachesDovecotAndMarks
   EXPECT_EQ(refused.error().message, "action_failed: Action failed; inspect redacted service diagnostics");
   auto text = server.run(dispatch::dispatch(core, "test_connection", params));
   ASSERT_FALSE(text);
-  EXPECT_EQ(text.error(), "IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用");
+  EXPECT_EQ(text.error().message, "IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用");
   EXPECT_EQ(tested(), "false");
   core.set_connection_clients({});
 }

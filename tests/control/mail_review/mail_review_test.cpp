@@ -173,7 +173,7 @@ dispatch::Answer run(std::string_view method, std::string params) {
 }
 
 std::string text(const dispatch::Answer& answer) {
-  return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error();
+  return answer ? "ok " + json::write_compact(*answer) : "err " + answer.error().message;
 }
 
 const json::Value* listed(const json::Value& list, std::string_view id) {
@@ -272,7 +272,7 @@ TEST(ReviewRows, ListShowsDisplayStatesWithoutStoringThem) {
     return m;
   }());
   auto reviews = run("get_mail_reviews", "{}");
-  ASSERT_TRUE(reviews) << reviews.error();
+  ASSERT_TRUE(reviews) << reviews.error().message;
   const json::Value* partial = listed(*reviews, "partial");
   ASSERT_NE(partial, nullptr);
   EXPECT_EQ(*partial->find("state")->as_string(), "partial");
@@ -296,7 +296,7 @@ TEST(ReviewRows, ItemsArePagedFiftyAtATimeWithoutMessages) {
   std::string params = R"({"id":"paged"})";
   for (int page = 0; page < 3; ++page) {
     auto answer = run("get_mail_review_items", params);
-    ASSERT_TRUE(answer) << answer.error();
+    ASSERT_TRUE(answer) << answer.error().message;
     const auto& items = *answer->find("items")->as_array();
     sizes.push_back(items.size());
     for (const auto& item : items) {
@@ -318,7 +318,7 @@ TEST(ReviewRows, ItemsArePagedFiftyAtATimeWithoutMessages) {
 TEST(ReviewRows, EnqueueMakesOneJobAndCancelKeepsACancelledRun) {
   put(run_of("twice", "completed", 13), repeat("done", 2));
   auto first = run("enqueue_mail_review_summary", R"({"id":"twice"})");
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().message;
   EXPECT_EQ(run("enqueue_mail_review_summary", R"({"id":"twice"})"), first);
   EXPECT_EQ(run_sql("SELECT COUNT(*) FROM mail_review_delivery WHERE run_id='twice'"), "1");
   put(run_of("unready", "completed", 14), repeat("pending", 1));
@@ -333,7 +333,7 @@ TEST(ReviewRows, EnqueueMakesOneJobAndCancelKeepsACancelledRun) {
 
   put(run_of("reused", "failed", 16), repeat("done", 2));
   auto reused = run("reuse_mail_review_results", R"({"id":"reused"})");
-  ASSERT_TRUE(reused) << reused.error();
+  ASSERT_TRUE(reused) << reused.error().message;
   EXPECT_EQ(*reused->find("state")->as_string(), "completed");
   EXPECT_EQ(json::write_compact(*reused->find("reused")), "true");
   EXPECT_EQ(reused->find("scope_id")->as_string()->size(), 64u);

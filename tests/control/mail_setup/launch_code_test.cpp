@@ -22,7 +22,7 @@ std::string answer(MailCore& harness, const domain::model::jobs::Source& draft, 
   params["password"] = json::Value(password);
   params["save"] = json::Value(true);
   auto answered = harness.run(control::dispatch::dispatch(harness.core(), "mail_setup", std::move(params)));
-  if (!answered) return "err " + answered.error();
+  if (!answered) return "err " + answered.error().message;
   return "ok " + json::write_compact(*answered->find("activated"));
 }
 

@@ -106,7 +106,7 @@ TEST(MailReview, IdentifierMethods) {
   }
   auto discard = read_params(Method::mail_drafts_discard, parse("{}"));
   ASSERT_FALSE(discard.has_value());
-  EXPECT_EQ(discard.error().message, "Invalid mail draft identity");
+  EXPECT_EQ(discard.error().message, "missing field `id`");
 }
 
 TEST(MailOriginal, JobAndEventIdentifiers) {

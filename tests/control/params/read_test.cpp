@@ -46,14 +46,42 @@ TEST(DispatcherMethods, FailureTextsAreTheMethodsOwn) {
               it != own.end() ? it->second : std::string_view("Invalid action parameters"))
         << method_name(method);
   }
-  // Every method that reads a record fails with its text on a key it does
-  // not know.
+  // Every method that reads a record refuses a key it does not know, and
+  // says which.
   for (std::size_t i = 0; i < kMethodCount; ++i) {
     const Method method = method_at(i);
     if (method == Method::get_reminder_plans) continue;
     auto read = read_params(method, parse(R"({"zz_unknown": 1})"));
     ASSERT_FALSE(read.has_value()) << method_name(method);
-    EXPECT_EQ(read.error().message, failure_text(method)) << method_name(method);
+    // (Not for the methods with a secret: they never repeat the caller's words.)
+    const std::string_view said = carries_secret(method) ? "unknown field, expected" : "unknown field `zz_unknown`";
+    EXPECT_TRUE(read.error().message.starts_with(said)) << read.error().message;
+  }
+}
+
+// What the caller is told of a read that failed: the failing value's place
+// (nested keys, positions) and the reader's message.
+TEST(DispatcherMethods, AFailedReadNamesTheFailingValue) {
+  struct Told {
+    Method method;
+    std::string_view params;
+    std::string_view told;
+  };
+  const Told cases[] = {
+      {Method::create_source, R"({"name": "x"})", "missing field `kind`"},
+      {Method::create_source, R"({"name": "x", "kind": 5})", "kind: invalid type: integer `5`, expected a string"},
+      {Method::create_source, R"(["x", 5])", "[1]: invalid type: integer `5`, expected a string"},
+      {Method::set_muted, R"({"muted": "true"})", "muted: invalid type: string \"true\", expected a boolean"},
+      {Method::get_mail_review_body, R"({"id": "r", "uid": 4294967296})",
+       "uid: invalid value: integer `4294967296`, expected u32"},
+      {Method::save_source, R"({"source": {"id": "x", "name": "x", "kind": "webhook", "enabled": "yes"}})",
+       "source.enabled: invalid type: string \"yes\", expected a boolean"},
+      {Method::submit_speech, R"({"text": "a", "txt": "b"})", "unknown field `txt`, expected `text`"},
+  };
+  for (const Told& c : cases) {
+    auto read = read_params(c.method, parse(c.params));
+    ASSERT_FALSE(read.has_value()) << c.params;
+    EXPECT_EQ(read.error().message, c.told) << c.params;
   }
 }
 
@@ -100,22 +128,27 @@ TEST(SecretParameters, FailuresNeverDescribeTheValue) {
   struct SecretCase {
     Method method;
     std::string_view params;
+    std::string_view told;  // what the caller is told: the place and the fault, no value
   };
-  // Each of these would quote "hunter2" in the reader's message.
+  // Each of these would quote "hunter2" (or 20240101) in the reader's message.
   const SecretCase cases[] = {
-      {Method::secrets_set, R"({"name": "TOVU_KEY", "value": "hunter2", "expected_origin": 1})"},
-      {Method::save_secret, R"(["TOVU_KEY", "hunter2", 5])"},
-      {Method::save_secret, R"("hunter2")"},
-      {Method::unlock_history, R"("hunter2")"},
-      {Method::configure_history_password, R"({"password": "hunter2", "x": 1})"},
-      {Method::mail_setup, R"({"draft": "hunter2", "password": "hunter2", "save": true})"},
+      {Method::secrets_set, R"({"name": "TOVU_KEY", "value": "hunter2", "expected_origin": 1})",
+       "expected_origin: invalid type, expected a string"},
+      {Method::save_secret, R"(["TOVU_KEY", "hunter2", 5])", "[2]: invalid type, expected a string"},
+      {Method::save_secret, R"("hunter2")", "invalid type, expected struct Params"},
+      {Method::save_secret, R"({"name": "summary", "value": 20240101})", "value: invalid type, expected a string"},
+      {Method::unlock_history, R"("hunter2")", "invalid type, expected struct Params"},
+      {Method::configure_history_password, R"({"password": "hunter2", "x": 1})", "unknown field, expected `password`"},
+      {Method::configure_history_password, R"({"hunter2": 1})", "unknown field, expected `password`"},
+      {Method::mail_setup, R"({"draft": "hunter2", "password": "hunter2", "save": true})",
+       "draft: invalid type, expected struct Source"},
   };
   for (const SecretCase& c : cases) {
     SCOPED_TRACE(c.params);
     std::string diagnostic;
     auto read = read_params(c.method, parse(c.params), &diagnostic);
     ASSERT_FALSE(read.has_value());
-    EXPECT_EQ(read.error().message, "Invalid action parameters");
+    EXPECT_EQ(read.error().message, c.told);
     EXPECT_EQ(diagnostic, "Invalid action parameters; detail=redacted");
   }
   // The same mistake on a method without a secret keeps its detail.

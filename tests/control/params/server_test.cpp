@@ -20,7 +20,7 @@ std::string outcome(Read read, std::string_view params) {
   std::string diagnostic;
   auto result = read(parse(params), &diagnostic);
   if (result) return "(read)";
-  EXPECT_EQ(diagnostic.rfind(result.error().message + "; detail=", 0), 0u) << diagnostic;
+  EXPECT_TRUE(diagnostic.ends_with("; detail=" + result.error().message)) << diagnostic;
   return diagnostic;
 }
 
@@ -39,6 +39,8 @@ TEST(OperationsList, QueryWithItsChecks) {
   EXPECT_EQ(operations(R"({"before": [0, ")" + id128 + R"("]})"), "(read)");
 
   const std::string_view invalid = "Invalid operation query; detail=";
+  constexpr std::string_view kStates =
+      "one of `accepted`, `running`, `succeeded`, `failed`, `cancelled`, `outcome_unknown`";
   struct Case {
     std::string params;
     std::string detail;
@@ -46,23 +48,22 @@ TEST(OperationsList, QueryWithItsChecks) {
   const Case cases[] = {
       {"null", "invalid type: null, expected struct Query"},
       {"[50]", "invalid type: sequence, expected struct Query"},
-      {R"({"limit": 0})", "limit must be from 1 to 100"},
-      {R"({"limit": 101})", "limit must be from 1 to 100"},
-      {R"({"limit": -1})", "invalid value: integer `-1`, expected usize"},
-      {R"({"limit": null})", "invalid type: null, expected usize"},
-      {R"({"state": "done"})", "unknown operation state"},
-      {R"({"state": "Failed"})", "unknown operation state"},
-      {R"({"before": [0, ")" + id128 + R"(y"]})", "before identifier longer than 128 bytes"},
-      {R"({"before": [0]})", "invalid length 1, expected a tuple of size 2"},
+      {R"({"limit": 0})", "limit: must be from 1 to 100"},
+      {R"({"limit": 101})", "limit: must be from 1 to 100"},
+      {R"({"limit": -1})", "limit: invalid value: integer `-1`, expected usize"},
+      {R"({"limit": null})", "limit: invalid type: null, expected usize"},
+      {R"({"state": "done"})", "state: unknown operation state `done`, expected " + std::string(kStates)},
+      {R"({"state": "Failed"})", "state: unknown operation state `Failed`, expected " + std::string(kStates)},
+      {R"({"before": [0, ")" + id128 + R"(y"]})", "before: identifier longer than 128 bytes"},
+      {R"({"before": [0]})", "before: invalid length 1, expected a tuple of size 2"},
       // Of two wrong values, the key that sorts first is reported.
-      {R"({"limit": "x", "before": 5})", "invalid type: integer `5`, expected a tuple of size 2"},
+      {R"({"limit": "x", "before": 5})", "before: invalid type: integer `5`, expected a tuple of size 2"},
       {R"({"cursor": [0, "a"]})",
        "unknown field `cursor`, expected one of `limit`, `before`, `state`"},
   };
   for (const Case& c : cases) EXPECT_EQ(operations(c.params), std::string(invalid) + c.detail);
   EXPECT_EQ(read_operation_query(parse("{}"), nullptr).value().limit, 50u);
-  EXPECT_EQ(read_operation_query(parse(R"({"limit": 0})")).error().message,
-            "Invalid operation query");
+  EXPECT_EQ(read_operation_query(parse(R"({"limit": 0})")).error().message, "limit: must be from 1 to 100");
 }
 
 TEST(MessagesList, EveryKeyOptional) {
@@ -78,12 +79,12 @@ TEST(MessagesList, EveryKeyOptional) {
   EXPECT_EQ(query->search, "发票");
   EXPECT_EQ(messages(R"({"handled": null, "view": null})"), "(read)");
   EXPECT_EQ(messages(R"({"before": [1]})"),
-            "Invalid message query; detail=invalid length 1, expected a tuple of size 2");
+            "Invalid message query; detail=before: invalid length 1, expected a tuple of size 2");
   EXPECT_EQ(messages(R"({"limit": 10, "page": 2})"),
             "Invalid message query; detail=unknown field `page`, expected one of `source_id`, "
             "`status`, `search`, `handled`, `archived`, `before`, `limit`, `view`");
   EXPECT_EQ(messages(R"({"limit": 1.5})"),
-            "Invalid message query; detail=invalid type: floating point `1.5`, expected u64");
+            "Invalid message query; detail=limit: invalid type: floating point `1.5`, expected u64");
   EXPECT_EQ(messages("null"),
             "Invalid message query; detail=invalid type: null, expected struct MessageQuery");
 }
@@ -99,7 +100,7 @@ TEST(PreviewFrameAndHeartbeat, RequiredKeys) {
   EXPECT_EQ(outcome(read_heartbeat, R"({"visible": true, "focused": false})"),
             "Invalid GUI heartbeat; detail=missing field `minimized`");
   EXPECT_EQ(outcome(read_heartbeat, R"({"visible": 1, "focused": true, "minimized": true})"),
-            "Invalid GUI heartbeat; detail=invalid type: integer `1`, expected a boolean");
+            "Invalid GUI heartbeat; detail=visible: invalid type: integer `1`, expected a boolean");
   EXPECT_EQ(outcome(read_heartbeat, "null"),
             "Invalid GUI heartbeat; detail=invalid type: null, expected struct Heartbeat");
 }
@@ -139,7 +140,7 @@ TEST(AgentReceive, ReadsADeliveryWithItsSignal) {
   EXPECT_EQ(outcome(read_delivery,
                     R"({"signal": {"client": "vim", "kind": "report", "project": "p",
                         "project_id": "p", "session": "s", "event_id": "e", "occurred_at": 1}})"),
-            "Invalid agent request; detail=unknown variant `vim`, expected one of `claude`, "
+            "Invalid agent request; detail=signal.client: unknown variant `vim`, expected one of `claude`, "
             "`codex`, `cursor`, `mcp`, `open_code`, `opencode`, `gemini`, `copilot`, `tovu`");
   EXPECT_EQ(outcome(read_delivery,
                     std::string(R"({"extra": 1, "signal": )") + std::string(kSignal) + "}"),

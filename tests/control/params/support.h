@@ -38,9 +38,9 @@ inline void expect_case(const Case& c) {
     return;
   }
   ASSERT_FALSE(read.has_value());
-  // The caller sees the fixed text alone; the reader's message is only in
-  // the diagnostic.
-  EXPECT_EQ(read.error().message, failure_text(c.method));
+  // The caller is told the reader's message, after the failing value's
+  // place; the diagnostic has the method's text and the message.
+  EXPECT_TRUE(read.error().message.ends_with(c.detail)) << read.error().message;
   EXPECT_EQ(diagnostic,
             std::string(failure_text(c.method)) + "; detail=" + std::string(c.detail));
 }

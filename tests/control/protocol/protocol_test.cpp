@@ -114,7 +114,7 @@ TEST(WriteFrame, RefusesEmptyAndOversizedValuesWithoutWriting) {
 // Whether the payload parses and validates as a request.
 bool accepted(std::string_view payload) {
   auto request = Request::from_frame(payload);
-  return request && !request->validate();
+  return request && request->validate();
 }
 
 TEST(Request, ParsesAndValidatesEachRule) {
@@ -143,7 +143,9 @@ TEST(Request, ParsesAndValidatesEachRule) {
       {R"({"id":1,"method":"x"})", false},
       {R"({"jsonrpc":"2.0","id":1,"method":"x","extra":1})", false},
       {R"({"jsonrpc":"2.0","id":1,"method":"x","id":2})", false},
-      {R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"a":{"b":1,"b":2}}})", false},
+      {R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"a":{"b":1,"b":2}}})", true},
+      {R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"a":1,"a":2}})", true},
+      {R"({"jsonrpc":"2.0","id":1,"method":"x","params":{},"params":{}})", false},
       {R"({"jsonrpc":"2.0","id":1,"method":"x","params":[1]})", false},
       {R"({"jsonrpc":"2.0","id":1,"method":"x","params":"p"})", false},
       {R"({"jsonrpc":"2.0","id":1,"method":"x","expected_revision":-1})", false},
@@ -160,6 +162,10 @@ TEST(Request, ParsesAndValidatesEachRule) {
   auto plain = Request::from_frame(R"({"jsonrpc":"2.0","id":1,"method":"x"})");
   ASSERT_TRUE(plain.has_value());
   EXPECT_TRUE(plain->params.is_null());
+  // Inside the members a key given twice keeps its last value.
+  auto twice = Request::from_frame(R"({"jsonrpc":"2.0","id":1,"method":"x","params":{"text":"a","text":"b"}})");
+  ASSERT_TRUE(twice.has_value());
+  EXPECT_EQ(json::write_compact(twice->params), R"({"text":"b"})");
 }
 
 TEST(Request, AcceptsNesting127AndRefuses128) {
@@ -388,6 +394,15 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
        "Action failed; inspect redacted service diagnostics"},
       {"start_mail_review", "请选择不超过366天的有效日期范围", "action_failed",
        "Action failed; inspect redacted service diagnostics"},
+      // A refusal of the request's parameters says what was wrong, for any
+      // action; only the exact code makes one.
+      {"create_source", "INVALID_PARAMS: Invalid action parameters: kind: unknown source kind `x`", "invalid_params",
+       "Invalid action parameters: kind: unknown source kind `x`"},
+      {"get_reminders", "INVALID_PARAMS: Invalid reminder query: limit: invalid type", "invalid_params",
+       "Invalid reminder query: limit: invalid type"},
+      {"create_source", "INVALID_PARAMS Invalid action parameters", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
+      {"create_source", "invalid_params: kind", "action_failed", "Action failed; inspect redacted service diagnostics"},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(action_failure(c.action, c.failure), (ControlError{c.code, c.message})) << c.failure;

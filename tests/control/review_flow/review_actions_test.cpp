@@ -128,7 +128,7 @@ class ReviewActions : public ::testing::Test {
     append(dovecot, {{1, "2024-04-02"}});
     save_source(dovecot.port());
     auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
-    EXPECT_TRUE(planned) << planned.error();
+    EXPECT_TRUE(planned) << planned.error().message;
     return planned ? *planned->find("id")->as_string() : std::string();
   }
   std::string state_of(const std::string& id) { return server.run(core().db().load_review(id))->state; }
@@ -177,12 +177,12 @@ TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
   EXPECT_TRUE(items->find("next")->is_null());
 
   auto body = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":3})");
-  ASSERT_TRUE(body) << body.error();
+  ASSERT_TRUE(body) << body.error().message;
   EXPECT_EQ(*body->find("body_state")->as_string(), "loaded");
   EXPECT_NE(body->find("message")->find("body")->as_string()->find("Please confirm"), std::string::npos);
   auto outside = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":99})");
   ASSERT_FALSE(outside);
-  EXPECT_EQ(outside.error(), "邮件不在本次回顾范围中");
+  EXPECT_EQ(outside.error().message, "邮件不在本次回顾范围中");
 
   const std::string job_id =
       sql_value("SELECT job_id FROM mail_review_delivery WHERE run_id='" + id + "'");
@@ -208,7 +208,7 @@ TEST_F(ReviewActions, AWeekIsPlannedStartedListedAndItsSummarySpoken) {
   // Nothing left to analyse.
   auto again = direct("start_mail_review", R"({"id":")" + id + "\"}");
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "没有新增邮件，已复用上次结果");
+  EXPECT_EQ(again.error().message, "没有新增邮件，已复用上次结果");
 }
 
 TEST_F(ReviewActions, AStartNeedsAUsableSummaryKey) {
@@ -218,7 +218,7 @@ TEST_F(ReviewActions, AStartNeedsAUsableSummaryKey) {
   ASSERT_TRUE(env().set_value(kKeyVariable, "", false));
   auto refused = direct("start_mail_review", R"({"id":")" + id + "\"}");
   ASSERT_FALSE(refused);
-  EXPECT_EQ(refused.error(), "请先在AI摘要设置中填写有效服务地址、模型与可用密钥");
+  EXPECT_EQ(refused.error().message, "请先在AI摘要设置中填写有效服务地址、模型与可用密钥");
   EXPECT_EQ(state_of(id), "ready");
 }
 
@@ -229,12 +229,12 @@ TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
     append(dovecot, {{3, "2024-04-03"}});
     save_source(dovecot.port());
     auto planned = direct("plan_mail_review", R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})");
-    ASSERT_TRUE(planned) << planned.error();
+    ASSERT_TRUE(planned) << planned.error().message;
     id = *planned->find("id")->as_string();
     sql("UPDATE mail_ledger SET header_json=NULL WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" +
         id + "')");
     auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
-    ASSERT_TRUE(items) << items.error();
+    ASSERT_TRUE(items) << items.error().message;
     for (const auto& item : *items->find("items")->as_array()) {
       EXPECT_FALSE(item.find("header")->is_null());
     }
@@ -246,7 +246,7 @@ TEST_F(ReviewActions, MissingHeadersAreReadOnceOrTheFailureIsShown) {
   sql("UPDATE mail_ledger SET header_json=NULL WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" + id +
       "')");
   auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
-  ASSERT_TRUE(items) << items.error();
+  ASSERT_TRUE(items) << items.error().message;
   ASSERT_EQ(items->find("items")->as_array()->size(), 3u);
   for (const auto& item : *items->find("items")->as_array()) {
     ASSERT_TRUE(item.find("body_error")->is_string());
@@ -266,7 +266,7 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
   chat.answer_when(testing::kClassifyPrompt, "", ChatFake::completion(testing::review_answer()), true);
   const std::string range = R"({"source_id":"review-actions","from":"2024-04-01","through":"2024-04-07"})";
   auto first = direct("plan_mail_review", range);
-  ASSERT_TRUE(first) << first.error();
+  ASSERT_TRUE(first) << first.error().message;
   const std::string first_id = *first->find("id")->as_string();
   ASSERT_TRUE(direct("start_mail_review", R"({"id":")" + first_id + "\"}"));
   wait_until_ended(first_id);
@@ -306,7 +306,7 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
 
   // The page is told it is settled: every mail counted, none to retry.
   auto runs = direct("get_mail_reviews", "{}");
-  ASSERT_TRUE(runs) << runs.error();
+  ASSERT_TRUE(runs) << runs.error().message;
   const json::Value* shown = nullptr;
   for (const auto& entry : *runs->as_array()) {
     if (*entry.find("id")->as_string() == id) shown = &entry;
@@ -315,14 +315,14 @@ TEST_F(ReviewActions, AMailWhoseHeaderIsOverTheReadLimitIsPlannedAsUnreadable) {
   EXPECT_EQ(shown->find("completed")->as_u64(), 20u);
   EXPECT_EQ(shown->find("failed")->as_u64(), 0u);
   auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
-  ASSERT_TRUE(items) << items.error();
+  ASSERT_TRUE(items) << items.error().message;
   const json::Value& newest = items->find("items")->as_array()->front();
   EXPECT_EQ(newest.find("uid")->as_u64(), 20u);
   EXPECT_EQ(*newest.find("state")->as_string(), "unreadable");
   EXPECT_EQ(*newest.find("error")->as_string(), reason);
   auto again = direct("start_mail_review", R"({"id":")" + id + "\"}");
   ASSERT_FALSE(again);
-  EXPECT_EQ(again.error(), "没有新增邮件，已复用上次结果");
+  EXPECT_EQ(again.error().message, "没有新增邮件，已复用上次结果");
 }
 
 // What the page is sent of a verification mail, in the list and with its
@@ -347,12 +347,12 @@ TEST_F(ReviewActions, AVerificationMailsCodeIsMaskedInTheListAndTheBody) {
       ",body_state='loaded' WHERE key IN (SELECT key FROM mail_review_members WHERE run_id='" + id + "')");
 
   auto items = direct("get_mail_review_items", R"({"id":")" + id + "\"}");
-  ASSERT_TRUE(items) << items.error();
+  ASSERT_TRUE(items) << items.error().message;
   const std::string listed = json::write_compact(*items);
   EXPECT_NE(listed.find("Your code is ••••••"), std::string::npos) << listed;
   EXPECT_EQ(listed.find("640319"), std::string::npos) << listed;
   auto body = direct("get_mail_review_body", R"({"id":")" + id + R"(","uid":1})");
-  ASSERT_TRUE(body) << body.error();
+  ASSERT_TRUE(body) << body.error().message;
   const std::string shown = json::write_compact(*body);
   EXPECT_NE(shown.find("Your verification code is ••••••."), std::string::npos) << shown;
   EXPECT_EQ(shown.find("640319"), std::string::npos) << shown;

@@ -69,8 +69,25 @@ TEST(Messages, TextWindowsPassTheOffsetWholeAndCheckTheRevision) {
     EXPECT_EQ(missing.error().message, "query_failed: Message content unavailable");
     auto listed = co_await client::call(*connected, "messages.list", json::Value::object());
     EXPECT_TRUE(listed.has_value()) << (listed ? "" : listed.error().message);
-    auto bad_query = co_await client::call(*connected, "messages.list", *json::parse(R"({"nope":1})"));
-    EXPECT_EQ(bad_query.error().message, "invalid_params: Invalid message query");
+    // A query the caller must mend is refused as such, naming the field
+    // and its rule; a search of 256 characters is still a search.
+    const std::string prefix = "invalid_params: Invalid message query: ";
+    const std::pair<std::string, std::string> refused[] = {
+        {R"({"nope":1})", "unknown field `nope`, expected one of `source_id`, `status`, `search`, `handled`, "
+                          "`archived`, `before`, `limit`, `view`"},
+        {R"({"limit":"5"})", "limit: invalid type: string \"5\", expected u64"},
+        {R"({"limit":0})", "limit: must be from 1 to 100 (0 given)"},
+        {R"({"limit":101})", "limit: must be from 1 to 100 (101 given)"},
+        {R"({"search":")" + std::string(257, 's') + R"("})", "search: must be at most 256 characters (257 given)"},
+        {R"({"view":"All"})", "view: unknown view `All`, expected one of `all`, `unhandled`, `pending`, `history`"},
+    };
+    for (const auto& [params, told] : refused) {
+      auto bad_query = co_await client::call(*connected, "messages.list", *json::parse(params));
+      EXPECT_EQ(bad_query ? "listed" : bad_query.error().message, prefix + told) << params;
+    }
+    auto longest = co_await client::call(*connected, "messages.list",
+                                         *json::parse(R"({"search":")" + std::string(256, 's') + R"("})"));
+    EXPECT_TRUE(longest.has_value()) << (longest ? "" : longest.error().message);
   }());
 }
 

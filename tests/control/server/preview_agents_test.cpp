@@ -88,7 +88,7 @@ TEST(Preview, StartFramesAndEndWithTheHiddenWindow) {
     EXPECT_EQ(stolen.error().message,
               "preview_unavailable: Preview authority expired, changed or belongs to another connection");
     auto bad = co_await client::call(*gui, "preview.frame", parsed(R"({"session_id":"cam-1"})"));
-    EXPECT_EQ(bad.error().message, "invalid_params: Invalid preview request");
+    EXPECT_EQ(bad.error().message, "invalid_params: Invalid preview request: missing field `capability`");
     // A frame whose JSON is exactly 1,048,448 bytes passes; one more fails
     // and ends the preview of the streaming connection.
     camera.frame_size = 1'048'448 - json::write_compact(parsed(R"({"id":"cam-1","jpeg":""})")).size();
@@ -150,18 +150,50 @@ TEST(Agents, ReceiveRecordsOnceAndRefusesAConflictingIdentity) {
     }
     auto conflict = co_await client::call(*cli, "agent.receive", signal("started", 'c', 'e'));
     EXPECT_EQ(conflict.error().message,
-              "delivery_failed: Invalid, expired or conflicting agent notification");
-    auto report_without_text = co_await client::call(*cli, "agent.receive", signal("report", 'f'));
-    EXPECT_EQ(report_without_text.error().message,
-              "delivery_failed: Invalid, expired or conflicting agent notification");
+              "delivery_failed: Invalid, expired or conflicting agent notification: this event was delivered "
+              "before with another turn or text");
     auto shape = co_await client::call(*cli, "agent.receive", parsed(R"({"signal":{}})"));
-    EXPECT_EQ(shape.error().message, "invalid_params: Invalid agent request");
+    EXPECT_EQ(shape.error().message, "invalid_params: Invalid agent request: signal: missing field `client`");
     auto permissions = co_await client::call(*cli, "agent.permissions", json::Value::object());
     if (permissions) {
       EXPECT_EQ(json::write_compact(*permissions), R"({"playback":false,"presence":false,"reminders":false})");
     }
     auto dismiss = co_await client::call(*cli, "agent.dismiss", json::Value::object());
     EXPECT_EQ(dismiss.error().message, "history_locked: Unlock TOVU to manage agent preferences");
+  }());
+}
+
+// A delivery out of its rules is the caller's to mend: the answer names
+// the field and the rule; a report of 10000 characters is still taken.
+TEST(Agents, ADeliveryOutOfItsRulesSaysWhichFieldAndRule) {
+  auto& server = ControlServer::get();
+  auto with_text = [](json::Value delivery, std::string text) {
+    delivery["text"] = std::move(text);
+    return delivery;
+  };
+  json::Value stale = signal("started", '1', std::nullopt, '2');
+  stale["signal"]["occurred_at"] = domain::model::now_ms() - 200'000;
+  json::Value bad_session = signal("started", '1', std::nullopt, '2');
+  bad_session["signal"]["session"] = "not-hex";
+  const std::pair<json::Value, std::string> refused[] = {
+      {signal("report", 'f'), "Invalid agent message: text: required for a report"},
+      {with_text(signal("started", 'f'), "hi"), "Invalid agent message: text: only a report carries one"},
+      {with_text(signal("report", 'f'), "   "), "Invalid agent message: text: must not be blank"},
+      {with_text(signal("report", 'f'), std::string(10'001, 'x')),
+       "Invalid agent message: text: must be at most 10000 characters (10001 given)"},
+      {stale, "Invalid or expired agent signal: occurred_at: more than 120 seconds ago"},
+      {bad_session, "Invalid or expired agent signal: session: must be 64 hexadecimal digits"},
+  };
+  server.run([&]() -> asio::awaitable<void> {
+    auto cli = co_await client::connect(server.data_dir());
+    if (!cli) co_return;
+    for (const auto& [delivery, told] : refused) {
+      auto answer = co_await client::call(*cli, "agent.receive", delivery);
+      EXPECT_EQ(answer ? "accepted" : answer.error().message, "invalid_params: " + told);
+    }
+    const json::Value report = with_text(signal("report", 'a'), std::string(10'000, 'x'));
+    auto longest = co_await client::call(*cli, "agent.receive", report);
+    EXPECT_TRUE(longest.has_value()) << (longest ? "" : longest.error().message);
   }());
 }
 

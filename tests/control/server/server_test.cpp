@@ -102,18 +102,68 @@ TEST(Authentication, ClosesAConnectionThatSendsNothingWithinThreeSeconds) {
   EXPECT_LT(waited, 10s);
 }
 
+// A frame that is no valid request is answered with id null, saying which
+// member is wrong, and the connection closes.
 TEST(Requests, AnInvalidLaterFrameIsAnsweredWithIdNullAndClosesTheConnection) {
-  for (std::string bad : {std::string(R"({"jsonrpc":"2.0","id":2,"method":"x","method":"y"})"),
-                          std::string(R"({"jsonrpc":"2.0","id":1.5,"method":"actions.list"})"),
-                          std::string("{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"\xff\"}")}) {
+  const std::pair<std::string, std::string> cases[] = {
+      {R"({"jsonrpc":"2.0","id":2,"method":"x","method":"y"})", "duplicate key at line 1 column 49"},
+      {R"({"jsonrpc":"2.0","id":1.5,"method":"actions.list"})", "`id` must be an integer or a string"},
+      {"{\"jsonrpc\":\"2.0\",\"id\":2,\"method\":\"\xff\"}", "invalid unicode code point at line 1 column 36"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"actions.list","extra":1})", "unknown member `extra`"},
+      {R"({"jsonrpc":"2.0","id":2})", "missing member `method`"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"submit_speech","request_key":")" + std::string(129, 'k') + R"("})",
+       "`request_key` must be 1 to 128 bytes without control characters"},
+      {R"({"jsonrpc":"2.0","id":2,"method":"x","params":[1]})", "`params` must be an object or null"},
+  };
+  for (const auto& [bad, told] : cases) {
     Stream stream = authenticated_raw();
     send_raw(stream, bad);
     auto reply = read_raw(stream);
-    ASSERT_TRUE(reply);
+    ASSERT_TRUE(reply) << bad;
     EXPECT_EQ(json::write_compact(*reply),
-              R"({"error":{"code":"invalid_request","message":"Invalid control request"},"id":null,"jsonrpc":"2.0"})");
+              R"({"error":{"code":"invalid_request","message":"Invalid control request: )" + told +
+                  R"("},"id":null,"jsonrpc":"2.0"})")
+        << bad;
     EXPECT_FALSE(read_raw(stream));
   }
+  // The client reads that answer as the refusal of its call.
+  auto& server = ControlServer::get();
+  auto client = server.client();
+  auto refused = server.run(client::call(client, "actions.list", json::Value::object(), std::string(129, 'k')));
+  EXPECT_EQ(refused ? "answered" : refused.error().message,
+            "invalid_request: Invalid control request: `request_key` must be 1 to 128 bytes without control "
+            "characters");
+}
+
+// Inside params a key given twice keeps its last value, as everywhere
+// JSON text is first read into a value; the request is served and the
+// connection goes on.
+TEST(Requests, AKeyGivenTwiceInsideParamsKeepsItsLastValue) {
+  Stream stream = authenticated_raw();
+  send_raw(stream, R"({"jsonrpc":"2.0","id":2,"method":"operations.get","params":{"id":5,"id":"none"}})");
+  auto reply = read_raw(stream);
+  ASSERT_TRUE(reply);
+  EXPECT_EQ(json::write_compact(*reply), R"({"id":2,"jsonrpc":"2.0","result":null})");
+  send_raw(stream, R"({"jsonrpc":"2.0","id":3,"method":"operations.get","params":{"id":"none","id":5}})");
+  auto last_refused = read_raw(stream);
+  ASSERT_TRUE(last_refused);
+  EXPECT_EQ(json::write_compact(*last_refused),
+            R"({"error":{"code":"invalid_params","message":"Operation ID required"},"id":3,"jsonrpc":"2.0"})");
+}
+
+// A request over the frame limit is refused by the client before anything
+// is written: the same connection serves the next call.
+TEST(Client, ARequestOverTheFrameLimitIsRefusedBeforeItIsSent) {
+  auto& server = ControlServer::get();
+  auto client = server.client();
+  json::Object params;
+  params.emplace("id", std::string(kMaxFrame, 'x'));
+  auto refused = server.run(client::call(client, "operations.get", json::Value(std::move(params))));
+  ASSERT_FALSE(refused.has_value());
+  EXPECT_EQ(refused.error().message, "Request exceeds the 1 MiB control frame limit (1048689 of at most 1048576 "
+                                     "bytes); nothing was sent");
+  auto next = server.run(client::call(client, "history.status", json::Value::object()));
+  EXPECT_TRUE(next.has_value()) << (next ? "" : next.error().message);
 }
 
 TEST(Requests, ClientCallsServerMethods) {
@@ -135,7 +185,13 @@ TEST(Requests, ClientCallsServerMethods) {
                                            *json::parse(R"({"visible":true,"focused":true,"minimized":false})"));
     EXPECT_EQ(json::write_compact(*heartbeat), R"({"expires_in_seconds":15})");
     auto bad = co_await client::call(*connected, "gui.heartbeat", *json::parse(R"({"visible":true})"));
-    EXPECT_EQ(bad.error().message, "invalid_params: Invalid GUI heartbeat");
+    EXPECT_EQ(bad.error().message, "invalid_params: Invalid GUI heartbeat: missing field `focused`");
+    auto wrong = co_await client::call(*connected, "gui.heartbeat",
+                                       *json::parse(R"({"visible":true,"focused":1,"minimized":false})"));
+    EXPECT_EQ(wrong.error().message,
+              "invalid_params: Invalid GUI heartbeat: focused: invalid type: integer `1`, expected a boolean");
+    auto page = co_await client::call(*connected, "operations.list", *json::parse(R"({"limit":500})"));
+    EXPECT_EQ(page.error().message, "invalid_params: Invalid operation query: limit: must be from 1 to 100");
     auto unknown = co_await client::call(*connected, "no.such", json::Value());
     EXPECT_EQ(unknown.error().message, "method_not_found: Unknown control method");
     auto settings = co_await client::call(*connected, "update_settings", json::Value::object(), "k1");

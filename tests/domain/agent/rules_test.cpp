@@ -196,9 +196,23 @@ TEST_F(SignalTest, ValidateFields) {
   EXPECT_FALSE(with([](Signal& s) { s.terminal = "ttys001"; }));
   EXPECT_FALSE(with([](Signal& s) { s.terminal = ""; }));
 
-  Signal bad = valid_signal();
-  bad.session = "x";
-  EXPECT_EQ(bad.validate(kNow).error().message, "Invalid or expired agent signal");
+  // The refusal names the first field at fault and its rule.
+  const std::pair<void (*)(Signal&), std::string_view> faults[] = {
+      {[](Signal& s) { s.project_id = "p"; }, "project_id: must be 64 hexadecimal digits"},
+      {[](Signal& s) { s.session = "x"; }, "session: must be 64 hexadecimal digits"},
+      {[](Signal& s) { s.event_id = hex_id('x'); }, "event_id: must be 64 hexadecimal digits"},
+      {[](Signal& s) { s.turn = "t"; }, "turn: must be 64 hexadecimal digits"},
+      {[](Signal& s) { s.project = "a/b"; },
+       "project: must be 1 to 48 characters without control characters or slashes"},
+      {[](Signal& s) { s.terminal = "ttys001"; }, "terminal: must be a UUID"},
+      {[](Signal& s) { s.occurred_at = kNow - 120001; }, "occurred_at: more than 120 seconds ago"},
+      {[](Signal& s) { s.occurred_at = kNow + 5001; }, "occurred_at: more than 5 seconds ahead"},
+  };
+  for (const auto& [spoil, told] : faults) {
+    Signal bad = valid_signal();
+    spoil(bad);
+    EXPECT_EQ(bad.validate(kNow).error().message, "Invalid or expired agent signal: " + std::string(told));
+  }
 }
 
 TEST_F(SignalTest, AnnouncementsByKindAndRoute) {
@@ -279,27 +293,26 @@ TEST_F(SignalTest, DeliveryText) {
   struct Case {
     Kind kind;
     std::optional<std::string> text;
-    bool valid;
+    std::string_view refused;  // empty: the text passes
   };
   const Case cases[] = {
-      {Kind::report, "Build is green", true},
-      {Kind::report, std::nullopt, false},
-      {Kind::report, " \n", false},
-      {Kind::report, std::string(10000, 'x'), true},
-      {Kind::report, repeat("字", 10000), true},
-      {Kind::report, std::string(10001, 'x'), false},
-      {Kind::finished, std::nullopt, true},
-      {Kind::finished, "done", false},
+      {Kind::report, "Build is green", ""},
+      {Kind::report, std::nullopt, "text: required for a report"},
+      {Kind::report, " \n", "text: must not be blank"},
+      {Kind::report, std::string(10000, 'x'), ""},
+      {Kind::report, repeat("字", 10000), ""},
+      {Kind::report, std::string(10001, 'x'), "text: must be at most 10000 characters (10001 given)"},
+      {Kind::report, repeat("字", 10001), "text: must be at most 10000 characters (10001 given)"},
+      {Kind::finished, std::nullopt, ""},
+      {Kind::finished, "done", "text: only a report carries one"},
   };
   for (const Case& c : cases) {
     Delivery delivery{valid_signal(), c.text};
     delivery.signal.kind = c.kind;
     const Result<void> checked = delivery.validate_text();
-    EXPECT_EQ(checked.has_value(), c.valid)
+    EXPECT_EQ(checked ? std::string() : checked.error().message,
+              c.refused.empty() ? std::string() : "Invalid agent message: " + std::string(c.refused))
         << name_of(c.kind) << " " << c.text.value_or("<none>").size();
-    if (!checked) {
-      EXPECT_EQ(checked.error().message, "Invalid agent message");
-    }
   }
 }
 

@@ -71,7 +71,7 @@ TEST_F(ApiTest, ASettingsSaveWaitsForTheRealListener) {
   auto save = [&](const std::string& server) {
     json::Value params = *json::parse(R"({"patch":{"server":)" + server + "}}");
     auto answer = harness.run(control::dispatch::dispatch(core, "update_settings", std::move(params)));
-    return answer ? std::string("ok") : "err " + answer.error();
+    return answer ? std::string("ok") : "err " + answer.error().message;
   };
   const std::uint16_t moved = free_port();
   EXPECT_EQ(save(R"({"enabled":true,"host":"127.0.0.1","port":)" + std::to_string(moved) + "}"), "ok");

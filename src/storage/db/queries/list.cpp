@@ -1,5 +1,8 @@
 #include "storage/db/queries/list.h"
 
+#include <algorithm>
+#include <iterator>
+#include <string>
 #include <utility>
 
 #include "base/text/unicode.h"
@@ -7,6 +10,7 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
+#include "domain/record/message.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/keyset_page.h"
@@ -310,12 +314,19 @@ std::string excerpt(std::string_view text, std::string_view term) {
 }
 
 Result<void> check_query(const MessageQuery& query) {
+  static constexpr std::string_view kViews[] = {"all", "unhandled", "pending", "history"};
   const std::uint64_t limit = query.limit.value_or(kDefaultPage);
-  const bool view_known = !query.view || *query.view == "all" || *query.view == "unhandled" ||
-                          *query.view == "pending" || *query.view == "history";
-  if (limit < 1 || limit > kLargestPage ||
-      (query.search && text::scalar_count(*query.search) > kLargestSearch) || !view_known) {
-    return fail(std::string(kInvalidBounds));
+  if (limit < 1 || limit > kLargestPage) {
+    return fail("limit: must be from 1 to 100 (" + std::to_string(limit) + " given)");
+  }
+  if (query.search) {
+    const std::size_t length = text::scalar_count(*query.search);
+    if (length > kLargestSearch) {
+      return fail("search: must be at most 256 characters (" + std::to_string(length) + " given)");
+    }
+  }
+  if (query.view && std::find(std::begin(kViews), std::end(kViews), *query.view) == std::end(kViews)) {
+    return fail("view: unknown view `" + *query.view + "`, expected " + domain::record::name_list(kViews));
   }
   return {};
 }
@@ -344,7 +355,7 @@ namespace tovu::storage::db {
 boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
     domain::query::MessageQuery query) const {
   if (auto checked = queries::check_query(query); !checked) {
-    co_return fail(std::move(checked.error()));
+    co_return fail(std::string(queries::kInvalidBounds) + ": " + checked.error().message);
   }
   auto work = [query = std::move(query)](Connection& connection) {
     return queries::list_page(connection, query, domain::model::now_ms());

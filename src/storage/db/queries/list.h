@@ -76,7 +76,9 @@ std::string excerpt(std::string_view text, std::string_view term);
 
 // The bounds of list_messages: a page of 1 to 100 (50 when absent), a search
 // of at most 256 characters, a view among "all", "unhandled", "pending" and
-// "history"; else kInvalidBounds.
+// "history"; else the field and what it broke ("search: must be at most 256
+// characters (300 given)"), which list_messages answers after
+// kInvalidBounds and ": ".
 Result<void> check_query(const MessageQuery& query);
 
 // The summaries of the jobs, in order; jobs that are missing, unreadable,

@@ -76,7 +76,8 @@ TEST_F(MessageList, QueriesOutsideTheBoundsTouchNothing) {
     query.limit = c.limit;
     query.search = c.search;
     query.view = c.view;
-    EXPECT_EQ(tovu::testing::outcome(list(query)), c.accepted ? "ok" : "Invalid message query bounds")
+    const std::string outcome = tovu::testing::outcome(list(query));
+    EXPECT_TRUE(c.accepted ? outcome == "ok" : outcome.starts_with("Invalid message query bounds: ")) << outcome
         << c.limit.value_or(0) << " " << c.search.value_or("").size() << " " << c.view.value_or("");
   }
 }
