@@ -214,6 +214,15 @@ TEST_F(CliService, ABadRequestIsToldWhatWasWrong) {
     EXPECT_EQ(outcome.error, c.error);
   }
 
+  // A settings value the settings refuse.
+  const json::Value settings = answer({"settings", "get"});
+  const std::string revision = std::to_string(settings.find("revision")->as_u64().value_or(0));
+  const auto theme = tovu({"settings", "update", "--params-stdin", "--request-key", "cli-theme-1",
+                           "--expected-revision", revision},
+                          R"({"patch":{"theme":"purple"}})");
+  EXPECT_EQ(theme.exit.code, 1);
+  EXPECT_EQ(theme.error, "TOVU: invalid_params: Invalid settings: 外观设置无效\n");
+
   // Just under the input limit, but over the frame limit once it is a request.
   const auto big = tovu({"playback", "speak", "--params-stdin", "--request-key", "cli-big-1"},
                         R"({"text":")" + std::string(1'048'500, 'a') + R"("})");

@@ -46,6 +46,10 @@
 
 namespace tovu::app::core {
 
+// What a settings change fails with, before the reason, when the caller's
+// own values do not read or hold (not the environment's overrides).
+inline constexpr std::string_view kSettingsInvalid = "SETTINGS_INVALID: ";
+
 class Core : public std::enable_shared_from_this<Core> {
  public:
   // Checks the options and the installation receipt, opens the database
@@ -163,7 +167,8 @@ class Core : public std::enable_shared_from_this<Core> {
   // ---- settings (settings_update.cpp, settings_apply.cpp) ----
   // A client's settings change, checked against the stored revision when
   // the control request in progress carries an expected revision; answers
-  // the settings now in force.
+  // the settings now in force. A patch whose own values do not read or
+  // hold fails with kSettingsInvalid before the reason.
   boost::asio::awaitable<Result<domain::model::settings::Settings>> update_settings(json::Value patch);
   // Mutes for `minutes` (at least one) through a settings save.
   boost::asio::awaitable<Result<domain::model::settings::Settings>> mute_for_minutes(std::int64_t minutes);

@@ -223,7 +223,7 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   merged.as_object()->insert_or_assign("paused", false);
   merged.as_object()->insert_or_assign("quiet", false);
   auto read = Settings::from_json_value(merged);
-  if (!read) co_return fail(read.error());
+  if (!read) co_return fail(std::string(kSettingsInvalid) + read.error().message);
   Settings next = std::move(*read);
 
   // The calendar subscription URL is never set through a patch; one that
@@ -246,7 +246,15 @@ boost::asio::awaitable<Result<Settings>> Core::apply_settings(json::Value patch,
   const bool calendar_changed = calendar_differs(old, next);
 
   Settings applied = with_environment(next, lookup);
-  if (auto valid = storage::config::validate(applied); !valid) co_return fail(valid.error());
+  if (auto valid = storage::config::validate(applied); !valid) {
+    // The caller's values are at fault when the settings fail alike
+    // without the environment's overrides.
+    auto own = storage::config::validate(next);
+    if (!own && own.error().message == valid.error().message) {
+      co_return fail(std::string(kSettingsInvalid) + valid.error().message);
+    }
+    co_return fail(valid.error());
+  }
 
   // A recorded MiniMax endpoint may only be the one in force, and moving
   // between MiniMax sites needs a passed voice test of the new site.

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "app/core/connection_tests.h"
+#include "app/core/core.h"
 #include "app/mail_review/start.h"
 #include "app/shortcuts/shortcuts.h"
 #include "control/dispatch.h"
@@ -39,9 +40,13 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
   if (action == "update_settings") {
     // The code is the failure text itself, one of the shortcut module's codes.
     if (auto code = app::shortcuts::conflict_code(failure)) return ControlError{*code, "Global shortcut unavailable"};
-    if (failure == "全局热键不能使用同一个组合键" || failure == "Global shortcuts must be distinct") {
+    const bool own = failure.starts_with(app::core::kSettingsInvalid);
+    const std::string_view reason = own ? failure.substr(app::core::kSettingsInvalid.size()) : failure;
+    if (reason == "全局热键不能使用同一个组合键" || reason == "Global shortcuts must be distinct") {
       return ControlError{"shortcut_duplicate", "Global shortcuts must be distinct"};
     }
+    // The patch's own values: what the settings say of them.
+    if (own) return Refusal("invalid_params", "Invalid settings: " + std::string(reason));
   }
   if (action == "create_reminder") {
     if (failure == "请选择未来一年内的提醒时间") {
