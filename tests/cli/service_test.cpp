@@ -191,9 +191,10 @@ TEST_F(CliService, HookPayloadsBecomeAgentActivities) {
 }
 
 // What a user is told of a request the service cannot take as it was
-// sent: the field and its rule, the frame limit, or that the service is
-// busy.
+// sent: the field and its rule, what to do first, the frame limit, or that
+// the service is busy.
 TEST_F(CliService, ABadRequestIsToldWhatWasWrong) {
+  constexpr std::string_view kNoReview = "0b6f3a43-5a3e-4c55-9e68-7f0b3c2d1e0f";
   const struct {
     std::vector<std::string> args;
     std::string input;
@@ -207,6 +208,11 @@ TEST_F(CliService, ABadRequestIsToldWhatWasWrong) {
       {{"messages", "list", "--params-stdin"}, R"({"query":"x"})",
        "TOVU: invalid_params: Invalid message query: unknown field `query`, expected one of `source_id`, `status`, "
        "`search`, `handled`, `archived`, `before`, `limit`, `view`\n"},
+      // A review's own words: what to set up first, a review that is not there.
+      {{"mail", "start", "--params-stdin", "--request-key", "cli-start-1"}, R"({"id":")" + std::string(kNoReview) + R"("})",
+       "TOVU: mail_review_failed: 请先在AI摘要设置中填写有效服务地址、模型与可用密钥\n"},
+      {{"mail", "summarize", "--params-stdin", "--request-key", "cli-summarize-1"},
+       R"({"id":")" + std::string(kNoReview) + R"("})", "TOVU: mail_review_failed: 这次回顾不存在\n"},
   };
   for (const auto& c : cases) {
     const auto outcome = tovu(c.args, c.input);

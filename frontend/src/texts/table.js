@@ -1781,6 +1781,7 @@ export const TEXTS = [
   ['这条播报使用其他语言；切回原语言可继续，邮件回顾也可按当前语言重新检查范围', 'This speech is in another language. Switch back to continue, or check the review range again in the current language'],
   ['这次回顾使用其他语言，请按当前语言重新检查日期范围', 'This review is in another language. Check the date range again in the current language'],
   ['这次回顾正在运行', 'This review is running'],
+  ['这次回顾不存在', 'This review does not exist'],
   ['连接失败：{0}；{1} 秒后重试', 'Connection failed: {0}; retrying in {1} s'],
   ['连接验证成功，但草稿未生效：{0}', 'The connection was verified, but the draft was not applied: {0}'],
   ['连续3次AI分析失败，已停止后续调用；请检查摘要服务后重试未完成项', 'AI analysis failed 3 times in a row, so further calls stopped. Check the summary service and retry the unfinished items'],

@@ -19,6 +19,7 @@
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
 #include "integrations/mail/tasks.h"
+#include "storage/db/connection.h"
 #include "storage/db/mail_review.h"
 #include "storage/db/review_delivery.h"
 #include "storage/db/review_history.h"
@@ -94,6 +95,18 @@ Task<Result<void>> missing_headers(Core& core, const std::string& run_id, std::v
 }
 
 }  // namespace
+
+std::optional<std::string_view> review_failure_words(std::string_view failure) {
+  static constexpr std::string_view kWords[] = {
+      kAiNotReady,      kCannotSummarize, kSourceDeleted, kNoSummary, kOtherLanguage, kUnlockComputer,
+      storage::db::mail_review::kReviewRunning, storage::db::mail_review::kNothingNew,
+  };
+  if (failure == storage::db::kNoRows) return kNoSuchReview;
+  for (const std::string_view words : kWords) {
+    if (failure == words) return words;
+  }
+  return std::nullopt;
+}
 
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params) {
   if (auto refused = guard(core)) co_return *refused;

@@ -25,7 +25,6 @@ namespace tovu::control::actions {
 
 namespace {
 
-constexpr std::string_view kAiNotReady = "请先在AI摘要设置中填写有效服务地址、模型与可用密钥";
 constexpr std::string_view kNotInReview = "邮件不在本次回顾范围中";
 constexpr std::string_view kStaleEncoding = "旧正文编码不可读，重新读取失败：";
 

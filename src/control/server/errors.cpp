@@ -6,6 +6,7 @@
 #include "app/core/core.h"
 #include "app/mail_review/start.h"
 #include "app/shortcuts/shortcuts.h"
+#include "control/actions/actions.h"
 #include "control/dispatch.h"
 
 namespace tovu::control::server {
@@ -78,6 +79,11 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
     // The plan's own words (a refused range, the mailbox's answer) tell the
     // user what to change; a storage error's text stays behind.
     if (auto words = app::mail_review::plan_failure_words(failure)) return ControlError{"mail_review_failed", *words};
+  }
+  if (action == "start_mail_review" || action == "cancel_mail_review" || action == "reuse_mail_review_results" ||
+      action == "enqueue_mail_review_summary" || action == "replay_mail_review_summary" ||
+      action == "get_mail_review_items" || action == "get_mail_review_body") {
+    if (auto words = actions::review_failure_words(failure)) return ControlError{"mail_review_failed", *words};
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

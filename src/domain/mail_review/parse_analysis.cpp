@@ -72,10 +72,14 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 
 }  // namespace
 
-Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& message) {
+Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& message,
+                                std::string_view output_language) {
   auto read = record::from_text(content::model_json_text(answer), mail_policy::analysis_table());
   if (!read) return fail(std::string(kUnreadableAnswer));
   Analysis analysis = std::move(*read);
+  // The texts written in place of a code are in the language asked for,
+  // whatever the answer says of its own.
+  analysis.output_language = std::string(output_language);
 
   // What the answer may quote: the whole message, or for a deadline the
   // subject and body.
@@ -159,9 +163,10 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
 
 
 void code_mail(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
+  const bool english = analysis.output_language == "en";
   analysis.category = "low";
-  analysis.summary = std::string(kCodeSummary);
-  analysis.reason = std::string(kCodeReason);
+  analysis.summary = std::string(english ? kCodeSummaryEnglish : kCodeSummary);
+  analysis.reason = std::string(english ? kCodeReasonEnglish : kCodeReason);
   analysis.evidence = keyword_or_subject(message, codes);
   if (analysis.purpose) {
     analysis.purpose->kind = "verification_code";

@@ -31,12 +31,21 @@ inline constexpr std::string_view kUngroundedAnswer = "AI结果缺少可核验�
 inline constexpr std::string_view kUngroundedDeadline = "AI截止时间没有原文依据，可重试";
 inline constexpr std::string_view kUngroundedPurpose = "AI邮件类型缺少原文依据，可重试";
 
-Result<mail_policy::Analysis> parse_analysis(std::string_view answer, const mail_policy::MailMessage& message);
+// The fixed texts of a code mail's English analysis.
+inline constexpr std::string_view kCodeSummaryEnglish =
+    "A verification code notification; not a regular action item.";
+inline constexpr std::string_view kCodeReasonEnglish =
+    "One-time authentication information. Only a fresh, valid code can trigger a separate notification.";
+
+// `output_language` ("zh" or "en") is the analysis's own: the fixed texts
+// of a code mail and what stands for a code in its prose are written in it.
+Result<mail_policy::Analysis> parse_analysis(std::string_view answer, const mail_policy::MailMessage& message,
+                                             std::string_view output_language);
 
 // The analysis made that of a verification-code mail: category "low", the
-// fixed summary and reason, no deadline, a "verification_code" purpose, the
-// mail's code keyword (else its subject with `codes` masked) for evidence,
-// and `codes` masked in its presentation.
+// fixed summary and reason of its language, no deadline, a
+// "verification_code" purpose, the mail's code keyword (else its subject
+// with `codes` masked) for evidence, and `codes` masked in its presentation.
 void code_mail(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
                const std::vector<std::string>& codes);
 

@@ -44,12 +44,13 @@ Result<bool> semantic_excluded(std::string_view answer, const SmsMessage& messag
   return true;
 }
 
-Result<mail_policy::Analysis> parse(std::string_view answer, const SmsMessage& message) {
+Result<mail_policy::Analysis> parse(std::string_view answer, const SmsMessage& message,
+                                    std::string_view output_language) {
   auto value = json::parse(content::model_json_text(answer));
   if (!value) return fail("短信分类格式无效");
   // The topic judgement travels in the same answer.
   if (json::Object* object = value->as_object()) object->erase("exclusion");
-  auto analysis = mail_review::parse_analysis(json::write_compact(*value), as_mail_message(message));
+  auto analysis = mail_review::parse_analysis(json::write_compact(*value), as_mail_message(message), output_language);
   if (!analysis) return analysis;
   if (!quoted_in(message.text, analysis->evidence) || !analysis->purpose ||
       !quoted_in(message.text, analysis->purpose->evidence)) {

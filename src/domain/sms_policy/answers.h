@@ -6,7 +6,7 @@
 // for a configured topic (exactly) with evidence found in the message text.
 // `parse` reads its classification (the `exclusion` member taken out) as a
 // mail analysis of the message, which must also quote the message body for
-// its evidence and its purpose. Failures are Chinese texts for retry
+// its evidence and its purpose, in `output_language`. Failures are Chinese texts for retry
 // decisions.
 #ifndef TOVU_DOMAIN_SMS_POLICY_ANSWERS_H_
 #define TOVU_DOMAIN_SMS_POLICY_ANSWERS_H_
@@ -24,7 +24,8 @@ namespace tovu::domain::sms_policy {
 Result<bool> semantic_excluded(std::string_view answer, const SmsMessage& message,
                                std::span<const std::string> excluded_topics);
 
-Result<mail_policy::Analysis> parse(std::string_view answer, const SmsMessage& message);
+Result<mail_policy::Analysis> parse(std::string_view answer, const SmsMessage& message,
+                                    std::string_view output_language);
 
 }  // namespace tovu::domain::sms_policy
 

@@ -9,7 +9,6 @@
 
 #include "base/uuid.h"
 #include "domain/mail_review/keys.h"
-#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/clock.h"
 #include "storage/db/rows.h"
 
@@ -197,16 +196,18 @@ Result<ReviewEntry> decoded(RawItem raw) {
 
 Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry) {
   if (!entry.analysis) return {};
-  auto codes = withheld_codes::of_mail(connection, entry.key);
-  if (!codes) return fail(std::move(codes.error()));
-  entry.analysis->named_codes = std::move(*codes);
-  // An analysis made before (live, say) that named a code: a code mail.
   const domain::mail_policy::MailMessage* mail =
       entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
-  if (mail != nullptr && !entry.analysis->named_codes.empty()) {
-    domain::mail_review::review_code_rule(*entry.analysis, *mail);
-    mask_code_mail(entry);
+  if (mail == nullptr) {
+    auto codes = withheld_codes::of_mail(connection, entry.key);
+    if (!codes) return fail(std::move(codes.error()));
+    entry.analysis->named_codes = std::move(*codes);
+    return {};
   }
+  if (auto judged = withheld_codes::judge_for_review(connection, entry.key, *mail, *entry.analysis); !judged) {
+    return judged;
+  }
+  mask_code_mail(entry);
   return {};
 }
 

@@ -15,7 +15,6 @@
 #include "base/time/rfc3339.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
-#include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/spoken/notices.h"
 #include "domain/record/record.h"
@@ -474,11 +473,9 @@ Result<void> deliver(Connection& connection, ReviewRun& run, const std::vector<M
     if (!analysis) return fail(std::move(analysis.error()));
     auto message = domain::record::from_text(*row.message, mail_policy::mail_message_table());
     if (!message) return fail(std::move(message.error()));
-    auto codes = withheld_codes::of_mail(connection, row.key);
-    if (!codes) return fail(std::move(codes.error()));
-    analysis->named_codes = std::move(*codes);
-    // An analysis made before (live, say) that named a code: a code mail.
-    domain::mail_review::review_code_rule(*analysis, *message);
+    if (auto judged = withheld_codes::judge_for_review(connection, row.key, *message, *analysis); !judged) {
+      return judged;
+    }
     members.push_back(SummaryMember{row.uid, std::move(*message), std::move(*analysis)});
   }
   const bool speakable = std::any_of(members.begin(), members.end(), [](const SummaryMember& m) {

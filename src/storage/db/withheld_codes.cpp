@@ -8,6 +8,7 @@
 #include "base/json/write.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_review/event_message.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
@@ -138,6 +139,17 @@ Result<std::vector<std::string>> of_events(Connection& connection, const std::ve
     domain::mail_policy::add_codes(codes, *mails);
   }
   return codes;
+}
+
+Result<void> judge_for_review(Connection& connection, std::string_view key,
+                              const domain::mail_policy::MailMessage& message,
+                              domain::mail_policy::Analysis& analysis) {
+  auto codes = of_mail(connection, key);
+  if (!codes) return fail(std::move(codes.error()));
+  analysis.named_codes = std::move(*codes);
+  // An analysis made before (live, say) that named a code: a code mail.
+  domain::mail_review::review_code_rule(analysis, message);
+  return {};
 }
 
 }  // namespace tovu::storage::db::withheld_codes

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "base/error.h"
+#include "domain/mail_policy/analysis.h"
+#include "domain/mail_policy/mail_message.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -44,6 +46,15 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
                                                     const std::vector<std::string>& event_ids);
 // The codes kept for the events and for the mails they came from, each once.
 Result<std::vector<std::string>> of_events(Connection& connection, const std::vector<std::string>& event_ids);
+
+// `analysis` of the mail `key` (`message`) as a review's result reads it:
+// with the codes kept for the mail as its `named_codes`, and made that of a
+// code mail when it named one (mail_review/parse_analysis.h
+// `review_code_rule`). Whatever shows, counts or speaks a review's members
+// reads them through this.
+Result<void> judge_for_review(Connection& connection, std::string_view key,
+                              const domain::mail_policy::MailMessage& message,
+                              domain::mail_policy::Analysis& analysis);
 
 }  // namespace tovu::storage::db::withheld_codes
 

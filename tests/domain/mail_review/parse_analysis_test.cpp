@@ -52,8 +52,9 @@ json::Value candidate(std::string_view code, std::string_view evidence) {
   return value;
 }
 
-Result<Analysis> parse(const json::Value& value, const MailMessage& message = kContract) {
-  return parse_analysis(json::write_compact(value), message);
+Result<Analysis> parse(const json::Value& value, const MailMessage& message = kContract,
+                       std::string_view language = "zh") {
+  return parse_analysis(json::write_compact(value), message, language);
 }
 
 std::string error_of(const json::Value& value, const MailMessage& message = kContract) {
@@ -69,7 +70,7 @@ TEST(ParseAnalysis, AcceptsAGroundedAnswerInTheMailsOwnWords) {
                                                                {"basis", "headers"},
                                                                {"fallback_reason", "正文不可用"}})) +
                                    "\n```",
-                               kContract);
+                               kContract, "zh");
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(parsed->evidence, "请在周五前确认合同。\n金额 1,200 元");
   EXPECT_EQ(parsed->deadline, "周五前");
@@ -102,8 +103,8 @@ TEST(ParseAnalysis, RefusesWhatTheMailDoesNotBearOut) {
       {"purpose evidence not in the mail", answer({{"purpose", purpose("business", "付款")}}), kUngroundedPurpose},
   };
   for (const Case& c : cases) EXPECT_EQ(error_of(c.value), c.error) << c.name;
-  EXPECT_EQ(parse_analysis("not json", kContract).error().message, kUnreadableAnswer);
-  EXPECT_EQ(parse_analysis(json::write_compact(answer({{"extra", 1}})), kContract).error().message, kUnreadableAnswer);
+  EXPECT_EQ(parse_analysis("not json", kContract, "zh").error().message, kUnreadableAnswer);
+  EXPECT_EQ(parse_analysis(json::write_compact(answer({{"extra", 1}})), kContract, "zh").error().message, kUnreadableAnswer);
   EXPECT_EQ(error_of(answer({{"summary", std::string(800, 'x')}})), "(accepted)");
 }
 
@@ -137,6 +138,12 @@ TEST(ParseAnalysis, ReducesAPlainVerificationMailToItsFixedTexts) {
   const std::string stored = record::to_text(*parsed, mail_policy::analysis_table());
   EXPECT_EQ(stored.find("482913"), std::string::npos);
   EXPECT_EQ(stored.find("\"verification\""), std::string::npos);
+  // An English analysis has them in English.
+  auto english = parse(value, kCode, "en");
+  ASSERT_TRUE(english) << english.error().message;
+  EXPECT_EQ(english->output_language, "en");
+  EXPECT_EQ(english->summary, kCodeSummaryEnglish);
+  EXPECT_EQ(english->reason, kCodeReasonEnglish);
 }
 
 TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
@@ -252,7 +259,8 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
 // An answer whose prose names a code of the mail, in a wording the mail's
 // labels do not know or in one they do, whatever the answer calls the
 // mail: the codes are kept only in `named_codes`, never in a text, and an
-// English text says "the code" where a Chinese one says "验证码".
+// English analysis says "the code" where a Chinese one says "验证码". The
+// language is the one asked for: the answer itself does not name it.
 TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   const MailMessage kod{7, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
                         "Kod: 551219"};
@@ -263,10 +271,10 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
     MailMessage mail;
     json::Value answer;
     std::string code;
+    std::string_view language;
     std::string summary;  // as it comes out
   };
-  json::Value english = answer({{"output_language", "en"},
-                                {"category", "important"},
+  json::Value english = answer({{"category", "important"},
                                 {"summary", "Your sign-in code is 551219."},
                                 {"reason", "Use 551219 to sign in."},
                                 {"evidence", "Kod: 551219"},
@@ -278,7 +286,6 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   proposed["purpose"] = purpose("verification_code", "Kod: 551219");
   proposed["verification"] = candidate("551219", "Kod: 551219");
   json::Value chinese = english;
-  chinese["output_language"] = "zh";
   chinese["summary"] = "登录代码是551219。";
   json::Value labelled = english;
   labelled["summary"] = "Your sign-in code is 551204.";
@@ -286,13 +293,13 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   labelled["evidence"] = "Ihr Bestätigungscode: 551204";
   labelled["purpose"] = purpose("business", "Ihr Bestätigungscode: 551204");
   const Row rows[] = {
-      {"an unknown label, named as a sign-in code", kod, english, "551219", "Your sign-in code is the code."},
-      {"an unknown label, proposed as the code", kod, proposed, "551219", "Your verification code is the code."},
-      {"the same in Chinese", kod, chinese, "551219", "登录代码是验证码。"},
-      {"a label the rules know", german, labelled, "551204", "Your sign-in code is the code."},
+      {"an unknown label, named as a sign-in code", kod, english, "551219", "en", "Your sign-in code is the code."},
+      {"an unknown label, proposed as the code", kod, proposed, "551219", "en", "Your verification code is the code."},
+      {"the same in Chinese", kod, chinese, "551219", "zh", "登录代码是验证码。"},
+      {"a label the rules know", german, labelled, "551204", "en", "Your sign-in code is the code."},
   };
   for (const Row& row : rows) {
-    auto parsed = parse(row.answer, row.mail);
+    auto parsed = parse(row.answer, row.mail, row.language);
     ASSERT_TRUE(parsed) << row.name << ": " << parsed.error().message;
     EXPECT_EQ(parsed->named_codes, std::vector<std::string>{row.code}) << row.name;
     EXPECT_EQ(parsed->summary, row.summary) << row.name;
@@ -318,7 +325,7 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   tracking["verification"] = candidate("TR551231", "Kargo takip kodunuz: TR551231");
   tracking["presentation"] = json::Value(json::Object{{"title", "Kargo takip kodunuz: TR551231"},
                                                       {"sender", "Example Login"}});
-  auto parsed = parse(tracking, parcel);
+  auto parsed = parse(tracking, parcel, "en");
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_TRUE(parsed->named_codes.empty());
   EXPECT_FALSE(parsed->verification);

@@ -119,16 +119,16 @@ std::string classification(std::string_view purpose_evidence, std::string_view e
 
 TEST(ParseSms, ReadsTheClassificationAsAMailAnalysisOfTheBody) {
   const SmsMessage message = sms("95555", "【招商银行】您的账户支出 200 元");
-  auto parsed = parse(classification("您的账户支出", R"(,"exclusion":{"exclude":false})"), message);
+  auto parsed = parse(classification("您的账户支出", R"(,"exclusion":{"exclude":false})"), message, "zh");
   ASSERT_TRUE(parsed) << parsed.error().message;
   EXPECT_EQ(parsed->purpose->evidence, "您的账户支出");
   EXPECT_EQ(parsed->basis, "body");
   // Evidence that quotes only the synthetic subject is not the body's.
-  EXPECT_EQ(parse(classification("短信"), message).error().message, "短信分类缺少正文证据");
-  EXPECT_EQ(parse("{", message).error().message, "短信分类格式无效");
-  EXPECT_EQ(parse(R"({"category":"urgent","summary":"s","reason":"r","evidence":"您的账户"})", message).error().message,
+  EXPECT_EQ(parse(classification("短信"), message, "zh").error().message, "短信分类缺少正文证据");
+  EXPECT_EQ(parse("{", message, "zh").error().message, "短信分类格式无效");
+  EXPECT_EQ(parse(R"({"category":"urgent","summary":"s","reason":"r","evidence":"您的账户"})", message, "zh").error().message,
             "AI结果缺少可核验的原文依据，可重试");
-  EXPECT_EQ(parse(R"({"category":"low","summary":"s","reason":"r","evidence":"您的账户"})", message).error().message,
+  EXPECT_EQ(parse(R"({"category":"low","summary":"s","reason":"r","evidence":"您的账户"})", message, "zh").error().message,
             "短信分类缺少正文证据");  // no purpose
 }
 

@@ -12,6 +12,7 @@
 
 #include "domain/model/jobs/job.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/mail_visibility.h"
 #include "storage/db/review_delivery.h"
 #include "storage/db/review_fixture.h"
 
@@ -191,7 +192,8 @@ TEST_F(ReviewDelivery, OneJobPerScopeRefreshedRatherThanSpokenTwice) {
 // A mail whose earlier analysis (the live one) named its code has that code
 // kept back: the review counts it among its code mails and reads out
 // neither the code nor the masked prose, and its item shows the code
-// masked.
+// masked. So does the job as it is shown and played, which is summarised
+// again without the review's hidden mails (here a code mail of its own).
 TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheReview) {
   store_run(review_run("r"));
   add_done("r", 1);
@@ -199,10 +201,23 @@ TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheRevi
   kod.subject = "Kod: 551219";
   add_member("r", 2, "done", analysis("important", "Your sign-in code is the code."), kod);
   sql("INSERT INTO mail_withheld_codes SELECT key,'[\"551219\"]' FROM mail_ledger WHERE uid=2");
+  tovu::domain::mail_policy::MailMessage hidden = mail(3, "您的验证码是 482913");
+  tovu::domain::mail_policy::Analysis code_mail = tovu::testing::verification();
+  code_mail.category = "low";
+  add_member("r", 3, "done", code_mail, hidden);
+  sql("INSERT INTO mail_visibility SELECT key,'verification' FROM mail_ledger WHERE uid=3");
   ASSERT_EQ(finish("r"), "ok");
   const Job summary = job(own_job("r"));
-  EXPECT_NE(summary.text.find("其中1封为推广或验证码邮件，不播报。"), std::string::npos) << summary.text;
+  EXPECT_NE(summary.text.find("其中2封为推广或验证码邮件，不播报。"), std::string::npos) << summary.text;
   EXPECT_EQ(summary.text.find("sign-in code"), std::string::npos) << summary.text;
+  auto played = db().call_blocking([id = summary.id](db::Connection& c) -> tovu::Result<std::optional<Job>> {
+    auto stored = db::job_from(c, id);
+    if (!stored) return std::optional<Job>();
+    return db::mail_visibility::project(c, *stored);
+  });
+  ASSERT_TRUE(played) << played.error().message;
+  ASSERT_TRUE(*played);
+  EXPECT_EQ((*played)->text, summary.text);
   auto items = await(db().review_member_items("r", std::nullopt, std::nullopt));
   ASSERT_TRUE(items) << items.error().message;
   const std::string sent = tovu::json::write_compact(tovu::domain::record::to_value(

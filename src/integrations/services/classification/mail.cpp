@@ -43,8 +43,8 @@ std::string mail_user_text(const MailMessage& mail, bool header_only) {
 
 std::expected<void, MailAnalysisError> finish_analysis(Analysis& analysis, std::string_view output_language) {
   if (output_language == "en" && is_verification(analysis)) {
-    analysis.summary = std::string(prompts::kEnglishVerificationSummary);
-    analysis.reason = std::string(prompts::kEnglishVerificationReason);
+    analysis.summary = std::string(domain::mail_review::kCodeSummaryEnglish);
+    analysis.reason = std::string(domain::mail_review::kCodeReasonEnglish);
   }
   analysis.output_language = std::string(output_language);
   analysis.summary = domain::spoken::clean_summary(analysis.summary);
@@ -84,7 +84,7 @@ boost::asio::awaitable<MailReview> classify_mail(SummaryTargets targets, std::st
   }
   const std::string* content = message_text(*choice, "content");
   if (!content) co_return std::unexpected(MailAnalysisError::invalid_answer(std::string(kNoAnswerText)));
-  auto parsed = domain::mail_review::parse_analysis(*content, mail);
+  auto parsed = domain::mail_review::parse_analysis(*content, mail, output_language);
   if (!parsed) co_return std::unexpected(MailAnalysisError::invalid_answer(parsed.error().message));
   Analysis analysis = std::move(*parsed);
 

@@ -49,7 +49,7 @@ boost::asio::awaitable<SmsReview> classify_sms(SummaryTargets targets, std::stri
   auto excluded = domain::sms_policy::semantic_excluded(*content, message, ignored_topics);
   if (!excluded) co_return std::unexpected(MailAnalysisError::invalid_answer(excluded.error().message));
   if (*excluded) co_return SmsVerdict{true, {}};
-  auto parsed = domain::sms_policy::parse(*content, message);
+  auto parsed = domain::sms_policy::parse(*content, message, output_language);
   if (!parsed) co_return std::unexpected(MailAnalysisError::invalid_answer(parsed.error().message));
   SmsVerdict verdict{false, std::move(*parsed)};
   if (auto finished = finish_analysis(verdict.analysis, output_language); !finished) {

@@ -200,6 +200,26 @@ TEST_F(MailClassification, AVerificationMailKeepsItsOwnHeadersAndEnglishTexts) {
   EXPECT_EQ(chinese->summary, "验证码通知，不作为普通待办事项。");
 }
 
+// A code the summary names in its own words is replaced by words of the
+// language asked for: the model's answer does not say which it is.
+TEST_F(MailClassification, ACodeTheProseNamesIsReplacedInTheLanguageAskedFor) {
+  const MailMessage kod{5, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
+                        "Kod: 551219"};
+  const json::Value purpose(json::Object{{"kind", "business"}, {"evidence", "Kod: 551219"},
+                                         {"substantive_notice", false}});
+  const std::string body = answer({{"summary", "Your sign-in code is 551219."},
+                                   {"reason", "Use 551219 to sign in."},
+                                   {"evidence", "Kod: 551219"},
+                                   {"purpose", purpose},
+                                   {"presentation", presentation("Kod: 551219", "Example Login <no-reply@example.com>")}});
+  primary_.answer(ChatFake::completion(body));
+  auto english = classify(kod, "en");
+  ASSERT_TRUE(english.has_value()) << english.error().user_message;
+  EXPECT_EQ(english->summary, "Your sign-in code is the code.");
+  EXPECT_EQ(english->reason, "Use the code to sign in.");
+  EXPECT_EQ(english->named_codes, std::vector<std::string>{"551219"});
+}
+
 TEST_F(MailClassification, HeaderOnlyAnswersMayQuoteOnlySubjectOrSender) {
   primary_.answer(ChatFake::completion(answer({{"evidence", "合同确认"}, {"deadline", "周五前"}})));
   primary_.answer(ChatFake::completion(answer({{"evidence", "14 Nov 2026"}})));
