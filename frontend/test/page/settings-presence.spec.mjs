@@ -46,7 +46,8 @@ test('the playback mode, the idle time and the daily briefing save their keys', 
   assert.deepEqual(await mode.getByRole('radio').allInnerTexts(), ['键鼠活动 · 自动播报', '手动播报']);
   await mode.getByRole('radio', {name: '手动播报'}).click();
   await until(async () => (await settings()).presence_enabled === false);
-  assert.equal(await section.getByLabel('空闲多久后视为离开（秒）', {exact: true}).count(), 0);
+  // The saved mode reaches the page a moment after the store.
+  await until(async () => (await section.getByLabel('空闲多久后视为离开（秒）', {exact: true}).count()) === 0);
   await mode.getByRole('radio', {name: '键鼠活动 · 自动播报'}).click();
   await until(async () => (await settings()).presence_enabled === true);
   assert.equal((await settings()).camera_assist_enabled, false);
