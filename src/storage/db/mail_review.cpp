@@ -229,7 +229,7 @@ void withhold_codes(ReviewEntry& entry) {
   mask(analysis.summary);
   mask(analysis.reason);
   mask(analysis.evidence);
-  mask(analysis.purpose->evidence);
+  if (analysis.purpose) mask(analysis.purpose->evidence);
   if (analysis.deadline) mask(*analysis.deadline);
   if (analysis.presentation) {
     mask(analysis.presentation->title);

@@ -226,6 +226,27 @@ TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheRevi
   EXPECT_NE(sent.find("Kod: ••••••"), std::string::npos) << sent;
 }
 
+// A mail with a real notice stays an ordinary mail of the review although
+// its analysis (one without a purpose) named a code: the code is masked in
+// what a client is sent of it all the same.
+TEST_F(ReviewDelivery, ANoticeWhoseAnalysisNamedACodeIsSentWithTheCodeMasked) {
+  store_run(review_run("r"));
+  tovu::domain::mail_policy::MailMessage notice = mail(1, "检测到异常登录，Kod: 551219");
+  notice.subject = "异常登录 Kod: 551219";
+  add_member("r", 1, "done", analysis("important", "Sign-in code the code after an unusual sign-in."), notice);
+  sql("INSERT INTO mail_withheld_codes SELECT key,'[\"551219\"]' FROM mail_ledger WHERE uid=1");
+  auto items = await(db().review_member_items("r", std::nullopt, std::nullopt));
+  ASSERT_TRUE(items) << items.error().message;
+  ASSERT_EQ(items->size(), 1u);
+  ASSERT_TRUE(items->front().analysis);
+  EXPECT_FALSE(items->front().analysis->purpose);
+  EXPECT_EQ(items->front().analysis->category, "important");
+  const std::string sent = tovu::json::write_compact(tovu::domain::record::to_value(
+      *items, tovu::domain::record::list_of(tovu::domain::mail_review::review_item_table())));
+  EXPECT_EQ(sent.find("551219"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("异常登录 Kod: ••••••"), std::string::npos) << sent;
+}
+
 TEST_F(ReviewDelivery, TheListShowsTheScopesJobWithItsLatestStatus) {
   store_run(review_run("r"));
   EXPECT_EQ(shown("r"), "none");
