@@ -255,13 +255,8 @@ void read_tokens(CodeText& prepared) {
   Run run;
   bool in_run = false;
   for (std::size_t at = 0; at < text.size();) {
-    const char byte = text[at];
-    const bool ascii_alnum =
-        (byte >= '0' && byte <= '9') || (byte >= 'a' && byte <= 'z') || (byte >= 'A' && byte <= 'Z');
-    // Most text is ASCII: no decoding.
-    const AlnumAt read = ascii_alnum                              ? AlnumAt{byte, 1}
-                         : static_cast<unsigned char>(byte) < 0x80 ? AlnumAt{}
-                                                                   : ascii_alnum_at(text, at);
+    // Most text is ASCII, which is read without decoding.
+    const AlnumAt read = ascii_alnum_at(text, at);
     if (read.ascii == '\0') {
       if (in_run) add_run(run);
       in_run = false;

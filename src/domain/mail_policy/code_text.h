@@ -77,10 +77,6 @@ struct CodeText {
   std::vector<std::pair<std::size_t, std::size_t>> code_keyword_reach;
 
   std::string_view token_text(const CodeToken& token) const { return token.value; }
-  // The token as the text writes it.
-  std::string_view written(const CodeToken& token) const {
-    return text.substr(token.source_offset, token.source_length);
-  }
   // Whether [offset, end) lies within one occurrence of a code keyword.
   bool within_code_keyword(std::size_t offset, std::size_t end) const;
   // The tokens wholly inside [from, to) of the folded text.

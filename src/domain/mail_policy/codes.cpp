@@ -81,18 +81,9 @@ class CapitalLabels {
       const std::size_t end = text.folded.source_offset(folded_end);
       if (!stretches_.empty() && start < stretches_.back().second) continue;  // in the last stretch
       if (!in_capitals(written.substr(start, end - start))) continue;
-      std::size_t from = start;
-      while (from > 0) {
-        const text::Scalar scalar = text::decode_before(written, from);
-        if (text::is_lower_case(scalar.value)) break;
-        from = scalar.offset;
-      }
-      std::size_t to = end;
-      while (to < written.size()) {
-        const text::Scalar scalar = text::decode_at(written, to);
-        if (text::is_lower_case(scalar.value)) break;
-        to += scalar.length;
-      }
+      const auto not_lower = [](char32_t c) { return !text::is_lower_case(c); };
+      const std::size_t from = text::trim_end_if(written.substr(0, start), not_lower).size();
+      const std::size_t to = written.size() - text::trim_start_if(written.substr(end), not_lower).size();
       stretches_.emplace_back(from, to);
     }
   }
@@ -223,28 +214,48 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
   return codes;
 }
 
-}  // namespace
-
-std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken) {
-  const std::string text = mail_text(message);
-  const CodeText mail = prepare_code_text(text);
-  const std::vector<std::string> codes = codes_in(mail, true);
-  std::vector<std::string> named;
+// Adds to `named` the codes of the prepared mail (`codes`, its codes_in
+// with words) that `spoken` names; with `first`, stops at the first found.
+void add_named(const CodeText& mail, const std::vector<std::string>& codes, std::string_view spoken, bool first,
+               std::vector<std::string>& named) {
   for (const std::string& code : codes) {
-    if (!code_spans(spoken, {code}).empty()) add_codes(named, {code});
+    if (code_spans(spoken, {code}).empty()) continue;
+    add_codes(named, {code});
+    if (first) return;
   }
   // The spoken text may itself call a token of the mail a code, in a
   // wording the mail's own language has and the keywords do not.
   const bool beside_digits = std::any_of(codes.begin(), codes.end(), has_digit);
   const CodeText said = prepare_code_text(spoken);
   for (const std::string& code : codes_in(said, false)) {
-    if (holds_token(mail, code, beside_digits)) add_codes(named, {code});
+    if (!holds_token(mail, code, beside_digits)) continue;
+    add_codes(named, {code});
+    if (first) return;
   }
+}
+
+}  // namespace
+
+std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts) {
+  // The mail is read for its codes once, whatever the number of texts.
+  const std::string text = mail_text(message);
+  const CodeText mail = prepare_code_text(text);
+  const std::vector<std::string> codes = codes_in(mail, true);
+  std::vector<std::string> named;
+  for (const std::string_view spoken : texts) add_named(mail, codes, spoken, false, named);
   return named;
 }
 
+std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken) {
+  return named_codes(message, {spoken});
+}
+
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
-  if (!named_codes(message, spoken).empty()) return fail(std::string(kSpokenCodeRejection));
+  const std::string text = mail_text(message);
+  const CodeText mail = prepare_code_text(text);
+  std::vector<std::string> named;
+  add_named(mail, codes_in(mail, true), spoken, true, named);
+  if (!named.empty()) return fail(std::string(kSpokenCodeRejection));
   return {};
 }
 

@@ -19,6 +19,7 @@
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -65,6 +66,8 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
 // summary, a reason, a review's analysis) is kept from speech and shown
 // with those codes masked.
 std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken);
+// Those of each of `texts`, in turn, each once: the message read once.
+std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts);
 
 // `codes` with each of `more` not already among them appended.
 void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);

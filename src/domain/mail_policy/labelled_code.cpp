@@ -347,12 +347,17 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
 
 namespace {
 
-// "code" or "码" right before the token at [p, end), or right after it.
-bool code_word_next_to(std::string_view lowered, std::size_t p, std::size_t end) {
-  const Ranges before = adjacent_before(lowered, p);
+// "code" or "码" ending where one of the ranges right before a token starts.
+bool code_word_before(std::string_view lowered, const Ranges& before) {
   for (std::size_t i = 0; i < before.count; ++i) {
     if (code_word_ends_at(lowered, before.range[i].low)) return true;
   }
+  return false;
+}
+
+// "code" or "码" right before the token at [p, end), or right after it.
+bool code_word_next_to(std::string_view lowered, std::size_t p, std::size_t end) {
+  if (code_word_before(lowered, adjacent_before(lowered, p))) return true;
   const auto code_word_starts_at = [&](std::size_t at) {
     if (lowered.substr(at).starts_with("码")) return true;
     return lowered.substr(at).starts_with("code") &&
@@ -381,11 +386,7 @@ bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
 bool labelled_right_before(const CodeText& text, std::size_t p) {
   const std::string_view lowered = text.folded.text;
   const Ranges before = adjacent_before(lowered, p);
-  if (code_keyword_ends_in(text, before)) return true;
-  for (std::size_t i = 0; i < before.count; ++i) {
-    if (code_word_ends_at(lowered, before.range[i].low)) return true;
-  }
-  return false;
+  return code_keyword_ends_in(text, before) || code_word_before(lowered, before);
 }
 
 bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {

@@ -139,11 +139,10 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
     codes.push_back(*mail_policy::code_value(analysis.verification->code));
   }
-  for (const std::string* text : {&analysis.summary, &analysis.reason, &analysis.evidence}) {
-    mail_policy::add_codes(codes, mail_policy::named_codes(message, *text));
-  }
-  if (analysis.purpose) mail_policy::add_codes(codes, mail_policy::named_codes(message, analysis.purpose->evidence));
-  if (analysis.deadline) mail_policy::add_codes(codes, mail_policy::named_codes(message, *analysis.deadline));
+  const std::string_view purpose_evidence = analysis.purpose ? std::string_view(analysis.purpose->evidence) : "";
+  const std::string_view deadline = analysis.deadline ? std::string_view(*analysis.deadline) : "";
+  mail_policy::add_codes(codes, mail_policy::named_codes(message, {analysis.summary, analysis.reason,
+                                                                   analysis.evidence, purpose_evidence, deadline}));
   if (analysis.verification && !grounded) analysis.verification.reset();
   if (purpose_is("verification_code") && analysis.verification) {
     code_mail(analysis, message, codes);
