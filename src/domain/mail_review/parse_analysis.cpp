@@ -64,12 +64,6 @@ std::string keyword_or_subject(const MailMessage& message, const std::vector<std
 // Chinese text, plain English words for an English one.
 std::string_view code_stand_in(std::string_view language) { return language == "en" ? "the code" : "验证码"; }
 
-void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes) {
-  presentation.title = mail_policy::mask_codes(presentation.title, codes);
-  presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
-  presentation.body = mail_policy::mask_codes(presentation.body, codes);
-}
-
 }  // namespace
 
 Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& message,
@@ -188,6 +182,12 @@ void without_codes(Analysis& analysis, const MailMessage& message, const std::ve
   if (analysis.purpose && holds_one(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
   if (analysis.deadline) analysis.deadline = mail_policy::mask_codes(*analysis.deadline, codes);
   if (analysis.presentation) mask_presentation(*analysis.presentation, codes);
+}
+
+void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes) {
+  presentation.title = mail_policy::mask_codes(presentation.title, codes);
+  presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
+  presentation.body = mail_policy::mask_codes(presentation.body, codes);
 }
 
 void review_code_rule(Analysis& analysis, const MailMessage& message) {

@@ -56,6 +56,9 @@ void code_mail(mail_policy::Analysis& analysis, const mail_policy::MailMessage& 
 void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
                    const std::vector<std::string>& codes);
 
+// `codes` masked in the presentation's title, sender and body.
+void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
+
 // A review's analysis that named a code of its mail (`named_codes`) is that
 // of a code mail (`code_mail`), unless the mail carries a real account or
 // business notice: such a mail is counted among the review's code mails

@@ -236,9 +236,10 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
   std::size_t withheld = 0;  // hidden mails the detail text counts as analysed
   auto members = each_row(
       connection,
-      "SELECT l.uid,COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind,l.key FROM "
+      "SELECT l.uid,COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind,w.codes FROM "
       "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
-      "LEFT JOIN mail_visibility v ON v.key=l.key WHERE m.run_id=?1 ORDER BY l.uid DESC",
+      "LEFT JOIN mail_visibility v ON v.key=l.key LEFT JOIN mail_withheld_codes w ON w.key=l.key "
+      "WHERE m.run_id=?1 ORDER BY l.uid DESC",
       {**run_id}, [&](const Statement& row) -> Result<void> {
         auto uid = row.u32(0);
         if (!uid) return fail(std::move(uid.error()));
@@ -248,14 +249,12 @@ Result<std::optional<Job>> project_review(Connection& connection, Job job) {
         if (!analysis_text) return fail(std::move(analysis_text.error()));
         auto kind = row.optional_text(3);
         if (!kind) return fail(std::move(kind.error()));
-        auto key = row.text(4);
-        if (!key) return fail(std::move(key.error()));
+        auto stored_codes = row.optional_text(4);
+        if (!stored_codes) return fail(std::move(stored_codes.error()));
         auto message = read_message(*message_text);
         auto analysis = *analysis_text ? read_analysis(**analysis_text) : std::nullopt;
         if (message && analysis) {
-          if (auto judged = withheld_codes::judge_for_review(connection, *key, *message, *analysis); !judged) {
-            return judged;
-          }
+          withheld_codes::judge_for_review(withheld_codes::codes_of(*stored_codes), *message, *analysis);
         }
         if (hidden_kind(*kind) || (analysis && hidden_mail(*analysis, message ? &*message : nullptr))) {
           hidden = true;
@@ -537,9 +536,10 @@ Result<bool> review_shown(Connection& connection, const Job& job) {
   if (!*data) return fail(std::string(kNoRows));
   if (!domain::record::from_text(**data, domain::mail_review::review_run_table())) return true;
   auto statement = connection.cached(
-      "SELECT COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind,l.key FROM "
+      "SELECT COALESCE(l.message_json,l.header_json),l.analysis_json,v.kind,w.codes FROM "
       "mail_review_members m JOIN mail_review_localized l ON l.key=m.key AND l.run_id=m.run_id "
-      "LEFT JOIN mail_visibility v ON v.key=l.key WHERE m.run_id=?1");
+      "LEFT JOIN mail_visibility v ON v.key=l.key LEFT JOIN mail_withheld_codes w ON w.key=l.key "
+      "WHERE m.run_id=?1");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = (*statement)->bind_texts({**run_id}); !bound) return fail(std::move(bound.error()));
   bool any = false;
@@ -562,12 +562,9 @@ Result<bool> review_shown(Connection& connection, const Job& job) {
     }
     auto message = read_message(*message_text);
     if (message) {
-      auto key = (*statement)->text(3);
-      if (!key) return fail(std::move(key.error()));
-      if (auto judged = withheld_codes::judge_for_review(connection, *key, *message, *analysis); !judged) {
-        (*statement)->reset();
-        return fail(std::move(judged.error()));
-      }
+      auto stored_codes = (*statement)->optional_text(3);
+      if (!stored_codes) return fail(std::move(stored_codes.error()));
+      withheld_codes::judge_for_review(withheld_codes::codes_of(*stored_codes), *message, *analysis);
     }
     if (!hidden_mail(*analysis, message ? &*message : nullptr)) {
       (*statement)->reset();

@@ -9,6 +9,7 @@
 #include "domain/mail_policy/body.h"
 #include "domain/mail_policy/code_text.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/clock.h"
 #include "domain/mail_policy/records.h"
 #include "domain/mail_review/keys.h"
@@ -206,11 +207,7 @@ Result<void> settle_code_refusal(Connection& connection, Job& job, const std::ve
   job.error.reset();
   job.text.clear();
   job.title = mail_policy::mask_codes(job.title, codes);
-  for (auto& presentation : job.mail_presentations) {
-    presentation.title = mail_policy::mask_codes(presentation.title, codes);
-    presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
-    presentation.body = mail_policy::mask_codes(presentation.body, codes);
-  }
+  for (auto& presentation : job.mail_presentations) domain::mail_review::mask_presentation(presentation, codes);
   job.updated_at = now;
   return write_job(connection, job);
 }

@@ -16,6 +16,17 @@
 
 namespace tovu::storage::db::withheld_codes {
 
+std::vector<std::string> codes_of(const std::optional<std::string>& stored) {
+  std::vector<std::string> codes;
+  if (!stored) return codes;
+  auto value = json::parse(*stored);
+  if (!value || !value->as_array()) return codes;
+  for (const json::Value& code : *value->as_array()) {
+    if (const std::string* entry = code.as_string()) codes.push_back(*entry);
+  }
+  return codes;
+}
+
 namespace {
 
 struct Table {
@@ -35,14 +46,7 @@ constexpr Table kEvent{"SELECT codes FROM event_withheld_codes WHERE event_id=?1
 Result<std::vector<std::string>> read(Connection& connection, const Table& table, std::string_view owner) {
   auto text = query_text(connection, table.select, {owner});
   if (!text) return fail(std::move(text.error()));
-  std::vector<std::string> codes;
-  if (!*text) return codes;
-  auto value = json::parse(**text);
-  if (!value || !value->as_array()) return codes;
-  for (const json::Value& code : *value->as_array()) {
-    if (const std::string* entry = code.as_string()) codes.push_back(*entry);
-  }
-  return codes;
+  return codes_of(*text);
 }
 
 Result<void> add(Connection& connection, const Table& table, std::string_view owner,
@@ -141,14 +145,19 @@ Result<std::vector<std::string>> of_events(Connection& connection, const std::ve
   return codes;
 }
 
+void judge_for_review(std::vector<std::string> kept, const domain::mail_policy::MailMessage& message,
+                      domain::mail_policy::Analysis& analysis) {
+  analysis.named_codes = std::move(kept);
+  // An analysis made before (live, say) that named a code: a code mail.
+  domain::mail_review::review_code_rule(analysis, message);
+}
+
 Result<void> judge_for_review(Connection& connection, std::string_view key,
                               const domain::mail_policy::MailMessage& message,
                               domain::mail_policy::Analysis& analysis) {
   auto codes = of_mail(connection, key);
   if (!codes) return fail(std::move(codes.error()));
-  analysis.named_codes = std::move(*codes);
-  // An analysis made before (live, say) that named a code: a code mail.
-  domain::mail_review::review_code_rule(analysis, message);
+  judge_for_review(std::move(*codes), message, analysis);
   return {};
 }
 

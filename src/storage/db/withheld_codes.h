@@ -8,6 +8,7 @@
 #ifndef TOVU_STORAGE_DB_WITHHELD_CODES_H_
 #define TOVU_STORAGE_DB_WITHHELD_CODES_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -47,11 +48,18 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
 // The codes kept for the events and for the mails they came from, each once.
 Result<std::vector<std::string>> of_events(Connection& connection, const std::vector<std::string>& event_ids);
 
-// `analysis` of the mail `key` (`message`) as a review's result reads it:
-// with the codes kept for the mail as its `named_codes`, and made that of a
+// The codes of a stored list, the `codes` column of either table (read by
+// a caller's own join); a list that does not read holds none.
+std::vector<std::string> codes_of(const std::optional<std::string>& stored);
+
+// `analysis` of a mail (`message`) as a review's result reads it: with the
+// codes kept for the mail (`kept`) as its `named_codes`, and made that of a
 // code mail when it named one (mail_review/parse_analysis.h
 // `review_code_rule`). Whatever shows, counts or speaks a review's members
-// reads them through this.
+// reads them through this; the second form reads the codes of the mail
+// with ledger key `key` itself.
+void judge_for_review(std::vector<std::string> kept, const domain::mail_policy::MailMessage& message,
+                      domain::mail_policy::Analysis& analysis);
 Result<void> judge_for_review(Connection& connection, std::string_view key,
                               const domain::mail_policy::MailMessage& message,
                               domain::mail_policy::Analysis& analysis);
