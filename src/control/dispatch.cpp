@@ -32,19 +32,16 @@ std::shared_ptr<const Dispatcher> installed;
 constexpr std::uint32_t kDefaultReminderPage = 50;
 constexpr std::uint32_t kMaxReminderPage = 100;
 
-Answer failure(std::string_view text) { return std::unexpected<Error>(std::in_place, std::string(text)); }
-Answer failure(Error error) { return std::unexpected(std::move(error)); }
-
 asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery query) {
   if (!query.offset && !query.limit && !query.include_plans) co_return co_await actions::get_reminders(core);
   if (auto refused = actions::guard(core)) co_return *refused;
   const std::uint32_t limit = query.limit.value_or(kDefaultReminderPage);
   if (limit < 1 || limit > kMaxReminderPage) {
-    co_return failure(invalid_params("Invalid reminder page size",
-                                     "limit: must be from 1 to 100 (" + std::to_string(limit) + " given)"));
+    co_return actions::refused_params("limit: must be from 1 to 100 (" + std::to_string(limit) + " given)",
+                                      "Invalid reminder page size");
   }
   auto stored = co_await core.db().reminder_page(limit, query.offset.value_or(0), query.include_plans);
-  if (!stored) co_return failure(stored.error());
+  if (!stored) co_return actions::failed(stored.error());
   domain::reminders::ReminderPage page{
       .items = std::move(stored->items),
       .total = static_cast<std::uint64_t>(stored->total),
@@ -58,8 +55,8 @@ asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery 
 asio::awaitable<Answer> job_action(app::core::Core& core, params::JobActionParams params) {
   if (params.reminder_only.value_or(false)) {
     auto job = co_await core.db().job(params.id);
-    if (!job) co_return failure(job.error());
-    if (job->kind != "reminder") co_return failure("Expected a reminder");
+    if (!job) co_return actions::failed(job.error());
+    if (job->kind != "reminder") co_return actions::failed("Expected a reminder");
   }
   co_return co_await actions::job_action(core, std::move(params));
 }
@@ -85,7 +82,7 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
       co_return co_await actions::get_permissions(core);
     case Method::get_snapshot: {
       auto snapshot = co_await app::snapshot::build(core, true);
-      if (!snapshot) co_return failure(snapshot.error());
+      if (!snapshot) co_return actions::failed(snapshot.error());
       co_return std::move(*snapshot);
     }
     // Secrets and credentials.
@@ -227,16 +224,16 @@ asio::awaitable<Answer> run(app::core::Core& core, Method method, params::Params
     case Method::prepare_reading_points:
       co_return co_await actions::prepare_reading_points(core, take<params::PrepareReadingPointsParams>(read));
   }
-  co_return failure("Unknown action");
+  co_return actions::failed("Unknown action");
 }
 
 asio::awaitable<Answer> table_dispatch(app::core::Core& core, std::string_view action, json::Value params) {
   if (params.is_null()) params = json::Value::object();
-  if (!action_row(action)) co_return failure("Unknown action");
+  if (!action_row(action)) co_return actions::failed("Unknown action");
   auto method = params::find_method(action);
-  if (!method) co_return failure("Unknown action");
+  if (!method) co_return actions::failed("Unknown action");
   auto read = params::read_params(*method, params);
-  if (!read) co_return failure(invalid_params(params::failure_text(*method), read.error().message));
+  if (!read) co_return actions::refused_params(read.error().message, params::failure_text(*method));
   co_return co_await run(core, *method, std::move(*read));
 }
 

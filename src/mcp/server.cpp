@@ -192,11 +192,14 @@ Result<void> run(const std::filesystem::path& data_dir, int input, int output) {
     if (!*line) return {};
     // A line that is not UTF-8 is no JSON either, answered as such; the
     // lines after it are served as ever.
-    const bool readable = text::is_valid_utf8(**line);
-    const std::string_view trimmed = readable ? text::trim(**line) : std::string_view();
-    if (readable && trimmed.empty()) continue;
+    if (!text::is_valid_utf8(**line)) {
+      (void)write_whole(output, kInvalidPayload);
+      continue;
+    }
+    const std::string_view trimmed = text::trim(**line);
+    if (trimmed.empty()) continue;
     auto message = json::parse(trimmed);
-    if (!readable || !message) {
+    if (!message) {
       (void)write_whole(output, kInvalidPayload);
       continue;
     }

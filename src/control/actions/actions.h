@@ -118,7 +118,6 @@ Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params);
 // exist, ...): the text itself, else none.
 std::optional<std::string_view> review_failure_words(std::string_view failure);
 inline constexpr std::string_view kAiNotReady = "请先在AI摘要设置中填写有效服务地址、模型与可用密钥";
-inline constexpr std::string_view kNoSuchReview = "这次回顾不存在";
 Task<Answer> discard_mail_draft(Core& core, params::IdParams params);
 Task<Answer> get_mail_reviews(Core& core);
 Task<Answer> get_mail_review_items(Core& core, params::MailReviewItemsParams params);

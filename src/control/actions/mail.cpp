@@ -39,6 +39,7 @@ constexpr std::string_view kSourceDeleted = "原邮箱来源已删除，不能�
 constexpr std::string_view kNoSummary = "汇总未生成，请检查回顾状态";
 constexpr std::string_view kOtherLanguage = "这次回顾使用其他语言，请按当前语言重新检查日期范围";
 constexpr std::string_view kUnlockComputer = "请先解锁电脑";
+constexpr std::string_view kNoSuchReview = "这次回顾不存在";
 
 json::Value run_value(const ReviewRun& run) {
   return domain::record::to_value(run, domain::mail_review::review_run_table());

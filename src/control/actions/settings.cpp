@@ -92,7 +92,7 @@ Task<Answer> update_settings(Core& core, params::UpdateSettingsParams params) {
   if (auto refused = guard(core)) co_return *refused;
   // Any other value would replace the whole document.
   if (!params.patch.is_object()) co_return refused_params("patch: must be an object");
-  const bool wait = params.patch.is_object() && params.patch.find("server") != nullptr;
+  const bool wait = params.patch.find("server") != nullptr;
   auto saved = co_await core.update_settings(std::move(params.patch));
   if (!saved) co_return failed(saved.error());
   if (wait) {

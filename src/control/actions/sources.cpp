@@ -2,6 +2,7 @@
 // access token of an API source. The handlers own what a client may change
 // per kind; the store checks the revision and keeps the database and the
 // configuration files in step.
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -18,6 +19,7 @@
 #include "domain/model/clock.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
+#include "domain/record/message.h"
 #include "storage/db/tokens.h"
 #include "storage/secrets/secrets.h"
 
@@ -87,12 +89,10 @@ std::optional<Answer> normalize_debounce(json::Value& config, bool default_enabl
 Task<Answer> create_source(Core& core, params::CreateSourceParams params) {
   if (auto refused = guard(core)) co_return *refused;
   const std::string_view kind = params.kind;
-  const bool known = kind == kinds::sms || kind == kinds::mail || kind == kinds::webhook ||
-                     kind == kinds::notification;
-  if (!known) {
-    co_return refused_params("kind: unknown source kind `" + params.kind + "`, expected one of `" +
-                             std::string(kinds::sms) + "`, `" + std::string(kinds::mail) + "`, `" +
-                             std::string(kinds::webhook) + "`, `" + std::string(kinds::notification) + "`");
+  static constexpr std::string_view kCreatable[] = {kinds::sms, kinds::mail, kinds::webhook, kinds::notification};
+  if (std::ranges::find(kCreatable, kind) == std::end(kCreatable)) {
+    co_return refused_params("kind: unknown source kind `" + params.kind + "`, expected " +
+                             domain::record::name_list(kCreatable));
   }
   if (text::trim(params.name).empty()) co_return refused_params("name: must not be blank");
   Source source;

@@ -47,7 +47,7 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
       return ControlError{"shortcut_duplicate", "Global shortcuts must be distinct"};
     }
     // The patch's own values: what the settings say of them.
-    if (own) return Refusal("invalid_params", "Invalid settings: " + std::string(reason));
+    if (own) return Refusal(ControlError{"invalid_params", "Invalid settings"}, reason);
   }
   if (action == "create_reminder") {
     if (failure == "请选择未来一年内的提醒时间") {
