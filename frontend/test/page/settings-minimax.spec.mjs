@@ -30,6 +30,8 @@ test('on a custom endpoint the key is saved on Enter for that address; the voice
   assert.equal(saved.ok, true, saved.error);
   await open();
   if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-settings-minimax.png`});
+  // The saved endpoint reaches the page a moment after the store.
+  await site('自定义').waitFor();
   assert.deepEqual(await panel().getByRole('group', {name: '账号站点'}).getByRole('button').allInnerTexts(), ['国内站', '国际站', '自定义']);
   assert.equal(await site('自定义').getAttribute('aria-pressed'), 'true');
   const origin = new URL(endpoint).origin;
