@@ -49,10 +49,6 @@ std::optional<std::string> spelled(std::string_view code) {
   return value;
 }
 
-bool is_ascii(std::string_view text) {
-  return std::all_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
 // The text calls `code` a code: a code keyword labels it, or it stands right
 // by the word "code" or "码" ("Your code is 571204").
 bool labels_code(const CodeText& text, std::string_view code) {
@@ -131,10 +127,12 @@ bool is_stop_word(std::string_view word) {
 }  // namespace
 
 std::optional<std::string> code_value(std::string_view code) {
-  if (!is_ascii(code)) return std::nullopt;
   std::optional<std::string> value = spelled(code);
   if (!value || value->size() < 4 || value->size() > 10) return std::nullopt;
-  if (value->size() != code.size() && !std::all_of(value->begin(), value->end(), is_digit)) return std::nullopt;
+  // Only digits are written in groups.
+  bool grouped = false;
+  for (const text::Scalar scalar : text::scalars(code)) grouped = grouped || ascii_alnum_at(code, scalar.offset).ascii == '\0';
+  if (grouped && !std::all_of(value->begin(), value->end(), is_digit)) return std::nullopt;
   if (is_stop_word(*value)) return std::nullopt;
   return value;
 }
@@ -179,8 +177,9 @@ namespace {
 // The tokens of the prepared text that are its codes, each once, in order:
 // code-like tokens that the text labels or that stand by "code" or "码",
 // and with `words` also lower-case word tokens that are both labelled and
-// keyword-adjacent. A token the text calls an order number is none; nor,
-// beside a code with digits, is a word of a text in capitals.
+// keyword-adjacent, when the text labels no code-like token. A token the
+// text calls an order number is none; nor, beside a code with digits, is a
+// word of a text in capitals.
 std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
   // Nothing can be labelled without a code keyword, "code" or "码".
   const std::string_view folded = prepared.folded.text;
@@ -190,6 +189,7 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
   }
   std::vector<const CodeToken*> found;
   bool with_digit = false;
+  bool code_like = false;
   for (const CodeToken& token : prepared.tokens) {
     const bool code =
         token.code_like
@@ -201,10 +201,14 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
     if (!code) continue;
     found.push_back(&token);
     with_digit = with_digit || has_digit(token.value);
+    code_like = code_like || token.code_like;
   }
   std::optional<CapitalLabels> capitals;
   std::vector<std::string> codes;
   for (const CodeToken* token : found) {
+    // Beside a code with a digit or in capitals, a word next to the label
+    // is a word of the sentence ("Votre", "Anda", "lautet").
+    if (code_like && !token->code_like) continue;
     if (with_digit && is_capital_word(*token)) {
       if (!capitals) capitals.emplace(prepared);
       if (capitals->hold(*token)) continue;

@@ -34,8 +34,9 @@ namespace tovu::domain::mail_policy {
 
 inline constexpr std::string_view kSpokenCodeRejection = "摘要包含验证码，未播报；请重试整理";
 
-// The code a candidate's text stands for: 4 to 10 ASCII letters and digits
-// as they stand, or 4 to 10 ASCII digits written in groups parted by single
+// The code a candidate's text stands for, in ASCII: 4 to 10 letters and
+// digits in any form code_text.h reads ("５５１２２４", "৫৫১২২৪" and
+// "551224" alike), or 4 to 10 digits written in groups parted by single
 // spaces or hyphens, joined ("551 224" -> "551224"); none for anything else
 // and for a stop word.
 std::optional<std::string> code_value(std::string_view code);
@@ -53,8 +54,9 @@ bool potential_code(const MailMessage& message);
 
 // Fails with kSpokenCodeRejection when `spoken` writes a code of the message
 // in any form (code_spans): a code-like token that the mail text labels or
-// that stands by the word "code" or "码" (with a digit), or a lower-case
-// word token that is both labelled and keyword-adjacent. It fails the same
+// that stands by the word "code" or "码" (with a digit), or, in a mail
+// that labels no code-like token, a lower-case word token that is both
+// labelled and keyword-adjacent. It fails the same
 // way when `spoken` itself so labels a code-like token that the mail text
 // holds, whatever words the mail uses for it ("Your verification code is
 // 551219" of a mail "Kod: 551219"). A token the mail calls an order,

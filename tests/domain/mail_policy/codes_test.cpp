@@ -1,11 +1,16 @@
 #include "domain/mail_policy/codes.h"
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "base/text/folded.h"
+#include "base/text/utf8.h"
 #include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
@@ -41,7 +46,14 @@ TEST(IsGrounded, AcceptsOnlyTheOneCodeTheMailLabels) {
       {"stop word in any case", mail("s", "验证码：Code"), "Code", "验证码：Code", false},
       {"eleven characters", mail("s", "验证码 12345678901"), "12345678901", "验证码 12345678901", false},
       {"three characters", mail("s", "验证码 123"), "123", "验证码 123", false},
-      {"not ASCII", mail("s", "验证码 １２３４５６"), "１２３４５６", "验证码 １２３４５６", false},
+      {"candidate as the mail writes it", mail("s", "验证码 １２３４５６"), "１２３４５６", "验证码 １２３４５６", true},
+      {"candidate in other digits than the mail's", mail("s", "验证码 １２３４５６"), "١٢٣٤٥٦", "验证码 １２３４５６",
+       true},
+      {"candidate of full-width letters", mail("s", "Verification code: ＡＢ１２ＣＤ"), "ＡＢ１２ＣＤ",
+       "Verification code: ＡＢ１２ＣＤ", true},
+      {"candidate of letters in groups", mail("s", "Verification code: AB 12CD"), "AB 12CD", "Verification code: AB 12CD",
+       false},
+      {"candidate of letters that are no digits", mail("s", "验证码 ΑΒΓΔ12"), "ΑΒΓΔ12", "验证码 ΑΒΓΔ12", false},
       {"order number", mail("s", "订单号12345678"), "12345678", "订单号12345678", false},
       {"code after an order number", mail("s", "订单号12345678，验证码654321"), "654321", "验证码654321", true},
       {"order number before a code", mail("s", "订单号12345678，验证码654321"), "12345678", "订单号12345678",
@@ -373,6 +385,12 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
        false},
       {"lower-case word code", word_code, "Use abcdef to sign in", true},
       {"other words of that mail", word_code, "Please keep your code private", false},
+      // Beside a code with digits, the words next to a label are words.
+      {"a possessive before the label", mail("s", "Votre code de vérification est 551234"),
+       "Votre compte a reçu un message.", false},
+      {"a pronoun after the label", mail("s", "Kode verifikasi Anda adalah 551234"), "Anda menerima pesan.", false},
+      {"a verb after the label", mail("s", "Ihr Bestätigungscode lautet 551234"), "Der Text lautet anders.", false},
+      {"the code beside those words", mail("s", "Kode verifikasi Anda adalah 551234"), "Kode Anda 551234.", true},
       // "Your" stands right before the label, but a stop word is no code.
       {"a stop word before the label", word_code, "Your sign-in needs the code from the mail", false},
       {"capitals code", mail("Sign-in", "Your security code is QWERTY"), "Code QWERTY", true},
@@ -474,6 +492,54 @@ TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
       {"Call 551 226", {"551225"}, "Call 551 226"},
   };
   for (const Case& c : cases) EXPECT_EQ(mask_codes(c.text, c.codes), c.masked) << c.text;
+}
+
+// The digit zero of every script, as Unicode's data lists the characters
+// of general category Nd (Unicode 15.0, the data of the ICU the service is
+// built with): the ten digits of a script follow its zero.
+constexpr char32_t kDigitZeros[] = {
+    U'\U00000030', U'\U00000660', U'\U000006F0', U'\U000007C0', U'\U00000966', U'\U000009E6', U'\U00000A66',
+    U'\U00000AE6', U'\U00000B66', U'\U00000BE6', U'\U00000C66', U'\U00000CE6', U'\U00000D66', U'\U00000DE6',
+    U'\U00000E50', U'\U00000ED0', U'\U00000F20', U'\U00001040', U'\U00001090', U'\U000017E0', U'\U00001810',
+    U'\U00001946', U'\U000019D0', U'\U00001A80', U'\U00001A90', U'\U00001B50', U'\U00001BB0', U'\U00001C40',
+    U'\U00001C50', U'\U0000A620', U'\U0000A8D0', U'\U0000A900', U'\U0000A9D0', U'\U0000A9F0', U'\U0000AA50',
+    U'\U0000ABF0', U'\U0000FF10', U'\U000104A0', U'\U00010D30', U'\U00011066', U'\U000110F0', U'\U00011136',
+    U'\U000111D0', U'\U000112F0', U'\U00011450', U'\U000114D0', U'\U00011650', U'\U000116C0', U'\U00011730',
+    U'\U000118E0', U'\U00011950', U'\U00011C50', U'\U00011D50', U'\U00011DA0', U'\U00011F50', U'\U00016A60',
+    U'\U00016AC0', U'\U00016B50', U'\U0001D7CE', U'\U0001D7D8', U'\U0001D7E2', U'\U0001D7EC', U'\U0001D7F6',
+    U'\U0001E140', U'\U0001E2F0', U'\U0001E4F0', U'\U0001E950', U'\U0001FBF0',
+};
+
+std::string digits_of(char32_t zero, std::string_view ascii) {
+  std::string out;
+  for (const char digit : ascii) text::append_utf8(out, zero + static_cast<char32_t>(digit - '0'));
+  return out;
+}
+
+// A code in the digits of any script is read by their value: labelled,
+// grounded whichever digits the candidate is written in, masked wherever a
+// text writes it, and refused in a spoken text in either form.
+TEST(DecimalDigits, OfEveryScriptAreReadByTheirValue) {
+  for (const char32_t zero : kDigitZeros) {
+    ASSERT_EQ(u_charType(static_cast<UChar32>(zero)), U_DECIMAL_DIGIT_NUMBER) << static_cast<std::uint32_t>(zero);
+    ASSERT_EQ(u_charDigitValue(static_cast<UChar32>(zero)), 0) << static_cast<std::uint32_t>(zero);
+    const std::string code = digits_of(zero, "551226");
+    const MailMessage message = mail("Sign in", "Your verification code is " + code + ". It is valid for 5 minutes.");
+    const std::string scalar = "U+" + fmt::format("{:04X}", static_cast<std::uint32_t>(zero));
+    EXPECT_EQ(code_value(code), "551226") << scalar;
+    EXPECT_EQ(code_value(digits_of(zero, "551") + " " + digits_of(zero, "226")), "551226") << scalar;
+    EXPECT_EQ(mail_codes(message), std::vector<std::string>{"551226"}) << scalar;
+    for (const std::string& proposed : {code, std::string("551226")}) {
+      CodeCandidate candidate;
+      candidate.code = proposed;
+      candidate.evidence = "Your verification code is " + code;
+      EXPECT_TRUE(is_grounded(message, candidate)) << scalar << " proposed as " << proposed;
+    }
+    EXPECT_EQ(mask_codes("Use " + code + " now", {"551226"}), "Use •••••• now") << scalar;
+    EXPECT_FALSE(reject_spoken_codes(message, "The code is 551226.").has_value()) << scalar;
+    EXPECT_FALSE(reject_spoken_codes(message, "The code is " + code + ".").has_value()) << scalar;
+    EXPECT_TRUE(reject_spoken_codes(message, "You have a sign-in mail.").has_value()) << scalar;
+  }
 }
 
 TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
