@@ -327,6 +327,104 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   }
 }
 
+// A mail whose own text labels its code is a code mail whatever the AI
+// service calls it: listed with its code masked and settled at once as
+// holding a code (never summarised, spoken or offered for a retry), its
+// detail showing the mail without the code. Beside a code, the words next to
+// its label ("Votre", "Anda") stay as written. A mail with a real notice
+// beside its code is summarised and spoken as before.
+TEST_F(ServiceMail, AMailThatLabelsItsCodeIsACodeMailWhateverTheModelSays) {
+  struct Case {
+    std::string subject, body, code, shown;
+    bool code_mail;
+  };
+  const Case mails[] = {
+      {"Your verification code is 551240", "Your verification code is 551240. Use it to sign in.", "551240",
+       "Your verification code is ••••••", true},
+      {"Votre code de vérification est 551241", "Votre code de vérification est 551241.", "551241",
+       "Votre code de vérification est ••••••", true},
+      {"Kode verifikasi Anda adalah 551243", "Kode verifikasi Anda adalah 551243.", "551243",
+       "Kode verifikasi Anda adalah ••••••", true},
+      {"Security alert", "Security alert: unusual sign-in to your account. Your verification code is 551242.",
+       "551242", "Security alert", false},
+  };
+  for (const Case& c : mails) {
+    // The model calls each an ordinary business mail and proposes no code;
+    // its summary of the content names the code in words.
+    chat_.answer_when(kPromptStart, c.subject,
+                      ChatFake::completion(answer("business", "A message about signing in.", "", c.subject)), true);
+    const std::string summary = c.code_mail ? "Your sign-in code is five five one two four." : "A security alert.";
+    chat_.answer_when("Target language: English. Extract", c.subject,
+                      ChatFake::completion(R"({"summary":")" + summary + R"(","title":")" + c.shown +
+                                           R"(","sender":"Sender <sender@example.com>","facts":[]})"),
+                      true);
+  }
+  start();
+  for (const Case& c : mails) dovecot_.save(Dovecot::kUser, "INBOX", mail(c.subject, c.body));
+  json::Value jobs;
+  const auto ended = [&] {
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    if (!snapshot || snapshot->find("jobs") == nullptr) return false;
+    jobs = *snapshot->find("jobs");
+    std::size_t done = 0;
+    for (const json::Value& job : *jobs.as_array()) {
+      const std::string status = *job.find("status")->as_string();
+      if (status == "completed" || status == "failed" || status == "skipped") ++done;
+    }
+    return done == std::size(mails);
+  };
+  ASSERT_TRUE(eventually(ended, 60s)) << log();
+  std::this_thread::sleep_for(3s);  // time for a summary, a retry or a delivery
+  ASSERT_TRUE(ended());
+  const auto items = listed();
+  const std::string lines = log();
+  for (const Case& c : mails) {
+    SCOPED_TRACE(c.subject);
+    const json::Value* found = nullptr;
+    for (const json::Value& job : *jobs.as_array()) {
+      if (*job.find("title")->as_string() == c.shown) found = &job;
+    }
+    ASSERT_NE(found, nullptr) << json::write_compact(jobs);
+    const json::Value& job = *found;
+    const std::string status = *job.find("status")->as_string();
+    const json::Value* reason = job.find("wait_reason");
+    const std::string wait_reason = reason && reason->as_string() ? *reason->as_string() : "";
+    std::uint64_t played = 0;
+    if (const json::Value* history = job.find("playback_history"); history && history->find("successes")) {
+      played = history->find("successes")->as_u64().value_or(0);
+    }
+    json::Value params = json::Value::object();
+    params["id"] = *job.find("id")->as_string();
+    auto detail = testing::call(data(), "messages.detail", "detail-" + std::to_string(++calls_), params);
+    ASSERT_TRUE(detail) << detail.error().message;
+    const std::string shown = json::write_compact(*detail);
+    std::printf("LABELLED_CODE_MAIL subject=\"%s\" status=%s wait=%s played=%llu detail_has_code=%d\n",
+                c.subject.c_str(), status.c_str(), wait_reason.c_str(), static_cast<unsigned long long>(played),
+                shown.find(c.code) != std::string::npos);
+    if (!c.code_mail) {
+      EXPECT_EQ(status, "completed");
+      EXPECT_GE(played, 1U);
+      continue;
+    }
+    EXPECT_EQ(status, "skipped");
+    EXPECT_EQ(wait_reason, "summary_holds_code");
+    EXPECT_EQ(played, 0U);
+    EXPECT_EQ(json::write_compact(job).find(c.code), std::string::npos) << json::write_compact(job);
+    EXPECT_EQ(shown.find(c.code), std::string::npos) << shown;
+    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
+    EXPECT_EQ(lines.find(c.code), std::string::npos);
+    for (const auto& [title, preview] : items) EXPECT_EQ(preview.find(c.code), std::string::npos) << preview;
+  }
+  // Nothing of a code mail went out to be summarised.
+  for (const auto& request : chat_.server().requests()) {
+    if (request.body.find("Target language: English. Extract") == std::string::npos) continue;
+    for (const Case& c : mails) {
+      if (!c.code_mail) continue;
+      EXPECT_EQ(request.body.find(c.code), std::string::npos) << c.subject;
+    }
+  }
+}
+
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {
   json::Value decision = *json::parse(answer("business", "A report is due on Friday."));
   decision["evidence"] = "the report is due on Friday";

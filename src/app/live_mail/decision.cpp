@@ -15,6 +15,7 @@
 #include "base/text/utf8.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/spoken/notices.h"
 #include "integrations/services/classification/mail.h"
 #include "storage/db/intake_values.h"
@@ -32,6 +33,7 @@ constexpr std::size_t kAlertField = 160;  // characters of the alert's sender an
 
 Outcome ordinary() { return {}; }
 Outcome suppressed() { return {Kind::suppressed, {}, {}}; }
+Outcome code_mail() { return {Kind::code_mail, {}, {}}; }
 Outcome failed(std::string text) { return {Kind::failed, std::move(text), {}}; }
 Outcome spoken(Notice notice) { return {Kind::notice, std::move(notice.text), std::move(notice.language)}; }
 
@@ -62,6 +64,9 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
     if (!domain::mail_policy::potential_code(mail)) return ordinary();
     return spoken(notice_for_language(language, mail, kStillClassifyingFallback));
   }
+  // An analysis taken before, here or by a review: the mail's own codes
+  // decide as they did then.
+  if (!domain::mail_review::code_mail_codes({}, mail).empty()) return code_mail();
   if (state == "ordinary_code") return spoken(notice_for_language(language, mail, kAccountMailFallback));
   return ordinary();
 }
@@ -168,7 +173,12 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
     co_return suppressed();
   }
   const bool verification = is_verification_purpose(*analysis);
-  if (!verification && !analysis->verification) {
+  // Whatever the AI service called it, a mail that labels a code is a code
+  // mail; its codes are kept with the decision for every view to mask.
+  const std::vector<std::string> codes =
+      verification ? std::vector<std::string>{} : domain::mail_review::code_mail_codes(*analysis, mail);
+  domain::mail_policy::add_codes(analysis->named_codes, codes);
+  if (!verification && !analysis->verification && codes.empty()) {
     auto done = co_await finish("ordinary", *analysis);
     if (!done) co_return failed(std::move(done.error().message));
     co_return ordinary();
@@ -176,7 +186,13 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
   std::string text = domain::spoken::mail_notice_in(analysis->output_language, sender, analysis->summary);
   auto code = fresh_code_now(&*analysis, mail, timing.now());
-  auto done = co_await finish(verification ? "verification" : "ordinary_code", *analysis);
+  std::string_view state = "ordinary";
+  if (verification) {
+    state = "verification";
+  } else if (analysis->verification) {
+    state = "ordinary_code";
+  }
+  auto done = co_await finish(state, *analysis);
   if (!done) co_return failed(std::move(done.error().message));
   if (code) {
     dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
@@ -184,6 +200,7 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
                         code->expires_at);
   }
   if (verification) co_return suppressed();
+  if (!codes.empty()) co_return code_mail();
   co_return Outcome{Kind::notice, std::move(text), spoken_language};
 }
 

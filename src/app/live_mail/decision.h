@@ -3,8 +3,11 @@
 // (dropped), a sign-in code (shown as a code alert, not spoken), an account
 // mail with a code (spoken with a notice, and an alert while the code is
 // fresh), a mail whose classification did not finish, or one whose source
-// changed meanwhile (dropped). A mail polled again finds its decision and
-// is never classified or announced twice.
+// changed meanwhile (dropped). A mail whose own text labels a code
+// (mail_review::code_mail_codes) is a code mail whatever the AI service
+// called it: its item is settled at once as holding a code, never spoken,
+// its codes kept for it so that every view masks them. A mail polled again
+// finds its decision and is never classified or announced twice.
 //
 //   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);
 //   if (outcome.kind == live_mail::Outcome::Kind::notice) item.notice_text = outcome.text;
@@ -43,7 +46,8 @@ inline constexpr std::string_view kEnglishFallback =
 inline constexpr std::size_t kClassifiedBodyBytes = 12'000;
 
 struct Outcome {
-  enum class Kind { suppressed, ordinary, notice, failed };
+  // code_mail: an item settled as holding a code.
+  enum class Kind { suppressed, ordinary, notice, failed, code_mail };
   Kind kind = Kind::ordinary;
   std::string text;      // the notice, or the failure
   std::string language;  // of the notice

@@ -12,6 +12,7 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 
@@ -190,10 +191,22 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
   presentation.body = mail_policy::mask_codes(presentation.body, codes);
 }
 
+std::vector<std::string> code_mail_codes(const Analysis& analysis, const MailMessage& message) {
+  // An analysis of a code mail already is one; only what it named adds to it.
+  const bool code_mail = analysis.purpose && analysis.purpose->kind == "verification_code";
+  std::vector<std::string> codes = code_mail ? std::vector<std::string>{} : mail_policy::mail_codes(message);
+  mail_policy::add_codes(codes, analysis.named_codes);
+  if (codes.empty() || mail_policy::has_substantive_notice(mail_policy::mail_text(message)) ||
+      mail_policy::is_promotion(analysis, &message)) {
+    return {};
+  }
+  return codes;
+}
+
 void review_code_rule(Analysis& analysis, const MailMessage& message) {
-  if (analysis.named_codes.empty()) return;
-  if (mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return;
-  code_mail(analysis, message, analysis.named_codes);
+  const std::vector<std::string> codes = code_mail_codes(analysis, message);
+  if (codes.empty()) return;
+  code_mail(analysis, message, codes);
 }
 
 Analysis code_mail_in(Analysis analysis, const MailMessage& message, std::string language,

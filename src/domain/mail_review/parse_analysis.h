@@ -59,10 +59,19 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 // `codes` masked in the presentation's title, sender and body.
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
-// A review's analysis that named a code of its mail (`named_codes`) is that
-// of a code mail (`code_mail`), unless the mail carries a real account or
-// business notice: such a mail is counted among the review's code mails
-// and never read out as one of its items.
+// The codes that make a mail a verification-code mail whatever the AI
+// service called it: the codes the mail itself labels (mail_codes) and those
+// its analysis named (`named_codes`; only those for an analysis that already
+// calls it a code mail). None when there are none, when the mail carries a
+// real account or business notice, or when the analysis is that of a
+// promotion.
+std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
+                                         const mail_policy::MailMessage& message);
+
+// A review's analysis of a mail with code_mail_codes is that of a code mail
+// (`code_mail`): such a mail is counted among the review's code mails and
+// never read out as one of its items. The live path settles such a mail
+// the same way.
 void review_code_rule(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The analysis of a code mail presented in `language` without asking the

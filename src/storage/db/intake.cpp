@@ -31,6 +31,7 @@
 #include "storage/db/receipts.h"
 #include "storage/db/rows.h"
 #include "storage/db/sources.h"
+#include "storage/db/summary.h"
 #include "storage/db/tokens.h"
 #include "storage/db/withheld_codes.h"
 
@@ -293,7 +294,7 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
   }
 
   std::optional<Job> target;
-  if (!item.notice_text && !filtered && kind == "event" && priority == "normal" && window != 0 &&
+  if (!item.notice_text && !item.holds_code && !filtered && kind == "event" && priority == "normal" && window != 0 &&
       !item.conversation_id.empty()) {
     auto found = merge_target(connection, source, item, content_characters, now);
     if (!found) return fail(std::move(found.error()));
@@ -336,7 +337,14 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
 
   if (!job.original_text.empty()) job.original_text += "\n\n";
   job.original_text += content;
-  if (filtered) {
+  if (item.holds_code) {
+    // A code mail: nothing of it is summarised or spoken, and its texts are
+    // shown with the codes kept for its mail masked.
+    job.status = job_status::skipped;
+    job.wait_reason = std::string(summary::wait_reason::holds_code);
+    job.text.clear();
+    job.summary_mode.reset();
+  } else if (filtered) {
     job.status = job_status::skipped;
     job.text = job.original_text;
     job.wait_reason = std::string(filter == Filter::muted ? kMutedSender : kFilteredByKeywords);

@@ -212,6 +212,11 @@ Result<void> settle_code_refusal(Connection& connection, Job& job, const std::ve
   return write_job(connection, job);
 }
 
+bool holds_code(const Job& job) {
+  if (job.wait_reason && *job.wait_reason == wait_reason::holds_code) return true;
+  return job.error && job.error->find(domain::mail_policy::kSpokenCodeRejection) != std::string::npos;
+}
+
 bool expire_stopped(Job& job, std::int64_t now) {
   if (job.handled || job.deleted || !status_is(job, {job_status::interrupted, job_status::failed}) ||
       !job.expires_at || *job.expires_at > now) {

@@ -44,7 +44,8 @@ inline constexpr std::string_view retry_exhausted = "summary_retry_exhausted";
 inline constexpr std::string_view needs_attention = "summary_needs_attention";
 inline constexpr std::string_view mail_refresh = "mail_refresh_in_progress";
 inline constexpr std::string_view queued_after_reload = "summary_queued_after_reload";
-// Settled: its summary named a verification code, so it is never spoken.
+// Settled: its summary named a verification code, or its mail is a code
+// mail, so it is never spoken.
 inline constexpr std::string_view holds_code = "summary_holds_code";
 }  // namespace wait_reason
 
@@ -106,6 +107,12 @@ bool is_code_refusal(const domain::summary_retry::SummaryFailure& failure);
 // back with its events and masked in its title and presentations.
 Result<void> settle_code_refusal(Connection& connection, domain::model::jobs::Job& job,
                                  const std::vector<std::string>& named_codes, std::int64_t now);
+
+// Whether the job keeps its messages' texts to itself for holding a
+// verification code: settled so (wait reason holds_code), or refused for it
+// by an earlier version and not yet settled. Its original text is in no
+// list, and every text of its messages is shown with those codes masked.
+bool holds_code(const domain::model::jobs::Job& job);
 
 // An interrupted or failed job whose expiry has come (and that is neither
 // handled nor deleted) becomes "expired" without a wait reason; true when

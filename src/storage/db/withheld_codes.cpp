@@ -145,6 +145,15 @@ Result<std::vector<std::string>> of_events(Connection& connection, const std::ve
   return codes;
 }
 
+Result<std::vector<std::string>> held_by_events(Connection& connection, const std::vector<std::string>& event_ids) {
+  auto codes = of_events(connection, event_ids);
+  if (!codes) return codes;
+  auto labelled = labelled_by_events(connection, event_ids);
+  if (!labelled) return labelled;
+  domain::mail_policy::add_codes(*codes, *labelled);
+  return codes;
+}
+
 void judge_for_review(std::vector<std::string> kept, const domain::mail_policy::MailMessage& message,
                       domain::mail_policy::Analysis& analysis) {
   analysis.named_codes = std::move(kept);
@@ -167,13 +176,8 @@ namespace tovu::storage::db {
 
 boost::asio::awaitable<Result<std::vector<std::string>>> Database::withheld_codes_of(
     domain::model::jobs::Job job) const {
-  auto work = [event_ids = std::move(job.event_ids)](Connection& connection) -> Result<std::vector<std::string>> {
-    auto codes = withheld_codes::of_events(connection, event_ids);
-    if (!codes) return codes;
-    auto labelled = withheld_codes::labelled_by_events(connection, event_ids);
-    if (!labelled) return labelled;
-    domain::mail_policy::add_codes(*codes, *labelled);
-    return codes;
+  auto work = [event_ids = std::move(job.event_ids)](Connection& connection) {
+    return withheld_codes::held_by_events(connection, event_ids);
   };
   co_return co_await call(std::move(work));
 }

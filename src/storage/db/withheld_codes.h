@@ -47,6 +47,9 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
                                                     const std::vector<std::string>& event_ids);
 // The codes kept for the events and for the mails they came from, each once.
 Result<std::vector<std::string>> of_events(Connection& connection, const std::vector<std::string>& event_ids);
+// Those and the codes the events themselves label, each once: what a job of
+// these events that holds a code masks wherever its texts are shown.
+Result<std::vector<std::string>> held_by_events(Connection& connection, const std::vector<std::string>& event_ids);
 
 // The codes of a stored list, the `codes` column of either table (read by
 // a caller's own join); a list that does not read holds none.

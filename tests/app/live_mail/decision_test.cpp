@@ -117,9 +117,21 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
        false},
       {"sign-in code", "zh", "登录验证", code_body, ChatFake::completion(answer("verification_code", "482913", "验证码")),
        {Kind::suppressed, {}, {}}, "verification", true, false},
-      {"account mail with a code", "zh", "账户登录", code_body,
+      {"account notice with a code", "zh", "账户登录", "安全警报：" + code_body,
        ChatFake::completion(answer("account", "482913", "您的验证码是482913")),
        {Kind::notice, account_notice, "zh"}, "ordinary_code", true, false},
+      // A mail that labels its code is a code mail, whatever the model
+      // called it: settled, never spoken; the alert still needs the
+      // model's candidate.
+      {"account mail with a code", "zh", "账户登录", code_body,
+       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::code_mail, {}, {}},
+       "ordinary_code", true, false},
+      {"business mail that labels a code", "en", "Sign in", "Your verification code is 482913.",
+       ChatFake::completion(answer("business", "", "Your verification code is 482913")), {Kind::code_mail, {}, {}},
+       "ordinary", false, false},
+      {"sign-in code in Bengali digits", "zh", "登录验证", "您的验证码是৪৮২৯১৩，5分钟内有效。",
+       ChatFake::completion(answer("verification_code", "৪৮২৯১৩", "验证码")), {Kind::suppressed, {}, {}},
+       "verification", true, false},
       {"ordinary", "zh", "合同", "请确认合同。", ChatFake::completion(answer("business", "", "请确认合同")),
        {}, "ordinary", false, false},
       {"failed service, likely code, zh", "zh", "登录验证", code_body, testing::fakes::Reply::text(500),

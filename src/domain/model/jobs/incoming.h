@@ -44,6 +44,7 @@ struct Incoming {
   std::string output_language;                    // copied to the job
   std::optional<std::string> mail_date;           // copied to the event
   std::optional<std::string> notice_text;         // a prepared spoken text: the job is a mail notice
+  bool holds_code = false;                        // a code mail: settled at once, never summarised or spoken
 
   static Result<Incoming> from_text(std::string_view body);
   // As from_text; on failure `failing_path` names the failing value

@@ -78,13 +78,6 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
   return out;
 }
 
-// A job whose summary was refused for holding a verification code keeps its
-// original text out of every list: the text is the mail, code and all.
-bool withholds_original(const Job& job) {
-  if (job.wait_reason && *job.wait_reason == summary::wait_reason::holds_code) return true;
-  return job.error && job.error->find(domain::mail_policy::kSpokenCodeRejection) != std::string::npos;
-}
-
 // The excerpt of the job's own text or of its first visible event that
 // holds the term, or none (a job that withholds its original shows its own
 // text even when the hit is in an event).
@@ -114,7 +107,7 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     if (*mixed) continue;
     std::string theirs = joined(event->title, event->body, event->source);
     if (text::to_lower(theirs).find(term) != std::string::npos) {
-      return std::optional<std::string>(excerpt(withholds_original(job) ? own : theirs, term));
+      return std::optional<std::string>(excerpt(summary::holds_code(job) ? own : theirs, term));
     }
   }
   return std::optional<std::string>();
@@ -224,7 +217,7 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     auto history = playback::history(connection, (*projected)->id);
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
-    if (withholds_original(**projected)) (*projected)->original_text.clear();
+    if (summary::holds_code(**projected)) (*projected)->original_text.clear();
     kept.push_back(std::move(**projected));
   }
   return kept;
@@ -235,7 +228,7 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
 Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::string> found) {
   MessageSummary summary;
   summary.member_count = job.event_ids.size();
-  const bool original = job.text.empty() && !withholds_original(job);
+  const bool original = job.text.empty() && !summary::holds_code(job);
   summary.preview = std::string(text::truncate_scalars(original ? job.original_text : job.text, kPreview));
   job.text = summary.preview;
   job.original_text.clear();

@@ -5,6 +5,8 @@
 #include <utility>
 
 #include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/jobs/mail_presentation_record.h"
 #include "domain/record/record.h"
 #include "storage/db/connection.h"
@@ -12,6 +14,8 @@
 #include "storage/db/jobs_store.h"
 #include "storage/db/playback.h"
 #include "storage/db/queries/visibility.h"
+#include "storage/db/summary.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::queries {
 
@@ -22,6 +26,13 @@ using domain::model::jobs::Job;
 using domain::model::jobs::MailPresentation;
 
 constexpr std::uint64_t kPageBytes = 256000;
+
+// The codes that a job holding a verification code masks in every text of
+// its messages; none for any other job.
+Result<std::vector<std::string>> masked_codes(Connection& connection, const Job& job) {
+  if (!summary::holds_code(job)) return std::vector<std::string>{};
+  return withheld_codes::held_by_events(connection, job.event_ids);
+}
 
 Result<MailPresentation> read_presentation(std::string_view text) {
   return domain::record::from_text(text, domain::model::jobs::mail_presentation_table());
@@ -112,6 +123,11 @@ Result<json::Value> detail_in(Connection& connection, std::string_view job_id) {
   }
   // With events on the page, they carry the content.
   if (!page->events.empty()) job.original_text.clear();
+  if (!job.original_text.empty()) {
+    auto codes = masked_codes(connection, job);
+    if (!codes) return fail(std::move(codes.error()));
+    if (!codes->empty()) job.original_text = domain::mail_policy::mask_codes(job.original_text, *codes);
+  }
   json::Value shown = job.to_value();
   shown["original_available"] = detail->original_length > 0;
   shown["presentation_count"] = detail->presentation_count;
@@ -146,8 +162,11 @@ Result<TextWindow> text_in(Connection& connection, std::string_view job_id, std:
   if (!*read) return window;
   const std::string_view got = **read;
   window.text = std::string(text::truncate_scalars(got, kTextWindow));
-  if (window.text.size() < got.size() &&
-      offset <= std::numeric_limits<std::uint64_t>::max() - kTextWindow) {
+  const bool cut = window.text.size() < got.size();
+  auto codes = masked_codes(connection, detail->job);
+  if (!codes) return fail(std::move(codes.error()));
+  if (!codes->empty()) window.text = domain::mail_policy::mask_codes(window.text, *codes);
+  if (cut && offset <= std::numeric_limits<std::uint64_t>::max() - kTextWindow) {
     window.next = offset + kTextWindow;
   }
   return window;
@@ -207,6 +226,8 @@ Result<EventPage> event_page(Connection& connection, const Job& job, std::uint64
   EventPage page;
   const std::size_t count = job.event_ids.size();
   if (start >= count) return page;
+  auto codes = masked_codes(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
   const auto visible = visibility();
   auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
   if (!statement) return fail(std::move(statement.error()));
@@ -231,6 +252,10 @@ Result<EventPage> event_page(Connection& connection, const Job& job, std::uint64
       event->title = std::string(jobs_store::kHistoricalMailTitle);
       event->body = std::string(jobs_store::kHistoricalMailBody);
     }
+    if (!codes->empty()) {
+      event->title = domain::mail_policy::mask_codes(event->title, *codes);
+      event->body = domain::mail_policy::mask_codes(event->body, *codes);
+    }
     if (page.events.empty()) page_size = event->source_kind == "notification" ? 10 : 1;
     bytes += event->title.size() + event->body.size();
     if (!page.events.empty() && bytes > kPageBytes) {
@@ -239,7 +264,10 @@ Result<EventPage> event_page(Connection& connection, const Job& job, std::uint64
     }
     auto presentation = presentation_of(connection, job.id, event->id, count);
     if (!presentation) return fail(std::move(presentation.error()));
-    if (*presentation) page.presentations.push_back(std::move(**presentation));
+    if (*presentation) {
+      if (!codes->empty()) domain::mail_review::mask_presentation(**presentation, *codes);
+      page.presentations.push_back(std::move(**presentation));
+    }
     page.events.push_back(std::move(*event));
     if (page.events.size() >= page_size) {
       if (at + 1 < count) page.next = at + 1;

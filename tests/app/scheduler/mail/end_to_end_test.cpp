@@ -1,6 +1,6 @@
 // A started core with its mail task and its delivery worker: mail saved
-// into the loopback Dovecot is decided as it arrives; an account mail with
-// a code is spoken through the system voice into the null output, a
+// into the loopback Dovecot is decided as it arrives; an account notice
+// with a code is spoken through the system voice into the null output, a
 // promotion is not, and a sign-in code, labelled in Chinese, German,
 // Turkish or Japanese, written in full-width or Arabic-Indic digits, in
 // groups or in capitals, goes to the code alert instead (this core has no
@@ -100,7 +100,7 @@ TEST_F(MailEndToEndTest, NewMailIsDecidedAndTheAccountMailSpoken) {
   ASSERT_TRUE(eventually([&] { return status(source.id) == kBaseline; }));
   std::this_thread::sleep_for(300ms);
   harness.dovecot().save(Dovecot::kUser, box, mail("限时特价-" + tag, "限时特价，全场五折。"));
-  harness.dovecot().save(Dovecot::kUser, box, mail("账户提醒-" + tag, "您的验证码是482913，账户在新设备登录。"));
+  harness.dovecot().save(Dovecot::kUser, box, mail("账户提醒-" + tag, "安全警报：您的验证码是482913，账户在新设备登录。"));
   for (const SignIn& sign_in : sign_ins) {
     harness.dovecot().save(Dovecot::kUser, box, mail(sign_in.subject + tag, sign_in.body));
   }
