@@ -25,6 +25,76 @@ namespace {
 
 constexpr auto kAuthenticationLimit = 3s;
 constexpr std::size_t kMaxTokenFile = 512;
+// A service that refused the connection wrote its answer before it closed,
+// so after a failed write the answer is there already or never comes.
+constexpr auto kLeftAnswerWait = 1s;
+
+constexpr std::string_view kTimedOut = "Control request timed out; query the operation before repeating";
+constexpr std::string_view kLost = "Service connection failed; outcome may require operation lookup";
+constexpr std::string_view kClosed = "Service connection closed";
+constexpr std::string_view kNotSent = "Service closed the connection before the request was sent; nothing was sent";
+constexpr std::string_view kNotSentInTime = "Control request could not be sent in time; nothing was sent";
+constexpr std::string_view kNotAuthenticated =
+    "Service closed the connection before authenticating it; nothing was sent; try again shortly";
+
+// How the exchange of one request and its answer ended.
+enum class End {
+  answered,        // a whole answer came back
+  unsent,          // the request did not go out whole and nothing answered it
+  unsent_in_time,  // the time ran out before the request went out whole
+  late,            // it went out whole; no whole answer within the time
+  lost,            // it went out whole; the stream failed before a whole answer
+  closed,          // it went out whole; the stream ended before a whole answer
+};
+
+struct Exchange {
+  End end = End::answered;
+  std::string answer;  // the response's JSON text, when answered
+};
+
+// Writes the request and reads its answer, both by `deadline`. A write or
+// read cut off at the deadline may still answer with its own failure: past
+// the deadline a failure counts as the time running out.
+asio::awaitable<Exchange> exchange(Stream& stream, std::string_view request, runtime::Clock::time_point deadline) {
+  auto written = co_await runtime::with_deadline(write_frame_text(stream, request), deadline);
+  const bool sent = written && written->has_value();
+  Exchange exchanged;
+  if (!sent && (!written || runtime::Clock::now() >= deadline)) {
+    exchanged.end = End::unsent_in_time;
+    co_return exchanged;
+  }
+  const auto read_by = sent ? deadline : std::min(deadline, runtime::Clock::now() + kLeftAnswerWait);
+  auto answer = co_await runtime::with_deadline(read_response(stream), read_by);
+  if (answer && *answer && **answer) {
+    exchanged.answer = std::move(***answer);
+  } else if (!sent) {
+    exchanged.end = End::unsent;
+  } else if (!answer || runtime::Clock::now() >= deadline) {
+    exchanged.end = End::late;
+  } else if (!*answer) {
+    exchanged.end = End::lost;
+  } else {
+    exchanged.end = End::closed;
+  }
+  co_return exchanged;
+}
+
+std::string_view end_text(End end) {
+  switch (end) {
+    case End::unsent:
+      return kNotSent;
+    case End::unsent_in_time:
+      return kNotSentInTime;
+    case End::late:
+      return kTimedOut;
+    case End::lost:
+      return kLost;
+    case End::closed:
+    case End::answered:
+      break;
+  }
+  return kClosed;
+}
 
 bool private_to_me(const struct stat& info) {
   return info.st_uid == ::geteuid() && (info.st_mode & 077) == 0;
@@ -90,8 +160,7 @@ Result<json::Value> answer_outcome(json::Value& response, std::string_view no_re
   return fail(std::string(no_result));
 }
 
-asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, std::string_view request) {
-  if (auto written = co_await write_frame_text(stream, request); !written) co_return fail(std::move(written.error()));
+asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream) {
   ResponseDecoder decoder;
   for (;;) {
     auto frame = co_await read_frame(stream);
@@ -105,19 +174,21 @@ asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream
   }
 }
 
-asio::awaitable<Result<json::Value>> call(Client& client, std::string method, json::Value params,
-                                          std::optional<std::string> request_key,
-                                          std::optional<std::uint64_t> expected_revision) {
+namespace {
+
+// One call, and how its exchange ended.
+asio::awaitable<Result<json::Value>> call_ending(Client& client, std::string method, json::Value params,
+                                                 std::optional<std::string> request_key,
+                                                 std::optional<std::uint64_t> expected_revision, End& end) {
   const std::uint64_t id = ++client.last_id;
   const std::string request = json::write_compact(
       request_object(id, std::move(method), std::move(params), std::move(request_key), expected_revision));
   // Refused before anything is written: the service never saw it.
   if (request.size() > kMaxFrame) co_return fail(request_too_large(request.size()));
-  auto outcome = co_await runtime::with_timeout(read_response(client.stream, request), client.call_limit);
-  if (!outcome) co_return fail("Control request timed out; query the operation before repeating");
-  if (!*outcome) co_return fail("Service connection failed; outcome may require operation lookup");
-  if (!**outcome) co_return fail("Service connection closed");
-  auto response = json::parse(***outcome, kReadOptions);
+  Exchange exchanged = co_await exchange(client.stream, request, runtime::Clock::now() + client.call_limit);
+  end = exchanged.end;
+  if (end != End::answered) co_return fail(std::string(end_text(end)));
+  auto response = json::parse(exchanged.answer, kReadOptions);
   if (!response) co_return fail("Invalid service response");
   const json::Value* tag = response->find("jsonrpc");
   const json::Value* response_id = response->find("id");
@@ -129,6 +200,16 @@ asio::awaitable<Result<json::Value>> call(Client& client, std::string method, js
     co_return fail("Mismatched service response");
   }
   co_return answer_outcome(*response, "Service response has no result");
+}
+
+}  // namespace
+
+asio::awaitable<Result<json::Value>> call(Client& client, std::string method, json::Value params,
+                                          std::optional<std::string> request_key,
+                                          std::optional<std::uint64_t> expected_revision) {
+  End end = End::answered;
+  co_return co_await call_ending(client, std::move(method), std::move(params), std::move(request_key),
+                                 expected_revision, end);
 }
 
 asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::optional<std::string> client_kind) {
@@ -152,11 +233,15 @@ asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::opt
   json::Object params;
   params.emplace("token", *token);
   if (client_kind) params.emplace("client", *client_kind);
+  End end = End::answered;
   auto authenticated = co_await runtime::with_timeout(
-      call(client, "session.authenticate", json::Value(std::move(params))), kAuthenticationLimit);
+      call_ending(client, "session.authenticate", json::Value(std::move(params)), std::nullopt, std::nullopt, end),
+      kAuthenticationLimit);
   if (!authenticated) {
     co_return fail("Owner authentication handshake timed out; Service readiness is not confirmed");
   }
+  // A connection dropped before its answer carried nothing of the caller's.
+  if (!*authenticated && end != End::answered) co_return fail(std::string(kNotAuthenticated));
   if (!*authenticated) co_return fail(std::move(authenticated->error()));
   co_return std::move(client);
 }

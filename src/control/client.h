@@ -11,6 +11,14 @@
 // sentences of this module, an error reply as "code: message" (also one
 // with id null, the service's answer to a request it could not read). A
 // request over the 1 MiB frame limit is refused before it is sent.
+//
+// A failure says whether the service may have read the request: a request
+// not written whole (the stream closed, or the time ran out first) says
+// "nothing was sent", as does a connection the service closes before it is
+// authenticated; only a request written whole that got no whole answer
+// leaves the outcome open. A service that closes a connection it refuses
+// may have answered first: that answer is read even when the request could
+// not be written.
 #ifndef TOVU_CONTROL_CLIENT_H_
 #define TOVU_CONTROL_CLIENT_H_
 
@@ -42,10 +50,9 @@ boost::asio::awaitable<Result<json::Value>> call(Client& client, std::string met
                                                  std::optional<std::string> request_key = std::nullopt,
                                                  std::optional<std::uint64_t> expected_revision = std::nullopt);
 
-// Writes the request (its compact JSON text) and reads frames until the
-// whole response: its JSON text, or nothing when the service closed the
-// stream first.
-boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream, std::string_view request);
+// Reads frames until one whole response: its JSON text, or nothing when the
+// service closed the stream first.
+boost::asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream);
 
 // The request object of one call: all six members, null where absent.
 json::Value request_object(std::uint64_t id, std::string method, json::Value params,

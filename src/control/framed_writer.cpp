@@ -69,14 +69,7 @@ boost::asio::awaitable<Result<void>> FramedWriter::send_text(std::string_view fr
   } abandon{this};
   // The frame goes out at once when the socket takes it; only the rest, if
   // any, waits for the socket under the time limit.
-  std::string wire;
-  wire.reserve(frame.size() + 4);
-  const auto length = static_cast<std::uint32_t>(frame.size());
-  wire.push_back(static_cast<char>(length >> 24));
-  wire.push_back(static_cast<char>(length >> 16));
-  wire.push_back(static_cast<char>(length >> 8));
-  wire.push_back(static_cast<char>(length));
-  wire.append(frame);
+  const std::string wire = frame_bytes(frame);
   boost::system::error_code error;
   slot_->non_blocking(true, error);
   std::size_t sent = 0;

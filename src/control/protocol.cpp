@@ -70,15 +70,22 @@ asio::awaitable<Result<std::optional<std::string>>> read_frame(Stream& stream) {
   co_return std::optional<std::string>(std::move(payload));
 }
 
+std::string frame_bytes(std::string_view text) {
+  const auto length = static_cast<std::uint32_t>(text.size());
+  std::string frame;
+  frame.reserve(text.size() + 4);
+  frame.push_back(static_cast<char>(length >> 24));
+  frame.push_back(static_cast<char>(length >> 16));
+  frame.push_back(static_cast<char>(length >> 8));
+  frame.push_back(static_cast<char>(length));
+  frame.append(text);
+  return frame;
+}
+
 asio::awaitable<Result<void>> write_frame_text(Stream& stream, std::string_view text) {
   if (text.empty() || text.size() > kMaxFrame) co_return fail(std::string(kFrameLimit), EINVAL);
-  const auto length = static_cast<std::uint32_t>(text.size());
-  const std::array<unsigned char, 4> header{static_cast<unsigned char>(length >> 24),
-                                            static_cast<unsigned char>(length >> 16),
-                                            static_cast<unsigned char>(length >> 8),
-                                            static_cast<unsigned char>(length)};
-  const std::array<asio::const_buffer, 2> buffers{asio::buffer(header), asio::buffer(text)};
-  auto [error, written] = co_await asio::async_write(stream, buffers, kTuple);
+  const std::string frame = frame_bytes(text);
+  auto [error, written] = co_await asio::async_write(stream, asio::buffer(frame), kTuple);
   if (error) co_return fail(io_error(error));
   co_return Result<void>{};
 }

@@ -73,6 +73,10 @@ inline constexpr ControlError kInvalidRequest{"invalid_request", "Invalid contro
 // is read then) or the socket's own.
 boost::asio::awaitable<Result<std::optional<std::string>>> read_frame(Stream& stream);
 
+// The bytes of one frame of `text`: its 4-byte big-endian length, then the
+// text (which the caller keeps within the frame limit).
+std::string frame_bytes(std::string_view text);
+
 // Writes one value (or its compact text) as one frame; "Response exceeds
 // frame limit" without writing anything when it is empty or over 1 MiB.
 boost::asio::awaitable<Result<void>> write_frame(Stream& stream, const json::Value& value);

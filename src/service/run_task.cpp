@@ -74,8 +74,9 @@ void second_tick(RunTask& task) {
 // already taken its connection, which the peer would see closed.
 asio::awaitable<void> accept_loop(RunTask& task, runtime::Limit& connection_limit,
                                   app::tasks::BackgroundTasks connections) {
-  // A connection past the limit is told that the service is busy, by at
-  // most as many refusals at once; past those it is closed at once.
+  // A connection past the limit is told that the service is busy, in
+  // answer to its first request by at most as many refusals at once; past
+  // those it is told so at once, before its request is read.
   runtime::Limit refusals(kConnectionLimit);
   for (;;) {
     boost::system::error_code error;
@@ -92,6 +93,8 @@ asio::awaitable<void> accept_loop(RunTask& task, runtime::Limit& connection_limi
       if (auto refusal = refusals.try_acquire()) {
         connections.spawn(control::server::connection::refuse_busy(std::move(socket), std::move(*refusal)),
                           "control-busy");
+      } else {
+        control::server::connection::refuse_busy_now(socket);
       }
       continue;
     }

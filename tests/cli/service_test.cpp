@@ -3,10 +3,13 @@
 
 #include <sqlite3.h>
 
+#include <atomic>
+#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
 
+#include <poll.h>
 #include <unistd.h>
 
 #include "base/json/parse.h"
@@ -20,6 +23,9 @@ namespace {
 
 using testing::run_tovu;
 using namespace std::chrono_literals;
+
+constexpr std::string_view kBusy =
+    "TOVU: too_many_connections: Service is busy: all 16 control connections are in use; try again shortly\n";
 
 json::Value parsed(std::string_view text) {
   auto value = json::parse(text);
@@ -60,24 +66,48 @@ class CliService : public ::testing::Test {
     return parsed(outcome.output);
   }
 
-  // Agent activities and how many of them became jobs.
-  static std::pair<int, int> activities() {
+  // The two integers of the first row of `query` on the service's
+  // database; -1 each when it cannot be read.
+  static std::pair<int, int> counted(const char* query) {
     sqlite3* raw = nullptr;
     const std::string file = (data() / "tovu.sqlite").string();
     if (sqlite3_open_v2(file.c_str(), &raw, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK) return {-1, -1};
     std::unique_ptr<sqlite3, decltype(&sqlite3_close)> db(raw, sqlite3_close);
     sqlite3_busy_timeout(raw, 2000);
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(raw, "SELECT count(*), count(job_id) FROM agent_activity", -1, &statement, nullptr) !=
-        SQLITE_OK) {
-      return {-1, -1};
-    }
+    if (sqlite3_prepare_v2(raw, query, -1, &statement, nullptr) != SQLITE_OK) return {-1, -1};
     std::pair<int, int> counts{-1, -1};
     if (sqlite3_step(statement) == SQLITE_ROW) {
       counts = {sqlite3_column_int(statement, 0), sqlite3_column_int(statement, 1)};
     }
     sqlite3_finalize(statement);
     return counts;
+  }
+  // Agent activities and how many of them became jobs.
+  static std::pair<int, int> activities() { return counted("SELECT count(*), count(job_id) FROM agent_activity"); }
+  static int stored_jobs() { return counted("SELECT count(*), 0 FROM jobs").first; }
+
+  // The service's 16 connections, taken by clients that authenticated and
+  // then say nothing.
+  static std::vector<int> authenticated_connections() {
+    const std::string token = testing::read_file(data() / "control/owner.token");
+    const std::string hello = R"({"jsonrpc":"2.0","id":1,"method":"session.authenticate","params":{"token":")" +
+                              token + R"("}})";
+    const auto n = static_cast<std::uint32_t>(hello.size());
+    std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
+                      static_cast<char>(n)};
+    frame += hello;
+    std::vector<int> held;
+    for (int i = 0; i < 16; ++i) {
+      const int fd = testing::connect_unix(data() / "control/owner.sock");
+      EXPECT_GE(fd, 0);
+      if (fd < 0) break;
+      held.push_back(fd);
+      EXPECT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+      char reply[256];
+      EXPECT_GT(::read(fd, reply, sizeof reply), 4);  // the authentication's answer
+    }
+    return held;
   }
 
   static testing::ShortTempDir* dir_;
@@ -237,28 +267,65 @@ TEST_F(CliService, ABadRequestIsToldWhatWasWrong) {
   EXPECT_TRUE(big.error.ends_with(" of at most 1048576 bytes); nothing was sent\n")) << big.error;
 
   // All 16 connections taken by authenticated clients that stay.
-  const std::string token = testing::read_file(data() / "control/owner.token");
-  const std::string hello = R"({"jsonrpc":"2.0","id":1,"method":"session.authenticate","params":{"token":")" +
-                            token + R"("}})";
-  std::vector<int> held;
-  for (int i = 0; i < 16; ++i) {
-    const int fd = testing::connect_unix(data() / "control/owner.sock");
-    ASSERT_GE(fd, 0);
-    held.push_back(fd);
-    const auto n = static_cast<std::uint32_t>(hello.size());
-    std::string frame{static_cast<char>(n >> 24), static_cast<char>(n >> 16), static_cast<char>(n >> 8),
-                      static_cast<char>(n)};
-    frame += hello;
-    ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
-    char reply[256];
-    ASSERT_GT(::read(fd, reply, sizeof reply), 4);  // the authentication's answer
-  }
+  const std::vector<int> held = authenticated_connections();
   const auto busy = tovu({"service", "status"});
   EXPECT_EQ(busy.exit.code, 1);
-  EXPECT_EQ(busy.error,
-            "TOVU: too_many_connections: Service is busy: all 16 control connections are in use; try again shortly\n");
+  EXPECT_EQ(busy.error, kBusy);
   for (int fd : held) ::close(fd);
   EXPECT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 30s));
+}
+
+// Keeps `count` connections that say nothing open until `crowding` ends,
+// opening each again as soon as the service drops it; `opened` counts the
+// openings.
+void crowd(const std::filesystem::path& socket, std::size_t count, const std::atomic<bool>& crowding,
+           std::atomic<int>& opened) {
+  std::vector<pollfd> connections(count, pollfd{-1, POLLIN, 0});
+  while (crowding) {
+    for (pollfd& connection : connections) {
+      if (connection.fd >= 0) continue;
+      connection.fd = testing::connect_unix(socket);
+      if (connection.fd >= 0) ++opened;
+    }
+    if (::poll(connections.data(), connections.size(), 20) <= 0) continue;
+    for (pollfd& connection : connections) {
+      if (connection.revents == 0) continue;
+      char answer[512];
+      if (::read(connection.fd, answer, sizeof answer) > 0) continue;  // the close comes next
+      ::close(connection.fd);
+      connection.fd = -1;
+    }
+  }
+  for (const pollfd& connection : connections) ::close(connection.fd);
+}
+
+// The 16 connections taken by clients that stay and say nothing more, and 24
+// more that say nothing and come back as soon as they are dropped: a read
+// and a write are told that the service is busy, and the write stored
+// nothing.
+TEST_F(CliService, ACrowdedSocketAnswersBusyAndAWriteStoresNothing) {
+  const int jobs = stored_jobs();
+  ASSERT_GE(jobs, 0);
+  const std::vector<int> held = authenticated_connections();
+  std::atomic<bool> crowding = true;
+  std::atomic<int> opened = 0;
+  std::thread silent(crowd, data() / "control/owner.sock", 24, std::cref(crowding), std::ref(opened));
+  EXPECT_TRUE(testing::eventually([&] { return opened >= 24; }));
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const auto status = tovu({"service", "status"});
+    EXPECT_EQ(status.exit.code, 1);
+    EXPECT_EQ(status.error, kBusy) << attempt;
+    const auto speech = tovu({"call", "submit_speech", "--params-stdin", "--request-key",
+                              "cli-crowded-" + std::to_string(attempt)},
+                             R"({"text":"crowded"})");
+    EXPECT_EQ(speech.exit.code, 1);
+    EXPECT_EQ(speech.error, kBusy) << attempt;
+  }
+  crowding = false;
+  silent.join();
+  for (int fd : held) ::close(fd);
+  EXPECT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 30s));
+  EXPECT_EQ(stored_jobs(), jobs);
 }
 
 TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {

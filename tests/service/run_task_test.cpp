@@ -55,11 +55,40 @@ class RunTaskTest : public ::testing::Test {
     core = *started;
   }
 
+  // The run task on the socket `socket_path`, its connections served by
+  // `handler`, until `stop`.
+  void serve(ConnectionHandler handler) {
+    Listener listener(runtime->executor());
+    listener.open();
+    listener.bind(asio::local::stream_protocol::endpoint(socket_path.string()));
+    auto [raise, receiver] = app::make_shutdown();
+    sender.emplace(std::move(raise));
+    app::tasks::BackgroundTasks requests(*runtime);
+    run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
+                                          .shutdown = std::move(receiver),
+                                          .core = core,
+                                          .log = log,
+                                          .request_tasks = requests,
+                                          .handler = std::move(handler)}),
+                         "run");
+  }
+  void stop() {
+    sender->raise();
+    EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
+    log::set_sink(nullptr);
+    run = {};
+    core.reset();
+    runtime->shutdown(5s);
+  }
+
   testing::ShortTempDir dir;
   const std::filesystem::path data = dir.path() / "d";
+  const std::filesystem::path socket_path = dir.path() / "s.sock";
   std::shared_ptr<storage::service_log::ServiceLog> log;
   std::unique_ptr<runtime::Runtime> runtime;
   std::shared_ptr<app::core::Core> core;
+  std::optional<app::ShutdownSender> sender;
+  runtime::TaskHandle run;
 };
 
 TEST_F(RunTaskTest, ARequestTaskThatOutlivesTheDrainDeadlineIsLoggedAndTheStopGoesOn) {
@@ -100,20 +129,7 @@ asio::awaitable<void> greet(Socket socket, runtime::Limit::Permit permit) {
 // Clients that connect without pause across several second ticks are each
 // answered: no connection is taken and then dropped when a tick comes.
 TEST_F(RunTaskTest, EveryConnectionAcrossTheTicksIsServed) {
-
-  const auto socket_path = dir.path() / "s.sock";
-  Listener listener(runtime->executor());
-  listener.open();
-  listener.bind(asio::local::stream_protocol::endpoint(socket_path.string()));
-  auto [sender, receiver] = app::make_shutdown();
-  app::tasks::BackgroundTasks requests(*runtime);
-  auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
-                                             .shutdown = std::move(receiver),
-                                             .core = core,
-                                             .log = log,
-                                             .request_tasks = requests,
-                                             .handler = &greet}),
-                            "run");
+  serve(&greet);
   ASSERT_TRUE(testing::eventually([&] {
     const int fd = testing::connect_unix(socket_path);
     if (fd >= 0) ::close(fd);
@@ -138,13 +154,7 @@ TEST_F(RunTaskTest, EveryConnectionAcrossTheTicksIsServed) {
   for (auto& client : clients) client.join();
   EXPECT_EQ(dropped.load(), 0) << served.load() << " served";
   EXPECT_GT(served.load(), 0);
-
-  sender.raise();
-  EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
-  log::set_sink(nullptr);
-  run = {};
-  core.reset();
-  runtime->shutdown(5s);
+  stop();
 }
 
 // One frame of `text` on a raw descriptor.
@@ -154,6 +164,18 @@ void send_frame(int fd, std::string_view text) {
                     static_cast<char>(n)};
   frame += text;
   ASSERT_EQ(::write(fd, frame.data(), frame.size()), static_cast<ssize_t>(frame.size()));
+}
+
+// `count` connections to `socket_path`, once it accepts them.
+std::vector<int> connected(const std::filesystem::path& socket_path, std::size_t count) {
+  std::vector<int> fds;
+  EXPECT_TRUE(testing::eventually([&] {
+    const int fd = testing::connect_unix(socket_path);
+    if (fd >= 0) fds.push_back(fd);
+    return fd >= 0;
+  }));
+  while (fds.size() < count) fds.push_back(testing::connect_unix(socket_path));
+  return fds;
 }
 
 // What the peer sends within `limit` until it closes: "" when nothing came
@@ -177,26 +199,8 @@ std::string received(int fd, std::chrono::milliseconds limit) {
 // busy, in answer to its request, and closed; once one of the 16 ends, a
 // new connection is served again.
 TEST_F(RunTaskTest, AConnectionPastTheLimitIsToldTheServiceIsBusy) {
-  const auto socket_path = dir.path() / "s.sock";
-  Listener listener(runtime->executor());
-  listener.open();
-  listener.bind(asio::local::stream_protocol::endpoint(socket_path.string()));
-  auto [sender, receiver] = app::make_shutdown();
-  app::tasks::BackgroundTasks requests(*runtime);
-  auto run = runtime->spawn(run_task(RunTask{.listener = std::move(listener),
-                                             .shutdown = std::move(receiver),
-                                             .core = core,
-                                             .log = log,
-                                             .request_tasks = requests,
-                                             .handler = &hold_connection}),
-                            "run");
-  std::vector<int> held;
-  ASSERT_TRUE(testing::eventually([&] {
-    const int fd = testing::connect_unix(socket_path);
-    if (fd >= 0) held.push_back(fd);
-    return fd >= 0;
-  }));
-  while (held.size() < kConnectionLimit) held.push_back(testing::connect_unix(socket_path));
+  serve(&hold_connection);
+  std::vector<int> held = connected(socket_path, kConnectionLimit);
   // Each of them is served: nothing comes back.
   send_frame(held.back(), R"({"jsonrpc":"2.0","id":1,"method":"session.authenticate","params":{}})");
   EXPECT_EQ(received(held.back(), 300ms), "");
@@ -227,13 +231,27 @@ TEST_F(RunTaskTest, AConnectionPastTheLimitIsToldTheServiceIsBusy) {
     return served;
   }));
   for (int fd : held) ::close(fd);
+  stop();
+}
 
-  sender.raise();
-  EXPECT_EQ(run.join_blocking(), runtime::TaskEnd::completed);
-  log::set_sink(nullptr);
-  run = {};
-  core.reset();
-  runtime->shutdown(5s);
+// Past the 16 served connections and as many refusals that wait for a first
+// request, a connection is still told that the service is busy (with id
+// null: its request was not read) before it is closed, not closed unanswered.
+TEST_F(RunTaskTest, AConnectionPastTheWaitingRefusalsIsToldTheServiceIsBusyUnread) {
+  serve(&hold_connection);
+  // Silent: 16 served, 16 refusals that wait up to 3 s for their request.
+  std::vector<int> held = connected(socket_path, 2 * kConnectionLimit);
+  const std::string busy = R"({"error":{"code":"too_many_connections","message":"Service is busy: all 16 control )"
+                           R"(connections are in use; try again shortly"},"id":null,"jsonrpc":"2.0"})";
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    const int extra = testing::connect_unix(socket_path);
+    ASSERT_GE(extra, 0);
+    const std::string answer = received(extra, 5s);
+    EXPECT_EQ(answer.size() >= 4 ? answer.substr(4) : answer, busy) << attempt;
+    ::close(extra);
+  }
+  for (int fd : held) ::close(fd);
+  stop();
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "app/tasks.h"
 #include "base/context/context.h"
 #include "base/json/value.h"
+#include "base/json/write.h"
 #include "base/runtime/timer.h"
 #include "base/uuid.h"
 #include "control/framed_writer.h"
@@ -311,6 +312,14 @@ asio::awaitable<void> refuse_busy(Stream stream, runtime::Limit::Permit permit) 
   (void)written;
   boost::system::error_code ignored;
   stream.close(ignored);
+}
+
+void refuse_busy_now(Stream& stream) {
+  const std::string frame = frame_bytes(json::write_compact(error(json::Value(), errors::kBusy)));
+  boost::system::error_code failed;
+  stream.non_blocking(true, failed);
+  if (!failed) (void)stream.write_some(asio::buffer(frame), failed);
+  stream.close(failed);
 }
 
 }  // namespace tovu::control::server::connection

@@ -33,6 +33,11 @@ boost::asio::awaitable<Result<void>> run(Stream stream, std::shared_ptr<ServerSt
 // refusals wait at once.
 boost::asio::awaitable<void> refuse_busy(Stream stream, runtime::Limit::Permit permit);
 
+// A connection past the limit when as many refusals already wait: it is
+// answered "too_many_connections" with id null at once, without reading or
+// waiting (a socket just accepted has room for the answer), and closed.
+void refuse_busy_now(Stream& stream);
+
 }  // namespace tovu::control::server::connection
 
 #endif  // TOVU_CONTROL_SERVER_CONNECTION_H_

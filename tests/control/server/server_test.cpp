@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <future>
 #include <set>
 #include <thread>
 
@@ -592,6 +594,120 @@ TEST(Client, RefusesUnsafeDirectoriesAndTokens) {
                                std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
   EXPECT_EQ(connect().error().message, "Unsafe local connection credential");
   std::filesystem::remove_all(dir);
+}
+
+// A stand-in for the service on a data directory of its own: it takes one
+// connection and runs `script` on it in a thread of its own; the connection
+// closes when the script returns.
+class OnePeer {
+ public:
+  using Script = std::function<void(Stream&)>;
+  explicit OnePeer(Script script) {
+    char pattern[] = "/tmp/tovu-peer-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    EXPECT_TRUE(storage::private_files::directory(dir_ / "control").has_value());
+    EXPECT_TRUE(storage::private_files::write(dir_ / "control/owner.token", std::string(40, 'p'), std::nullopt)
+                    .has_value());
+    acceptor_.emplace(context_, asio::local::stream_protocol::endpoint((dir_ / "control/owner.sock").string()));
+    thread_ = std::thread([this, script = std::move(script)] {
+      Stream stream(context_);
+      acceptor_->accept(stream);
+      script(stream);
+    });
+  }
+  ~OnePeer() {
+    finish();
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  // Returns once the script has ended and the connection is closed.
+  void finish() {
+    if (thread_.joinable()) thread_.join();
+  }
+  const std::filesystem::path& data_dir() const { return dir_; }
+
+  // Reads the authentication and accepts it.
+  static void authenticate(Stream& stream) {
+    (void)read_raw(stream);
+    send_raw(stream, R"({"id":1,"jsonrpc":"2.0","result":{"authenticated":true,"protocol":1}})");
+  }
+
+ private:
+  std::filesystem::path dir_;
+  asio::io_context context_;
+  std::optional<asio::local::stream_protocol::acceptor> acceptor_;
+  std::thread thread_;
+};
+
+constexpr std::string_view kBusyUnread =
+    R"({"error":{"code":"too_many_connections","message":"Service is busy: all 16 control connections are in )"
+    R"(use; try again shortly"},"id":null,"jsonrpc":"2.0"})";
+
+// A connection the service closes before it answers the authentication
+// carried nothing of the caller's: connect says so, whether the service
+// read the authentication or not.
+TEST(Client, AConnectionClosedBeforeItIsAuthenticatedSaysNothingWasSent) {
+  auto& server = ControlServer::get();
+  const OnePeer::Script scripts[] = {[](Stream&) {}, [](Stream& stream) { (void)read_raw(stream); }};
+  for (const auto& script : scripts) {
+    OnePeer peer(script);
+    auto connected = server.run(client::connect(peer.data_dir()));
+    ASSERT_FALSE(connected.has_value());
+    EXPECT_EQ(connected.error().message,
+              "Service closed the connection before authenticating it; nothing was sent; try again shortly");
+  }
+}
+
+// After the authentication, a call says whether its request went out: one
+// the service closed the connection on, or did not read in time, was not
+// sent; an answer the service left before it closed is read all the same;
+// only a request sent whole leaves the outcome open.
+TEST(Client, ACallTellsWhetherItsRequestWasSent) {
+  auto& server = ControlServer::get();
+  const OnePeer::Script nothing = [](Stream&) {};
+  const OnePeer::Script read_request = [](Stream& stream) { (void)read_raw(stream); };
+  const OnePeer::Script refuse = [](Stream& stream) { send_raw(stream, kBusyUnread); };
+  const struct {
+    const char* name;
+    OnePeer::Script after_authentication;
+    bool closed_first;  // the call starts once the peer has closed
+    bool held;          // then the peer holds the connection until the call ends
+    std::size_t request_bytes;
+    std::string failure;
+  } cases[] = {
+      {"closed before the request", nothing, true, false, 10,
+       "Service closed the connection before the request was sent; nothing was sent"},
+      {"refused before the request", refuse, true, false, 10,
+       "too_many_connections: Service is busy: all 16 control connections are in use; try again shortly"},
+      {"not read in time", nothing, false, true, kMaxFrame - 200,
+       "Control request could not be sent in time; nothing was sent"},
+      {"read and closed", read_request, false, false, 10, "Service connection closed"},
+      {"read and not answered in time", read_request, false, true, 10,
+       "Control request timed out; query the operation before repeating"},
+  };
+  for (const auto& c : cases) {
+    std::promise<void> called;
+    std::shared_future<void> call_ended = called.get_future().share();
+    OnePeer peer([&c, call_ended](Stream& stream) {
+      OnePeer::authenticate(stream);
+      c.after_authentication(stream);
+      if (c.held) call_ended.wait();
+    });
+    // Let go before the peer is waited for, however the case ends.
+    struct Release {
+      std::promise<void>& called;
+      ~Release() { called.set_value(); }
+    } release{called};
+    auto connected = server.run(client::connect(peer.data_dir()));
+    ASSERT_TRUE(connected.has_value()) << c.name << ": " << connected.error().message;
+    if (c.closed_first) peer.finish();
+    connected->call_limit = 300ms;
+    json::Object params;
+    params.emplace("id", std::string(c.request_bytes, 'x'));
+    auto answer = server.run(client::call(*connected, "operations.get", json::Value(std::move(params))));
+    ASSERT_FALSE(answer.has_value()) << c.name;
+    EXPECT_EQ(answer.error().message, c.failure) << c.name;
+  }
 }
 
 // The local API's listener as the runtime records it, and the job that
