@@ -66,8 +66,13 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     if (done && token) onToken(token);
   };
   const migrating = snapshot?.configuration != null;
-  const authorize = () => perform(`secret:${source.id}`, () => desktopApi.authorizeSecret(`mail:${source.id}`),
-    migrating ? t('旧授权码已迁移') : t('系统凭据库访问已恢复'));
+  // The retry answers nothing of what it found: a password there after it
+  // tells a move from a search that found none.
+  const authorize = () => perform(`secret:${source.id}`, async () => {
+    await desktopApi.authorizeSecret(`mail:${source.id}`);
+    return desktopApi.snapshot();
+  }, (after) => (after.sources?.find((s) => s.id === source.id)?.config?.password_configured !== true
+    ? t('没有找到旧授权码，请在编辑中填写授权码。') : migrating ? t('旧授权码已迁移') : t('系统凭据库访问已恢复')));
   return html`<li class="source-row" data-source=${source.id}>
     <span class="source-row-icon" data-kind=${source.kind} aria-hidden="true"></span>
     <div class="source-row-copy">

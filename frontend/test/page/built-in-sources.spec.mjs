@@ -1,16 +1,25 @@
 // The sources the service makes itself from the variables of `.env` (the
 // mailbox, the outside applications, Codex sessions) on a new account: their
 // names read in the page's language wherever they show and are saved as
-// stored, and the mailbox's state line says the service's reason in the
-// page's language.
+// stored, the mailbox's state line says the service's reason in the page's
+// language, and a legacy migration that finds nothing says so.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
+import {writeFileSync} from 'node:fs';
+import {join} from 'node:path';
 import {livePage, until} from './harness.mjs';
 
+// The migration record an earlier start of this version left: the mailbox
+// of `.env` was written after that start's automatic migration had run, so
+// its password waits for an explicit one, though no legacy installation
+// ever held it.
+const RECORD = {attempted: true, items: {'identity:owner': 'missing', minimax: 'missing', summary: 'missing',
+  'mail:mail-env': 'pending'}, targets: {'mail:mail-env': 'TOVU_IMAP_PASSWORD'}, hook_attempted: true, hook_error: false};
 const ENV = {TOVU_IMAP_HOST: '127.0.0.1', TOVU_IMAP_PORT: '1', TOVU_IMAP_USERNAME: 'me@example.test', TOVU_IMAP_ENABLED: '1',
   TOVU_LOCAL_API_TOKEN: 'a'.repeat(40), TOVU_CODEX_HOOK_TOKEN: 'b'.repeat(40)};
 const live = livePage({workers: true, dataFiles: {
-  '.env': Object.entries(ENV).map(([name, value]) => `${name}=${value}\n`).join('')}});
+  '.env': Object.entries(ENV).map(([name, value]) => `${name}=${value}\n`).join(''),
+  'legacy-credentials.json': JSON.stringify(RECORD, null, 2)}});
 const page = () => live.h.page;
 const snapshot = async () => (await live.h.call('get_snapshot')).value;
 const row = (id) => page().locator(`.source-row[data-source="${id}"]`);
@@ -77,10 +86,62 @@ test('the built-in sources are named in the page\'s language in their rows, edit
   }
 });
 
+// The record above makes the mailbox's row offer the migration, and with
+// the summary key waiting as well, the AI summary settings; each retry
+// finds nothing, and the page says so instead of "migrated". The record is
+// read afresh on every question, so each language starts from it again.
+test('a legacy migration that finds nothing says so and is offered no more, in both languages', async () => {
+  const texts = {
+    zh: {offer: '迁移旧授权码', waits: '旧授权码待迁移，也可以在编辑中重新填写', found: '没有找到旧授权码，请在编辑中填写授权码。',
+      moved: '旧授权码已迁移', key: '迁移旧密钥', keyFound: '没有找到旧密钥，请填写 API Key。', keyMoved: '旧密钥已迁移'},
+    en: {offer: 'Migrate legacy password', waits: 'Legacy password needs migration; you can also re-enter it in Edit',
+      found: 'No legacy password was found. Enter the password in Edit.', moved: 'Legacy password migrated',
+      key: 'Migrate old key', keyFound: 'No old key was found. Enter the API key.', keyMoved: 'Old key migrated'},
+  };
+  const toast = page().locator('.feedback-toast');
+  const told = async (found, moved) => {
+    await toast.waitFor();
+    const text = await toast.textContent();
+    assert.ok(text.includes(found) && !text.includes(moved), text);
+    await toast.getByRole('button').click();
+    await toast.waitFor({state: 'detached'});
+  };
+  try {
+    for (const lang of ['en', 'zh']) {
+      writeFileSync(join(live.h.data, 'legacy-credentials.json'),
+        JSON.stringify({...RECORD, items: {...RECORD.items, summary: 'pending'}}, null, 2), {mode: 0o600});
+      await language(lang);
+      await openTab(lang, 'mail');
+      const said = texts[lang];
+      const offer = row('mail-env').getByRole('button', {name: said.offer});
+      await offer.waitFor();
+      await row('mail-env').getByText(said.waits).waitFor();
+      await offer.click();
+      await told(said.found, said.moved);
+      await offer.waitFor({state: 'detached'});
+      assert.equal(await row('mail-env').getByText(said.waits).count(), 0, lang);
+      const source = (await snapshot()).sources.find((s) => s.id === 'mail-env');
+      assert.deepEqual([source.config.credential_unavailable, source.config.password_configured], [false, false], lang);
+
+      await page().locator('.nav-link[data-page="settings"]').click();
+      await page().locator('.settings-nav-entry[data-section="summary"]').click();
+      const migrate = page().locator('.summary-form').getByRole('button', {name: said.key});
+      await migrate.click();
+      await told(said.keyFound, said.keyMoved);
+      await migrate.waitFor({state: 'detached'});
+      assert.equal((await snapshot()).secret_origins.summary, 'missing', lang);
+    }
+  } finally {
+    await language('zh');
+  }
+});
+
 // The mailbox of `.env` names a password variable that is not set: the mail
 // worker's state line carries the service's reason, which holds a "；" of
 // its own.
 test('the mailbox\'s state line says the service\'s reason in the page\'s language and its retry whole', async () => {
+  writeFileSync(join(live.h.data, 'legacy-credentials.json'),
+    JSON.stringify({...RECORD, items: {...RECORD.items, 'mail:mail-env': 'missing'}}, null, 2), {mode: 0o600});
   await until(async () => Boolean((await snapshot()).diagnostics.mail?.['mail-env']), 400);
   const lines = {
     zh: /^连接失败：邮箱引用的环境变量尚未配置；请检查 \.env 或启动环境；\d+ 秒后重试$/,
