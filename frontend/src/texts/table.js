@@ -932,7 +932,7 @@ export const TEXTS = [
   ['消息详情', 'Message details'],
   ['清空搜索', 'Clear search'],
   ['管理消息接入', 'Manage connections'],
-  ['纯字幕', 'Subtitles only'],
+  ['纯字幕', 'Captions only'],
   ['继续查找消息', 'Continue searching messages'],
   ['记录范围', 'Record scope'],
   ['退出选择', 'Exit selection'],

@@ -391,7 +391,7 @@ test('a queue and a history row keep their tags whole beside a cut title, in bot
   const delivered = (job) => (job.id !== id ? job : {...job, delivery_mode: 'subtitle_only', member_count: 3});
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_messages' && reply.ok
     ? {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(delivered)}} : reply));
-  const tags = {zh: ['纯字幕', '3 条', '已处理'], en: ['Subtitles only', '3 items', 'Handled']};
+  const tags = {zh: ['纯字幕', '3 条', '已处理'], en: ['Captions only', '3 items', 'Handled']};
   const all = {zh: '全部', en: 'All'};
   try {
     for (const lang of ['en', 'zh']) {
