@@ -1027,9 +1027,9 @@ export const TEXTS = [
   ['通知存储格式暂不受支持，并非权限不足。', 'This notification storage format is not supported; this is not a permission error.'],
   ['通知读取尚未可用', 'Notification reading is not available yet'],
   ['通知读取范围有限', 'Notification reading is limited'],
-  ['通知来自会话总线上的横幅', 'Notifications come from banners on the session bus'],
-  ['此系统没有可读取的通知历史：TOVU 监听会话总线上发给桌面通知服务的横幅，只收到 TOVU 运行期间显示的通知。',
-    'This system keeps no notification history to read: TOVU watches the banners sent to the desktop’s notification service on the session bus, so only notifications shown while TOVU runs arrive.'],
+  ['通知来自桌面上弹出的通知', 'Notifications come from the pop-ups on your desktop'],
+  ['此系统不保存可读取的通知记录：TOVU 读取桌面上弹出的通知，只收到 TOVU 运行期间弹出的通知。',
+    'This system keeps no notification history: TOVU reads the notifications that pop up on your desktop, so it only receives those shown while TOVU is running.'],
   ['无法监听会话总线上的通知横幅：没有会话总线，或它不允许 TOVU 监听。应用会自动检查。',
     'The banners on the session bus cannot be watched: there is no session bus, or it does not let TOVU listen. The app checks again automatically.'],
   // The connections view and the source editor
