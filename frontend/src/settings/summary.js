@@ -187,7 +187,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
         <p class="settings-section-intro">${t('启用的消息摘要、邮件分类和服务短信识别会发送到此服务。识别失败时，验证码不会自动复制。')}</p>
       </div>
       <div class="form-footer summary-footer">
-        <${Button} type="submit" busy=${saving}>${t('保存设置')}<//>
+        <${Button} type="submit" busy=${saving} disabled=${!unsaved}>${t('保存设置')}<//>
         <${Tooltip} text=${t('测试已保存的配置')}><${Button} variant="outline" disabled=${saving || !testable}
           busy=${pending.has('test-summary')}
           onClick=${() => perform('test-summary', () => desktopApi.test('summary'), t('配置测试成功'))}>${t('测试配置')}<//><//>
