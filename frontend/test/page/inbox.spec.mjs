@@ -110,10 +110,13 @@ test('a search hit on a played original reads its title\'s prefix in the page\'s
     }
   } finally {
     live.h.answerWith(null);
+    // Gone from the list before the next test reads the list's rows.
     for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
+    await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});
     await search.fill('');
     assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
     await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+    await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
   }
 });
 
