@@ -86,17 +86,17 @@ const BANNER_HINT = new Set(['permission_required', 'unsupported_schema', 'not_f
 // The notification access alert: null when access is whole, else {title,
 // text, settings (whether to offer the system settings)}. On Linux
 // (`platform`) no notification history is kept: a history not found is no
-// fault there, and the alert says what is read instead, the banners sent to
-// the desktop's notification service on the session bus (`available` says
-// whether the bus lets TOVU watch them).
+// fault there, and the alert says what is read instead, the notifications
+// that pop up on the desktop, which TOVU watches on the session bus
+// (`available` says whether the bus lets it watch them).
 export function notificationAccess(access, platform = null) {
   const a = access ?? {};
   if (a.available && a.database !== false) return null;
   const status = a.database_status ?? a.status;
   if (platform === 'linux' && status === 'not_found') {
     return a.available
-      ? {title: t('通知来自会话总线上的横幅'), settings: false,
-        text: t('此系统没有可读取的通知历史：TOVU 监听会话总线上发给桌面通知服务的横幅，只收到 TOVU 运行期间显示的通知。')}
+      ? {title: t('通知来自桌面上弹出的通知'), settings: false,
+        text: t('此系统不保存可读取的通知记录：TOVU 读取桌面上弹出的通知，只收到 TOVU 运行期间弹出的通知。')}
       : {title: t('通知读取尚未可用'), settings: false,
         text: t('无法监听会话总线上的通知横幅：没有会话总线，或它不允许 TOVU 监听。应用会自动检查。')};
   }

@@ -16,6 +16,7 @@ import {SourceEditor} from './source-editor.js';
 import {SmsPanel} from './sms-panel.js';
 import {MailReviewEntry} from './mail-review.js';
 import {t} from './texts/i18n.js';
+import {sourceName} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const TAB_LABELS = [['agents', '编程助手'], ['webhook', '外部请求'], ['notification', '系统通知'], ['mail', '邮箱'], ['sms', '短信']];
@@ -52,7 +53,8 @@ function TokenDialog({token, base, onClose}) {
 
 function SourceRow({source, snapshot, onEdit, onToken}) {
   const {perform, pending, confirm} = useWorkspace();
-  const remove = () => confirm({title: t('删除“{0}”？', [source.name]),
+  const name = sourceName(source.name);
+  const remove = () => confirm({title: t('删除“{0}”？', [name]),
     description: t('将停止接收这个来源的消息，并撤销它的访问令牌。已有记录按保留期限清理。'), label: t('删除来源'), destructive: true,
     onConfirm: () => desktopApi.deleteSource(source.id, source.revision ?? 0)});
   const toggle = (enabled) => perform(`source:${source.id}`, () => desktopApi.saveSource({...source, enabled}));
@@ -64,12 +66,17 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     if (done && token) onToken(token);
   };
   const migrating = snapshot?.configuration != null;
-  const authorize = () => perform(`secret:${source.id}`, () => desktopApi.authorizeSecret(`mail:${source.id}`),
-    migrating ? t('旧授权码已迁移') : t('系统凭据库访问已恢复'));
+  // The retry answers nothing of what it found: a password there after it
+  // tells a move from a search that found none.
+  const authorize = () => perform(`secret:${source.id}`, async () => {
+    await desktopApi.authorizeSecret(`mail:${source.id}`);
+    return desktopApi.snapshot();
+  }, (after) => (after.sources?.find((s) => s.id === source.id)?.config?.password_configured !== true
+    ? t('没有找到旧授权码，请在编辑中填写授权码。') : migrating ? t('旧授权码已迁移') : t('系统凭据库访问已恢复')));
   return html`<li class="source-row" data-source=${source.id}>
     <span class="source-row-icon" data-kind=${source.kind} aria-hidden="true"></span>
     <div class="source-row-copy">
-      <strong>${source.name}</strong>
+      <strong>${name}</strong>
       ${sourceBadges(source, snapshot).map((badge) => html` <span class="badge">${badge}</span>`)}
       <p>${sourceStateLine(source, snapshot)}</p>
       ${mailUntested(source, snapshot) && html`<p class="hint">${t('请在编辑邮箱中验证连接并保存配置。')}</p>`}
@@ -77,11 +84,11 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     <div class="source-row-actions">
       ${source.kind === 'mail' && source.config?.credential_unavailable && html`<${Button} variant="outline" size="sm"
         busy=${pending.has(`secret:${source.id}`)} onClick=${authorize}>${migrating ? t('迁移旧授权码') : t('恢复授权码访问')}<//>`}
-      ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('{0} 的令牌与示例', [source.name])}
+      ${source.kind === 'webhook' && html`<${Button} variant="outline" size="sm" label=${t('{0} 的令牌与示例', [name])}
         busy=${pending.has(`token:${source.id}`)} onClick=${showToken}>${t('令牌与示例')}<//>`}
-      <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [source.name])} onClick=${() => onEdit(source)}>${t('编辑')}<//>
-      <${Button} variant="ghost" size="sm" label=${t('删除 {0}', [source.name])} onClick=${remove}>${t('删除')}<//>
-      <${Switch} checked=${Boolean(source.enabled)} label=${t('启用 {0}', [source.name])}
+      <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [name])} onClick=${() => onEdit(source)}>${t('编辑')}<//>
+      <${Button} variant="ghost" size="sm" label=${t('删除 {0}', [name])} onClick=${remove}>${t('删除')}<//>
+      <${Switch} checked=${Boolean(source.enabled)} label=${t('启用 {0}', [name])}
         disabled=${pending.has(`source:${source.id}`)} onChange=${toggle} />
     </div>
   </li>`;

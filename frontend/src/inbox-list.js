@@ -4,7 +4,7 @@
 // allows, the source menu, the search excerpt, the empty texts and the line
 // that sums up a batch, and why a queued message waits.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, needsAction, sourceName, waitReasonLabel} from './texts/labels.js';
+import {TERMINAL_STATUSES, needsAction, sourceName, titlePrefixes, waitReasonLabel} from './texts/labels.js';
 
 export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
 export const PAGE_SIZE = 50;
@@ -171,16 +171,21 @@ const HIT_LINES = new Map([['记录命中', '记录命中：{0}'], ['原始消�
 
 // A message's search hit as its row shows it, or null: the label and the
 // service's excerpt of the record, else the page's own excerpt. A record's
-// text ends in its source's name, which reads as the page shows that name.
+// text begins with its title, whose prefixes read as the title shows them,
+// and ends in its source's name, which reads as the page shows that name.
 export function searchPreview(job, events, query) {
   const hit = job.search_excerpt ? {label: '记录命中', text: String(job.search_excerpt)} : excerptOf(job, events, query);
   if (!hit) return null;
   const name = String(job.source_name ?? '');
   const shown = sourceName(name);
   let {text} = hit;
-  if (hit.label === '记录命中' && name && shown !== name) {
-    if (text === name) text = shown;
-    else if (text.endsWith(` ${name}`)) text = text.slice(0, text.length - name.length) + shown;
+  if (hit.label === '记录命中') {
+    const {head, rest} = titlePrefixes(text);
+    text = head + rest;
+    if (name && shown !== name) {
+      if (text === name) text = shown;
+      else if (text.endsWith(` ${name}`)) text = text.slice(0, text.length - name.length) + shown;
+    }
   }
   return t(HIT_LINES.get(hit.label), [text]);
 }

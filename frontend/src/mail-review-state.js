@@ -3,7 +3,7 @@
 // dialog's range and its primary action, the record sheet's runs, and the
 // result items' titles, badges, merging and body text.
 import {currentLanguage, t} from './texts/i18n.js';
-import {absoluteTime} from './texts/labels.js';
+import {absoluteTime, sourceName} from './texts/labels.js';
 
 export const POLL_MS = 2500;
 export const MAX_RANGE_DAYS = 365;  // the end at most 365 days after the start: 366 days in all
@@ -136,7 +136,7 @@ export function recordRuns(runs, opened) {
 }
 
 export const runLabel = (run) => t('{0} · {1}—{2} · {3} 封 · {4}',
-  [run.source_name ?? '', run.from ?? '', run.through ?? '', count(run.total), absoluteTime(run.created_at)]);
+  [sourceName(run.source_name), run.from ?? '', run.through ?? '', count(run.total), absoluteTime(run.created_at)]);
 
 // The record sheet's line under the choice.
 export function recordLine(run) {

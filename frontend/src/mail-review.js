@@ -20,7 +20,7 @@ import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, curre
 import {mailDate, meaningfulDeadline} from './reading-text.js';
 import {summaryReadiness} from './summary-readiness.js';
 import {errorText, t} from './texts/i18n.js';
-import {absoluteTime, currentLocale} from './texts/labels.js';
+import {absoluteTime, currentLocale, sourceName} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The draft the page keeps while the user visits the summary settings.
@@ -165,7 +165,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
       ? html`<p class="hint">${t('请先添加并验证邮箱。')}</p>`
       : html`<div class="dialog-form">
         <${SelectField} label=${t('邮箱')} value=${plan.source} onChange=${(source) => change({source})}
-          options=${sources.map((source) => ({value: source.id, label: source.name}))} />
+          options=${sources.map((source) => ({value: source.id, label: sourceName(source.name)}))} />
         <${ChoiceList} label=${t('日期范围')} value=${plan.preset} onChange=${setPreset}
           options=${[{value: '7', label: t('近7天')}, {value: '30', label: t('近30天')}, {value: 'custom', label: t('自定义')}]} />
         <div class="mail-review-range">
@@ -347,7 +347,7 @@ function Inspection({run, item: first, tab: firstTab, onBack, onItem}) {
           : html`<p class="hint">${t('暂无分析依据。')}</p>`}</div>`},
       {id: 'original', label: t('邮件原文'), content: html`<${BodyPane} item=${item} loading=${loading} failure=${failure} onLoad=${load} />`},
       {id: 'reference', label: t('来源信息'), content: html`<div class="mail-reference">
-        <p>${[run.account_label || run.source_name, run.mailbox, `UIDVALIDITY ${run.uid_validity ?? ''}`, `UID ${item.uid ?? ''}`].join(' · ')}</p>
+        <p>${[run.account_label || sourceName(run.source_name), run.mailbox, `UIDVALIDITY ${run.uid_validity ?? ''}`, `UID ${item.uid ?? ''}`].join(' · ')}</p>
         <p>${t('原始时间：')}${mail.date || t('未提供')}</p></div>`},
     ]} />
   </div>`;
@@ -461,7 +461,7 @@ export function MailReviewEntry({sources, openOnMount = false, onConfigure, onVi
     try { await desktopApi.cancelMailReview(shown.id); } catch (error) { setLoadError(errorText(error)); }
     load();
   };
-  const tooltip = shown ? `${shown.source_name ?? ''} · ${shortDay(shown.from)}—${shortDay(shown.through)}` : '';
+  const tooltip = shown ? `${sourceName(shown.source_name)} · ${shortDay(shown.from)}—${shortDay(shown.through)}` : '';
   const closed = (result, draft) => {
     setPlanning(null);
     if (!result.configure) keptDraft = null;

@@ -260,9 +260,9 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
         ${job.archived ? t('恢复') : t('归档')}<//>
       <${Button} variant="destructive" disabled=${busy} onClick=${remove}>${t('删除')}<//>
     </section>`}
-    <p class="detail-footnote">${job.delivery_mode === 'subtitle_only'
+    ${!job.handled && html`<p class="detail-footnote">${job.delivery_mode === 'subtitle_only'
       ? t('这条消息以字幕显示，没有播放声音。显示完毕不代表事情已处理，确认处理完后，请单独标记“已处理”。')
       : t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
-      ${job.expires_at != null && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>
+      ${job.expires_at != null && !finished && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>`}
   </article>`;
 }

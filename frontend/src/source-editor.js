@@ -14,7 +14,7 @@ import {ChoiceList, NumberStepper} from './kit/fields.js';
 import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {LIST_KEYS, editorStart, mailDraft, mailMissing, notificationBundles, notificationOptions, openingEditorTab,
-  summaryReadiness} from './source-form.js';
+  savedName, summaryReadiness} from './source-form.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
@@ -183,7 +183,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
       }
       token = created.current?.token ?? null;
       const lists = Object.fromEntries(LIST_KEYS.map((key) => [key, form[key].split(/[,，\r\n]+/).map((s) => s.trim()).filter(Boolean)]));
-      await desktopApi.saveSource({...base, name: form.name.trim(), enabled: form.enabled, sensitivity: 'normal',
+      await desktopApi.saveSource({...base, name: savedName(form, base), enabled: form.enabled, sensitivity: 'normal',
         summary_enabled: form.summary, config: {...(base.config ?? {}), ...lists, vip_bypass_quiet: form.vipBypass,
           debounce_enabled: form.merge, debounce_seconds: form.wait}});
     }, t('消息来源已保存'));

@@ -2,6 +2,7 @@
 // by kind, the list fields, the mailbox draft the read-only check receives,
 // the options of a notification save, the summary readiness, and which tab
 // holds a field.
+import {sourceName} from './texts/labels.js';
 
 const LISTS = ['include_keywords', 'exclude_keywords', 'urgent_keywords', 'vip_senders', 'muted_senders'];
 export const LIST_KEYS = LISTS;
@@ -16,7 +17,7 @@ export function editorStart(source, kind) {
   const config = source?.config ?? {};
   const secretEnv = typeof config.secret_env === 'string' ? config.secret_env : '';
   const form = {
-    name: source?.name ?? '',
+    name: source ? sourceName(source.name) : '',
     enabled: source?.enabled ?? true,
     senderOnly: config.sender_only === true,
     summary: source?.summary_enabled ?? kind === 'mail',
@@ -38,12 +39,20 @@ export function editorStart(source, kind) {
   return form;
 }
 
+// The name `form` saves for `source`: the stored name while the field
+// still shows it as the page reads it (a name the service gave, in the
+// page's language), else the trimmed field.
+export function savedName(form, source) {
+  const name = form.name.trim();
+  return source && name === sourceName(source.name) ? source.name : name;
+}
+
 // The mailbox draft of `form` for `mail_setup`.
 export function mailDraft(form, source, id, now = Date.now()) {
   const account = form.username.trim();
   const lists = Object.fromEntries(LISTS.map((key) => [key, splitList(form[key])]));
   return {
-    revision: source?.revision ?? 0, id, name: form.name.trim() || account.slice(0, 80), kind: 'mail', enabled: form.enabled,
+    revision: source?.revision ?? 0, id, name: savedName(form, source) || account.slice(0, 80), kind: 'mail', enabled: form.enabled,
     sensitivity: 'normal', summary_enabled: form.summary, token_hint: null, created_at: source?.created_at ?? now,
     config: {id, host: form.host.trim(), port: Number(form.port), username: account, mailbox: form.mailbox.trim(),
       auth_mode: form.auth === 'xoauth2' ? 'xoauth2' : '', credential_mode: form.storage === 'env' ? 'reference' : 'managed',

@@ -181,3 +181,47 @@ test('a composed service text reads sentence by sentence in the page language, e
   }
   setLanguage('zh');
 });
+
+// A service text that carries another may hold the literal that ends its
+// argument ("；" in the mail worker's state line): the argument is the
+// text the table knows, and the rest reads whole around it.
+test('a service text carrying another that holds its separator reads whole, in either language', async () => {
+  const {translateMessage} = await import('../src/texts/i18n.js');
+  const line = '连接失败：邮箱引用的环境变量尚未配置；请检查 .env 或启动环境；300 秒后重试';
+  const cases = [
+    [line, line,
+      'Connection failed: The mailbox’s environment variable is not set. Check .env or the launch environment; retrying in 300 s'],
+    // An argument no row knows keeps the shortest split.
+    ['连接失败：某个原因；另一段；5 秒后重试', '连接失败：某个原因；另一段；5 秒后重试', 'Connection failed: 某个原因; retrying in 另一段；5 s'],
+    ['检查失败：连接失败：任务不存在；5 秒后重试', '检查失败：连接失败：任务不存在；5 秒后重试',
+      'Check failed: Connection failed: Job does not exist; retrying in 5 s'],
+  ];
+  try {
+    for (const [text, zh, en] of cases) {
+      setLanguage('en');
+      assert.equal(translateMessage(text), en, text);
+      assert.equal(translateMessage(en), en, en);
+      setLanguage('zh');
+      assert.equal(translateMessage(text), zh, text);
+      assert.equal(translateMessage(en), zh, en);
+    }
+  } finally {
+    setLanguage('zh');
+  }
+});
+
+// A review's detail text names its mailbox: a name the service gave reads
+// in the language the text is shown in; one a user gave stays as written,
+// even when it is a word of the table.
+test('a composed text reads in the language asked for, the service\'s own source names with it', async () => {
+  const {translateComposed} = await import('../src/texts/i18n.js');
+  const header = (name) => `本次邮件回顾：${name}，2026-03-01至2026-03-07。`;
+  setLanguage('zh');
+  assert.equal(translateComposed(header('邮箱（.env）'), 'en'), 'Mail review: Mailbox (.env), 2026-03-01 to 2026-03-07.');
+  assert.equal(translateComposed(header('邮箱'), 'en'), 'Mail review: 邮箱, 2026-03-01 to 2026-03-07.');
+  assert.equal(translateComposed(header('邮箱（.env）')), header('邮箱（.env）'));
+  setLanguage('en');
+  assert.equal(translateComposed('Reviewed 3 historical emails from 2026-03-01 to 2026-03-07.', 'zh'),
+    '回顾了2026-03-01至2026-03-07的3封邮件。');
+  setLanguage('zh');
+});

@@ -34,8 +34,13 @@ function KeyField({name, label, value, onInput}) {
       disabled=${managed} placeholder=${placeholder}
       hint=${managed ? t('由外部配置管理，请修改配置后重启。') : unreadable ? t('现有密钥暂不可读，无需重新填写。') : undefined} />
     ${unreadable && html`<${Button} variant="outline" size="sm" busy=${pending.has(`secret:${name}`)}
-      onClick=${() => perform(`secret:${name}`, () => desktopApi.authorizeSecret(name),
-        migrate ? t('旧密钥已迁移') : t('系统凭据库访问已恢复'))}>
+      onClick=${() => perform(`secret:${name}`, async () => {
+        // The retry answers nothing of what it found: a key there after it
+        // tells a move from a search that found none.
+        await desktopApi.authorizeSecret(name);
+        return desktopApi.snapshot();
+      }, (after) => (after.secret_status?.[name] !== true ? t('没有找到旧密钥，请填写 API Key。')
+        : migrate ? t('旧密钥已迁移') : t('系统凭据库访问已恢复')))}>
       ${migrate ? t('迁移旧密钥') : t('恢复系统凭据库访问')}<//>`}
   </div>`;
 }
@@ -182,7 +187,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
         <p class="settings-section-intro">${t('启用的消息摘要、邮件分类和服务短信识别会发送到此服务。识别失败时，验证码不会自动复制。')}</p>
       </div>
       <div class="form-footer summary-footer">
-        <${Button} type="submit" busy=${saving}>${t('保存设置')}<//>
+        <${Button} type="submit" busy=${saving} disabled=${!unsaved}>${t('保存设置')}<//>
         <${Tooltip} text=${t('测试已保存的配置')}><${Button} variant="outline" disabled=${saving || !testable}
           busy=${pending.has('test-summary')}
           onClick=${() => perform('test-summary', () => desktopApi.test('summary'), t('配置测试成功'))}>${t('测试配置')}<//><//>

@@ -2,7 +2,8 @@
 // current language with its placeholders filled; `translateMessage` turns a
 // text from the service or an error, in either language, into the current
 // one, and `translateComposed` one that the service made of its own
-// sentences; `errorText` is the user's text of a failed operation;
+// sentences; `sourceName` the name of a source as the page shows it;
+// `errorText` is the user's text of a failed operation;
 // `startLanguage` picks the language before the first snapshot.
 import {TEXTS} from './table.js';
 
@@ -29,9 +30,9 @@ function fill(text, values) {
 }
 
 const plurals = new Map();
-function pluralOf(count) {
-  if (!plurals.has(language)) plurals.set(language, new Intl.PluralRules(language === 'en' ? 'en' : 'zh'));
-  return plurals.get(language).select(Number(count));
+function pluralOf(count, lang) {
+  if (!plurals.has(lang)) plurals.set(lang, new Intl.PluralRules(lang === 'en' ? 'en' : 'zh'));
+  return plurals.get(lang).select(Number(count));
 }
 
 // `values` is an array ({0}, {1}, …) or an object of names.
@@ -41,7 +42,7 @@ export function t(zh, values, lang = language) {
   const row = english.get(zh);
   if (row === undefined) return fill(zh, named);
   if (typeof row === 'object') {
-    const form = named && '0' in named ? pluralOf(named['0']) : 'other';
+    const form = named && '0' in named ? pluralOf(named['0'], lang) : 'other';
     return fill(row[form] ?? row.other, named);
   }
   return fill(row, named);
@@ -61,6 +62,14 @@ for (const [key, args] of [
   ['检查失败：{0}', [0]], ['连接验证成功，但草稿未生效：{0}', [0]], ['你收到一条{0}短信，里面说：{1}', [0]],
 ]) NESTED.set(key, args);
 
+// The names the service gives the sources it makes itself, stored in
+// Chinese, read in the page's language; names users gave stay as they are.
+const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
+export const sourceName = (name, lang = language) =>
+  (SERVICE_SOURCE_NAMES.has(name) ? t(name, undefined, lang) : String(name ?? ''));
+// The service's texts that carry the name of a source.
+const NAMED = new Map([['本次邮件回顾：{0}，{1}至{2}。', [0]]]);
+
 // The GUI's service client fails in fixed English words of its own (the
 // command-line tool's too); the page says each as the row of the table
 // that stands for it.
@@ -77,7 +86,8 @@ function compile(pattern) {
   let entry = compiled.get(pattern);
   if (!entry) {
     const order = [];
-    const source = pattern.split(/(\{\d+\})/).map((part) => {
+    const parts = pattern.split(/(\{\d+\})/);
+    const source = parts.map((part) => {
       const placeholder = /^\{(\d+)\}$/.exec(part);
       if (placeholder) {
         order.push(Number(placeholder[1]));
@@ -85,37 +95,80 @@ function compile(pattern) {
       }
       return part.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
     }).join('');
-    entry = {regex: new RegExp(`^${source}$`), order};
+    entry = {regex: new RegExp(`^${source}$`), order, parts};
     compiled.set(pattern, entry);
   }
   return entry;
 }
 
-const patterns = TEXTS.filter(([zh]) => zh.includes('{'));
-const remembered = new Map();  // language + text -> translation
+// Every way `text` fills the pattern's placeholders, the earlier ones
+// shortest first, as the captured runs in placeholder order. A placeholder
+// is always followed by a literal part, empty when another placeholder or
+// the end follows.
+function* fillings(parts, text, index = 1, at = parts[0].length, runs = []) {
+  if (index >= parts.length) {
+    if (at === text.length) yield runs;
+    return;
+  }
+  const literal = parts[index + 1];
+  const last = index + 2 >= parts.length;
+  let end = literal ? text.indexOf(literal, at) : last ? text.length : at;
+  while (end >= 0 && end <= text.length) {
+    if (!last || end + literal.length === text.length) {
+      yield* fillings(parts, text, index + 2, end + literal.length, [...runs, text.slice(at, end)]);
+    }
+    end = literal ? text.indexOf(literal, end + 1) : last ? -1 : end + 1;
+  }
+}
 
-export function translateMessage(text, depth = 0) {
-  if (!text) return '';
-  const memo = `${language}\u0000${depth}\u0000${text}`;
+const FILLINGS_TRIED = 64;
+
+const patterns = TEXTS.filter(([zh]) => zh.includes('{'));
+const remembered = new Map();  // language + text -> translation, or null when no row knows it
+
+// The translation of `text` by the table, or null when no row and no
+// pattern knows it. A pattern whose arguments are service texts takes the
+// first way of filling it in which each such argument is one the table
+// knows (a service text may hold the literal that ends the argument, as
+// "；" in "连接失败：{0}；{1} 秒后重试"), else its shortest filling.
+function lookup(text, depth, lang) {
+  const memo = `${lang}\u0000${depth}\u0000${text}`;
   if (remembered.has(memo)) return remembered.get(memo);
-  let result = text;
+  let result = null;
   if (CLIENT_FAILURES.has(text)) {
-    result = t(CLIENT_FAILURES.get(text));
+    result = t(CLIENT_FAILURES.get(text), undefined, lang);
   } else if (english.has(text)) {
-    result = t(text);
-  } else if (language === 'zh' && chineseOf.has(text)) {
+    result = t(text, undefined, lang);
+  } else if (lang === 'zh' && chineseOf.has(text)) {
     result = chineseOf.get(text);
   } else {
     outer: for (const [zh, en] of patterns) {
       const others = forms(en);
-      for (const pattern of language === 'en' ? [zh, ...others] : [...others, zh]) {
-        const {regex, order} = compile(pattern);
+      for (const pattern of lang === 'en' ? [zh, ...others] : [...others, zh]) {
+        const {regex, order, parts} = compile(pattern);
         const match = regex.exec(text);
         if (!match) continue;
-        const args = [];
-        order.forEach((n, i) => { args[n] = match[i + 1]; });
-        if (depth < 4) for (const n of NESTED.get(zh) ?? []) if (args[n] !== undefined) args[n] = translateMessage(args[n], depth + 1);
-        result = t(zh, args);
+        const nested = depth < 4 ? NESTED.get(zh) ?? [] : [];
+        const argsOf = (runs) => {
+          const args = [];
+          order.forEach((n, i) => { args[n] = runs[i]; });
+          return args;
+        };
+        let args = argsOf(match.slice(1));
+        if (nested.some((n) => args[n] !== undefined && lookup(args[n], depth + 1, lang) === null)) {
+          let tried = 0;
+          for (const runs of fillings(parts, text)) {
+            if (++tried > FILLINGS_TRIED) break;
+            const candidate = argsOf(runs);
+            if (nested.every((n) => candidate[n] === undefined || lookup(candidate[n], depth + 1, lang) !== null)) {
+              args = candidate;
+              break;
+            }
+          }
+        }
+        for (const n of nested) if (args[n] !== undefined) args[n] = lookup(args[n], depth + 1, lang) ?? args[n];
+        for (const n of NAMED.get(zh) ?? []) if (args[n] !== undefined) args[n] = sourceName(args[n], lang);
+        result = t(zh, args, lang);
         break outer;
       }
     }
@@ -123,6 +176,12 @@ export function translateMessage(text, depth = 0) {
   if (remembered.size > 2000) remembered.clear();
   remembered.set(memo, result);
   return result;
+}
+
+// `lang`: the language to translate into, the page's unless given.
+export function translateMessage(text, depth = 0, lang = language) {
+  if (!text) return '';
+  return lookup(text, depth, lang) ?? text;
 }
 
 const CLOSES = '。！？';
@@ -142,17 +201,18 @@ function sentenceEnds(line) {
   return ends;
 }
 
-// Sentences in the page's language sit apart by a space in English, and
-// in Chinese only between two Latin sentences.
-const gap = (before, after) => (language === 'en' ? ' '
+// Sentences sit apart by a space in English, and in Chinese only between
+// two Latin sentences.
+const gap = (before, after, lang) => (lang === 'en' ? ' '
   : LATIN_CLOSES.includes(before.at(-1)) && /^[\x21-\x7e]/.test(after) ? ' ' : '');
 
 // A text the service composed of its own sentences in either language (a
-// mail review's spoken summary and detail text), in the page's language:
-// line by line, each sentence, or the shortest run of up to four sentences
-// that is one text of the table, through translateMessage; others stay as
-// they are. A full stop right after another sentence end is dropped.
-export function translateComposed(text) {
+// mail review's spoken summary and detail text), in `lang` (the page's
+// language unless given): line by line, each sentence, or the shortest run
+// of up to four sentences that is one text of the table, through
+// translateMessage; others stay as they are. A full stop right after
+// another sentence end is dropped.
+export function translateComposed(text, lang = language) {
   const source = String(text ?? '').replace(/([。！？.!?…])。/g, '$1');
   return source.split('\n').map((line) => {
     const ends = sentenceEnds(line);
@@ -163,7 +223,7 @@ export function translateComposed(text) {
       let shown = line.slice(from, ends[at]).trim();
       for (let last = at; last < Math.min(ends.length, at + 4); last += 1) {
         const run = line.slice(from, ends[last]).trim();
-        const translated = translateMessage(run);
+        const translated = translateMessage(run, 0, lang);
         if (translated !== run) {
           shown = translated;
           next = last + 1;
@@ -174,9 +234,9 @@ export function translateComposed(text) {
       from = ends[next - 1];
       at = next;
     }
-    const joined = parts.reduce((out, part) => (out ? out + gap(out, part) + part : part), '');
+    const joined = parts.reduce((out, part) => (out ? out + gap(out, part, lang) + part : part), '');
     // In English a Chinese full stop after Latin text reads as a full stop.
-    return language === 'en' ? joined.replace(/([\x21-\x7e])。/g, '$1.') : joined;
+    return lang === 'en' ? joined.replace(/([\x21-\x7e])。/g, '$1.') : joined;
   }).join('\n');
 }
 

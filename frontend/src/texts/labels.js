@@ -3,6 +3,8 @@
 // greeting of the voice sample. All follow the page's current language.
 import {currentLanguage, t, translateComposed, translateMessage} from './i18n.js';
 
+export {sourceName} from './i18n.js';
+
 export const currentLocale = () => (currentLanguage() === 'en' ? 'en-US' : 'zh-CN');
 
 const STATUS = new Map([
@@ -130,11 +132,6 @@ const MEETING = '会前提醒 · ';
 const BATCH_WORDS = ['合并摘要', '等待整理'];
 const SERVICE_TEXT = '服务短信';
 
-// The names the service gives the sources it makes itself, stored in
-// Chinese, shown in the page's language; names users gave stay as they are.
-const SERVICE_SOURCE_NAMES = new Set(['手动播报', '外部应用（.env）', 'Codex 会话', '邮箱（.env）']);
-export const sourceName = (name) => (SERVICE_SOURCE_NAMES.has(name) ? t(name) : String(name ?? ''));
-
 // The service titles an item that has none with the first 44 characters
 // of its content. A mail's content begins with "发件人：", the sender and a
 // line break, so a mail without a subject is titled with that label, which
@@ -159,6 +156,29 @@ export function cutTitle(title, texts) {
   return cut ? `${text}…` : text;
 }
 
+// `title`'s leading "重播 · " (a run folded to one), "原文 · " (an original
+// played by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each in
+// the page's language, and the rest: {head, rest}.
+export function titlePrefixes(title) {
+  let rest = String(title ?? '');
+  let head = '';
+  for (let found = true; found;) {
+    found = false;
+    if (rest.startsWith(REPLAY)) {
+      while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
+      if (!head.endsWith(t(REPLAY))) head += t(REPLAY);
+      found = true;
+    }
+    for (const prefix of [ORIGINAL, MEETING]) {
+      if (!rest.startsWith(prefix)) continue;
+      rest = rest.slice(prefix.length);
+      head += t(prefix);
+      found = true;
+    }
+  }
+  return {head, rest};
+}
+
 // The title a view shows for `job`; `sources` tells a notification source.
 export function jobTitle(job, sources = []) {
   if (!job) return '';
@@ -170,28 +190,9 @@ export function jobTitle(job, sources = []) {
   } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
     title = translateMessage(job.title ?? '');
   } else {
-    // Leading "重播 · " (a run folded to one), "原文 · " (an original played
-    // by hand) and "会前提醒 · " (a meeting's reminder) prefixes, each
-    // translated.
-    let rest = cutTitle(job.title, [job.original_text, job.text]);
-    let head = '';
-    for (let found = true; found;) {
-      found = false;
-      if (rest.startsWith(REPLAY)) {
-        while (rest.startsWith(REPLAY)) rest = rest.slice(REPLAY.length);
-        if (!head.endsWith(t(REPLAY))) head += t(REPLAY);
-        found = true;
-      }
-      for (const prefix of [ORIGINAL, MEETING]) {
-        if (!rest.startsWith(prefix)) continue;
-        rest = rest.slice(prefix.length);
-        head += t(prefix);
-        found = true;
-      }
-    }
+    const {head, rest} = titlePrefixes(cutTitle(job.title, [job.original_text, job.text]));
     // The title behind the prefixes, as the item's own shows.
-    if (head) rest = cutTitle(rest, []);
-    title = head + rest;
+    title = head + (head ? cutTitle(rest, []) : rest);
     if (job.kind === 'webhook_batch') {
       const word = BATCH_WORDS.find((w) => title.endsWith(` · ${w}`));
       if (word) title = title.slice(0, title.length - word.length) + t(word);
@@ -208,10 +209,14 @@ export function jobTitle(job, sources = []) {
   return title;
 }
 
-// A text of `job` as views show it: a mail review's spoken summary and
-// detail, which the service composed of its own sentences, in the page's
-// language; every other job's as it is.
-export const jobText = (job, text) => (job?.kind === 'mail_review' ? translateComposed(text ?? '') : text);
+// A text of `job` as views show it; every job's but a mail review's as it
+// is. The service composes a review's spoken summary and detail of its own
+// sentences around what the AI wrote in the review's language: they read in
+// the page's language when the review was made in it, else in the review's
+// language throughout, as the AI's words cannot be translated here.
+export const reviewLanguage = (job) => (job?.output_language === 'en' ? 'en' : 'zh');
+export const jobText = (job, text) => (job?.kind === 'mail_review'
+  ? translateComposed(text ?? '', reviewLanguage(job)) : text);
 
 // The greeting of the voice sample, with the salutation when there is one.
 export function greeting(salutation) {

@@ -95,16 +95,16 @@ test('the notification access text', () => {
   }
 });
 
-test('on Linux a notification history not found says that banners on the session bus are read, in both languages', () => {
+test('on Linux a notification history not found says that the desktop\'s pop-ups are read, in both languages', () => {
   // The records the service gives there: the bus lets TOVU watch, or not.
   const watched = {available: true, status: 'banner_only', database: false, database_status: 'not_found', accessibility: true};
   const unwatched = {available: false, status: 'not_found', database: false, database_status: 'not_found', accessibility: false};
   const texts = {
-    zh: [['通知来自会话总线上的横幅', '此系统没有可读取的通知历史：TOVU 监听会话总线上发给桌面通知服务的横幅，只收到 TOVU 运行期间显示的通知。'],
+    zh: [['通知来自桌面上弹出的通知', '此系统不保存可读取的通知记录：TOVU 读取桌面上弹出的通知，只收到 TOVU 运行期间弹出的通知。'],
       ['通知读取尚未可用', '无法监听会话总线上的通知横幅：没有会话总线，或它不允许 TOVU 监听。应用会自动检查。'],
       ['通知读取范围有限', '未找到通知数据库，可能与系统版本或尚未生成通知历史有关。 可尝试读取可见横幅。']],
-    en: [['Notifications come from banners on the session bus',
-      'This system keeps no notification history to read: TOVU watches the banners sent to the desktop’s notification service on the session bus, so only notifications shown while TOVU runs arrive.'],
+    en: [['Notifications come from the pop-ups on your desktop',
+      'This system keeps no notification history: TOVU reads the notifications that pop up on your desktop, so it only receives those shown while TOVU is running.'],
     ['Notification reading is not available yet',
       'The banners on the session bus cannot be watched: there is no session bus, or it does not let TOVU listen. The app checks again automatically.'],
     ['Notification reading is limited',

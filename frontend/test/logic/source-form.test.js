@@ -2,8 +2,9 @@
 // draft, the notification options and the summary readiness.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {editorStart, mailDraft, mailMissing, notificationBundles, notificationOptions, openingEditorTab, splitList,
+import {editorStart, mailDraft, mailMissing, notificationBundles, notificationOptions, openingEditorTab, savedName, splitList,
   summaryReadiness, tabOfField} from '../../src/source-form.js';
+import {setLanguage} from '../../src/texts/i18n.js';
 
 test('list fields split on both commas and line breaks', () => {
   assert.deepEqual(splitList(' a, b，c\n\nd ,, '), ['a', 'b', 'c', 'd']);
@@ -49,6 +50,29 @@ test('the mailbox draft', () => {
   assert.equal(mailMissing({...form, host: ''}), 'connection');
   assert.equal(mailMissing({...form, mailbox: ''}), 'advanced');
   assert.equal(mailMissing(form), null);
+});
+
+// The mailbox the service makes from `.env` shows its name in the page's
+// language; saved untouched, it keeps the stored name, and a name the user
+// types is saved as typed.
+test('a name the service gave shows in the page\'s language and is saved as stored', () => {
+  const builtIn = {id: 'mail-env', name: '邮箱（.env）', revision: 2, config: {username: 'me@example.test'}};
+  const user = {id: 'm', name: 'Mailbox (.env)', config: {}};
+  try {
+    for (const [lang, shown] of [['en', 'Mailbox (.env)'], ['zh', '邮箱（.env）']]) {
+      setLanguage(lang);
+      const form = editorStart(builtIn, 'mail');
+      assert.equal(form.name, shown, lang);
+      assert.equal(mailDraft(form, builtIn, builtIn.id).name, '邮箱（.env）', lang);
+      assert.equal(savedName({...form, name: ` ${shown} `}, builtIn), '邮箱（.env）', lang);
+      assert.equal(savedName({...form, name: 'Home'}, builtIn), 'Home', lang);
+      // A user's name that reads like a built-in one in English stays as typed.
+      assert.equal(editorStart(user, 'mail').name, 'Mailbox (.env)', lang);
+      assert.equal(savedName(editorStart(user, 'mail'), user), 'Mailbox (.env)', lang);
+    }
+  } finally {
+    setLanguage('zh');
+  }
 });
 
 test('notification options send a cleared list empty and leave an unset one out', () => {

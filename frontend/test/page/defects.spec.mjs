@@ -5,7 +5,7 @@
 // without a text, the failed mail test as an alert, a queue row's cut
 // source name, a row's tags beside its cut title, a muted caption named
 // alike by its row, its detail and the player bar, and the footnote of an
-// item shown as captions.
+// item shown as captions, of a handled and of a finished one.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -391,7 +391,7 @@ test('a queue and a history row keep their tags whole beside a cut title, in bot
   const delivered = (job) => (job.id !== id ? job : {...job, delivery_mode: 'subtitle_only', member_count: 3});
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_messages' && reply.ok
     ? {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(delivered)}} : reply));
-  const tags = {zh: ['纯字幕', '3 条', '已处理'], en: ['Subtitles only', '3 items', 'Handled']};
+  const tags = {zh: ['纯字幕', '3 条', '已处理'], en: ['Captions only', '3 items', 'Handled']};
   const all = {zh: '全部', en: 'All'};
   try {
     for (const lang of ['en', 'zh']) {
@@ -456,6 +456,51 @@ test('a caption-only item in the history says it was shown as captions, in eithe
         const text = await footnote.textContent();
         assert.ok(text.includes(says), `${lang}: ${text}`);
         assert.ok(!text.includes(lacks), `${lang}: ${text}`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// The footnote says that a finished playback is not a handled matter, and
+// until when the message is spoken automatically: the first only until the
+// message is handled, the second only while it can still be spoken so.
+// The expiry is the one a request with a lifetime carries (laid over here).
+test('a detail\'s footnote leaves out the handled hint once handled and the expiry once finished, in either language', async () => {
+  const ids = {};
+  for (const name of ['waiting', 'handled', 'skipped']) {
+    const made = await live.h.call('submit_speech', {text: `Footnote check: ${name}`});
+    assert.equal(made.ok, true, JSON.stringify(made));
+    ids[name] = made.value.id;
+  }
+  assert.equal((await live.h.call('job_action', {id: ids.handled, action: 'handled'})).ok, true);
+  assert.equal((await live.h.call('job_action', {id: ids.skipped, action: 'skip'})).ok, true);
+  const expiring = (job) => (Object.values(ids).includes(job?.id) ? {...job, expires_at: Date.now() + 3600000} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: reply.value.items.map(expiring)}};
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: expiring(reply.value.job)}};
+    return reply;
+  });
+  const said = {
+    zh: {hint: '请单独标记“已处理”', expiry: '后不再自动播报。', all: '全部'},
+    en: {hint: 'Mark it handled separately', expiry: 'onward, it is no longer spoken automatically.', all: 'All'},
+  };
+  // [view, item, the hint shown, the expiry shown]
+  const cases = [['inbox', 'waiting', true, true], ['inbox', 'handled', false, false], ['history', 'skipped', true, false]];
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      for (const [view, name, hint, expiry] of cases) {
+        await nav(view).click();
+        if (view === 'inbox') await page().getByRole('radio', {name: said[lang].all}).click();
+        await page().locator(`.message-row-wrapper[data-job="${ids[name]}"] .message-row`).click();
+        const detail = page().locator(`.message-detail[data-job="${ids[name]}"]`);
+        await detail.locator('.detail-actions').first().waitFor();
+        const text = (await detail.locator('.detail-footnote').allTextContents()).join('');
+        assert.deepEqual([text.includes(said[lang].hint), text.includes(said[lang].expiry)], [hint, expiry], `${lang} ${name}: ${text}`);
       }
     }
   } finally {

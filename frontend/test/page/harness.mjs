@@ -3,7 +3,7 @@
 // page's bridge is the shell's: `invoke` goes to page_host through a
 // binding, and page_host's events reach the page's listeners.
 import {spawn, execFileSync} from 'node:child_process';
-import {mkdtempSync, mkdirSync, rmSync, existsSync} from 'node:fs';
+import {mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync} from 'node:fs';
 import {createInterface} from 'node:readline';
 import {tmpdir} from 'node:os';
 import {join} from 'node:path';
@@ -97,8 +97,8 @@ function waitFor(check, limit = 20000) {
   });
 }
 
-export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, timezoneId,
-  seed = null, host: hostOptions = []} = {}) {
+export async function start({workers = false, locale = 'zh-CN', shell = true, fakes = [], env = {}, dataFiles = null,
+  timezoneId, seed = null, host: hostOptions = []} = {}) {
   const dir = mkdtempSync(join(tmpdir(), 'tv-page-'));
   const data = join(dir, 'd');
   mkdirSync(join(dir, 'r'));
@@ -107,6 +107,13 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   // Messages written into the data directory before the service starts
   // (page_seed's arguments after the directory).
   if (seed) execFileSync(join(BINARY_DIR, 'page_seed'), ['--data-dir', data, ...seed], {stdio: 'inherit'});
+  // `dataFiles`: files of the data directory (name -> text) as the user or
+  // an earlier run left them before the service starts, e.g. the managed
+  // `.env`.
+  if (dataFiles) {
+    mkdirSync(data, {recursive: true, mode: 0o700});
+    for (const [name, text] of Object.entries(dataFiles)) writeFileSync(join(data, name), text, {mode: 0o600});
+  }
   const {service, dismiss} = watchedService(serviceArgs, {...process.env, ...env}, data);
   await waitFor(() => existsSync(join(data, 'control/owner.sock')));
   await new Promise((resolve) => setTimeout(resolve, 200));  // the socket listens once it exists

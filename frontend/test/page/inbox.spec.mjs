@@ -84,6 +84,42 @@ test('a search hit reads in the page\'s language, the source\'s name included', 
   }
 });
 
+// An original played by hand is a record of its own, titled "原文 · " and
+// the played message's title (a mail's, its code masked); the service's
+// excerpt of the record begins with that title.
+test('a search hit on a played original reads its title\'s prefix in the page\'s language', async () => {
+  const {page} = live.h;
+  const made = await live.h.call('submit_speech', {text: 'Kod: •••••• to Twój kod logowania'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const played = (job) => (job.id !== made.value.id ? job : {...job, kind: 'event', title: `原文 · ${job.title}`,
+    ...(job.search_excerpt ? {search_excerpt: `原文 · ${job.search_excerpt}`} : {})});
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_messages' && reply.ok
+    ? {ok: true, value: {...reply.value, items: reply.value.items.map(played)}} : reply));
+  const search = page.locator('#search-inbox');
+  const preview = page.locator(`.message-row-wrapper[data-job="${made.value.id}"] .message-row-preview`);
+  const rows = [['zh', '待播消息', /^记录命中：原文 · Kod: /, /Record|Original|Manual/],
+    ['en', 'Queue', /^Record match: Original · Kod: .* Manual playback$/, /[\u4e00-\u9fff]/u]];
+  try {
+    for (const [language, title, shown, foreign] of rows) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.locator('.page-title h1', {hasText: title}).waitFor();
+      await search.fill('');
+      await search.fill('Kod');
+      await until(async () => (await preview.count()) === 1 && shown.test(await preview.textContent()));
+      assert.doesNotMatch(await preview.textContent(), foreign, language);
+    }
+  } finally {
+    live.h.answerWith(null);
+    // Gone from the list before the next test reads the list's rows.
+    for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
+    await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});
+    await search.fill('');
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+    await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+  }
+});
+
 test('a batch of five with two deleted meanwhile reports both failures and unselects the three done', async () => {
   const {page} = live.h;
   await page.getByRole('radio', {name: '全部'}).click();

@@ -331,74 +331,101 @@ test('a mail no read can take is settled with its reason in the page\'s language
 });
 
 // A review's summary job as the service stores it: the spoken summary in
-// the run's language (English here), each mail on a line of its own that
-// begins with the space speech keeps, and the detail text in Chinese, from
-// before a detail line stopped closing an English summary a second time.
-const REVIEW_SPOKEN = 'Reviewed 12 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed. ' +
-  'These historical requests may already have been handled.\n In a historical email dated 2026-03-03, An email signed ' +
-  'Bank says: The invoice of 3,200 CNY is due on Friday. See the review for the remaining items.';
-const REVIEW_DETAIL = '本次邮件回顾：工作邮箱，2026-03-01至2026-03-07。已分析12封，失败1封。其中2封包含行动相关内容，3封重要通知，' +
-  '0封仅依据标题和发件人。以下是历史邮件记录，不表示事项目前仍未处理，旧验证码不应继续使用。\n\n' +
-  '历史记录《Invoice due》，发件人 Bank <bank@example.test>：The invoice of 3,200 CNY is due on Friday.。依据邮件片段；' +
-  '原邮件截止提示：Friday。依据：Please pay by Friday.。来源 UID 12。';
+// the run's language, each mail on a line of its own that begins with the
+// space speech keeps, and the detail text in Chinese around what the AI
+// wrote in the run's language; the English one from before a detail line
+// stopped closing an English summary a second time.
+const REVIEW = {
+  en: {
+    spoken: 'Reviewed 12 historical emails from 2026-03-01 to 2026-03-07. Another 1 could not be analyzed. ' +
+      'These historical requests may already have been handled.\n In a historical email dated 2026-03-03, An email signed ' +
+      'Bank says: The invoice of 3,200 CNY is due on Friday. See the review for the remaining items.',
+    detail: '本次邮件回顾：工作邮箱，2026-03-01至2026-03-07。已分析12封，失败1封。其中2封包含行动相关内容，3封重要通知，' +
+      '0封仅依据标题和发件人。以下是历史邮件记录，不表示事项目前仍未处理，旧验证码不应继续使用。\n\n' +
+      '历史记录《Invoice due》，发件人 Bank <bank@example.test>：The invoice of 3,200 CNY is due on Friday.。依据邮件片段；' +
+      '原邮件截止提示：Friday。依据：Please pay by Friday.。来源 UID 12。',
+  },
+  zh: {
+    spoken: '回顾了2026-12-01至2026-12-31的6封邮件。以下请求来自历史邮件，不代表现在仍待处理。\n' +
+      '在2026-12-28的历史邮件中，收到署名 Shop Versand 的邮件，里面说：您的包裹已发出，预计周五送达。其余事项请查看本次回顾结果。',
+    detail: '本次邮件回顾：工作邮箱，2026-12-01至2026-12-31。已分析6封，失败0封。其中1封包含行动相关内容，1封重要通知，' +
+      '0封仅依据标题和发件人。以下是历史邮件记录，不表示事项目前仍未处理，旧验证码不应继续使用。\n\n' +
+      '历史记录《Ihre Bestellung wurde versandt》，发件人 Shop Versand <shop@example.test>：您的包裹已发出，预计周五送达。' +
+      '依据邮件片段。依据：Ihr Paket ist unterwegs.。来源 UID 42。',
+  },
+};
 
-test('a review summary shows its spoken and detail texts in the page\'s language, each sentence ended once', async () => {
+// What the AI wrote cannot be translated here: a summary made in the other
+// language reads in its own throughout, never in two.
+test('a review summary reads in one language throughout: the page\'s when made in it, else its own', async () => {
   const {page} = live.h;
-  const made = await live.h.call('submit_speech', {text: '回顾汇总占位'});
-  assert.equal(made.ok, true, JSON.stringify(made));
-  const id = made.value.id ?? made.value;
-  const review = (job) => (job.id === id
-    ? {...job, kind: 'mail_review', title: '本次邮件回顾', source_name: '工作邮箱', summary_mode: 'ai', output_language: 'en'}
+  const made = {};
+  for (const lang of ['en', 'zh']) {
+    const job = await live.h.call('submit_speech', {text: `回顾汇总占位 ${lang}`});
+    assert.equal(job.ok, true, JSON.stringify(job));
+    made[job.value.id ?? job.value] = lang;
+  }
+  const review = (job) => (made[job?.id]
+    ? {...job, kind: 'mail_review', title: '本次邮件回顾', source_name: '工作邮箱', summary_mode: 'ai', output_language: made[job.id]}
     : job);
   live.h.answerWith((cmd, args, reply) => {
     if (!reply.ok) return reply;
     if (cmd === 'get_messages') {
-      return {ok: true, value: {...reply.value, items: reply.value.items.map((job) => (job.id === id
-        ? {...review(job), text: REVIEW_SPOKEN.slice(0, 240)} : job))}};
+      return {ok: true, value: {...reply.value, items: reply.value.items.map((job) => (made[job.id]
+        ? {...review(job), text: REVIEW[made[job.id]].spoken.slice(0, 240)} : job))}};
     }
-    if (cmd === 'get_message_detail' && reply.value.job?.id === id) {
+    if (cmd === 'get_message_detail' && made[reply.value.job?.id]) {
+      const {spoken, detail} = REVIEW[made[reply.value.job.id]];
       return {ok: true, value: {...reply.value, events: [], events_next: null, original_next: null,
-        job: {...review(reply.value.job), text: REVIEW_SPOKEN, original_text: REVIEW_DETAIL, event_ids: []}}};
+        job: {...review(reply.value.job), text: spoken, original_text: detail, event_ids: []}}};
     }
     return reply;
   });
-  const shown = async () => {
+  const shown = async (id) => {
     await page.locator('.nav-link[data-page="connections"]').click();
     await page.locator('.nav-link[data-page="inbox"]').click();
-    await page.locator('.message-row', {hasText: /Mail review summary|本次邮件回顾/}).first().click();
-    const detail = page.locator('.message-detail');
+    const row = page.locator(`.message-row-wrapper[data-job="${id}"]`);
+    await row.locator('.message-row').click();
+    const detail = page.locator(`.message-detail[data-job="${id}"]`);
     await detail.locator('.reading-body').waitFor();
     return {
       spoken: await detail.locator('.detail-content').first().textContent(),
       original: await detail.locator('.reading-body .reading-copy').textContent(),
       label: await detail.locator('.reading-body-heading .detail-label').textContent(),
-      preview: await page.locator('.message-row', {hasText: /Mail review summary|本次邮件回顾/}).first()
-        .locator('.message-row-preview').textContent(),
+      preview: await row.locator('.message-row-preview').textContent(),
     };
   };
+  const english = {
+    spoken: REVIEW.en.spoken.replace('\n ', '\n'),
+    original: 'Mail review: 工作邮箱, 2026-03-01 to 2026-03-07. Analyzed: 12. Failed: 1.',
+    line: 'Past email “Invoice due” from Bank bank@example.test: The invoice of 3,200 CNY is due on Friday. Based on ' +
+      'email excerpts. Deadline in the original: Friday. Basis: Please pay by Friday. Source UID 12.',
+  };
+  const labels = {en: /^Original message/, zh: /^原始消息/};
   try {
-    assert.equal((await live.h.saveSettings({output_language: 'en'})).ok, true);
-    await page.reload();
-    await page.locator('.app-shell').waitFor();
-    const english = await shown();
-    assert.equal(english.spoken, REVIEW_SPOKEN.replace('\n ', '\n'));
-    assert.match(english.label, /^Original message/);
-    assert.ok(english.original.startsWith('Mail review: 工作邮箱, 2026-03-01 to 2026-03-07. Analyzed: 12. Failed: 1.'),
-      english.original);
-    assert.ok(english.original.includes('Past email “Invoice due” from Bank bank@example.test: The invoice of 3,200 CNY ' +
-      'is due on Friday. Based on email excerpts. Deadline in the original: Friday. Basis: Please pay by Friday. ' +
-      'Source UID 12.'), english.original);
-    assert.doesNotMatch(english.original.replaceAll('工作邮箱', ''), /[\u4e00-\u9fff。]/u, 'only the stored name stays Chinese');
-
-    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
-    await page.reload();
-    await page.locator('.app-shell').waitFor();
-    const chinese = await shown();
-    assert.equal(chinese.spoken, '回顾了2026-03-01至2026-03-07的12封邮件。其中另有1封暂未能分析。以下请求来自历史邮件，不代表现在仍待' +
-      '处理。\n在2026-03-03的历史邮件中，An email signed Bank says: The invoice of 3,200 CNY is due on Friday.其余事项请查看本次回顾结果。');
-    assert.ok(chinese.preview.startsWith('回顾了2026-03-01至2026-03-07的12封邮件。'), chinese.preview);
-    assert.ok(chinese.original.includes('：The invoice of 3,200 CNY is due on Friday.依据邮件片段；'), chinese.original);
-    for (const text of [english.original, chinese.original]) assert.doesNotMatch(text, /[.!?。]。/);
+    for (const lang of ['en', 'zh']) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page.reload();
+      await page.locator('.app-shell').waitFor();
+      for (const [id, madeIn] of Object.entries(made)) {
+        const texts = await shown(id);
+        const what = `made in ${madeIn}, shown in ${lang}`;
+        assert.match(texts.label, labels[lang], what);
+        for (const text of [texts.spoken, texts.original]) assert.doesNotMatch(text, /[.!?。]。/, what);
+        if (madeIn === 'en') {
+          assert.equal(texts.spoken, english.spoken, what);
+          assert.ok(texts.preview.startsWith('Reviewed 12 historical emails from 2026-03-01 to 2026-03-07.'), what);
+          assert.ok(texts.original.startsWith(english.original) && texts.original.includes(english.line), `${what}: ${texts.original}`);
+          assert.doesNotMatch(texts.original.replaceAll('工作邮箱', ''), /[\u4e00-\u9fff。]/u, `${what}: only the stored name is Chinese`);
+        } else {
+          assert.equal(texts.spoken, REVIEW.zh.spoken, what);
+          assert.ok(texts.preview.startsWith('回顾了2026-12-01至2026-12-31的6封邮件。'), what);
+          assert.ok(texts.original.startsWith('本次邮件回顾：工作邮箱，2026-12-01至2026-12-31。') &&
+            texts.original.includes('：您的包裹已发出，预计周五送达。依据邮件片段。'), `${what}: ${texts.original}`);
+          assert.doesNotMatch(texts.spoken + texts.original, /Reviewed|historical email|Mail review|Past email|Based on/, what);
+        }
+      }
+    }
   } finally {
     live.h.answerWith(null);
     assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);

@@ -62,7 +62,7 @@ const status = () => JSON.parse(execFileSync(join(BINARY_DIR, 'tovu'), ['--data-
 const messages = () => JSON.parse(execFileSync(join(BINARY_DIR, 'tovu'), ['--data-dir', live.h.data, 'messages', 'list']).toString()).items;
 const snapshot = async () => (await live.h.call('get_snapshot')).value;
 
-test('on Linux the notification tab says banners on the session bus are read, as the status says, in both languages', async () => {
+test('on Linux the notification tab says, in a user\'s words, that the desktop\'s pop-ups are read, as the status says, in both languages', async () => {
   const {page} = live.h;
   assert.equal((await snapshot()).capabilities.platform, 'linux');
   assert.equal((await live.h.call('save_notification_apps', {bundle_ids: [APP]})).ok, true);
@@ -80,10 +80,10 @@ test('on Linux the notification tab says banners on the session bus are read, as
 
   const alert = page.locator('.notification-access-alert');
   const texts = [
-    ['zh', '系统通知', '通知来自会话总线上的横幅',
-      '此系统没有可读取的通知历史：TOVU 监听会话总线上发给桌面通知服务的横幅，只收到 TOVU 运行期间显示的通知。'],
-    ['en', 'System notifications', 'Notifications come from banners on the session bus',
-      'This system keeps no notification history to read: TOVU watches the banners sent to the desktop’s notification service on the session bus, so only notifications shown while TOVU runs arrive.'],
+    ['zh', '系统通知', '通知来自桌面上弹出的通知',
+      '此系统不保存可读取的通知记录：TOVU 读取桌面上弹出的通知，只收到 TOVU 运行期间弹出的通知。'],
+    ['en', 'System notifications', 'Notifications come from the pop-ups on your desktop',
+      'This system keeps no notification history: TOVU reads the notifications that pop up on your desktop, so it only receives those shown while TOVU is running.'],
   ];
   try {
     for (const [language, tab, title, text] of texts) {

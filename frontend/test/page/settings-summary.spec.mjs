@@ -238,3 +238,47 @@ test('from the first set-up the save button stands still through the first save,
     await page().reload();
   }
 });
+
+// With nothing to save the form offers no save: the button is disabled and
+// drawn as a control that cannot act, not in the primary colour, until an
+// edit leaves something to save, and again once the edit is undone; as the
+// other settings forms do. Both languages, both themes.
+test('with nothing to save the save button is disabled and not drawn as the primary action', async () => {
+  const ENGLISH = new Map(TEXTS);
+  const look = (button) => button.evaluate((el) => {
+    const token = (name) => {
+      const probe = document.createElement('div');
+      probe.style.background = `var(${name})`;
+      document.body.append(probe);
+      const colour = getComputedStyle(probe).backgroundColor;
+      probe.remove();
+      return colour;
+    };
+    const fill = getComputedStyle(el).backgroundColor;
+    return {disabled: el.disabled, fill: fill === token('--primary') ? 'primary' : fill === token('--muted') ? 'muted' : fill};
+  });
+  const before = (await snapshot()).settings.theme;
+  try {
+    for (const lang of ['en', 'zh']) {
+      for (const theme of ['light', 'dark']) {
+        const say = (zh) => (lang === 'en' ? ENGLISH.get(zh) : zh);
+        assert.equal((await live.h.saveSettings({output_language: lang, theme})).ok, true);
+        await page().reload();
+        await open();
+        assert.equal(await page().evaluate(() => document.documentElement.classList.contains('dark')), theme === 'dark');
+        const button = form().getByRole('button', {name: say('保存设置')});
+        const what = `${lang} ${theme}`;
+        assert.deepEqual(await look(button), {disabled: true, fill: 'muted'}, what);
+        const model = form().getByLabel(say('模型'), {exact: true});
+        const saved = await model.inputValue();
+        await model.fill(`${saved}-edited`);
+        assert.deepEqual(await look(button), {disabled: false, fill: 'primary'}, what);
+        await model.fill(saved);
+        assert.deepEqual(await look(button), {disabled: true, fill: 'muted'}, what);
+      }
+    }
+  } finally {
+    assert.equal((await live.h.saveSettings({output_language: 'zh', theme: before})).ok, true);
+    await page().reload();
+  }
+});

@@ -221,14 +221,16 @@ Result<void> migrate_once(const std::vector<Source>& sources, bool interactive) 
   plan(*run, wanted, sources);
   run->record.attempted = true;
   if (auto written = write_record(run->data_dir, run->record); !written) return written;
-  if (!interactive && attempted_before) {
-    if (hook_failure) return fail(std::move(*hook_failure));
-    return {};
-  }
 
+  // After its first run the automatic run reads only the items that wait
+  // untried ("pending": a mail source added since, or given another
+  // variable), so that an item is offered for the explicit retry only when
+  // its read found something it could not move.
   std::vector<std::string> items;
   for (const auto& [item, status] : run->record.items) {
-    if (wanted.contains(item)) items.push_back(item);
+    if (!wanted.contains(item)) continue;
+    if (!interactive && attempted_before && status != kPending) continue;
+    items.push_back(item);
   }
   std::optional<Error> first_failure = std::move(hook_failure);
   for (const std::string& item : items) {

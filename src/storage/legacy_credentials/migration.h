@@ -10,9 +10,11 @@
 //   migrate_once(sources, true);           // the user asked: prompts allowed
 //   retry_with_reference("mail:a", "TOVU_MAIL_A_PASSWORD", sources);
 //
-// The automatic run (interactive false) moves items only the first time in
-// the life of the data directory, tries every waiting item and answers the
-// first failure (a hook failure first). An interactive run revisits every
+// The automatic run (interactive false) tries every waiting item the first
+// time in the life of the data directory, and later only those that wait
+// untried ("pending", as a mail source added since), so that each item is
+// read once without prompts; it answers the first failure (a hook failure
+// first). An interactive run revisits every
 // waiting item ("pending", "failed", "attempting") and stops at the first
 // one that fails, leaving the rest as they are. Each item is checked first:
 // a destination that already has a value makes it "file_present" and

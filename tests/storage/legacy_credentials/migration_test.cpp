@@ -290,13 +290,53 @@ TEST_F(LegacyMigration, MailItemsFollowTheirSources) {
                   c.eq(outcome(migrate_once({}, false)), "ok", "source deleted");
                   c.eq(items().at("mail:a"), std::string("source_removed"), "removed");
                   c.eq(outcome(migrate_once({mail_source("a")}, false)), "ok", "source back");
-                  c.eq(items().at("mail:a"), std::string("pending"), "waits again");
-                  c.eq(pending("mail:a"), true, "pending");
+                  c.eq(items().at("mail:a"), std::string("missing"), "read again, nothing to move");
+                  c.eq(pending("mail:a"), false, "not pending");
                   c.eq(outcome(migrate_once({mail_source("a", "TOVU_OLD")}, false)), "ok", "a target");
                   c.eq(record().targets.at("mail:a"), std::string("TOVU_OLD"), "target recorded");
+                  c.eq(items().at("mail:a"), std::string("missing"), "read for the new target");
                   c.eq(outcome(migrate_once({mail_source("a", "TOVU_NEW")}, false)), "ok", "a target with a value");
                   c.eq(items().at("mail:a"), std::string("file_present"), "its value stands");
-                  c.eq(reads(), std::size_t{4}, "only the first run read the Keychain");
+                  c.eq(reads(), std::size_t{6}, "each time the item waited, one read");
+                }),
+            "");
+}
+
+// A mail source added after the first automatic run (as the mailbox of the
+// launch environment, written later in the first start) is read by the next
+// automatic run, once and without a prompt: it waits for the explicit retry
+// only when the Keychain has something it could not move.
+TEST_F(LegacyMigration, MailSourcesAddedLaterAreReadOnceByTheNextAutomaticRun) {
+  const std::vector<Source> later = {mail_source("found"), mail_source("mail-env", "TOVU_IMAP_PASSWORD"),
+                                     mail_source("refused")};
+  EXPECT_EQ(run({},
+                [&](Checks& c) {
+                  c.eq(outcome(migrate_once({}, false)), "ok", "first run, no mail source yet");
+                  put_secret("mail:found", {.data = "pw-found"});
+                  put_secret("mail:refused", {.status = -25293});
+                  ::testing::internal::CaptureStderr();
+                  c.eq(outcome(migrate_once(later, false)), std::string("钥匙串暂不可读，请点击恢复访问（状态码 -25293）"),
+                       "second run");
+                  (void)::testing::internal::GetCapturedStderr();
+                  c.eq(items(),
+                       std::map<std::string, std::string>{{"identity:owner", "missing"},
+                                                          {"mail:found", "migrated"},
+                                                          {"mail:mail-env", "missing"},
+                                                          {"mail:refused", "failed"},
+                                                          {"minimax", "missing"},
+                                                          {"summary", "missing"}},
+                       "items");
+                  bool prompted = false;
+                  for (const auto& read : keychain::test_reads()) prompted |= read.allow_interaction;
+                  c.eq(prompted, false, "no Keychain prompt");
+                  c.eq((*env_file::global())->file_value("TOVU_MAIL_FOUND_PASSWORD"), std::optional<std::string>("pw-found"),
+                       "the password found is moved");
+                  c.eq(secrets::get_secret_origin("mail:mail-env"), secrets::kMissing, "nothing waits for the mailbox");
+                  c.eq(secrets::get_secret_origin("mail:refused"), secrets::kLegacyPending, "the refused one waits");
+                  const std::size_t read = reads();
+                  c.eq(outcome(migrate_once(later, false)), "ok", "third run");
+                  c.eq(reads(), read, "nothing read again");
+                  c.eq(items().at("mail:refused"), std::string("failed"), "left for the explicit retry");
                 }),
             "");
 }
