@@ -118,6 +118,18 @@ ConfigFiles::ConfigFiles(fs::path data_dir, std::string revision_key,
 fs::path ConfigFiles::config_path() const { return data_dir_ / kConfigFileName; }
 fs::path ConfigFiles::security_path() const { return data_dir_ / kSecurityFileName; }
 
+Result<void> ConfigFiles::write_file(const fs::path& path, std::string_view data,
+                                     const std::optional<std::string>& expected) {
+  auto written = private_files::write(path, data, expected);
+  if (written) {
+    health_.clear();
+    return written;
+  }
+  Error failure = db::store_health::file_fault(std::move(written.error()));
+  if (failure.store_fault != StoreFault::none) health_.mark(failure.store_fault);
+  return fail(std::move(failure));
+}
+
 Result<SharedConfigFiles> ConfigFiles::open(const fs::path& data_dir, Seed seed,
                                             std::shared_ptr<env_file::EnvStore> env) {
   if (!env) return fail("环境配置不可用");
@@ -228,7 +240,7 @@ Result<ConfigCheckpoint> ConfigFiles::checkpoint() const {
 Result<void> ConfigFiles::restore(ConfigCheckpoint checkpoint) {
   auto state = state_.lock(std::string(kStateUnavailable));
   if (!state) return fail(std::move(state.error()));
-  if (auto written = private_files::write(config_path(), checkpoint.image, (*state)->image);
+  if (auto written = write_file(config_path(), checkpoint.image, (*state)->image);
       !written) {
     set_index_diverged();
     return written;
@@ -258,7 +270,7 @@ Result<void> ConfigFiles::save(Change change) {
   change(copy);
   auto text = encode(copy);
   if (!text) return fail(std::move(text.error()));
-  if (auto written = private_files::write(config_path(), *text, (*state)->image); !written) {
+  if (auto written = write_file(config_path(), *text, (*state)->image); !written) {
     return written;
   }
   (*state)->document = std::move(copy);
@@ -333,7 +345,7 @@ Result<std::optional<SecurityChange>> ConfigFiles::change_security(std::string_v
   if (!file) return fail(std::move(file.error()));
   if (!change(file->security)) return std::optional<SecurityChange>();
   std::string after = file->security.to_json_text();
-  if (auto written = private_files::write(security_path(), after, file->bytes); !written) {
+  if (auto written = write_file(security_path(), after, file->bytes); !written) {
     return fail(std::move(written.error()));
   }
   return std::optional<SecurityChange>(SecurityChange{std::move(file->bytes), std::move(after)});
@@ -367,7 +379,7 @@ Result<std::optional<SecurityChange>> ConfigFiles::remove_token_hash(std::string
 Result<void> ConfigFiles::restore_security(SecurityChange change) {
   auto held = security_lock_.lock(std::string(kSecurityBusy));
   if (!held) return fail(std::move(held.error()));
-  return private_files::write(security_path(), change.before, change.after);
+  return write_file(security_path(), change.before, change.after);
 }
 
 void ConfigFilesFaults::break_state_lock(ConfigFiles& files) { files.state_.lock_anyway().poison(); }

@@ -21,6 +21,12 @@
 // read-modify-writes serialised by the security lock. A lock whose holder
 // failed stays broken and its operations answer their "unavailable" texts.
 //
+// The set's own health tells whether its files take writes: a write of
+// config.toml or security.json that failed for want of space or on a
+// read-only file system marks it (the failure carries that store fault),
+// the next write that succeeds clears it. A later commit of the database
+// alone does not show that the files can be written again.
+//
 // The configuration-index latch `index_diverged` goes from clear to set
 // once, when an undo of the files (or of the environment file) failed:
 // from then on the saves answer kNotSynchronized and every storage call is
@@ -45,6 +51,7 @@
 #include "domain/model/settings/settings.h"
 #include "storage/config_file/document.h"
 #include "storage/config_file/handle.h"
+#include "storage/db/store_health.h"
 
 namespace tovu::storage::env_file {
 class EnvStore;
@@ -142,6 +149,9 @@ class ConfigFiles {
   // Writes the bytes before the change while the file holds the bytes after it.
   Result<void> restore_security(SecurityChange change);
 
+  // Whether the files take writes (see above).
+  const db::StoreHealth& health() const { return health_; }
+
   bool index_diverged() const { return index_diverged_.load(std::memory_order_acquire); }
   void set_index_diverged() { index_diverged_.store(true, std::memory_order_release); }
 
@@ -158,6 +168,9 @@ class ConfigFiles {
 
   std::filesystem::path config_path() const;
   std::filesystem::path security_path() const;
+  // private_files::write of one of the set's files, noted in its health.
+  Result<void> write_file(const std::filesystem::path& path, std::string_view data,
+                          const std::optional<std::string>& expected);
 
   // The frame of the four saves: latch, state lock, `change` on a copy of
   // the document, encoding, the write against the image, the new state.
@@ -175,6 +188,7 @@ class ConfigFiles {
   mutable sync::Guarded<State> state_;
   sync::Guarded<bool> security_lock_;  // guards no data
   std::atomic<bool> index_diverged_{false};
+  db::StoreHealth health_;
 };
 
 // For tests: marks a lock of the set broken, as a holder that failed while

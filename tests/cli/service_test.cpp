@@ -16,6 +16,7 @@
 #include "base/json/write.h"
 #include "instance.h"
 #include "support/service_process.h"
+#include "support/small_file_system.h"
 #include "support/tovu_process.h"
 
 namespace tovu {
@@ -343,6 +344,54 @@ TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {
                                         "--service-binary", testing::program_path("tovu-service"), "--no-workers"});
   EXPECT_EQ(*restarted.find("started"), json::Value(true)) << json::write_compact(restarted);
   EXPECT_EQ(tovu({"service", "status"}).exit.code, 0);
+}
+
+// A disk that fills while the database's log still has room to reuse: the
+// settings file's write is refused for want of space, and the status says
+// that the store takes no writes until a write succeeds again.
+TEST(CliStorage, ASettingsWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
+  testing::SmallFileSystem disk(8 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+  const std::string data = (disk.path() / "d").string();
+  testing::ShortTempDir resources;
+  testing::ServiceProcess service(
+      {"--data-dir", data, "--resources", resources.path().string(), "--background", "--no-workers"});
+  auto tovu = [&](std::vector<std::string> args, std::string input = {}) {
+    args.insert(args.begin(), {"--data-dir", data});
+    return run_tovu(std::move(args), std::move(input));
+  };
+  ASSERT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 60s));
+  auto readiness = [&] { return json::write_compact(*parsed(tovu({"service", "status"}).output).find("readiness")); };
+  auto set_theme = [&](std::string_view theme, std::string key) {
+    const json::Value settings = parsed(tovu({"settings", "get"}).output);
+    const std::string revision = std::to_string(settings.find("revision")->as_u64().value_or(0));
+    return tovu({"settings", "update", "--params-stdin", "--request-key", std::move(key), "--expected-revision", revision},
+                R"({"patch":{"theme":")" + std::string(theme) + R"("}})");
+  };
+  // Enough writes for the log to have grown, and to be reused from its start.
+  for (int i = 0; i < 12; ++i) {
+    std::string text;
+    for (int n = 0; n < 600; ++n) text += "spoken text " + std::to_string(i) + " ";
+    const auto spoken = tovu({"playback", "speak", "--params-stdin", "--request-key", "grow-" + std::to_string(i)},
+                             R"({"text":")" + text + R"("})");
+    ASSERT_EQ(spoken.exit.code, 0) << spoken.error;
+  }
+  for (int i = 0; i < 8; ++i) ASSERT_EQ(set_theme(i % 2 ? "light" : "dark", "theme-" + std::to_string(i)).exit.code, 0);
+  const std::string ready = R"({"control":true,"storage":true})";
+  const std::string full = R"({"control":true,"storage":false,"storage_reason":"no space left"})";
+  EXPECT_EQ(readiness(), ready);
+
+  disk.fill();
+  const auto refused = set_theme("dark", "theme-full");
+  EXPECT_EQ(refused.exit.code, 1);
+  EXPECT_EQ(refused.error, "TOVU: storage_unavailable: TOVU could not store the change: no space left\n");
+  EXPECT_EQ(readiness(), full);
+  // Reads alone do not tell that the store takes writes again.
+  disk.free();
+  EXPECT_EQ(readiness(), full);
+  EXPECT_EQ(set_theme("light", "theme-after").exit.code, 0);
+  EXPECT_EQ(readiness(), ready);
+  tovu({"service", "stop"});
 }
 
 // Last: the history stays protected by a password from here on.

@@ -42,6 +42,10 @@ Answer failed(Error error);
 // and what is wrong with it ("kind: unknown source kind `x`, ...").
 Answer refused_params(std::string_view detail,
                       std::string_view fixed_text = params::kInvalidParameters);
+// A refusal of a mail configuration (the request's `field`) that does not
+// read: the failing member's place under `field` and the reader's message
+// ("source.config.port: invalid type: ...").
+Answer refused_mail_config(std::string_view field, const json::Value& config);
 // The history guard, as an answer: the guard's text on refusal, else none.
 std::optional<Answer> guard(Core& core);
 

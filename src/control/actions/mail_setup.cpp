@@ -4,6 +4,7 @@
 // service: the source's status text, a switched-off source retired, and a
 // change signal once the draft was saved.
 #include <algorithm>
+#include <optional>
 #include <string>
 #include <utility>
 
@@ -49,6 +50,32 @@ Task<std::optional<Answer>> refuse_launch_code(Core& core, const std::string& so
   co_return std::nullopt;
 }
 
+// The refusal of what the caller must mend in the draft or the code that
+// the setup refused, naming the field and its rule; nothing for any other
+// failure. `with_code`: the request gave a code, which is never repeated.
+std::optional<Answer> draft_fault(std::string_view failure, const domain::model::jobs::Source& draft,
+                                  bool with_code) {
+  namespace setup = app::mail_setup;
+  if (failure == setup::kNotMailEditor) {
+    if (draft.kind != domain::model::jobs::source_kind::mail) {
+      return refused_params("draft.kind: must be `mail` (`" + draft.kind + "` given)");
+    }
+    return refused_params("draft.id: names a source that is not a mailbox");
+  }
+  if (failure == setup::kInvalidDraftId) return refused_params("draft.id: a new mailbox's id must be a UUID");
+  if (failure == setup::kInvalidConfig) return refused_mail_config("draft.config", draft.config);
+  if (failure == setup::kNameTooLong) {
+    return refused_params("draft.name: must be at most " + std::to_string(setup::kMaxNameCharacters) +
+                          " characters");
+  }
+  if (failure == setup::kNameMissing) return refused_params("draft.name: must not be blank");
+  if (failure == setup::kCodeInvalid && with_code) {
+    return refused_params("password: must be at most " + std::to_string(setup::kMaxCodeBytes) +
+                          " bytes on one line");
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 Task<Answer> mail_setup(Core& core, params::MailSetupParams params) {
@@ -56,15 +83,20 @@ Task<Answer> mail_setup(Core& core, params::MailSetupParams params) {
   if (params.save && params.draft.id == kEnvironmentMailbox && environment_mailbox_present()) {
     co_return failed(kEnvironmentManaged);
   }
-  if (params.save && !text::trim(params.password).empty()) {
+  const bool with_code = !text::trim(params.password).empty();
+  if (params.save && with_code) {
     auto refused = co_await refuse_launch_code(core, params.draft.id);
     if (refused) co_return std::move(*refused);
   }
-  const std::string source_id = params.draft.id;
-  const bool enabled = params.draft.enabled;
+  const domain::model::jobs::Source draft = params.draft;
   auto result = co_await app::mail_setup::save_and_activate(core, std::move(params.draft), std::move(params.password),
                                                             params.save);
-  if (!result) co_return failed(result.error());
+  if (!result) {
+    if (auto fault = draft_fault(result.error().message, draft, with_code)) co_return std::move(*fault);
+    co_return failed(result.error());
+  }
+  const std::string& source_id = draft.id;
+  const bool enabled = draft.enabled;
   if (result->activated) {
     core.runtime().lock_anyway()->mail[source_id] = std::string(enabled ? kVerified : kDisabled);
     if (!enabled) {

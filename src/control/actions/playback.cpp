@@ -1,5 +1,10 @@
 // The job and player actions: straight to the core's playback actions.
+#include <optional>
+#include <string>
+
+#include "app/core/core.h"
 #include "app/core/playback/job_action.h"
+#include "app/core/playback/manual_play.h"
 #include "app/core/playback/player.h"
 #include "control/actions/actions.h"
 
@@ -18,6 +23,19 @@ Answer answer(const Result<void>& outcome, std::string_view unknown, std::string
   return json::Value(nullptr);
 }
 
+// A play the core refused while another job plays: which one, and what the
+// caller does first; nothing for any other outcome.
+std::optional<std::string> playing_fault(Core& core, const Result<void>& outcome) {
+  namespace playback = app::core::playback;
+  if (outcome) return std::nullopt;
+  const std::string_view failure = outcome.error().message;
+  const bool pausable = failure == playback::kOtherPlaying;
+  if (!pausable && failure != playback::kStopBeforeReplay && failure != playback::kStopFirst) return std::nullopt;
+  const std::optional<std::string> playing = core.runtime().lock_anyway()->playback.job_id;
+  return "action: " + (playing ? "job `" + *playing + "`" : std::string("another job")) + " is playing; " +
+         (pausable ? "pause or end it first" : "end it first");
+}
+
 }  // namespace
 
 // confirm_private is read and has no effect of its own.
@@ -25,6 +43,7 @@ Task<Answer> job_action(Core& core, params::JobActionParams params) {
   if (auto refused = guard(core)) co_return *refused;
   const std::string action = params.action;
   auto outcome = co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action));
+  if (auto fault = playing_fault(core, outcome)) co_return refused_params(*fault);
   co_return answer(outcome, app::core::playback::kUnknownJobAction, "job action", action);
 }
 

@@ -38,6 +38,18 @@ bool minimax_name(std::string_view name) {
   return name == "minimax" || name == "minimax_custom" || name == "minimax_global" || name == "minimax_cn";
 }
 
+// What the caller must mend in a calendar address the check refused, by the
+// check's failure. The address is a secret: it is never repeated.
+std::string calendar_fault(std::string_view failure) {
+  namespace ics = domain::calendar_ics;
+  if (failure == ics::kTooLong) {
+    return "value: must be at most " + std::to_string(ics::kMaxAddressBytes) + " bytes without control characters";
+  }
+  if (failure == ics::kScheme) return "value: must be an https:// or webcal:// address (http:// only on this computer)";
+  if (failure == ics::kNoHost) return "value: must name a host";
+  return "value: must be a URL";
+}
+
 // After a save or removal: the running settings learn the binding, the
 // calendar cache goes, the workers hear of the new credential and a
 // billing block of the old key ends.
@@ -84,7 +96,7 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   const bool removing = !value;
   if (name == "calendar_ics" && value && !blank(*value)) {
     auto normalized = domain::calendar_ics::normalize_ics_url(*value);
-    if (!normalized) co_return failed(normalized.error());
+    if (!normalized) co_return refused_params(calendar_fault(normalized.error().message));
     value = std::move(*normalized);
   }
   const bool effective = removing || !blank(*value);

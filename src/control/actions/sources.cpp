@@ -11,7 +11,10 @@
 #include "base/log.h"
 #include "domain/notification_policy/source_config.h"
 #include "platform/native/session_state.h"
+#include "storage/config/source_variables.h"
+#include "storage/config_file/document.h"
 #include "storage/db/notification_startup.h"
+#include "storage/env_file/document.h"
 #include "storage/env_file/store.h"
 #include "base/text/unicode.h"
 #include "base/uuid.h"
@@ -36,11 +39,12 @@ std::string token_hint(std::string_view token) {
   return std::string(token.substr(token.size() < 4 ? 0 : token.size() - 4));
 }
 
-// The stored source, or the store's text ("来源不存在" for none).
-Task<std::expected<Source, std::string>> stored_source(Core& core, std::string id) {
-  auto source = co_await core.db().source(std::move(id));
-  if (!source) co_return std::unexpected(source.error().message);
-  if (!*source) co_return std::unexpected(std::string("来源不存在"));
+// The stored source; an id no source has is the caller's to mend, named as
+// `field`; any other failure is the store's.
+Task<Result<Source>> stored_source(Core& core, std::string id, std::string_view field = "id") {
+  auto source = co_await core.db().source(id);
+  if (!source) co_return fail(std::move(source.error()));
+  if (!*source) co_return fail(refused_params(std::string(field) + ": unknown source `" + id + "`").error());
   co_return std::move(**source);
 }
 
@@ -82,6 +86,20 @@ std::optional<Answer> normalize_debounce(json::Value& config, bool default_enabl
   config["debounce_enabled"] = debounce;
   config["debounce_seconds"] = wait;
   return std::nullopt;
+}
+
+// What is wrong with the variable a source names for its secret (`key` of
+// its config), once the store refused it: its form, else a provider key's
+// or a setting's variable, else one that another source uses already.
+std::string variable_fault(std::string_view key, const std::optional<std::string>& variable) {
+  const std::string field = "source.config." + std::string(key);
+  if (variable && !storage::env_file::is_managed_name(*variable)) {
+    return field + ": must be a name of TOVU_ and letters, digits or _";
+  }
+  if (variable && storage::config::is_reserved_variable(*variable)) {
+    return field + ": must not name a provider key's or a setting's variable";
+  }
+  return field + ": is already another source's variable";
 }
 
 }  // namespace
@@ -187,11 +205,11 @@ namespace tovu::control::actions {
 Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
   if (auto refused = guard(core)) co_return *refused;
   Source source = std::move(params.source);
-  auto first = co_await stored_source(core, source.id);
+  auto first = co_await stored_source(core, source.id, "source.id");
   if (!first) co_return failed(first.error());
   std::optional<::tovu::runtime::AsyncMutex::Guard> sms_lock;
   if (first->kind == kinds::sms) sms_lock.emplace(co_await core.source_change_lock().lock());
-  auto stored = co_await stored_source(core, source.id);
+  auto stored = co_await stored_source(core, source.id, "source.id");
   if (!stored) co_return failed(stored.error());
   if (environment_mailbox(source.id)) co_return failed("此邮箱由环境配置管理，请修改对应 TOVU_IMAP_* 变量后重启");
   if (source.id == "local-ui") co_return failed("此来源不可编辑或配置格式无效");
@@ -243,7 +261,7 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
     }
   } else if (source.kind == kinds::mail) {
     auto mail = domain::model::jobs::MailConfig::from_value(source.config);
-    if (!mail) co_return refused_params("source.config: " + mail.error().message);
+    if (!mail) co_return refused_mail_config("source.config", source.config);
     mail->id = source.id;
     if (source.enabled && (text::trim(mail->host).empty() || text::trim(mail->username).empty() || mail->port == 0)) {
       co_return refused_params("source.config: an enabled mail source needs host, username and port");
@@ -253,6 +271,10 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
   for (std::size_t i = 0; i < kListKeys.size(); ++i) source.config[kListKeys[i]] = std::move(lists[i]);
   if (bypass_quiet) source.config["vip_bypass_quiet"] = *bypass_quiet;
 
+  // The variable the source names for its secret, for a refusal of it.
+  const std::string_view variable_key = source.kind == kinds::mail ? "secret_env" : "token_env";
+  std::optional<std::string> variable;
+  if (const auto* named = source.config.find(variable_key); named && named->as_string()) variable = *named->as_string();
   const bool policy_changed = source.kind == kinds::notification &&
                               domain::notification_policy::policy_changed(*stored, source);
   const bool stop_jobs = (stored->enabled && !source.enabled) ||
@@ -260,6 +282,9 @@ Task<Answer> save_source(Core& core, params::SaveSourceParams params) {
   auto saved = co_await core.db().save_source(std::move(source), std::nullopt);
   if (!saved) {
     core.audio().stop_now();
+    if (saved.error().message == storage::config_file::kVariableInvalid) {
+      co_return refused_params(variable_fault(variable_key, variable));
+    }
     co_return failed(saved.error());
   }
   // The runtime lock is a blocking lock, never held across a storage call:

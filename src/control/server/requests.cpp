@@ -91,7 +91,7 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
     view.notification_access = runtime->notification_access;
     view.sms = runtime->sms;
     view.stopping = runtime->stopping;
-    view.storage_fault = storage::db::store_health::reason(core.db().store_health().fault());
+    view.storage_fault = storage::db::store_health::reason(core.db().store_fault());
     report = app::health::report(host_status, view, settings, state.workers_enabled, sms_configured);
   }
   report["protocol"] = 1;

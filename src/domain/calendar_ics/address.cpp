@@ -10,11 +10,6 @@ namespace tovu::domain::calendar_ics {
 
 namespace {
 
-constexpr std::string_view kTooLong = "日历订阅链接无效或过长";
-constexpr std::string_view kMalformed = "日历订阅链接格式无效";
-constexpr std::string_view kScheme = "日历订阅链接仅支持 https:// 或 webcal://";
-constexpr std::string_view kNoHost = "日历订阅链接缺少主机地址";
-
 // Exact spellings only: "Webcal://" stays and fails the scheme check.
 std::string with_calendar_scheme_rewritten(std::string_view text) {
   constexpr std::array<std::string_view, 4> kCalendarSchemes = {"webcal://", "WEBCAL://", "webcals://",

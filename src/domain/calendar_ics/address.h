@@ -9,8 +9,7 @@
 // "https://", and the result must parse as a URL with the scheme https (or
 // http on localhost, 127.0.0.1 or [::1]) and a host. The answer is the
 // trimmed text with its scheme rewritten, not the parser's canonical form.
-// Failures are the user's texts "日历订阅链接无效或过长", "日历订阅链接格式无效",
-// "日历订阅链接仅支持 https:// 或 webcal://" and "日历订阅链接缺少主机地址".
+// Failures are the user's texts below.
 #ifndef TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_
 #define TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_
 
@@ -24,6 +23,11 @@
 namespace tovu::domain::calendar_ics {
 
 inline constexpr std::size_t kMaxAddressBytes = 2048;
+
+inline constexpr std::string_view kTooLong = "日历订阅链接无效或过长";
+inline constexpr std::string_view kMalformed = "日历订阅链接格式无效";
+inline constexpr std::string_view kScheme = "日历订阅链接仅支持 https:// 或 webcal://";
+inline constexpr std::string_view kNoHost = "日历订阅链接缺少主机地址";
 
 Result<std::string> normalize_ics_url(std::string_view address);
 // The host of the normalised address, for status output; nothing for an

@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "storage/config/overrides.h"
+#include "storage/config_file/document.h"
 #include "storage/secrets/names.h"
 
 namespace tovu::storage::config {
@@ -50,7 +51,7 @@ std::optional<std::string_view> bound_variable(const domain::model::jobs::Source
 
 Result<void> check_source_variables(const domain::model::jobs::Source& source) {
   const auto variable = bound_variable(source);
-  if (variable && is_reserved_variable(*variable)) return fail("来源变量引用无效或重复；未保存");
+  if (variable && is_reserved_variable(*variable)) return fail(std::string(config_file::kVariableInvalid));
   return {};
 }
 

@@ -6,7 +6,7 @@
 // that goes with one, or one of the ten override variables: otherwise the
 // source's token would be a provider key (its hash and last characters
 // stored with the source) or a setting. Such a save fails with
-// "来源变量引用无效或重复；未保存". TOVU_LOCAL_API_TOKEN, TOVU_CODEX_HOOK_TOKEN,
+// config_file::kVariableInvalid. TOVU_LOCAL_API_TOKEN, TOVU_CODEX_HOOK_TOKEN,
 // TOVU_SOURCE_<ID>_TOKEN and the mail passwords stay allowed.
 #ifndef TOVU_STORAGE_CONFIG_SOURCE_VARIABLES_H_
 #define TOVU_STORAGE_CONFIG_SOURCE_VARIABLES_H_

@@ -31,7 +31,6 @@
 #include "storage/db/revisions.h"
 #include "storage/db/rows.h"
 #include "storage/db/sources.h"
-#include "storage/db/store_health.h"
 #include "storage/db/tokens.h"
 #include "storage/env_file/store.h"
 
@@ -152,7 +151,7 @@ struct FileSave {
       if (!undo) return fail(std::move(undo.error()));
       change.wrote_environment(std::move(*undo));
     }
-    if (auto saved = files->save_source(source); !saved) return fail(store_health::file_fault(std::move(saved.error())));
+    if (auto saved = files->save_source(source); !saved) return fail(std::move(saved.error()));
     change.wrote_config();
     if (token_decision.replace) {
       if (token_decision.hash && !referenced) {
@@ -227,7 +226,7 @@ struct FileDelete {
       return advanced;
     }
     if (auto removed = remove_source(connection, id); !removed) return removed;
-    if (auto written = files->delete_source(id); !written) return fail(store_health::file_fault(std::move(written.error())));
+    if (auto written = files->delete_source(id); !written) return fail(std::move(written.error()));
     change.wrote_config();
     auto forgotten = files->remove_token_hash(id);
     if (!forgotten) return fail(std::move(forgotten.error()));

@@ -317,6 +317,11 @@ bool Database::attach_config_files(config_file::SharedConfigFiles files) {
   return true;
 }
 
+StoreFault Database::store_fault() const {
+  if (const StoreFault own = cells_.health->fault(); own != StoreFault::none) return own;
+  return cells_.config ? cells_.config->health().fault() : StoreFault::none;
+}
+
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(
     std::string key) const {
   // Once the configuration files are attached, the history password hash

@@ -251,8 +251,12 @@ class Database {
   const config_file::SharedConfigFiles& config_files() const { return cells_.config; }
 
   const std::shared_ptr<FenceState>& fence_state() const { return cells_.fence; }
-  // Whether the store takes writes (store_health.h).
+  // Whether the database takes writes (store_health.h).
   const StoreHealth& store_health() const { return *cells_.health; }
+  // Whether the store takes writes: the database's mark, else that of the
+  // attached configuration files (a write of theirs refused for want of
+  // space while the database's log still had room); none when both do.
+  StoreFault store_fault() const;
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }
 

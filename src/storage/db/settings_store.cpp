@@ -16,7 +16,6 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/operations.h"
-#include "storage/db/store_health.h"
 #include "storage/env_file/store.h"
 
 namespace tovu::storage::db::settings_store {
@@ -125,7 +124,7 @@ boost::asio::awaitable<Result<std::uint64_t>> Database::save_settings(
         if (!begun) return fail(std::move(begun.error()));
         change.emplace(std::move(*begun));
         if (auto written = files->save_settings_intent(settings, clear_theme_pending); !written) {
-          return fail(store_health::file_fault(std::move(written.error())));
+          return fail(std::move(written.error()));
         }
         change->wrote_config();
       } else if (auto written = execute(connection,
@@ -186,7 +185,7 @@ boost::asio::awaitable<Result<std::optional<Settings>>> Database::adopt_legacy_t
       if (!begun) return fail(std::move(begun.error()));
       change.emplace(std::move(*begun));
       if (auto written = files->save_settings_intent(*settings, true); !written) {
-        return fail(store_health::file_fault(std::move(written.error())));
+        return fail(std::move(written.error()));
       }
       change->wrote_config();
       return std::optional<Settings>(std::move(*settings));

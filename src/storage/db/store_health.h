@@ -1,6 +1,6 @@
 // Whether the service's store takes writes.
 //
-//   if (auto fault = db.store_health().fault(); fault != StoreFault::none)
+//   if (auto fault = db.store_fault(); fault != StoreFault::none)
 //     report["storage_reason"] = store_health::reason(fault);
 //
 // The database thread marks the store with the fault of every storage call
@@ -8,7 +8,10 @@
 // file system, a damaged or unopenable file) and clears the mark when a
 // later call commits a change; the handle's log sync marks its failures
 // too. So the mark stands from the first write that failed until the next
-// one that succeeds.
+// one that succeeds. The configuration files beside the database keep a
+// health of their own the same way, marked and cleared by their own writes
+// (config_file.h): a database that still commits into its log says
+// nothing of whether a file can be written.
 #ifndef TOVU_STORAGE_DB_STORE_HEALTH_H_
 #define TOVU_STORAGE_DB_STORE_HEALTH_H_
 

@@ -37,6 +37,7 @@ struct HistoryLocked {
 
 constexpr std::string_view kU = "err Action unavailable in this build";
 constexpr std::string_view kUnknownOpenAi = "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `openai`";
+constexpr std::string_view kUnknownSource = "err INVALID_PARAMS: Invalid action parameters: id: unknown source `x`";
 
 struct Row {
   std::string_view method;
@@ -60,10 +61,10 @@ const Row kRows[] = {
     {"secrets.set", R"({"name":"openai","value":"k"})", kUnknownOpenAi},
     {"secrets.remove", R"({"name":"openai"})", kUnknownOpenAi},
     {"create_source", R"({"name":" ","kind":"webhook"})", "err INVALID_PARAMS: Invalid action parameters: name: must not be blank"},
-    {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", "err 来源不存在"},
-    {"rotate_source_token", R"({"id":"x"})", "err 来源不存在"},
-    {"get_source_token", R"({"id":"x"})", "err 来源不存在"},
-    {"delete_source", R"({"id":"x"})", "err 来源不存在"},
+    {"save_source", R"({"source":{"id":"x","name":"x","kind":"webhook","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1}})", "err INVALID_PARAMS: Invalid action parameters: source.id: unknown source `x`"},
+    {"rotate_source_token", R"({"id":"x"})", kUnknownSource},
+    {"get_source_token", R"({"id":"x"})", kUnknownSource},
+    {"delete_source", R"({"id":"x"})", kUnknownSource},
     {"submit_speech", R"({"text":"hi"})", ""},  // a new job: the handler tests
     {"create_reminder", R"({"text":"  ","at":1})", "err 请输入 1 到 1000 字的提醒内容"},
     {"get_reminders", "", "ok []"},
@@ -101,7 +102,7 @@ const Row kRows[] = {
     {"save_notification_apps", R"({"bundle_ids":["a.b"]})", "err 所选应用已不在系统列表中，请重新读取列表"},
     {"recheck_notifications", "", "ok null"},
     {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
-    {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", "err 邮箱草稿标识无效"},
+    {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", "err INVALID_PARAMS: Invalid action parameters: draft.id: a new mailbox's id must be a UUID"},
     {"mail.drafts.discard", R"({"id":"not-a-uuid"})", "err Invalid mail setup identity"},
     {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})", "err 来源不存在"},
     {"start_mail_review", R"({"id":"r"})", "err 请先在AI摘要设置中填写有效服务地址、模型与可用密钥"},

@@ -71,7 +71,9 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
       {R"({"name":"summary","value":"k","expected_origin":")" + other + R"("})",
        "err CONFIGURATION_CONFLICT: 服务地址已变更，请重新加载后再保存密钥"},
       {R"({"name":"summary","value":"k","expected_origin":"no origin"})", "err 无效的服务地址来源"},
-      {R"({"name":"calendar_ics","value":"ftp://x.example/a.ics"})", "err 日历订阅链接仅支持 https:// 或 webcal://"},
+      {R"({"name":"calendar_ics","value":"ftp://x.example/a.ics"})",
+       "err INVALID_PARAMS: Invalid action parameters: value: must be an https:// or webcal:// address (http:// only "
+       "on this computer)"},
   };
   for (const auto& [params, answer] : cases) EXPECT_EQ(text(run("secrets.set", params)), answer) << params;
   EXPECT_EQ(text(run("secrets.remove", R"({"name":"minimax_custom"})")).substr(0, 4), "err ");

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "storage/config_file.h"
+#include "storage/config_file_fixture.h"
 #include "storage/db_fixture.h"
 #include "support/failing_store.h"
 #include "support/small_file_system.h"
@@ -86,6 +88,39 @@ TEST(StoreHealth, AFullFileSystemMarksTheStoreUntilSpaceReturns) {
   disk.free();
   EXPECT_TRUE(write_row(database));
   EXPECT_EQ(reason(database), "");
+  close_database(database);
+}
+
+// The configuration files on a file system of their own that runs full,
+// the database beside them on one with room: a settings write the files
+// refused marks the store, and a later commit of the database alone does
+// not clear it; the next write of the files that succeeds does.
+TEST(StoreHealth, AFileWriteRefusedForWantOfSpaceMarksTheStoreUntilAFileWriteSucceeds) {
+  tovu::testing::SmallFileSystem disk(1 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+  TempDir dir;
+  auto database = open_database(dir / "tovu.sqlite");
+  ASSERT_TRUE(database.call_blocking([](db::Connection& x) { return x.execute_batch("CREATE TABLE t(a)"); }));
+  const auto files = tovu::testing::open_config_files(disk.path());
+  ASSERT_TRUE(database.attach_config_files(files));
+  auto settings = files->settings();
+  ASSERT_TRUE(settings);
+  EXPECT_EQ(database.store_fault(), StoreFault::none);
+
+  disk.fill();
+  settings->theme = "dark";
+  auto refused = files->save_settings_intent(*settings, false);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().store_fault, StoreFault::no_space) << refused.error().message;
+  EXPECT_EQ(database.store_fault(), StoreFault::no_space);
+  EXPECT_TRUE(write_row(database));
+  EXPECT_EQ(reason(database), "");
+  EXPECT_EQ(database.store_fault(), StoreFault::no_space);
+
+  disk.free();
+  EXPECT_EQ(database.store_fault(), StoreFault::no_space);
+  EXPECT_TRUE(files->save_settings_intent(*settings, false));
+  EXPECT_EQ(database.store_fault(), StoreFault::none);
   close_database(database);
 }
 

@@ -29,12 +29,9 @@ constexpr std::string_view kPolicyChanged = "此应用已改为仅播报发件�
 constexpr std::string_view kUnlockFirst = "请先解锁电脑";
 constexpr std::string_view kLanguageChanged =
     "这条摘要的语言与当前设置不同，请重新整理；原文仍可查看或明确选择播放原文";
-constexpr std::string_view kOtherPlaying = "已有内容正在播放，请先暂停或结束";
 constexpr std::string_view kNoSummary = "摘要尚未生成，请重试摘要或明确选择播放原文";
-constexpr std::string_view kStopBeforeReplay = "请先结束当前播放再重播";
 constexpr std::string_view kSenderOnly = "此应用仅播报发件人；如需朗读正文，请先关闭该选项";
 constexpr std::string_view kNotAnEvent = "请从原消息中选择播放原文";
-constexpr std::string_view kStopFirst = "请先结束当前播放";
 constexpr std::string_view kOverBudget = "原文超过手动播报预算，完整正文已保留；请使用简报与详细要点";
 constexpr std::string_view kStopping = "Service is stopping";
 

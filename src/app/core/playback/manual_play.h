@@ -29,6 +29,12 @@ namespace tovu::app::core::playback {
 
 inline constexpr std::size_t kOriginalBudgetChars = 10'000;
 
+// The refusals while another job plays: of a job let go on or put back in
+// line, of a finished job spoken again, and of "play_original".
+inline constexpr std::string_view kOtherPlaying = "已有内容正在播放，请先暂停或结束";
+inline constexpr std::string_view kStopBeforeReplay = "请先结束当前播放再重播";
+inline constexpr std::string_view kStopFirst = "请先结束当前播放";
+
 // Whether the job action's after-action step follows: not after a replay
 // that made a new job.
 enum class Followup { after_action, done };
