@@ -40,26 +40,37 @@ bool replayed_job_current(Connection& connection, const Job& replay) {
 }
 
 struct RunStats {
-  std::int64_t count = 0;
-  std::optional<std::int64_t> latest;
+  std::int64_t heard = 0;
+  std::optional<std::int64_t> latest;  // of the heard runs
+  std::int64_t captions = 0;
 };
 
-// Row reader: the number of completed runs and the latest completion.
+// The completed runs of an owner with whether each was shown as captions
+// only, which its executing job's delivery tells (a run whose executor is
+// gone counts as heard).
+constexpr std::string_view kCompletedRuns =
+    "SELECT r.completed_at AS completed_at,COALESCE(json_extract(j.data,'$.delivery_mode')="
+    "'subtitle_only',0) AS caption FROM playback_runs r LEFT JOIN jobs j ON j.id=r.executor_id "
+    "WHERE r.job_id=?1 AND r.completed_at IS NOT NULL";
+
+// Row reader: the number of heard runs, the latest of their completions and
+// the number of runs shown as captions.
 Result<RunStats> query_run_stats(Connection& connection, std::string_view owner_id) {
   auto statement = Statement::prepare(
-      connection,
-      "SELECT COUNT(*),MAX(completed_at) FROM playback_runs WHERE job_id=?1 AND completed_at IS "
-      "NOT NULL");
+      connection, "SELECT COALESCE(SUM(caption=0),0),MAX(CASE WHEN caption=0 THEN completed_at END),"
+                  "COALESCE(SUM(caption),0) FROM (" + std::string(kCompletedRuns) + ")");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({owner_id}); !bound) return fail(std::move(bound.error()));
   auto row = statement->step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
-  auto count = statement->integer(0);
-  if (!count) return fail(std::move(count.error()));
+  auto heard = statement->integer(0);
+  if (!heard) return fail(std::move(heard.error()));
   auto latest = statement->optional_integer(1);
   if (!latest) return fail(std::move(latest.error()));
-  return RunStats{*count, *latest};
+  auto captions = statement->integer(2);
+  if (!captions) return fail(std::move(captions.error()));
+  return RunStats{*heard, *latest, *captions};
 }
 
 // Row reader: the baseline's flag; no row is false.
@@ -73,9 +84,8 @@ Result<bool> query_earlier_unknown(Connection& connection, std::string_view owne
 Result<std::vector<std::int64_t>> query_completed_times(Connection& connection,
                                                         std::string_view owner_id) {
   auto statement = Statement::prepare(
-      connection,
-      "SELECT completed_at FROM playback_runs WHERE job_id=?1 AND completed_at IS NOT NULL ORDER "
-      "BY completed_at DESC LIMIT 20");
+      connection, "SELECT completed_at FROM (" + std::string(kCompletedRuns) +
+                      ") WHERE caption=0 ORDER BY completed_at DESC LIMIT 20");
   if (!statement) return fail(std::move(statement.error()));
   if (auto bound = statement->bind_texts({owner_id}); !bound) return fail(std::move(bound.error()));
   std::vector<std::int64_t> times;
@@ -161,9 +171,9 @@ Result<void> cancel_for_deleted(Connection& connection, std::string_view job_id)
 Result<bool> finish(Connection& connection, const Job& job) {
   const bool replay = job.replay_of.has_value();
   if (replay && !replayed_job_current(connection, job)) return false;
-  if (job.delivery_mode == "subtitle_only") return true;
   if (!job.playback_run_id.empty()) {
-    // A run completes when its last part ended, when that is known.
+    // A run completes when its last part ended, when that is known; a
+    // caption's run when the caption ends.
     if (auto completed =
             execute(connection,
                     "UPDATE playback_runs SET completed_at=COALESCE(finished_at,?1) "
@@ -173,7 +183,8 @@ Result<bool> finish(Connection& connection, const Job& job) {
       return fail(std::move(completed.error()));
     }
   }
-  if (!replay) return true;
+  // A caption spoke nothing: the replayed job keeps its own speech and audio.
+  if (!replay || job.delivery_mode == "subtitle_only") return true;
   auto original = job_from(connection, *job.replay_of);
   if (!original) return fail(std::move(original.error()));
   // The replayed job counts as fully spoken with the replay's plan.
@@ -200,8 +211,9 @@ Result<PlaybackHistory> history(Connection& connection, std::string_view owner_i
   PlaybackHistory history;
   auto stats = query_run_stats(connection, owner_id);
   if (!stats) return fail(std::move(stats.error()));
-  history.successes = static_cast<std::uint64_t>(stats->count);
+  history.successes = static_cast<std::uint64_t>(stats->heard);
   history.last_success = stats->latest;
+  history.captions = static_cast<std::uint64_t>(stats->captions);
   auto earlier = query_earlier_unknown(connection, owner_id);
   if (!earlier) return fail(std::move(earlier.error()));
   history.earlier_unknown = *earlier;

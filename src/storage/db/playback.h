@@ -1,12 +1,14 @@
 // Playback runs and history: one row per attempt to speak a job from its
-// first part to its last (playback_runs: the owner job whose history it
+// first part to its last, or to show it as a caption without sound
+// (playback_runs: the owner job whose history it
 // counts toward, the job that executes it, the digest of the text it was
 // opened for, its request, completion and finish times) and the baseline
 // of jobs completed before runs were recorded (playback_baselines).
 //
 // A replay is a job of kind "speak" from "local-ui" whose replay_of names
 // the job it speaks again; its runs count toward that job, and when it
-// completes its spoken progress and cached audio move to that job. The
+// completes with sound its spoken progress and cached audio move to that
+// job. The
 // storage calls (replay_job, load_playback_job, finish_playback_run,
 // current_playback_job) are in database.h; the helpers below run inside
 // other calls' transactions.
@@ -55,13 +57,16 @@ Result<std::vector<domain::model::jobs::Job>> list_json_args(Connection& connect
 Result<void> cancel_for_deleted(Connection& connection, std::string_view job_id);
 
 // Inside the transaction that completes a job's playback: completes its
-// run and, for a replay, gives the replayed job the replay's spoken
-// progress and cached audio. False (cancel the job) for a replay whose
-// replayed job is no longer current; true (complete it) otherwise.
+// run (a caption's too) and, for a replay that was heard, gives the
+// replayed job the replay's spoken progress and cached audio. False
+// (cancel the job) for a replay whose replayed job is no longer current;
+// true (complete it) otherwise.
 Result<bool> finish(Connection& connection, const domain::model::jobs::Job& job);
 
-// The owner's history: completed runs, the baseline, the latest and the
-// 20 newest completion times, and the state of its live replay.
+// The owner's history: its completed runs that were heard with the latest
+// and the 20 newest of their completion times, those shown as captions
+// only (a run's executing job delivered it as "subtitle_only"), the
+// baseline, and the state of its live replay.
 Result<domain::model::jobs::PlaybackHistory> history(Connection& connection,
                                                      std::string_view owner_id);
 

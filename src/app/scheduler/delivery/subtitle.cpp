@@ -9,6 +9,7 @@
 #include "base/runtime/timer.h"
 #include "base/text/utf8.h"
 #include "app/scheduler/delivery/rules.h"
+#include "app/scheduler/delivery/storage_steps.h"
 #include "domain/model/clock.h"
 #include "domain/spoken/job_state.h"
 #include "storage/db/briefing_delivery.h"
@@ -196,9 +197,15 @@ asio::awaitable<Result<bool>> show(core::Core& core, domain::model::settings::Se
     co_return true;
   }
   if (!muted) core.native().finish_caption(job.id);
+  // The caption was a playback run of its job, one seen without sound: the
+  // job's run (a replay's own) is kept, or one is started, and completed.
   auto settle = [id = job.id](storage::db::Connection& connection) {
-    return storage::db::transaction(connection, [&] {
-      return storage::db::briefings::finish_briefing_playback(connection, id, domain::model::now_ms());
+    return storage::db::transaction(connection, [&]() -> Result<bool> {
+      const std::int64_t now = domain::model::now_ms();
+      if (auto run = playback_run_in(connection, id, now); !run && run.error().message != kPlaybackEnded) {
+        return std::unexpected(std::move(run.error()));
+      }
+      return storage::db::briefings::finish_briefing_playback(connection, id, now);
     });
   };
   auto completed = co_await core.db().call(std::move(settle));

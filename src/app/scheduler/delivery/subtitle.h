@@ -2,7 +2,8 @@
 // `show` owns the caption from start to end: it checks once more that the
 // caption may go up, marks the job playing in caption-only form, shows the
 // panel, counts the delivery, keeps the caption up for its display time
-// while checking the conditions every 200 ms, and ends the job completed,
+// while checking the conditions every 200 ms, and ends the job completed
+// (its playback run, or a replay's, completed as one shown without sound),
 // paused or back in the queue. `finish` puts a job whose caption broke off
 // back in the queue. The end of a caption releases the runtime through
 // release_subtitle_runtime (rules.h).

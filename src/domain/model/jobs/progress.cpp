@@ -15,7 +15,8 @@ const rec::Table<PlaybackHistory>& playback_history_table() {
        rec::defaulted("last_success", &PlaybackHistory::last_success),
        rec::defaulted("completed_times", &PlaybackHistory::completed_times),
        rec::defaulted("active_state", &PlaybackHistory::active_state),
-       rec::defaulted("active_error", &PlaybackHistory::active_error)}};
+       rec::defaulted("active_error", &PlaybackHistory::active_error),
+       rec::defaulted("captions", &PlaybackHistory::captions)}};
   return table;
 }
 

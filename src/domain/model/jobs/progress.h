@@ -28,12 +28,13 @@ class Table;
 namespace tovu::domain::model::jobs {
 
 struct PlaybackHistory {
-  std::uint64_t successes = 0;                // completed playback runs
+  std::uint64_t successes = 0;                // completed playback runs that were heard
   bool earlier_unknown = false;               // delivered before runs were recorded
-  std::optional<std::int64_t> last_success;   // completion of the latest run
-  std::vector<std::int64_t> completed_times;  // newest first, at most 20
+  std::optional<std::int64_t> last_success;   // completion of the latest heard run
+  std::vector<std::int64_t> completed_times;  // of heard runs, newest first, at most 20
   std::optional<std::string> active_state;    // status of the open run's replay job
   std::optional<std::string> active_error;    // its error, else its wait reason
+  std::uint64_t captions = 0;                 // completed runs shown as captions only
 
   static Result<PlaybackHistory> from_text(std::string_view text);
   static Result<PlaybackHistory> from_value(const json::Value& value);

@@ -111,6 +111,35 @@ TEST_F(Captions, ShownForItsTimeThenCompletedAndCounted) {
             before + 1);
 }
 
+// A caption is a playback run of its job, counted as one shown without
+// sound; a muted replay's counts toward the job it replays.
+TEST_F(Captions, AShownCaptionIsARunSeenWithoutSound) {
+  auto job = granted_job();
+  ASSERT_TRUE(show_now(job));
+  auto history = [this](const std::string& id) {
+    auto read = run(core.db().job(id));
+    EXPECT_TRUE(read) << read.error().message;
+    return read ? read->playback_history : domain::model::jobs::PlaybackHistory{};
+  };
+  EXPECT_EQ(history(job.id).captions, 1u);
+  EXPECT_EQ(history(job.id).successes, 0u);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM playback_runs WHERE job_id='" + job.id + "' AND executor_id='" + job.id + "'"), 1);
+
+  core.settings().lock_anyway()->muted = true;
+  auto replay = run(core.db().replay_job(job.id));
+  ASSERT_TRUE(replay) << replay.error().message;
+  runtime()->manual_grant = replay->id;
+  auto shown = show_now(stored(replay->id));
+  ASSERT_TRUE(shown) << shown.error().message;
+  EXPECT_TRUE(*shown);
+  EXPECT_EQ(stored(replay->id).status, "completed");
+  const auto after = history(job.id);
+  EXPECT_EQ(after.captions, 2u);
+  EXPECT_EQ(after.successes, 0u);
+  EXPECT_FALSE(after.active_state);
+  EXPECT_EQ(count("SELECT COUNT(*) FROM playback_runs WHERE job_id='" + job.id + "'"), 2);
+}
+
 TEST_F(Captions, MutedCaptionsAreNotToldFinished) {
   core.settings().lock_anyway()->muted = true;
   auto job = granted_job();

@@ -41,7 +41,7 @@ Job minimal_job() { return read_text<Job>(object_with("")); }
 constexpr std::string_view kMinimalText =
     R"({"replay_of":null,"playback_run_id":"","playback_history":{"successes":0,)"
     R"("earlier_unknown":false,"last_success":null,"completed_times":[],"active_state":null,)"
-    R"("active_error":null},"content":{"reading":{"version":"","key":"","language":"",)"
+    R"("active_error":null,"captions":0},"content":{"reading":{"version":"","key":"","language":"",)"
     R"("state":"","token":null,"started_at":null,"error":null,"points":[]},"input_key":"",)"
     R"("chunk_bytes":0,"stage":"","completed_steps":0,"stage_started_at":null,)"
     R"("stage_attempt_id":"","translation_key":"","coverage":[],"facts":[],"extended":false,)"

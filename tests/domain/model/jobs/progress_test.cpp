@@ -21,7 +21,7 @@ using testing::value_text;
 
 constexpr std::string_view kEmptyHistory =
     R"({"successes":0,"earlier_unknown":false,"last_success":null,"completed_times":[],)"
-    R"("active_state":null,"active_error":null})";
+    R"("active_state":null,"active_error":null,"captions":0})";
 constexpr std::string_view kEmptySpeech =
     R"({"key":"","text_key":"","parts":[],"next":0,"welcome_token":null})";
 
@@ -39,7 +39,7 @@ TEST(Progress, FullRecordsRoundTripByteForByte) {
   expect_round_trip<PlaybackHistory>(
       R"({"successes":3,"earlier_unknown":true,"last_success":1700000000300,)"
       R"("completed_times":[1700000000300,1700000000200,-5],"active_state":"playing",)"
-      R"("active_error":"等待回到电脑前"})");
+      R"("active_error":"等待回到电脑前","captions":2})");
   expect_round_trip<SpeechProgress>(
       R"({"key":"k","text_key":"tk","parts":[{"text":"欢迎回来","key":"p0","welcome":true},)"
       R"({"text":"line \"1\"\n","key":"p1","welcome":false}],"next":2,"welcome_token":-7})");
@@ -48,7 +48,7 @@ TEST(Progress, FullRecordsRoundTripByteForByte) {
 
 TEST(Progress, ValueFormsListKeysInByteOrder) {
   EXPECT_EQ(value_text(PlaybackHistory{}),
-            R"({"active_error":null,"active_state":null,"completed_times":[],)"
+            R"({"active_error":null,"active_state":null,"captions":0,"completed_times":[],)"
             R"("earlier_unknown":false,"last_success":null,"successes":0})");
   SpeechProgress speech;
   speech.parts.push_back(SpeechPart{"t", "k", true});

@@ -78,6 +78,35 @@ TEST_F(Playback, HistoryCountsCompletedRunsAndTheBaseline) {
   EXPECT_EQ(often.completed_times.back(), 1005);
   EXPECT_FALSE(often.earlier_unknown);
 
+  // Runs shown as captions without sound are counted apart: neither heard
+  // nor among the heard runs' times. A run whose executor is gone was heard.
+  Job shown = make_job("shown", "event", "completed");
+  shown.delivery_mode = "subtitle_only";
+  put(shown);
+  Job muted = make_job("muted-replay", "speak", "completed");
+  muted.replay_of = "often";
+  muted.delivery_mode = "subtitle_only";
+  put(muted);
+  Job heard = make_job("heard-replay", "speak", "completed");
+  heard.replay_of = "shown";
+  heard.delivery_mode = "audio";
+  put(heard);
+  put_run("r-muted", "often", "muted-replay", 100, 2000);
+  put_run("r-shown", "shown", "shown", 1, 10);
+  put_run("r-heard", "shown", "heard-replay", 2, 20);
+  put_run("r-gone", "shown", "gone-replay", 3, 30);
+  const PlaybackHistory with_caption = history("often");
+  EXPECT_EQ(with_caption.successes, 25u);
+  EXPECT_EQ(with_caption.captions, 1u);
+  EXPECT_EQ(with_caption.last_success, 1024);
+  EXPECT_EQ(with_caption.completed_times.front(), 1024);
+  const PlaybackHistory mixed = history("shown");
+  EXPECT_EQ(mixed.successes, 2u);
+  EXPECT_EQ(mixed.captions, 1u);
+  EXPECT_EQ(mixed.last_success, 30);
+  EXPECT_EQ(mixed.completed_times, (std::vector<std::int64_t>{30, 20}));
+  EXPECT_EQ(history("muted-replay"), PlaybackHistory{});
+
   put(make_job("legacy", "event", "completed"));
   sql("INSERT INTO playback_baselines VALUES('legacy',1)");
   const PlaybackHistory legacy = history("legacy");
@@ -286,7 +315,10 @@ TEST_F(Playback, FinishAnswersWhetherTheJobMayBeCompleted) {
   put(caption);
   put_run("run-caption", "caption", "caption", 1, std::nullopt);
   EXPECT_EQ(finish(caption), Result<bool>(true));
-  EXPECT_EQ(value("SELECT completed_at FROM playback_runs WHERE run_id='run-caption'"), "NULL");
+  // A caption's run completes as well: it was shown, though not heard.
+  EXPECT_NE(value("SELECT completed_at FROM playback_runs WHERE run_id='run-caption'"), "NULL");
+  EXPECT_EQ(history("caption").captions, 1u);
+  EXPECT_EQ(history("caption").successes, 0u);
 
   Job no_run = make_job("no-run", "event", "playing");
   put(no_run);
@@ -340,6 +372,28 @@ TEST_F(Playback, FinishingAReplayGivesItsProgressAndAudioToTheOriginal) {
   EXPECT_NE(value("SELECT completed_at FROM playback_runs WHERE run_id=" +
                   sql_literal(spoken.playback_run_id)),
             "NULL");
+}
+
+TEST_F(Playback, AReplayShownAsCaptionsCountsButLeavesTheOriginalsSpeechAndAudio) {
+  const Job original = spoken_job("orig");
+  put(original);
+  put_audio("orig", "kh", "01");
+  auto replay = await(db().replay_job("orig"));
+  ASSERT_TRUE(replay);
+  Job shown = *replay;
+  shown.status = "playing";
+  shown.delivery_mode = "subtitle_only";
+  put(shown);
+  put_audio(shown.id, "kx", "02");
+
+  EXPECT_EQ(finish(shown), Result<bool>(true));
+  EXPECT_EQ(stored("orig").speech, original.speech);
+  EXPECT_EQ(rows("SELECT part_key FROM speech_audio WHERE job_id='orig'"), (Rows{"kh"}));
+  const PlaybackHistory after = history("orig");
+  EXPECT_EQ(after.captions, 1u);
+  EXPECT_EQ(after.successes, 0u);
+  EXPECT_FALSE(after.last_success);
+  EXPECT_FALSE(after.active_state);
 }
 
 TEST_F(Playback, FinishPlaybackRunFollowsThePlan) {
