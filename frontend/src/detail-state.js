@@ -126,17 +126,20 @@ export function spokenLabel(job) {
   return t('播报内容');
 }
 
-// The playback record line, or '' when there is nothing to say.
+// The playback record line, or '' when there is nothing to say: how often
+// the message was heard and how often shown as captions without sound.
 export function playbackRecord(history) {
   const h = history ?? {};
   const successes = h.successes ?? 0;
-  if (!(successes > 0 || h.earlier_unknown || h.active_state)) return '';
-  let line;
-  if (h.earlier_unknown && successes === 0) line = t('早期播报次数未记录');
-  else if (h.earlier_unknown) line = t('已记录 {0} 次成功播报，更早次数未知。', [successes]);
-  else line = t('已播报 {0} 次', [successes]);
-  if (h.last_success != null) line += ` · ${t('最近播报：')}${localTime(h.last_success)}`;
-  return line;
+  const captions = h.captions ?? 0;
+  if (!(successes > 0 || captions > 0 || h.earlier_unknown || h.active_state)) return '';
+  const parts = [];
+  if (h.earlier_unknown && successes === 0) parts.push(t('早期播报次数未记录'));
+  else if (h.earlier_unknown) parts.push(t('已记录 {0} 次成功播报，更早次数未知。', [successes]));
+  else if (successes > 0 || captions === 0) parts.push(t('已播报 {0} 次', [successes]));
+  if (captions > 0) parts.push(t('已显示字幕 {0} 次', [captions]));
+  if (h.last_success != null) parts.push(`${t('最近播报：')}${localTime(h.last_success)}`);
+  return parts.join(' · ');
 }
 
 

@@ -33,13 +33,19 @@ test('status, presence and wait-reason labels', () => {
 });
 
 // A caption on screen plays with nothing heard: its row and detail name it
-// so, not "Playing" (the player bar says nothing plays).
+// so, not "Playing" (the player bar says nothing plays); one that ended so
+// and was never heard is named shown as captions, not "Spoken".
 test('a job shown as a caption is named so; other states by their status', () => {
   inBoth([
     ['zh', {status: 'playing', delivery_mode: 'subtitle_only'}, '正在显示字幕'],
     ['en', {status: 'playing', delivery_mode: 'subtitle_only'}, 'Showing captions'],
     ['en', {status: 'playing', delivery_mode: 'audio'}, 'Playing'], ['zh', {status: 'playing'}, '播放中'],
-    ['en', {status: 'completed', delivery_mode: 'subtitle_only'}, 'Spoken'],
+    ['zh', {status: 'completed', delivery_mode: 'subtitle_only'}, '已显示字幕'],
+    ['en', {status: 'completed', delivery_mode: 'subtitle_only'}, 'Captions shown'],
+    ['en', {status: 'completed', delivery_mode: 'subtitle_only', playback_history: {successes: 0, captions: 2}}, 'Captions shown'],
+    // Heard since, by a replay.
+    ['en', {status: 'completed', delivery_mode: 'subtitle_only', playback_history: {successes: 1}}, 'Spoken'],
+    ['zh', {status: 'completed', delivery_mode: 'audio'}, '已播报'],
     ['en', {status: 'paused', delivery_mode: 'subtitle_only'}, 'Paused'],
   ], jobStateLabel);
 });

@@ -22,9 +22,18 @@ export function statusLabel(status) {
 // A job on screen as a caption: it plays as text only, nothing is heard.
 export const showsCaption = (job) => job?.status === 'playing' && job?.delivery_mode === 'subtitle_only';
 
-// A job's state as its row and its detail name it: a caption on screen is
-// named so, other states by their status label.
-export const jobStateLabel = (job) => (showsCaption(job) ? t('正在显示字幕') : statusLabel(job?.status));
+// A job completed as captions only, never heard: its own delivery showed it
+// without sound and no playback of it since was heard.
+export const shownAsCaptions = (job) => job?.status === 'completed' && job?.delivery_mode === 'subtitle_only' &&
+  !(job?.playback_history?.successes > 0);
+
+// A job's state as its row and its detail name it: a caption on screen, or
+// one that was all the job had, is named so, other states by their status
+// label.
+export function jobStateLabel(job) {
+  if (showsCaption(job)) return t('正在显示字幕');
+  return shownAsCaptions(job) ? t('已显示字幕') : statusLabel(job?.status);
+}
 
 export const TERMINAL_STATUSES = new Set(['completed', 'failed', 'interrupted', 'skipped', 'expired', 'cancelled']);
 

@@ -950,6 +950,7 @@ export const TEXTS = [
   ['可重试读取原文', 'Original can be reloaded'],
   ['已尝试 {0} 次，自动重试已停止。原始消息已保留，请手动重试。', {one: 'Stopped automatic retries after {0} attempt. Original messages are retained. Retry manually to continue.', other: 'Stopped automatic retries after {0} attempts. Original messages are retained. Retry manually to continue.'}],
   ['已播报 {0} 次', {one: 'Played {0} time', other: 'Played {0} times'}],
+  ['已显示字幕 {0} 次', {one: 'Shown as captions {0} time', other: 'Shown as captions {0} times'}],
   ['已记录 {0} 次成功播报，更早次数未知。', {one: '{0} successful playback recorded; earlier count unknown.', other: '{0} successful playbacks recorded; earlier count unknown.'}],
   ['已过滤的播报内容', 'Filtered speech content'],
   ['播报文本', 'Speech text'],

@@ -109,12 +109,18 @@ test('the spoken label and the playback record', () => {
     [{}, ''], [{successes: 0, earlier_unknown: true}, '早期播报次数未记录'],
     [{successes: 2, earlier_unknown: true}, '已记录 2 次成功播报，更早次数未知。'], [{successes: 3}, '已播报 3 次'],
     [{active_state: 'failed'}, '已播报 0 次'],
+    // Shown as captions without sound: counted so, not as played.
+    [{captions: 1}, '已显示字幕 1 次'], [{captions: 2, active_state: 'playing'}, '已显示字幕 2 次'],
+    [{successes: 1, captions: 2}, '已播报 1 次 · 已显示字幕 2 次'],
+    [{successes: 0, earlier_unknown: true, captions: 1}, '早期播报次数未记录 · 已显示字幕 1 次'],
   ];
   for (const [history, line] of records) assert.equal(playbackRecord(history), line, JSON.stringify(history));
   assert.match(playbackRecord({successes: 1, last_success: NOW}), /^已播报 1 次 · 最近播报：2026/);
   setLanguage('en');
   try {
     assert.equal(playbackRecord({successes: 1}), 'Played 1 time');
+    assert.equal(playbackRecord({captions: 1}), 'Shown as captions 1 time');
+    assert.equal(playbackRecord({successes: 2, captions: 3}), 'Played 2 times · Shown as captions 3 times');
     assert.equal(spokenLabel({summary_mode: 'original'}), 'Original text · AI organization is off');
   } finally {
     setLanguage('zh');

@@ -4,8 +4,9 @@
 // the guide's camera row, the wording of titles and codes, a refusal
 // without a text, the failed mail test as an alert, a queue row's cut
 // source name, a row's tags beside its cut title, a muted caption named
-// alike by its row, its detail and the player bar, and the footnote of an
-// item shown as captions, of a handled and of a finished one.
+// alike by its row, its detail and the player bar, the footnote of an
+// item shown as captions, of a handled and of a finished one, and the
+// label and the count of an item shown as captions.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -502,6 +503,54 @@ test('a detail\'s footnote leaves out the handled hint once handled and the expi
         const text = (await detail.locator('.detail-footnote').allTextContents()).join('');
         assert.deepEqual([text.includes(said[lang].hint), text.includes(said[lang].expiry)], [hint, expiry], `${lang} ${name}: ${text}`);
       }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await language('zh');
+  }
+});
+
+// An item that was only shown as captions is named so in its row and its
+// detail, not "Spoken", and its detail counts the showings (its own and a
+// muted "Play again"), never "Played 0 times". The showings are the
+// service's record of the item (a caption needs the desktop panel, a
+// display); an item heard since by a replay is spoken again.
+test('a caption-only item is labelled shown as captions and its detail counts what was shown, in either language', async () => {
+  const made = await live.h.call('submit_speech', {text: 'The nightly backup finished while muted'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+  let history = {successes: 0, earlier_unknown: false, last_success: null, completed_times: [], active_state: null,
+    active_error: null, captions: 2};
+  const captioned = (job) => (job?.id === id ? {...job, status: 'completed', delivery_mode: 'subtitle_only', playback_history: history} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: reply.value.items.map(captioned)}};
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: captioned(reply.value.job)}};
+    return reply;
+  });
+  const texts = {zh: ['已显示字幕', '已显示字幕 2 次', '已播报'], en: ['Captions shown', 'Shown as captions 2 times', 'Spoken']};
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('history').click();
+      const row = page().locator(`.message-row-wrapper[data-job="${id}"]`);
+      await row.locator('.message-row').click();
+      const detail = page().locator(`.message-detail[data-job="${id}"]`);
+      await detail.locator('.reading-play-history').waitFor();
+      const [badge, record, spoken] = texts[lang];
+      assert.deepEqual({
+        row: await row.locator('.message-row-meta .badge').innerText(),
+        detail: await detail.locator('.detail-heading .badge').first().innerText(),
+        record: await detail.locator('.reading-play-history').innerText(),
+      }, {row: badge, detail: badge, record}, lang);
+      // Heard since: spoken, and both counted.
+      history = {...history, successes: 1};
+      await live.h.emit('tovu:changed', {resource: 'jobs'});
+      await until(async () => (await detail.locator('.detail-heading .badge').first().innerText()) === spoken);
+      assert.equal(await detail.locator('.reading-play-history').innerText(),
+        lang === 'en' ? 'Played 1 time · Shown as captions 2 times' : '已播报 1 次 · 已显示字幕 2 次');
+      history = {...history, successes: 0};
     }
   } finally {
     live.h.answerWith(null);
