@@ -109,10 +109,12 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const created = useRef(null);  // {source, token} of this editor's create_source
   const formRef = useRef(null);
   const invalidFrame = useRef(0);
-  // The check's lines (a note, the check running, its result) share room
-  // kept for them below the tabs, so that the buttons and the dialog's top
-  // stand still as they come and go; an edit ends the result, hidden in
-  // that room until the next check.
+  // The editor keeps one size whichever tab shows (its tab panels are
+  // stacked, as tall as the tallest), and the check's lines (a note, the
+  // check running, its result) share room kept for them below the tabs,
+  // so that the buttons and the dialog's top stand still as tabs change
+  // and lines come and go; an edit ends the result, hidden in that room
+  // until the next check.
   const set = (key) => (value) => {
     setResult((r) => (r && !r.stale ? {...r, stale: true} : r));
     setForm((f) => ({...f, [key]: value}));
@@ -260,7 +262,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     <p class="dialog-description">${t(DESCRIPTIONS[kind])}</p>
     <form class="dialog-form" ref=${formRef} onSubmit=${submit} onInvalidCapture=${onInvalid}>
       <fieldset disabled=${Boolean(checking)} class="editor-fieldset">
-        <div class="editor-tabs"><${Tabs} label=${t('来源设置')} value=${tab} onChange=${setTab}
+        <div class="editor-tabs"><${Tabs} label=${t('来源设置')} value=${tab} onChange=${setTab} stacked
           tabs=${tabs.map((item) => ({...item, content: html`<div data-form-section=${item.id}>${item.content}</div>`}))} /></div>
       </fieldset>
       <div class="editor-status">

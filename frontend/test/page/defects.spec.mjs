@@ -157,12 +157,13 @@ test('a failed mail test is an alert apart from a passed one; the spinner sits o
     await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).click();
     const editor = page().locator('dialog.mail-source-dialog');
     await editor.getByLabel('邮箱账号').fill('me@example.com');
-    // The dialog's top edge stays where it opened whatever its height does.
+    // The dialog's top edge stays where it opened, and it keeps its size
+    // from one tab to the next.
     const top = async () => (await editor.boundingBox()).y;
     const opened = await top();
     const tall = (await editor.boundingBox()).height;
     await editor.getByRole('tab', {name: '连接'}).click();
-    assert.notEqual((await editor.boundingBox()).height, tall);
+    assert.equal((await editor.boundingBox()).height, tall);
     assert.ok(Math.abs((await top()) - opened) <= 1, `top moved from ${opened} to ${await top()}`);
     // A new mailbox has no password to keep; the server and port come first.
     assert.equal(await editor.getByText('留空保留现有授权码', {exact: false}).count(), 0);

@@ -12,12 +12,12 @@ import {page, setLook, tab} from './look.mjs';
 const live = livePage();
 everyDialog(live, 900, 600, ['en', 'zh']);
 
-// The mailbox editor grows downwards from where it opened, and a tab that
-// would reach past the window's bottom moves it up as far as needed (back
-// down on a shorter tab). A test of the connection moves nothing, on either
-// tab: the dialog's top edge and its buttons are where they were while the
-// check runs and once its result shows, the room for those lines being
-// kept; an edit that ends the result moves nothing either.
+// The mailbox editor keeps one size on every tab, so that its top edge,
+// its tabs and its buttons stay where they are as the tab changes. A test
+// of the connection moves nothing, on either tab: the dialog's top edge
+// and its buttons are where they were while the check runs and once its
+// result shows, the room for those lines being kept; an edit that ends
+// the result moves nothing either.
 test('the mailbox editor stands still through a connection test, on either tab, and as an edit ends its result', async () => {
   await setLook('zh', 'light');
   const editor = page().locator('dialog.mail-source-dialog[open]');
@@ -53,8 +53,8 @@ test('the mailbox editor stands still through a connection test, on either tab, 
     await editor.getByLabel('授权码或应用密码').fill('wrong');
     for (const name of ['基本设置', '连接']) {
       await editor.getByRole('tab', {name}).click();
-      await editor.getByRole('button', {name: '测试连接'}).scrollIntoViewIfNeeded();
       const before = await standing();
+      assert.equal(before.top, Math.round(opened.y), `${name} at ${width} × ${height}`);
       const [during, after] = await tested();
       assert.deepEqual({during, after}, {during: before, after: before}, `${name} at ${width} × ${height}`);
       assert.ok(before.top >= 0 && (await editor.boundingBox()).y + (await editor.boundingBox()).height <= height - 24 + 1);
@@ -80,7 +80,7 @@ test('the mailbox editor stands still through a connection test, on either tab, 
     assert.deepEqual(await password.boundingBox(), aimed);
     assert.deepEqual(await standing(), result);
     await editor.getByRole('tab', {name: '基本设置'}).click();
-    await until(async () => Math.abs((await editor.boundingBox()).y - opened.y) <= 1);
+    assert.deepEqual(await standing(), result);
     await closeAll();
   }
   await page().setViewportSize({width: 900, height: 600});

@@ -32,6 +32,43 @@ test('the mail review dialog keeps its top edge as its status comes and goes', a
   await closeAll();
 });
 
+// The source editors keep one size across their tabs: the dialog's top,
+// its tab strip and its buttons stand where they stood on the first tab,
+// in either language and theme, so that the next click lands where the
+// user aimed.
+test('the source editors keep their size, tab strip and buttons on every tab', async () => {
+  const editor = page().locator('dialog.mail-source-dialog[open]');
+  const standing = async () => ({
+    dialog: await editor.evaluate((el) => [el.getBoundingClientRect().top, el.getBoundingClientRect().height].map(Math.round)),
+    tabs: Math.round((await editor.locator('.tab-list').boundingBox()).y),
+    buttons: await editor.locator('.dialog-actions button').evaluateAll((all) => all.map((el) => el.getBoundingClientRect())
+      .map((box) => [box.top, box.bottom].map(Math.round))),
+  });
+  try {
+    for (const [lang, theme] of [['zh', 'light'], ['en', 'dark']]) {
+      await setLook(lang, theme);
+      for (const [index, add, tabs] of [[3, '添加', ['基本设置', '连接', '收取与筛选']], [1, '添加来源', ['基本设置', '消息筛选']],
+        [2, '添加', ['应用选择', '播报设置', '筛选与 VIP']]]) {
+        await tab(index);
+        await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: say(add), exact: true}).click();
+        await editor.waitFor();
+        if (index === 2) await editor.locator('.app-picker-option').first().waitFor();
+        const first = await standing();
+        for (const name of [...tabs.slice(1), tabs[0]]) {
+          await editor.getByRole('tab', {name: say(name)}).click();
+          await editor.getByRole('tab', {name: say(name), selected: true}).waitFor();
+          assert.deepEqual(await standing(), first, `${lang} ${theme} ${tabs[0]} → ${name}`);
+        }
+        // Every button is seen whole, inside the window.
+        for (const [top, bottom] of first.buttons) assert.ok(top >= 0 && bottom <= 760, `${lang} ${tabs[0]}: a button at ${top}`);
+        await closeAll();
+      }
+    }
+  } finally {
+    await setLook('zh', 'light');
+  }
+});
+
 // The custom range's calendar stands on the window, not inside the dialog
 // that would cut it: every day of the month is within reach without
 // scrolling the dialog, here and in the desktop window's 1100 × 736, and
