@@ -1,11 +1,12 @@
 // The date-and-time field: a local "YYYY-MM-DDTHH:mm" value (the date-only
 // variant "YYYY-MM-DD"). A button shows the chosen day in the locale's long
 // form and opens a month calendar; choosing a day keeps the time, or takes
-// 09:00 without one. Beside it a time input named after the field. The
-// calendar stands on the window, not inside the box that holds the field
-// (a dialog that scrolls would cut it): below the field when the month
-// fits there, else above it, else as far down as the window lets it; it
-// keeps its place as its months change, being of one height.
+// 09:00 without one; Escape closes the calendar alone. Beside it a time
+// input named after the field. The calendar stands on the window, not
+// inside the box that holds the field (a dialog that scrolls would cut
+// it): below the field when the month fits there, else above it, else as
+// far down as the window lets it; it keeps its place as its months
+// change, being of one height.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
 import {currentLocale} from '../texts/labels.js';
@@ -41,11 +42,26 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
   const popover = useRef(null);
   const {day, time} = splitDateTime(value);
   const date = parseDay(day);
+  // While open, a press outside the field closes the calendar, and so does
+  // Escape wherever the focus is (the day button, the calendar): the
+  // calendar only, never the dialog the field stands in; a focus in the
+  // calendar goes back to the day button.
   useEffect(() => {
     if (!open) return undefined;
     const outside = (event) => { if (!box.current?.contains(event.target)) setOpen(false); };
+    const escape = (event) => {
+      if (event.key !== 'Escape') return;
+      event.preventDefault();
+      event.stopPropagation();
+      if (popover.current?.contains(document.activeElement)) box.current?.querySelector('.datetime-day')?.focus();
+      setOpen(false);
+    };
     document.addEventListener('pointerdown', outside, true);
-    return () => document.removeEventListener('pointerdown', outside, true);
+    window.addEventListener('keydown', escape, true);
+    return () => {
+      document.removeEventListener('pointerdown', outside, true);
+      window.removeEventListener('keydown', escape, true);
+    };
   }, [open]);
   // Placed before it is drawn, and again when the field moves (a scroll, the
   // window's size) or the month changes its number of weeks.
@@ -82,8 +98,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
         value=${time} disabled=${disabled || !day}
         onInput=${(event) => { if (event.currentTarget.value) emit(day, event.currentTarget.value); }} />`}
     </div>
-    ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}
-      onKeyDown=${(event) => { if (event.key === 'Escape') { event.stopPropagation(); event.preventDefault(); setOpen(false); } }}>
+    ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}>
       <${MonthCalendar} value=${day} min=${min} max=${max} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
     </div>`}
   </div>`;

@@ -69,6 +69,44 @@ test('the source editors keep their size, tab strip and buttons on every tab', a
   }
 });
 
+// Escape in the open calendar closes the calendar alone: the dialog stays
+// with the range chosen so far, and the focus goes back to the day's
+// button; the next Escape closes the dialog.
+test('Escape in the mail review\'s open calendar closes only the calendar, and the chosen range stays', async () => {
+  const dialog = page().locator('dialog.mail-review-dialog[open]');
+  const calendar = page().locator('.datetime-popover .month-calendar');
+  try {
+    for (const [lang, theme] of [['zh', 'light'], ['en', 'dark']]) {
+      await setLook(lang, theme);
+      await tab(3);
+      await page().locator('.mail-review-entry').getByRole('button', {name: say('历史邮件')}).click();
+      await dialog.waitFor();
+      await dialog.getByRole('radio', {name: say('自定义')}).click();
+      const day = dialog.locator('.datetime-field', {hasText: say('开始日期')}).locator('.datetime-day');
+      await day.click();
+      await calendar.locator('.calendar-day:not([disabled])').first().click();
+      await calendar.waitFor({state: 'detached'});
+      const chosen = await dialog.locator('.datetime-day').allTextContents();
+      for (const where of ['day button', 'calendar']) {
+        await day.click();
+        await calendar.waitFor();
+        if (where === 'calendar') await calendar.locator('.calendar-day[tabindex="0"]').focus();
+        await page().keyboard.press('Escape');
+        await calendar.waitFor({state: 'detached'});
+        assert.equal(await dialog.count(), 1, `${lang}: Escape in the ${where} closed the dialog`);
+        assert.deepEqual(await dialog.locator('.datetime-day').allTextContents(), chosen, `${lang} ${where}`);
+        assert.equal(await dialog.getByRole('radio', {name: say('自定义')}).isChecked(), true);
+        assert.equal(await day.evaluate((el) => el === document.activeElement), true, `${lang} ${where}: focus`);
+      }
+      await page().keyboard.press('Escape');
+      await dialog.waitFor({state: 'detached'});
+    }
+  } finally {
+    await closeAll();
+    await setLook('zh', 'light');
+  }
+});
+
 // The custom range's calendar stands on the window, not inside the dialog
 // that would cut it: every day of the month is within reach without
 // scrolling the dialog, here and in the desktop window's 1100 × 736, and
