@@ -1,6 +1,7 @@
 // The message detail: one message's state, what is or will be spoken, its
-// playback record, its actions, the received messages behind it and, in the
-// history, archive, restore and delete. Loads by id and revision when the
+// actions with its playback record and hints under them (so that they come
+// and go without moving the buttons), the received messages behind it and,
+// in the history, archive, restore and delete. Loads by id and revision when the
 // service offers paged listing, else reads the snapshot.
 import {html, useCallback, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
@@ -190,11 +191,6 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       <h2 class="message-detail-title" tabindex="-1">${jobTitle(job, sources)}</h2>
       <p class="page-subtitle">${job.source_name && !notification ? `${sourceName(job.source_name)} · ` : ''}${absoluteTime(job.created_at)}</p>
     </div>
-    ${record && html`<p class="reading-play-history">${record}</p>`}
-    ${record && unfinishedReplay(job) && html`<p class="hint">${job.playback_history?.active_error
-      ? translateMessage(String(job.playback_history.active_error)) : t('上次重播尚未完成，可继续重播；已完成片段会保留。')}</p>`}
-    ${completedTimes.length > 0 && html`<details class="reading-play-times"><summary>${t('播放时间记录')}</summary>
-      <ul>${completedTimes.map((at, i) => html`<li key=${i}>${absoluteTime(at)}</li>`)}</ul></details>`}
     ${job.status === 'expired' && job.error && html`<details class="detail-expired"><summary>${t('查看过期前的错误记录')}</summary>
       <p>${translateMessage(String(job.error))}</p></details>`}
     ${job.status !== 'expired' && alertText && html`<div role="alert" class="detail-alert"
@@ -204,7 +200,6 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
     <div class="detail-content">${jobText(job, job.text) || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
       ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。')
       : job.wait_reason === 'summary_holds_code' ? t('不生成摘要：消息含验证码。') : t('尚未生成摘要。'))}</div>
-    ${playingOther && html`<p class="hint">${t('切换消息前，请先停止当前播放。')}</p>`}
     <div class="detail-actions">
       ${canRetry
         ? html`<${Button} busy=${busy} disabled=${processing?.running} onClick=${() => run('retry')}>
@@ -219,6 +214,14 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
         ${job.handled ? t('标记未处理') : t('标记已处理')}<//>
       ${!finished && html`<${Button} variant="outline" disabled=${busy} onClick=${() => run('skip')}>${t('跳过')}<//>`}
     </div>
+    ${(record || completedTimes.length > 0 || playingOther) && html`<div class="detail-playback-record">
+      ${record && html`<p class="reading-play-history">${record}</p>`}
+      ${record && unfinishedReplay(job) && html`<p class="hint">${job.playback_history?.active_error
+        ? translateMessage(String(job.playback_history.active_error)) : t('上次重播尚未完成，可继续重播；已完成片段会保留。')}</p>`}
+      ${completedTimes.length > 0 && html`<details class="reading-play-times"><summary>${t('播放时间记录')}</summary>
+        <ul>${completedTimes.map((at, i) => html`<li key=${i}>${absoluteTime(at)}</li>`)}</ul></details>`}
+      ${playingOther && html`<p class="hint">${t('切换消息前，请先停止当前播放。')}</p>`}
+    </div>`}
     ${!onlySender && content.stage === 'ready' && sameLanguage && html`<${ReadingPoints} content=${content} language=${language}
       events=${events} onPrepare=${prepare} preparing=${pending.has(`reading:${job.id}`)} onEvidence=${evidence}
       evidenceBusy=${(eventId) => pending.has(`evidence:${eventId}`)} />`}

@@ -35,3 +35,52 @@ test('a history record is archived, restored and deleted after its confirmation'
   const detailAnswer = await live.h.call('get_message_detail', {id});
   assert.equal(detailAnswer.ok === false || detailAnswer.value?.job?.deleted === true, true, JSON.stringify(detailAnswer).slice(0, 300));
 });
+
+// The playback hints and the record come and go below the actions, never
+// moving them: a message playing elsewhere ("Stop the current playback
+// before switching messages") and a replay asked for by "Play again" (its
+// record and its unfinished-replay hint) leave the buttons where the user
+// aimed, in either language.
+test('a playback hint or record in the detail does not move its buttons', async () => {
+  const {page} = live.h;
+  const other = await live.h.call('submit_speech', {text: 'Another message that keeps playing'});
+  const made = await live.h.call('submit_speech', {text: 'A message whose buttons stay put'});
+  assert.equal(made.ok && other.ok, true, JSON.stringify([made, other]));
+  const id = made.value.id;
+  assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+  const detail = page.locator(`.message-detail[data-job="${id}"]`);
+  // Their row's place: a new label (the replay's "Continue replay") may
+  // widen a button, never move the row.
+  const buttons = () => detail.locator('.detail-actions button').evaluateAll((all) => all.map((el) => el.getBoundingClientRect())
+    .map((box, i) => (i === 0 ? [box.left, box.top] : [box.top]).map(Math.round)));
+  const texts = {zh: ['切换消息前，请先停止当前播放。', '重新播放', '上次重播尚未完成，可继续重播；已完成片段会保留。'],
+    en: ['Stop the current playback before switching messages.', 'Play again',
+      'The last replay is unfinished. Continue it with completed parts retained.']};
+  try {
+    for (const lang of ['zh', 'en']) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page.locator('.nav-link[data-page="history"]').click();
+      await page.locator(`.message-row-wrapper[data-job="${id}"] .message-row`).click();
+      const [elsewhere, again, unfinished] = texts[lang];
+      await detail.getByRole('button', {name: again}).waitFor();
+      const still = await buttons();
+      live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+        ? {ok: true, value: {...reply.value, playback: {...reply.value.playback, job_id: other.value.id, status: 'playing'}}} : reply));
+      await live.h.emit('tovu:changed', {resource: 'runtime'});
+      await detail.getByText(elsewhere).waitFor();
+      assert.deepEqual(await buttons(), still, `${lang}: another message plays`);
+      live.h.answerWith(null);
+      await live.h.emit('tovu:changed', {resource: 'runtime'});
+      await detail.getByText(elsewhere).waitFor({state: 'detached'});
+      if (lang === 'en') {
+        // Played again: the replay waits here (no workers), and says so.
+        await detail.getByRole('button', {name: again}).click();
+        await detail.getByText(unfinished).waitFor();
+        assert.deepEqual(await buttons(), still, `${lang}: a replay was asked for`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
