@@ -141,24 +141,68 @@ export function nextSelection(list, id) {
   return list[index + 1]?.id ?? list[index - 1]?.id ?? null;
 }
 
+// What an excerpt reads of a record or a received message: its parts apart,
+// " · " between them, a title the text begins with (one made from the
+// text's start) and empty parts left out; as the service builds its own.
+const SEPARATOR = ' · ';
+function excerptParts(title, ...rest) {
+  const parts = rest.filter((part) => part != null && part !== '').map(String);
+  const heading = String(title ?? '');
+  if (heading && !parts.some((part) => part.startsWith(heading))) parts.unshift(heading);
+  return parts.join(SEPARATOR);
+}
+
+// Cuts at the edges of words of spaced scripts (a letter or digit below the
+// CJK blocks on both sides of a cut splits a word), moved by at most
+// WORD_REACH characters and never past the hit; white space and the parts'
+// separator are dropped at a cut.
+const WORD_REACH = 20;
+const inWord = (c) => c.codePointAt(0) < 0x2e80 && /[\p{L}\p{N}]/u.test(c);
+const betweenWords = (c) => /\s/u.test(c) || c === '·';
+const splitsWord = (chars, at) => at > 0 && at < chars.length && inWord(chars[at - 1]) && inWord(chars[at]);
+function startAtWord(chars, at, hit) {
+  let start = at;
+  if (splitsWord(chars, at)) {
+    let after = at;
+    while (after < hit && after - at <= WORD_REACH && splitsWord(chars, after)) after += 1;
+    let before = at;
+    while (at - before <= WORD_REACH && splitsWord(chars, before)) before -= 1;
+    const ends = !splitsWord(chars, after);
+    const begins = !splitsWord(chars, before);
+    if (ends && (!begins || after - at < at - before)) start = after;
+    else if (begins) start = before;
+  }
+  while (start < hit && betweenWords(chars[start])) start += 1;
+  return start;
+}
+function endAtWord(chars, at, hitEnd) {
+  let end = at;
+  while (end > hitEnd && at - end <= WORD_REACH && splitsWord(chars, end)) end -= 1;
+  if (splitsWord(chars, end)) end = at;
+  while (end > hitEnd && betweenWords(chars[end - 1])) end -= 1;
+  return end;
+}
+
 // The hit of a search in `job`: {label (its key), text}, or null.
 function excerptOf(job, events, query) {
   const needle = String(query ?? '').trim().toLowerCase();
   if (!needle) return null;
-  const inEvent = (events ?? []).map((event) => [event.title, event.body].filter((part) => part != null).join(' '))
-    .find((text) => text.toLowerCase().includes(needle));
-  const label = inEvent != null ? '原始消息命中' : '记录命中';
-  const text = inEvent ?? [job.title, job.text, job.original_text, job.source_name].filter((part) => part != null).join(' ');
-  // Cut by characters, not by UTF-16 units.
+  const holds = (parts) => parts.filter((part) => part != null).join(' ').toLowerCase().includes(needle);
+  const inEvent = (events ?? []).map((event) => [event.title, event.body]).find(holds);
+  const record = [job.title, job.text, job.original_text, job.source_name];
+  if (!inEvent && !holds(record)) return null;
+  const label = inEvent ? '原始消息命中' : '记录命中';
+  const text = excerptParts(...(inEvent ?? record));
+  // Cut by characters, not by UTF-16 units; a hit across two parts shows
+  // from the start.
   const chars = [...text];
-  const lower = [...text.toLowerCase()];
-  const hay = lower.join('');
+  const hay = text.toLowerCase();
   const unit = hay.indexOf(needle);
-  if (unit < 0) return null;
-  const start = [...hay.slice(0, unit)].length;
-  const end = start + [...needle].length;
-  const from = Math.max(0, start - 30);
-  return {label, text: (start > 30 ? '…' : '') + chars.slice(from, end + 60).join('')};
+  const hit = unit < 0 ? 0 : [...hay.slice(0, unit)].length;
+  const hitEnd = hit + [...needle].length;
+  const from = startAtWord(chars, Math.max(0, hit - 30), hit);
+  const to = endAtWord(chars, Math.min(chars.length, hitEnd + 60), hitEnd);
+  return {label, text: (from > 0 ? '…' : '') + chars.slice(from, to).join('') + (to < chars.length ? '…' : '')};
 }
 
 // The excerpt shown for a search hit: {label, text}, or null without a hit.
@@ -184,7 +228,7 @@ export function searchPreview(job, events, query) {
     text = head + rest;
     if (name && shown !== name) {
       if (text === name) text = shown;
-      else if (text.endsWith(` ${name}`)) text = text.slice(0, text.length - name.length) + shown;
+      else if (text.endsWith(`${SEPARATOR}${name}`)) text = text.slice(0, text.length - name.length) + shown;
     }
   }
   return t(HIT_LINES.get(hit.label), [text]);

@@ -114,11 +114,18 @@ test('which actions take a message out of its view, and where the selection goes
 });
 
 test('the search excerpt prefers the original message and cuts around the hit', () => {
-  const long = `${'x'.repeat(40)}needle${'y'.repeat(80)}`;
+  const long = `${'x'.repeat(60)}needle${'y'.repeat(80)}`;
+  const text = 'External app check: the nightly export has failed for the third time since the storage server moved';
   const cases = [
-    [{title: 'Title', text: 'find the Needle here'}, [], 'needle', {label: '记录命中', text: 'Title find the Needle here'}],
-    [{title: 'needle in the record'}, [{title: 'Mail', body: 'needle too'}], 'NEEDLE', {label: '原始消息命中', text: 'Mail needle too'}],
-    [{title: long}, [], 'needle', {label: '记录命中', text: `…${'x'.repeat(30)}needle${'y'.repeat(60)}`}],
+    [{title: 'Title', text: 'find the Needle here'}, [], 'needle', {label: '记录命中', text: 'Title · find the Needle here'}],
+    [{title: 'needle in the record'}, [{title: 'Mail', body: 'needle too'}], 'NEEDLE', {label: '原始消息命中', text: 'Mail · needle too'}],
+    // One word longer than the cut's reach is cut where it falls.
+    [{title: long}, [], 'needle', {label: '记录命中', text: `…${'x'.repeat(30)}needle${'y'.repeat(60)}…`}],
+    // A title made from the text's start is not glued to it, and the cuts
+    // fall between words.
+    [{title: text.slice(0, 44), text, source_name: 'TOVU Agent'}, [], 'storage',
+      {label: '记录命中', text: '…for the third time since the storage server moved · TOVU Agent'}],
+    [{title: text.slice(0, 44), text}, [], 'nightly', {label: '记录命中', text: 'External app check: the nightly export has failed for the third time since the storage…'}],
     // Characters, not UTF-16 units: the cut never splits a character.
     [{title: `${'😀'.repeat(31)}针`}, [], '针', {label: '记录命中', text: `…${'😀'.repeat(30)}针`}],
     [{title: 'Title'}, [], 'absent', null],
@@ -133,19 +140,19 @@ test('a search hit reads in the page\'s language, its source\'s name included', 
   const env = {title: 'Deploy done', source_name: '外部应用（.env）'};
   const cases = [
     // [job, events, query, Chinese, English]
-    [{...env, search_excerpt: 'Deploy done 外部应用（.env）'}, [], 'deploy',
-      '记录命中：Deploy done 外部应用（.env）', 'Record match: Deploy done External apps (.env)'],
+    [{...env, search_excerpt: 'Deploy done · 外部应用（.env）'}, [], 'deploy',
+      '记录命中：Deploy done · 外部应用（.env）', 'Record match: Deploy done · External apps (.env)'],
     [{...env, search_excerpt: '外部应用（.env）'}, [], '外部', '记录命中：外部应用（.env）', 'Record match: External apps (.env)'],
     // A name cut short, or one a user gave, stays as it is.
-    [{...env, search_excerpt: 'Deploy done 外部应用'}, [], 'deploy', '记录命中：Deploy done 外部应用',
-      'Record match: Deploy done 外部应用'],
-    [{title: 'Deploy done', source_name: '家里', search_excerpt: 'Deploy done 家里'}, [], 'deploy',
-      '记录命中：Deploy done 家里', 'Record match: Deploy done 家里'],
+    [{...env, search_excerpt: 'Deploy done · 外部应用…'}, [], 'deploy', '记录命中：Deploy done · 外部应用…',
+      'Record match: Deploy done · 外部应用…'],
+    [{title: 'Deploy done', source_name: '家里', search_excerpt: 'Deploy done · 家里'}, [], 'deploy',
+      '记录命中：Deploy done · 家里', 'Record match: Deploy done · 家里'],
     // The page's own excerpt of the record, and of an original message.
     [{title: 'Build 42', text: 'Build 42 passed.', source_name: '手动播报'}, [], 'passed',
-      '记录命中：Build 42 Build 42 passed. 手动播报', 'Record match: Build 42 Build 42 passed. Manual playback'],
+      '记录命中：Build 42 passed. · 手动播报', 'Record match: Build 42 passed. · Manual playback'],
     [{title: 'Digest', source_name: '手动播报'}, [{title: 'Parcel', body: 'at the door 手动播报'}], 'door',
-      '原始消息命中：Parcel at the door 手动播报', 'Original message match: Parcel at the door 手动播报'],
+      '原始消息命中：Parcel · at the door 手动播报', 'Original message match: Parcel · at the door 手动播报'],
     [{title: 'Digest'}, [], 'absent', null, null],
   ];
   try {

@@ -61,8 +61,8 @@ test('a search hit reads in the page\'s language, the source\'s name included', 
   const search = page.locator('#search-inbox');
   const preview = page.locator('.message-row-preview');
   const rows = [
-    ['zh', '记录命中：第 007 条测试消息 第 007 条测试消息 手动播报'],
-    ['en', 'Record match: 第 007 条测试消息 第 007 条测试消息 Manual playback'],
+    ['zh', '记录命中：第 007 条测试消息 · 手动播报'],
+    ['en', 'Record match: 第 007 条测试消息 · Manual playback'],
   ];
   try {
     for (const [language, shown] of rows) {
@@ -75,7 +75,7 @@ test('a search hit reads in the page\'s language, the source\'s name included', 
         (await preview.first().textContent()) === shown);
       const searched = listCalls().filter((c) => c.args.query.search && c.reply?.ok).at(-1);
       const excerpt = searched.reply.value.items[0].search_excerpt;
-      assert.equal(excerpt, '第 007 条测试消息 第 007 条测试消息 手动播报');  // the service's cut, as stored
+      assert.equal(excerpt, '第 007 条测试消息 · 手动播报');  // the service's cut, as stored
     }
   } finally {
     await search.fill('');
@@ -110,6 +110,47 @@ test('a search hit on a played original reads its title\'s prefix in the page\'s
     }
   } finally {
     live.h.answerWith(null);
+    // Gone from the list before the next test reads the list's rows.
+    for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
+    await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});
+    await search.fill('');
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+    await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+  }
+});
+
+// A record whose title was made from the start of its text shows that
+// text once, apart from its source's name, and its excerpt is cut between
+// words, in either language: never "…export has f External app…".
+test('a search hit keeps a cut title apart from its text and cuts at words', async () => {
+  const {page} = live.h;
+  const text = 'External app check: the nightly export has failed for the third time because the storage server '
+    + 'refused the upload of the archive, so the morning report has no figures';
+  const made = await live.h.call('submit_speech', {text});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const search = page.locator('#search-inbox');
+  const preview = page.locator(`.message-row-wrapper[data-job="${made.value.id}"] .message-row-preview`);
+  const shown = {
+    export: `${text} · 手动播报`,
+    // 30 characters before the hit fall inside "server": the cut goes to its start.
+    archive: '…server refused the upload of the archive, so the morning report has no figures · 手动播报',
+  };
+  try {
+    for (const [language, label, name] of [['zh', '记录命中：', '手动播报'], ['en', 'Record match: ', 'Manual playback']]) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.locator('.page-title h1', {hasText: language === 'en' ? 'Queue' : '待播消息'}).waitFor();
+      for (const [term, excerpt] of Object.entries(shown)) {
+        await search.fill('');
+        await search.fill(term);
+        await until(async () => (await preview.count()) === 1 &&
+          (await preview.textContent()) === label + excerpt.replace(/手动播报$/, name));
+        const answered = () => listCalls().filter((c) => c.args.query?.search === term && c.reply?.ok);
+        await until(() => answered().length > 0);
+        assert.equal(answered().at(-1).reply.value.items.find((item) => item.id === made.value.id).search_excerpt, excerpt);
+      }
+    }
+  } finally {
     // Gone from the list before the next test reads the list's rows.
     for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
     await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});

@@ -4,6 +4,7 @@
 #include <iterator>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -38,6 +39,10 @@ constexpr std::size_t kPreview = 240;
 constexpr std::size_t kTitle = 300;
 constexpr std::size_t kExcerptLead = 30;
 constexpr std::size_t kExcerptLength = 180;
+// The farthest an excerpt's cut moves to reach the edge of a word.
+constexpr std::size_t kWordReach = 20;
+constexpr std::string_view kPartSeparator = " · ";
+constexpr std::string_view kCut = "…";
 
 // The jobs that are messages before the projection.
 constexpr std::string_view kMessageRows =
@@ -84,8 +89,9 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
 Result<std::optional<std::string>> search_hit(Connection& connection, const Visibility& visible,
                                               const Job& job, std::string_view term) {
   std::string own = joined(job.title, job.text, job.source_name);
+  const std::string own_parts = excerpt_parts(job.title, job.text, job.source_name);
   if (text::to_lower(own).find(term) != std::string::npos) {
-    return std::optional<std::string>(excerpt(own, term));
+    return std::optional<std::string>(excerpt(own_parts, term));
   }
   auto ids = visible.visible_event_ids(connection, job);
   if (!ids) return fail(std::move(ids.error()));
@@ -107,7 +113,9 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     if (*mixed) continue;
     std::string theirs = joined(event->title, event->body, event->source);
     if (text::to_lower(theirs).find(term) != std::string::npos) {
-      return std::optional<std::string>(excerpt(summary::holds_code(job) ? own : theirs, term));
+      return std::optional<std::string>(excerpt(
+          summary::holds_code(job) ? own_parts : excerpt_parts(event->title, event->body, event->source),
+          term));
     }
   }
   return std::optional<std::string>();
@@ -286,7 +294,65 @@ json::Value MessageSummary::to_json() const {
 
 json::Value MessagePage::to_json() const { return keyset_page_json(items, next); }
 
+std::string excerpt_parts(std::string_view title, std::string_view body, std::string_view source) {
+  std::string out;
+  auto add = [&out](std::string_view part) {
+    if (part.empty()) return;
+    if (!out.empty()) out += kPartSeparator;
+    out += part;
+  };
+  if (!body.starts_with(title)) add(title);
+  add(body);
+  add(source);
+  return out;
+}
+
+namespace {
+
+// A letter or digit of a script that spaces its words (below the CJK
+// blocks): a cut between two of them would split a word.
+bool in_word(char32_t c) { return c < 0x2E80 && text::is_alphanumeric(c); }
+// What stands between words and parts: dropped at a cut.
+bool between_words(char32_t c) { return text::is_white_space(c) || c == U'·'; }
+bool splits_word(const std::vector<text::Scalar>& chars, std::size_t at) {
+  return at > 0 && at < chars.size() && in_word(chars[at - 1].value) && in_word(chars[at].value);
+}
+
+// Where an excerpt that would start at `at` starts: at the nearer edge
+// of the word it would split, its start or its end before the hit at
+// `hit`, when one is near; then past what stands between words.
+std::size_t start_at_word(const std::vector<text::Scalar>& chars, std::size_t at, std::size_t hit) {
+  std::size_t start = at;
+  if (splits_word(chars, at)) {
+    std::size_t after = at;
+    while (after < hit && after - at <= kWordReach && splits_word(chars, after)) ++after;
+    std::size_t before = at;
+    while (at - before <= kWordReach && splits_word(chars, before)) --before;
+    const bool ends = !splits_word(chars, after);
+    const bool begins = !splits_word(chars, before);
+    if (ends && (!begins || after - at < at - before)) start = after;
+    else if (begins) start = before;
+  }
+  while (start < hit && between_words(chars[start].value)) ++start;
+  return start;
+}
+
+// Where an excerpt that would end at `at` ends: before the word it would
+// split when that word starts after the hit's end `hit_end` and is near,
+// and before what stands between words.
+std::size_t end_at_word(const std::vector<text::Scalar>& chars, std::size_t at, std::size_t hit_end) {
+  std::size_t end = at;
+  while (end > hit_end && at - end <= kWordReach && splits_word(chars, end)) --end;
+  if (splits_word(chars, end)) end = at;
+  while (end > hit_end && between_words(chars[end - 1].value)) --end;
+  return end;
+}
+
+}  // namespace
+
 std::string excerpt(std::string_view text, std::string_view term) {
+  std::vector<text::Scalar> chars;
+  for (const auto scalar : text::scalars(text)) chars.push_back(scalar);
   std::size_t hit = 0;
   if (!text.empty()) {
     const std::size_t at = text::to_lower(text).find(term);
@@ -294,16 +360,18 @@ std::string excerpt(std::string_view text, std::string_view term) {
       // The characters of the text itself that reach the hit's byte position
       // in the lowered text.
       std::size_t bytes = 0;
-      for (const auto scalar : text::scalars(text)) {
-        if (bytes >= at) break;
-        bytes += scalar.length;
-        ++hit;
-      }
+      while (hit < chars.size() && bytes < at) bytes += chars[hit++].length;
     }
   }
-  const std::size_t start = hit < kExcerptLead ? 0 : hit - kExcerptLead;
-  const std::string_view tail = text.substr(text::byte_offset_of_scalar(text, start));
-  return std::string(text::truncate_scalars(tail, kExcerptLength));
+  const std::size_t hit_end = std::min(chars.size(), hit + text::scalar_count(term));
+  const std::size_t start = start_at_word(chars, hit < kExcerptLead ? 0 : hit - kExcerptLead, hit);
+  const std::size_t end = end_at_word(chars, std::min(chars.size(), start + kExcerptLength), hit_end);
+  auto offset = [&](std::size_t index) { return index < chars.size() ? chars[index].offset : text.size(); };
+  std::string out;
+  if (start > 0) out += kCut;
+  out += text.substr(offset(start), offset(end) - offset(start));
+  if (end < chars.size()) out += kCut;
+  return out;
 }
 
 Result<void> check_query(const MessageQuery& query) {

@@ -69,9 +69,18 @@ struct MessagePage {
   json::Value to_json() const;
 };
 
+// What a search excerpt reads of a record: its title, its text (an
+// event's body) and its source's name, each apart, " · " between them; a
+// title the text begins with (one made from the text's start) and empty
+// parts are left out.
+std::string excerpt_parts(std::string_view title, std::string_view body, std::string_view source);
+
 // At most 180 characters of `text` from 30 characters before the first
 // occurrence of the lower-cased `term` in the lower-cased text (from the
-// start when there is none).
+// start when there is none), its cuts moved to the edges of words where a
+// word of a spaced script would be split (by at most 20 characters, never
+// past the hit), white space and " · " dropped at them, and "…" where the
+// text goes on.
 std::string excerpt(std::string_view text, std::string_view term);
 
 // The bounds of list_messages: a page of 1 to 100 (50 when absent), a search

@@ -110,7 +110,7 @@ TEST_F(MessageList, TheSearchUsesThePhraseIndexTheSubstringScanOrNothing) {
   EXPECT_FALSE(blank->items[0].search_excerpt);
   auto hit = list(search("开会"));
   ASSERT_TRUE(hit);
-  EXPECT_EQ(hit->items[0].search_excerpt, "title 明天下午开会讨论预算 Source");
+  EXPECT_EQ(hit->items[0].search_excerpt, "title · 明天下午开会讨论预算 · Source");
 }
 
 TEST_F(MessageList, AHitInAnEventGivesThatEventsExcerpt) {
@@ -131,23 +131,59 @@ TEST_F(MessageList, AHitInAnEventGivesThatEventsExcerpt) {
   auto page = list(search("4711"));
   ASSERT_TRUE(page);
   ASSERT_EQ(page->items.size(), 1u);
-  EXPECT_EQ(page->items[0].search_excerpt, "Invoice the amount is 4711 euro Billing");
+  EXPECT_EQ(page->items[0].search_excerpt, "Invoice · the amount is 4711 euro · Billing");
   EXPECT_EQ(page->items[0].member_count, 3u);
+}
+
+// A title made from the start of its text is the text's own beginning:
+// the excerpt shows it once, never glued to the text it was cut from.
+TEST_F(MessageList, AnExcerptKeepsTitleTextAndSourceApart) {
+  const std::string text = "External app check: the nightly export has failed again";
+  Job job = message("cut", 1, text);
+  job.title = text.substr(0, 44);  // "External app check: the nightly export has f"
+  job.source_name = "TOVU Agent";
+  Job titled = message("titled", 2, "the build failed");
+  titled.title = "Build";
+  titled.source_name = "";
+  put_all({job, titled});
+  auto page = list(search("export"));
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 1u);
+  EXPECT_EQ(page->items[0].search_excerpt, text + " · TOVU Agent");
+  page = list(search("build"));
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 1u);
+  EXPECT_EQ(page->items[0].search_excerpt, "Build · the build failed");
+  EXPECT_EQ(queries::excerpt_parts("", "text", "Source"), "text · Source");
+  EXPECT_EQ(queries::excerpt_parts("Same", "Same", ""), "Same");
 }
 
 TEST_F(MessageList, ExcerptsStartThirtyCharactersBeforeTheHit) {
   std::string long_text;
   for (int i = 0; i < 1000; ++i) long_text += static_cast<char>('a' + i % 26);
   long_text.replace(100, 3, "123");
-  std::string expected_long = long_text.substr(70, 180);
+  // One word of 1000 characters: cut where it falls, marked as cut.
+  std::string expected_long = "…" + long_text.substr(70, 180) + "…";
+  // Words of a spaced script are cut whole: the excerpt of "word10" in
+  // "word00 word01 …" would begin inside "word05" and end inside "word31".
+  std::string words;
+  std::string expected_words = "…";
+  for (int i = 0; i < 60; ++i) {
+    char word[8];
+    std::snprintf(word, sizeof word, "word%02d", i);
+    words += std::string(i ? " " : "") + word;
+    if (i >= 6 && i <= 30) expected_words += std::string(i > 6 ? " " : "") + word;
+  }
+  expected_words += "…";
   std::string cjk;
   for (int i = 0; i < 100; ++i) cjk += "字";
   cjk += "目标";
   for (int i = 0; i < 200; ++i) cjk += "尾";
-  std::string expected_cjk;
+  std::string expected_cjk = "…";
   for (int i = 0; i < 30; ++i) expected_cjk += "字";
   expected_cjk += "目标";
   for (int i = 0; i < 148; ++i) expected_cjk += "尾";
+  expected_cjk += "…";
   const struct {
     std::string text;
     std::string term;
@@ -155,11 +191,17 @@ TEST_F(MessageList, ExcerptsStartThirtyCharactersBeforeTheHit) {
   } cases[] = {
       {"0123456789needle and more", "needle", "0123456789needle and more"},
       {long_text, "123", expected_long},
+      {words, "word10", expected_words},
+      // A cut inside the word that holds the hit goes back to its start.
+      {repeated("x", 25) + " prefix" + repeated("y", 40) + "needle", "needle",
+       "…prefix" + repeated("y", 40) + "needle"},
+      // White space and the parts' separator are dropped at a cut.
+      {repeated("字", 3) + " · " + repeated("尾", 27) + "目标", "目标", "…" + repeated("尾", 27) + "目标"},
       {cjk, "目标", expected_cjk},
       // Where lowering shortens the text ("ẞ", 3 bytes, lowers to "ß", 2),
       // the hit's byte position is counted off in characters of the text
       // itself: 200 bytes are reached after 67 of them.
-      {repeated("ẞ", 100) + "hit", "hit", repeated("ẞ", 63) + "hit"},
+      {repeated("ẞ", 100) + "hit", "hit", "…" + repeated("ẞ", 63) + "hit"},
       {"no such thing", "zzz", "no such thing"},
       {"", "a", ""},
   };
