@@ -7,6 +7,7 @@
 #include "app/history.h"
 #include "app/mail_review/original_mailbox.h"
 #include "control/actions/mail_source.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/mail_policy/records.h"
 #include "domain/model/clock.h"
@@ -24,8 +25,20 @@ json::Value message_value(const domain::mail_policy::MailMessage& message) {
 }  // namespace
 
 Task<Answer> get_mail_original(Core& core, params::MailOriginalParams params) {
-  auto read = co_await app::mail_review::read_original(core, std::move(params.job_id), std::move(params.event_id));
+  auto read = co_await app::mail_review::read_original(core, params.job_id, std::move(params.event_id));
   if (!read) co_return failed(read.error());
+  // A job that holds a verification code shows its mail, read again too,
+  // with the codes masked.
+  auto job = co_await core.db().job(std::move(params.job_id));
+  if (!job) co_return failed(job.error());
+  if (storage::db::summary::holds_code(*job)) {
+    auto codes = co_await core.db().withheld_codes_of(std::move(*job));
+    if (!codes) co_return failed(codes.error());
+    domain::mail_policy::add_codes(*codes, domain::mail_policy::mail_codes(*read));
+    for (std::string* text : {&read->subject, &read->from, &read->body}) {
+      *text = domain::mail_policy::mask_codes(*text, *codes);
+    }
+  }
   co_return message_value(*read);
 }
 

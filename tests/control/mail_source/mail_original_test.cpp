@@ -38,6 +38,27 @@ TEST_F(MailOriginalRows, TheOriginalOfAStoredMailJobComesFromDovecot) {
   EXPECT_EQ(original->find("uid")->as_u64(), std::optional<std::uint64_t>(1));
 }
 
+// A job settled as holding a verification code shows its mail read again
+// with the code masked; any other job shows it as the server has it.
+TEST_F(MailOriginalRows, TheOriginalOfAJobThatHoldsACodeComesWithTheCodeMasked) {
+  folder_with_mail("Codes", 6003, "Your verification code is 551250", "Your verification code is 551250.");
+  auto source = put_source(config("codes-src", "Codes", dovecot_port()));
+  auto job = mail_job(source, "Codes", 6003, 1, "Your verification code is 551250");
+  auto plain = call("get_mail_original", params(job));
+  ASSERT_TRUE(plain) << plain.error().message;
+  EXPECT_NE(json::write_compact(*plain).find("551250"), std::string::npos);
+
+  auto settled = stored_job(job.job_id);
+  settled.status = "skipped";
+  settled.wait_reason = std::string(storage::db::summary::wait_reason::holds_code);
+  write(settled);
+  auto masked = call("get_mail_original", params(job));
+  ASSERT_TRUE(masked) << masked.error().message;
+  EXPECT_EQ(json::write_compact(*masked).find("551250"), std::string::npos) << json::write_compact(*masked);
+  EXPECT_EQ(*masked->find("subject")->as_string(), "Your verification code is ••••••");
+  EXPECT_NE(masked->find("body")->as_string()->find("Your verification code is ••••••."), std::string::npos);
+}
+
 TEST_F(MailOriginalRows, ARecoveryQueuesTheSummaryWithTheFreshTextAndASecondWaitsForIt) {
   folder_with_mail("Recover", 6002, "Recover subject", "fresh text of the mail");
   fakes::HeldProxy proxy(dovecot_port());
