@@ -84,6 +84,18 @@ test('a search hit reads in the page\'s language, the source\'s name included', 
   }
 });
 
+// Takes a search test's message out of the list and leaves the list as the
+// next test reads it: no search, the Chinese page, all 50 rows.
+async function dropSearched(id, search) {
+  const {page} = live.h;
+  for (const action of ['skip', 'delete']) await live.h.call('job_action', {id, action});
+  await page.locator(`.message-row-wrapper[data-job="${id}"]`).waitFor({state: 'detached'});
+  await search.fill('');
+  assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
+  await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+}
+
 // An original played by hand is a record of its own, titled "原文 · " and
 // the played message's title (a mail's, its code masked); the service's
 // excerpt of the record begins with that title.
@@ -110,13 +122,7 @@ test('a search hit on a played original reads its title\'s prefix in the page\'s
     }
   } finally {
     live.h.answerWith(null);
-    // Gone from the list before the next test reads the list's rows.
-    for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
-    await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});
-    await search.fill('');
-    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
-    await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
-    await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+    await dropSearched(made.value.id, search);
   }
 });
 
@@ -151,13 +157,7 @@ test('a search hit keeps a cut title apart from its text and cuts at words', asy
       }
     }
   } finally {
-    // Gone from the list before the next test reads the list's rows.
-    for (const action of ['skip', 'delete']) await live.h.call('job_action', {id: made.value.id, action});
-    await page.locator(`.message-row-wrapper[data-job="${made.value.id}"]`).waitFor({state: 'detached'});
-    await search.fill('');
-    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
-    await page.locator('.page-title h1', {hasText: '待播消息'}).waitFor();
-    await page.locator('.message-list-caption', {hasText: '50 条'}).waitFor();
+    await dropSearched(made.value.id, search);
   }
 });
 
