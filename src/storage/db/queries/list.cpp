@@ -88,11 +88,9 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
 // text even when the hit is in an event).
 Result<std::optional<std::string>> search_hit(Connection& connection, const Visibility& visible,
                                               const Job& job, std::string_view term) {
-  std::string own = joined(job.title, job.text, job.source_name);
-  const std::string own_parts = excerpt_parts(job.title, job.text, job.source_name);
-  if (text::to_lower(own).find(term) != std::string::npos) {
-    return std::optional<std::string>(excerpt(own_parts, term));
-  }
+  const std::string own = joined(job.title, job.text, job.source_name);
+  const auto own_excerpt = [&] { return excerpt(excerpt_parts(job.title, job.text, job.source_name), term); };
+  if (text::to_lower(own).find(term) != std::string::npos) return std::optional<std::string>(own_excerpt());
   auto ids = visible.visible_event_ids(connection, job);
   if (!ids) return fail(std::move(ids.error()));
   if (ids->empty()) return std::optional<std::string>();
@@ -113,9 +111,8 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     if (*mixed) continue;
     std::string theirs = joined(event->title, event->body, event->source);
     if (text::to_lower(theirs).find(term) != std::string::npos) {
-      return std::optional<std::string>(excerpt(
-          summary::holds_code(job) ? own_parts : excerpt_parts(event->title, event->body, event->source),
-          term));
+      if (summary::holds_code(job)) return std::optional<std::string>(own_excerpt());
+      return std::optional<std::string>(excerpt(excerpt_parts(event->title, event->body, event->source), term));
     }
   }
   return std::optional<std::string>();
