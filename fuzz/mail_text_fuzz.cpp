@@ -1,6 +1,8 @@
-// Arbitrary bytes through the decoding of a mail text part and through the
-// HTML reader: decoding either fails with one of its texts or gives UTF-8
-// without control characters other than tab and line breaks.
+// Arbitrary bytes through the decoding of a mail text part, through the
+// HTML reader and through the reading of a header field's value: decoding
+// a part either fails with one of its texts or gives UTF-8 without control
+// characters other than tab and line breaks; a header value always reads
+// as UTF-8.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +11,7 @@
 
 #include "base/text/utf8.h"
 #include "integrations/mail/body.h"
+#include "integrations/mail/header_words.h"
 
 namespace {
 
@@ -54,5 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string lines = body::html_to_text(tovu::text::to_valid_utf8(std::string(rest)));
   require(tovu::text::is_valid_utf8(lines));
   require(lines.find("\n\n") == std::string::npos);
+
+  require(tovu::text::is_valid_utf8(tovu::integrations::mail::mime::decode_header_text(rest)));
   return 0;
 }

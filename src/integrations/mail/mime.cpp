@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "base/text/unicode.h"
+#include "integrations/mail/header_words.h"
 
 namespace tovu::integrations::mail::mime {
 namespace {
@@ -68,8 +69,10 @@ std::optional<Headers> parse_headers(std::string_view block) {
   for (int i = 0; i < count; ++i) {
     GMimeHeader* header = g_mime_header_list_get_header_at(list, i);
     const char* name = g_mime_header_get_name(header);
-    const char* value = g_mime_header_get_value(header);
-    headers.push_back({name ? name : "", value ? value : ""});
+    // GMime's own decoding joins adjacent encoded words before it reads
+    // them, which loses the text after a word padded with "=".
+    const char* raw = g_mime_header_get_raw_value(header);
+    headers.push_back({name ? name : "", decode_header_text(raw ? raw : "")});
   }
   return headers;
 }

@@ -1,9 +1,10 @@
 // Mail header blocks and small messages, read with GMime.
 //
-// `parse_headers` reads a block of header lines (folded lines joined,
-// RFC 2047 encoded words decoded; raw 8-bit bytes read as UTF-8, else
-// GB18030) into the fields in their order, past an mbox "From " envelope
-// line that opens it; nothing when the bytes hold no header block.
+// `parse_headers` reads a block of header lines into the fields in their
+// order, each value decoded by `decode_header_text` (header_words.h: folded
+// lines joined, RFC 2047 encoded words decoded word by word, raw 8-bit bytes
+// read as UTF-8, else GB18030), past an mbox "From " envelope line that
+// opens it; nothing when the bytes hold no header block.
 // `first_header` finds the first field of a name, in any letter case.
 // `parse_content_type` splits a Content-Type value into type, subtype and
 // parameters (RFC 2231 continuations joined, names lower-cased).
