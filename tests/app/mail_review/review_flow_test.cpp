@@ -359,6 +359,29 @@ TEST_F(ReviewFlow, ARangeHoldsTheMailsDatedOnItsDays) {
   EXPECT_EQ(last->run.total, 2u);
 }
 
+// A subject and a sender name in several padded base64 words on folded
+// lines, as Python's email package writes them, are read whole into the
+// headers of the review's mails.
+TEST_F(ReviewFlow, ALongSubjectInEncodedWordsIsReadWhole) {
+  fakes::Dovecot dovecot(harness.ca);
+  dovecot.deliver(fakes::Dovecot::kUser,
+                  {"From: =?utf-8?b?zqXPgM63z4HOtc+Dzq/OsSDOlc6+z4XPgM63z4HOrc+EzrfPg863z4IgzqDOtc67?=\r\n"
+                   " =?utf-8?b?zrHPhM+Ozr0gzqTPgc6sz4DOtc62zrHPgg==?= <no-reply@bank.gr>\r\n"
+                   "Subject: =?utf-8?b?zp8gzrrPic60zrnOus+Mz4IgzrXPgM6xzrvOrs64zrXPhc+DzrfPgiDOtc6vzr0=?=\r\n"
+                   " =?utf-8?b?zrHOuSA1NTEyNDQ=?=\r\nDate: " +
+                   review_date("2024-03-05") + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n"},
+                  {noon_of("2024-03-05")});
+  save_source(dovecot.port());
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  auto items = harness.run(core.db().review_member_items(planned->run.id, std::nullopt, std::nullopt));
+  ASSERT_TRUE(items) << items.error().message;
+  ASSERT_EQ(items->size(), 1u);
+  ASSERT_TRUE(items->front().header);
+  EXPECT_EQ(items->front().header->subject, "Ο κωδικός επαλήθευσης είναι 551244");
+  EXPECT_EQ(items->front().header->from, "Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <no-reply@bank.gr>");
+}
+
 TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{2, "2024-03-05"}});

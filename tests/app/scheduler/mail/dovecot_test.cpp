@@ -1,7 +1,8 @@
 // The mail worker against the loopback Dovecot: the first baseline, new
 // mail while the worker waits in IDLE, a refused folder beside a good one,
 // a backlog of 120 drained as 50, 50 and 20, a mail with a 1 MB subject
-// set aside and named in the status, mail that lands while the one
+// set aside and named in the status, a long subject and sender name in
+// several encoded words read whole, mail that lands while the one
 // before is classified, and a source disabled during IDLE, whose worker then
 // ends.
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <thread>
 
 #include "app/scheduler/mail/mail_fixture.h"
+#include "domain/model/jobs/job.h"
 
 namespace tovu::app::scheduler::mail_worker {
 namespace {
@@ -106,6 +108,36 @@ TEST_F(MailDovecotTest, AMailWithAHugeSubjectIsSetAsideAndNamedInTheStatus) {
   EXPECT_EQ(jobs_of(source.id), 1) << "the mail after it";
   ASSERT_TRUE(cycle(state, testing::no_idle()));
   EXPECT_EQ(status(source.id), kConnected);
+}
+
+// A long subject and sender name as Python's email package writes them,
+// several padded base64 words on folded lines, come out whole.
+TEST_F(MailDovecotTest, ALongSubjectInEncodedWordsBecomesTheWholeTitle) {
+  const std::string box = folder("Greek");
+  const auto source = mail_source("greek", box);
+  WorkerState state = worker(source.id);
+  ASSERT_TRUE(cycle(state, testing::no_idle()));  // baseline
+  harness.dovecot().save(
+      Dovecot::kUser, box,
+      "From: =?utf-8?b?zqXPgM63z4HOtc+Dzq/OsSDOlc6+z4XPgM63z4HOrc+EzrfPg863z4IgzqDOtc67?=\r\n"
+      " =?utf-8?b?zrHPhM+Ozr0gzqTPgc6sz4DOtc62zrHPgg==?= <no-reply@bank.gr>\r\n"
+      "Subject: =?utf-8?b?zpcgz4DOsc+BzrHOs86zzrXOu86vzrEgz4POsc+CIM6tz4fOtc65IM6xz4DOv8+D?=\r\n"
+      " =?utf-8?b?z4TOsc67zrXOryDOus6xzrkgzrjOsSDPhs+EzqzPg861zrkgz4TOt869IM6gzrE=?=\r\n"
+      " =?utf-8?b?z4HOsc+DzrrOtc+Fzq4=?=\r\n"
+      "Message-ID: <greek-" + tag + "@bank.gr>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
+      "Καλή σας ημέρα.\r\n");
+  ASSERT_TRUE(cycle(state, testing::no_idle()));
+  ASSERT_EQ(jobs_of(source.id), 1);
+  auto id = core.db().call_blocking([&](storage::db::Connection& c) {
+    return storage::db::query_nullable_text(c, "SELECT id FROM jobs WHERE source_id=?1", {source.id});
+  });
+  ASSERT_TRUE(id && *id);
+  const auto job = harness.run(core.db().job(**id));
+  ASSERT_TRUE(job) << job.error().message;
+  EXPECT_EQ(job->title, "Η παραγγελία σας έχει αποσταλεί και θα φτάσει την Παρασκευή");
+  EXPECT_NE(job->original_text.find("发件人：Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <no-reply@bank.gr>\nΚαλή σας ημέρα."),
+            std::string::npos)
+      << job->original_text;
 }
 
 TEST_F(MailDovecotTest, NewMailDuringIdleArrivesAndDisablingEndsTheWorker) {
