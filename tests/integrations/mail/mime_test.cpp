@@ -6,7 +6,6 @@
 
 #include <string>
 
-
 namespace tovu::integrations::mail::mime {
 namespace {
 
@@ -40,6 +39,7 @@ const Case kCases[] = {
      "Ο κωδικός επαλήθευσης είναι 551244"},
     {"a character split across Q words", "=?UTF-8?Q?Caf=C3?=\r\n =?UTF-8?Q?=A9_au_lait?=", "Café au lait"},
     {"a character split across a B and a Q word", "=?utf-8?B?0JLQsNGIINC60A==?= =?utf-8?q?=BE=D0=B4?=", "Ваш код"},
+    {"words with nothing between them", "=?utf-8?q?J=C3?==?utf-8?q?=B6rg?=", "Jörg"},
     {"two charsets", "=?gb2312?B?suLK1A==?=\t=?ISO-8859-1?Q?caf=E9?= ok", "测试café ok"},
     {"base64 without its padding, a language", "=?utf-8*el?b?zqM?= =?UTF-8?b?zqM=?=", "ΣΣ"},
     {"white space beside plain text kept", "=?utf-8?q?caf=C3=A9?= au  lait =?utf-8?q?noir?=", "café au  lait noir"},
