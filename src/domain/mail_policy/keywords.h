@@ -12,7 +12,12 @@
 // ("promo-code", "code promo", "código promocional", "gutscheincode"); where
 // a label ends a longer word ("kodunuz" in "indirim kodunuz"), that word is
 // an order keyword or one of kNotCodeWords. The folding keeps the accents
-// Greek capitals drop.
+// Greek capitals drop. Nothing is normalized either: a word that mailers
+// write two ways is listed both ways, a nukta letter as its NFC pair and as
+// one character ("য়", "ਸ਼"), a word with and without its zero-width
+// non-joiner or joiner ("یک‌بار", "සත්‍යාපන"). Scripts written without
+// spaces (Thai, Lao, Khmer, Burmese) need none: labels are found as they
+// stand inside the text.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_KEYWORDS_H_
 
@@ -100,7 +105,116 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "सत्यापन कोड", "पुष्टिकरण कोड", "सुरक्षा कोड", "लॉगिन कोड", "ओटीपी", "वन टाइम पासवर्ड",
     // Thai
     "รหัสยืนยัน", "รหัสตรวจสอบ", "รหัสความปลอดภัย", "รหัสเข้าสู่ระบบ", "รหัสผ่านแบบใช้ครั้งเดียว", "รหัส otp",
-    "รหัสotp"});
+    "รหัสotp",
+    // Persian
+    "کد تأیید", "کد تایید", "کد امنیتی", "کد ورود", "کد احراز هویت", "رمز پویا", "رمز یکبار مصرف",
+    "رمز یک\u200cبار مصرف", "رمز یک بار مصرف", "رمز عبور یکبار مصرف", "رمز عبور یک\u200cبار مصرف",
+    "رمز عبور یک بار مصرف", "کد یکبار مصرف", "کد یک\u200cبار مصرف", "کد یک بار مصرف",
+    // Urdu
+    "تصدیقی کوڈ", "تصدیق کوڈ", "توثیقی کوڈ", "سیکیورٹی کوڈ", "حفاظتی کوڈ", "لاگ ان کوڈ", "ون ٹائم پاس ورڈ", "او ٹی پی",
+    "آپ کا کوڈ",
+    // Bengali
+    "যাচাইকরণ কোড", "যাচাই কোড", "ভেরিফিকেশন কোড", "নিশ্চিতকরণ কোড", "নিরাপত্তা কোড", "লগইন কোড", "লগ-ইন কোড", "ওটিপি",
+    "ওয়ান টাইম পাসওয়ার্ড", "ও\u09dfান টাইম পাসও\u09dfার্ড", "এককালীন পাসওয়ার্ড", "এককালীন পাসও\u09dfার্ড",
+    "আপনার কোড",
+    // Punjabi
+    "ਪੁਸ਼ਟੀਕਰਨ ਕੋਡ", "ਪੁ\u0a36ਟੀਕਰਨ ਕੋਡ", "ਤਸਦੀਕ ਕੋਡ", "ਪੜਤਾਲ ਕੋਡ", "ਸੁਰੱਖਿਆ ਕੋਡ", "ਲੌਗਇਨ ਕੋਡ", "ਲੌਗ-ਇਨ ਕੋਡ", "ਓਟੀਪੀ",
+    "ਵਨ ਟਾਈਮ ਪਾਸਵਰਡ", "ਤੁਹਾਡਾ ਕੋਡ",
+    // Marathi, Nepali
+    "पडताळणी कोड", "पुष्टीकरण कोड", "लॉग इन कोड", "एक-वेळ पासवर्ड", "एकवेळ पासवर्ड", "तुमचा कोड", "प्रमाणीकरण कोड",
+    "प्रमाणिकरण कोड", "पुष्टि कोड", "लगइन कोड", "तपाईंको कोड", "तपाईँको कोड",
+    // Telugu
+    "ధృవీకరణ కోడ్", "ధ్రువీకరణ కోడ్", "నిర్ధారణ కోడ్", "భద్రతా కోడ్", "లాగిన్ కోడ్", "ఓటీపీ", "ఓటిపి",
+    "వన్ టైమ్ పాస్\u200cవర్డ్", "వన్ టైమ్ పాస్వర్డ్", "మీ కోడ్",
+    // Tamil
+    "சரிபார்ப்புக் குறியீடு", "சரிபார்ப்பு குறியீடு", "உறுதிப்படுத்தல் குறியீடு", "பாதுகாப்புக் குறியீடு",
+    "பாதுகாப்பு குறியீடு", "உள்நுழைவுக் குறியீடு", "உள்நுழைவு குறியீடு", "ஒருமுறை கடவுச்சொல்", "ஒரு முறை கடவுச்சொல்",
+    "ஓடிபி", "உங்கள் குறியீடு",
+    // Gujarati
+    "ચકાસણી કોડ", "પુષ્ટિકરણ કોડ", "સુરક્ષા કોડ", "લૉગિન કોડ", "લોગિન કોડ", "ઓટીપી", "વન ટાઇમ પાસવર્ડ", "તમારો કોડ",
+    // Kannada
+    "ಪರಿಶೀಲನೆ ಕೋಡ್", "ಪರಿಶೀಲನಾ ಕೋಡ್", "ದೃಢೀಕರಣ ಕೋಡ್", "ಭದ್ರತಾ ಕೋಡ್", "ಲಾಗಿನ್ ಕೋಡ್", "ಒಟಿಪಿ", "ಓಟಿಪಿ",
+    "ಒನ್ ಟೈಮ್ ಪಾಸ್\u200cವರ್ಡ್", "ಒನ್ ಟೈಮ್ ಪಾಸ್ವರ್ಡ್", "ನಿಮ್ಮ ಕೋಡ್",
+    // Malayalam
+    "സ്ഥിരീകരണ കോഡ്", "പരിശോധനാ കോഡ്", "വെരിഫിക്കേഷൻ കോഡ്", "സുരക്ഷാ കോഡ്", "ലോഗിൻ കോഡ്", "ഒടിപി",
+    "ഒറ്റത്തവണ പാസ്\u200cവേഡ്", "ഒറ്റത്തവണ പാസ്വേഡ്", "നിങ്ങളുടെ കോഡ്",
+    // Sinhala
+    "සත්\u200dයාපන කේතය", "සත්යාපන කේතය", "තහවුරු කිරීමේ කේතය", "ආරක්ෂක කේතය", "පිවිසුම් කේතය", "එක් වරක් මුරපදය",
+    "ඔබගේ කේතය", "ඔබේ කේතය", "otp අංකය",
+    // Swahili
+    "msimbo wa uthibitishaji", "msimbo wa kuthibitisha", "msimbo wa uhakiki", "msimbo wa usalama", "msimbo wa kuingia",
+    "msimbo wa mara moja", "nenosiri la mara moja", "msimbo wako ni", "msimbo wako wa uthibitishaji",
+    "msimbo wako wa kuthibitisha",
+    // Hausa
+    "lambar tabbatarwa", "lambar tantancewa", "lambar tsaro", "kalmar sirri ta lokaci ɗaya",
+    "kalmar sirri ta lokaci daya", "lambar sirri ta lokaci ɗaya", "lambar sirri ta lokaci daya", "lambar ku ita ce",
+    "lambarku ita ce",
+    // Yoruba
+    "koodu ijẹrisi", "koodu ijerisi", "koodu ìjẹ́rìísí", "kóòdù ìjẹ́rìísí", "koodu imudaju", "kóòdù ìmúdájú",
+    "koodu aabo", "kóòdù ààbò", "koodu iwọle", "kóòdù ìwọlé", "koodu rẹ ni", "kóòdù rẹ ni",
+    // Amharic
+    "ማረጋገጫ ኮድ", "የደህንነት ኮድ", "የመግቢያ ኮድ", "የአንድ ጊዜ ኮድ", "የአንድ ጊዜ የይለፍ ቃል", "የእርስዎ ኮድ",
+    // Filipino
+    "code sa pag-verify", "code ng pag-verify", "code sa pagpapatunay", "code ng pagpapatunay", "code sa pag-login",
+    "code sa pag-sign in", "ang iyong code ay", "ang code mo ay",
+    // Burmese
+    "အတည်ပြုကုဒ်", "အတည်ပြု ကုဒ်", "အတည်ပြုချက်ကုဒ်", "လုံခြုံရေးကုဒ်", "လုံခြုံရေး ကုဒ်", "ဝင်ရောက်ရန်ကုဒ်",
+    "တစ်ကြိမ်သုံးကုဒ်", "တစ်ခါသုံးကုဒ်", "တစ်ကြိမ်သုံးစကားဝှက်", "တစ်ကြိမ်သုံး စကားဝှက်", "otp ကုဒ်", "otpကုဒ်",
+    // Khmer
+    "កូដផ្ទៀងផ្ទាត់", "លេខកូដបញ្ជាក់", "កូដសុវត្ថិភាព", "លេខកូដចូល", "លេខសម្ងាត់ប្រើតែម្ដង", "លេខសម្ងាត់ប្រើតែម្តង",
+    "លេខកូដប្រើតែម្ដង", "លេខកូដប្រើតែម្តង", "កូដ otp", "កូដotp",
+    // Lao
+    "ລະຫັດຢືນຢັນ", "ລະຫັດກວດສອບ", "ລະຫັດຄວາມປອດໄພ", "ລະຫັດເຂົ້າສູ່ລະບົບ", "ລະຫັດຜ່ານໃຊ້ຄັ້ງດຽວ", "ລະຫັດໃຊ້ຄັ້ງດຽວ",
+    "ລະຫັດ otp", "ລະຫັດotp",
+    // Serbian (Cyrillic)
+    "верификациони код", "код за верификацију", "код за потврду", "потврдни код", "сигурносни код", "безбедносни код",
+    "код за пријаву", "код за пријављивање", "једнократни код", "једнократна лозинка", "једнократну лозинку",
+    "ваш код је",
+    // Serbian (Latin), Croatian
+    "verifikacioni kod", "kod za verifikaciju", "kod za potvrdu", "potvrdni kod", "sigurnosni kod", "bezbednosni kod",
+    "kod za prijavu", "kod za prijavljivanje", "jednokratni kod", "jednokratna lozinka", "vaš kod je", "kontrolni kod",
+    "verifikacijski kod", "kod za provjeru", "jednokratna zaporka", "jednokratnu lozinku", "jednokratnu zaporku",
+    // Bulgarian
+    "код за потвърждение", "код за проверка", "код за верификация", "код за сигурност", "код за вход",
+    "код за удостоверяване", "потвърдителен код", "еднократен код", "еднократна парола", "вашият код е",
+    "кодът за потвърждение", "кодът за проверка", "кодът за верификация", "кодът за сигурност", "кодът за вход",
+    "еднократният код", "еднократната парола",
+    // Slovenian
+    "potrditvena koda", "potrditveno kodo", "koda za preverjanje", "kodo za preverjanje", "preverjalna koda",
+    "preverjalno kodo", "varnostna koda", "varnostno kodo", "koda za prijavo", "kodo za prijavo", "enkratna koda",
+    "enkratno kodo", "enkratno geslo", "vaša koda je",
+    // Lithuanian
+    "patvirtinimo kodas", "patvirtinimo kodą", "patikrinimo kodas", "patikrinimo kodą", "saugos kodas", "saugos kodą",
+    "prisijungimo kodas", "prisijungimo kodą", "vienkartinis kodas", "vienkartinį kodą", "vienkartinis slaptažodis",
+    "vienkartinį slaptažodį", "jūsų kodas",
+    // Latvian
+    "verifikācijas kods", "verifikācijas kodu", "apstiprinājuma kods", "apstiprinājuma kodu", "pārbaudes kods",
+    "pārbaudes kodu", "drošības kods", "drošības kodu", "pieteikšanās kods", "pieteikšanās kodu", "vienreizējais kods",
+    "vienreizējo kodu", "vienreizējā parole", "vienreizējo paroli", "jūsu kods ir",
+    // Estonian
+    "kinnituskood", "kontrollkood", "turvakood", "sisselogimiskood", "verifitseerimiskood", "ühekordne kood",
+    "ühekordne parool", "teie kood on", "sinu kood on",
+    // Georgian
+    "დადასტურების კოდი", "დამადასტურებელი კოდი", "ვერიფიკაციის კოდი", "უსაფრთხოების კოდი", "შესვლის კოდი",
+    "ავტორიზაციის კოდი", "ერთჯერადი კოდი", "ერთჯერადი პაროლი", "თქვენი კოდი",
+    // Armenian
+    "հաստատման կոդ", "ստուգման կոդ", "նույնականացման կոդ", "անվտանգության կոդ", "մուտքի կոդ", "միանգամյա կոդ",
+    "միանգամյա գաղտնաբառ", "ձեր կոդն է", "ձեր կոդը",
+    // Azerbaijani
+    "təsdiq kodu", "təsdiqləmə kodu", "yoxlama kodu", "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
+    "birdəfəlik şifrə", "birdəfəlik parol",
+    // Kazakh
+    "растау коды", "тексеру коды", "верификация коды", "қауіпсіздік коды", "кіру коды", "бір реттік код",
+    "бір реттік құпиясөз", "бір реттік құпия сөз", "сіздің кодыңыз",
+    // Uzbek
+    "tasdiqlash kodi", "tekshirish kodi", "verifikatsiya kodi", "xavfsizlik kodi", "kirish kodi", "bir martalik kod",
+    "bir martalik parol", "sizning kodingiz", "тасдиқлаш коди", "текшириш коди", "хавфсизлик коди", "кириш коди",
+    "бир марталик код", "бир марталик парол", "сизнинг кодингиз",
+    // Catalan
+    "codi de verificació", "codi de confirmació", "codi de seguretat", "codi de validació", "codi d'inici de sessió",
+    "codi d’inici de sessió", "codi d'accés", "codi d’accés", "codi d'un sol ús", "codi d’un sol ús",
+    "contrasenya d'un sol ús", "contrasenya d’un sol ús", "el teu codi és", "el vostre codi és",
+});
 
 // Words that call a number an order, invoice, tracking or reference number.
 inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
@@ -130,21 +244,107 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "nombor invois", "nombor penjejakan", "mã đơn hàng", "số đơn hàng", "mã vận đơn", "số hóa đơn", "mã hóa đơn",
     "رقم الطلب", "رقم الفاتورة", "رقم التتبع", "رقم الشحنة", "מספר הזמנה", "מספר ההזמנה", "מספר חשבונית",
     "מספר מעקב", "ऑर्डर नंबर", "ऑर्डर संख्या", "ऑर्डर आईडी", "इनवॉइस नंबर", "ट्रैकिंग नंबर", "หมายเลขคำสั่งซื้อ",
-    "เลขที่คำสั่งซื้อ", "หมายเลขพัสดุ", "เลขพัสดุ", "เลขที่ใบแจ้งหนี้", "หมายเลขติดตาม"});
+    "เลขที่คำสั่งซื้อ", "หมายเลขพัสดุ", "เลขพัสดุ", "เลขที่ใบแจ้งหนี้", "หมายเลขติดตาม",
+    // Danish, Norwegian, Swedish, Polish
+    "ordrenummer", "fakturanummer", "forsendelsesnummer", "sporingsnummer", "sendingsnummer", "beställningsnummer",
+    "spårningsnummer", "numer zamówienia", "numer faktury", "numer przesyłki", "numer śledzenia",
+    // Persian
+    "شماره سفارش", "کد سفارش", "شماره فاکتور", "شماره پیگیری", "کد پیگیری", "کد رهگیری", "شماره مرسوله",
+    // Urdu
+    "آرڈر نمبر", "آرڈر آئی ڈی", "انوائس نمبر", "ٹریکنگ نمبر",
+    // Bengali
+    "অর্ডার নম্বর", "অর্ডার নং", "অর্ডার আইডি", "ইনভয়েস নম্বর", "ইনভ\u09dfেস নম্বর", "চালান নম্বর", "ট্র্যাকিং নম্বর",
+    // Punjabi
+    "ਆਰਡਰ ਨੰਬਰ", "ਆਰਡਰ ਆਈਡੀ", "ਇਨਵੌਇਸ ਨੰਬਰ", "ਟਰੈਕਿੰਗ ਨੰਬਰ",
+    // Marathi, Nepali
+    "ऑर्डर क्रमांक", "बीजक क्रमांक", "इनव्हॉइस क्रमांक", "ट्रॅकिंग क्रमांक", "अर्डर नम्बर", "बिल नम्बर",
+    "ट्र्याकिङ नम्बर",
+    // Telugu
+    "ఆర్డర్ నంబర్", "ఆర్డర్ ఐడి", "ఇన్\u200cవాయిస్ నంబర్", "ఇన్వాయిస్ నంబర్", "ట్రాకింగ్ నంబర్",
+    // Tamil
+    "ஆர்டர் எண்", "ஆர்டர் ஐடி", "விலைப்பட்டியல் எண்", "இன்வாய்ஸ் எண்", "கண்காணிப்பு எண்",
+    // Gujarati
+    "ઓર્ડર નંબર", "ઑર્ડર નંબર", "ઇન્વૉઇસ નંબર", "ઇન્વોઇસ નંબર", "ટ્રેકિંગ નંબર",
+    // Kannada
+    "ಆರ್ಡರ್ ಸಂಖ್ಯೆ", "ಆರ್ಡರ್ ಐಡಿ", "ಇನ್\u200cವಾಯ್ಸ್ ಸಂಖ್ಯೆ", "ಇನ್ವಾಯ್ಸ್ ಸಂಖ್ಯೆ", "ಟ್ರ್ಯಾಕಿಂಗ್ ಸಂಖ್ಯೆ",
+    // Malayalam
+    "ഓർഡർ നമ്പർ", "ഓർഡർ ഐഡി", "ഇൻവോയ്സ് നമ്പർ", "ട്രാക്കിംഗ് നമ്പർ",
+    // Sinhala
+    "ඇණවුම් අංකය", "ඉන්වොයිස් අංකය", "බිල්පත් අංකය", "ලුහුබැඳීමේ අංකය",
+    // Swahili
+    "nambari ya agizo", "namba ya agizo", "nambari ya oda", "namba ya oda", "nambari ya ankara", "namba ya ankara",
+    "nambari ya ufuatiliaji", "namba ya ufuatiliaji",
+    // Hausa
+    "lambar oda", "lambar daftari", "lambar rasit", "lambar bin diddigi",
+    // Yoruba
+    "nọmba aṣẹ", "nọ́mbà àṣẹ", "nọmba ibere", "nọmba iwe-owo", "nọmba ipasẹ",
+    // Amharic
+    "የትዕዛዝ ቁጥር", "የትእዛዝ ቁጥር", "የክፍያ መጠየቂያ ቁጥር", "የደረሰኝ ቁጥር", "የመከታተያ ቁጥር",
+    // Filipino
+    "numero ng order", "numero ng invoice", "numero ng pagsubaybay",
+    // Burmese
+    "အော်ဒါနံပါတ်", "အော်ဒါ နံပါတ်", "မှာယူမှုနံပါတ်", "ငွေတောင်းခံလွှာနံပါတ်", "ပြေစာနံပါတ်", "ခြေရာခံနံပါတ်",
+    // Khmer
+    "លេខបញ្ជាទិញ", "លេខការបញ្ជាទិញ", "លេខវិក្កយបត្រ", "លេខវិក័យប័ត្រ", "លេខតាមដាន",
+    // Lao
+    "ເລກທີຄຳສັ່ງຊື້", "ໝາຍເລກຄຳສັ່ງຊື້", "ເລກຄຳສັ່ງຊື້", "ເລກທີໃບແຈ້ງໜີ້", "ເລກພັດສະດຸ", "ໝາຍເລກຕິດຕາມ", "ເລກຕິດຕາມ",
+    // Serbian (Cyrillic)
+    "број поруџбине", "број наруџбине", "број фактуре", "број за праћење", "број пошиљке",
+    // Serbian (Latin), Croatian
+    "broj porudžbine", "broj narudžbine", "broj narudžbe", "broj fakture", "broj računa", "broj za praćenje",
+    "broj pošiljke",
+    // Bulgarian
+    "номер на поръчка", "номер на фактура", "номер за проследяване", "номер на пратка",
+    // Slovenian
+    "številka naročila", "številka računa", "številka za sledenje", "številka pošiljke", "sledilna številka",
+    // Lithuanian
+    "užsakymo numeris", "užsakymo nr", "sąskaitos numeris", "sąskaitos faktūros numeris", "sąskaitos faktūros nr",
+    "siuntos numeris", "sekimo numeris",
+    // Latvian
+    "pasūtījuma numurs", "pasūtījuma nr", "rēķina numurs", "rēķina nr", "sūtījuma numurs", "izsekošanas numurs",
+    // Estonian
+    "tellimuse number", "tellimuse nr", "arve number", "arve nr", "saadetise number", "jälgimisnumber",
+    // Georgian
+    "შეკვეთის ნომერი", "ინვოისის ნომერი", "ამანათის ნომერი", "გზავნილის ნომერი",
+    // Armenian
+    "պատվերի համար", "հաշիվ-ապրանքագրի համար", "ինվոյսի համար", "հետևման համար", "հետեւման համար", "առաքման համար",
+    // Azerbaijani
+    "sifariş nömrəsi", "sifariş kodu", "sifariş no", "faktura nömrəsi", "qaimə nömrəsi", "izləmə nömrəsi",
+    "izləmə kodu", "bağlama nömrəsi",
+    // Kazakh
+    "тапсырыс нөмірі", "шот нөмірі", "шот-фактура нөмірі", "жөнелтілім нөмірі", "трек нөмірі", "бақылау нөмірі",
+    // Uzbek
+    "buyurtma raqami", "hisob-faktura raqami", "kuzatuv raqami", "trek raqami", "буюртма рақами",
+    "ҳисоб-фактура рақами", "кузатув рақами",
+    // Catalan
+    "número de comanda", "número de seguiment", "número d'enviament", "número d’enviament",
+});
 
 // Words that hold a code keyword but name a promotion, postal, customer or
 // invitation code: a code keyword that starts inside one of them, or inside
 // an order keyword, labels nothing ("indirim kodunuz", "takip kodunuz").
 inline constexpr auto kNotCodeWords = std::to_array<std::string_view>({
     "indirim kodu", "promosyon kodu", "kupon kodu", "hediye kodu", "kampanya kodu", "posta kodu",
-    "müşteri kodu", "davet kodu", "ürün kodu"});
+    "müşteri kodu", "davet kodu", "ürün kodu",
+    // Azerbaijani
+    "endirim kodu", "promo kodu", "poçt kodu", "hədiyyə kodu",
+});
 
 // What may stand between a code and a keyword that follows it.
 inline constexpr auto kLinkPhrases = std::to_array<std::string_view>({
     "是", "为", "is a", "is the", "您的", "你的", "is your", "是您的", "是你的", "就是您的",
     "ist ihr", "ist dein", "est votre", "est ton", "es tu", "es su", "è il tuo", "é o seu", "é seu", "is je",
     "is uw", "ваш", "— ваш", "sizin", "je váš", "je", "az", "a", "on", "este", "είναι ο", "είναι", "adalah", "ialah",
-    "là", "هو", "הוא", "आपका", "คือ"});
+    "là", "هو", "הוא", "आपका", "คือ",
+    // Urdu, Bengali, Punjabi, Marathi, Nepali, Telugu, Tamil, Gujarati, Kannada, Malayalam, Sinhala, Swahili, Hausa,
+    // Amharic, Filipino, Khmer, Lao, Serbian (Cyrillic), Serbian (Latin), Croatian, Bulgarian, Slovenian, Lithuanian,
+    // Latvian, Estonian, Georgian, Armenian, Kazakh, Uzbek, Catalan
+    "آپ کا", "আপনার", "হল আপনার", "হলো আপনার", "ਤੁਹਾਡਾ", "तुमचा", "हा तुमचा", "तपाईंको", "మీ", "உங்கள்",
+    "என்பது உங்கள்", "તમારો", "એ તમારો", "ನಿಮ್ಮ", "ಇದು ನಿಮ್ಮ", "നിങ്ങളുടെ", "ആണ് നിങ്ങളുടെ", "ඔබගේ", "ඔබේ", "ni",
+    "ita ce", "shi ne", "የእርስዎ", "ang iyong", "ay ang iyong", "គឺ", "គឺជា", "គឺជាលេខ", "ຄື", "је ваш", "je vaš",
+    "е вашият", "je vaša", "yra jūsų", "ir jūsu", "ir", "on teie", "on sinu", "არის თქვენი", "თქვენი", "ձեր", "сіздің",
+    "— сіздің", "sizning", "— sizning", "és el teu", "és el vostre",
+});
 
 // What may stand between two codes of a list (the first is nothing at all).
 inline constexpr std::array<std::string_view, 8> kConnectors = {"", "/", "or", "或", "and", "和", "或者", "或是"};

@@ -34,8 +34,10 @@ json::Value presentation(std::string_view sender) {
   return json::Value(json::Object{{"event_id", ""}, {"title", "Title"}, {"sender", std::string(sender)}, {"body", ""}});
 }
 
-// An answer of the model: purpose kind, code candidate (empty: none).
-std::string answer(std::string_view purpose, std::string_view code, std::string_view evidence) {
+// An answer of the model: purpose kind, code candidate (empty: none) and
+// the quote that labels it ("您的验证码是" and the code when none is given).
+std::string answer(std::string_view purpose, std::string_view code, std::string_view evidence,
+                   std::string_view code_evidence = {}) {
   json::Value value = json::Value::object();
   const bool plain = purpose == "promotion" || purpose == "verification_code";
   value["category"] = purpose == "promotion" ? "low" : "important";
@@ -46,8 +48,8 @@ std::string answer(std::string_view purpose, std::string_view code, std::string_
   value["purpose"] = json::Value(json::Object{{"kind", std::string(purpose)}, {"evidence", std::string(evidence)},
                                               {"substantive_notice", !plain}});
   if (!code.empty()) {
-    value["verification"] =
-        json::Value(json::Object{{"code", std::string(code)}, {"evidence", "您的验证码是" + std::string(code)}});
+    const std::string quote = code_evidence.empty() ? "您的验证码是" + std::string(code) : std::string(code_evidence);
+    value["verification"] = json::Value(json::Object{{"code", std::string(code)}, {"evidence", quote}});
   }
   return json::write_compact(value);
 }
@@ -132,6 +134,13 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
       {"sign-in code in Bengali digits", "zh", "登录验证", "您的验证码是৪৮২৯১৩，5分钟内有效。",
        ChatFake::completion(answer("verification_code", "৪৮২৯১৩", "验证码")), {Kind::suppressed, {}, {}},
        "verification", true, false},
+      // Labels in the mail's own language and digits.
+      {"sign-in code in Bengali", "zh", "লগইন", "আপনার যাচাইকরণ কোড হল ৪৮২৯১৩",
+       ChatFake::completion(answer("verification_code", "৪৮২৯১৩", "যাচাইকরণ কোড", "আপনার যাচাইকরণ কোড হল ৪৮২৯১৩")),
+       {Kind::suppressed, {}, {}}, "verification", true, false},
+      {"account mail that labels a code in Serbian", "zh", "Prijava", "Vaš kod za potvrdu je 482913.",
+       ChatFake::completion(answer("account", "482913", "kod za potvrdu", "Vaš kod za potvrdu je 482913")),
+       {Kind::code_mail, {}, {}}, "ordinary_code", true, false},
       {"ordinary", "zh", "合同", "请确认合同。", ChatFake::completion(answer("business", "", "请确认合同")),
        {}, "ordinary", false, false},
       {"failed service, likely code, zh", "zh", "登录验证", code_body, testing::fakes::Reply::text(500),
