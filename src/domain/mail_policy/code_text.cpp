@@ -286,6 +286,7 @@ CodeText prepare_code_text(std::string_view text) {
   KeywordStarts starts = keyword_starts(prepared.folded.text);
   Spans spans;
   for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+    if (!starts.code[k].empty()) prepared.code_keywords_found.push_back(k);
     for (const std::size_t start : starts.code[k]) {
       prepared.any_code_keyword_starts.push_back(start);
       prepared.any_code_keyword_ends.push_back(start + kCodeKeywords[k].size());
@@ -294,7 +295,9 @@ CodeText prepare_code_text(std::string_view text) {
   }
   std::sort(prepared.any_code_keyword_starts.begin(), prepared.any_code_keyword_starts.end());
   std::sort(prepared.any_code_keyword_ends.begin(), prepared.any_code_keyword_ends.end());
-  for (const auto& found : starts.order) {
+  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+    const auto& found = starts.order[k];
+    if (!found.empty()) prepared.order_keywords_found.push_back(k);
     prepared.any_order_keyword_starts.insert(prepared.any_order_keyword_starts.end(), found.begin(), found.end());
   }
   std::sort(prepared.any_order_keyword_starts.begin(), prepared.any_order_keyword_starts.end());

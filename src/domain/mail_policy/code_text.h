@@ -68,6 +68,10 @@ struct CodeText {
   // keyword (overlapping ones included), by the keyword's index in its list.
   std::array<std::vector<std::size_t>, kCodeKeywords.size()> code_keyword_starts;
   std::array<std::vector<std::size_t>, kOrderKeywords.size()> order_keyword_starts;
+  // The indices of the code and of the order keywords that occur at all,
+  // ascending: the rules for one token look only at these.
+  std::vector<std::size_t> code_keywords_found;
+  std::vector<std::size_t> order_keywords_found;
   // Ascending starts, and ascending ends, of all code keywords together;
   // ascending starts of all order keywords.
   std::vector<std::size_t> any_code_keyword_starts;

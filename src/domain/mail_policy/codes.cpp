@@ -65,7 +65,7 @@ class CapitalLabels {
  public:
   explicit CapitalLabels(const CodeText& text) {
     std::vector<std::pair<std::size_t, std::size_t>> labels;  // folded (start, end)
-    for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+    for (const std::size_t k : text.code_keywords_found) {
       for (const std::size_t start : text.code_keyword_starts[k]) {
         labels.emplace_back(start, start + kCodeKeywords[k].size());
       }

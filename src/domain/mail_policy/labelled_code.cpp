@@ -56,13 +56,14 @@ struct Found {
 };
 
 // Of the keywords wholly inside [from, to), the occurrence that starts last;
-// on a tie the keyword later in the list.
+// on a tie the keyword later in the list. `found` lists the keywords that
+// occur at all, ascending.
 template <std::size_t N>
 std::optional<Found> last_keyword_in(const std::array<std::vector<std::size_t>, N>& starts,
-                                     const std::array<std::string_view, N>& keywords, std::size_t from,
-                                     std::size_t to) {
+                                     const std::array<std::string_view, N>& keywords,
+                                     const std::vector<std::size_t>& found, std::size_t from, std::size_t to) {
   std::optional<Found> best;
-  for (std::size_t k = 0; k < N; ++k) {
+  for (const std::size_t k : found) {
     const std::size_t length = keywords[k].size();
     if (to < from + length) continue;
     const auto& list = starts[k];
@@ -201,7 +202,7 @@ bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
 // "123456，订单号".
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
-  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+  for (const std::size_t k : text.order_keywords_found) {
     const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
     if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
   }
@@ -235,9 +236,9 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t after_end = window_end(lowered, end);
 
   const std::optional<Found> code_before =
-      last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p);
+      last_keyword_in(text.code_keyword_starts, kCodeKeywords, text.code_keywords_found, before_start, p);
   const std::optional<Found> order_before =
-      last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p);
+      last_keyword_in(text.order_keyword_starts, kOrderKeywords, text.order_keywords_found, before_start, p);
   if (names_order_number(text, p, end, after_end, code_before, order_before)) return false;
   if (code_before) {
     const std::size_t from = code_before->start + kCodeKeywords[code_before->index].size();
@@ -248,7 +249,7 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
     if (is_one_of(between, kConnectors)) return true;
   }
   // "123456 是您的验证码", "123456 is your verification code".
-  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+  for (const std::size_t k : text.code_keywords_found) {
     const auto at = first_occurrence_in(text.code_keyword_starts[k], kCodeKeywords[k].size(), end, after_end);
     if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
   }
@@ -263,8 +264,10 @@ bool is_order_number(const CodeText& text, std::size_t p, std::size_t n) {
   const std::string_view lowered = text.folded.text;
   const std::size_t before_start = window_start(lowered, p);
   return names_order_number(text, p, end, window_end(lowered, end),
-                            last_keyword_in(text.code_keyword_starts, kCodeKeywords, before_start, p),
-                            last_keyword_in(text.order_keyword_starts, kOrderKeywords, before_start, p));
+                            last_keyword_in(text.code_keyword_starts, kCodeKeywords, text.code_keywords_found,
+                                            before_start, p),
+                            last_keyword_in(text.order_keyword_starts, kOrderKeywords, text.order_keywords_found,
+                                            before_start, p));
 }
 
 namespace {
@@ -331,9 +334,8 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
     return false;
   }
 
-  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+  for (const std::size_t k : text.code_keywords_found) {
     const auto& starts = text.code_keyword_starts[k];
-    if (starts.empty()) continue;
     const std::size_t length = kCodeKeywords[k].size();
     if (p >= length) {
       auto it = std::upper_bound(starts.begin(), starts.end(), p - length);
