@@ -147,13 +147,13 @@ function UsageSheet({usage, open, onClose}) {
       <div class="usage-tile"><h4>${t('纯字幕投递')}</h4>
         <strong>${t('{0} 次', [count(usage.subtitle_only_deliveries)])}</strong><p>${t('欠费或静音降级显示')}</p></div>
     </div>`}
-    ${calls > 0 && providers.length > 0 && html`<h4>${t('按服务 / 模型分布')}</h4><ul class="usage-providers">
+    ${calls > 0 && providers.length > 0 && html`<div class="usage-by-provider"><h4>${t('按服务 / 模型分布')}</h4><ul class="usage-providers">
       ${providers.map((p) => {
         const tokens = count(p.tokens_in) + count(p.tokens_out);
         return html`<li><span>${usageLabel(p)}</span> <span>${tokens > 0
           ? t('{0} 次 · {1} tokens', [count(p.requests), tokens])
           : t('{0} 次 · {1} 字符', [count(p.requests), count(p.input_chars)])}</span></li>`;
-      })}</ul>`}
+      })}</ul></div>`}
   <//>`;
 }
 
@@ -169,7 +169,8 @@ function RetentionCard() {
     <h3 class="settings-group-title">${t('本地消息保留')}</h3>
     <${SelectField} label=${t('保留天数')} options=${retentionChoices(saved)} value=${days} onChange=${setDays} />
     <p class="hint">${days === '0' ? t('不自动清理消息记录。') : t('定期清理超期记录；未完成和已归档的播报记录保留。')}</p>
-    <div class="form-footer"><${Button} type="submit" busy=${pending.has('settings')}>${t('保存保留期限')}<//></div>
+    <div class="form-footer"><${Button} type="submit" busy=${pending.has('settings')}
+      disabled=${days === String(saved ?? 7)}>${t('保存保留期限')}<//></div>
   </form>`;
 }
 

@@ -3,7 +3,7 @@
 // the usage sheet on recorded counts, the folder card and the clearing.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, reread} from './harness.mjs';
+import {livePage, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -98,6 +98,31 @@ test('a saved retention outside the list is offered as the current setting', asy
   assert.equal((await snapshot()).settings.retention_days, 0);
 });
 
+// As "Save name" and the summary's Save: nothing to save, nothing offered.
+test('the retention is offered for saving only once it differs from the saved one, in either language', async () => {
+  try {
+    for (const [language, label, button, seven, three] of [['zh', '保留天数', '保存保留期限', '7', '3'],
+      ['en', 'Days to keep', 'Save retention', '7', '3']]) {
+      assert.ok((await live.h.saveSettings({retention_days: 7, output_language: language})).ok);
+      await reopen();
+      const save = page().getByRole('button', {name: button});
+      const select = page().getByLabel(label, {exact: true});
+      assert.equal(await select.inputValue(), seven);
+      assert.equal(await save.isDisabled(), true, language);
+      await select.selectOption(three);
+      assert.equal(await save.isDisabled(), false, language);
+      await select.selectOption(seven);
+      assert.equal(await save.isDisabled(), true, language);
+      await select.selectOption(three);
+      await save.click();
+      await page().locator('.feedback-toast').waitFor();
+      await until(async () => (await snapshot()).settings.retention_days === 3 && await save.isDisabled());
+    }
+  } finally {
+    assert.ok((await live.h.saveSettings({retention_days: 7, output_language: 'zh'})).ok);
+  }
+});
+
 test('the usage sheet on recorded counts', async () => {
   const usage = {summary_requests: 0, summary_tokens_in: 0, summary_tokens_out: 0, summary_fallback_requests: 0,
     tts_requests: 0, tts_chars: 0, subtitle_only_deliveries: 0, providers: []};
@@ -138,6 +163,12 @@ test('the usage sheet on recorded counts', async () => {
       if (expected.text) assert.match(text, new RegExp(expected.text));
       for (const part of expected.has ?? []) assert.ok(text.includes(part), part);
       for (const part of expected.lacks ?? []) assert.ok(!text.includes(part), part);
+      // The list of services stands right under its heading.
+      if (recorded.providers.length > 0) {
+        const [heading, list] = await Promise.all([sheet.locator('h4').last().boundingBox(),
+          sheet.locator('.usage-providers').boundingBox()]);
+        assert.ok(list.y - (heading.y + heading.height) <= 6, `${list.y} ${heading.y + heading.height}`);
+      }
       await sheet.getByRole('button', {name: english ? 'Close' : '关闭'}).click();
     }
   } finally {
