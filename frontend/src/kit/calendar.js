@@ -4,8 +4,11 @@
 // the calendar keeps its height, and its buttons their places, from one
 // month to the next. Days are local dates "YYYY-MM-DD"; days outside
 // `min`..`max` cannot be chosen. Arrow keys move by a day or a week, Page
-// Up/Down by a month. Without a chosen day it opens on today's month, or
-// the nearest bound's.
+// Up/Down by a month; a month and a year drop-down go straight to a month
+// (the years from the lower bound's, else ten before the shown one, to the
+// upper bound's, else ten after; a month wholly outside the bounds cannot be
+// chosen). Without a chosen day it opens on today's
+// month, or the nearest bound's.
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {currentLanguage, t} from '../texts/i18n.js';
 import {currentLocale} from '../texts/labels.js';
@@ -47,6 +50,13 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
   const weeks = Array.from({length: 6}, (_, w) => days.slice(w * 7, w * 7 + 7));
   const locale = currentLocale();
   const monthTitle = new Intl.DateTimeFormat(locale, {year: 'numeric', month: 'long'}).format(first);
+  const monthName = new Intl.DateTimeFormat(locale, {month: currentLanguage() === 'en' ? 'long' : 'numeric'});
+  const yearName = new Intl.DateTimeFormat(locale, {year: 'numeric'});
+  const year = focus.getFullYear();
+  const lowest = Math.min(year, min ? Number(min.slice(0, 4)) : year - 10);
+  const highest = Math.max(year, max ? Number(max.slice(0, 4)) : year + 10);
+  const years = Array.from({length: highest - lowest + 1}, (_, i) => lowest + i);
+  const jump = (toYear, toMonth) => setFocus(addMonths(focus, (toYear - year) * 12 + toMonth - focus.getMonth()));
   const weekday = new Intl.DateTimeFormat(locale, {weekday: 'narrow'});
   const fullDay = new Intl.DateTimeFormat(locale, {dateStyle: 'full'});
   const move = (next) => {
@@ -64,7 +74,18 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
   return html`<div class="month-calendar">
     <div class="calendar-header">
       <button type="button" class="calendar-previous" aria-label=${t('上个月')} onClick=${() => setFocus(addMonths(focus, -1))}>‹</button>
-      <div class="calendar-title" aria-live="polite">${monthTitle}</div>
+      <div class="calendar-title" aria-live="polite">
+        <select class="calendar-month" aria-label=${t('月份')} value=${String(focus.getMonth())}
+          onChange=${(event) => jump(year, Number(event.currentTarget.value))}>
+          ${Array.from({length: 12}, (_, m) => html`<option value=${String(m)}
+            disabled=${(min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max)}>
+            ${monthName.format(new Date(2000, m, 1))}</option>`)}
+        </select>
+        <select class="calendar-year" aria-label=${t('年份')} value=${String(year)}
+          onChange=${(event) => jump(Number(event.currentTarget.value), focus.getMonth())}>
+          ${years.map((y) => html`<option value=${String(y)}>${yearName.format(new Date(y, 0, 1))}</option>`)}
+        </select>
+      </div>
       <button type="button" class="calendar-next" aria-label=${t('下个月')} onClick=${() => setFocus(addMonths(focus, 1))}>›</button>
     </div>
     <table class="calendar-grid" role="grid" aria-label=${monthTitle} ref=${grid} onKeyDown=${onKeyDown}>

@@ -1,18 +1,19 @@
 // The date-and-time field: a local "YYYY-MM-DDTHH:mm" value (the date-only
-// variant "YYYY-MM-DD"). A button shows the chosen day in the locale's long
-// form and opens a month calendar; choosing a day keeps the time, or takes
-// 09:00 without one; Escape closes the calendar alone. Beside it a time
-// input named after the field. The calendar stands on the window, not
+// variant "YYYY-MM-DD"). A button shows the chosen day with the month
+// abbreviated ("Dec 25, 2026", "2026年12月25日") and opens a month calendar;
+// choosing a day keeps the time, or takes 09:00 without one; Escape closes
+// the calendar alone. Beside it a time field named after the field. The calendar stands on the window, not
 // inside the box that holds the field (a dialog that scrolls would cut
 // it): below the field when the month fits there, else above it, else as
 // far down as the window lets it; it keeps its place as its months
 // change, being of one height.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {t} from '../texts/i18n.js';
-import {currentLocale} from '../texts/labels.js';
+import {currentLanguage, t} from '../texts/i18n.js';
+import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
 
 const DEFAULT_TIME = '09:00';
+const pad = (n) => String(n).padStart(2, '0');
 const GAP = 4;     // between the field and its calendar
 const EDGE = 8;    // the room the calendar keeps from the window's edges
 let fields = 0;
@@ -33,6 +34,46 @@ function popoverPlace(anchor, size, view) {
 export function splitDateTime(value) {
   const match = /^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2}))?$/.exec(String(value ?? ''));
   return match ? {day: match[1], time: match[2] ?? ''} : {day: '', time: ''};
+}
+
+// "HH:mm" from a time as typed: 24-hour "14:03" or "7:05", or with AM/PM
+// ("2:03 PM"); null for anything else.
+export function parseClock(text) {
+  const match = /^\s*(\d{1,2})[:：](\d{2})\s*(?:([ap])\.?\s*m\.?)?\s*$/i.exec(String(text ?? ''));
+  if (!match) return null;
+  let hour = Number(match[1]);
+  const minute = Number(match[2]);
+  if (minute > 59) return null;
+  if (match[3]) {
+    if (hour < 1 || hour > 12) return null;
+    hour = (hour % 12) + (match[3].toLowerCase() === 'p' ? 12 : 0);
+  } else if (hour > 23) {
+    return null;
+  }
+  return `${pad(hour)}:${pad(minute)}`;
+}
+
+// "HH:mm" as the page's language writes a time of day ("14:03", "02:03 PM").
+export function clockText(value) {
+  const match = /^(\d{2}):(\d{2})$/.exec(String(value ?? ''));
+  return match ? hourMinute(new Date(2000, 0, 1, Number(match[1]), Number(match[2]))) : '';
+}
+
+// A time of day "HH:mm" in the page's language, not the browser's (whose
+// time input follows its own locale): what is typed is taken as soon as it
+// reads as a time, and shown again in the page's form once the field is left.
+export function TimeInput({value, onChange, label, disabled = false, class: className = ''}) {
+  const [draft, setDraft] = useState(null);
+  return html`<input type="text" class=${`time-input ${className}`.trim()} aria-label=${label} disabled=${disabled}
+    value=${draft ?? clockText(value)} placeholder=${currentLanguage() === 'en' ? 'hh:mm AM' : 'HH:mm'}
+    autocomplete="off" spellcheck="false"
+    onInput=${(event) => {
+      const text = event.currentTarget.value;
+      setDraft(text);
+      const parsed = parseClock(text);
+      if (parsed) onChange?.(parsed);
+    }}
+    onBlur=${() => setDraft(null)} />`;
 }
 
 export function DateTimeField({label, value, onChange, dateOnly = false, min, max, disabled = false}) {
@@ -88,15 +129,14 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
     };
   }, [open]);
   const emit = (nextDay, nextTime) => onChange?.(dateOnly ? nextDay : `${nextDay}T${nextTime || DEFAULT_TIME}`);
-  const shown = date ? new Intl.DateTimeFormat(currentLocale(), {dateStyle: 'long'}).format(date) : t('选择日期');
+  const shown = date ? new Intl.DateTimeFormat(currentLocale(), {year: 'numeric', month: 'short', day: 'numeric'}).format(date) : t('选择日期');
   return html`<div class="datetime-field" ref=${box}>
     <label class="field-label" id=${`${id}-label`}>${label}</label>
     <div class="datetime-controls">
       <button type="button" class="datetime-day" aria-labelledby=${`${id}-label ${id}-day`} aria-expanded=${open}
         aria-haspopup="dialog" disabled=${disabled} onClick=${() => setOpen(!open)}><span id=${`${id}-day`}>${shown}</span></button>
-      ${!dateOnly && html`<input type="time" class="datetime-time" aria-label=${t('{0}（时刻）', [label])}
-        value=${time} disabled=${disabled || !day}
-        onInput=${(event) => { if (event.currentTarget.value) emit(day, event.currentTarget.value); }} />`}
+      ${!dateOnly && html`<${TimeInput} class="datetime-time" label=${t('{0}（时刻）', [label])}
+        value=${time} disabled=${disabled || !day} onChange=${(chosen) => emit(day, chosen)} />`}
     </div>
     ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}>
       <${MonthCalendar} value=${day} min=${min} max=${max} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />

@@ -5,7 +5,7 @@
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {DateTimeField} from '../kit/datetime.js';
+import {DateTimeField, TimeInput} from '../kit/datetime.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
 import {SelectField, TextField} from '../kit/fields.js';
 import {errorText, t} from '../texts/i18n.js';
@@ -147,8 +147,8 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
           : html`<${DateTimeField} label=${t('开始时间')} value=${form.start} onChange=${set('start')} disabled=${busy} />`}
         ${form.kind === 'daily' && html`<div class="reminder-times"><div class="field-label">${t('每天的提醒时刻')}</div>
           ${form.times.map((time, i) => html`<div class="reminder-time">
-            <input type="time" aria-label=${t('时刻 {0}', [i + 1])} value=${time} disabled=${busy}
-              onInput=${(e) => { const times = [...form.times]; times[i] = e.currentTarget.value; set('times')(times); }} />
+            <${TimeInput} label=${t('时刻 {0}', [i + 1])} value=${time} disabled=${busy}
+              onChange=${(chosen) => { const times = [...form.times]; times[i] = chosen; set('times')(times); }} />
             ${form.times.length > 1 && html`<${Button} variant="ghost" size="sm" disabled=${busy}
               onClick=${() => set('times')(form.times.filter((_, j) => j !== i))}>${t('移除此时刻')}<//>`}
           </div>`)}

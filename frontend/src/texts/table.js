@@ -219,6 +219,8 @@ export const TEXTS = [
   ['选择日期', 'Choose a date'],
   ['{0}（时刻）', '{0} (time)'],
   ['上个月', 'Previous month'],
+  ['月份', 'Month'],
+  ['年份', 'Year'],
   ['下个月', 'Next month'],
   ['放弃未保存的更改？', 'Discard unsaved changes?'],
   ['继续编辑', 'Keep editing'],

@@ -171,7 +171,8 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
   assert.equal(await day.innerText(), '2024年2月10日');
   await day.click();
   const calendar = kitRoot().locator('.month-calendar');
-  assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年2月');
+  const shownMonth = () => calendar.locator('.calendar-grid').getAttribute('aria-label');
+  assert.equal(await shownMonth(), '2024年2月');
   assert.equal(await calendar.locator('th').first().innerText(), '一');  // weeks from Monday
   assert.equal(await calendar.locator('[data-day="2024-02-04"]').isDisabled(), true);
   assert.equal(await calendar.locator('td[aria-selected="true"] button').innerText(), '10');
@@ -186,7 +187,7 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
   assert.equal(await calendar.count(), 0);
   await day.click();
   await calendar.getByRole('button', {name: '下个月'}).click();
-  assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年3月');
+  assert.equal(await shownMonth(), '2024年3月');
   assert.deepEqual(await Promise.all(['2024-03-03', '2024-03-04'].map((d) => calendar.locator(`[data-day="${d}"]`).isDisabled())),
     [false, true]);
   await page.keyboard.press('Escape');
@@ -200,11 +201,54 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
   for (const [props, expected, timeInputs] of fresh) {
     await show('datetime', props);
     assert.equal(await day.innerText(), '选择日期');
-    assert.equal(await kitRoot().locator('input[type="time"]').count(), timeInputs);
+    assert.equal(await kitRoot().locator('.datetime-time').count(), timeInputs);
     await day.click();
-    assert.equal(await calendar.locator('.calendar-title').innerText(), '2024年3月');
+    assert.equal(await shownMonth(), '2024年3月');
     await calendar.locator('[data-day="2024-03-01"]').click();
     assert.equal(await kitRoot().locator('output').innerText(), expected);
+  }
+});
+
+// The day in the form "MMM d, yyyy" of the page's language, a month and a
+// year drop-down over the calendar, and the time as the page's language
+// writes it (24-hour in Chinese), whatever the browser's own locale.
+test('the date field names its day and month in the page\'s language; its calendar has month and year drop-downs', async () => {
+  const cases = [
+    ['zh', {day: '2024年2月10日', month: '月份', year: '年份', months: ['1月', '2月', '3月'], years: ['2024年'], march: '2024年3月',
+      time: '18:30', typed: '7:05', shown: '07:05', label: '提醒时间（时刻）'}],
+    ['en', {day: 'Feb 10, 2024', month: 'Month', year: 'Year', months: ['January', 'February', 'March'], years: ['2024'],
+      march: 'March 2024', time: '06:30 PM', typed: '7:05 am', shown: '07:05 AM', label: '提醒时间 (time)'}],
+  ];
+  await install();
+  try {
+    for (const [language, say] of cases) {
+      await live.h.page.evaluate((l) => window.__i18n.setLanguage(l), language);
+      await show('datetime');
+      const day = kitRoot().locator('.datetime-day');
+      assert.equal(await day.innerText(), say.day);
+      const time = kitRoot().getByLabel(say.label);
+      assert.equal(await time.inputValue(), say.time);
+      await day.click();
+      const calendar = kitRoot().locator('.month-calendar');
+      const month = calendar.getByRole('combobox', {name: say.month});
+      const year = calendar.getByRole('combobox', {name: say.year});
+      assert.deepEqual((await month.locator('option').allInnerTexts()).slice(0, 3), say.months);
+      assert.deepEqual(await year.locator('option').allInnerTexts(), say.years);  // the bounds' years
+      // Months wholly outside 2024-02-05..2024-03-03 cannot be chosen.
+      assert.deepEqual(await month.locator('option:not([disabled])').evaluateAll((o) => o.map((e) => e.value)), ['1', '2']);
+      assert.equal(await month.inputValue(), '1');
+      await month.selectOption('2');
+      assert.equal(await calendar.locator('.calendar-grid').getAttribute('aria-label'), say.march);
+      await calendar.locator('[data-day="2024-03-02"]').click();
+      assert.equal(await kitRoot().locator('output').innerText(), '2024-03-02T18:30');
+      // The time typed in either form, shown again in the page's once left.
+      await time.fill(say.typed);
+      assert.equal(await kitRoot().locator('output').innerText(), '2024-03-02T07:05');
+      await time.blur();
+      assert.equal(await time.inputValue(), say.shown);
+    }
+  } finally {
+    await live.h.page.evaluate(() => window.__i18n.setLanguage('zh'));
   }
 });
 
@@ -213,9 +257,9 @@ test('in English the calendar starts its weeks on Sunday and names the month in 
   await live.h.page.evaluate(() => window.__i18n.setLanguage('en'));
   try {
     await show('datetime');
-    assert.equal(await kitRoot().locator('.datetime-day').innerText(), 'February 10, 2024');
+    assert.equal(await kitRoot().locator('.datetime-day').innerText(), 'Feb 10, 2024');
     await kitRoot().locator('.datetime-day').click();
-    assert.equal(await kitRoot().locator('.calendar-title').innerText(), 'February 2024');
+    assert.equal(await kitRoot().locator('.calendar-grid').getAttribute('aria-label'), 'February 2024');
     assert.equal(await kitRoot().locator('th').first().innerText(), 'S');
     assert.equal(await kitRoot().getByLabel('提醒时间 (time)').count(), 1);
   } finally {
