@@ -215,3 +215,57 @@ test('one sentence: the service\'s refusal, questions, a validation error and a 
   await sheet().getByRole('button', {name: '创建 1 项计划'}).click();
   await page().locator('.reminder-row', {hasText: '整理资料'}).waitFor();
 });
+
+// The tab strip's line spans the page as the connections' does, and the
+// buttons beside the tabs stand centred on them, as high as the other
+// views' first row, in either language and theme; the new reminder's time
+// reads as the page's language writes it, whatever the browser's locale.
+test('the tab strip spans the page with its buttons centred on the tabs; the time reads in the page\'s language', async () => {
+  const round = (box) => Object.fromEntries(Object.entries(box).map(([k, v]) => [k, Math.round(v)]));
+  const look = async (lang, theme) => {
+    assert.equal((await live.h.saveSettings({output_language: lang, theme})).ok, true);
+    await page().waitForFunction(([l, dark]) => document.documentElement.lang === (l === 'en' ? 'en-US' : 'zh-CN')
+      && document.documentElement.classList.contains('dark') === dark, [lang, theme === 'dark']);
+  };
+  try {
+    for (const lang of ['zh', 'en']) {
+      for (const theme of ['light', 'dark']) {
+        await look(lang, theme);
+        await page().locator('.nav-link[data-page="connections"]').click();
+        const strip = round(await page().locator('.connections-page .tab-list').boundingBox());
+        await open();
+        const toolbar = page().locator('.reminder-toolbar');
+        const [bar, tabs, buttons] = (await Promise.all([toolbar, toolbar.locator('.tab-list'),
+          toolbar.locator('.reminder-create-actions')].map((l) => l.boundingBox()))).map(round);
+        const where = `${lang} ${theme}`;
+        // The line under the tabs runs on under the buttons to the page's right edge.
+        assert.equal(bar.x, strip.x, where);
+        assert.equal(bar.y, strip.y, where);
+        assert.equal(bar.x + bar.width, buttons.x + buttons.width, where);
+        assert.equal(tabs.y + tabs.height, bar.y + bar.height, where);
+        assert.ok(tabs.x + tabs.width >= buttons.x - 12, where);
+        const lines = await page().evaluate(() => [document.querySelector('.reminder-toolbar'), document.querySelector('.reminder-toolbar .tab-list')]
+          .map((e) => getComputedStyle(e).boxShadow));
+        assert.equal(lines[0], lines[1], where);
+        // The buttons in the strip, centred on the tabs.
+        assert.ok(Math.abs((buttons.y + buttons.height / 2) - (tabs.y + tabs.height / 2)) <= 1, `${where} ${JSON.stringify([tabs, buttons])}`);
+        await shoot(`${lang}-${theme}-reminders-toolbar`);
+      }
+      const [name, label, form] = lang === 'en' ? ['New reminder', 'Start time (time)', /^\d{2}:\d{2} [AP]M$/]
+        : ['新建提醒', '开始时间（时刻）', /^([01]\d|2[0-3]):\d{2}$/];
+      await page().getByRole('button', {name, exact: true}).click();
+      const time = sheet().getByLabel(label);
+      assert.match(await time.inputValue(), form, lang);
+      await time.fill('14:03');
+      await time.blur();
+      assert.equal(await time.inputValue(), lang === 'en' ? '02:03 PM' : '14:03');
+      await sheet().getByRole('button', {name: lang === 'en' ? 'Close' : '关闭', exact: true}).click();
+      const discard = page().getByRole('alertdialog').getByRole('button', {name: lang === 'en' ? 'Discard changes' : '放弃更改'});
+      await discard.or(page().locator('.reminders-page:not(:has(dialog[open]))')).first().waitFor();
+      if (await discard.isVisible()) await discard.click();
+      await sheet().waitFor({state: 'detached'});
+    }
+  } finally {
+    await look('zh', 'system');
+  }
+});
