@@ -7,17 +7,22 @@ import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
 import {PreferenceRow} from './kit/switch.js';
-import {conflictingSources, countsLine, createTopicSaves, savedTopics, smsReadState, smsSource, topicProblem}
+import {conflictingSources, countsLine, createTopicSaves, LINUX_STORE, savedTopics, smsReadState, smsSource, topicProblem}
   from './sms-state.js';
 import {summaryReadiness} from './summary-readiness.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
-function GuideSheet({counts, onClose}) {
+const LINUX_SOURCE = '短信来源仍可添加，但在这台电脑上只会显示尚未找到信息存储，不会收到任何短信。';
+
+function GuideSheet({counts, linux, onClose}) {
   const line = countsLine(counts);
   return html`<${InfoSheet} open=${true} title=${t('短信接入说明')} description=${t('同步、筛选规则与兼容范围。')} onClose=${onClose}>
-    <section><h3>${t('连接 iPhone 短信')}</h3>
-      <p>${t('在 iPhone 的“信息”设置中开启短信转发到这台 Mac，并在 Mac「信息」中登录同一账户。TOVU 只读取本机的信息存储。')}</p></section>
+    ${linux
+      ? html`<section><h3>${t('这台电脑上的短信')}</h3>
+          <p>${t(LINUX_STORE)}</p><p>${t(LINUX_SOURCE)}</p></section>`
+      : html`<section><h3>${t('连接 iPhone 短信')}</h3>
+          <p>${t('在 iPhone 的“信息”设置中开启短信转发到这台 Mac，并在 Mac「信息」中登录同一账户。TOVU 只读取本机的信息存储。')}</p></section>`}
     <section><h3>${t('筛选与隐私')}</h3>
       <p>${t('服务短信由你配置的 AI 分类；忽略的主题不会播报。验证码只弹窗，不会朗读。')}</p></section>
     <section><h3>${t('读取范围与兼容性')}</h3>
@@ -117,12 +122,13 @@ function TopicEditor({source, onBusy}) {
 }
 
 export function SmsPanel({onConfigureAI, onBusy}) {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, perform, pending, confirm} = useWorkspace();
   const [guide, setGuide] = useState(false);
   const [topicsBusy, setTopicsBusy] = useState(false);
   const source = smsSource(snapshot.sources);
   const sms = snapshot.diagnostics?.sms ?? {};
   const readiness = summaryReadiness(snapshot);
+  const linux = snapshot.capabilities?.platform === 'linux';
   const state = smsReadState(sms, Boolean(source?.enabled) && readiness.ready, snapshot.capabilities?.platform);
   const conflicts = conflictingSources(snapshot.sources);
   useEffect(() => onBusy?.(topicsBusy), [topicsBusy]);
@@ -131,7 +137,14 @@ export function SmsPanel({onConfigureAI, onBusy}) {
   const permissionButton = html`<${Button} variant="outline" size="sm" class="connection-card-action"
     disabled=${pending.has('sms-permission')}
     onClick=${() => perform('sms-permission', () => desktopApi.presence('open_full_disk_settings'))}>${t('打开系统设置')}<//>`;
-  const add = () => perform('sms-add', () => desktopApi.createSource(t('短信'), 'sms'), t('短信来源已添加，尚未启用'));
+  const create = () => desktopApi.createSource(t('短信'), 'sms');
+  const added = t('短信来源已添加，尚未启用');
+  // Where there is no Messages store the source is added only once the user
+  // knows it will receive nothing.
+  const add = () => (linux
+    ? confirm({title: t('添加收不到短信的来源？'), description: t('短信读取自 macOS「信息」的存储，这台电脑上没有该存储；来源添加后不会收到任何短信。'),
+      label: t('仍然添加'), onConfirm: create, success: added})
+    : perform('sms-add', create, added));
   const enable = (enabled) => perform('sms-enable', () => desktopApi.saveSource({...source, enabled}));
   const stopConflicts = () => perform('sms-notification-conflict', async () => {
     for (const other of conflicts) await desktopApi.saveSource({...other, enabled: false});
@@ -171,6 +184,6 @@ export function SmsPanel({onConfigureAI, onBusy}) {
       <${Button} variant="outline" size="sm" class="connection-card-action" busy=${pending.has('sms-notification-conflict')}
         onClick=${stopConflicts}>${t('停用信息系统通知来源')}<//>
     </div>`}
-    ${guide && html`<${GuideSheet} counts=${sms.counts} onClose=${() => setGuide(false)} />`}
+    ${guide && html`<${GuideSheet} counts=${sms.counts} linux=${linux} onClose=${() => setGuide(false)} />`}
   </div>`;
 }

@@ -7,6 +7,7 @@ import {t} from './texts/i18n.js';
 export const MAX_TOPICS = 50;
 export const MAX_TOPIC_BYTES = 200;
 export const MESSAGES_BUNDLE = 'com.apple.MobileSMS';
+export const LINUX_STORE = '此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。';
 
 export const smsSource = (sources) => (sources ?? []).find((source) => source.kind === 'sms') ?? null;
 export const savedTopics = (source) =>
@@ -14,19 +15,20 @@ export const savedTopics = (source) =>
 
 // {title, detail, permission (whether to offer the system settings)} from
 // `diagnostics.sms`; `waiting` when the source is on and the summary AI ready.
-// On Linux (`platform`) a store not found is no setup step: the texts are
-// read from the macOS Messages store, which does not exist there.
+// On Linux (`platform`) the texts are read from the macOS Messages store,
+// which does not exist there: a store not readable is no setup step, and no
+// check is awaited.
 export function smsReadState(sms, waiting, platform = null) {
   const s = sms ?? {};
   if (s.available === true) {
     return {title: waiting ? t('等待新短信') : t('读取权限可用'), detail: t('本机已可读取；iPhone 短信同步需单独开启。'), permission: false};
   }
+  if (platform === 'linux') return {title: t('尚未找到信息存储'), detail: t(LINUX_STORE), permission: false};
   switch (s.status) {
     case 'permission_required':
       return {title: t('需要允许读取短信'), permission: true,
         detail: t('在系统设置中允许 TOVU 完全磁盘访问。返回后自动检测。若系统提示需要重新打开，请退出并重新打开 TOVU。')};
-    case 'not_found': return {title: t('尚未找到信息存储'), permission: false, detail: platform === 'linux'
-      ? t('此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。') : t('先在 Mac「信息」中开启 iPhone 短信同步。')};
+    case 'not_found': return {title: t('尚未找到信息存储'), detail: t('先在 Mac「信息」中开启 iPhone 短信同步。'), permission: false};
     case 'unsupported_schema': return {title: t('当前信息格式暂不支持'), detail: t('暂时无法读取短信，可查看接入说明。'), permission: false};
     case 'read_error': return {title: t('暂时无法读取短信'), detail: t('稍后会自动重试，可查看接入说明。'), permission: false};
     default: return {title: t('正在检查读取权限'), detail: t('自动检查不会申请授权或读取短信正文。'), permission: false};

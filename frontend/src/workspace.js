@@ -189,7 +189,7 @@ export function WorkspaceProvider({children}) {
   const closeConfirmation = useCallback(() => setConfirmation(null), []);
   const executeConfirmation = useCallback(async () => {
     if (!confirmation) return false;
-    const done = await perform('confirm', () => Promise.resolve().then(confirmation.onConfirm));
+    const done = await perform('confirm', () => Promise.resolve().then(confirmation.onConfirm), confirmation.success);
     if (done) setConfirmation(null);
     return done;
   }, [confirmation, perform]);

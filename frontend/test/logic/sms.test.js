@@ -36,7 +36,11 @@ test('on Linux a store not found says that text messages are not available there
       'First enable iPhone message sync in Messages on your Mac.'],
   ]) {
     setLanguage(lang);
-    assert.equal(smsReadState({status: 'not_found'}, false, 'linux').detail, linux);
+    // Whatever the probe answered short of a readable store: there is none to wait for.
+    for (const status of ['not_found', 'unchecked', 'read_error', undefined]) {
+      assert.deepEqual(smsReadState({status}, false, 'linux').detail, linux, String(status));
+      assert.equal(smsReadState({status}, false, 'linux').permission, false);
+    }
     assert.equal(smsReadState({status: 'not_found'}, false, 'macos').detail, mac);
     assert.equal(smsReadState({status: 'not_found'}, false).detail, mac);
   }

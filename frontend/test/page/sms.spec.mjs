@@ -28,6 +28,59 @@ const smsSource = async () => (await live.h.call('get_snapshot')).value.sources.
 const topicSaves = () => live.h.calls.filter((c) => c.cmd === 'save_sms_topics');
 const tags = (page) => page.locator('.sms-topic-tags .sms-topic').allTextContents();
 
+// This build runs on Linux, where there is no Messages store: the tab and
+// its guide say so whatever the probe answered, and adding the source asks
+// first, since it would receive nothing.
+test('on Linux the tab and its guide say there is no Messages store, and adding a source asks first', async () => {
+  const {page} = live.h;
+  assert.equal((await live.h.call('get_snapshot')).value.capabilities.platform, 'linux');
+  const panel = page.locator('.sms-settings');
+  const cases = [
+    ['zh', {tab: '短信', detail: '此系统不提供短信：短信读取自 macOS「信息」的存储，这里没有该存储。', guide: '接入说明与兼容性',
+      sheet: '短信接入说明', heading: '这台电脑上的短信',
+      source: '短信来源仍可添加，但在这台电脑上只会显示尚未找到信息存储，不会收到任何短信。', add: '添加短信来源',
+      ask: '添加收不到短信的来源？', why: '短信读取自 macOS「信息」的存储，这台电脑上没有该存储；来源添加后不会收到任何短信。',
+      yes: '仍然添加', no: '取消', close: '关闭'}],
+    ['en', {tab: 'SMS', detail: 'Text messages are not available on this system: they are read from the macOS Messages store, which does not exist here.',
+      guide: 'Setup guide and compatibility', sheet: 'SMS setup guide', heading: 'Text messages on this computer',
+      source: 'An SMS source can still be added, but on this computer it only reports that the Messages store was not found and receives no texts.',
+      add: 'Add SMS source', ask: 'Add a source that cannot receive texts?',
+      why: 'Text messages are read from the macOS Messages store, which this computer does not have. The source will receive no texts once added.',
+      yes: 'Add anyway', no: 'Cancel', close: 'Close'}],
+  ];
+  try {
+    for (const [language, say] of cases) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.reload();
+      await page.locator('.app-shell').waitFor();
+      // The probe's first answer, before it looked: no check to wait for here.
+      await show({diagnostics: {sms: {available: false, status: 'unchecked', message: ''}}});
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: say.tab, exact: true}).click();
+      await panel.getByText(say.detail).waitFor();
+      await panel.getByRole('button', {name: say.guide}).click();
+      const sheet = page.getByRole('dialog', {name: say.sheet});
+      await sheet.getByRole('heading', {name: say.heading}).waitFor();
+      await sheet.getByText(say.source).waitFor();
+      assert.equal(await sheet.getByText(/iPhone/).count(), 0, language);
+      await sheet.getByRole('button', {name: say.close}).click();
+      await sheet.waitFor({state: 'hidden'});
+      await panel.getByRole('button', {name: say.add}).click();
+      const ask = page.getByRole('alertdialog', {name: say.ask});
+      await ask.getByText(say.why).waitFor();
+      await ask.getByRole('button', {name: say.no}).click();
+      await ask.waitFor({state: 'hidden'});
+      assert.equal(live.h.calls.filter((c) => c.cmd === 'create_source').length, 0, language);
+      assert.equal(await smsSource(), undefined);
+    }
+  } finally {
+    await show(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.reload();
+    await page.locator('.app-shell').waitFor();
+  }
+});
+
 test('the SMS source is added, switched on, and its topics saved in order on returned revisions', async () => {
   const {page} = live.h;
   await page.locator('.nav-link[data-page="connections"]').click();
@@ -39,6 +92,7 @@ test('the SMS source is added, switched on, and its topics saved in order on ret
   await panel.getByText('接收已关闭').waitFor();
   await panel.locator('.sms-ai', {hasText: '尚未配置分类 AI'}).waitFor();
   await panel.getByRole('button', {name: '添加短信来源'}).click();
+  await page.getByRole('alertdialog', {name: '添加收不到短信的来源？'}).getByRole('button', {name: '仍然添加'}).click();
   await page.locator('.feedback-toast', {hasText: '短信来源已添加，尚未启用'}).waitFor();
   assert.deepEqual(live.h.calls.find((c) => c.cmd === 'create_source').args, {name: '短信', kind: 'sms'});
 
