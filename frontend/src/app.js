@@ -323,7 +323,7 @@ function NotConnected() {
     <h2>${t('暂时无法连接本机服务')}</h2>
     ${connectionError && html`<p class="connection-error">${connectionError.text}</p>
       <p class="hint">${t('最近一次尝试：{0}', [timeOfDay(connectionError.at)])}</p>`}
-    <p>${t('配置和消息尚未读取。可以重试连接，上方提示会保留具体原因。')}</p>
+    <p>${t('配置和消息尚未读取。可以重试连接，右下角的提示会保留具体原因。')}</p>
     <p class="start-again">${before}<code>${START_COMMAND}</code>${after}</p>
     <${Button} busy=${trying} onClick=${reconnect}>${t('重新连接')}<//>
   </div>`;

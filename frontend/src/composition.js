@@ -3,7 +3,9 @@
 // or key code 229) are stopped in the capture phase; for 80 ms after a
 // composition ended, Enter and Escape in that element are stopped too, a
 // stopped Enter or Escape stays stopped until released, and the element's
-// form is not submitted within 80 ms of a stopped Enter.
+// form is not submitted within 80 ms of a stopped Enter. The select-all
+// guard keeps Ctrl+A (⌘A) to text fields: elsewhere it selects nothing,
+// where the browser would select all the text of the page.
 const AFTER_MS = 80;
 
 function editable(target) {
@@ -63,4 +65,18 @@ export function installCompositionGuard(win = window) {
   }, true);
   win.addEventListener('pointerdown', reset, true);
   win.addEventListener('blur', reset);
+}
+
+const TEXT_TYPES = new Set(['text', 'search', 'email', 'url', 'tel', 'password', 'number']);
+function textField(target) {
+  if (!(target instanceof Element)) return false;
+  if (target instanceof HTMLInputElement) return TEXT_TYPES.has(target.type);
+  return target instanceof HTMLTextAreaElement || target.isContentEditable || target.matches('[role="textbox"]');
+}
+
+export function installSelectAllGuard(win = window) {
+  win.addEventListener('keydown', (event) => {
+    if (String(event.key ?? '').toLowerCase() !== 'a' || !(event.ctrlKey || event.metaKey) || event.altKey || event.shiftKey) return;
+    if (!textField(event.target)) event.preventDefault();
+  });
 }

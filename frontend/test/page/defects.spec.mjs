@@ -109,7 +109,7 @@ test('without the service the panel names the cause above its text, reconnects v
     await panel.locator('.connection-error', {hasText: shown}).waitFor();
     // The cause stands above the text that points to it.
     const [errorTop, textTop] = await Promise.all([panel.locator('.connection-error').boundingBox(),
-      panel.getByText('上方提示会保留具体原因').boundingBox()]);
+      panel.getByText('右下角的提示会保留具体原因').boundingBox()]);
     assert.ok(errorTop.y < textTop.y);
     // The sidebar and the player no longer tell the last known state.
     assert.equal(await page().locator('.app-sidebar').getByText('在场', {exact: true}).count(), 0);
@@ -135,6 +135,50 @@ test('without the service the panel names the cause above its text, reconnects v
     live.h.answerWith(null);
   }
   await reread(live.h);
+});
+
+// The panel's text points to the notice where it stands: the toast at the
+// lower right of the window, in either language.
+test('without the service the panel points to the notice at the lower right, in either language', async () => {
+  const cause = 'Service is stopped or unavailable; no automatic start was attempted';
+  const cases = [['zh', '配置和消息尚未读取。可以重试连接，右下角的提示会保留具体原因。'],
+    ['en', 'Settings and messages have not loaded. Retry the connection; the notice at the lower right retains the specific error.']];
+  try {
+    for (const [language, text] of cases) {
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page().reload();
+      await page().locator('.app-shell').waitFor();
+      live.h.refuseWith((cmd) => (cmd === 'get_snapshot' ? {ok: false, error: cause} : null));
+      await live.h.emit('tovu:changed', {resource: 'runtime'});
+      const panel = page().locator('.not-connected');
+      await panel.getByText(text, {exact: true}).waitFor();
+      const [notice, box] = await Promise.all([page().locator('.feedback-toast[data-error="true"]').boundingBox(), panel.boundingBox()]);
+      const view = page().viewportSize();
+      assert.ok(notice.x > view.width / 2 && notice.y > box.y + box.height, JSON.stringify([notice, box]));
+      live.h.refuseWith(null);
+    }
+  } finally {
+    live.h.refuseWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
+
+// Ctrl+A selects the text of the field it is pressed in, and nothing
+// elsewhere (where the browser would select all the text of the page).
+test('Ctrl+A outside a text field selects nothing; in a field it selects the field\'s text', async () => {
+  const selected = () => page().evaluate(() => String(getSelection()));
+  await page().locator('.page-title h1').click();
+  await page().keyboard.press('Control+a');
+  assert.equal(await selected(), '');
+  await nav('history').focus();
+  await page().keyboard.press('Control+a');
+  assert.equal(await selected(), '');
+  const search = page().locator('.inbox-search input, input[type="search"]').first();
+  await search.fill('电费提醒');
+  await search.press('Control+a');
+  assert.deepEqual(await search.evaluate((e) => [e.selectionStart, e.selectionEnd]), [0, 4]);
+  await search.press('Backspace');
+  assert.equal(await search.inputValue(), '');
 });
 
 test('a refusal without a text shows the general failure, never "null"', async () => {
