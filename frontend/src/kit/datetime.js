@@ -62,9 +62,9 @@ export function clockText(value) {
 // A time of day "HH:mm" in the page's language, not the browser's (whose
 // time input follows its own locale): what is typed is taken as soon as it
 // reads as a time, and shown again in the page's form once the field is left.
-export function TimeInput({value, onChange, label, disabled = false, class: className = ''}) {
+export function TimeInput({id, value, onChange, label, disabled = false, class: className = ''}) {
   const [draft, setDraft] = useState(null);
-  return html`<input type="text" class=${`time-input ${className}`.trim()} aria-label=${label} disabled=${disabled}
+  return html`<input type="text" id=${id} class=${`time-input ${className}`.trim()} aria-label=${label} disabled=${disabled}
     value=${draft ?? clockText(value)} placeholder=${currentLanguage() === 'en' ? 'hh:mm AM' : 'HH:mm'}
     autocomplete="off" spellcheck="false"
     onInput=${(event) => {

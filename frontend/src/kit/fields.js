@@ -1,11 +1,12 @@
 // The labelled fields of the kit: a text field with actions inside it
 // (`input-with-action`) or beside it (`field-input-action`), a labelled
-// <select>, a choice list (`wrapped-choice` when its options wrap) and the
+// <select>, a time of day, a choice list (`wrapped-choice` when its options wrap) and the
 // number stepper, which
 // commits every numeric value as it is typed, rounds to its precision when
 // left, and steps within its bounds.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
+import {TimeInput} from './datetime.js';
 
 let fields = 0;
 const useFieldId = (prefix) => useRef(`${prefix}-${++fields}`).current;
@@ -22,6 +23,15 @@ export function TextField({label, value, onInput, type = 'text', placeholder, hi
       ? html`<div class=${actionsBeside ? 'field-input-action' : 'input-with-action'}>${input}<span class="field-actions">${actions}</span></div>`
       : input}
     ${hint && html`<p class="hint" id=${`${id}-hint`}>${hint}</p>`}
+  </div>`;
+}
+
+// A labelled time of day "HH:mm", written as the page's language writes it.
+export function TimeField({label, value, onChange, disabled = false}) {
+  const id = useFieldId('time');
+  return html`<div class="text-field">
+    <label class="field-label" for=${id}>${label}</label>
+    <${TimeInput} id=${id} label=${label} value=${value} onChange=${onChange} disabled=${disabled} />
   </div>`;
 }
 

@@ -6,7 +6,7 @@ import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
-import {SelectField, TextField} from '../kit/fields.js';
+import {SelectField, TextField, TimeField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {hourMinute} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
@@ -49,8 +49,8 @@ function QuietHours({settings, saving, saveSettings}) {
     saveSettings({quiet_start: start, quiet_end: end}, t('勿扰时段已保存'));
   };
   return html`<form class="quiet-hours form-columns" onSubmit=${submit}>
-    <${TextField} label=${t('勿扰开始')} type="time" required value=${start} onInput=${setStart} disabled=${saving} />
-    <${TextField} label=${t('勿扰结束')} type="time" required value=${end} onInput=${setEnd} disabled=${saving} />
+    <${TimeField} label=${t('勿扰开始')} value=${start} onChange=${setStart} disabled=${saving} />
+    <${TimeField} label=${t('勿扰结束')} value=${end} onChange=${setEnd} disabled=${saving} />
     <div class="form-footer"><${Button} type="submit" disabled=${saving}>${t('保存勿扰时段')}<//></div>
   </form>`;
 }

@@ -66,6 +66,17 @@ test('mute and each switch save their own key; quiet hours are saved as a pair',
   assert.deepEqual([saved.quiet_start, saved.quiet_end], ['22:15', '06:45']);
 });
 
+// Quiet hours are written as the page's language writes a time of day,
+// whatever the browser's own locale.
+test('quiet hours read as the page\'s language writes a time', async () => {
+  for (const [lang, label, shown] of [['en', 'Quiet hours start', '10:15 PM'], ['zh', '勿扰开始', '22:15']]) {
+    assert.equal((await live.h.saveSettings({output_language: lang, quiet_start: '22:15'})).ok, true);
+    await page().waitForFunction((l) => document.documentElement.lang === (l === 'en' ? 'en-US' : 'zh-CN'), lang);
+    await open();
+    assert.equal(await page().getByLabel(label).inputValue(), shown, lang);
+  }
+});
+
 // A change event's refresh that overtakes the action's own keeps the switch
 // pending until it has drawn: the switch is never offered in its old state
 // (a second click would then send the same value again).
