@@ -138,8 +138,9 @@ void BM_HostileFeedWithinTheTicksBudget(benchmark::State& state) {
       tovu::app::scheduler::Timing{}.calendar_parse);
   std::size_t unreadable = 0;
   for (auto _ : state) {
-    auto read = tovu::integrations::calendar_ics::parse_ics_today_within(document, today, 3600, now,
-                                                                         std::chrono::steady_clock::now() + budget);
+    const auto deadline = std::chrono::steady_clock::now() + budget;
+    const auto out_of_time = [deadline] { return std::chrono::steady_clock::now() > deadline; };
+    auto read = tovu::integrations::calendar_ics::parse_ics_today_within(document, today, 3600, now, out_of_time);
     unreadable = read.unreadable;
     benchmark::DoNotOptimize(read);
   }

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <array>
-#include <chrono>
 #include <limits>
 #include <string>
 #include <unordered_map>
@@ -526,13 +525,11 @@ std::optional<std::int64_t> parse_ics_duration(std::string_view value) {
 
 std::vector<CalendarEvent> parse_ics_today(std::string_view document, const CivilDate& today,
                                            std::int32_t utc_offset_seconds, std::int64_t now_ms) {
-  return parse_ics_today_within(document, today, utc_offset_seconds, now_ms,
-                                std::chrono::steady_clock::time_point::max())
-      .events;
+  return parse_ics_today_within(document, today, utc_offset_seconds, now_ms, [] { return false; }).events;
 }
 
 IcsToday parse_ics_today_within(std::string_view document, const CivilDate& today, std::int32_t utc_offset_seconds,
-                                std::int64_t now_ms, std::chrono::steady_clock::time_point deadline) {
+                                std::int64_t now_ms, const std::function<bool()>& out_of_time) {
   const Document read = read_document(document, utc_offset_seconds);
 
   TodayWindow window;
@@ -551,16 +548,22 @@ IcsToday parse_ics_today_within(std::string_view document, const CivilDate& toda
   }
 
   Listing listing;
-  std::size_t unreadable = 0;
-  const bool budgeted = deadline != std::chrono::steady_clock::time_point::max();
+  IcsToday today_read;
   for (const IcsEvent& event : read.events) {
     if (text::equals_ignoring_ascii_case(event.status, "CANCELLED") ||
         text::equals_ignoring_ascii_case(event.transp, "TRANSPARENT") ||
         event.dtstart.kind == IcsTimeKind::invalid) {
       continue;
     }
-    if (unreadable > 0 || (budgeted && std::chrono::steady_clock::now() > deadline)) {
-      ++unreadable;
+    if (today_read.unreadable > 0 || out_of_time()) {
+      ++today_read.unreadable;
+      // Instances never start before DTSTART; a single event that has
+      // begun, or anything starting after today, cannot come next.
+      const std::int64_t start = event.dtstart.utc_ms;
+      if (event.dtstart.is_date_time() && start <= window.end_ms && (event.rrule || start > now_ms)) {
+        const std::int64_t from = std::max(start, now_ms + 1);
+        if (!today_read.unread_from_ms || from < *today_read.unread_from_ms) today_read.unread_from_ms = from;
+      }
       continue;
     }
     const std::string title = event.summary.empty() ? std::string(kDefaultTitle) : event.summary;
@@ -574,7 +577,8 @@ IcsToday parse_ics_today_within(std::string_view document, const CivilDate& toda
       list_all_day(event, title, overrides, today, window, utc_offset_seconds, now_ms, listing);
     }
   }
-  return IcsToday{listing.take(read.calendar), unreadable};
+  today_read.events = listing.take(read.calendar);
+  return today_read;
 }
 
 }  // namespace tovu::integrations::calendar_ics

@@ -25,8 +25,8 @@
 #ifndef TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 #define TOVU_INTEGRATIONS_CALENDAR_ICS_ICS_H_
 
-#include <chrono>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -101,17 +101,23 @@ std::optional<std::int64_t> parse_ics_duration(std::string_view value);
 std::vector<CalendarEvent> parse_ics_today(std::string_view document, const timefmt::CivilDate& today,
                                            std::int32_t utc_offset_seconds, std::int64_t now_ms);
 
-// The same read within a time budget: once the steady clock passes
-// `deadline`, the events still to be evaluated are not (the one under way
-// finishes) and count as unreadable. A feed of thousands of events whose
-// rules each take the full bounds cannot hold the caller for hours.
+// The same read within a time budget: once `out_of_time` answers true (it
+// is asked before each event; the tick asks the steady clock), the events
+// still to be evaluated are not (the one under way finishes) and count as
+// unreadable. A feed of thousands of events whose rules each take the full
+// bounds cannot hold the caller for hours. The events read are then not
+// the whole day: `unread_from_ms` is the earliest instant after `now_ms` at
+// which an event left unread may start today (its DTSTART, or just after
+// now for a rule begun before), so a meeting read that starts before it is
+// the next one of the whole feed and a later one may not be.
 struct IcsToday {
   std::vector<CalendarEvent> events;
-  std::size_t unreadable = 0;  // events left unevaluated by the budget
+  std::size_t unreadable = 0;                 // events left unevaluated by the budget
+  std::optional<std::int64_t> unread_from_ms;  // none: nothing unread starts later today
 };
 IcsToday parse_ics_today_within(std::string_view document, const timefmt::CivilDate& today,
                                 std::int32_t utc_offset_seconds, std::int64_t now_ms,
-                                std::chrono::steady_clock::time_point deadline);
+                                const std::function<bool()>& out_of_time);
 
 }  // namespace tovu::integrations::calendar_ics
 

@@ -314,17 +314,19 @@ TEST(ParseIcsToday, ListsTheEventsThatTouchToday) {
   }
 }
 
-// Within a budget: a deadline far off reads every row as without one; a
-// deadline already passed evaluates nothing and counts each event that would
-// have been evaluated (cancelled, transparent and start-less events are
-// not).
+// Within a budget: a budget never spent reads every row as without one; a
+// budget spent from the start evaluates nothing and counts each event that
+// would have been evaluated (cancelled, transparent and start-less events
+// are not).
 TEST(ParseIcsToday, CountsTheEventsPastTheBudgetAsUnreadable) {
-  const auto far = std::chrono::steady_clock::now() + std::chrono::hours(1);
+  const auto never = [] { return false; };
+  const auto spent = [] { return true; };
   for (const Row& row : rows()) {
     const std::int64_t noon = utc_ms(row.today, 12, 0);
-    const auto within = parse_ics_today_within(calendar(row.events), row.today, row.offset, noon, far);
+    const auto within = parse_ics_today_within(calendar(row.events), row.today, row.offset, noon, never);
     EXPECT_EQ(listed(within.events), row.expected) << row.name;
     EXPECT_EQ(within.unreadable, 0u) << row.name;
+    EXPECT_FALSE(within.unread_from_ms.has_value()) << row.name;
   }
   const CivilDate today{2024, 3, 12};
   const std::string document = calendar(
@@ -334,11 +336,48 @@ TEST(ParseIcsToday, CountsTheEventsPastTheBudgetAsUnreadable) {
       "BEGIN:VEVENT\nUID:d\nSUMMARY:no start\nEND:VEVENT\n"
       "BEGIN:VEVENT\nUID:e\nDTSTART:20240312T100000Z\nTRANSP:TRANSPARENT\nEND:VEVENT\n");
   const std::int64_t now = utc_ms(today, 9, 0);
-  const auto passed = parse_ics_today_within(document, today, 3600, now, std::chrono::steady_clock::now());
+  const auto passed = parse_ics_today_within(document, today, 3600, now, spent);
   EXPECT_TRUE(passed.events.empty());
   EXPECT_EQ(passed.unreadable, 2u);
-  EXPECT_EQ(listed(parse_ics_today_within(document, today, 3600, now, far).events),
+  EXPECT_EQ(listed(parse_ics_today_within(document, today, 3600, now, never).events),
             listed(parse_ics_today(document, today, 3600, now)));
+}
+
+// A budget spent after the first event: the late meeting written in UTC is
+// read, the earlier one in a Windows zone is not, and the read tells from
+// when an unread event may start. Events that cannot start later today
+// (begun already, tomorrow's) set no such time; a rule begun days ago may
+// have an instance at any time after now.
+TEST(ParseIcsToday, TellsWhenAnEventLeftUnreadMayStart) {
+  const CivilDate today{2027, 1, 1};
+  const std::int64_t now = utc_ms(today, 0, 20);
+  const std::string late = "BEGIN:VEVENT\nUID:late\nDTSTART:20270101T223000Z\nEND:VEVENT\n";
+  struct Case {
+    const char* name;
+    std::string unread;
+    std::size_t unreadable;
+    std::optional<std::int64_t> from;
+  };
+  const std::vector<Case> cases = {
+      {"a meeting later today in a Windows zone",
+       "BEGIN:VEVENT\nUID:zone\nDTSTART;TZID=\"Pakistan Standard Time\":20270101T140000\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:after\nDTSTART:20270101T200000Z\nEND:VEVENT\n",
+       2, utc_ms(today, 9, 0)},
+      {"begun before now, or tomorrow",
+       "BEGIN:VEVENT\nUID:begun\nDTSTART:20270101T000000Z\nDTEND:20270101T020000Z\nEND:VEVENT\n"
+       "BEGIN:VEVENT\nUID:tomorrow\nDTSTART:20270102T090000Z\nEND:VEVENT\n",
+       2, std::nullopt},
+      {"a daily rule begun days ago",
+       "BEGIN:VEVENT\nUID:daily\nDTSTART:20261220T070000Z\nRRULE:FREQ=DAILY\nEND:VEVENT\n", 1, now + 1},
+  };
+  for (const Case& row : cases) {
+    int asked = 0;
+    const auto after_one = [&asked] { return ++asked > 1; };
+    const auto read = parse_ics_today_within(calendar(late + row.unread), today, 0, now, after_one);
+    EXPECT_EQ(listed(read.events), (std::vector<std::string>{"late 2027-01-01T22:30 2027-01-01T23:00"})) << row.name;
+    EXPECT_EQ(read.unreadable, row.unreadable) << row.name;
+    EXPECT_EQ(read.unread_from_ms, row.from) << row.name;
+  }
 }
 
 TEST(ParseIcsToday, FillsTitleIdCalendarAndProgress) {

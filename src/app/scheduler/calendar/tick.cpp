@@ -200,8 +200,9 @@ boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscr
   const LocalDay day = local_day(now_ms);
   const auto deadline = std::chrono::steady_clock::now() +
                         std::chrono::duration_cast<std::chrono::steady_clock::duration>(timing.calendar_parse);
+  const auto out_of_time = [deadline] { return std::chrono::steady_clock::now() > deadline; };
   co_return integrations::calendar_ics::parse_ics_today_within(*document, day.date, day.offset_seconds, now_ms,
-                                                               deadline);
+                                                               out_of_time);
 }
 
 boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, TickState& state, const Sources& sources,
@@ -239,10 +240,12 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
     if (hash != state.url_hash) {
       state.url_hash = hash;
       state.ics_events.clear();
+      state.ics_unread_from.reset();
     }
     state.read_at = timing.read_wall();
     const std::int64_t now = std::max<std::int64_t>(state.read_at->ms, 0);
     bool read_ok = false;
+    std::optional<std::int64_t> unread_from;  // of the subscription events merged
     if (has_url) {
       // A read of an address that has meanwhile been replaced is given up:
       // its result would stand for the old calendar, and the wake-up of the
@@ -260,12 +263,15 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
           log::warn("CALENDAR_ICS_EVENTS_UNREADABLE count=" + std::to_string(read->unreadable));
         }
         state.ics_events = read->events;
+        state.ics_unread_from = read->unread_from_ms;
+        unread_from = read->unread_from_ms;
         merge_unique_events(events, std::move(read->events));
       } else {
         log::warn("CALENDAR_ICS_FETCH_FAILED category=" + std::string(diagnostics::category(read.error().message)));
         std::erase_if(state.ics_events, [now](const CalendarEvent& event) { return event.end_ms <= now; });
         if (!state.ics_events.empty()) {
           stale = true;
+          unread_from = state.ics_unread_from;
           merge_unique_events(events, state.ics_events);
         }
       }
@@ -280,7 +286,11 @@ boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, Tick
     } else {
       status = system->status;
     }
-    const CalendarState calendar = evaluate_calendar_state(events, now);
+    CalendarState calendar = evaluate_calendar_state(events, now);
+    // A subscription read cut short by its budget may have left out a
+    // meeting that starts before the one found: the next meeting is then
+    // not known.
+    if (calendar.next && unread_from && calendar.next->start_ms >= *unread_from) calendar.next.reset();
     {
       auto held = core->runtime().lock_anyway();
       auto& presence = held->presence;

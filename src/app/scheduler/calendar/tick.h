@@ -4,7 +4,9 @@
 // the ICS subscription (downloaded at most every five minutes, kept as a
 // fallback while it fails), publishes whether a meeting is on and which
 // comes next into presence, queues the pre-meeting alerts and, once per
-// local date when nothing holds delivery, the morning briefing. A
+// local date when nothing holds delivery, the morning briefing. When the
+// subscription's reading ran out of its budget, presence names a next
+// meeting only if no event left unread may start before it. A
 // subscription read whose address is replaced while it runs is given up
 // (presence keeps the last tick's calendar) and the next tick starts at once.
 // A tick goes by one reading of the wall clock; when the clock, read again
@@ -69,6 +71,7 @@ struct Sources {
 struct TickState {
   std::string url_hash;                   // of the last tick's address; empty without one
   std::vector<CalendarEvent> ics_events;  // of the last good subscription read
+  std::optional<std::int64_t> ics_unread_from;  // that read's IcsToday::unread_from_ms
   std::optional<WallReading> read_at;     // the clock the last tick went by; none when it read none
   integrations::services::http::ClientHandle client;  // built at the first download
 };

@@ -175,6 +175,32 @@ TEST_F(CalendarTickTest, EventsPastTheReadingBudgetCountAsUnreadable) {
   EXPECT_EQ(server.request_count(), 1u);
 }
 
+// A subscription read that ran out of its budget before an earlier
+// meeting: the later one the system calendar holds is not named as next,
+// while the stored events stand as the fallback; the whole read names the
+// earlier one.
+TEST_F(CalendarTickTest, AReadCutShortNamesNoLaterMeetingAsNext) {
+  server.push(ics({{"a", "周会", at(9, 30), at(10, 0)}}));
+  system.status = "authorized";
+  CalendarEvent later;
+  later.id = "sys-b";
+  later.title = "Review";
+  later.start_ms = at(11, 0);
+  later.end_ms = at(11, 30);
+  system.read.events = {later};
+  timing.calendar_parse = std::chrono::milliseconds(0);
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().calendar_status, "authorized");
+  EXPECT_FALSE(presence().next_meeting_title.has_value());
+  EXPECT_FALSE(presence().next_meeting_start_ms.has_value());
+
+  timing.calendar_parse = std::chrono::seconds(60);
+  ASSERT_TRUE(run_tick());
+  EXPECT_EQ(presence().next_meeting_title, "周会");
+  EXPECT_EQ(presence().next_meeting_start_ms, at(9, 30));
+  EXPECT_EQ(server.request_count(), 1u);
+}
+
 TEST_F(CalendarTickTest, AlertsLiveUntilTheStartWithinHalfAMinuteAndHalfAnHour) {
   core.settings().lock_anyway()->calendar_pre_meeting_minutes = 60;
   struct Case {
