@@ -55,20 +55,23 @@ constexpr std::string_view kCompletedRuns =
 
 // Row reader: the number of heard runs, the latest of their completions and
 // the number of runs shown as captions.
+// Through the connection's statement cache: a list page reads it for each
+// of its rows.
 Result<RunStats> query_run_stats(Connection& connection, std::string_view owner_id) {
-  auto statement = Statement::prepare(
-      connection, "SELECT COALESCE(SUM(caption=0),0),MAX(CASE WHEN caption=0 THEN completed_at END),"
-                  "COALESCE(SUM(caption),0) FROM (" + std::string(kCompletedRuns) + ")");
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = statement->bind_texts({owner_id}); !bound) return fail(std::move(bound.error()));
-  auto row = statement->step();
+  auto cached = connection.cached(
+      "SELECT COALESCE(SUM(caption=0),0),MAX(CASE WHEN caption=0 THEN completed_at END),"
+      "COALESCE(SUM(caption),0) FROM (" + std::string(kCompletedRuns) + ")");
+  if (!cached) return fail(std::move(cached.error()));
+  Statement& statement = **cached;
+  if (auto bound = statement.bind_texts({owner_id}); !bound) return fail(std::move(bound.error()));
+  auto row = statement.step();
   if (!row) return fail(std::move(row.error()));
   if (!*row) return fail(std::string(kNoRows));
-  auto heard = statement->integer(0);
+  auto heard = statement.integer(0);
   if (!heard) return fail(std::move(heard.error()));
-  auto latest = statement->optional_integer(1);
+  auto latest = statement.optional_integer(1);
   if (!latest) return fail(std::move(latest.error()));
-  auto captions = statement->integer(2);
+  auto captions = statement.integer(2);
   if (!captions) return fail(std::move(captions.error()));
   return RunStats{*heard, *latest, *captions};
 }
@@ -207,13 +210,20 @@ Result<bool> finish(Connection& connection, const Job& job) {
   return true;
 }
 
-Result<PlaybackHistory> history(Connection& connection, std::string_view owner_id) {
-  PlaybackHistory history;
+Result<PlaybackHistory> counts(Connection& connection, std::string_view owner_id) {
   auto stats = query_run_stats(connection, owner_id);
   if (!stats) return fail(std::move(stats.error()));
+  PlaybackHistory history;
   history.successes = static_cast<std::uint64_t>(stats->heard);
   history.last_success = stats->latest;
   history.captions = static_cast<std::uint64_t>(stats->captions);
+  return history;
+}
+
+Result<PlaybackHistory> history(Connection& connection, std::string_view owner_id) {
+  auto counted = counts(connection, owner_id);
+  if (!counted) return fail(std::move(counted.error()));
+  PlaybackHistory history = std::move(*counted);
   auto earlier = query_earlier_unknown(connection, owner_id);
   if (!earlier) return fail(std::move(earlier.error()));
   history.earlier_unknown = *earlier;

@@ -63,6 +63,11 @@ Result<void> cancel_for_deleted(Connection& connection, std::string_view job_id)
 // true (complete it) otherwise.
 Result<bool> finish(Connection& connection, const domain::model::jobs::Job& job);
 
+// The owner's counts alone: its completed runs that were heard with the
+// latest of their completion times, and those shown as captions only (a
+// run's executing job delivered it as "subtitle_only").
+Result<domain::model::jobs::PlaybackHistory> counts(Connection& connection, std::string_view owner_id);
+
 // The owner's history: its completed runs that were heard with the latest
 // and the 20 newest of their completion times, those shown as captions
 // only (a run's executing job delivered it as "subtitle_only"), the

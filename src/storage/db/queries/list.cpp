@@ -183,6 +183,9 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
         if (!*found) continue;
         hit = std::move(*found);
       }
+      auto counted = playback::counts(connection, shown.id);
+      if (!counted) return fail(std::move(counted.error()));
+      shown.playback_history = std::move(*counted);
       auto summary = MessageSummary::from_job(std::move(shown), std::move(hit));
       if (!summary) return fail(std::move(summary.error()));
       collected.push_back(std::move(*summary));
@@ -249,7 +252,8 @@ Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::stri
   content.completed_steps = job.content.completed_steps;
   job.content = std::move(content);
   job.speech = {};
-  job.playback_history = {};
+  const std::uint64_t heard = job.playback_history.successes;
+  const std::uint64_t captions = job.playback_history.captions;
   job.event_ids.clear();
   job.summary_event_ids.clear();
 
@@ -269,6 +273,11 @@ Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::stri
   summary.handled = job.handled;
   summary.archived = job.archived;
   summary.search_excerpt = std::move(found);
+  // The history's counts alone: what the row names the message by.
+  json::Object counts;
+  counts["successes"] = heard;
+  counts["captions"] = captions;
+  (*members)["playback_history"] = json::Value(std::move(counts));
   summary.remainder = std::move(*members);
   return summary;
 }
@@ -399,6 +408,9 @@ Result<std::vector<MessageSummary>> summaries(Connection& connection,
     auto projected = visible->project(connection, *job);
     if (!projected) return fail(std::move(projected.error()));
     if (!*projected) continue;
+    auto counted = playback::counts(connection, (*projected)->id);
+    if (!counted) return fail(std::move(counted.error()));
+    (*projected)->playback_history = std::move(*counted);
     auto summary = MessageSummary::from_job(std::move(**projected), std::nullopt);
     if (!summary) return fail(std::move(summary.error()));
     items.push_back(std::move(*summary));

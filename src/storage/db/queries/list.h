@@ -55,8 +55,9 @@ struct MessageSummary {
 
   // Reduces the job: text becomes the preview, no original text, one
   // presentation without body (none when there are several), the content
-  // state's stage, start and steps only; kInvalidRow when the job does not
-  // serialize to an object.
+  // state's stage, start and steps only, of the playback history (which the
+  // caller loads) its two counts only, `successes` and `captions`;
+  // kInvalidRow when the job does not serialize to an object.
   static Result<MessageSummary> from_job(domain::model::jobs::Job job,
                                          std::optional<std::string> excerpt);
   json::Value to_json() const;

@@ -318,8 +318,10 @@ TEST_F(MessageList, ItemsAreReducedJobs) {
   one.content.input_key = "key";
   Job two = message("two", 2, std::string(300, 'x'));
   two.mail_presentations = {{"a", "A", "S", "B"}, {"b", "B", "S", "B"}};
+  one.delivery_mode = "subtitle_only";
   Job replay = message("replay", 1);
   replay.replay_of = "one";
+  replay.delivery_mode = "subtitle_only";
   Job deleted = message("deleted", 1);
   deleted.deleted = true;
   Job member = message("member", 1);
@@ -328,6 +330,10 @@ TEST_F(MessageList, ItemsAreReducedJobs) {
   sql("INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
       "VALUES('one','member','episode',0)");
   install_visibility({"hidden"});
+  // "one" was shown as captions by its own delivery and by a muted replay,
+  // and heard once by a replay since gone (an open run counts for nothing).
+  sql("INSERT INTO playback_runs VALUES('own','one','one','k',1,2,2),('muted','one','replay','k',3,4,4),"
+      "('heard','one','gone','k',5,6,6),('open','one','replay','k',7,NULL,NULL)");
 
   auto page = list({});
   ASSERT_TRUE(page);
@@ -338,9 +344,16 @@ TEST_F(MessageList, ItemsAreReducedJobs) {
   EXPECT_EQ(first.member_count, 2u);
   const std::string json = compact(first.to_json());
   for (const char* gone : {"\"original_text\"", "\"event_ids\"", "\"summary_event_ids\"",
-                           "\"speech\"", "\"playback_history\"", "\"input_key\":\"key\""}) {
+                           "\"speech\"", "\"input_key\":\"key\"", "completed_times", "last_success"}) {
     EXPECT_EQ(json.find(gone), std::string::npos) << gone;
   }
+  // What a row names the message by: heard once, shown as captions twice;
+  // the snapshot's row of the same message says the same.
+  EXPECT_NE(json.find(R"("playback_history":{"captions":2,"successes":1})"), std::string::npos) << json;
+  auto rows = await(db().message_summaries({"one"}));
+  ASSERT_TRUE(rows) << rows.error().message;
+  ASSERT_EQ(rows->size(), 1u);
+  EXPECT_NE(compact((*rows)[0].to_json()).find(R"("playback_history":{"captions":2,"successes":1})"), std::string::npos);
   EXPECT_NE(json.find(R"("mail_presentations":[{"body":"","event_id":"a","sender":"Sender","title":"Title"}])"),
             std::string::npos);
   EXPECT_NE(json.find(R"("completed_steps":4)"), std::string::npos);
@@ -349,6 +362,7 @@ TEST_F(MessageList, ItemsAreReducedJobs) {
   EXPECT_NE(json.find("\"text\":\"" + std::string(240, 'o') + "\""), std::string::npos);
   const std::string second = compact(page->items[1].to_json());
   EXPECT_NE(second.find(R"("mail_presentations":[])"), std::string::npos);
+  EXPECT_NE(second.find(R"("playback_history":{"captions":0,"successes":0})"), std::string::npos);
   EXPECT_EQ(page->items[1].preview, std::string(240, 'x'));
 }
 
