@@ -2,7 +2,7 @@
 // the list rows show too), whether the message is finished or playing, the
 // play button, the spoken text's label and the playback record line.
 import {currentLanguage, t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES} from './texts/labels.js';
+import {TERMINAL_STATUSES, jobStateLabel, showsCaption} from './texts/labels.js';
 
 const ATTEMPTS = 3;
 const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
@@ -70,6 +70,16 @@ export function processingState(job, now = Date.now()) {
   return null;
 }
 
+// The state badge that a message's row and its detail show alike: the
+// processing label, else the label of its state (a caption of it on screen
+// included, `caption` being the snapshot's caption job); and its tone.
+export function stateBadge(job, caption = null) {
+  const label = processingState(job)?.label || jobStateLabel(job, caption);
+  const tone = job?.status === 'failed' ? 'destructive'
+    : ['playing', 'paused'].includes(job?.status) || showsCaption(job, caption) ? 'secondary' : '';
+  return {label, tone};
+}
+
 export const isFinished = (job) => TERMINAL_STATUSES.has(job?.status) || Boolean(job?.handled);
 
 const PLAYING = new Set(['playing', 'synthesizing', 'paused']);
@@ -83,20 +93,25 @@ export function senderOnly(job, events, sources) {
   return (sources ?? []).some((source) => ids.has(source.id) && source.kind === 'notification' && source.config?.sender_only === true);
 }
 
-// The play button: {action, label, disabled, tooltip}.
-export function playButton({job, events = [], sources = [], playback = {}, presenceLocked = false, busy = false}) {
+// The play button: {action, label, disabled, tooltip}. A caption of the
+// message on screen (`caption`, the snapshot's caption job) plays it as
+// sound would, without being heard.
+export function playButton({job, events = [], sources = [], playback = {}, caption = null, presenceLocked = false,
+  busy = false}) {
   const finished = isFinished(job);
   const action = finished ? 'replay' : 'play';
+  const captioned = showsCaption(job, caption);
   const blockedBySender = senderOnly(job, events, sources) && !['notification_sender', 'timeline'].includes(job.summary_mode);
-  const disabled = busy || blockedBySender || Boolean(playback?.job_id) || presenceLocked || !String(job.text ?? '').trim() ||
-    ['playing', 'pending_summary', 'synthesizing'].includes(job.status);
+  const disabled = busy || blockedBySender || Boolean(playback?.job_id) || captioned || presenceLocked ||
+    !String(job.text ?? '').trim() || ['playing', 'pending_summary', 'synthesizing'].includes(job.status);
+  const pick = (replaying, playing) => t(finished ? replaying : playing);
   let label;
   if (isPlayingThis(job, playback)) {
-    const pick = (replaying, playing) => t(finished ? replaying : playing);
     if (playback.status === 'synthesizing') label = pick('正在准备重播', '正在准备语音');
     else if (playback.status === 'paused') label = pick('重播已暂停', '播放已暂停');
     else label = pick('正在重播', '正在播放');
-  } else if (finished && unfinishedReplay(job)) label = t('继续重播');
+  } else if (captioned) label = pick('正在重播', '正在播放');
+  else if (finished && unfinishedReplay(job)) label = t('继续重播');
   else label = finished ? t('重新播放') : t('现在播放');
   return {action, label, disabled, tooltip: blockedBySender ? t('此应用仅播报发件人，不朗读正文。') : ''};
 }

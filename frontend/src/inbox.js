@@ -5,6 +5,8 @@
 // service offers paged listing.
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {stateBadge} from './detail-state.js';
+import {captionJob} from './frame-state.js';
 import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages,
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
@@ -14,7 +16,7 @@ import {MessageDetail} from './message-detail.js';
 import {usePlayerClock} from './player-clock.js';
 import {withSenderLabel} from './reading-text.js';
 import {errorText, t} from './texts/i18n.js';
-import {clockTime, jobStateLabel, jobText, jobTitle, relativeTime, sourceName} from './texts/labels.js';
+import {captionsOnly, clockTime, jobText, jobTitle, relativeTime, sourceName} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 const NARROW = '(max-width: 1000px)';
@@ -152,8 +154,7 @@ function RowContent({job, snapshot, view, history}) {
   const sources = snapshot.sources ?? [];
   const source = sources.find((s) => s.id === job.source_id);
   const members = job.member_count ?? (job.event_ids ?? []).length;
-  const badge = jobStateLabel(job);
-  const tone = job.status === 'failed' ? 'destructive' : job.status === 'playing' || job.status === 'paused' ? 'secondary' : '';
+  const {label: badge, tone} = stateBadge(job, captionJob(snapshot));
   const search = String(view.search ?? '').trim();
   let preview = null;
   if (search) {
@@ -174,7 +175,7 @@ function RowContent({job, snapshot, view, history}) {
       <time>${relativeTime(job.created_at)}</time>
     </span>
     <span class="message-row-title"><span class="message-row-title-text">${jobTitle(job, sources)}</span>
-      ${job.delivery_mode === 'subtitle_only' && html` <small>${t('纯字幕')}</small>`}
+      ${captionsOnly(job) && html` <small>${t('纯字幕')}</small>`}
       ${members > 1 && html` <small title=${t('已合并 · {0} 条原始消息', [members])}>${t('{0} 条', [members])}</small>`}
       ${job.handled && html` <small>${t('已处理')}</small>`}</span>
     ${preview && html`<span class="message-row-preview">${preview}</span>`}

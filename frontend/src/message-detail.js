@@ -6,13 +6,14 @@
 import {html, useCallback, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {eventBody, isFinished, isNotificationMessage, missingBody, notificationReading, playButton, playOriginal, playbackRecord,
-  processingInfo, processingState, recoverOffered, senderOfBody, senderOnly, spokenLabel, unfinishedReplay} from './detail-state.js';
+  processingInfo, processingState, recoverOffered, senderOfBody, senderOnly, spokenLabel, stateBadge, unfinishedReplay} from './detail-state.js';
+import {captionJob} from './frame-state.js';
 import {mergeById} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, t, translateMessage} from './texts/i18n.js';
-import {absoluteTime, cutTitle, jobStateLabel, jobText, jobTitle, sourceName, waitReasonLabel} from './texts/labels.js';
+import {absoluteTime, cutTitle, jobText, jobTitle, shownAsCaptions, sourceName, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
 // The detail answer for `id`, reloaded on each change event; a new answer
@@ -105,7 +106,9 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
   const finished = isFinished(job);
   const members = (job.event_ids ?? []).length;
   const record = playbackRecord(job.playback_history);
-  const play = playButton({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
+  const caption = captionJob(snapshot);
+  const badge = stateBadge(job, caption);
+  const play = playButton({job, events, sources, playback, caption, presenceLocked: Boolean(snapshot.presence?.locked), busy});
   const original = playOriginal({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
   const speechParts = job.speech?.parts ?? [];
   const canRetry = job.status === 'failed' || (job.status === 'interrupted' && speechParts.length > 0) || processing?.canRetry;
@@ -184,7 +187,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
 
   return html`<article class="message-detail" data-job=${job.id} ref=${root}>
     <div class="detail-heading">
-      <span class="badge" data-tone=${job.status === 'failed' ? 'destructive' : ''}>${processing?.label || jobStateLabel(job)}</span>
+      <span class="badge" data-tone=${badge.tone}>${badge.label}</span>
       ${members > 1 && html`<span class="badge">${t('已合并 · {0} 条', [members])}</span>`}
       ${job.archived && html`<span class="badge">${t('已归档')}</span>`}
       ${job.handled && html`<span class="badge">${t('已处理')}</span>`}
@@ -263,7 +266,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
         ${job.archived ? t('恢复') : t('归档')}<//>
       <${Button} variant="destructive" disabled=${busy} onClick=${remove}>${t('删除')}<//>
     </section>`}
-    ${!job.handled && html`<p class="detail-footnote">${job.delivery_mode === 'subtitle_only'
+    ${!job.handled && html`<p class="detail-footnote">${shownAsCaptions(job)
       ? t('这条消息以字幕显示，没有播放声音。显示完毕不代表事情已处理，确认处理完后，请单独标记“已处理”。')
       : t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
       ${job.expires_at != null && !finished && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>`}

@@ -3,8 +3,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../src/texts/i18n.js';
 import {
-  absoluteTime, clockTime, hourMinute, greeting, jobStateLabel, jobTitle, needsAction, presenceLabel, relativeTime, sourceName,
-  statusLabel, toDate, waitReasonLabel,
+  absoluteTime, captionsOnly, clockTime, hourMinute, greeting, jobStateLabel, jobTitle, needsAction, presenceLabel, relativeTime,
+  shownAsCaptions, sourceName, statusLabel, toDate, waitReasonLabel,
 } from '../src/texts/labels.js';
 
 process.env.TZ = 'UTC';
@@ -48,6 +48,27 @@ test('a job shown as a caption is named so; other states by their status', () =>
     ['zh', {status: 'completed', delivery_mode: 'audio'}, '已播报'],
     ['en', {status: 'paused', delivery_mode: 'subtitle_only'}, 'Paused'],
   ], jobStateLabel);
+  // A muted replay of it on screen (the snapshot's caption job replays it).
+  const replay = {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'};
+  inBoth([
+    ['en', [{id: 'j', status: 'completed', delivery_mode: 'subtitle_only'}, replay], 'Showing captions'],
+    ['zh', [{id: 'j', status: 'completed', playback_history: {successes: 2}}, replay], '正在显示字幕'],
+    ['en', [{id: 'k', status: 'completed', delivery_mode: 'subtitle_only'}, replay], 'Captions shown'],
+    ['en', [{id: 'j', status: 'completed'}, {...replay, replay_of: null}], 'Spoken'],
+  ], ([job, caption]) => jobStateLabel(job, caption));
+});
+
+// "Captions only" and "shown as captions" tell of a job never heard: a
+// replay heard since ends both; a caption still on screen was not shown yet.
+test('captions only until heard, shown as captions once completed so', () => {
+  const cases = [
+    [{status: 'playing', delivery_mode: 'subtitle_only'}, [true, false]],
+    [{status: 'completed', delivery_mode: 'subtitle_only', playback_history: {successes: 0, captions: 2}}, [true, true]],
+    [{status: 'completed', delivery_mode: 'subtitle_only', playback_history: {successes: 1, captions: 2}}, [false, false]],
+    [{status: 'completed', delivery_mode: 'audio', playback_history: {captions: 1}}, [false, false]],
+    [{status: 'queued'}, [false, false]],
+  ];
+  for (const [job, expected] of cases) assert.deepEqual([captionsOnly(job), shownAsCaptions(job)], expected, JSON.stringify(job));
 });
 
 test('a job needs action while unhandled in a waiting, playing or failed state', () => {

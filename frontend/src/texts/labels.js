@@ -19,19 +19,31 @@ export function statusLabel(status) {
   return label ? t(label) : String(status ?? '');
 }
 
-// A job on screen as a caption: it plays as text only, nothing is heard.
-export const showsCaption = (job) => job?.status === 'playing' && job?.delivery_mode === 'subtitle_only';
+// Whether a job was heard: a playback of it (its own or a replay) ended with
+// sound. A list row carries the counts of the history as its detail does.
+const heard = (job) => job?.playback_history?.successes > 0;
+
+// A job on screen as a caption, nothing heard: its own delivery, or a muted
+// replay of it (`caption`, the job the snapshot shows as a caption, names
+// the job it replays).
+export function showsCaption(job, caption = null) {
+  if (!job) return false;
+  if (job.status === 'playing' && job.delivery_mode === 'subtitle_only') return true;
+  return Boolean(caption?.replay_of) && caption.replay_of === job.id;
+}
+
+// A job delivered as captions only and not heard since.
+export const captionsOnly = (job) => job?.delivery_mode === 'subtitle_only' && !heard(job);
 
 // A job completed as captions only, never heard: its own delivery showed it
 // without sound and no playback of it since was heard.
-export const shownAsCaptions = (job) => job?.status === 'completed' && job?.delivery_mode === 'subtitle_only' &&
-  !(job?.playback_history?.successes > 0);
+export const shownAsCaptions = (job) => job?.status === 'completed' && captionsOnly(job);
 
 // A job's state as its row and its detail name it: a caption on screen, or
 // one that was all the job had, is named so, other states by their status
 // label.
-export function jobStateLabel(job) {
-  if (showsCaption(job)) return t('正在显示字幕');
+export function jobStateLabel(job, caption = null) {
+  if (showsCaption(job, caption)) return t('正在显示字幕');
   return shownAsCaptions(job) ? t('已显示字幕') : statusLabel(job?.status);
 }
 

@@ -3,7 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
-import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel} from '../../src/detail-state.js';
+import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel, stateBadge} from '../../src/detail-state.js';
 
 const NOW = Date.parse('2026-05-01T12:00:00Z');
 
@@ -70,6 +70,12 @@ test('the play button', () => {
     [{job: {...base, status: 'pending_summary'}}, {disabled: true}],
     [{job: base, busy: true}, {disabled: true}],
     [{job: base}, {action: 'play', label: '现在播放', disabled: false}],
+    // On screen as a caption, nothing heard: held as a heard playback is.
+    [{job: {...base, status: 'completed'}, caption: {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'}},
+      {label: '正在重播', disabled: true}],
+    [{job: {...base, status: 'playing', delivery_mode: 'subtitle_only'}}, {label: '正在播放', disabled: true}],
+    [{job: {...base, status: 'completed'}, caption: {id: 'r', replay_of: 'other', status: 'playing', delivery_mode: 'subtitle_only'}},
+      {label: '重新播放', disabled: false}],
   ];
   for (const [input, expected] of cases) {
     const got = playButton(input);
@@ -77,6 +83,21 @@ test('the play button', () => {
   }
   assert.equal(senderOnly({source_id: 'x'}, [{source_id: 'n'}], [notify]), true);
   assert.equal(senderOnly({source_id: 'x'}, [], [notify, {id: 'x', kind: 'notification', config: {}}]), false);
+});
+
+// One badge for a message in its row and its detail: the processing label
+// first, then its state, a caption of it on screen included.
+test('the state badge', () => {
+  const caption = {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'};
+  const cases = [
+    [[{id: 'j', status: 'pending_summary', summary_mode: 'timeline'}], {label: '正在整理返回简报', tone: ''}],
+    [[{id: 'j', status: 'failed', summary_retry: {failure_kind: 'mail_read'}}], {label: '原文重读失败', tone: 'destructive'}],
+    [[{id: 'j', status: 'failed'}], {label: '失败', tone: 'destructive'}],
+    [[{id: 'j', status: 'paused'}], {label: '已暂停', tone: 'secondary'}],
+    [[{id: 'j', status: 'completed', delivery_mode: 'subtitle_only'}, caption], {label: '正在显示字幕', tone: 'secondary'}],
+    [[{id: 'j', status: 'completed', delivery_mode: 'subtitle_only', playback_history: {successes: 1}}], {label: '已播报', tone: ''}],
+  ];
+  for (const [args, expected] of cases) assert.deepEqual(stateBadge(...args), expected, JSON.stringify(args));
 });
 
 test('playing the received text: events only, and only with a received text', () => {

@@ -2,7 +2,7 @@
 // into the null output while the player bar says so.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage({workers: true});
 
@@ -20,4 +20,98 @@ test('a sentence from the speak dialog is spoken while the bar shows it playing'
   await live.h.page.locator('.player-meta', {hasText: /^正在播放 · /}).waitFor({timeout: 30000});
   assert.equal(await live.h.page.locator('.player-track').count(), 1);
   await live.h.page.locator('.player-meta', {hasText: '没有正在播放的消息'}).waitFor({timeout: 60000});
+});
+
+// A sentence spoken while muted is shown as a caption; played again while
+// still muted it is on screen as a caption once more, then heard by a
+// replay with sound. At each step its row and its detail name it alike
+// (the row's history carries the same counts as the detail's), the
+// footnote says it was shown without sound only once it was and while it
+// was never heard, and a replay on screen as a caption holds the play
+// button as a heard replay does.
+test('a muted sentence shown as captions, replayed muted and then heard reads alike in its row and detail, in either language', async () => {
+  const {page} = live.h;
+  const saved = await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: true,
+    caption_mode: 'when_muted_or_unavailable'});
+  assert.equal(saved.ok, true, JSON.stringify(saved));
+  const texts = {
+    en: {showing: 'Showing captions', shown: 'Captions shown', spoken: 'Spoken', only: 'Captions only', playing: 'Playing',
+      replaying: 'Replaying', again: 'Play again', wasShown: 'This message was shown as captions, without sound.'},
+    zh: {showing: '正在显示字幕', shown: '已显示字幕', spoken: '已播报', only: '纯字幕', playing: '正在播放',
+      replaying: '正在重播', again: '重新播放', wasShown: '这条消息以字幕显示，没有播放声音。'},
+  };
+  const job = async (id) => (await live.h.call('get_message_detail', {id})).value.job;
+  const waitJob = async (id, check) => {
+    const deadline = Date.now() + 60000;
+    while (!check(await job(id))) {
+      assert.ok(Date.now() < deadline, `${id}: ${JSON.stringify(await job(id)).slice(0, 400)}`);
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+  };
+  try {
+    for (const lang of ['en', 'zh']) {
+      const say = texts[lang];
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page.reload();
+      await page.locator('.app-shell').waitFor();
+      assert.equal((await live.h.call('set_muted', {muted: true})).ok, true);
+      const made = await live.h.call('submit_speech', {text: lang === 'en' ? 'The nightly backup finished' : '夜间备份已完成'});
+      assert.equal(made.ok, true, JSON.stringify(made));
+      const id = made.value.id;
+      const row = page.locator(`.message-row-wrapper[data-job="${id}"]`);
+      const detail = page.locator(`.message-detail[data-job="${id}"]`);
+      const play = detail.locator('.detail-actions').first().locator('button').first();
+      // What shows at once (null for what is not there).
+      const text = (locator) => locator.first().innerText({timeout: 100}).catch(() => null);
+      const seen = async () => ({
+        row: await text(row.locator('.message-row-meta .badge')),
+        tag: (await row.locator('.message-row-title small').allInnerTexts()).includes(say.only),
+        detail: await text(detail.locator('.detail-heading .badge')),
+        footnote: (await text(detail.locator('.detail-footnote')))?.includes(say.wasShown) ?? null,
+        play: [await text(play), await play.isDisabled({timeout: 100}).catch(() => null)],
+      });
+      const open = async (view) => {
+        await page.locator('.nav-link[data-page="workbench"]').click();
+        await page.locator(`.nav-link[data-page="${view}"]`).click();
+        await row.locator('.message-row').click();
+        await detail.waitFor();
+      };
+      // Waits until the page shows `wanted`; else fails with what it showed
+      // first (a caption ends on its own, and its row may leave the view).
+      const expect = async (step, wanted) => {
+        const first = await seen();
+        let now = first;
+        for (const deadline = Date.now() + 10000; JSON.stringify(now) !== JSON.stringify(wanted) && Date.now() < deadline;) {
+          await new Promise((resolve) => setTimeout(resolve, 25));
+          now = await seen();
+        }
+        if (JSON.stringify(now) !== JSON.stringify(wanted)) assert.deepEqual(first, wanted, `${lang}: ${step}`);
+      };
+
+      // On screen as a caption: not yet "was shown".
+      await waitJob(id, (j) => j.status === 'playing' && j.delivery_mode === 'subtitle_only');
+      await open('inbox');
+      await expect('caption', {row: say.showing, tag: true, detail: say.showing, footnote: false, play: [say.playing, true]});
+      await waitJob(id, (j) => j.status === 'completed');
+      await open('history');
+      await expect('shown', {row: say.shown, tag: true, detail: say.shown, footnote: true, play: [say.again, false]});
+
+      // Played again while muted: a caption of it is on screen.
+      await play.click();
+      await expect('muted replay', {row: say.showing, tag: true, detail: say.showing, footnote: true, play: [say.replaying, true]});
+      await waitJob(id, (j) => j.playback_history.captions === 2 && !j.playback_history.active_state);
+      await expect('shown twice', {row: say.shown, tag: true, detail: say.shown, footnote: true, play: [say.again, false]});
+
+      // Heard by a replay with sound: spoken, no longer captions only.
+      assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
+      await until(async () => !(await play.isDisabled()));
+      await play.click();
+      await waitJob(id, (j) => j.playback_history.successes === 1);
+      await expect('heard', {row: say.spoken, tag: false, detail: say.spoken, footnote: false, play: [say.again, false]});
+      await open('history');
+      await expect('heard, come back', {row: say.spoken, tag: false, detail: say.spoken, footnote: false, play: [say.again, false]});
+    }
+  } finally {
+    await live.h.call('set_muted', {muted: false});
+  }
 });
