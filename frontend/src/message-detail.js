@@ -115,6 +115,9 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
   const run = (action) => onAction(job.id, action);
   const playingOther = Boolean(playback.job_id) && playback.job_id !== job.id;
   const alertText = processing ? processing.description : job.error ? translateMessage(String(job.error)) : waitReasonLabel(job.wait_reason);
+  // A failure is an error; a state the message waits in (a mute the user
+  // chose among them) is a notice.
+  const alertTone = processing?.stopped || (!processing && job.error) ? 'destructive' : '';
   const remove = () => confirm({title: t('删除这条播报记录？'),
     description: `${t('删除“')}${jobTitle(job, sources)}${t('”及其关联播放记录，无法在界面恢复；进行中的重播会停止。其他消息不受影响，原邮件不会因此重新入队。')}`,
     cancelLabel: t('保留记录'), label: t('删除这条记录'), destructive: true, onConfirm: () => run('delete')});
@@ -196,8 +199,8 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
     </div>
     ${job.status === 'expired' && job.error && html`<details class="detail-expired"><summary>${t('查看过期前的错误记录')}</summary>
       <p>${translateMessage(String(job.error))}</p></details>`}
-    ${job.status !== 'expired' && alertText && html`<div role="alert" class="detail-alert"
-      data-tone=${processing?.stopped || (!processing && job.error) ? 'destructive' : ''}>${alertText}
+    ${job.status !== 'expired' && alertText && html`<div role=${alertTone ? 'alert' : 'status'} class="detail-alert"
+      data-tone=${alertTone}>${alertText}
       ${processing?.error && html`<p>${t('上次失败：{0}', [processing.error])}</p>`}</div>`}
     <p class="detail-label">${spokenLabel(job)}</p>
     <div class="detail-content">${jobText(job, job.text) || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry

@@ -5,8 +5,9 @@
 // without a text, the failed mail test as an alert, a queue row's cut
 // source name, a row's tags beside its cut title, a muted caption named
 // alike by its row, its detail and the player bar, the footnote of an
-// item shown as captions, of a handled and of a finished one, and the
-// label and the count of an item shown as captions.
+// item shown as captions, of a handled and of a finished one, the
+// label and the count of an item shown as captions, and a mute told as
+// a notice, not an error.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -649,5 +650,62 @@ test('a muted message shown as a caption reads alike in its row, its detail and 
     assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
     assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
     await language('zh');
+  }
+});
+
+// A mute the user chose is a state, told in the detail as a notice in the
+// page's own colours, where a failure stays a red alert; in both themes
+// and both languages. The mute's caption notice is laid over a waiting
+// message (the caption needs the service's delivery to run).
+test('a muted state is a neutral notice in the detail and a failure an alert, in both themes and languages', async () => {
+  const muted = await live.h.call('submit_speech', {text: 'The report is ready while muted'});
+  const failed = await live.h.call('submit_speech', {text: 'The report could not be organized'});
+  assert.equal(muted.ok && failed.ok, true, JSON.stringify([muted, failed]));
+  const laid = (job) => (job?.id === muted.value.id ? {...job, wait_reason: '当前静音或处于防打扰保护，已切换为纯字幕显示'}
+    : job?.id === failed.value.id ? {...job, status: 'failed', error: 'AI整理失败'} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: reply.value.items.map(laid)}};
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: laid(reply.value.job)}};
+    return reply;
+  });
+  const notices = {en: 'Muted or interruption protection is on; switched to captions only', zh: '当前静音或处于防打扰保护，已切换为纯字幕显示'};
+  try {
+    for (const theme of ['light', 'dark']) {
+      for (const lang of ['en', 'zh']) {
+        assert.equal((await live.h.saveSettings({theme})).ok, true);
+        await language(lang);
+        await nav('inbox').click();
+        await page().getByRole('radio', {name: lang === 'en' ? 'All' : '全部'}).click();
+        const look = async (id) => {
+          await page().locator(`.message-row-wrapper[data-job="${id}"] .message-row`).click();
+          const alert = page().locator(`.message-detail[data-job="${id}"] .detail-alert`);
+          await alert.waitFor();
+          return alert.evaluate((el) => {
+            const probe = (name) => {
+              const span = document.createElement('span');
+              span.style.color = `var(${name})`;
+              document.body.append(span);
+              const color = getComputedStyle(span).color;
+              span.remove();
+              return color;
+            };
+            const style = getComputedStyle(el);
+            return {role: el.getAttribute('role'), text: el.innerText, color: style.color, background: style.backgroundColor,
+              foreground: probe('--foreground'), destructive: probe('--destructive'), muted: probe('--muted')};
+          });
+        };
+        const notice = await look(muted.value.id);
+        assert.deepEqual([notice.role, notice.text, notice.color, notice.background],
+          ['status', notices[lang], notice.foreground, notice.muted], `${theme} ${lang}: ${JSON.stringify(notice)}`);
+        const error = await look(failed.value.id);
+        assert.deepEqual([error.role, error.color], ['alert', error.destructive], `${theme} ${lang}: ${JSON.stringify(error)}`);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({theme: 'light'})).ok, true);
+    await language('zh');
+    for (const made of [muted, failed]) await live.h.call('job_action', {id: made.value.id, action: 'skip'});
   }
 });

@@ -28,7 +28,7 @@ test('a sentence from the speak dialog is spoken while the bar shows it playing'
 // (the row's history carries the same counts as the detail's), the
 // footnote says it was shown without sound only once it was and while it
 // was never heard, and a replay on screen as a caption holds the play
-// button as a heard replay does.
+// button as a heard replay does. The mute notice is a notice, not an error.
 test('a muted sentence shown as captions, replayed muted and then heard reads alike in its row and detail, in either language', async () => {
   const {page} = live.h;
   const saved = await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: true,
@@ -36,9 +36,11 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
   assert.equal(saved.ok, true, JSON.stringify(saved));
   const texts = {
     en: {showing: 'Showing captions', shown: 'Captions shown', spoken: 'Spoken', only: 'Captions only', playing: 'Playing',
-      replaying: 'Replaying', again: 'Play again', wasShown: 'This message was shown as captions, without sound.'},
+      replaying: 'Replaying', again: 'Play again', wasShown: 'This message was shown as captions, without sound.',
+      notice: 'Muted or interruption protection is on; switched to captions only'},
     zh: {showing: '正在显示字幕', shown: '已显示字幕', spoken: '已播报', only: '纯字幕', playing: '正在播放',
-      replaying: '正在重播', again: '重新播放', wasShown: '这条消息以字幕显示，没有播放声音。'},
+      replaying: '正在重播', again: '重新播放', wasShown: '这条消息以字幕显示，没有播放声音。',
+      notice: '当前静音或处于防打扰保护，已切换为纯字幕显示'},
   };
   const job = async (id) => (await live.h.call('get_message_detail', {id})).value.job;
   const waitJob = async (id, check) => {
@@ -88,10 +90,14 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
         if (JSON.stringify(now) !== JSON.stringify(wanted)) assert.deepEqual(first, wanted, `${lang}: ${step}`);
       };
 
-      // On screen as a caption: not yet "was shown".
+      // On screen as a caption: not yet "was shown"; the mute is a notice.
       await waitJob(id, (j) => j.status === 'playing' && j.delivery_mode === 'subtitle_only');
       await open('inbox');
       await expect('caption', {row: say.showing, tag: true, detail: say.showing, footnote: false, play: [say.playing, true]});
+      const notice = detail.locator('.detail-alert');
+      assert.equal(await notice.innerText(), say.notice);
+      assert.equal(await notice.getAttribute('role'), 'status');
+      assert.notEqual(await notice.getAttribute('data-tone'), 'destructive');
       await waitJob(id, (j) => j.status === 'completed');
       await open('history');
       await expect('shown', {row: say.shown, tag: true, detail: say.shown, footnote: true, play: [say.again, false]});
