@@ -6,8 +6,8 @@
 // source name, a row's tags beside its cut title, a muted caption named
 // alike by its row, its detail and the player bar, the footnote of an
 // item shown as captions, of a handled and of a finished one, the
-// label and the count of an item shown as captions, and a mute told as
-// a notice, not an error.
+// label and the count of an item shown as captions, a mute told as a
+// notice, not an error, and the request guide's endpoints shown whole.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
@@ -707,5 +707,31 @@ test('a muted state is a neutral notice in the detail and a failure an alert, in
     assert.equal((await live.h.saveSettings({theme: 'light'})).ok, true);
     await language('zh');
     for (const made of [muted, failed]) await live.h.call('job_action', {id: made.value.id, action: 'skip'});
+  }
+});
+
+// The request guide lists its four endpoints for the user to read: each
+// stands whole in both languages, its description wrapping beside it.
+test('the request guide shows each endpoint whole, in either language', async () => {
+  const paths = ['POST /v1/speak', 'POST /v1/events', 'GET /v1/jobs/{id}', 'POST /v1/jobs/{id}/cancel'];
+  try {
+    for (const lang of ['en', 'zh']) {
+      await language(lang);
+      await nav('connections').click();
+      await page().getByRole('tab', {name: lang === 'en' ? 'External requests' : '外部请求'}).click();
+      await page().getByRole('button', {name: lang === 'en' ? 'Integration and examples' : '接入方式与调用示例'}).click();
+      const rows = page().locator('.endpoint-list .endpoint-row');
+      await rows.first().waitFor();
+      const shown = await rows.evaluateAll((items) => items.map((item) => {
+        const code = item.querySelector('code');
+        const text = item.querySelector('span');
+        const within = (el) => el.scrollWidth <= el.clientWidth && el.getBoundingClientRect().right <= item.getBoundingClientRect().right + 0.5;
+        return [code.innerText, within(code), within(text)];
+      }));
+      assert.deepEqual(shown, paths.map((path) => [path, true, true]), lang);
+      await page().keyboard.press('Escape');
+    }
+  } finally {
+    await language('zh');
   }
 });
