@@ -235,3 +235,53 @@ test('an edited notification source opens on its speech tab and sends a cleared 
   answers.delete('save_notification_apps');
   live.h.answerWith(null);
 });
+
+// The mail editor's tab panels scroll when the window is short for them.
+// Their scroll bar stands beside the fields, never over them: an overlay
+// scroll bar (the desktop web view draws it 13 px wide over the box's right
+// edge, and it shows just after the editor opens and after a tab switch)
+// takes no room of its own, so the box keeps that room clear of its fields,
+// while the fields keep their right edge under the tabs'. In both languages, in a
+// window of 1100 × 760 and in a shorter one.
+test('the mail editor keeps its fields clear of its scroll bar after opening and after each tab switch', async () => {
+  const {page} = live.h;
+  const OVERLAY_BAR = 13;
+  try {
+    for (const lang of ['en', 'zh']) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      for (const height of [760, 560]) {
+        await page.setViewportSize({width: 1100, height});
+        await page.reload();
+        await page.locator('.app-shell').waitFor();
+        await page.locator('.nav-link[data-page="connections"]').click();
+        await page.getByRole('tab').nth(3).click();
+        await page.locator('.connections-page .tab-panel:visible').getByRole('button', {name: lang === 'en' ? /^Add/ : /^添加/})
+          .first().click();
+        const editor = dialog();
+        await editor.waitFor();
+        const tabs = editor.getByRole('tab');
+        for (let i = 0; i < await tabs.count(); i += 1) {
+          if (i > 0) await tabs.nth(i).click();
+          const edges = await editor.evaluate((d) => {
+            const box = d.querySelector('.tab-panels');
+            const fields = [...box.querySelectorAll('.tab-panel:not([hidden]) :is(input, select, textarea, [role="switch"])')]
+              .filter((el) => el.getClientRects().length > 0);
+            return {box: box.getBoundingClientRect().right, dialog: d.getBoundingClientRect().right,
+              tabs: d.querySelector('.tab-list').getBoundingClientRect().right,
+              fields: Math.max(...fields.map((el) => el.getBoundingClientRect().right))};
+          });
+          const where = `${lang} ${height} tab ${i}: ${JSON.stringify(edges)}`;
+          assert.ok(edges.fields <= edges.box - OVERLAY_BAR, where);
+          assert.ok(edges.fields <= edges.tabs && edges.box <= edges.dialog, where);
+        }
+        await editor.getByRole('button', {name: lang === 'en' ? 'Cancel' : '取消'}).click();
+        await editor.waitFor({state: 'detached'});
+      }
+    }
+  } finally {
+    await page.setViewportSize({width: 1100, height: 760});
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page.reload();
+    await page.locator('.app-shell').waitFor();
+  }
+});
