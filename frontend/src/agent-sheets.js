@@ -52,7 +52,7 @@ function ManualSetup({status}) {
   const text = (f) => mcpConfigText(f, status);
   const caption = (f) => (f === 'codex' ? t('配置预览 · {0}', [status?.codex_config || '~/.codex/config.toml']) : t('MCP 配置预览'));
   return html`<details class="agent-config"><summary>${t('手动配置')}</summary>
-    <${Tabs} label=${t('配置格式')} value=${format} onChange=${(f) => { setFormat(f); setCopied(null); }} tabs=${[
+    <${Tabs} label=${t('配置格式')} value=${format} onChange=${(f) => { setFormat(f); setCopied(null); }} stacked tabs=${[
       {id: 'json', label: 'JSON', content: html`<p class="detail-label">${caption('json')}</p><pre class="code-block">${text('json')}</pre>`},
       {id: 'codex', label: 'Codex · TOML', content: html`<p class="detail-label">${caption('codex')}</p><pre class="code-block">${text('codex')}</pre>`},
     ]} />

@@ -154,7 +154,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
   const bounds = endBounds(plan.from, now);
   const done = isDone(run);
   const started = analysisStarted(run);
-  return html`<dialog ref=${dialog} class="mail-review-dialog" aria-labelledby="mail-review-title"
+  return html`<dialog ref=${dialog} class="mail-review-dialog steady-dialog" aria-labelledby="mail-review-title"
     onClose=${() => onClose(outcome.current, {...plan, reused})}>
     <header class="sheet-header">
       <h2 id="mail-review-title">${t('历史邮件')}</h2>

@@ -109,12 +109,12 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const created = useRef(null);  // {source, token} of this editor's create_source
   const formRef = useRef(null);
   const invalidFrame = useRef(0);
-  // The editor keeps one size whichever tab shows (its tab panels are
-  // stacked, as tall as the tallest), and the check's lines (a note, the
-  // check running, its result) share room kept for them below the tabs,
-  // so that the buttons and the dialog's top stand still as tabs change
-  // and lines come and go; an edit ends the result, hidden in that room
-  // until the next check.
+  // The editor keeps one size whichever tab shows and whatever its choices
+  // show (a steady dialog: its stacked tab panels fill a fixed height and
+  // scroll in it), and the check's lines (a note, the check running, its
+  // result) share room kept for them below the tabs, so that the buttons
+  // and the dialog's top stand still as tabs change and lines come and go;
+  // an edit ends the result, hidden in that room until the next check.
   const set = (key) => (value) => {
     setResult((r) => (r && !r.stale ? {...r, stale: true} : r));
     setForm((f) => ({...f, [key]: value}));
@@ -256,7 +256,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   }
   const busy = pending.has('source-save') || Boolean(checking);
   const noApps = kind === 'notification' && notificationBundles(form, source).length === 0;
-  return html`<dialog ref=${dialog} class="mail-source-dialog" aria-labelledby="source-editor-title" data-kind=${kind}
+  return html`<dialog ref=${dialog} class="mail-source-dialog steady-dialog" aria-labelledby="source-editor-title" data-kind=${kind}
     onCancel=${(e) => { e.preventDefault(); close(); }}>
     <h2 id="source-editor-title">${t(TITLES[kind][source ? 1 : 0])}</h2>
     <p class="dialog-description">${t(DESCRIPTIONS[kind])}</p>
@@ -265,7 +265,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
         <div class="editor-tabs"><${Tabs} label=${t('来源设置')} value=${tab} onChange=${setTab} stacked
           tabs=${tabs.map((item) => ({...item, content: html`<div data-form-section=${item.id}>${item.content}</div>`}))} /></div>
       </fieldset>
-      <div class="editor-status">
+      <div class="dialog-status">
         ${checkNote && html`<p class="hint" role="alert">${checkNote}</p>`}
         ${checking && html`<p class="hint" role="status">${t('正在只读验证，尚未切换接收配置…')}</p>`}
         ${result && html`<p class=${result.error ? 'mail-setup-result alert' : 'mail-setup-result'} data-error=${result.error ? 'true' : 'false'}

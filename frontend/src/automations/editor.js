@@ -1,10 +1,13 @@
 // The rule editor: a dialog with the basic tab (name, trigger, source, the
 // script picker) and the advanced tab (program path, fixed arguments,
 // timeout). An invalid field opens its tab; closing with changes asks first.
+// As the source editor, it keeps one size whichever tab shows and whatever
+// it tells: its panels are stacked and its note has room kept for it, so
+// that its tabs and its buttons stand still.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {DiscardDialog, useModal} from '../kit/dialogs.js';
+import {DiscardDialog, useModal, usePinnedTop} from '../kit/dialogs.js';
 import {SelectField, TextField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {Tabs} from '../kit/tabs.js';
@@ -26,6 +29,7 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
   const [invalid, setInvalid] = useState(false);
   const [discarding, setDiscarding] = useState(false);
   useModal(dialog, true);
+  usePinnedTop(dialog, true);
   const set = (patch) => setRule((current) => ({...current, ...patch}));
   const changed = JSON.stringify(rule) !== JSON.stringify(start) || argsText !== (start.args ?? []).join('\n');
   const saving = pending.has('automation-save');
@@ -81,17 +85,19 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
     <input id="automation-timeout" type="number" min="1" max="120" step="1" required value=${rule.timeout_seconds}
       onInput=${(event) => set({timeout_seconds: event.currentTarget.value})} />
   </div>`;
-  return html`<dialog ref=${dialog} class="mail-source-dialog automation-editor" aria-labelledby="automation-editor-title"
+  return html`<dialog ref=${dialog} class="mail-source-dialog automation-editor steady-dialog" aria-labelledby="automation-editor-title"
     onCancel=${(event) => { event.preventDefault(); close(); }}>
     <form ref=${form} class="dialog-form" noValidate onSubmit=${submit}>
       <h2 id="automation-editor-title">${initial?.id ? t('编辑自动化') : t('添加自动化')}</h2>
       <p class="dialog-description">${t('在指定事件发生时执行固定程序，消息内容通过 JSON 标准输入传入。')}</p>
-      <div class="editor-tabs"><${Tabs} label=${t('自动化设置')} value=${tab} onChange=${setTab} tabs=${[
+      <div class="editor-tabs"><${Tabs} label=${t('自动化设置')} value=${tab} onChange=${setTab} stacked tabs=${[
         {id: 'basic', label: t('基本设置'), content: basic},
         {id: 'advanced', label: t('参数与高级设置'), content: advanced}]} /></div>
       <${PreferenceRow} label=${t('启用这条自动化')} description=${t('开启后符合条件的事件会自动运行此程序。')}
         checked=${Boolean(rule.enabled)} onChange=${(enabled) => set({enabled})} />
-      ${invalid && html`<p class="form-error" role="alert">${t('请检查当前页中未填写或超出范围的项目。')}</p>`}
+      <div class="dialog-status">
+        ${invalid && html`<p class="form-error" role="alert">${t('请检查当前页中未填写或超出范围的项目。')}</p>`}
+      </div>
       <div class="dialog-actions">
         <${Button} variant="outline" disabled=${saving} onClick=${close}>${t('取消')}<//>
         <${Button} type="submit" busy=${saving} disabled=${!rule.executable.trim()}>${t('保存自动化')}<//>

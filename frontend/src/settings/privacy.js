@@ -77,7 +77,7 @@ function PasswordDialog({enabled, onClose}) {
         value=${password} onInput=${setPassword} disabled=${saving} />
       <${TextField} label=${t('再次输入密码')} type="password" autoComplete="new-password" required
         value=${again} onInput=${setAgain} disabled=${saving} />
-      ${problem && html`<p class="form-error" role="alert">${problem}</p>`}
+      <div class="dialog-status">${problem && html`<p class="form-error" role="alert">${problem}</p>`}</div>
       <div class="dialog-actions form-footer">
         <${Button} variant="outline" disabled=${saving} onClick=${close}>${t('取消')}<//>
         <${Button} type="submit" busy=${saving}>${t('保存')}<//>

@@ -4,14 +4,37 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, until} from './harness.mjs';
-import {closeAll, everyDialog} from './dialogs.mjs';
+import {closeAll, everyDialog, walkStates} from './dialogs.mjs';
 import {page, say, setLook, tab} from './look.mjs';
 
-everyDialog(livePage(), 1100, 760, ['en', 'zh']);
+const live = livePage();
+everyDialog(live, 1100, 760, ['en', 'zh']);
 
-// A dialog whose content grows or shrinks keeps its top edge where it
-// opened, instead of centring itself again under the pointer.
-test('the mail review dialog keeps its top edge as its status comes and goes', async () => {
+// Every dialog and sheet whose content changes while it is open (its tabs,
+// a choice that shows more fields, a refusal, a saving state) keeps its
+// box, its tab strip and its buttons where they stood in its first state,
+// so that the next click lands where the user aimed.
+test('every dialog keeps its box, tab strip and buttons through its tabs and states at 1100 × 760, in English and Chinese', async () => {
+  const moved = [];
+  try {
+    for (const lang of ['en', 'zh']) {
+      for (const [name, [first, ...rest]] of Object.entries(await walkStates(live, 1100, 760, lang))) {
+        const {state, ...stood} = first;
+        for (const {state: now, ...seen} of rest) {
+          if (JSON.stringify(seen) !== JSON.stringify(stood)) moved.push(`${lang} ${name}: ${state} ${JSON.stringify(stood)} → ${now} ${JSON.stringify(seen)}`);
+        }
+        if (state === 'failed') moved.push(`${lang} ${name}: ${first.error}`);
+      }
+    }
+  } finally {
+    await setLook('zh', 'light');
+  }
+  assert.deepEqual(moved, []);
+});
+
+// A dialog whose content grows or shrinks keeps its box where it opened,
+// instead of centring itself again under the pointer.
+test('the mail review dialog keeps its box as its status comes and goes', async () => {
   await setLook('zh', 'light');
   await page().setViewportSize({width: 1100, height: 760});
   await tab(3);
@@ -27,8 +50,7 @@ test('the mail review dialog keeps its top edge as its status comes and goes', a
   await dialog.getByRole('radio', {name: '近7天'}).click();
   await status.waitFor({state: 'detached'});
   const shrunk = await dialog.boundingBox();
-  assert.ok(grown.height > shrunk.height + 20, JSON.stringify([opened, grown, shrunk]));
-  for (const box of [grown, shrunk]) assert.ok(Math.abs(box.y - opened.y) <= 1, `top ${box.y}, opened at ${opened.y}`);
+  assert.deepEqual([grown, shrunk], [opened, opened]);
   await closeAll();
 });
 

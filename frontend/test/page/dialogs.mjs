@@ -8,7 +8,7 @@
 // the whole table in one window size each.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {mkdirSync} from 'node:fs';
+import {mkdirSync, writeFileSync} from 'node:fs';
 import {reread} from './harness.mjs';
 import {FIXTURES, overlay} from './fixtures.mjs';
 import {SHOTS, go, page, say, seedViews, setLook, settle, tab, useLive} from './look.mjs';
@@ -398,4 +398,190 @@ export function everyDialog(started, width, height, languages) {
       assert.deepEqual(problems, []);
     });
   }
+}
+
+// In the page: where the open dialog `root` stands — its box [x, y, width,
+// height], the top of its tab strip (null without one) and the tops of its
+// buttons that `buttons` selects (each row once).
+export function standing([root, buttons]) {
+  const dialog = [...document.querySelectorAll(root)].at(-1);
+  const shown = (el) => el.getClientRects().length > 0 && el.closest('dialog') === dialog;
+  const box = dialog.getBoundingClientRect();
+  const tabs = [...dialog.querySelectorAll('.tab-list')].find(shown);
+  return {box: [box.left, box.top, box.width, box.height].map(Math.round),
+    tabs: tabs ? Math.round(tabs.getBoundingClientRect().top) : null,
+    buttons: [...new Set([...dialog.querySelectorAll(buttons)].filter(shown).map((el) => Math.round(el.getBoundingClientRect().top)))]};
+}
+
+// Runs `step` with the page's calls of `cmd` held unanswered; then answers
+// them with `answer` and waits for `after`.
+async function holding(cmd, step, answer, after) {
+  let release;
+  const held = new Promise((resolve) => { release = resolve; });
+  live.h.answerInstead((c) => (c === cmd ? held : c in REPLIES ? {ok: true, value: REPLIES[c]} : undefined));
+  try {
+    await step();
+  } finally {
+    release(answer);
+    live.h.refuseWith((c) => (c in REPLIES ? {ok: true, value: REPLIES[c]} : null));
+  }
+  await after?.();
+}
+
+const open = (root) => page().locator(root).last();
+const toTab = (root, zh) => async () => {
+  await open(root).getByRole('tab', {name: say(zh)}).click();
+  await open(root).getByRole('tab', {name: say(zh), selected: true}).waitFor();
+};
+const turn = (root, zh) => () => open(root).getByRole('switch', {name: say(zh)}).click();
+const choose = (root, zh, option) => () => open(root).getByLabel(say(zh), {exact: true}).selectOption({label: say(option)});
+const EDITOR = 'dialog.mail-source-dialog[open]';
+const RULE = 'dialog.automation-editor[open]';
+const REVIEW = 'dialog.mail-review-dialog[open]';
+const PASSWORD = 'dialog.password-dialog[open]';
+const SHEET = 'dialog.info-sheet[open]';
+
+// Each dialog and sheet whose content changes while it is open (its tabs,
+// a choice that shows more fields, a check's note, a saving state): how to
+// open it, its selector, the buttons that act for it, and its states in
+// order, each [name, the step that brings it about].
+export const STATES = [
+  ['automation-editor', async () => { await go('automations'); await named('添加规则').click(); }, RULE, '.dialog-actions button', [
+    ['basic'],
+    ['advanced', toTab(RULE, '参数与高级设置')],
+    ['basic again', toTab(RULE, '基本设置')],
+    ['coming back, no source', choose(RULE, '触发事件', '本人回到电脑前')],
+    ['a relative path refused', async () => {
+      await open(RULE).getByLabel(say('名称')).fill('lamp');
+      await toTab(RULE, '参数与高级设置')();
+      await open(RULE).getByLabel(say('手动填写程序路径')).fill('lamp.sh');
+      await toTab(RULE, '基本设置')();
+      await open(RULE).getByRole('button', {name: say('保存自动化')}).click();
+      await open(RULE).locator('.form-error').waitFor();
+    }],
+    ['refused', () => holding('save_automation', async () => {
+      await open(RULE).getByLabel(say('手动填写程序路径')).fill('/usr/bin/true');
+      await open(RULE).getByRole('button', {name: say('保存自动化')}).click();
+      await open(RULE).locator('button[aria-busy="true"]').waitFor();
+      await settle();
+      await page().waitForTimeout(250);
+      measured.push({state: 'saving', ...await page().evaluate(standing, [RULE, '.dialog-actions button'])});
+    }, {ok: false, error: 'save refused'}, () => open(RULE).locator('button[aria-busy="true"]').waitFor({state: 'detached'}))],
+  ]],
+  ['mail-editor', async () => (await mailEditor()).click(), EDITOR, '.dialog-actions button', [
+    ['basic'],
+    ['connection', async () => {
+      await open(EDITOR).getByLabel(say('邮箱账号')).fill('me@example.com');
+      await toTab(EDITOR, '连接')();
+      await open(EDITOR).getByLabel(say('IMAP 服务器')).fill('imap.example.com');
+    }],
+    ['OAuth2', () => open(EDITOR).getByRole('radio', {name: say('OAuth2 访问令牌（XOAUTH2）')}).click()],
+    ['filters', toTab(EDITOR, '收取与筛选')],
+    ['a missing field noted', async () => {
+      await open(EDITOR).getByRole('button', {name: say('测试连接')}).click();
+      await open(EDITOR).locator('.dialog-status [role="alert"]').waitFor();
+    }],
+  ]],
+  ['request-editor', async () => { await tab(1); await inTab('添加来源').click(); }, EDITOR, '.dialog-actions button', [
+    ['basic'],
+    ['merged, with its wait', turn(EDITOR, '合并短时间内的消息')],
+    ['filters', toTab(EDITOR, '消息筛选')],
+  ]],
+  ['notification-editor', async () => {
+    await tab(2);
+    await inTab('添加').click();
+    await page().locator('.app-picker-option').first().waitFor();
+  }, EDITOR, '.dialog-actions button', [
+    ['apps'],
+    ['speech', toTab(EDITOR, '播报设置')],
+    ['merged, with its wait', turn(EDITOR, '合并同一发件人的连续通知')],
+    ['sender only', turn(EDITOR, '仅播报发件人')],
+    ['filters', toTab(EDITOR, '筛选与 VIP')],
+  ]],
+  ['password', async () => { await settings(6); await named('设置密码').click(); }, PASSWORD, '.dialog-actions button', [
+    ['empty'],
+    ['a mismatch refused', async () => {
+      await open(PASSWORD).getByLabel(say('设置密码')).fill('a-long-password');
+      await open(PASSWORD).getByLabel(say('再次输入密码')).fill('another-password');
+      await open(PASSWORD).getByRole('button', {name: say('保存')}).click();
+      await open(PASSWORD).locator('.form-error').waitFor();
+    }],
+    ['refused', () => holding('configure_history_password', async () => {
+      await open(PASSWORD).getByLabel(say('再次输入密码')).fill('a-long-password');
+      await open(PASSWORD).getByRole('button', {name: say('保存')}).click();
+      await open(PASSWORD).locator('button[aria-busy="true"]').waitFor();
+      await settle();
+      await page().waitForTimeout(250);
+      measured.push({state: 'saving', ...await page().evaluate(standing, [PASSWORD, '.dialog-actions button'])});
+    }, {ok: false, error: 'refused'}, () => open(PASSWORD).locator('.form-error').waitFor())],
+  ]],
+  ['mail-review', async () => {
+    await tab(3);
+    await page().locator('.mail-review-entry').getByRole('button', {name: say('历史邮件')}).click();
+  }, REVIEW, `${REVIEW} > .dialog-actions > button`, [
+    ['7 days'],
+    ['custom', () => open(REVIEW).getByRole('radio', {name: say('自定义')}).click()],
+    ['30 days, checked', async () => {
+      await open(REVIEW).getByRole('radio', {name: say('近30天')}).click();
+      await open(REVIEW).getByRole('button', {name: say('检查范围')}).click();
+      await open(REVIEW).locator('.mail-review-status').waitFor();
+    }],
+    ['7 days again', async () => {
+      await open(REVIEW).getByRole('radio', {name: say('近7天')}).click();
+      await open(REVIEW).locator('.mail-review-status').waitFor({state: 'detached'});
+    }],
+  ]],
+  ['reminder-editor', async () => { await go('reminders'); await named('新建提醒').click(); }, SHEET, '.reminder-editor-footer button', [
+    ['once'],
+    ['daily', choose(SHEET, '重复', '每天固定时刻')],
+    ['daily, two times', () => open(SHEET).getByRole('button', {name: say('添加时刻')}).click()],
+    ['interval, a count or a date', async () => {
+      await choose(SHEET, '重复', '每隔一段时间')();
+      await choose(SHEET, '重复到', '次数或截止时间，先到为止')();
+    }],
+  ]],
+  ['mcp-manual-setup', async () => {
+    await tab(0);
+    await named('MCP 接入').click();
+    await open(SHEET).locator('.agent-config > summary').click();
+  }, SHEET, '.agent-config > button', [
+    ['JSON'],
+    ['Codex TOML', toTab(SHEET, 'Codex · TOML')],
+  ]],
+];
+const measured = [];
+
+// Walks every dialog of STATES at `width` × `height` in `lang`: the places
+// of each in each of its states, a screenshot of each state under the build
+// tree, and the places written to `standing-<width>-<lang>.json` there.
+export async function walkStates(started, width, height, lang) {
+  live = started;
+  useLive(started);
+  const shots = `${SHOTS}/dialogs`;
+  mkdirSync(shots, {recursive: true});
+  await setLook(lang, 'light');
+  await page().setViewportSize({width, height});
+  const places = {};
+  for (const [name, reach, root, buttons, states] of STATES) {
+    places[name] = [];
+    try {
+      await reach();
+      await open(root).waitFor({timeout: 5000});
+      for (const [state, step] of states) {
+        measured.length = 0;
+        await step?.();
+        await settle();
+        await page().waitForTimeout(250);  // a tab's or a check's change of height has run
+        const file = `${name}-${state.replace(/\W+/g, '-')}-${width}-${lang}.png`;
+        await page().screenshot({path: `${shots}/${file}`});
+        // A state seen while a call is held (the save running) comes first.
+        places[name].push(...measured, {state, ...await page().evaluate(standing, [root, buttons])});
+      }
+    } catch (error) {
+      places[name].push({state: 'failed', error: String(error.message).split('\n')[0]});
+    }
+    await closeAll();
+  }
+  writeFileSync(`${shots}/standing-${width}-${lang}.json`, JSON.stringify(places, null, 1));
+  return places;
 }
