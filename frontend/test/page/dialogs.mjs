@@ -479,12 +479,12 @@ export const STATES = [
     ['filters', toTab(EDITOR, '收取与筛选')],
     ['a missing field noted', async () => {
       await open(EDITOR).getByRole('button', {name: say('测试连接')}).click();
-      await open(EDITOR).locator('.dialog-status [role="alert"]').waitFor();
+      await open(EDITOR).getByRole('alert').waitFor();
     }],
   ]],
   ['request-editor', async () => { await tab(1); await inTab('添加来源').click(); }, EDITOR, '.dialog-actions button', [
     ['basic'],
-    ['merged, with its wait', turn(EDITOR, '合并短时间内的消息')],
+    ['merge switched', turn(EDITOR, '合并短时间内的消息')],
     ['filters', toTab(EDITOR, '消息筛选')],
   ]],
   ['notification-editor', async () => {
@@ -494,7 +494,7 @@ export const STATES = [
   }, EDITOR, '.dialog-actions button', [
     ['apps'],
     ['speech', toTab(EDITOR, '播报设置')],
-    ['merged, with its wait', turn(EDITOR, '合并同一发件人的连续通知')],
+    ['merge switched', turn(EDITOR, '合并同一发件人的连续通知')],
     ['sender only', turn(EDITOR, '仅播报发件人')],
     ['filters', toTab(EDITOR, '筛选与 VIP')],
   ]],
