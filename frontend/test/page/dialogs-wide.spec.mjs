@@ -23,7 +23,7 @@ test('every dialog keeps its box, tab strip and buttons through its tabs and sta
         for (const {state: now, ...seen} of rest) {
           if (JSON.stringify(seen) !== JSON.stringify(stood)) moved.push(`${lang} ${name}: ${state} ${JSON.stringify(stood)} → ${now} ${JSON.stringify(seen)}`);
         }
-        if (state === 'failed') moved.push(`${lang} ${name}: ${first.error}`);
+        if (first.error) moved.push(`${lang} ${name}: ${first.error}`);
       }
     }
   } finally {

@@ -580,7 +580,11 @@ export async function walkStates(started, width, height, lang) {
     } catch (error) {
       places[name].push({state: 'failed', error: String(error.message).split('\n')[0]});
     }
-    await closeAll();
+    try {
+      await closeAll();
+    } catch (error) {
+      places[name].push({state: 'closing failed', error: String(error.message).split('\n')[0]});
+    }
   }
   writeFileSync(`${shots}/standing-${width}-${lang}.json`, JSON.stringify(places, null, 1));
   return places;
