@@ -7,7 +7,7 @@
 // it): below the field when the month fits there, else above it, else as
 // far down as the window lets it; it keeps its place as its months
 // change, being of one height.
-import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {currentLanguage, t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
@@ -86,8 +86,10 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
   // While open, a press outside the field closes the calendar, and so does
   // Escape wherever the focus is (the day button, the calendar): the
   // calendar only, never the dialog the field stands in; a focus in the
-  // calendar goes back to the day button.
-  useEffect(() => {
+  // calendar goes back to the day button. Installed with the calendar's
+  // own drawing, so that an Escape pressed as soon as it shows never
+  // reaches the dialog.
+  useLayoutEffect(() => {
     if (!open) return undefined;
     const outside = (event) => { if (!box.current?.contains(event.target)) setOpen(false); };
     const escape = (event) => {
