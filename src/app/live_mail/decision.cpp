@@ -105,13 +105,11 @@ boost::asio::awaitable<std::optional<Analysis>> classify(core::Core& core, const
 }  // namespace
 
 Notice notice(const MailMessage& mail, std::string_view fallback) {
-  std::string text = "收到";
-  text.append(domain::spoken::sender_name(mail.from)).append("发来的邮件。").append(fallback);
-  return {std::move(text), "zh"};
+  return {domain::spoken::mail_fallback_notice("zh", mail.from, fallback), "zh"};
 }
 
 Notice notice_for_language(std::string_view language, const MailMessage& mail, std::string_view fallback) {
-  if (language == "en") return {domain::spoken::mail_notice_in("en", mail.from, kEnglishFallback), "en"};
+  if (language == "en") return {domain::spoken::mail_fallback_notice("en", mail.from, fallback), "en"};
   return notice(mail, fallback);
 }
 
@@ -178,18 +176,23 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   const std::vector<std::string> codes =
       verification ? std::vector<std::string>{} : domain::mail_review::code_mail_codes(*analysis, mail);
   domain::mail_policy::add_codes(analysis->named_codes, codes);
-  if (!verification && !analysis->verification && codes.empty()) {
+  // A mail with a real notice beside its code is an account or business
+  // mail that holds a code: its notice is spoken, never the code.
+  const bool account_code =
+      !verification &&
+      (analysis->verification || (codes.empty() && domain::mail_review::notice_with_code(*analysis, mail)));
+  if (!verification && !account_code && codes.empty()) {
     auto done = co_await finish("ordinary", *analysis);
     if (!done) co_return failed(std::move(done.error().message));
     co_return ordinary();
   }
   const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
-  std::string text = domain::spoken::mail_notice_in(analysis->output_language, sender, analysis->summary);
+  std::string text = domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
   auto code = fresh_code_now(&*analysis, mail, timing.now());
   std::string_view state = "ordinary";
   if (verification) {
     state = "verification";
-  } else if (analysis->verification) {
+  } else if (account_code) {
     state = "ordinary_code";
   }
   auto done = co_await finish(state, *analysis);

@@ -6,8 +6,11 @@
 // changed meanwhile (dropped). A mail whose own text labels a code
 // (mail_review::code_mail_codes) is a code mail whatever the AI service
 // called it: its item is settled at once as holding a code, never spoken,
-// its codes kept for it so that every view masks them. A mail polled again
-// finds its decision and is never classified or announced twice.
+// its codes kept for it so that every view masks them. One that carries a
+// real account or business notice beside a code is an account mail with a
+// code: its notice (mail_review::summary_notice) is spoken without the
+// code. A mail polled again finds its decision and is never classified or
+// announced twice.
 //
 //   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);
 //   if (outcome.kind == live_mail::Outcome::Kind::notice) item.notice_text = outcome.text;
@@ -27,6 +30,7 @@
 #include "domain/mail_policy/mail_message.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
+#include "domain/spoken/notices.h"
 
 namespace tovu::app::core {
 class Core;
@@ -40,9 +44,8 @@ using domain::mail_policy::MailMessage;
 inline constexpr std::string_view kMailConfigChanged = "邮箱配置已改变";
 inline constexpr std::string_view kLikelyCodeFallback = "收到一封可能包含验证码的新邮件，自动识别未完成，请查看原文或邮箱。";
 inline constexpr std::string_view kStillClassifyingFallback = "新邮件分类尚未完成，请查看原文。";
-inline constexpr std::string_view kAccountMailFallback = "收到需要核对的账户或业务邮件，请查看原文。";
-inline constexpr std::string_view kEnglishFallback =
-    "Automatic analysis is unavailable. Check the original email for details.";
+inline constexpr std::string_view kAccountMailFallback = domain::spoken::kAccountMailFallback;
+inline constexpr std::string_view kEnglishFallback = domain::spoken::kEnglishMailFallback;
 inline constexpr std::size_t kClassifiedBodyBytes = 12'000;
 
 struct Outcome {

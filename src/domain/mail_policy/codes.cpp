@@ -1,6 +1,8 @@
 #include "domain/mail_policy/codes.h"
 
 #include <algorithm>
+#include <array>
+#include <iterator>
 #include <string>
 #include <unordered_set>
 #include <utility>
@@ -274,6 +276,104 @@ std::vector<std::string> mail_codes(const MailMessage& message) {
   return codes_in(prepare_code_text(text), false);
 }
 
+namespace {
+
+// The digit that an English digit word ("five", any case) or a Chinese
+// numeral read digit by digit ("五", "幺") spells; '\0' for anything else.
+char word_digit(std::string_view word) {
+  static constexpr std::array<std::string_view, 10> kWords = {"zero", "one", "two",   "three", "four",
+                                                              "five", "six", "seven", "eight", "nine"};
+  if (word.size() < 3 || word.size() > 5) return '\0';
+  const std::string lowered = text::ascii_lower(word);
+  for (std::size_t d = 0; d < kWords.size(); ++d) {
+    if (lowered == kWords[d]) return static_cast<char>('0' + d);
+  }
+  return '\0';
+}
+
+char numeral_digit(char32_t c) {
+  switch (c) {
+    case U'零': case U'〇': return '0';
+    case U'一': case U'幺': return '1';
+    case U'二': return '2';
+    case U'三': return '3';
+    case U'四': return '4';
+    case U'五': return '5';
+    case U'六': return '6';
+    case U'七': return '7';
+    case U'八': return '8';
+    case U'九': return '9';
+    default: return '\0';
+  }
+}
+
+// What may stand between two digits said one by one: white space, a
+// hyphen or a comma ("five, five-one two", "五、五，一").
+bool between_spelled_digits(char32_t c) {
+  return text::is_white_space(c) || group_separator(c) == GroupSeparator::kHyphen || c == U',' || c == U'，' ||
+         c == U'、';
+}
+
+// One digit said in words, and where the text says it.
+struct SpelledDigit {
+  char digit = '\0';
+  std::size_t offset = 0;
+  std::size_t end = 0;
+};
+
+// Where `text` says one of the all-digit `values` digit by digit in words
+// ("five five one two six four", "五五一二六四"), whole words only, the
+// longest at each place; left to right, never overlapping.
+std::vector<TextSpan> spelled_code_spans(std::string_view text, const std::vector<std::string>& values,
+                                         std::size_t shortest, std::size_t longest) {
+  std::vector<TextSpan> spans;
+  std::vector<SpelledDigit> run;
+  const auto close_run = [&] {
+    std::string digits;
+    for (const SpelledDigit& spelled : run) digits.push_back(spelled.digit);
+    for (std::size_t at = 0; at < run.size();) {
+      std::size_t matched = 0;
+      for (std::size_t length = std::min(run.size() - at, longest); length >= shortest && matched == 0; --length) {
+        const std::string_view said = std::string_view(digits).substr(at, length);
+        if (std::find(values.begin(), values.end(), said) != values.end()) matched = length;
+      }
+      if (matched == 0) {
+        ++at;
+        continue;
+      }
+      spans.push_back({run[at].offset, run[at + matched - 1].end - run[at].offset});
+      at += matched;
+    }
+    run.clear();
+  };
+  const auto is_letter = [](char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); };
+  for (std::size_t at = 0; at < text.size();) {
+    if (is_letter(text[at])) {
+      std::size_t end = at;
+      while (end < text.size() && is_letter(text[end])) ++end;
+      const char digit = word_digit(text.substr(at, end - at));
+      if (digit == '\0') {
+        close_run();
+      } else {
+        run.push_back({digit, at, end});
+      }
+      at = end;
+      continue;
+    }
+    const text::Scalar scalar = text::decode_at(text, at);
+    if (const char digit = scalar.valid ? numeral_digit(scalar.value) : '\0'; digit != '\0') {
+      run.push_back({digit, at, at + scalar.length});
+    } else if (run.empty() || !scalar.valid || !between_spelled_digits(scalar.value)) {
+      close_run();
+    }
+    at += scalar.length;
+  }
+  close_run();
+  return spans;
+}
+
+}  // namespace
+
 std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::string>& codes) {
   std::vector<std::string> values;
   for (const std::string& code : codes) {
@@ -325,6 +425,23 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
     } else {
       at += first.length;
     }
+  }
+  // A code of digits may also be said digit by digit in words.
+  std::vector<std::string> digits;
+  for (const std::string& value : values) {
+    if (std::all_of(value.begin(), value.end(), is_digit)) digits.push_back(value);
+  }
+  if (digits.empty()) return spans;
+  std::vector<TextSpan> spelled = spelled_code_spans(text, digits, shortest, longest);
+  if (spelled.empty()) return spans;
+  std::vector<TextSpan> all;
+  all.reserve(spans.size() + spelled.size());
+  std::merge(spans.begin(), spans.end(), spelled.begin(), spelled.end(), std::back_inserter(all),
+             [](const TextSpan& a, const TextSpan& b) { return a.offset < b.offset; });
+  spans.clear();
+  for (const TextSpan& span : all) {
+    if (!spans.empty() && span.offset < spans.back().offset + spans.back().length) continue;
+    spans.push_back(span);
   }
   return spans;
 }

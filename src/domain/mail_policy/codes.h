@@ -91,8 +91,12 @@ struct TextSpan {
 // groups joined as by code_value), inside longer runs of letters and digits
 // too: in full-width forms, in the digits of any script, and with single
 // spaces or hyphens between its digits ("５５１２２４", "٥٥١٢٢٤",
-// "551 224", "55-12-24" for 551224). Left to right, never overlapping; of
-// two codes at one place the longer.
+// "551 224", "55-12-24" for 551224). A code of digits is also found said
+// digit by digit in words: whole English digit words (any case) or Chinese
+// numerals, parted by white space, hyphens or commas, the numerals also by
+// nothing ("five five one two two four", "Five-five-one-two-two-four",
+// "五五一二二四"). Left to right, never overlapping; of two codes at one
+// place the longer.
 std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::string>& codes);
 
 // What stands for a masked code.

@@ -15,6 +15,8 @@
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
+#include "domain/spoken/clauses.h"
+#include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_review {
 namespace {
@@ -60,10 +62,6 @@ std::string keyword_or_subject(const MailMessage& message, const std::vector<std
   if (const std::optional<std::string_view> keyword = mail_policy::code_keyword(source)) return std::string(*keyword);
   return mail_policy::mask_codes(message.subject, codes);
 }
-
-// A code spoken of in the analysis's own language: the Chinese word for a
-// Chinese text, plain English words for an English one.
-std::string_view code_stand_in(std::string_view language) { return language == "en" ? "the code" : "验证码"; }
 
 }  // namespace
 
@@ -174,10 +172,11 @@ void code_mail(Analysis& analysis, const MailMessage& message, const std::vector
 }
 
 void without_codes(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
-  // The codes in every form the prose may write them ("５７１２０４", "571 204").
-  const std::string_view stand_in = code_stand_in(analysis.output_language);
-  analysis.summary = mail_policy::replace_codes(analysis.summary, codes, stand_in);
-  analysis.reason = mail_policy::replace_codes(analysis.reason, codes, stand_in);
+  // The codes in every form the prose may write them ("５７１２０４", "571 204",
+  // "five seven one two zero four"); what is said of the summary leaves out
+  // the clauses that hold a masked one (summary_notice).
+  analysis.summary = mail_policy::mask_codes(analysis.summary, codes);
+  analysis.reason = mail_policy::mask_codes(analysis.reason, codes);
   const auto holds_one = [&codes](std::string_view text) { return !mail_policy::code_spans(text, codes).empty(); };
   if (holds_one(analysis.evidence)) analysis.evidence = keyword_or_subject(message, codes);
   if (analysis.purpose && holds_one(analysis.purpose->evidence)) analysis.purpose->evidence = analysis.evidence;
@@ -189,6 +188,18 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
   presentation.title = mail_policy::mask_codes(presentation.title, codes);
   presentation.sender = mail_policy::mask_codes(presentation.sender, codes);
   presentation.body = mail_policy::mask_codes(presentation.body, codes);
+}
+
+bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
+  if (!mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return false;
+  return !analysis.named_codes.empty() || !mail_policy::mail_codes(message).empty();
+}
+
+std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
+                           const MailMessage& message) {
+  const std::string said = spoken::without_clauses_holding(summary, mail_policy::kMaskedCode);
+  if (said.empty()) return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
+  return spoken::mail_notice_in(language, sender, said);
 }
 
 std::vector<std::string> code_mail_codes(const Analysis& analysis, const MailMessage& message) {

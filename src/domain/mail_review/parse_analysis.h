@@ -9,10 +9,10 @@
 // replaced by the mail's own wording. A plain verification mail with a
 // grounded code needs no evidence, and comes out as "low" with fixed texts;
 // a code the answer proposes or names never stays in the summary, reason,
-// evidence, deadline or presentation (the analysis keeps them, unwritten,
-// in `named_codes`); a candidate that is not grounded is dropped. The
-// result rests on the body and has no fallback reason. Every failure is one
-// of four texts ending in "可重试".
+// evidence, deadline or presentation (it is masked there; the analysis
+// keeps the codes, unwritten, in `named_codes`); a candidate that is not
+// grounded is dropped. The result rests on the body and has no fallback
+// reason. Every failure is one of four texts ending in "可重试".
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 
@@ -49,10 +49,9 @@ Result<mail_policy::Analysis> parse_analysis(std::string_view answer, const mail
 void code_mail(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
                const std::vector<std::string>& codes);
 
-// `codes` taken out of the analysis's texts: in the summary and reason each
-// becomes "验证码" (in an English analysis "the code"); an evidence or
-// purpose evidence that holds one becomes the mail's code keyword, else its
-// subject masked; the deadline and presentation are masked.
+// `codes` taken out of the analysis's texts: the summary, reason, deadline
+// and presentation are masked; an evidence or purpose evidence that holds
+// one becomes the mail's code keyword, else its subject masked.
 void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message,
                    const std::vector<std::string>& codes);
 
@@ -67,6 +66,22 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 // promotion.
 std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
                                          const mail_policy::MailMessage& message);
+
+// Whether a mail that carries a real account or business notice (so no
+// code mail) holds a code: one its text labels (mail_codes) or one its
+// analysis named. Such a mail is spoken by its notice (summary_notice),
+// never with the code.
+bool notice_with_code(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
+
+// What is said of a mail by its analysis's summary, live and in a review
+// alike: the mail notice (spoken::mail_notice_in) of `sender` and the
+// summary, said without its clauses that hold a masked code
+// (spoken::without_clauses_holding); when no clause is left, the notice of
+// an account or business mail that holds a code
+// (spoken::mail_fallback_notice of the mail's sender and
+// spoken::kAccountMailFallback). `language` is the one spoken.
+std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
+                           const mail_policy::MailMessage& message);
 
 // A review's analysis of a mail with code_mail_codes is that of a code mail
 // (`code_mail`): such a mail is counted among the review's code mails and

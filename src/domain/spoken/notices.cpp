@@ -68,6 +68,11 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
                       : fmt::format("收到署名 {} 的邮件，里面说：{}", name, said);
 }
 
+std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback) {
+  if (is_english(language)) return mail_notice_in(language, sender, kEnglishMailFallback);
+  return fmt::format("收到{}发来的邮件。{}", sender_name(sender), fallback);
+}
+
 std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,
                           std::string_view text) {
   const std::optional<std::string_view> signed_by = signature(message_text);

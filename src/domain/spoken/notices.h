@@ -26,6 +26,16 @@ std::optional<std::string_view> signature(std::string_view text);
 
 std::string mail_notice_in(std::string_view language, std::string_view sender, std::string_view text);
 
+inline constexpr std::string_view kEnglishMailFallback =
+    "Automatic analysis is unavailable. Check the original email for details.";
+// The fallback of an account or business mail that holds a code.
+inline constexpr std::string_view kAccountMailFallback = "收到需要核对的账户或业务邮件，请查看原文。";
+
+// What is said of a mail whose own words cannot be: "收到{name}发来的邮件。"
+// and `fallback` in Chinese; in English ("en") the mail notice of
+// kEnglishMailFallback, whatever `fallback` is.
+std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback);
+
 // `message_text` is the message's own text (for its signature), `text` what
 // is to be said about it.
 std::string sms_notice_in(std::string_view language, std::string_view message_text, std::string_view sender,

@@ -15,8 +15,8 @@
 #include "base/time/rfc3339.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/mail_review/review_run.h"
-#include "domain/spoken/notices.h"
 #include "domain/record/record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
@@ -107,7 +107,8 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
   const std::string sender =
       compact(analysis.presentation ? analysis.presentation->sender : member.message.from, 80);
   const std::string notice =
-      closed(domain::spoken::mail_notice_in(english ? "en" : language, sender, analysis.summary), english ? "." : "。");
+      closed(domain::mail_review::summary_notice(english ? "en" : language, sender, analysis.summary, member.message),
+             english ? "." : "。");
   const std::optional<std::string> day = mail_day(member.message.date);
   const bool headers = headers_only(analysis);
   if (english) {

@@ -181,6 +181,71 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
   }
 }
 
+// A security alert that carries a code is an account mail with a code: its
+// notice is spoken, never its code. A summary that repeats the code, in any
+// digits or in words, is said without the clause that holds it; one that
+// is nothing but that clause gives the account mail's notice. Polled again,
+// the mail gives that notice too.
+TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
+  const domain::mail_policy::MailMessage alert{
+      0, "Security alert", "Example Login <login@example.com>", testing::date_header_now(),
+      "Security alert: new sign-in from Linux. If this was you, your code is 551264"};
+  const auto reply = [](std::string_view summary) {
+    json::Value value = json::Value::object();
+    value["category"] = "important";
+    value["summary"] = std::string(summary);
+    value["reason"] = "A sign-in the user should know of.";
+    value["evidence"] = "Security alert: new sign-in from Linux";
+    value["presentation"] = presentation("Example Login <login@example.com>");
+    value["purpose"] = json::Value(
+        json::Object{{"kind", "account"}, {"evidence", "Security alert: new sign-in from Linux"},
+                     {"substantive_notice", true}});
+    return ChatFake::completion(json::write_compact(value));
+  };
+  const std::string en_said = "An email signed Example Login says: A new sign-in to your account from Linux.";
+  const std::string zh_said = "收到署名 Example Login 的邮件，里面说：您的账户在Linux上有新的登录。";
+  const std::string en_account =
+      "An email signed Example Login says: Automatic analysis is unavailable. Check the original email for details.";
+  const std::string zh_account = "收到Example Login发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
+  struct Case {
+    std::string name, language, summary, said;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII digits", "en", "A new sign-in to your account from Linux; your code is 551264.", en_said},
+      {"Arabic-Indic digits", "en", "A new sign-in to your account from Linux; your code is ٥٥١٢٦٤.", en_said},
+      {"full-width digits", "en", "A new sign-in to your account from Linux; your code is ５５１２６４.", en_said},
+      {"digit groups", "en", "A new sign-in to your account from Linux; your code is 551 264.", en_said},
+      {"English words", "en", "A new sign-in to your account from Linux; your code is five five one two six four.",
+       en_said},
+      {"no code", "en", "A new sign-in to your account from Linux.", en_said},
+      {"Chinese, digits", "zh", "您的账户在Linux上有新的登录，验证码为551264。", zh_said},
+      {"Chinese numerals", "zh", "您的账户在Linux上有新的登录，验证码为五五一二六四。", zh_said},
+      {"nothing but the code, in digits", "en", "Your code is 551264.", en_account},
+      {"nothing but the code, in words", "en", "Your code is Five-Five-One-Two-Six-Four.", en_account},
+      {"nothing but the code, in Chinese", "zh", "验证码是五五一二六四。", zh_account},
+  };
+  std::uint32_t uid = 500;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    core.settings().lock_anyway()->output_language = c.language;
+    testing::LogCapture log;
+    chat.answer(reply(c.summary));
+    auto m = alert;
+    m.uid = ++uid;
+    const std::string key = record(m);
+    const Outcome outcome = decide_now(key, m);
+    EXPECT_EQ(outcome, (Outcome{Kind::notice, c.said, c.language}));
+    for (const char* code : {"551264", "٥٥١٢٦٤", "５５１２６４", "551 264", "five", "五五", "the code", "验证码为"}) {
+      EXPECT_EQ(outcome.text.find(code), std::string::npos) << code;
+    }
+    EXPECT_EQ(state(key), "ordinary_code");
+    // No candidate, so no alert.
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), 0);
+    EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, c.language == "en" ? en_account : zh_account, c.language}));
+  }
+}
+
 TEST_F(LiveDecisionTest, ARecordedDecisionOrAnAnnouncedMailIsNotClassified) {
   struct Case {
     std::string name, sql;

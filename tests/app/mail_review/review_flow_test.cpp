@@ -471,6 +471,77 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
   EXPECT_EQ(requests_starting(kClassify), 3u);
 }
 
+// A security alert that carries a code is read out by its notice, as the
+// live mail would be, never with its code: a summary that repeats the code
+// in any digits or in words is said without the clause that holds it, one
+// that is nothing but that clause as the account mail's notice.
+TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  const std::string en_said = "An email signed Example Login says: A new sign-in to your account from Linux.";
+  const std::string zh_said = "收到署名 Example Login 的邮件，里面说：您的账户在Linux上有新的登录。";
+  const std::string en_account =
+      "An email signed Example Login says: Automatic analysis is unavailable. Check the original email for details.";
+  const std::string zh_account = "收到Example Login发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
+  struct Case {
+    std::string name, day, language, summary, said;
+  };
+  const std::vector<Case> cases = {
+      {"ASCII digits", "2024-03-04", "en", "A new sign-in to your account from Linux; your code is 551264.", en_said},
+      {"Arabic-Indic digits", "2024-03-05", "en", "A new sign-in to your account from Linux; your code is ٥٥١٢٦٤.",
+       en_said},
+      {"full-width digits", "2024-03-06", "en", "A new sign-in to your account from Linux; your code is ５５１２６４.",
+       en_said},
+      {"English words", "2024-03-07", "en",
+       "A new sign-in to your account from Linux; your code is five five one two six four.", en_said},
+      {"Chinese numerals", "2024-03-08", "zh", "您的账户在Linux上有新的登录，验证码为五五一二六四。", zh_said},
+      {"nothing but the code", "2024-03-09", "en", "Your code is 551264.", en_account},
+      {"nothing but the code, in Chinese", "2024-03-10", "zh", "验证码是五五一二六四。", zh_account},
+  };
+  fakes::Dovecot dovecot(harness.ca);
+  std::vector<std::string> messages;
+  std::vector<std::int64_t> received;
+  for (const Case& c : cases) {
+    messages.push_back("From: Example Login <login@example.com>\r\nSubject: Security alert\r\nDate: " +
+                       review_date(c.day) +
+                       "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nSecurity alert: new sign-in from "
+                       "Linux. If this was you, your code is 551264\r\n");
+    received.push_back(noon_of(c.day));
+    json::Value answer = *json::parse(review_answer(c.summary));
+    answer["reason"] = "A sign-in the user should know of.";
+    answer["evidence"] = "Security alert: new sign-in from Linux";
+    answer["purpose"] = json::Value(json::Object{
+        {"kind", "account"}, {"evidence", "Security alert: new sign-in from Linux"}, {"substantive_notice", true}});
+    answer["presentation"]["title"] = "Security alert";
+    answer["presentation"]["sender"] = "Example Login <login@example.com>";
+    // The mail of each day is told by its Date field.
+    chat.answer_when(kClassify, review_date(c.day), ChatFake::completion(json::write_compact(answer)), true);
+  }
+  dovecot.deliver(fakes::Dovecot::kUser, messages, received);
+  save_source(dovecot.port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core.settings().lock_anyway()->output_language = c.language;
+    auto planned = plan(c.day, c.day);
+    ASSERT_TRUE(planned) << planned.error().message;
+    const ReviewRun done = work(planned->run.id);
+    ASSERT_EQ(done.state, "completed") << done.error.value_or("");
+    auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
+    ASSERT_TRUE(job_id && *job_id);
+    const auto job = harness.run(core.db().job(**job_id));
+    ASSERT_TRUE(job) << job.error().message;
+    // The notice goes on the review's sentence about the mail.
+    const std::string item = c.language == "en" ? "In a historical email dated " + c.day + ", a" + c.said.substr(1)
+                                                : "在" + c.day + "的历史邮件中，" + c.said;
+    EXPECT_NE(job->text.find(item), std::string::npos) << job->text;
+    // Its detail shows the summary with the code masked.
+    const std::string shown = job->text + job->original_text;
+    for (const char* code : {"551264", "٥٥١٢٦٤", "５５１２６４", "five", "五五", "the code"}) {
+      EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
+    }
+    EXPECT_NE(job->original_text.find("••••••"), std::string::npos) << job->original_text;
+  }
+}
+
 // A bad answer of the language pass stops the run with its (Chinese) text,
 // kept for the page to show in its language; nothing is stored for that
 // mail, and a retry goes on from it.

@@ -432,6 +432,10 @@ TEST(RejectSpokenCodes, RefusesATextThatRepeatsACodeOfTheMessage) {
       {"grouped code said in groups", mail("Sign in", "Your verification code is 551 224"), "Use 551 224 to sign in.",
        true},
       {"other groups", labelled, "Call 482 914.", false},
+      // The code said digit by digit in words.
+      {"the same code in English words", labelled, "Your code is four eight two nine one three.", true},
+      {"the same code in Chinese numerals", labelled, "验证码是四八二九一三", true},
+      {"other digits in words", labelled, "Call four eight two nine one four.", false},
       // Capitals.
       {"capital code of a capital mail", mail("s", "YOUR VERIFICATION CODE IS 551223"), "Use 551223.", true},
       {"capital words of a capital mail", mail("s", "YOUR VERIFICATION CODE IS 551223"), "YOUR SIGN-IN CODE ARRIVED.",
@@ -490,6 +494,17 @@ TEST(MaskCodes, CoversEveryWrittenFormOfACode) {
       {"551  225, 551--225, 551 225x", {"551225"}, "551  225, 551--225, ••••••x"},
       {"551 22 5", {"551225"}, "••••••"},
       {"Call 551 226", {"551225"}, "Call 551 226"},
+      // Said digit by digit in words: whole words only, parted by white
+      // space, hyphens or commas, the numerals also by nothing.
+      {"Your code is five five one two two five.", {"551225"}, "Your code is ••••••."},
+      {"Five-Five-One-two-two-FIVE, then", {"551225"}, "••••••, then"},
+      {"five, five, one, two, two, five", {"551225"}, "••••••"},
+      {"验证码五五一二二五，五 五 一 二 二 五", {"551225"}, "验证码••••••，••••••"},
+      {"zero nine four five five one two two five", {"551225"}, "zero nine four ••••••"},
+      {"fivefive one two two five; five and five one two two five", {"551225"},
+       "fivefive one two two five; five and five one two two five"},
+      {"five five one two two six", {"551225"}, "five five one two two six"},
+      {"A1B2 is a one two", {"A1B2"}, "•••••• is a one two"},
   };
   for (const Case& c : cases) EXPECT_EQ(mask_codes(c.text, c.codes), c.masked) << c.text;
 }

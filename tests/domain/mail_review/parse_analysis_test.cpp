@@ -158,7 +158,7 @@ TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
   ASSERT_TRUE(account) << account.error().message;
   EXPECT_EQ(account->purpose->kind, "account");
   EXPECT_TRUE(account->purpose->substantive_notice);
-  EXPECT_EQ(account->summary, "异常登录，验证码验证码");
+  EXPECT_EQ(account->summary, "异常登录，验证码••••••");
   EXPECT_EQ(account->evidence, "验证码");
   EXPECT_EQ(account->purpose->evidence, "验证码");
   EXPECT_EQ(account->category, "important");
@@ -213,8 +213,8 @@ TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse)
                                    {"verification", candidate("571-204", "Your code is 571204")}}),
                            two);
   ASSERT_TRUE(other_forms) << other_forms.error().message;
-  EXPECT_EQ(other_forms->summary, "The sender says your code is 验证码.");
-  EXPECT_EQ(other_forms->reason, "Code 验证码 for signing in");
+  EXPECT_EQ(other_forms->summary, "The sender says your code is ••••••.");
+  EXPECT_EQ(other_forms->reason, "Code •••••• for signing in");
   EXPECT_EQ(other_forms->evidence.find("571204"), std::string::npos) << other_forms->evidence;
   // A proposal that is no code of the mail leaves the prose alone.
   auto no_code = parse(answer({{"verification", candidate("12", "请在周五前确认合同")}}), kContract);
@@ -258,10 +258,10 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
 
 // An answer whose prose names a code of the mail, in a wording the mail's
 // labels do not know or in one they do, whatever the answer calls the
-// mail: the codes are kept only in `named_codes`, never in a text, and an
-// English analysis says "the code" where a Chinese one says "验证码". The
-// language is the one asked for: the answer itself does not name it.
-TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
+// mail: the codes are kept only in `named_codes`, never in a text, where
+// they are masked. The language is the one asked for: the answer itself
+// does not name it.
+TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   const MailMessage kod{7, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
                         "Kod: 551219"};
   MailMessage german = kod;
@@ -293,10 +293,10 @@ TEST(ParseAnalysis, CodesTheProseNamesAreKeptOutOfEveryTextInItsOwnLanguage) {
   labelled["evidence"] = "Ihr Bestätigungscode: 551204";
   labelled["purpose"] = purpose("business", "Ihr Bestätigungscode: 551204");
   const Row rows[] = {
-      {"an unknown label, named as a sign-in code", kod, english, "551219", "en", "Your sign-in code is the code."},
-      {"an unknown label, proposed as the code", kod, proposed, "551219", "en", "Your verification code is the code."},
-      {"the same in Chinese", kod, chinese, "551219", "zh", "登录代码是验证码。"},
-      {"a label the rules know", german, labelled, "551204", "en", "Your sign-in code is the code."},
+      {"an unknown label, named as a sign-in code", kod, english, "551219", "en", "Your sign-in code is ••••••."},
+      {"an unknown label, proposed as the code", kod, proposed, "551219", "en", "Your verification code is ••••••."},
+      {"the same in Chinese", kod, chinese, "551219", "zh", "登录代码是••••••。"},
+      {"a label the rules know", german, labelled, "551204", "en", "Your sign-in code is ••••••."},
   };
   for (const Row& row : rows) {
     auto parsed = parse(row.answer, row.mail, row.language);

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "base/text/utf8.h"
+#include "domain/spoken/clauses.h"
 #include "domain/spoken/job_state.h"
 #include "domain/spoken/length.h"
 #include "domain/spoken/notices.h"
@@ -146,6 +147,35 @@ TEST(SmsNotice, CutsLongChineseSentences) {
   EXPECT_EQ(cut, prefix + repeat("字", 9'960 - 12) + "。内容较长，其余部分请查看原文。");
   const std::string english = sms_notice_in("en", "", "", repeat("w", 20'000));
   EXPECT_EQ(english.size(), std::string("A text message says: ").size() + 20'000);
+}
+
+// A clause that holds a masked code is left out of what is said; a
+// sentence keeps its end, and nothing is left of a text that is all code.
+TEST(WithoutClausesHolding, LeavesOutTheClausesThatHoldThePart) {
+  constexpr std::string_view kMask = "••••••";
+  struct Case {
+    std::string_view text;
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {"A new sign-in to your account from Linux; your code is ••••••.", "A new sign-in to your account from Linux."},
+      {"Your code is ••••••; a new sign-in from Linux was seen.", "a new sign-in from Linux was seen."},
+      {"Sign-in from Linux, code ••••••, at 10:30. Check it!", "Sign-in from Linux, at 10:30. Check it!"},
+      {"您的账户在Linux上有新的登录，验证码为••••••。请确认是否本人操作。", "您的账户在Linux上有新的登录。请确认是否本人操作。"},
+      {"New sign-in from Linux at 2.5 GHz. Code: ••••••", "New sign-in from Linux at 2.5 GHz."},
+      {"新的登录来自Linux，验证码：••••••！", "新的登录来自Linux！"},
+      {"A new sign-in from Linux (code ••••••) was seen.", "A new sign-in from Linux was seen."},
+      {"新的登录（验证码••••••）来自Linux。", "新的登录来自Linux。"},
+      {"New sign-in from Linux\nYour code is ••••••", "New sign-in from Linux"},
+      {"Code •••••• for Linux, new sign-in?! Not you? Reset.", "new sign-in?! Not you? Reset."},
+      // Nothing is left.
+      {"Your code is ••••••.", ""},
+      {"  验证码是••••••。 ", ""},
+      {"••••••", ""},
+      // Nothing to leave out: the text as it is.
+      {"  A sign-in from Linux; nothing else.  ", "A sign-in from Linux; nothing else."},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_clauses_holding(c.text, kMask), c.said) << c.text;
 }
 
 TEST(JobState, FinalStatesAndLanguageBinding) {

@@ -150,8 +150,8 @@ TEST_F(Localisation, AcceptsAFenceAndAReasonOfExactly800Characters) {
 }
 
 // A new summary that repeats the mail's code keeps it only among the
-// analysis's named codes: its prose says "the code" in its place, and the
-// review takes the mail for a code mail.
+// analysis's named codes: its prose has it masked, and the review takes
+// the mail for a code mail.
 TEST_F(Localisation, TakesACodeTheNewSummaryRepeatsOutOfItsProse) {
   const MailMessage code{4, "登录验证", "Bank <no-reply@bank.example>", "Sat, 14 Nov 2026 08:00:00 +0800",
                          "您的验证码是482913，5分钟内有效。"};
@@ -167,8 +167,8 @@ TEST_F(Localisation, TakesACodeTheNewSummaryRepeatsOutOfItsProse) {
   auto localized = localize(stored(), "en", code);
   ASSERT_TRUE(localized) << localized.error().user_message;
   EXPECT_EQ(localized->named_codes, std::vector<std::string>{"482913"});
-  EXPECT_EQ(localized->summary, "Your code is the code.");
-  EXPECT_EQ(localized->reason, "A login code, the code.");
+  EXPECT_EQ(localized->summary, "Your code is ••••••.");
+  EXPECT_EQ(localized->reason, "A login code, ••••••.");
 }
 
 }  // namespace

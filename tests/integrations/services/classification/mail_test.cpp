@@ -200,9 +200,9 @@ TEST_F(MailClassification, AVerificationMailKeepsItsOwnHeadersAndEnglishTexts) {
   EXPECT_EQ(chinese->summary, "验证码通知，不作为普通待办事项。");
 }
 
-// A code the summary names in its own words is replaced by words of the
-// language asked for: the model's answer does not say which it is.
-TEST_F(MailClassification, ACodeTheProseNamesIsReplacedInTheLanguageAskedFor) {
+// A code the summary names in its own words is masked in the prose and
+// kept among the named codes.
+TEST_F(MailClassification, ACodeTheProseNamesIsMaskedInIt) {
   const MailMessage kod{5, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
                         "Kod: 551219"};
   const json::Value purpose(json::Object{{"kind", "business"}, {"evidence", "Kod: 551219"},
@@ -215,8 +215,8 @@ TEST_F(MailClassification, ACodeTheProseNamesIsReplacedInTheLanguageAskedFor) {
   primary_.answer(ChatFake::completion(body));
   auto english = classify(kod, "en");
   ASSERT_TRUE(english.has_value()) << english.error().user_message;
-  EXPECT_EQ(english->summary, "Your sign-in code is the code.");
-  EXPECT_EQ(english->reason, "Use the code to sign in.");
+  EXPECT_EQ(english->summary, "Your sign-in code is ••••••.");
+  EXPECT_EQ(english->reason, "Use •••••• to sign in.");
   EXPECT_EQ(english->named_codes, std::vector<std::string>{"551219"});
 }
 

@@ -1,0 +1,149 @@
+#include "domain/spoken/clauses.h"
+
+#include <algorithm>
+#include <optional>
+#include <vector>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+
+namespace tovu::domain::spoken {
+namespace {
+
+enum class Mark { none, clause, sentence };
+
+Mark mark_of(char32_t c) {
+  switch (c) {
+    case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—':
+      return Mark::clause;
+    case U'.': case U'!': case U'?': case U'。': case U'！': case U'？': case U'…':
+      return Mark::sentence;
+    default:
+      return Mark::none;
+  }
+}
+
+bool is_colon(char32_t c) { return c == U':' || c == U'：'; }
+
+// One clause of the text: its words up to `marks`, then its marks and the
+// white space after them up to `end`.
+struct Piece {
+  std::size_t start = 0;
+  std::size_t marks = 0;
+  std::size_t end = 0;
+  Mark mark = Mark::none;  // none: the clause the text ends with, unmarked
+  bool colon = false;      // it ends in a colon
+  bool dropped = false;
+};
+
+// `text` with each aside in brackets that holds `part` left out, with the
+// white space before it.
+std::string without_asides(std::string_view text, std::string_view part) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    const std::size_t ascii = text.find('(', at);
+    const std::size_t wide = text.find("（", at);
+    const std::size_t open = std::min(ascii, wide);
+    if (open == std::string_view::npos) break;
+    const std::string_view close = open == ascii ? ")" : "）";
+    const std::size_t closed = text.find(close, open);
+    if (closed == std::string_view::npos) break;
+    const std::size_t end = closed + close.size();
+    if (text.substr(open, end - open).find(part) == std::string_view::npos) {
+      out.append(text.substr(at, end - at));
+    } else {
+      out.append(text::trim_end(text.substr(at, open - at)));
+    }
+    at = end;
+  }
+  out.append(text.substr(at));
+  return out;
+}
+
+std::vector<Piece> pieces_of(std::string_view text) {
+  std::vector<Piece> pieces;
+  std::size_t start = 0;
+  for (std::size_t at = 0; at < text.size();) {
+    const text::Scalar scalar = text::decode_at(text, at);
+    if (scalar.value != U'\n' && mark_of(scalar.value) == Mark::none) {
+      at += scalar.length;
+      continue;
+    }
+    Mark mark = Mark::clause;
+    bool wide = false;
+    bool colon = false;
+    std::size_t end = at;
+    for (; end < text.size();) {
+      const text::Scalar next = text::decode_at(text, end);
+      const Mark next_mark = mark_of(next.value);
+      if (next_mark == Mark::none) break;
+      if (next_mark == Mark::sentence) mark = Mark::sentence;
+      wide = wide || next.value >= 0x80;
+      colon = is_colon(next.value);
+      end += next.length;
+    }
+    // An ASCII mark inside a word or number ("10:30", "2.5") is none.
+    if (end > at && !wide && end < text.size() && !text::is_white_space(text::decode_at(text, end).value)) {
+      at = end;
+      continue;
+    }
+    for (; end < text.size();) {
+      const text::Scalar next = text::decode_at(text, end);
+      if (!text::is_white_space(next.value)) break;
+      if (next.value == U'\n') mark = Mark::sentence;
+      end += next.length;
+    }
+    pieces.push_back({start, at, end, mark, colon && mark == Mark::clause});
+    start = at = end;
+  }
+  if (start < text.size()) pieces.push_back({start, text.size(), text.size()});
+  return pieces;
+}
+
+}  // namespace
+
+std::string without_clauses_holding(std::string_view text, std::string_view part) {
+  if (part.empty() || text.find(part) == std::string_view::npos) return std::string(text::trim(text));
+  const std::string kept_asides = without_asides(text, part);
+  const std::string_view rest = kept_asides;
+  std::vector<Piece> pieces = pieces_of(rest);
+  for (std::size_t at = rest.find(part); at != std::string_view::npos; at = rest.find(part, at + part.size())) {
+    for (Piece& piece : pieces) {
+      if (piece.start < at + part.size() && at < piece.end) piece.dropped = true;
+    }
+  }
+  for (std::size_t i = pieces.size(); i-- > 1;) {
+    if (pieces[i].dropped && pieces[i - 1].colon) pieces[i - 1].dropped = true;
+  }
+
+  std::string out;
+  const auto whole = [&](const Piece& piece) { out.append(rest.substr(piece.start, piece.end - piece.start)); };
+  std::size_t first = 0;
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    if (pieces[i].mark != Mark::sentence && i + 1 < pieces.size()) continue;
+    // The sentence of pieces first..i.
+    const Piece& last = pieces[i];
+    std::optional<std::size_t> last_kept;
+    for (std::size_t j = first; j <= i; ++j) {
+      if (!pieces[j].dropped) last_kept = j;
+    }
+    if (last_kept) {
+      for (std::size_t j = first; j < *last_kept; ++j) {
+        if (!pieces[j].dropped) whole(pieces[j]);
+      }
+      const Piece& kept = pieces[*last_kept];
+      if (!last.dropped) {
+        whole(kept);
+      } else {
+        // The sentence ends where its last clause did.
+        out.append(text::trim_end(rest.substr(kept.start, kept.marks - kept.start)));
+        if (last.mark == Mark::sentence) out.append(rest.substr(last.marks, last.end - last.marks));
+      }
+    }
+    first = i + 1;
+  }
+  return std::string(text::trim(out));
+}
+
+}  // namespace tovu::domain::spoken

@@ -1,0 +1,31 @@
+// Leaving a clause out of a text to speak, for a part of it that may not be
+// said (a masked code).
+//
+// A clause ends at a clause mark (a comma, semicolon, colon, "、" or an em
+// dash), a sentence at a sentence mark (a full stop, question or
+// exclamation mark, an ellipsis, or a line feed), in either script; marks
+// that follow one another are one, and an ASCII mark ends a clause only
+// before white space or at the end of the text ("10:30", "2.5" and "1,000"
+// stay whole). A clause that ends in a colon goes with the clause after it
+// ("Code: ••••••"), and an aside in brackets ("(...)", "（...）") is left out
+// on its own with the white space before it.
+//
+//   without_clauses_holding("A new sign-in from Linux; your code is ••••••.", "••••••")
+//     == "A new sign-in from Linux."
+#ifndef TOVU_DOMAIN_SPOKEN_CLAUSES_H_
+#define TOVU_DOMAIN_SPOKEN_CLAUSES_H_
+
+#include <string>
+#include <string_view>
+
+namespace tovu::domain::spoken {
+
+// `text` without each clause that holds `part`, trimmed of white space: a
+// sentence that loses its last clause ends with that clause's sentence
+// mark, one that loses every clause goes whole. Empty when nothing is left;
+// the text as it is (trimmed) when no clause holds `part`.
+std::string without_clauses_holding(std::string_view text, std::string_view part);
+
+}  // namespace tovu::domain::spoken
+
+#endif  // TOVU_DOMAIN_SPOKEN_CLAUSES_H_
