@@ -1,8 +1,6 @@
 #include "control/client.h"
 
 #include <boost/asio/this_coro.hpp>
-#include <boost/asio/use_awaitable.hpp>
-#include <boost/asio/as_tuple.hpp>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -15,6 +13,7 @@
 #include "base/runtime/timer.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "base/unix_socket.h"
 
 namespace tovu::control::client {
 
@@ -23,7 +22,11 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// The whole handshake: the connection, asked again while the socket's queue
+// is full, and the authentication.
 constexpr auto kAuthenticationLimit = 3s;
+// How long a connection refused for a full queue waits before it asks again.
+constexpr auto kFullQueueRetry = 25ms;
 constexpr std::size_t kMaxTokenFile = 512;
 // A service that refused the connection wrote its answer before it closed,
 // so after a failed write the answer is there already or never comes.
@@ -36,6 +39,9 @@ constexpr std::string_view kNotSent = "Service closed the connection before the 
 constexpr std::string_view kNotSentInTime = "Control request could not be sent in time; nothing was sent";
 constexpr std::string_view kNotAuthenticated =
     "Service closed the connection before authenticating it; nothing was sent; try again shortly";
+constexpr std::string_view kUnavailable = "Service is stopped or unavailable; no automatic start was attempted";
+constexpr std::string_view kBusy =
+    "Service is busy: its control socket takes no more connections for now; nothing was sent; try again shortly";
 
 // How the exchange of one request and its answer ended.
 enum class End {
@@ -133,6 +139,26 @@ bool valid_token(std::string_view token) {
   return token.size() >= 32 && token.size() <= 256 && !text::has_control(token);
 }
 
+// Connects `stream` to the socket by `deadline`. A service whose queue of
+// connections not yet accepted is full is asked again until then, and is
+// then busy; any other refusal means nothing serves the socket.
+asio::awaitable<Result<void>> connect_socket(Stream& stream, const std::filesystem::path& socket,
+                                             runtime::Clock::time_point deadline) {
+  for (;;) {
+    auto connected = unix_socket::try_connect(socket);
+    if (connected) {
+      boost::system::error_code error;
+      stream.assign(asio::local::stream_protocol(), *connected, error);
+      if (!error) co_return Result<void>{};
+      ::close(*connected);
+      co_return fail(std::string(kUnavailable), error.value());
+    }
+    if (connected.error() != EAGAIN) co_return fail(std::string(kUnavailable), connected.error());
+    if (runtime::Clock::now() + kFullQueueRetry >= deadline) co_return fail(std::string(kBusy), EAGAIN);
+    co_await runtime::sleep_for(kFullQueueRetry);
+  }
+}
+
 }  // namespace
 
 json::Value request_object(std::uint64_t id, std::string method, json::Value params,
@@ -224,19 +250,18 @@ asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::opt
 
   auto executor = co_await asio::this_coro::executor;
   Client client{Stream(executor)};
-  auto [connect_error] = co_await client.stream.async_connect(
-      asio::local::stream_protocol::endpoint((control / "owner.sock").string()),
-      asio::as_tuple(asio::use_awaitable));
-  if (connect_error) co_return fail("Service is stopped or unavailable; no automatic start was attempted");
+  const auto deadline = runtime::Clock::now() + kAuthenticationLimit;
+  auto connected = co_await connect_socket(client.stream, control / "owner.sock", deadline);
+  if (!connected) co_return fail(std::move(connected.error()));
   if (!valid_token(*token)) co_return fail("Invalid owner connection credential");
 
   json::Object params;
   params.emplace("token", *token);
   if (client_kind) params.emplace("client", *client_kind);
   End end = End::answered;
-  auto authenticated = co_await runtime::with_timeout(
+  auto authenticated = co_await runtime::with_deadline(
       call_ending(client, "session.authenticate", json::Value(std::move(params)), std::nullopt, std::nullopt, end),
-      kAuthenticationLimit);
+      deadline);
   if (!authenticated) {
     co_return fail("Owner authentication handshake timed out; Service readiness is not confirmed");
   }

@@ -6,11 +6,13 @@
 //
 // `connect` proves the caller owns the data directory (a private control
 // directory and token file of the effective user), connects to owner.sock
-// and authenticates within 3 s. `call` makes one JSON-RPC call at a time
-// (960 s at most) and answers its result; failures are the English
-// sentences of this module, an error reply as "code: message" (also one
-// with id null, the service's answer to a request it could not read). A
-// request over the 1 MiB frame limit is refused before it is sent.
+// and authenticates, all within 3 s; while the socket's queue of
+// connections not yet accepted is full it asks again, and says that the
+// service is busy when the queue stays full. `call` makes one JSON-RPC
+// call at a time (960 s at most) and answers its result; failures are the
+// English sentences of this module, an error reply as "code: message"
+// (also one with id null, the service's answer to a request it could not
+// read). A request over the 1 MiB frame limit is refused before it is sent.
 //
 // A failure says whether the service may have read the request: a request
 // not written whole (the stream closed, or the time ran out first) says

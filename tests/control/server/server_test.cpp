@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cerrno>
 #include <functional>
 #include <future>
 #include <set>
@@ -15,6 +16,7 @@
 #include "base/json/write.h"
 #include "base/runtime/change_signal.h"
 #include "base/runtime/timer.h"
+#include "base/unix_socket.h"
 #include "control/dispatch.h"
 #include "control/protocol.h"
 #include "support/capture.h"
@@ -707,6 +709,91 @@ TEST(Client, ACallTellsWhetherItsRequestWasSent) {
     auto answer = server.run(client::call(*connected, "operations.get", json::Value(std::move(params))));
     ASSERT_FALSE(answer.has_value()) << c.name;
     EXPECT_EQ(answer.error().message, c.failure) << c.name;
+  }
+}
+
+// A stand-in for the service whose socket has no room for one more
+// connection: it listens with the smallest queue, which connections of its
+// own fill and hold. With `accept_after`, it then takes those out of the
+// queue, takes the next connection and answers its authentication and one
+// call; without, it never accepts.
+class FullQueuePeer {
+ public:
+  explicit FullQueuePeer(std::optional<std::chrono::milliseconds> accept_after) {
+    char pattern[] = "/tmp/tovu-full-XXXXXX";
+    dir_ = ::mkdtemp(pattern);
+    EXPECT_TRUE(storage::private_files::directory(dir_ / "control").has_value());
+    EXPECT_TRUE(storage::private_files::write(dir_ / "control/owner.token", std::string(40, 'p'), std::nullopt)
+                    .has_value());
+    const std::filesystem::path socket = dir_ / "control/owner.sock";
+    acceptor_.emplace(context_);
+    acceptor_->open();
+    acceptor_->bind(asio::local::stream_protocol::endpoint(socket.string()));
+    acceptor_->listen(0);
+    for (int i = 0; i < 64 && !full_; ++i) {
+      auto queued = unix_socket::try_connect(socket);
+      if (queued) waiting_.push_back(*queued);
+      full_ = !queued && queued.error() == EAGAIN;
+    }
+    if (!accept_after) return;
+    thread_ = std::thread([this, after = *accept_after] {
+      std::this_thread::sleep_for(after);
+      for (std::size_t i = 0; i < waiting_.size(); ++i) {
+        Stream queued(context_);
+        acceptor_->accept(queued);
+      }
+      Stream stream(context_);
+      acceptor_->accept(stream);
+      OnePeer::authenticate(stream);
+      (void)read_raw(stream);
+      send_raw(stream, R"({"id":2,"jsonrpc":"2.0","result":{"state":"running"}})");
+      (void)read_raw(stream);  // until the client closes
+    });
+  }
+  ~FullQueuePeer() {
+    if (thread_.joinable()) thread_.join();
+    for (int fd : waiting_) ::close(fd);
+    std::error_code ignored;
+    std::filesystem::remove_all(dir_, ignored);
+  }
+  bool full() const { return full_; }
+  const std::filesystem::path& data_dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  asio::io_context context_;
+  std::optional<asio::local::stream_protocol::acceptor> acceptor_;
+  std::vector<int> waiting_;
+  bool full_ = false;
+  std::thread thread_;
+};
+
+// A socket whose queue is full takes no connection; the client asks again
+// through the handshake's 3 s. When the service makes room in time, the
+// connection and its call go through; when it never does, the service is
+// busy and nothing was sent.
+TEST(Client, ASocketWithAFullQueueIsAskedAgainThenBusy) {
+  auto& server = ControlServer::get();
+  {
+    FullQueuePeer peer(std::nullopt);
+    ASSERT_TRUE(peer.full());
+    const auto started = std::chrono::steady_clock::now();
+    auto connected = server.run(client::connect(peer.data_dir()));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(connected.has_value());
+    EXPECT_EQ(connected.error().message,
+              "Service is busy: its control socket takes no more connections for now; nothing was sent; try again "
+              "shortly");
+    EXPECT_GE(waited, 2500ms);  // asked again until the handshake's time was up
+  }
+  {
+    FullQueuePeer peer(800ms);
+    ASSERT_TRUE(peer.full());
+    auto connected = server.run(client::connect(peer.data_dir()));
+    ASSERT_TRUE(connected.has_value()) << connected.error().message;
+    auto status = server.run(client::call(*connected, "service.status", json::Value::object()));
+    ASSERT_TRUE(status.has_value()) << status.error().message;
+    EXPECT_EQ(json::write_compact(*status), R"({"state":"running"})");
   }
 }
 
