@@ -24,6 +24,17 @@ bool is_loopback_host(const std::string& host) {
   return host == "localhost" || host == "127.0.0.1" || host == "[::1]";
 }
 
+// Whether the address as written has nothing between "//" and the path
+// ("https:///cal.ics"): a URL parser that reads it as browsers do skips the
+// extra slashes and takes the path's first segment for the host.
+bool written_without_host(std::string_view text) {
+  const std::size_t colon = text.find(':');
+  if (colon == std::string_view::npos) return false;
+  const std::string_view rest = text.substr(colon + 1);
+  const std::size_t slashes = rest.find_first_not_of("/\\");
+  return (slashes == std::string_view::npos ? rest.size() : slashes) > 2;
+}
+
 }  // namespace
 
 Result<std::string> normalize_ics_url(std::string_view address) {
@@ -38,7 +49,7 @@ Result<std::string> normalize_ics_url(std::string_view address) {
   const std::string host = parsed->host.value_or("");
   const bool accepted = parsed->scheme == "https" || (parsed->scheme == "http" && is_loopback_host(host));
   if (!accepted) return fail(std::string(kScheme));
-  if (host.empty()) return fail(std::string(kNoHost));
+  if (host.empty() || written_without_host(normalized)) return fail(std::string(kNoHost));
   return normalized;
 }
 

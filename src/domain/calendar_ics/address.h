@@ -7,7 +7,9 @@
 // break inside is refused before the URL parser, which would drop it), a
 // leading "webcal://" or "WEBCAL://" ("webcals://", "WEBCALS://") becomes
 // "https://", and the result must parse as a URL with the scheme https (or
-// http on localhost, 127.0.0.1 or [::1]) and a host. The answer is the
+// http on localhost, 127.0.0.1 or [::1]) and a host, written as such: more
+// than two slashes after the scheme ("https:///x", "webcal:///x") leave
+// the host out, whatever the parser makes of the path. The answer is the
 // trimmed text with its scheme rewritten, not the parser's canonical form.
 // Failures are the user's texts below.
 #ifndef TOVU_DOMAIN_CALENDAR_ICS_ADDRESS_H_

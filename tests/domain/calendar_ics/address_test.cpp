@@ -33,6 +33,7 @@ TEST(NormalizeIcsUrl, RefusesWithTheUsersTexts) {
   const std::string too_long = "error: 日历订阅链接无效或过长";
   const std::string malformed = "error: 日历订阅链接格式无效";
   const std::string scheme = "error: 日历订阅链接仅支持 https:// 或 webcal://";
+  const std::string no_host = "error: 日历订阅链接缺少主机地址";
   const std::string prefix = "https://cal.example.com/";
   const std::pair<std::string, std::string> cases[] = {
       {prefix + std::string(2048 - prefix.size(), 'a'), prefix + std::string(2048 - prefix.size(), 'a')},
@@ -51,8 +52,15 @@ TEST(NormalizeIcsUrl, RefusesWithTheUsersTexts) {
       {"http://127.0.0.2/a.ics", scheme},
       {"ftp://cal.example.com/a.ics", scheme},
       {"file:///etc/passwd", scheme},
+      // Read as browsers do, the path's first segment would be the host.
+      {"https:///x", no_host},
+      {"webcal:///x/c.ics", no_host},
+      {"HTTPS:////cal.example.com/a.ics", no_host},
+      {"https:/\\/cal.example.com/a.ics", no_host},
+      {"http:///localhost/cal.ics", no_host},
   };
   for (const auto& [address, expected] : cases) EXPECT_EQ(outcome(address), expected) << address;
+  EXPECT_EQ(ics_host_label("webcal:///x/c.ics"), std::nullopt);
 }
 
 }  // namespace
