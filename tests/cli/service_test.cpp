@@ -6,6 +6,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -346,52 +347,121 @@ TEST_F(CliService, StopIsConfirmedByTheFreeLockAndStartRestartBringItBack) {
   EXPECT_EQ(tovu({"service", "status"}).exit.code, 0);
 }
 
-// A disk that fills while the database's log still has room to reuse: the
-// settings file's write is refused for want of space, and the status says
-// that the store takes no writes until a write succeeds again.
-TEST(CliStorage, ASettingsWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
-  testing::SmallFileSystem disk(8 << 20);
-  if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
-  const std::string data = (disk.path() / "d").string();
-  testing::ShortTempDir resources;
-  testing::ServiceProcess service(
-      {"--data-dir", data, "--resources", resources.path().string(), "--background", "--no-workers"});
-  auto tovu = [&](std::vector<std::string> args, std::string input = {}) {
-    args.insert(args.begin(), {"--data-dir", data});
+// A service on a small disk of its own, whose database's log has grown and
+// is reused from its start, so that the database still commits once the
+// disk is full.
+class CliStorage : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!disk_.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    service_.emplace(std::vector<std::string>{"--data-dir", data_, "--resources", resources_.path().string(),
+                                              "--background", "--no-workers"});
+    ASSERT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 60s));
+    // Enough writes for the log to have grown, and to be reused from its start.
+    for (int i = 0; i < 12; ++i) {
+      std::string text;
+      for (int n = 0; n < 600; ++n) text += "spoken text " + std::to_string(i) + " ";
+      const auto spoken = tovu({"playback", "speak", "--params-stdin", "--request-key", "grow-" + std::to_string(i)},
+                               R"({"text":")" + text + R"("})");
+      ASSERT_EQ(spoken.exit.code, 0) << spoken.error;
+    }
+    for (int i = 0; i < 8; ++i) {
+      ASSERT_EQ(set_theme(i % 2 ? "light" : "dark", "theme-" + std::to_string(i)).exit.code, 0);
+    }
+  }
+  void TearDown() override {
+    if (service_) tovu({"service", "stop"});
+  }
+
+  process::Outcome tovu(std::vector<std::string> args, std::string input = {}) {
+    args.insert(args.begin(), {"--data-dir", data_});
     return run_tovu(std::move(args), std::move(input));
-  };
-  ASSERT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 60s));
-  auto readiness = [&] { return json::write_compact(*parsed(tovu({"service", "status"}).output).find("readiness")); };
-  auto set_theme = [&](std::string_view theme, std::string key) {
+  }
+  std::string readiness() { return json::write_compact(*parsed(tovu({"service", "status"}).output).find("readiness")); }
+  process::Outcome set_theme(std::string_view theme, std::string key) {
     const json::Value settings = parsed(tovu({"settings", "get"}).output);
     const std::string revision = std::to_string(settings.find("revision")->as_u64().value_or(0));
     return tovu({"settings", "update", "--params-stdin", "--request-key", std::move(key), "--expected-revision", revision},
                 R"({"patch":{"theme":")" + std::string(theme) + R"("}})");
-  };
-  // Enough writes for the log to have grown, and to be reused from its start.
-  for (int i = 0; i < 12; ++i) {
-    std::string text;
-    for (int n = 0; n < 600; ++n) text += "spoken text " + std::to_string(i) + " ";
-    const auto spoken = tovu({"playback", "speak", "--params-stdin", "--request-key", "grow-" + std::to_string(i)},
-                             R"({"text":")" + text + R"("})");
-    ASSERT_EQ(spoken.exit.code, 0) << spoken.error;
   }
-  for (int i = 0; i < 8; ++i) ASSERT_EQ(set_theme(i % 2 ? "light" : "dark", "theme-" + std::to_string(i)).exit.code, 0);
-  const std::string ready = R"({"control":true,"storage":true})";
-  const std::string full = R"({"control":true,"storage":false,"storage_reason":"no space left"})";
-  EXPECT_EQ(readiness(), ready);
 
-  disk.fill();
+  static constexpr std::string_view kReady = R"({"control":true,"storage":true})";
+  static constexpr std::string_view kFull = R"({"control":true,"storage":false,"storage_reason":"no space left"})";
+  static constexpr std::string_view kRefused =
+      "TOVU: storage_unavailable: TOVU could not store the change: no space left\n";
+
+  testing::SmallFileSystem disk_{8 << 20};
+  std::string data_ = (disk_.path() / "d").string();
+  testing::ShortTempDir resources_;
+  std::optional<testing::ServiceProcess> service_;
+};
+
+// A disk that fills while the database's log still has room to reuse: the
+// settings file's write is refused for want of space, and the status says
+// that the store takes no writes until a write succeeds again.
+TEST_F(CliStorage, ASettingsWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
+  EXPECT_EQ(readiness(), kReady);
+  disk_.fill();
   const auto refused = set_theme("dark", "theme-full");
   EXPECT_EQ(refused.exit.code, 1);
-  EXPECT_EQ(refused.error, "TOVU: storage_unavailable: TOVU could not store the change: no space left\n");
-  EXPECT_EQ(readiness(), full);
+  EXPECT_EQ(refused.error, kRefused);
+  EXPECT_EQ(readiness(), kFull);
   // Reads alone do not tell that the store takes writes again.
-  disk.free();
-  EXPECT_EQ(readiness(), full);
+  disk_.free();
+  EXPECT_EQ(readiness(), kFull);
   EXPECT_EQ(set_theme("light", "theme-after").exit.code, 0);
-  EXPECT_EQ(readiness(), ready);
-  tovu({"service", "stop"});
+  EXPECT_EQ(readiness(), kReady);
+}
+
+// Room for the database's writes but not for the environment file's: each
+// write of a secret or a source token is refused as the store's fault, and
+// the status says so until the file is written again.
+TEST_F(CliStorage, AnEnvironmentFileWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
+  const std::string key(6600, 'k');  // .env takes two pages from here on
+  auto set_key = [&](std::string request_key) {
+    const json::Value secrets = parsed(tovu({"secrets", "status"}).output);
+    const std::string revision = std::to_string(secrets.find("summary")->find("revision")->as_u64().value_or(0));
+    return tovu({"secrets", "set", "--params-stdin", "--request-key", std::move(request_key), "--expected-revision",
+                 revision},
+                R"({"name":"summary","value":")" + key + R"("})");
+  };
+  ASSERT_EQ(set_key("key-1").exit.code, 0);
+  const auto hook = tovu({"sources", "create", "--params-stdin", "--request-key", "hook-1"},
+                         R"({"name":"Hook","kind":"webhook"})");
+  ASSERT_EQ(hook.exit.code, 0) << hook.error;
+  const json::Value hook_source = *parsed(hook.output).find("value")->find("source");
+  const std::string hook_id = *hook_source.find("id")->as_string();
+  const std::string hook_revision = std::to_string(hook_source.find("revision")->as_u64().value_or(0));
+  ASSERT_GT(std::filesystem::file_size(std::filesystem::path(data_) / ".env"), 6600u);
+  EXPECT_EQ(readiness(), kReady);
+
+  disk_.fill(4096);
+  const struct {
+    const char* what;
+    std::function<process::Outcome()> request;
+  } cases[] = {
+      {"a provider key", [&] { return set_key("key-full"); }},
+      {"a new API source", [&] {
+         return tovu({"sources", "create", "--params-stdin", "--request-key", "hook-full"},
+                     R"({"name":"Hook 2","kind":"webhook"})");
+       }},
+      {"a new source token", [&] {
+         return tovu({"sources", "rotate-token", "--params-stdin", "--request-key", "rotate-full",
+                      "--expected-revision", hook_revision},
+                     R"({"id":")" + hook_id + R"("})");
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto refused = c.request();
+    EXPECT_EQ(refused.exit.code, 1);
+    EXPECT_EQ(refused.error, kRefused);
+    EXPECT_EQ(readiness(), kFull);
+  }
+  disk_.free();
+  EXPECT_EQ(readiness(), kFull);
+  EXPECT_EQ(set_key("key-after").exit.code, 0);
+  EXPECT_EQ(readiness(), kReady);
 }
 
 // Last: the history stays protected by a password from here on.

@@ -5,6 +5,7 @@
 //   SmallFileSystem disk(4 << 20);
 //   if (!disk.mounted()) GTEST_SKIP() << "no rights to mount a file system";
 //   disk.fill();   ... every write that needs space fails with ENOSPC ...
+//   disk.fill(4096);  ... only a write that fits in one more page succeeds ...
 //   disk.free();
 //
 // The directory is unmounted and removed when the guard goes.
@@ -43,8 +44,9 @@ class SmallFileSystem {
   bool mounted() const { return mounted_; }
   const std::filesystem::path& path() const { return path_; }
 
-  // Takes every free byte with a file of its own.
-  void fill() {
+  // Takes every free byte with a file of its own, then gives `left` bytes
+  // back (whole pages: 4096 leaves room for one page).
+  void fill(std::size_t left = 0) {
     const int fd = ::open(filler().c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0600);
     if (fd < 0) return;
     const std::vector<char> block(64 * 1024, 'x');
@@ -52,6 +54,8 @@ class SmallFileSystem {
       while (::write(fd, block.data(), size) == static_cast<ssize_t>(size)) {
       }
     }
+    const off_t size = ::lseek(fd, 0, SEEK_END);
+    if (left > 0 && size >= static_cast<off_t>(left)) (void)::ftruncate(fd, size - static_cast<off_t>(left));
     ::close(fd);
   }
   // Gives that space back.

@@ -28,6 +28,7 @@
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/rows.h"
 #include "storage/db/schema.h"
+#include "storage/env_file/store.h"
 #include "storage/replay_fence/fence.h"
 
 namespace tovu::storage::db {
@@ -319,7 +320,9 @@ bool Database::attach_config_files(config_file::SharedConfigFiles files) {
 
 StoreFault Database::store_fault() const {
   if (const StoreFault own = cells_.health->fault(); own != StoreFault::none) return own;
-  return cells_.config ? cells_.config->health().fault() : StoreFault::none;
+  if (!cells_.config) return StoreFault::none;
+  if (const StoreFault files = cells_.config->health().fault(); files != StoreFault::none) return files;
+  return cells_.config->env() ? cells_.config->env()->health().fault() : StoreFault::none;
 }
 
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(

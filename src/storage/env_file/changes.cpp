@@ -6,7 +6,6 @@
 
 #include "base/log.h"
 #include "storage/env_file/store.h"
-#include "storage/private_files.h"
 
 namespace tovu::storage::env_file {
 namespace {
@@ -67,7 +66,7 @@ Result<EnvUndo> EnvStore::compare_change_with_undo(std::string_view name, const 
   auto written = replace_variable(document, name, value);
   if (!written) return fail(std::move(written.error()));
   if (!reads_back(document, *written, launch_, name, value, std::nullopt)) return fail("环境变量编码校验失败");
-  if (auto stored = private_files::write(path_, *written, *bytes); !stored) return fail(std::move(stored.error()));
+  if (auto stored = write_file(*written, *bytes); !stored) return fail(std::move(stored.error()));
   std::optional<std::string> replaced;
   if (auto set = set_in_memory(name, value, &replaced); !set) {
     // The values are broken: take the file back too, so that the failure
@@ -111,7 +110,7 @@ Result<Staged> EnvStore::stage_change_with_companion(std::string_view name, cons
   if (!reads_back(document, *written, launch_, name, value, companion)) {
     return fail("环境变量编码校验失败；未保存");
   }
-  if (auto stored = private_files::write(path_, *written, *bytes); !stored) return fail(std::move(stored.error()));
+  if (auto stored = write_file(*written, *bytes); !stored) return fail(std::move(stored.error()));
   return Staged(shared_from_this(), std::move(*hold), std::string(name), std::move(*written), std::move(*bytes),
                 value, companion);
 }
@@ -140,7 +139,7 @@ Result<bool> EnvStore::set_value(std::string_view name, std::string_view value, 
   if (!reads_back(document, *written, launch_, name, new_value, std::nullopt)) {
     return fail("环境变量编码校验失败；未保存");
   }
-  if (auto stored = private_files::write(path_, *written, *bytes); !stored) return fail(std::move(stored.error()));
+  if (auto stored = write_file(*written, *bytes); !stored) return fail(std::move(stored.error()));
   if (auto set = set_in_memory(name, new_value, nullptr); !set) {
     (void)restore_file(*bytes, *written);
     return fail(std::move(set.error()));

@@ -166,7 +166,18 @@ Result<void> EnvStore::set_in_memory(std::string_view name, const std::optional<
 
 Result<void> EnvStore::restore_file(const std::optional<std::string>& previous, const std::string& written) const {
   if (!previous) return private_files::remove(path_, written);
-  return private_files::write(path_, *previous, written);
+  return write_file(*previous, written);
+}
+
+Result<void> EnvStore::write_file(std::string_view data, const std::optional<std::string>& expected) const {
+  auto written = private_files::write(path_, data, expected);
+  if (written) {
+    health_.clear();
+    return written;
+  }
+  Error failure = db::store_health::file_fault(std::move(written.error()));
+  if (failure.store_fault != StoreFault::none) health_.mark(failure.store_fault);
+  return fail(std::move(failure));
 }
 
 void EnvStoreFaults::break_values_lock(EnvStore& store) { store.values_.lock_anyway().poison(); }

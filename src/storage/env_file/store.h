@@ -23,6 +23,11 @@
 // bytes read; when the in-memory update then fails (a broken values lock)
 // the file is put back. No message carries a value or a line of the file.
 //
+// The store keeps a health of its own, as the configuration files beside
+// the database do (storage/db/store_health.h): a write of `.env` refused
+// for want of space or by a read-only file system marks it, the next write
+// that succeeds clears it.
+//
 // The service entry opens the store and installs it once with set_global;
 // `global` answers it from any thread.
 #ifndef TOVU_STORAGE_ENV_FILE_STORE_H_
@@ -36,6 +41,7 @@
 
 #include "base/error.h"
 #include "base/sync/guarded.h"
+#include "storage/db/store_health.h"
 #include "storage/env_file/changes.h"
 #include "storage/env_file/document.h"
 #include "storage/env_file/lease.h"
@@ -111,6 +117,9 @@ class EnvStore : public std::enable_shared_from_this<EnvStore> {
   // meanwhile. Take it before any other lock of the store.
   Result<LeaseHold> hold_leases() const;
 
+  // Whether the last write of the file failed for the file system's sake.
+  const db::StoreHealth& health() const { return health_; }
+
  private:
   friend class Staged;
   friend struct EnvStoreFaults;
@@ -123,6 +132,9 @@ class EnvStore : public std::enable_shared_from_this<EnvStore> {
   Result<void> set_in_memory(std::string_view name, const std::optional<std::string>& value,
                              std::optional<std::string>* replaced);
   Result<void> restore_file(const std::optional<std::string>& previous, const std::string& written) const;
+  // Replaces the file holding `expected` (none: no file) with `data`,
+  // marking or clearing the health by the outcome.
+  Result<void> write_file(std::string_view data, const std::optional<std::string>& expected) const;
 
   const std::filesystem::path path_;
   const Variables process_;
@@ -130,6 +142,7 @@ class EnvStore : public std::enable_shared_from_this<EnvStore> {
   std::shared_ptr<LeaseRegistry> leases_;
   mutable sync::Guarded<Variables> values_;
   SaveLock save_;
+  mutable db::StoreHealth health_;
 };
 
 // For tests: marks a lock of the store broken, as a holder that failed
