@@ -55,7 +55,7 @@ asio::awaitable<Answer> reminders(app::core::Core& core, params::RemindersQuery 
 asio::awaitable<Answer> job_action(app::core::Core& core, params::JobActionParams params) {
   if (params.reminder_only.value_or(false)) {
     auto job = co_await core.db().job(params.id);
-    if (!job) co_return actions::failed(job.error());
+    if (!job) co_return actions::job_failed(job.error(), params.id);
     if (job->kind != "reminder") co_return actions::failed("Expected a reminder");
   }
   co_return co_await actions::job_action(core, std::move(params));

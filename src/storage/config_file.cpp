@@ -308,6 +308,15 @@ Result<Source> ConfigFiles::save_source(Source source) {
   return source;
 }
 
+Result<void> ConfigFiles::check_source(Source source) const {
+  normalize_sources(std::span<Source>(&source, 1));
+  auto state = state_.lock(std::string(kStateUnavailable));
+  if (!state) return fail(std::move(state.error()));
+  Document copy = (*state)->document;
+  put_source(copy.sources, std::move(source));
+  return check(copy);
+}
+
 Result<void> ConfigFiles::delete_source(std::string_view id) {
   return save([&](Document& document) {
     std::erase_if(document.sources, [&](const Source& source) { return source.id == id; });

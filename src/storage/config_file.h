@@ -134,6 +134,10 @@ class ConfigFiles {
   // same bundle (kBundleTaken), replaces or adds it (sources sorted by id)
   // and answers it as stored.
   Result<domain::model::jobs::Source> save_source(domain::model::jobs::Source source);
+  // Whether the document with the source replaced or added passes the
+  // document's checks (a variable another source uses: kVariableInvalid),
+  // before anything is written; nothing changes.
+  Result<void> check_source(domain::model::jobs::Source source) const;
   // Removes every source with the id; the file is written also when none had it.
   Result<void> delete_source(std::string_view id);
   // Replaces or adds each source as given, then sorts the sources by id.

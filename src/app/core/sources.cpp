@@ -193,7 +193,7 @@ boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core
   auto changing = co_await core.source_change_lock().lock();
   auto stored = co_await core.db().source(std::move(source_id));
   if (!stored) co_return fail(stored.error());
-  if (!*stored) co_return fail("来源不存在");
+  if (!*stored) co_return fail(std::string(kSourceMissing));
   domain::model::jobs::Source source = std::move(**stored);
   if (source.kind != "sms") co_return fail(std::string(kNotSmsSource));
   if (!source.config.is_object()) source.config = json::Value::object();

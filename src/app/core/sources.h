@@ -67,6 +67,7 @@ boost::asio::awaitable<Result<void>> cancel_source_jobs(Core& core, std::string 
 // the request's expected revision; withdraws the SMS code alerts.
 inline constexpr std::string_view kInvalidSmsTopics = "最多添加 50 个主题，每项最多 200 字节且不能包含换行";
 inline constexpr std::string_view kNotSmsSource = "此来源不是短信来源";
+inline constexpr std::string_view kSourceMissing = "来源不存在";
 boost::asio::awaitable<Result<domain::model::jobs::Source>> save_sms_topics(Core& core, std::string source_id,
                                                                            std::vector<std::string> topics);
 

@@ -105,6 +105,9 @@ Task<Answer> get_camera_frame(Core& core, params::CameraSessionParams params);
 Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params);
 
 // ---- playback.cpp: job and player actions ----
+// A failure of a step on the job `id`: an id no job has is the caller's
+// to mend ("id: unknown job `…`"), any other failure is answered as it is.
+Answer job_failed(Error failure, std::string_view id);
 // After the dispatcher's reminder check: the history guard, then the job action.
 Task<Answer> job_action(Core& core, params::JobActionParams params);
 Task<Answer> player_action(Core& core, params::ActionParams params);

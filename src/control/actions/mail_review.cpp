@@ -56,8 +56,12 @@ Task<storage::db::mail_review::BodyLoad> read_body(Core& core, const domain::mai
 
 Task<Answer> plan_mail_review(Core& core, params::PlanMailReviewParams params) {
   if (auto refused = guard(core)) co_return *refused;
+  const std::string id = params.source_id;
   auto plan = co_await app::mail_review::start_review(core, std::move(params.source_id), std::move(params.from),
                                                       std::move(params.through));
+  if (!plan && plan.error().message == app::mail_review::kSourceMissing) {
+    co_return refused_params("source_id: unknown source `" + id + "`");
+  }
   if (!plan) co_return failed(plan.error());
   co_return domain::record::to_value(*plan, domain::mail_review::review_plan_record());
 }

@@ -16,6 +16,7 @@
 #include "control/actions/mail_source.h"
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
+#include "integrations/mail/connection.h"
 #include "storage/env_file/store.h"
 
 namespace tovu::control::actions {
@@ -64,6 +65,12 @@ std::optional<Answer> draft_fault(std::string_view failure, const domain::model:
   }
   if (failure == setup::kInvalidDraftId) return refused_params("draft.id: a new mailbox's id must be a UUID");
   if (failure == setup::kInvalidConfig) return refused_mail_config("draft.config", draft.config);
+  if (auto config = domain::model::jobs::MailConfig::from_value(draft.config)) {
+    config->id = draft.id;
+    if (auto fault = integrations::mail::config_fault(*config); fault && failure == fault->text) {
+      return refused_params("draft.config." + std::string(fault->field) + ": " + std::string(fault->rule));
+    }
+  }
   if (failure == setup::kNameTooLong) {
     return refused_params("draft.name: must be at most " + std::to_string(setup::kMaxNameCharacters) +
                           " characters");

@@ -115,7 +115,11 @@ Task<Answer> recheck_sms(Core& core) {
 }
 
 Task<Answer> save_sms_topics(Core& core, params::SaveSmsTopicsParams params) {
+  const std::string id = params.source_id;
   auto saved = co_await app::core::sources::save_sms_topics(core, std::move(params.source_id), std::move(params.topics));
+  if (!saved && saved.error().message == app::core::sources::kSourceMissing) {
+    co_return refused_params("source_id: unknown source `" + id + "`");
+  }
   if (!saved) co_return failed(saved.error());
   co_return saved->to_value();
 }

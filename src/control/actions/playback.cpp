@@ -7,6 +7,7 @@
 #include "app/core/playback/manual_play.h"
 #include "app/core/playback/player.h"
 #include "control/actions/actions.h"
+#include "storage/db/job_rows.h"
 
 namespace tovu::control::actions {
 
@@ -38,11 +39,18 @@ std::optional<std::string> playing_fault(Core& core, const Result<void>& outcome
 
 }  // namespace
 
+Answer job_failed(Error failure, std::string_view id) {
+  if (failure.message == storage::db::kJobMissing) return refused_params("id: unknown job `" + std::string(id) + "`");
+  return failed(std::move(failure));
+}
+
 // confirm_private is read and has no effect of its own.
 Task<Answer> job_action(Core& core, params::JobActionParams params) {
   if (auto refused = guard(core)) co_return *refused;
+  const std::string id = params.id;
   const std::string action = params.action;
   auto outcome = co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action));
+  if (!outcome && outcome.error().message == storage::db::kJobMissing) co_return job_failed(outcome.error(), id);
   if (auto fault = playing_fault(core, outcome)) co_return refused_params(*fault);
   co_return answer(outcome, app::core::playback::kUnknownJobAction, "job action", action);
 }

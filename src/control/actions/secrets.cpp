@@ -149,6 +149,10 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
   }
   save.expected_revision = context::expected_configuration("credential", save.name);
   auto saved = co_await core.db().save_credential(std::move(save));
+  if (!saved && saved.error().message == storage::db::credentials::kInvalidCredential) {
+    co_return refused_params("value: must be at most " + std::to_string(storage::db::credentials::kMaxCredentialBytes) +
+                             " bytes without control characters");
+  }
   if (!saved) co_return failed(saved.error());
   after_save(core, name, effective, removing ? std::nullopt : current_origin);
   co_return saved->to_value();
@@ -188,9 +192,10 @@ Task<Answer> authorize_secret(Core& core, params::AuthorizeSecretParams params) 
   bool mail = false;
   if (name != "minimax" && name != "summary") {
     if (!name.starts_with("mail:")) co_return refused_params("name: unknown credential `" + name + "`");
-    auto source = co_await core.db().source(name.substr(5));
+    const std::string id = name.substr(5);
+    auto source = co_await core.db().source(id);
     if (!source) co_return failed(source.error());
-    if (!*source) co_return failed("来源不存在");
+    if (!*source) co_return refused_params("name: unknown source `" + id + "`");
     if ((*source)->kind != "mail") co_return failed("此来源不是邮箱");
     if (const auto* secret_env = (*source)->config.find("secret_env"); secret_env && secret_env->as_string()) {
       reference = *secret_env->as_string();

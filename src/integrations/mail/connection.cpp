@@ -133,21 +133,37 @@ Result<void> IdleInterrupt::register_socket(int fd) {
   return {};
 }
 
-Result<void> validate_config(const MailConfig& config) {
-  if (text::trim(config.id).empty() || text::trim(config.host).empty() || text::trim(config.username).empty() ||
-      config.mailboxes().empty()) {
-    return fail(std::string(kRequired));
-  }
+std::optional<ConfigFault> config_fault(const MailConfig& config) {
+  constexpr std::string_view kBlank = "must not be blank";
+  constexpr std::string_view kLine = "must be at most 1024 bytes without control characters";
+  if (text::trim(config.id).empty()) return ConfigFault{"id", kBlank, kRequired};
+  if (text::trim(config.host).empty()) return ConfigFault{"host", kBlank, kRequired};
+  if (text::trim(config.username).empty()) return ConfigFault{"username", kBlank, kRequired};
+  if (config.mailboxes().empty()) return ConfigFault{"mailbox", "must name a folder", kRequired};
   if (!config.auth_mode.empty()) {
     const std::string mode = text::ascii_lower(config.auth_mode);
-    if (mode != "password" && mode != "xoauth2") return fail(std::string(kAuthMode));
+    if (mode != "password" && mode != "xoauth2") {
+      return ConfigFault{"auth_mode", "must be `password` or `xoauth2`", kAuthMode};
+    }
   }
-  if (config.port == 0 || !host_valid(config.host)) return fail(std::string(kHostOrPort));
-  if (config.username.size() > 1024 || config.mailbox.size() > 1024 || text::has_control(config.username) ||
-      text::has_control(config.mailbox)) {
-    return fail(std::string(kUserOrMailbox));
+  if (config.port == 0) return ConfigFault{"port", "must be from 1 to 65535", kHostOrPort};
+  if (!host_valid(config.host)) {
+    return ConfigFault{"host", "must be at most 253 bytes without blanks, `/`, `@` or `\\`", kHostOrPort};
   }
-  if (!config.secret_env.empty() && !secret_env_valid(config.secret_env)) return fail(std::string(kSecretEnv));
+  if (config.username.size() > 1024 || text::has_control(config.username)) {
+    return ConfigFault{"username", kLine, kUserOrMailbox};
+  }
+  if (config.mailbox.size() > 1024 || text::has_control(config.mailbox)) {
+    return ConfigFault{"mailbox", kLine, kUserOrMailbox};
+  }
+  if (!config.secret_env.empty() && !secret_env_valid(config.secret_env)) {
+    return ConfigFault{"secret_env", "must be a name of TOVU_ and letters, digits or _", kSecretEnv};
+  }
+  return std::nullopt;
+}
+
+Result<void> validate_config(const MailConfig& config) {
+  if (auto fault = config_fault(config)) return fail(std::string(fault->text));
   return {};
 }
 

@@ -72,6 +72,17 @@ class IdleInterrupt {
   std::uint64_t snapshot_;
 };
 
+// What is wrong with a mailbox configuration: the member and the rule it
+// breaks ("port", "must be from 1 to 65535"), and the text validate_config
+// fails with for it; none for a configuration that may be used.
+struct ConfigFault {
+  std::string_view field;
+  std::string_view rule;
+  std::string_view text;
+};
+std::optional<ConfigFault> config_fault(const domain::model::jobs::MailConfig& config);
+// The first fault's text: "Mail source ID, host, username, and mailbox are
+// required", "IMAP host or TLS port is invalid", ...
 Result<void> validate_config(const domain::model::jobs::MailConfig& config);
 
 Result<Session> connect_authenticated(const domain::model::jobs::MailConfig& config, IdleInterrupt* interrupt,

@@ -122,6 +122,9 @@ struct FileSave {
 
   // Steps after the revision check; a failure rolls everything back.
   Result<Source> write(Connection& connection, ConfigChange& change) {
+    // A variable the document refuses (another source's, say) is refused
+    // before the rows, whose unique token hash would refuse it less clearly.
+    if (auto checked = files->check_source(source); !checked) return fail(std::move(checked.error()));
     auto stored = sources::stored(connection, source.id);
     if (!stored) return fail(std::move(stored.error()));
     const TokenDecision token_decision = decide(*stored);

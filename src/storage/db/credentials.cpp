@@ -232,7 +232,7 @@ boost::asio::awaitable<Result<credentials::SecretState>> Database::save_credenti
   config_file::SharedConfigFiles files = config_files();
   if (!files) co_return fail(std::string(kProviderStorageUnavailable));
   if (save.value && (save.value->size() > credentials::kMaxCredentialBytes || text::has_control(*save.value))) {
-    co_return fail("Invalid provider credential; contents hidden");
+    co_return fail(std::string(credentials::kInvalidCredential));
   }
   auto work = [files, save = std::move(save), variable = std::move(*variable),
                companion](Connection& connection) -> Result<credentials::SecretState> {

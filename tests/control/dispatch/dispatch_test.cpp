@@ -77,7 +77,7 @@ const Row kRows[] = {
      "err INVALID_PARAMS: Invalid reminder batch: batch: invalid type: integer `1`, expected struct Batch"},
     {"reminder_plan_action", R"({"id":"p","action":"pause"})", "err Query returned no rows"},
     {"update_reminder_plan", R"({"id":"p","plan":{}})", "err INVALID_PARAMS: Invalid reminder edit: plan: missing field `key`"},
-    {"job_action", R"({"id":"j","action":"replay"})", "err 任务不存在"},
+    {"job_action", R"({"id":"j","action":"replay"})", "err INVALID_PARAMS: Invalid action parameters: id: unknown job `j`"},
     {"player_action", R"({"action":"pause"})", "ok null"},
     {"presence_action", R"({"action":"request_camera"})", R"(ok {"outcome":"requested"})"},
     {"test_connection", R"({"kind":"nope"})", "err 未知连接类型"},
@@ -104,7 +104,8 @@ const Row kRows[] = {
     {"get_automation_runs", "", R"(ok {"items":[],"next_cursor":null})"},
     {"mail_setup", R"({"draft":{"id":"x","name":"x","kind":"mail","enabled":true,"sensitivity":"normal","summary_enabled":true,"config":{},"created_at":1},"password":"p","save":false})", "err INVALID_PARAMS: Invalid action parameters: draft.id: a new mailbox's id must be a UUID"},
     {"mail.drafts.discard", R"({"id":"not-a-uuid"})", "err Invalid mail setup identity"},
-    {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})", "err 来源不存在"},
+    {"plan_mail_review", R"({"source_id":"m","from":"2026-01-01","through":"2026-01-02"})",
+     "err INVALID_PARAMS: Invalid action parameters: source_id: unknown source `m`"},
     {"start_mail_review", R"({"id":"r"})", "err 请先在AI摘要设置中填写有效服务地址、模型与可用密钥"},
     {"get_mail_reviews", "", "ok []"},
     {"get_mail_review_items", R"({"id":"r"})", R"(ok {"items":[],"next":null})"},
@@ -114,7 +115,8 @@ const Row kRows[] = {
     {"replay_mail_review_summary", R"({"id":"r","request_id":"q"})", "err Query returned no rows"},
     {"reuse_mail_review_results", R"({"id":"r"})", "err Query returned no rows"},
     {"recheck_sms", "", "ok null"},
-    {"save_sms_topics", R"({"source_id":"x","topics":[]})", "err 来源不存在"},
+    {"save_sms_topics", R"({"source_id":"x","topics":[]})",
+     "err INVALID_PARAMS: Invalid action parameters: source_id: unknown source `x`"},
     {"get_mail_original", R"({"job_id":"j","event_id":"e"})", "err 任务不存在"},
     {"recover_mail_summary", R"({"job_id":"j","event_id":"e"})", "err 任务不存在"},
     {"retry_full_translation", R"({"id":"missing"})", "err 任务不存在"},
@@ -251,10 +253,9 @@ TEST(Dispatch, HistoryGuardComesFirst) {
 }
 
 TEST(Dispatch, JobActionChecksTheReminderFirst) {
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"),
-            "err 任务不存在");
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"),
-            "err 任务不存在");
+  const std::string unknown = "err INVALID_PARAMS: Invalid action parameters: id: unknown job `missing`";
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":true})"), unknown);
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":false})"), unknown);
   // A stored job of another kind is refused before anything else happens.
   auto spoken = *json::parse(answer("submit_speech", R"({"text":"not a reminder"})").substr(3));
   const std::string id = *spoken.find("id")->as_string();
@@ -263,8 +264,7 @@ TEST(Dispatch, JobActionChecksTheReminderFirst) {
   auto job = ControlServer::get().run(core().db().job(id));
   ASSERT_TRUE(job);
   EXPECT_EQ(job->status, *spoken.find("status")->as_string());
-  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"),
-            "err 任务不存在");
+  EXPECT_EQ(answer("job_action", R"({"id":"missing","action":"replay","reminder_only":null})"), unknown);
 }
 
 // A job of a mail source, as the intake stores it.

@@ -93,7 +93,8 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   EXPECT_FALSE(integrations::calendar_ics::cached("old", std::chrono::steady_clock::now()));
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")),
             "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `mail`");
-  EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")), "err 来源不存在");
+  EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")),
+            "err INVALID_PARAMS: Invalid action parameters: name: unknown source `nobody`");
 }
 
 std::string made_source(std::string_view kind) {

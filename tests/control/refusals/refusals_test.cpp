@@ -48,8 +48,15 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
   const std::string broken = "https://[broken";
   const std::string big_address = "https://example.com/" + std::string(300 * 1024, 'a');
   const std::string big_code(300 * 1024, 'p');
-  const std::uint64_t calendar =
-      *call("secrets.status", json::Value::object())->find("calendar_ics")->find("revision")->as_u64();
+  const json::Value secrets = *call("secrets.status", json::Value::object());
+  const std::uint64_t calendar = *secrets.find("calendar_ics")->find("revision")->as_u64();
+  const std::uint64_t summary = *secrets.find("summary")->find("revision")->as_u64();
+  auto secret = [](std::string_view name, std::string value) {
+    json::Value params = json::Value::object();
+    params["name"] = std::string(name);
+    params["value"] = std::move(value);
+    return params;
+  };
 
   // A mail draft of the editor, with one field spoilt.
   auto draft = [](std::string_view kind, json::Value port, std::string password) {
@@ -77,6 +84,13 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
     params["source"] = std::move(saved);
     return params;
   };
+
+  // Another API source, whose variable the first one names.
+  const json::Value other = value("create_source", parsed(R"({"name":"Other","kind":"webhook"})"), "refusal-hook-2");
+  ASSERT_TRUE(other.find("source")) << json::write_compact(other);
+  const json::Value other_variable = *other.find("source")->find("config")->find("token_env");
+  json::Value without_host = draft("mail", json::Value(993), "code");
+  without_host["draft"]["config"].as_object()->erase("host");
 
   // A job waiting while another plays.
   const json::Value waiting = value("submit_speech", parsed(R"({"text":"waits its turn"})"), "refusal-speech-1");
@@ -116,6 +130,33 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
        source_revision, prefix + "source.config.token_env: must not name a provider key's or a setting's variable"},
       {"a play while another job plays", "job_action", play, std::nullopt,
        prefix + "action: job `now-playing` is playing; pause or end it first"},
+      {"a calendar address without a host", "secrets.set", secret("calendar_ics", "https:///x"), calendar,
+       prefix + "value: must name a host"},
+      {"a webcal address without a host", "secrets.set", secret("calendar_ics", "webcal:///x/c.ics"), calendar,
+       prefix + "value: must name a host"},
+      {"an AI key over its limit", "secrets.set", secret("summary", std::string(32769, 'k')), summary,
+       prefix + "value: must be at most 32768 bytes without control characters"},
+      {"an AI key with a line break", "secrets.set", secret("summary", "sk-one\nsk-two"), summary,
+       prefix + "value: must be at most 32768 bytes without control characters"},
+      {"an action on a job no one has", "job_action", parsed(R"({"id":"no-such-job","action":"skip"})"),
+       std::nullopt, prefix + "id: unknown job `no-such-job`"},
+      {"a reminder's action on a job no one has", "job_action",
+       parsed(R"({"id":"no-such-job","action":"skip","reminder_only":true})"), std::nullopt,
+       prefix + "id: unknown job `no-such-job`"},
+      {"the mail code of a source no one has", "authorize_secret", parsed(R"({"name":"mail:no-such-source"})"),
+       std::nullopt, prefix + "name: unknown source `no-such-source`"},
+      {"the topics of a source no one has", "save_sms_topics",
+       parsed(R"({"source_id":"no-such-source","topics":["bank"]})"), 0,
+       prefix + "source_id: unknown source `no-such-source`"},
+      {"a review of a source no one has", "plan_mail_review",
+       parsed(R"({"source_id":"no-such-source","from":"2026-01-01","through":"2026-01-07"})"), std::nullopt,
+       prefix + "source_id: unknown source `no-such-source`"},
+      {"a token variable that another source uses", "save_source", with_variable(other_variable), source_revision,
+       prefix + "source.config.token_env: is already another source's variable"},
+      {"a mail port of 0", "mail_setup", draft("mail", json::Value(0), "code"), std::nullopt,
+       prefix + "draft.config.port: must be from 1 to 65535"},
+      {"a mailbox without a host", "mail_setup", without_host, std::nullopt,
+       prefix + "draft.config.host: must not be blank"},
   };
   {
     auto runtime = server.state().core->runtime().lock_anyway();

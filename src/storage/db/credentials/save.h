@@ -14,12 +14,16 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "domain/model/settings/settings.h"
 
 namespace tovu::storage::db::credentials {
 
 inline constexpr std::size_t kMaxCredentialBytes = 32768;
+// The refusal of a value over kMaxCredentialBytes or with a control
+// character (a line break, say); the value is never repeated.
+inline constexpr std::string_view kInvalidCredential = "Invalid provider credential; contents hidden";
 
 struct CredentialSave {
   std::string name;
