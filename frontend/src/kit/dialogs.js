@@ -10,9 +10,11 @@ import {Button} from './button.js';
 
 let dialogs = 0;
 
-// Opens `ref`'s <dialog> as a modal while `open`, closes it otherwise.
+// Opens `ref`'s <dialog> as a modal while `open`, closes it otherwise; in
+// the frame its content is drawn, so that a key pressed as soon as it shows
+// (Escape) reaches the open dialog.
 export function useModal(ref, open) {
-  useEffect(() => {
+  useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
     if (open && !element.open) element.showModal();
