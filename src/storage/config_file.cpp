@@ -120,14 +120,7 @@ fs::path ConfigFiles::security_path() const { return data_dir_ / kSecurityFileNa
 
 Result<void> ConfigFiles::write_file(const fs::path& path, std::string_view data,
                                      const std::optional<std::string>& expected) {
-  auto written = private_files::write(path, data, expected);
-  if (written) {
-    health_.clear();
-    return written;
-  }
-  Error failure = db::store_health::file_fault(std::move(written.error()));
-  if (failure.store_fault != StoreFault::none) health_.mark(failure.store_fault);
-  return fail(std::move(failure));
+  return health_.record_file_write(private_files::write(path, data, expected));
 }
 
 Result<SharedConfigFiles> ConfigFiles::open(const fs::path& data_dir, Seed seed,

@@ -1,6 +1,7 @@
 #include "storage/db/store_health.h"
 
 #include <cerrno>
+#include <utility>
 
 namespace tovu::storage::db::store_health {
 
@@ -43,3 +44,17 @@ std::string_view reason(StoreFault fault) {
 }
 
 }  // namespace tovu::storage::db::store_health
+
+namespace tovu::storage::db {
+
+Result<void> StoreHealth::record_file_write(Result<void> written) {
+  if (written) {
+    clear();
+    return written;
+  }
+  Error failure = store_health::file_fault(std::move(written.error()));
+  if (failure.store_fault != StoreFault::none) mark(failure.store_fault);
+  return fail(std::move(failure));
+}
+
+}  // namespace tovu::storage::db

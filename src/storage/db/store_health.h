@@ -29,6 +29,10 @@ class StoreHealth {
   void clear() { fault_.store(StoreFault::none, std::memory_order_relaxed); }
   // The last fault marked, none once a commit cleared it.
   StoreFault fault() const { return fault_.load(std::memory_order_relaxed); }
+  // The outcome of a write of one of the store's own files: a success
+  // clears the mark; a failure carries its fault (store_health::file_fault)
+  // and marks it when it has one.
+  Result<void> record_file_write(Result<void> written);
 
  private:
   std::atomic<StoreFault> fault_{StoreFault::none};

@@ -170,14 +170,7 @@ Result<void> EnvStore::restore_file(const std::optional<std::string>& previous, 
 }
 
 Result<void> EnvStore::write_file(std::string_view data, const std::optional<std::string>& expected) const {
-  auto written = private_files::write(path_, data, expected);
-  if (written) {
-    health_.clear();
-    return written;
-  }
-  Error failure = db::store_health::file_fault(std::move(written.error()));
-  if (failure.store_fault != StoreFault::none) health_.mark(failure.store_fault);
-  return fail(std::move(failure));
+  return health_.record_file_write(private_files::write(path_, data, expected));
 }
 
 void EnvStoreFaults::break_values_lock(EnvStore& store) { store.values_.lock_anyway().poison(); }
