@@ -50,14 +50,20 @@ Result<void> ended(const Stop& stop) {
   return {};
 }
 
-// The working values of one call.
+// The working values of one call. A refused answer fails its own mail; it
+// counts against the service only while no analysis of this call has been
+// accepted, and only for a mail that had not failed before the call (one
+// failing again proves nothing about the service): three such stop the run.
 struct Walk {
   core::Core& core;
   ReviewRun& run;
   std::string fingerprint;
-  int failures_in_row = 0;
+  bool accepted = false;  // an analysis of this call was accepted
+  int refused_before_accepted = 0;
   std::optional<std::string> stop_text;
 };
+
+constexpr int kRefusalsToStop = 3;
 
 // A newer attempt took the run over, or it was cancelled.
 boost::asio::awaitable<Checked> stale(Walk& walk) {
@@ -83,7 +89,7 @@ boost::asio::awaitable<Checked> progress(Walk& walk) {
   if (auto saved = co_await walk.core.db().update_review(walk.run); !saved) co_return stop_with(saved.error().message);
   walk.core.changed();
   if (walk.stop_text) co_return stop_with(*walk.stop_text + std::string(kStoppedCalls));
-  if (walk.failures_in_row > 2) co_return stop_with(std::string(kThreeFailures));
+  if (walk.refused_before_accepted >= kRefusalsToStop) co_return stop_with(std::string(kThreeFailures));
   co_return std::nullopt;
 }
 
@@ -152,7 +158,8 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
   co_return co_await progress(walk);
 }
 
-boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, domain::mail_policy::MailMessage mail,
+boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, bool failed_before,
+                                        domain::mail_policy::MailMessage mail,
                                         integrations::services::SummaryTargets target) {
   auto claimed = co_await walk.core.db().claim_analysis(key, walk.run.id);
   if (!claimed) co_return stop_with(claimed.error().message);
@@ -161,12 +168,15 @@ boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, doma
   auto review = co_await classification::review_live_mail(std::move(target), walk.run.output_language, std::move(mail));
   storage::db::mail_review::AnalysisOutcome outcome;
   if (review) {
-    walk.failures_in_row = 0;
+    walk.accepted = true;
     domain::mail_review::review_code_rule(*review, judged);
     outcome = std::move(*review);
   } else {
-    ++walk.failures_in_row;
-    if (!review.error().invalid) walk.stop_text = review.error().user_message;
+    if (!review.error().invalid) {
+      walk.stop_text = review.error().user_message;
+    } else if (!walk.accepted && !failed_before) {
+      ++walk.refused_before_accepted;
+    }
     outcome = review.error().user_message;
   }
   auto finished = co_await walk.core.db().finish_analysis(std::move(outcome), key, walk.run.id);
@@ -191,7 +201,8 @@ boost::asio::awaitable<Checked> member(Walk& walk, const MemberState& entry) {
   auto raw = co_await walk.core.db().ledger_item(entry.key);
   if (!raw) co_return stop_with(raw.error().message);
   if (raw->state == "done") co_return co_await localize(walk, entry.key, *mail, *target);
-  co_return co_await analyse(walk, entry.key, std::move(*mail), std::move(*target));
+  const bool failed_before = entry.state == domain::mail_review::item_state::failed;
+  co_return co_await analyse(walk, entry.key, failed_before, std::move(*mail), std::move(*target));
 }
 
 boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::span<const MemberState> chunk) {

@@ -29,6 +29,7 @@
 #include "platform/speech/null_backend.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/review_delivery.h"
 #include "storage/db_fixture.h"
 #include "support/core_data_dir.h"
 #include "support/fakes/chat_fake.h"
@@ -569,21 +570,23 @@ TEST_F(ReviewFlow, ABadLanguagePassAnswerStopsTheRunAndARetryGoesOnFromIt) {
   EXPECT_EQ(requests_starting(kClassify), 3u);
 }
 
-TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndTheThirdFailureInARowStops) {
+TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndAfterAGoodAnalysisFailOnlyTheirMails) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{5, "2024-03-05"}});
   save_source(dovecot.port());
   chat.answer(ChatFake::completion("not json"));
   chat.answer(ChatFake::completion(review_answer()));  // the first mail's retry succeeds
   for (int i = 0; i < 6; ++i) chat.answer(ChatFake::completion("not json"));
+  chat.answer(ChatFake::completion(review_answer()));
   auto planned = plan();
   ASSERT_TRUE(planned);
   const ReviewRun run = work(planned->run.id);
-  EXPECT_EQ(run.error, std::string(app::mail_review::kThreeFailures));
-  EXPECT_EQ(run.completed, 1u);
+  EXPECT_EQ(run.state, "partial");
+  EXPECT_FALSE(run.error);
+  EXPECT_EQ(run.completed, 2u);
   EXPECT_EQ(run.failed, 3u);
-  EXPECT_EQ(chat.requests().size(), 8u);
-  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "1");
+  EXPECT_EQ(chat.requests().size(), 9u);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "0");
 }
 
 TEST_F(ReviewFlow, AProviderFailureStopsTheRunAfterStoringIt) {
@@ -599,6 +602,108 @@ TEST_F(ReviewFlow, AProviderFailureStopsTheRunAfterStoringIt) {
   EXPECT_EQ(run.failed, 1u);
   EXPECT_EQ(chat.requests().size(), 1u);
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "2");
+}
+
+// A few mails whose answers are refused are failed one by one and the rest
+// of the range is analysed and summarised, in the first run and in every
+// retry; a model that refuses every mail it is given, and a provider
+// failure, still stop the run.
+TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingStops) {
+  constexpr int kMails = 40;
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{kMails, "2024-03-05"}});
+  save_source(dovecot.port());
+  // The model's presentation names an address the mail does not have.
+  json::Value refusal = *json::parse(review_answer());
+  refusal["presentation"]["sender"] = "Bank Security <security@bank.example>";
+  const fakes::Reply refused = ChatFake::completion(json::write_compact(refusal));
+  const std::string three_failures(app::mail_review::kThreeFailures);
+  const std::string stopped_calls = "AI服务认证失败，请检查密钥或权限" + std::string(app::mail_review::kStoppedCalls);
+
+  // How a run ended: the failed mails by UID, and the classification
+  // requests it sent.
+  struct Ended {
+    std::string state;
+    std::string error;
+    std::uint64_t completed = 0, failed = 0;
+    std::string failed_uids;
+    bool summarised = false;
+    std::size_t requests = 0;
+  };
+  struct Case {
+    std::string name;
+    std::vector<int> refused;  // UIDs, in every run
+    bool refuse_all = false;
+    int provider_failure = 0;  // the UID whose first request gets HTTP 401
+    Ended first, retry;
+  };
+  const std::vector<Case> cases = {
+      {"three in a row mid-range", {18, 19, 20}, false, 0,
+       {"partial", "", 37, 3, "18,19,20", true, 43},
+       {"partial", "", 37, 3, "18,19,20", true, 6}},
+      {"three at the start, then the retry starts with them", {1, 2, 3}, false, 0,
+       {"interrupted", three_failures, 0, 3, "1,2,3", false, 6},
+       {"partial", "", 37, 3, "1,2,3", true, 43}},
+      {"three in a row, then a provider failure; the retry starts with the three", {18, 19, 20}, false, 25,
+       {"interrupted", stopped_calls, 21, 4, "18,19,20,25", false, 28},
+       {"partial", "", 37, 3, "18,19,20", true, 22}},
+      {"three apart; the retry takes them in a row", {5, 20, 35}, false, 0,
+       {"partial", "", 37, 3, "5,20,35", true, 43},
+       {"partial", "", 37, 3, "5,20,35", true, 6}},
+      {"two at the start, three in a row later", {1, 2, 25, 26, 27}, false, 0,
+       {"partial", "", 35, 5, "1,2,25,26,27", true, 45},
+       {"partial", "", 35, 5, "1,2,25,26,27", true, 10}},
+      {"a provider failure", {}, false, 25,
+       {"interrupted", stopped_calls, 24, 1, "25", false, 25},
+       {"completed", "", 40, 0, "", true, 16}},
+      {"a model refusing every mail", {}, true, 0,
+       {"interrupted", three_failures, 0, 3, "1,2,3", false, 6},
+       {"interrupted", three_failures, 0, 6, "1,2,3,4,5,6", false, 12}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM mail_review_members; DELETE FROM mail_language_cache; DELETE FROM mail_ledger; DELETE FROM "
+        "mail_reviews; DELETE FROM mail_visibility; DELETE FROM mail_review_scope_delivery;");
+    ChatFake model;
+    review_settings(*core.settings().lock_anyway(), model.base_url());
+    auto planned = plan();
+    ASSERT_TRUE(planned) << planned.error().message;
+    ASSERT_EQ(planned->run.total, static_cast<std::uint64_t>(kMails));
+    // What marks a request for the mail with that UID: its subject and the
+    // line break after it, as the request's JSON writes them.
+    const auto mail_of = [&](int uid) {
+      return value("SELECT json_extract(header_json,'$.subject') FROM mail_ledger WHERE uid=" + std::to_string(uid)) +
+             "\\n";
+    };
+    if (c.provider_failure > 0) {
+      model.answer_when(kClassify, mail_of(c.provider_failure), fakes::Reply::json(R"({"error":"bad key"})", 401));
+    }
+    for (const int uid : c.refused) model.answer_when(kClassify, mail_of(uid), refused, true);
+    model.answer_when(kClassify, "", c.refuse_all ? refused : ChatFake::completion(review_answer()), true);
+
+    std::size_t sent = 0;
+    for (const auto& [label, expected] : {std::pair{"first run", c.first}, std::pair{"retry", c.retry}}) {
+      SCOPED_TRACE(label);
+      const ReviewRun run = work(planned->run.id);
+      const std::size_t requests = model.requests().size();
+      const Ended ended{run.state,
+                        run.error.value_or(""),
+                        run.completed,
+                        run.failed,
+                        value("SELECT COALESCE(group_concat(uid),'') FROM (SELECT uid FROM mail_ledger WHERE "
+                              "analysis_state='failed' ORDER BY uid)"),
+                        harness.run(core.db().review_delivery_job(run.id)).value_or(std::nullopt).has_value(),
+                        requests - sent};
+      sent = requests;
+      EXPECT_EQ(ended.state, expected.state);
+      EXPECT_EQ(ended.error, expected.error);
+      EXPECT_EQ(ended.completed, expected.completed);
+      EXPECT_EQ(ended.failed, expected.failed);
+      EXPECT_EQ(ended.failed_uids, expected.failed_uids);
+      EXPECT_EQ(ended.summarised, expected.summarised);
+      EXPECT_EQ(ended.requests, expected.requests);
+    }
+  }
 }
 
 TEST_F(ReviewFlow, ArchiveListedFirstIsTheFolderReviewed) {
