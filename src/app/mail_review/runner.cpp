@@ -172,7 +172,11 @@ boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, bool
     domain::mail_review::review_code_rule(*review, judged);
     outcome = std::move(*review);
   } else {
-    if (!review.error().invalid) {
+    // The provider refusing one mail's content says no more of the service
+    // than a refused answer does: both fail that mail alone.
+    const bool refused = review.error().invalid ||
+                         review.error().failure.kind == domain::summary_retry::SummaryFailureKind::rejected;
+    if (!refused) {
       walk.stop_text = review.error().user_message;
     } else if (!walk.accepted && !failed_before) {
       ++walk.refused_before_accepted;

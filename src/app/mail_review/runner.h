@@ -12,10 +12,11 @@
 //
 // A run stops with a user-facing text when its source, account or folder,
 // the AI credentials (against `fingerprint`) or a mail changed under it,
-// after a provider failure, after three refused answers before any analysis
-// of the call was accepted (mails that had failed before the call not
-// counted), or on a storage failure; what it finished stays stored. Any
-// other refused answer fails only its mail. A newer attempt or a stored
+// after a provider failure, after three refused answers (an unusable answer,
+// or the provider refusing the mail's content) before any analysis of the
+// call was accepted (mails that had failed before the call not counted), or
+// on a storage failure; what it finished stays stored. Any other refused
+// answer fails only its mail. A newer attempt or a stored
 // cancel stops it quietly ("cancelled"). The caller saves the run after the
 // call.
 #ifndef TOVU_APP_MAIL_REVIEW_RUNNER_H_

@@ -617,6 +617,7 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
   json::Value refusal = *json::parse(review_answer());
   refusal["presentation"]["sender"] = "Bank Security <security@bank.example>";
   const fakes::Reply refused = ChatFake::completion(json::write_compact(refusal));
+  const fakes::Reply filtered = ChatFake::completion("", "content_filter");
   const std::string three_failures(app::mail_review::kThreeFailures);
   const std::string stopped_calls = "AI服务认证失败，请检查密钥或权限" + std::string(app::mail_review::kStoppedCalls);
 
@@ -636,6 +637,7 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
     bool refuse_all = false;
     int provider_failure = 0;  // the UID whose first request gets HTTP 401
     Ended first, retry;
+    std::vector<int> filtered = {};  // UIDs whose content the provider refuses
   };
   const std::vector<Case> cases = {
       {"three in a row mid-range", {18, 19, 20}, false, 0,
@@ -653,6 +655,10 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
       {"two at the start, three in a row later", {1, 2, 25, 26, 27}, false, 0,
        {"partial", "", 35, 5, "1,2,25,26,27", true, 45},
        {"partial", "", 35, 5, "1,2,25,26,27", true, 10}},
+      {"the provider refuses three mails' content in a row", {}, false, 0,
+       {"partial", "", 37, 3, "18,19,20", true, 40},
+       {"partial", "", 37, 3, "18,19,20", true, 3},
+       {18, 19, 20}},
       {"a provider failure", {}, false, 25,
        {"interrupted", stopped_calls, 24, 1, "25", false, 25},
        {"completed", "", 40, 0, "", true, 16}},
@@ -679,6 +685,7 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
       model.answer_when(kClassify, mail_of(c.provider_failure), fakes::Reply::json(R"({"error":"bad key"})", 401));
     }
     for (const int uid : c.refused) model.answer_when(kClassify, mail_of(uid), refused, true);
+    for (const int uid : c.filtered) model.answer_when(kClassify, mail_of(uid), filtered, true);
     model.answer_when(kClassify, "", c.refuse_all ? refused : ChatFake::completion(review_answer()), true);
 
     std::size_t sent = 0;
