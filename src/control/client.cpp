@@ -39,6 +39,8 @@ constexpr std::string_view kNotSent = "Service closed the connection before the 
 constexpr std::string_view kNotSentInTime = "Control request could not be sent in time; nothing was sent";
 constexpr std::string_view kNotAuthenticated =
     "Service closed the connection before authenticating it; nothing was sent; try again shortly";
+constexpr std::string_view kHandshakeTimedOut =
+    "Owner authentication handshake timed out; Service readiness is not confirmed";
 constexpr std::string_view kUnavailable = "Service is stopped or unavailable; no automatic start was attempted";
 constexpr std::string_view kBusy =
     "Service is busy: its control socket takes no more connections for now; nothing was sent; try again shortly";
@@ -202,16 +204,17 @@ asio::awaitable<Result<std::optional<std::string>>> read_response(Stream& stream
 
 namespace {
 
-// One call, and how its exchange ended.
+// One call answered by `deadline`, and how its exchange ended.
 asio::awaitable<Result<json::Value>> call_ending(Client& client, std::string method, json::Value params,
                                                  std::optional<std::string> request_key,
-                                                 std::optional<std::uint64_t> expected_revision, End& end) {
+                                                 std::optional<std::uint64_t> expected_revision,
+                                                 runtime::Clock::time_point deadline, End& end) {
   const std::uint64_t id = ++client.last_id;
   const std::string request = json::write_compact(
       request_object(id, std::move(method), std::move(params), std::move(request_key), expected_revision));
   // Refused before anything is written: the service never saw it.
   if (request.size() > kMaxFrame) co_return fail(request_too_large(request.size()));
-  Exchange exchanged = co_await exchange(client.stream, request, runtime::Clock::now() + client.call_limit);
+  Exchange exchanged = co_await exchange(client.stream, request, deadline);
   end = exchanged.end;
   if (end != End::answered) co_return fail(std::string(end_text(end)));
   auto response = json::parse(exchanged.answer, kReadOptions);
@@ -234,8 +237,9 @@ asio::awaitable<Result<json::Value>> call(Client& client, std::string method, js
                                           std::optional<std::string> request_key,
                                           std::optional<std::uint64_t> expected_revision) {
   End end = End::answered;
+  const auto deadline = runtime::Clock::now() + client.call_limit;
   co_return co_await call_ending(client, std::move(method), std::move(params), std::move(request_key),
-                                 expected_revision, end);
+                                 expected_revision, deadline, end);
 }
 
 asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::optional<std::string> client_kind) {
@@ -258,16 +262,15 @@ asio::awaitable<Result<Client>> connect(std::filesystem::path data_dir, std::opt
   json::Object params;
   params.emplace("token", *token);
   if (client_kind) params.emplace("client", *client_kind);
+  // The exchange itself ends at the handshake's deadline, so that a service
+  // that never answers is told from one that closed the connection.
   End end = End::answered;
-  auto authenticated = co_await runtime::with_deadline(
-      call_ending(client, "session.authenticate", json::Value(std::move(params)), std::nullopt, std::nullopt, end),
-      deadline);
-  if (!authenticated) {
-    co_return fail("Owner authentication handshake timed out; Service readiness is not confirmed");
-  }
+  auto authenticated = co_await call_ending(client, "session.authenticate", json::Value(std::move(params)),
+                                            std::nullopt, std::nullopt, deadline, end);
+  if (end == End::late || end == End::unsent_in_time) co_return fail(std::string(kHandshakeTimedOut));
   // A connection dropped before its answer carried nothing of the caller's.
-  if (!*authenticated && end != End::answered) co_return fail(std::string(kNotAuthenticated));
-  if (!*authenticated) co_return fail(std::move(authenticated->error()));
+  if (!authenticated && end != End::answered) co_return fail(std::string(kNotAuthenticated));
+  if (!authenticated) co_return fail(std::move(authenticated.error()));
   co_return std::move(client);
 }
 

@@ -8,7 +8,9 @@
 // directory and token file of the effective user), connects to owner.sock
 // and authenticates, all within 3 s; while the socket's queue of
 // connections not yet accepted is full it asks again, and says that the
-// service is busy when the queue stays full. `call` makes one JSON-RPC
+// service is busy when the queue stays full. An authentication that gets
+// no answer in that time (a stopped or overloaded service) says that the
+// handshake timed out, not that the service closed the connection. `call` makes one JSON-RPC
 // call at a time (960 s at most) and answers its result; failures are the
 // English sentences of this module, an error reply as "code: message"
 // (also one with id null, the service's answer to a request it could not

@@ -660,6 +660,48 @@ TEST(Client, AConnectionClosedBeforeItIsAuthenticatedSaysNothingWasSent) {
   }
 }
 
+// A service that takes the connection but gives no answer to the
+// authentication within the handshake's 3 s (stopped, or too slow to accept
+// or to read) did not close anything: connect says that the handshake timed
+// out, once its time is up.
+TEST(Client, AnAuthenticationLeftUnansweredSaysTheHandshakeTimedOut) {
+  auto& server = ControlServer::get();
+  const auto timed_out = [&](const std::filesystem::path& data_dir) {
+    const auto started = std::chrono::steady_clock::now();
+    auto connected = server.run(client::connect(data_dir));
+    const auto waited = std::chrono::steady_clock::now() - started;
+    ASSERT_FALSE(connected.has_value());
+    EXPECT_EQ(connected.error().message, "Owner authentication handshake timed out; Service readiness is not confirmed");
+    EXPECT_GE(waited, 2900ms);  // gave up at the handshake's deadline
+  };
+  {
+    SCOPED_TRACE("read, never answered");
+    std::promise<void> connected;
+    std::shared_future<void> connect_ended = connected.get_future().share();
+    OnePeer peer([connect_ended](Stream& stream) {
+      (void)read_raw(stream);
+      connect_ended.wait();
+    });
+    struct Release {
+      std::promise<void>& connected;
+      ~Release() { connected.set_value(); }
+    } release{connected};
+    timed_out(peer.data_dir());
+  }
+  {
+    SCOPED_TRACE("never accepted, as by a stopped service");
+    char pattern[] = "/tmp/tovu-slow-XXXXXX";
+    const std::filesystem::path dir = ::mkdtemp(pattern);
+    ASSERT_TRUE(storage::private_files::directory(dir / "control").has_value());
+    ASSERT_TRUE(storage::private_files::write(dir / "control/owner.token", std::string(40, 'p'), std::nullopt));
+    asio::io_context context;
+    asio::local::stream_protocol::acceptor listening(
+        context, asio::local::stream_protocol::endpoint((dir / "control/owner.sock").string()));
+    timed_out(dir);
+    std::filesystem::remove_all(dir);
+  }
+}
+
 // After the authentication, a call says whether its request went out: one
 // the service closed the connection on, or did not read in time, was not
 // sent; an answer the service left before it closed is read all the same;
