@@ -13,6 +13,7 @@
 #include "storage/config_file/security.h"
 #include "storage/config_file/sources.h"
 #include "storage/db/tokens.h"
+#include "storage/env_file/store.h"
 #include "storage/private_files.h"
 
 namespace tovu::storage::config_file {
@@ -118,9 +119,11 @@ ConfigFiles::ConfigFiles(fs::path data_dir, std::string revision_key,
 fs::path ConfigFiles::config_path() const { return data_dir_ / kConfigFileName; }
 fs::path ConfigFiles::security_path() const { return data_dir_ / kSecurityFileName; }
 
+const db::StoreHealth& ConfigFiles::health() const { return env_->health(); }
+
 Result<void> ConfigFiles::write_file(const fs::path& path, std::string_view data,
                                      const std::optional<std::string>& expected) {
-  return health_.record_file_write(private_files::write(path, data, expected));
+  return env_->record_file_write(private_files::write(path, data, expected));
 }
 
 Result<SharedConfigFiles> ConfigFiles::open(const fs::path& data_dir, Seed seed,

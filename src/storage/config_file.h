@@ -21,11 +21,13 @@
 // read-modify-writes serialised by the security lock. A lock whose holder
 // failed stays broken and its operations answer their "unavailable" texts.
 //
-// The set's own health tells whether its files take writes: a write of
+// The health of the set's files tells whether they take writes: a write of
 // config.toml or security.json that failed for want of space or on a
 // read-only file system marks it (the failure carries that store fault),
-// the next write that succeeds clears it. A later commit of the database
-// alone does not show that the files can be written again.
+// the next write that succeeds clears it. The files share it with the
+// environment file beside them (env_file/store.h): one disk, so a write of
+// any of them that succeeds shows that it takes writes again. A later
+// commit of the database alone does not.
 //
 // The configuration-index latch `index_diverged` goes from clear to set
 // once, when an undo of the files (or of the environment file) failed:
@@ -154,7 +156,7 @@ class ConfigFiles {
   Result<void> restore_security(SecurityChange change);
 
   // Whether the files take writes (see above).
-  const db::StoreHealth& health() const { return health_; }
+  const db::StoreHealth& health() const;
 
   bool index_diverged() const { return index_diverged_.load(std::memory_order_acquire); }
   void set_index_diverged() { index_diverged_.store(true, std::memory_order_release); }
@@ -192,7 +194,6 @@ class ConfigFiles {
   mutable sync::Guarded<State> state_;
   sync::Guarded<bool> security_lock_;  // guards no data
   std::atomic<bool> index_diverged_{false};
-  db::StoreHealth health_;
 };
 
 // For tests: marks a lock of the set broken, as a holder that failed while

@@ -415,7 +415,8 @@ TEST_F(CliStorage, ASettingsWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
 
 // Room for the database's writes but not for the environment file's: each
 // write of a secret or a source token is refused as the store's fault, and
-// the status says so until the file is written again.
+// the status says so until a file of the store is written again, the
+// settings file as well as the environment file.
 TEST_F(CliStorage, AnEnvironmentFileWriteRefusedOnAFullDiskLeavesTheStoreNotReady) {
   const std::string key(6600, 'k');  // .env takes two pages from here on
   auto set_key = [&](std::string request_key) {
@@ -460,6 +461,8 @@ TEST_F(CliStorage, AnEnvironmentFileWriteRefusedOnAFullDiskLeavesTheStoreNotRead
   }
   disk_.free();
   EXPECT_EQ(readiness(), kFull);
+  EXPECT_EQ(set_theme("light", "theme-after").exit.code, 0);
+  EXPECT_EQ(readiness(), kReady);
   EXPECT_EQ(set_key("key-after").exit.code, 0);
   EXPECT_EQ(readiness(), kReady);
 }

@@ -320,9 +320,7 @@ bool Database::attach_config_files(config_file::SharedConfigFiles files) {
 
 StoreFault Database::store_fault() const {
   if (const StoreFault own = cells_.health->fault(); own != StoreFault::none) return own;
-  if (!cells_.config) return StoreFault::none;
-  if (const StoreFault files = cells_.config->health().fault(); files != StoreFault::none) return files;
-  return cells_.config->env() ? cells_.config->env()->health().fault() : StoreFault::none;
+  return cells_.config ? cells_.config->health().fault() : StoreFault::none;
 }
 
 boost::asio::awaitable<Result<std::optional<std::string>>> Database::meta_value(

@@ -254,9 +254,9 @@ class Database {
   // Whether the database takes writes (store_health.h).
   const StoreHealth& store_health() const { return *cells_.health; }
   // Whether the store takes writes: the database's mark, else that of the
-  // attached configuration files, else that of their environment file (a
-  // write of theirs refused for want of space while the database's log
-  // still had room); none when all three do.
+  // attached configuration files and their environment file (a write of
+  // theirs refused for want of space while the database's log still had
+  // room); none when both take writes.
   StoreFault store_fault() const;
   const std::shared_ptr<queries::CountsCache>& counts_cache() const { return counts_cache_; }
   const std::shared_ptr<WorkerExit>& worker_exit() const { return exit_; }

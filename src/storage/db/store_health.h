@@ -8,11 +8,11 @@
 // file system, a damaged or unopenable file) and clears the mark when a
 // later call commits a change; the handle's log sync marks its failures
 // too. So the mark stands from the first write that failed until the next
-// one that succeeds. The configuration files beside the database keep a
-// health of their own the same way, marked and cleared by their own writes
-// (config_file.h), and so does the environment file (env_file/store.h): a
-// database that still commits into its log says nothing of whether a file
-// can be written.
+// one that succeeds. The configuration files and the environment file
+// beside the database keep one health of their own the same way, marked
+// and cleared by the writes of any of them (config_file.h,
+// env_file/store.h): a database that still commits into its log says
+// nothing of whether a file can be written.
 #ifndef TOVU_STORAGE_DB_STORE_HEALTH_H_
 #define TOVU_STORAGE_DB_STORE_HEALTH_H_
 

@@ -23,10 +23,11 @@
 // bytes read; when the in-memory update then fails (a broken values lock)
 // the file is put back. No message carries a value or a line of the file.
 //
-// The store keeps a health of its own, as the configuration files beside
-// the database do (storage/db/store_health.h): a write of `.env` refused
-// for want of space or by a read-only file system marks it, the next write
-// that succeeds clears it.
+// The store keeps the health of the data directory's files
+// (storage/db/store_health.h): a write of `.env`, or of a configuration file
+// beside it (config_file.h records its writes here), refused for want of
+// space or by a read-only file system marks it; the next write of any of
+// them that succeeds clears it, the disk taking writes again.
 //
 // The service entry opens the store and installs it once with set_global;
 // `global` answers it from any thread.
@@ -38,6 +39,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include "base/error.h"
 #include "base/sync/guarded.h"
@@ -117,8 +119,13 @@ class EnvStore : public std::enable_shared_from_this<EnvStore> {
   // meanwhile. Take it before any other lock of the store.
   Result<LeaseHold> hold_leases() const;
 
-  // Whether the last write of the file failed for the file system's sake.
+  // Whether the last write of `.env` or of a file beside it failed for the
+  // file system's sake.
   const db::StoreHealth& health() const { return health_; }
+  // Notes the outcome of a write of another file of the data directory.
+  Result<void> record_file_write(Result<void> written) const {
+    return health_.record_file_write(std::move(written));
+  }
 
  private:
   friend class Staged;

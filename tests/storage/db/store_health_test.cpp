@@ -124,4 +124,54 @@ TEST(StoreHealth, AFileWriteRefusedForWantOfSpaceMarksTheStoreUntilAFileWriteSuc
   close_database(database);
 }
 
+// The configuration files and the environment file on one small disk:
+// whichever of them was refused for want of space, a later write of any of
+// them that succeeds shows that the disk takes writes again.
+TEST(StoreHealth, AWriteOfAnyFileBesideTheDatabaseClearsTheMarkOfAnother) {
+  const struct {
+    const char* name;
+    bool env_refused;  // else the settings are
+  } cases[] = {{"environment file refused, settings written", true},
+               {"settings refused, environment file written", false}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    tovu::testing::SmallFileSystem disk(1 << 20);
+    if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+    TempDir dir;
+    auto database = open_database(dir / "tovu.sqlite");
+    const auto files = tovu::testing::open_config_files(disk.path());
+    ASSERT_TRUE(database.attach_config_files(files));
+    auto settings = files->settings();
+    ASSERT_TRUE(settings);
+    // From here on `.env` takes two pages.
+    auto set_key = [&](char fill) { return files->env()->set_value("TOVU_SUMMARY_API_KEY", std::string(6600, fill), false); };
+    ASSERT_TRUE(set_key('a'));
+
+    // One free page: room for the settings, not for the environment file.
+    disk.fill(c.env_refused ? 4096 : 0);
+    if (c.env_refused) {
+      auto refused = set_key('b');
+      ASSERT_FALSE(refused);
+      EXPECT_EQ(refused.error().store_fault, StoreFault::no_space) << refused.error().message;
+    } else {
+      settings->theme = "dark";
+      auto refused = files->save_settings_intent(*settings, false);
+      ASSERT_FALSE(refused);
+      EXPECT_EQ(refused.error().store_fault, StoreFault::no_space) << refused.error().message;
+    }
+    EXPECT_EQ(database.store_fault(), StoreFault::no_space);
+
+    disk.free();
+    EXPECT_EQ(database.store_fault(), StoreFault::no_space);
+    if (c.env_refused) {
+      settings->theme = "light";
+      EXPECT_TRUE(files->save_settings_intent(*settings, false));
+    } else {
+      EXPECT_TRUE(set_key('c'));
+    }
+    EXPECT_EQ(database.store_fault(), StoreFault::none);
+    close_database(database);
+  }
+}
+
 }  // namespace
