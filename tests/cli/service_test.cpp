@@ -467,6 +467,42 @@ TEST_F(CliStorage, AnEnvironmentFileWriteRefusedOnAFullDiskLeavesTheStoreNotRead
   EXPECT_EQ(readiness(), kReady);
 }
 
+// A new data directory (no `.env` yet) whose disk is full before any
+// client read its credentials: the reads that need no write answer, the
+// status says the store takes no writes, and once space is back the same
+// states are stored as they were answered.
+TEST(CliNewStore, ReadsOfCredentialsAnswerOnAFullDisk) {
+  testing::SmallFileSystem disk(8 << 20);
+  if (!disk.mounted()) GTEST_SKIP() << "this process may not mount a file system";
+  const std::string data = (disk.path() / "d").string();
+  testing::ShortTempDir resources;
+  auto tovu = [&](std::vector<std::string> args) {
+    args.insert(args.begin(), {"--data-dir", data});
+    return run_tovu(std::move(args));
+  };
+  testing::ServiceProcess service(
+      {"--data-dir", data, "--resources", resources.path().string(), "--background", "--no-workers"});
+  ASSERT_TRUE(testing::eventually([&] { return tovu({"service", "status"}).exit.code == 0; }, 60s));
+  ASSERT_FALSE(std::filesystem::exists(std::filesystem::path(data) / ".env"));
+
+  disk.fill();
+  const auto secrets = tovu({"secrets", "status"});
+  EXPECT_EQ(secrets.exit.code, 0) << secrets.error;
+  const auto sources = tovu({"sources", "list"});
+  EXPECT_EQ(sources.exit.code, 0) << sources.error;
+  EXPECT_NE(json::write_compact(parsed(sources.output)).find(R"("id":"local-ui")"), std::string::npos) << sources.output;
+  EXPECT_EQ(json::write_compact(*parsed(tovu({"service", "status"}).output).find("readiness")),
+            R"({"control":true,"storage":false,"storage_reason":"no space left"})");
+
+  disk.free();
+  const auto stored = tovu({"secrets", "status"});
+  EXPECT_EQ(stored.exit.code, 0) << stored.error;
+  EXPECT_EQ(stored.output, secrets.output);
+  EXPECT_EQ(json::write_compact(*parsed(tovu({"service", "status"}).output).find("readiness")),
+            R"({"control":true,"storage":true})");
+  tovu({"service", "stop"});
+}
+
 // Last: the history stays protected by a password from here on.
 TEST_F(CliService, UnlockFromStandardInputHoldsForThatCommandOnly) {
   answer({"history", "password", "--params-stdin", "--request-key", "cli-password-1"}, R"({"password":"password-7"})");

@@ -51,7 +51,8 @@ boost::asio::awaitable<Result<json::Value>> list_sources(Core& core) {
 
 boost::asio::awaitable<Result<json::Value>> list_sources_with_credentials(Core& core, SpeechSettings speech) {
   if (!core.db().config_files()) co_return fail(std::string(kManagedStorageUnavailable));
-  auto refreshed = co_await core.db().refresh();
+  // Answered while the store takes no writes: a read needs none.
+  auto refreshed = co_await core.db().refresh(storage::db::Database::UnstoredStamps::answer);
   if (!refreshed) co_return fail(refreshed.error());
   json::Value states = std::move(*refreshed);
   if (auto* object = states.as_object()) {

@@ -89,7 +89,8 @@ Result<void> migrate_candidates(Connection& connection, const config_file::Confi
 }
 
 Result<json::Value> stamp_minimax(Connection& connection, const config_file::ConfigFiles& files,
-                                  const std::string& url, const std::string& slot) {
+                                  const std::string& url, const std::string& slot,
+                                  credentials::Stamping stamping) {
   auto stamped = transaction(connection, [&]() -> Result<credentials::SecretState> {
     auto entry = files.env()->minimax_entry(url);
     if (!entry) return fail(std::move(entry.error()));
@@ -99,7 +100,7 @@ Result<json::Value> stamp_minimax(Connection& connection, const config_file::Con
       value = (*entry)->value;
       origin = (*entry)->origin;
     }
-    return credentials::stamp(connection, files, slot, value, origin);
+    return credentials::stamp(connection, files, slot, value, origin, stamping);
   });
   if (!stamped) return fail(std::move(stamped.error()));
   auto destination = secrets::minimax_origin(url);
@@ -107,6 +108,19 @@ Result<json::Value> stamp_minimax(Connection& connection, const config_file::Con
   json::Value answer = stamped->to_value();
   answer["destination_origin"] = *destination;
   return answer;
+}
+
+// A client's read of credential states: stamped and stored, else, while
+// the store takes no writes, with its stamps unstored (state.h); the store
+// is marked as the refused write marks it.
+template <class Read>
+auto read_states(StoreHealth& health, Read read) -> decltype(read(credentials::Stamping::stored)) {
+  auto stored = read(credentials::Stamping::stored);
+  if (stored) return stored;
+  const StoreFault fault = stored.error().store_fault;
+  if (fault != StoreFault::no_space && fault != StoreFault::read_only) return stored;
+  health.mark(fault);
+  return read(credentials::Stamping::unstored);
 }
 
 // Steps 2 to 10 of a save inside the open transaction; the staged change of
@@ -175,10 +189,16 @@ Result<credentials::SecretState> save_in_transaction(Connection& connection,
 
 }  // namespace
 
-boost::asio::awaitable<Result<json::Value>> Database::refresh() const {
+boost::asio::awaitable<Result<json::Value>> Database::refresh(UnstoredStamps unstored) const {
   config_file::SharedConfigFiles files = config_files();
   if (!files) co_return fail(std::string(kProviderStorageUnavailable));
-  auto work = [files](Connection& connection) { return credentials::provider_states(connection, *files); };
+  auto work = [files, health = cells_.health, unstored](Connection& connection) {
+    auto states = [&](credentials::Stamping stamping) {
+      return credentials::provider_states(connection, *files, stamping);
+    };
+    if (unstored == UnstoredStamps::refuse) return states(credentials::Stamping::stored);
+    return read_states(*health, states);
+  };
   co_return co_await call(std::move(work));
 }
 
@@ -209,8 +229,10 @@ boost::asio::awaitable<Result<json::Value>> Database::minimax_state(std::string 
   if (!files) co_return fail(std::string(kProviderStorageUnavailable));
   auto slot = secrets::minimax_origin_slot(url);
   if (!slot) co_return fail(std::move(slot.error()));
-  auto work = [files, url = std::move(url), slot = std::move(*slot)](Connection& connection) {
-    return stamp_minimax(connection, *files, url, slot);
+  auto work = [files, health = cells_.health, url = std::move(url), slot = std::move(*slot)](Connection& connection) {
+    return read_states(*health, [&](credentials::Stamping stamping) {
+      return stamp_minimax(connection, *files, url, slot, stamping);
+    });
   };
   co_return co_await call(std::move(work));
 }

@@ -467,8 +467,12 @@ class Database {
   // minimax_global, minimax_custom, tts_openai, summary, summary_fallback,
   // calendar_ics) with "_mail_changed", after the mail bindings were
   // refreshed; one transaction. The core's own states read sends the same
-  // body (credentials::provider_states).
-  boost::asio::awaitable<Result<json::Value>> refresh() const;
+  // body (credentials::provider_states). A client's read (`answer`) whose
+  // stamps cannot be stored while the store takes no writes (no space
+  // left, read-only) marks the store and answers them unstored
+  // (credentials/state.h); the core start's (`refuse`) fails.
+  enum class UnstoredStamps { refuse, answer };
+  boost::asio::awaitable<Result<json::Value>> refresh(UnstoredStamps unstored = UnstoredStamps::refuse) const;
   // Rebinds the webhook sources to their token variables, links them to the
   // operation (by default the current control request's, read when the
   // call is made) as "affected" when the operation store holds it, and
@@ -485,7 +489,8 @@ class Database {
   boost::asio::awaitable<Result<void>> migrate_minimax_candidates(
       domain::model::speech::SpeechSettings speech) const;
   // The state of the MiniMax key that applies to `url`'s origin, stamped
-  // under the origin's own slot, with "destination_origin". Also named
+  // under the origin's own slot, with "destination_origin"; a client's read,
+  // answered unstored as `refresh` answers it. Also named
   // minimax_credential_state.
   boost::asio::awaitable<Result<json::Value>> minimax_state(std::string url) const;
   // The MiniMax key for `url`'s origin (blank: none), read directly from

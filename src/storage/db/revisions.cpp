@@ -176,17 +176,43 @@ Result<bool> rule(Connection& connection, AutomationRule& rule,
   return true;
 }
 
-Result<std::uint64_t> fingerprint(Connection& connection, std::string_view kind,
-                                  std::string_view id, std::string_view fingerprint) {
+namespace {
+
+// The item's revision, and whether a stamp of `fingerprint` advances it.
+struct Stamp {
+  std::uint64_t revision = 0;
+  bool advances = false;
+};
+
+Result<Stamp> compare_stamp(Connection& connection, std::string_view kind, std::string_view id,
+                            std::string_view fingerprint) {
   auto revision = current(connection, kind, id);
-  if (!revision) return revision;
+  if (!revision) return fail(std::move(revision.error()));
   auto stored = query_text(connection,
                            "SELECT fingerprint FROM configuration_fingerprints WHERE kind=?1 AND "
                            "id=?2",
                            {kind, id});
   if (!stored) return fail(std::move(stored.error()));
-  if (*stored && **stored == fingerprint) return revision;
-  auto next = bump(connection, kind, id, *revision);
+  return Stamp{*revision, !*stored || **stored != fingerprint};
+}
+
+}  // namespace
+
+Result<std::uint64_t> fingerprint_unstored(Connection& connection, std::string_view kind,
+                                           std::string_view id, std::string_view fingerprint) {
+  auto stamp = compare_stamp(connection, kind, id, fingerprint);
+  if (!stamp) return fail(std::move(stamp.error()));
+  if (!stamp->advances) return stamp->revision;
+  if (stamp->revision >= kMaxRevision) return fail(std::string(kRevisionExhausted));
+  return stamp->revision + 1;
+}
+
+Result<std::uint64_t> fingerprint(Connection& connection, std::string_view kind,
+                                  std::string_view id, std::string_view fingerprint) {
+  auto stamp = compare_stamp(connection, kind, id, fingerprint);
+  if (!stamp) return fail(std::move(stamp.error()));
+  if (!stamp->advances) return stamp->revision;
+  auto next = bump(connection, kind, id, stamp->revision);
   if (!next) return next;
   if (auto stamped = execute(connection,
                              "INSERT INTO configuration_fingerprints VALUES(?1,?2,?3) ON "

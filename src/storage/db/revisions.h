@@ -74,6 +74,9 @@ Result<bool> rule(Connection& connection, domain::model::jobs::AutomationRule& r
 // does). Answers the revision after the stamp.
 Result<std::uint64_t> fingerprint(Connection& connection, std::string_view kind,
                                   std::string_view id, std::string_view fingerprint);
+// The revision `fingerprint` would answer, read without writing.
+Result<std::uint64_t> fingerprint_unstored(Connection& connection, std::string_view kind,
+                                           std::string_view id, std::string_view fingerprint);
 
 }  // namespace tovu::storage::db::revisions
 

@@ -13,6 +13,7 @@
 #include "storage/secrets/minimax.h"
 #include "storage/secrets/names.h"
 #include "storage/secrets/signatures.h"
+#include "support/failing_store.h"
 
 namespace tovu::storage::db::credentials {
 namespace {
@@ -194,6 +195,31 @@ TEST_F(Credentials, TheMiniMaxStateIsStampedUnderTheOriginsOwnSlot) {
   EXPECT_EQ(compact(await(db().minimax_state("ftp://example.com"))), "error: 无效的 MiniMax 服务地址");
   EXPECT_EQ(db().minimax_secret(MINIMAX_GLOBAL_URL), Result<std::optional<std::string>>(std::string("global-key")));
   EXPECT_EQ(db().minimax_secret(MINIMAX_CN_URL), Result<std::optional<std::string>>(std::nullopt)) << "blank";
+}
+
+// A client's read while the store takes no writes: the stamps it cannot
+// store are answered as they would be stored, and are stored so once the
+// store takes writes again; the core start's read still needs them stored.
+TEST_F(Credentials, AReadWhileTheStoreTakesNoWritesAnswersTheStatesItWouldStamp) {
+  open("TOVU_SUMMARY_API_KEY=sum\n", {{"TOVU_MINIMAX_GLOBAL_API_KEY", "global-key"}});
+  Result<json::Value> states;
+  Result<json::Value> minimax;
+  {
+    testing::FailingStore read_only(db(), StoreFault::read_only);
+    EXPECT_EQ(await(db().refresh()).error().store_fault, StoreFault::read_only);
+    states = await(db().refresh(Database::UnstoredStamps::answer));
+    ASSERT_TRUE(states) << states.error().message;
+    EXPECT_EQ(state_of(*states, "summary"), R"({"configured":true,"origin":"env_file","revision":1})");
+    EXPECT_EQ(json::write_compact(*states->find("_mail_changed")), "false");
+    minimax = await(db().minimax_state(std::string(MINIMAX_GLOBAL_URL)));
+    ASSERT_TRUE(minimax) << minimax.error().message;
+    EXPECT_EQ(db().store_fault(), StoreFault::read_only);
+  }
+  EXPECT_EQ(revision_of("credential", "summary"), "<no row>");
+  EXPECT_EQ(compact(await(db().refresh())), compact(states));
+  EXPECT_EQ(compact(await(db().minimax_state(std::string(MINIMAX_GLOBAL_URL)))), compact(minimax));
+  EXPECT_EQ(revision_of("credential", "summary"), "1");
+  EXPECT_EQ(db().store_fault(), StoreFault::none);
 }
 
 TEST_F(Credentials, MiniMaxKeysOfTheSiteSlotsMoveToTheirOriginsSlot) {

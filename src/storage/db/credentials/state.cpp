@@ -56,7 +56,8 @@ std::string credential_fingerprint(std::string_view revision_key, const std::opt
   return domain::operation::fingerprint(kFingerprintKind, params);
 }
 
-Result<CurrentState> state(Connection& connection, const config_file::ConfigFiles& files, std::string_view name) {
+Result<CurrentState> state(Connection& connection, const config_file::ConfigFiles& files, std::string_view name,
+                           Stamping stamping) {
   auto name_variable = variable(name);
   if (!name_variable) return fail(std::move(name_variable.error()));
   CurrentState current;
@@ -64,20 +65,23 @@ Result<CurrentState> state(Connection& connection, const config_file::ConfigFile
     current.value = std::move(entry->value);
     current.origin = std::move(entry->origin);
   }
-  auto stamped = stamp(connection, files, name, current.value, current.origin);
+  auto stamped = stamp(connection, files, name, current.value, current.origin, stamping);
   if (!stamped) return fail(std::move(stamped.error()));
   current.state = std::move(*stamped);
   return current;
 }
 
 Result<SecretState> stamp(Connection& connection, const config_file::ConfigFiles& files, std::string_view name,
-                          const std::optional<std::string>& value, const std::optional<std::string>& origin) {
+                          const std::optional<std::string>& value, const std::optional<std::string>& origin,
+                          Stamping stamping) {
   const std::string fingerprint = credential_fingerprint(files.revision_key(), origin, value);
   auto before = revisions::current(connection, kRevisionKind, name);
   if (!before) return fail(std::move(before.error()));
-  auto after = revisions::fingerprint(connection, kRevisionKind, name, fingerprint);
+  const bool stored = stamping == Stamping::stored;
+  auto after = stored ? revisions::fingerprint(connection, kRevisionKind, name, fingerprint)
+                      : revisions::fingerprint_unstored(connection, kRevisionKind, name, fingerprint);
   if (!after) return fail(std::move(after.error()));
-  if (*after != *before) {
+  if (stored && *after != *before) {
     auto name_variable = variable(name);
     if (!name_variable) return fail(std::move(name_variable.error()));
     if (auto rebound = refresh_source_bindings(connection, *name_variable, value); !rebound) {
@@ -95,17 +99,22 @@ Result<SecretState> stamp(Connection& connection, const config_file::ConfigFiles
   return answer;
 }
 
-Result<json::Value> provider_states(Connection& connection, const config_file::ConfigFiles& files) {
+Result<json::Value> provider_states(Connection& connection, const config_file::ConfigFiles& files,
+                                    Stamping stamping) {
   static constexpr std::string_view kStateNames[] = {"minimax",    "minimax_cn", "minimax_global",
                                                      "minimax_custom", "tts_openai", "summary",
                                                      "summary_fallback", "calendar_ics"};
   return transaction(connection, [&]() -> Result<json::Value> {
-    auto mail_changed = mail_credentials::refresh(connection, files, std::nullopt, std::nullopt);
-    if (!mail_changed) return fail(std::move(mail_changed.error()));
+    bool mail_changed = false;
+    if (stamping == Stamping::stored) {
+      auto refreshed = mail_credentials::refresh(connection, files, std::nullopt, std::nullopt);
+      if (!refreshed) return fail(std::move(refreshed.error()));
+      mail_changed = *refreshed;
+    }
     json::Value answer = json::Value::object();
-    answer["_mail_changed"] = *mail_changed;
+    answer["_mail_changed"] = mail_changed;
     for (const std::string_view name : kStateNames) {
-      auto current = state(connection, files, name);
+      auto current = state(connection, files, name, stamping);
       if (!current) return fail(std::move(current.error()));
       answer[name] = current->state.to_value();
     }

@@ -16,6 +16,12 @@
 // the revision at the next read and rebinds the webhook sources that take
 // their token from its variable (bindings.h). The helpers run inside the
 // caller's transaction. No message carries a value.
+//
+// A read may also leave its stamps unstored (Stamping::unstored), for a
+// client's read while the store takes no writes: it writes nothing and
+// answers each state with the revision its stamp would hold, the one the
+// next stored stamp gives it, so a save based on it is not refused as a
+// conflict. Nothing is rebound and no mail binding is refreshed then.
 #ifndef TOVU_STORAGE_DB_CREDENTIALS_STATE_H_
 #define TOVU_STORAGE_DB_CREDENTIALS_STATE_H_
 
@@ -68,6 +74,8 @@ std::optional<std::string_view> companion_variable(std::string_view name);
 std::string credential_fingerprint(std::string_view revision_key, const std::optional<std::string>& origin,
                                    const std::optional<std::string>& value);
 
+enum class Stamping { stored, unstored };
+
 // A state with the value and origin it was made from.
 struct CurrentState {
   SecretState state;
@@ -77,19 +85,22 @@ struct CurrentState {
 
 // The credential's entry in the environment store (launch environment
 // first), stamped.
-Result<CurrentState> state(Connection& connection, const config_file::ConfigFiles& files, std::string_view name);
+Result<CurrentState> state(Connection& connection, const config_file::ConfigFiles& files, std::string_view name,
+                           Stamping stamping = Stamping::stored);
 
 // Stamps the fingerprint of `value` and `origin` (advancing the revision
 // when it changed, and then rebinding the webhook sources of the variable)
 // and answers the state.
 Result<SecretState> stamp(Connection& connection, const config_file::ConfigFiles& files, std::string_view name,
-                          const std::optional<std::string>& value, const std::optional<std::string>& origin);
+                          const std::optional<std::string>& value, const std::optional<std::string>& origin,
+                          Stamping stamping = Stamping::stored);
 
 // The body of the states call (Database::refresh), for the storage calls
 // that send it themselves: in one transaction of its own, refreshes the
 // mail bindings and answers {"_mail_changed": bool, name: state...} for the
-// eight provider credentials.
-Result<json::Value> provider_states(Connection& connection, const config_file::ConfigFiles& files);
+// eight provider credentials ("_mail_changed" false when unstored).
+Result<json::Value> provider_states(Connection& connection, const config_file::ConfigFiles& files,
+                                    Stamping stamping = Stamping::stored);
 
 }  // namespace tovu::storage::db::credentials
 
