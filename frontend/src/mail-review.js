@@ -1,8 +1,9 @@
 // The mail review ("历史邮件") of the connections view's mail tab: the
 // toolbar entry with the latest review's state (polled while it runs), the
-// planning dialog that checks a range and starts or reuses the analysis,
-// the record sheet of saved reviews with their results by category, and the
-// inspection of one mail with its evidence, original and source details.
+// planning dialog that checks a range and starts or reuses the analysis
+// (a start keeps it open on the run's state as it goes), the record sheet
+// of saved reviews with their results by category, and the inspection of
+// one mail with its evidence, original and source details.
 // Every load carries a sequence number: an older answer never overwrites a
 // newer one.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
@@ -104,12 +105,16 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
   const [reused, setReused] = useState(Boolean(draft?.reused));
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
+  // The run this dialog started: the dialog stays open and says what
+  // became of it, as the loads of the entry bring it.
+  const [startedId, setStartedId] = useState(null);
   const outcome = useRef({});
   const readiness = summaryReadiness(snapshot);
   useEffect(() => onDraftChange?.({...plan, reused}), [plan, reused]);
   const change = (fields) => {
     setPlan((p) => ({...p, ...fields, selected: null, planned: null}));
     setReused(false);
+    setStartedId(null);
     setError('');
   };
   const setPreset = (preset) => (preset === 'custom' ? change({preset}) : change({preset, ...presetRange(Number(preset), now)}));
@@ -148,7 +153,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
         onPlanned(reusedRun);
         finish({details: reusedRun});
       });
-      default: return act(async () => { await desktopApi.startMailReview(run.id); reload(); finish({}); });
+      default: return act(async () => { await desktopApi.startMailReview(run.id); setStartedId(run.id); reload(); });
     }
   };
   const bounds = endBounds(plan.from, now);
@@ -177,6 +182,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
         <p class="hint">${t('包含结束当天，最多366天。检查不调用 AI；已有结果会复用并补齐汇总。')}</p>
       </div>`}
     ${run && html`<div class="mail-review-status" role="status">
+      ${startedId === run.id && !run.summary_job && html`<p class="mail-review-started">${runStatus(run)}</p>`}
       <p>${planStatus(run, reused)}</p>
       <div class="dialog-actions">
         ${!done && started && html`<${Button} variant="outline" size="sm" onClick=${() => finish({details: run})}>${t('查看结果')}<//>`}

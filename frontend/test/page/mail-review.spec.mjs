@@ -212,6 +212,67 @@ test('without the summary AI the start is disabled, its hint says what is missin
   assert.equal(await page.getByRole('button', {name: '返回邮件回顾'}).count(), 0);
 });
 
+// What the service answers a start with nothing new is said in the dialog;
+// a start it takes is too: the dialog stays open on the run, waiting in
+// line, then how it ended and why, in the page's language.
+test('a retry of the unfinished items keeps the dialog open and says what became of the run, both ways', async () => {
+  const {page} = live.h;
+  const stopped = '连续3次AI分析失败，已停止后续调用；请检查摘要服务后重试未完成项';
+  const partial = {...RUN, id: 'run-9', state: 'partial', completed: 7, failed: 3, scope_id: 'scope-9'};
+  const texts = {
+    zh: {tab: '邮箱', entry: '历史邮件', check: '检查范围', counts: '10 封邮件 · 7 封已有结果 · 3 封待重试', retry: '重试未完成项',
+      queued: '排队中 10/10', ended: '部分完成 · 分析失败', stopped, close: '关闭', nothingNew: '没有新增邮件，已复用上次结果'},
+    en: {tab: 'Mail', entry: 'Historical email', check: 'Check range', counts: 'Emails: 10 · Results available: 7 · Retry pending: 3',
+      retry: 'Retry unfinished items', queued: 'Waiting in line 10/10', ended: 'Partly complete · Analysis failed',
+      stopped: 'AI analysis failed 3 times in a row, so further calls stopped. Check the summary service and retry the unfinished items',
+      close: 'Close', nothingNew: 'No new emails. Previous results reused'},
+  };
+  let current = partial;
+  let nothingNew = false;
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+    ? {ok: true, value: {...reply.value, summary_readiness: {ready: true, missing: []}}} : reply));
+  try {
+    for (const language of ['en', 'zh']) {
+      const words = texts[language];
+      current = partial;
+      nothingNew = false;
+      replies = {get_mail_reviews: () => [current], plan_mail_review: () => current, get_mail_review_items: {items: [], next: null},
+        start_mail_review: () => {
+          if (nothingNew) return {refused: 'mail_review_failed: 没有新增邮件，已复用上次结果'};
+          current = {...partial, state: 'queued', attempt: 'a2', updated_at: Date.now()};
+          return null;
+        }};
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: words.tab}).click();
+      await page.locator('.mail-review-entry').getByRole('button', {name: words.entry, exact: true}).click();
+      const dialog = page.locator('.mail-review-dialog');
+      await dialog.getByRole('button', {name: words.check}).click();
+      const status = dialog.getByRole('status');
+      await status.getByText(words.counts).waitFor();
+      await dialog.getByRole('button', {name: words.retry}).click();
+      // Taken: the dialog stays and says the run waits in line, then how it ended.
+      await status.locator('.mail-review-started', {hasText: words.queued}).waitFor();
+      assert.equal(await dialog.isVisible(), true, language);
+      assert.deepEqual(asked('start_mail_review').at(-1).args, {id: 'run-9'});
+      current = {...partial, state: 'failed', attempt: 'a2', error: stopped, updated_at: Date.now()};
+      await status.locator('.mail-review-started', {hasText: words.ended}).waitFor({timeout: 8000});
+      assert.equal(await dialog.locator('.review-action-error').textContent(), words.stopped, language);
+      // Refused with nothing new: said in the same dialog.
+      nothingNew = true;
+      await dialog.getByRole('button', {name: words.retry}).click();
+      await dialog.locator('.review-action-error', {hasText: words.nothingNew}).waitFor();
+      await dialog.getByRole('button', {name: words.close}).click();
+      await dialog.waitFor({state: 'detached'});
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
+
 test('the results show the analysis as the service stores it: summary under the mail, reason and evidence', async () => {
   const {page} = live.h;
   const done = {...RUN, id: 'run-5', state: 'completed', completed: 1, total: 1, scope_id: 'scope-5'};
