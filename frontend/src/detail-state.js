@@ -2,7 +2,7 @@
 // the list rows show too), whether the message is finished or playing, the
 // play button, the spoken text's label and the playback record line.
 import {currentLanguage, t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, jobStateLabel, showsCaption} from './texts/labels.js';
+import {TERMINAL_STATUSES, jobStateLabel, showsCaption, statusLabel} from './texts/labels.js';
 
 const ATTEMPTS = 3;
 const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
@@ -71,12 +71,14 @@ export function processingState(job, now = Date.now()) {
 }
 
 // The state badge that a message's row and its detail show alike: the
-// processing label, else the label of its state (a caption of it on screen
-// included, `caption` being the snapshot's caption job); and its tone.
-export function stateBadge(job, caption = null) {
-  const label = processingState(job)?.label || jobStateLabel(job, caption);
+// processing label, else what happens to it now (its sound or a caption of
+// it, `caption` being the snapshot's caption job), else the label of its
+// state; and its tone.
+export function stateBadge(job, caption = null, playback = null) {
+  const sounding = happening(job, playback, caption) === 'sound';
+  const label = processingState(job)?.label || (sounding ? statusLabel(playback.status) : jobStateLabel(job, caption));
   const tone = job?.status === 'failed' ? 'destructive'
-    : ['playing', 'paused'].includes(job?.status) || showsCaption(job, caption) ? 'secondary' : '';
+    : sounding || ['playing', 'paused'].includes(job?.status) || showsCaption(job, caption) ? 'secondary' : '';
   return {label, tone};
 }
 
@@ -84,6 +86,13 @@ export const isFinished = (job) => TERMINAL_STATUSES.has(job?.status) || Boolean
 
 const PLAYING = new Set(['playing', 'synthesizing', 'paused']);
 export const isPlayingThis = (job, playback) => Boolean(job) && playback?.job_id === job.id && PLAYING.has(playback?.status);
+// What happens to a message now, which every view of it names alike:
+// 'caption' while a caption of it is on screen without sound, 'sound' while
+// a playback of it plays, is paused or is being prepared, else ''.
+export function happening(job, playback = null, caption = null) {
+  if (showsCaption(job, caption)) return 'caption';
+  return isPlayingThis(job, playback) ? 'sound' : '';
+}
 export const unfinishedReplay = (job) => ['failed', 'interrupted', 'cancelled', 'queued'].includes(job?.playback_history?.active_state);
 
 // Whether the message comes from, or was made from, a notification source
@@ -94,24 +103,24 @@ export function senderOnly(job, events, sources) {
 }
 
 // The play button: {action, label, disabled, tooltip}. A caption of the
-// message on screen (`caption`, the snapshot's caption job) plays it as
-// sound would, without being heard.
+// message on screen (`caption`, the snapshot's caption job) holds it as
+// sound would, and the button says the caption shows.
 export function playButton({job, events = [], sources = [], playback = {}, caption = null, presenceLocked = false,
   busy = false}) {
   const finished = isFinished(job);
   const action = finished ? 'replay' : 'play';
-  const captioned = showsCaption(job, caption);
+  const now = happening(job, playback, caption);
   const blockedBySender = senderOnly(job, events, sources) && !['notification_sender', 'timeline'].includes(job.summary_mode);
-  const disabled = busy || blockedBySender || Boolean(playback?.job_id) || captioned || presenceLocked ||
+  const disabled = busy || blockedBySender || Boolean(playback?.job_id) || now !== '' || presenceLocked ||
     !String(job.text ?? '').trim() || ['playing', 'pending_summary', 'synthesizing'].includes(job.status);
   const pick = (replaying, playing) => t(finished ? replaying : playing);
   let label;
-  if (isPlayingThis(job, playback)) {
+  if (now === 'caption') label = t('正在显示字幕');
+  else if (now === 'sound') {
     if (playback.status === 'synthesizing') label = pick('正在准备重播', '正在准备语音');
     else if (playback.status === 'paused') label = pick('重播已暂停', '播放已暂停');
     else label = pick('正在重播', '正在播放');
-  } else if (captioned) label = pick('正在重播', '正在播放');
-  else if (finished && unfinishedReplay(job)) label = t('继续重播');
+  } else if (finished && unfinishedReplay(job)) label = t('继续重播');
   else label = finished ? t('重新播放') : t('现在播放');
   return {action, label, disabled, tooltip: blockedBySender ? t('此应用仅播报发件人，不朗读正文。') : ''};
 }

@@ -5,7 +5,7 @@
 // service offers paged listing.
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {stateBadge} from './detail-state.js';
+import {happening, stateBadge} from './detail-state.js';
 import {captionJob} from './frame-state.js';
 import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages,
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
@@ -154,7 +154,8 @@ function RowContent({job, snapshot, view, history}) {
   const sources = snapshot.sources ?? [];
   const source = sources.find((s) => s.id === job.source_id);
   const members = job.member_count ?? (job.event_ids ?? []).length;
-  const {label: badge, tone} = stateBadge(job, captionJob(snapshot));
+  const caption = captionJob(snapshot);
+  const {label: badge, tone} = stateBadge(job, caption, snapshot.playback);
   const search = String(view.search ?? '').trim();
   let preview = null;
   if (search) {
@@ -175,7 +176,7 @@ function RowContent({job, snapshot, view, history}) {
       <time>${relativeTime(job.created_at)}</time>
     </span>
     <span class="message-row-title"><span class="message-row-title-text">${jobTitle(job, sources)}</span>
-      ${captionsOnly(job) && html` <small>${t('纯字幕')}</small>`}
+      ${captionsOnly(job) && happening(job, snapshot.playback, caption) !== 'sound' && html` <small>${t('纯字幕')}</small>`}
       ${members > 1 && html` <small title=${t('已合并 · {0} 条原始消息', [members])}>${t('{0} 条', [members])}</small>`}
       ${job.handled && html` <small>${t('已处理')}</small>`}</span>
     ${preview && html`<span class="message-row-preview">${preview}</span>`}

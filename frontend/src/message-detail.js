@@ -5,8 +5,8 @@
 // service offers paged listing, else reads the snapshot.
 import {html, useCallback, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {eventBody, isFinished, isNotificationMessage, missingBody, notificationReading, playButton, playOriginal, playbackRecord,
-  processingInfo, processingState, recoverOffered, senderOfBody, senderOnly, spokenLabel, stateBadge, unfinishedReplay} from './detail-state.js';
+import {eventBody, happening, isFinished, isNotificationMessage, missingBody, notificationReading, playButton, playOriginal,
+  playbackRecord, processingInfo, processingState, recoverOffered, senderOfBody, senderOnly, spokenLabel, stateBadge, unfinishedReplay} from './detail-state.js';
 import {captionJob} from './frame-state.js';
 import {mergeById} from './inbox-list.js';
 import {Button} from './kit/button.js';
@@ -107,7 +107,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
   const members = (job.event_ids ?? []).length;
   const record = playbackRecord(job.playback_history);
   const caption = captionJob(snapshot);
-  const badge = stateBadge(job, caption);
+  const badge = stateBadge(job, caption, playback);
   const play = playButton({job, events, sources, playback, caption, presenceLocked: Boolean(snapshot.presence?.locked), busy});
   const original = playOriginal({job, events, sources, playback, presenceLocked: Boolean(snapshot.presence?.locked), busy});
   const speechParts = job.speech?.parts ?? [];
@@ -269,7 +269,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
         ${job.archived ? t('恢复') : t('归档')}<//>
       <${Button} variant="destructive" disabled=${busy} onClick=${remove}>${t('删除')}<//>
     </section>`}
-    ${!job.handled && html`<p class="detail-footnote">${shownAsCaptions(job)
+    ${!job.handled && html`<p class="detail-footnote">${shownAsCaptions(job) && !happening(job, playback, caption)
       ? t('这条消息以字幕显示，没有播放声音。显示完毕不代表事情已处理，确认处理完后，请单独标记“已处理”。')
       : t('播报完成只代表声音播放完毕。确认事情处理完后，请单独标记“已处理”。')}
       ${job.expires_at != null && !finished && html`<br />${absoluteTime(job.expires_at)}${t('后不再自动播报。')}`}</p>`}

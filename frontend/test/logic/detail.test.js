@@ -70,10 +70,11 @@ test('the play button', () => {
     [{job: {...base, status: 'pending_summary'}}, {disabled: true}],
     [{job: base, busy: true}, {disabled: true}],
     [{job: base}, {action: 'play', label: '现在播放', disabled: false}],
-    // On screen as a caption, nothing heard: held as a heard playback is.
+    // On screen as a caption, nothing heard: held as a heard playback is,
+    // and named as the bar names it.
     [{job: {...base, status: 'completed'}, caption: {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'}},
-      {label: '正在重播', disabled: true}],
-    [{job: {...base, status: 'playing', delivery_mode: 'subtitle_only'}}, {label: '正在播放', disabled: true}],
+      {label: '正在显示字幕', disabled: true}],
+    [{job: {...base, status: 'playing', delivery_mode: 'subtitle_only'}}, {label: '正在显示字幕', disabled: true}],
     [{job: {...base, status: 'completed'}, caption: {id: 'r', replay_of: 'other', status: 'playing', delivery_mode: 'subtitle_only'}},
       {label: '重新播放', disabled: false}],
   ];
@@ -86,10 +87,19 @@ test('the play button', () => {
 });
 
 // One badge for a message in its row and its detail: the processing label
-// first, then its state, a caption of it on screen included.
+// first, then what happens to it now (a caption of it on screen, or its
+// sound), then its state.
 test('the state badge', () => {
   const caption = {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'};
+  const shown = {id: 'j', status: 'completed', delivery_mode: 'subtitle_only', playback_history: {captions: 1}};
   const cases = [
+    // A caption-only message played again with sound says it plays (or is
+    // paused, or prepared) while it does, and what it was once it ends.
+    [[shown, null, {job_id: 'j', status: 'playing'}], {label: '播放中', tone: 'secondary'}],
+    [[shown, null, {job_id: 'j', status: 'paused'}], {label: '已暂停', tone: 'secondary'}],
+    [[shown, null, {job_id: 'j', status: 'synthesizing'}], {label: '正在合成', tone: 'secondary'}],
+    [[shown, null, {job_id: 'other', status: 'playing'}], {label: '已显示字幕', tone: ''}],
+    [[shown], {label: '已显示字幕', tone: ''}],
     [[{id: 'j', status: 'pending_summary', summary_mode: 'timeline'}], {label: '正在整理返回简报', tone: ''}],
     [[{id: 'j', status: 'failed', summary_retry: {failure_kind: 'mail_read'}}], {label: '原文重读失败', tone: 'destructive'}],
     [[{id: 'j', status: 'failed'}], {label: '失败', tone: 'destructive'}],

@@ -25,21 +25,23 @@ test('a sentence from the speak dialog is spoken while the bar shows it playing'
 // A sentence spoken while muted is shown as a caption; played again while
 // still muted it is on screen as a caption once more, then heard by a
 // replay with sound. At each step its row and its detail name it alike
-// (the row's history carries the same counts as the detail's), the
-// footnote says it was shown without sound only once it was and while it
-// was never heard, and a replay on screen as a caption holds the play
-// button as a heard replay does. The mute notice is a notice, not an error.
-test('a muted sentence shown as captions, replayed muted and then heard reads alike in its row and detail, in either language', async () => {
+// (the row's history carries the same counts as the detail's) and as the
+// bar does: while a caption of it is on screen the play button, held as
+// for a heard replay, says so too; while its sound plays every view says
+// it plays. The footnote says it was shown without sound only once it was,
+// while it was never heard and while nothing of it shows or plays. The
+// mute notice is a notice, not an error.
+test('a muted sentence shown as captions, replayed muted and then heard reads alike in its row, its detail and the bar, in either language', async () => {
   const {page} = live.h;
   const saved = await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: true,
     caption_mode: 'when_muted_or_unavailable'});
   assert.equal(saved.ok, true, JSON.stringify(saved));
   const texts = {
     en: {showing: 'Showing captions', shown: 'Captions shown', spoken: 'Spoken', only: 'Captions only', playing: 'Playing',
-      replaying: 'Replaying', again: 'Play again', wasShown: 'This message was shown as captions, without sound.',
+      replaying: 'Replaying', bar: /^Playing · /, again: 'Play again', wasShown: 'This message was shown as captions, without sound.',
       notice: 'Muted or interruption protection is on; switched to captions only'},
-    zh: {showing: '正在显示字幕', shown: '已显示字幕', spoken: '已播报', only: '纯字幕', playing: '正在播放',
-      replaying: '正在重播', again: '重新播放', wasShown: '这条消息以字幕显示，没有播放声音。',
+    zh: {showing: '正在显示字幕', shown: '已显示字幕', spoken: '已播报', only: '纯字幕', playing: '播放中',
+      replaying: '正在重播', bar: /^正在播放 · /, again: '重新播放', wasShown: '这条消息以字幕显示，没有播放声音。',
       notice: '当前静音或处于防打扰保护，已切换为纯字幕显示'},
   };
   const job = async (id) => (await live.h.call('get_message_detail', {id})).value.job;
@@ -57,7 +59,8 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
       await page.reload();
       await page.locator('.app-shell').waitFor();
       assert.equal((await live.h.call('set_muted', {muted: true})).ok, true);
-      const made = await live.h.call('submit_speech', {text: lang === 'en' ? 'The nightly backup finished' : '夜间备份已完成'});
+      const made = await live.h.call('submit_speech', {text: lang === 'en'
+        ? 'The nightly backup finished and every copied file was checked' : '夜间备份已完成，每个复制的文件都已核对'});
       assert.equal(made.ok, true, JSON.stringify(made));
       const id = made.value.id;
       const row = page.locator(`.message-row-wrapper[data-job="${id}"]`);
@@ -93,7 +96,7 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
       // On screen as a caption: not yet "was shown"; the mute is a notice.
       await waitJob(id, (j) => j.status === 'playing' && j.delivery_mode === 'subtitle_only');
       await open('inbox');
-      await expect('caption', {row: say.showing, tag: true, detail: say.showing, footnote: false, play: [say.playing, true]});
+      await expect('caption', {row: say.showing, tag: true, detail: say.showing, footnote: false, play: [say.showing, true]});
       const notice = detail.locator('.detail-alert');
       assert.equal(await notice.innerText(), say.notice);
       assert.equal(await notice.getAttribute('role'), 'status');
@@ -104,7 +107,7 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
 
       // Played again while muted: a caption of it is on screen.
       await play.click();
-      await expect('muted replay', {row: say.showing, tag: true, detail: say.showing, footnote: true, play: [say.replaying, true]});
+      await expect('muted replay', {row: say.showing, tag: true, detail: say.showing, footnote: false, play: [say.showing, true]});
       await waitJob(id, (j) => j.playback_history.captions === 2 && !j.playback_history.active_state);
       await expect('shown twice', {row: say.shown, tag: true, detail: say.shown, footnote: true, play: [say.again, false]});
 
@@ -112,6 +115,9 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
       assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
       await until(async () => !(await play.isDisabled()));
       await play.click();
+      await page.locator('.player-meta', {hasText: say.bar}).waitFor({timeout: 30000});
+      await expect('heard replay playing', {row: say.playing, tag: false, detail: say.playing, footnote: false,
+        play: [say.replaying, true]});
       await waitJob(id, (j) => j.playback_history.successes === 1);
       await expect('heard', {row: say.spoken, tag: false, detail: say.spoken, footnote: false, play: [say.again, false]});
       await open('history');
