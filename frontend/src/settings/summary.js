@@ -140,9 +140,10 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
 
   const savedKey = Boolean(snapshot.secret_status?.summary) || checks.mainManaged;
   const testable = savedKey && String(saved.model ?? '').trim() !== '';
-  // The note has a line of its own under the buttons, room for two lines
-  // kept whether it shows or not and whichever it is, so that the bar's
-  // buttons stand still as edits, saves and errors come and go.
+  // The note has a line of its own above the buttons while there is one;
+  // the bar stands on the bottom edge of the settings, so that it grows
+  // upwards and its buttons stand still as edits, saves and errors come and
+  // go, and it keeps no empty room for a note that is not there.
   const unsavedNote = testable ? t('更改未保存，测试仍使用已保存的配置。') : t('更改未保存，请先保存再测试。');
   const footerNote = error ?? (unsaved ? unsavedNote : null);
   return html`${reviewArrival && onReturnToReview && html`<div class="review-return">
@@ -187,6 +188,8 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
         <p class="settings-section-intro">${t('启用的消息摘要、邮件分类和服务短信识别会发送到此服务。识别失败时，验证码不会自动复制。')}</p>
       </div>
       <div class="form-footer summary-footer">
+        ${footerNote && html`<p class=${error ? 'form-error summary-note' : 'hint summary-note'}
+          role=${error ? 'alert' : undefined}>${footerNote}</p>`}
         <${Button} type="submit" busy=${saving} disabled=${!unsaved}>${t('保存设置')}<//>
         <${Tooltip} text=${t('测试已保存的配置')}><${Button} variant="outline" disabled=${saving || !testable}
           busy=${pending.has('test-summary')}
@@ -195,8 +198,6 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
           disabled=${saving || !checks.fallbackTestable} busy=${pending.has('test-summary-fallback')}
           onClick=${() => perform('test-summary-fallback', () => desktopApi.test('summary_fallback'), t('回退模型测试成功'))}>
           ${t('测试回退模型')}<//><//>`}
-        <p class=${error ? 'form-error summary-note' : 'hint summary-note'} role=${error ? 'alert' : undefined}
-          data-empty=${footerNote ? undefined : 'true'} aria-hidden=${footerNote ? undefined : 'true'}>${footerNote ?? unsavedNote}</p>
       </div>
     </form>
   </section>`;

@@ -1,0 +1,160 @@
+// Content that goes on beyond its box shows that it does, in the desktop
+// window at its least size (1000 × 680, its web view 1000 × 656) and at its
+// usual one (1100 × 760, web view 1100 × 736), in English and Chinese: a
+// box that holds more than it shows draws a scroll bar, no empty room is
+// kept below a box that cuts its cards, and the rule editor's switch stands
+// right under the fields of the chosen tab.
+import {test} from 'node:test';
+import assert from 'node:assert/strict';
+import {livePage} from './harness.mjs';
+import {TEXTS} from '../../src/texts/table.js';
+
+const live = livePage();
+const page = () => live.h.page;
+const ENGLISH = new Map(TEXTS);
+const SIZES = [[1000, 656], [1100, 736]];
+
+// Each language and window size in turn, the page reloaded in it.
+async function everyLook(check) {
+  try {
+    for (const lang of ['en', 'zh']) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      for (const [width, height] of SIZES) {
+        await page().setViewportSize({width, height});
+        await page().reload();
+        await page().locator('.app-shell').waitFor();
+        await check({say: (zh) => (lang === 'en' ? ENGLISH.get(zh) : zh), at: `${lang} ${width} × ${height}`});
+      }
+    }
+  } finally {
+    await page().setViewportSize({width: 1100, height: 760});
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+    await page().reload();
+  }
+}
+
+const go = async (pageId) => {
+  await page().locator(`.nav-link[data-page="${pageId}"]`).click();
+  await page().locator(`.nav-link[data-page="${pageId}"][aria-current="page"]`).waitFor();
+};
+const openMailEditor = async (say) => {
+  await go('connections');
+  await page().getByRole('tab').nth(3).click();
+  await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: say('添加'), exact: true}).click();
+  const editor = page().locator('dialog.mail-source-dialog[open]');
+  await editor.waitFor();
+  return editor;
+};
+const openSummary = async () => {
+  await go('settings');
+  await page().locator('.settings-nav-entry[data-section="summary"]').click();
+  await page().locator('.summary-form').waitFor();
+};
+const openRuleEditor = async (say) => {
+  await go('automations');
+  await page().locator('.content-page').getByRole('button', {name: say('添加规则'), exact: true}).click();
+  const editor = page().locator('dialog.automation-editor[open]');
+  await editor.waitFor();
+  return editor;
+};
+const close = async (editor, say) => {
+  await editor.getByRole('button', {name: say('取消'), exact: true}).click();
+  await editor.waitFor({state: 'detached'});
+};
+
+// In the page: the boxes (of the open dialog, else of the page) that hold
+// more than they show and draw no scroll bar of the page's own. The desktop
+// web view draws its own bars as overlays, seen only while the pointer is
+// over the box or it scrolls; a bar the page draws stands there while the
+// box overflows (this browser runs without bars of its own).
+function unbarred() {
+  const root = [...document.querySelectorAll('dialog[open]')].at(-1) ?? document.body;
+  const scrolls = (style, axis) => /auto|scroll/.test(style[`overflow${axis}`]);
+  const bar = (el, side) => parseFloat(getComputedStyle(el, '::-webkit-scrollbar')[side]) > 0;
+  return [root, ...root.querySelectorAll('*')]
+    .filter((el) => !el.matches('input, select') && el.checkVisibility({visibilityProperty: true}))
+    .filter((el) => {
+      const style = getComputedStyle(el);
+      return (scrolls(style, 'Y') && el.scrollHeight > el.clientHeight + 1 && !bar(el, 'width'))
+        || (scrolls(style, 'X') && el.scrollWidth > el.clientWidth + 1 && !bar(el, 'height'));
+    })
+    .map((el) => `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} ${el.scrollHeight}/${el.clientHeight}px`);
+}
+
+// The mailbox editor on each of its tabs ("Folders and filters" holds more
+// than the least window shows), the AI summary settings and the rule editor
+// on each of its tabs.
+test('every box that holds more than it shows draws its scroll bar', async () => {
+  const found = [];
+  let overflowing = 0;
+  const look = async (where) => {
+    found.push(...(await page().evaluate(unbarred)).map((box) => `${where}: ${box}`));
+    overflowing += await page().evaluate(() => [...document.querySelectorAll('.tab-panels, .settings-content')]
+      .filter((el) => el.checkVisibility() && el.scrollHeight > el.clientHeight + 1).length);
+  };
+  await everyLook(async ({say, at}) => {
+    const mail = await openMailEditor(say);
+    for (let i = 0; i < await mail.getByRole('tab').count(); i += 1) {
+      await mail.getByRole('tab').nth(i).click();
+      await look(`${at}, mailbox editor tab ${i}`);
+    }
+    await close(mail, say);
+    await openSummary();
+    await look(`${at}, AI summary settings`);
+    const rule = await openRuleEditor(say);
+    for (let i = 0; i < await rule.getByRole('tab').count(); i += 1) {
+      await rule.getByRole('tab').nth(i).click();
+      await look(`${at}, rule editor tab ${i}`);
+    }
+    await close(rule, say);
+  });
+  assert.ok(overflowing >= 8, `boxes that overflow were seen: ${overflowing}`);
+  assert.deepEqual(found, []);
+});
+
+// The AI summary settings scroll in their whole height: the save bar stands
+// on the bottom edge over the cards that pass under it, and keeps no empty
+// room under its buttons for a note that is not there.
+test('the AI summary settings keep no empty room under the save bar that cuts their cards', async () => {
+  const rooms = [];
+  await everyLook(async ({at}) => {
+    await openSummary();
+    rooms.push(await page().locator('.settings-content').evaluate((box, where) => {
+      box.scrollTop = 0;
+      const edge = box.getBoundingClientRect().bottom;
+      const drawn = [...box.querySelectorAll('.summary-footer > *')].filter((el) => el.checkVisibility({visibilityProperty: true}));
+      const lowest = Math.max(...drawn.map((el) => el.getBoundingClientRect().bottom));
+      return {where, cut: box.scrollHeight > box.clientHeight + 1, room: Math.round(edge - lowest) <= 24 ? 'small' : Math.round(edge - lowest)};
+    }, at));
+  });
+  assert.deepEqual(rooms, rooms.map(({where}) => ({where, cut: true, room: 'small'})));
+});
+
+// The rule editor's switch ("Enable this automation", below the tabs)
+// stands right under the chosen tab's fields, or under the tab's box where
+// it scrolls; the box, the tab strip and the buttons stay where they are.
+test('the rule editor\'s switch stands right under the chosen tab\'s fields', async () => {
+  const seen = [];
+  await everyLook(async ({say, at}) => {
+    const editor = await openRuleEditor(say);
+    const standing = [];
+    for (let i = 0; i < await editor.getByRole('tab').count(); i += 1) {
+      await editor.getByRole('tab').nth(i).click();
+      const {gap, still} = await editor.evaluate((dialog) => {
+        const panels = dialog.querySelector('.tab-panels');
+        const shown = [...panels.querySelectorAll('.tab-panel:not([hidden]) *')].filter((el) => el.checkVisibility());
+        const fieldsEnd = Math.min(panels.getBoundingClientRect().bottom, Math.max(...shown.map((el) => el.getBoundingClientRect().bottom)));
+        const row = dialog.querySelector('.dialog-form > .preference-row').getBoundingClientRect();
+        const y = (selector) => Math.round(dialog.querySelector(selector).getBoundingClientRect().top);
+        const box = dialog.getBoundingClientRect();
+        return {gap: Math.round(row.top - fieldsEnd),
+          still: [Math.round(box.top), Math.round(box.height), y('.tab-list'), y('.dialog-actions')]};
+      });
+      seen.push({where: `${at} tab ${i}`, gap: gap <= 20 ? 'close' : gap});
+      standing.push(still);
+    }
+    assert.deepEqual(standing.slice(1), standing.slice(0, -1), `${at}: box, tabs and buttons`);
+    await close(editor, say);
+  });
+  assert.deepEqual(seen, seen.map(({where}) => ({where, gap: 'close'})));
+});
