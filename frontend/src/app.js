@@ -94,11 +94,13 @@ function Sidebar({page, navigate, collapsed, toggle}) {
           aria-label=${t('在场状态：{0}。{1}。打开在场检测设置', [label, reason])}>
           <${Icon} name=${state === 'present' || state === 'away' ? state : 'other'} /></button>`
       : html`<div class="presence">
-          <${Tooltip} text=${reason}><span class="presence-indicator" tabindex=${reason ? 0 : undefined}>
+          <${Tooltip} text=${reason}><span class="presence-indicator">
             <span class="status-dot" data-state=${state}></span><span class="presence-label">${label}</span>
           </span></${Tooltip}>
           <p class="presence-hint">${t(presenceHint(snapshot, preview))}</p>
-          <button type="button" class="presence-settings" disabled=${away} onClick=${toPresence}>${t('在场检测设置')}</button>
+          ${reason && html`<span class="sr-only" id="presence-reason">${reason}</span>`}
+          <button type="button" class="presence-settings" disabled=${away} onClick=${toPresence}
+            aria-describedby=${reason ? 'presence-reason' : undefined}>${t('在场检测设置')}</button>
         </div>`}
   </aside>`;
 }

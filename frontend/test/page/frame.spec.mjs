@@ -53,6 +53,42 @@ test('typing with an input method does not close the speak dialog', async () => 
   await page.locator('dialog[open]').waitFor({state: 'detached'});
 });
 
+// Each stop of the Tab key in the sidebar acts on Enter or Space: a
+// button, a link, a widget of its own role. A label
+// whose tooltip gives the presence reason is no stop of its own; the reason
+// describes the presence settings button beside it.
+test('every Tab stop of the sidebar is a control; the presence reason describes the presence settings button', async () => {
+  const {page} = live.h;
+  await page.reload();
+  await page.locator('.app-shell').waitFor();
+  const reason = (await live.h.call('get_snapshot')).value.presence?.reason;
+  assert.ok(reason, 'the presence has a reason to give');
+  const stops = [];
+  for (let i = 0; i < 40; i += 1) {
+    await page.keyboard.press('Tab');
+    const stop = await page.evaluate(() => {
+      const el = document.activeElement;
+      if (!el || el === document.body) return null;
+      const control = el.matches('button, a[href], input, select, textarea, summary, [contenteditable="true"], '
+        + '[role="button"], [role="link"], [role="tab"], [role="switch"], [role="checkbox"], [role="radio"], '
+        + '[role="menuitem"], [role="menuitemradio"], [role="option"], [role="slider"], [role="spinbutton"]');
+      const scrolls = el.scrollHeight > el.clientHeight + 1 && /auto|scroll/.test(getComputedStyle(el).overflowY);
+      return {name: `${el.tagName.toLowerCase()}.${[...el.classList].join('.')} "${el.textContent.trim().slice(0, 30)}"`,
+        acts: control || scrolls, last: el.matches('.presence-settings')};
+    });
+    if (!stop) continue;
+    stops.push(stop);
+    if (stop.last) break;
+  }
+  assert.ok(stops.at(-1)?.last, `the Tab key reaches the presence settings: ${stops.map((s) => s.name).join(', ')}`);
+  assert.deepEqual(stops.filter((s) => !s.acts).map((s) => s.name), []);
+  const described = await page.locator('.presence-settings').evaluate((el) =>
+    document.getElementById(el.getAttribute('aria-describedby') ?? '')?.textContent ?? '');
+  await page.locator('.presence-indicator').hover();
+  assert.equal(described, await page.locator('.tooltip').innerText());
+  await page.mouse.move(600, 400);
+});
+
 test('the lock screen refuses a wrong password and accepts the right one', async () => {
   assert.equal((await live.h.call('configure_history_password', {password: 'correct horse'})).ok, true);
   await live.h.page.reload();
