@@ -2,6 +2,7 @@
 
 #include <string.h>  // memmem
 
+#include <algorithm>
 #include <cstring>
 
 namespace tovu::text {
@@ -43,10 +44,29 @@ PatternSet::PatternSet(std::span<const std::string_view> patterns) : patterns_(p
       mark(first, static_cast<unsigned char>(pattern[1]));
     }
   }
+  // Needles of one byte sort before all others, then by their second byte;
+  // runs_[first][key + 1] is where the needles of key (-1 for one byte) begin.
+  const auto key = [this](std::uint32_t index) {
+    const std::string_view pattern = patterns_[index];
+    return pattern.size() == 1 ? -1 : static_cast<int>(static_cast<unsigned char>(pattern[1]));
+  };
+  for (unsigned first = 0; first < 256; ++first) {
+    auto& candidates = by_first_byte_[first];
+    if (candidates.empty()) continue;
+    std::stable_sort(candidates.begin(), candidates.end(),
+                     [&key](std::uint32_t a, std::uint32_t b) { return key(a) < key(b); });
+    auto& run = runs_[first];
+    run.assign(258, 0);
+    std::size_t at = 0;
+    for (int k = -1; k <= 256; ++k) {
+      while (at < candidates.size() && key(candidates[at]) < k) ++at;
+      run[static_cast<std::size_t>(k + 1)] = static_cast<std::uint32_t>(at);
+    }
+  }
 }
 
 // The work at each offset is bounded by the number and length of the
-// needles that begin with its byte, so a scan is linear in the text.
+// needles that begin with its two bytes, so a scan is linear in the text.
 template <class Found>
 void PatternSet::scan(std::string_view text, Found found) const {
   const char* data = text.data();
@@ -59,12 +79,16 @@ void PatternSet::scan(std::string_view text, Found found) const {
     const unsigned pair = first << 8 | second;
     if ((first_pairs_[pair / 64] >> (pair % 64) & 1) == 0) continue;
     const auto& candidates = by_first_byte_[first];
-    for (const std::uint32_t index : candidates) {
-      const std::string_view pattern = patterns_[index];
+    const auto& run = runs_[first];
+    for (std::uint32_t i = 0; i < run[1]; ++i) {  // needles of one byte
+      if (!found(candidates[i], at)) return;
+    }
+    if (at + 1 == size) continue;
+    for (std::uint32_t i = run[second + 1]; i < run[second + 2]; ++i) {
+      const std::string_view pattern = patterns_[candidates[i]];
       if (pattern.size() > size - at) continue;
-      if (pattern.size() > 1 && data[at + 1] != pattern[1]) continue;
       if (std::memcmp(data + at, pattern.data(), pattern.size()) != 0) continue;
-      if (!found(index, at)) return;
+      if (!found(candidates[i], at)) return;
     }
   }
 }

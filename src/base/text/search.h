@@ -54,8 +54,13 @@ class PatternSet {
   void scan(std::string_view text, Found found) const;
 
   std::vector<std::string_view> patterns_;
-  // Indices of the needles that begin with each byte.
+  // Indices of the needles that begin with each byte: those of one byte
+  // first, then the longer ones by their second byte, each run in list order.
   std::array<std::vector<std::uint32_t>, 256> by_first_byte_;
+  // For each first byte that some needle begins with, where in its list the
+  // needles of one byte begin ([0]) and those of each second byte b ([b + 1]),
+  // and [257] the list's end.
+  std::array<std::vector<std::uint32_t>, 256> runs_;
   // One bit for each pair of bytes that some needle begins with (any second
   // byte for a needle of one byte), so most offsets are passed at once.
   std::vector<std::uint64_t> first_pairs_ = std::vector<std::uint64_t>(65536 / 64);

@@ -50,6 +50,9 @@ TEST(PatternSet, FindsEveryNeedleInOnePass) {
   EXPECT_TRUE(set.contains_any("..x"));
   EXPECT_FALSE(set.contains_any("c o d e"));
   EXPECT_FALSE(PatternSet{}.contains_any("anything"));
+  // Needles that share their first byte, one of them that byte alone, listed out of order.
+  const PatternSet shared{"kb", "kab", "k", "ka", "kc"};
+  EXPECT_EQ(shared.find_all("kab kb k"), (std::vector<std::vector<std::size_t>>{{4}, {0}, {0, 4, 7}, {0}, {}}));
 }
 
 }  // namespace
