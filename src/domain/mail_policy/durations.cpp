@@ -61,13 +61,22 @@ std::optional<std::uint64_t> read_numerals(const std::vector<int>& digits) {
 
 // The number written at the end of `prefix`, for a unit that is ASCII or not.
 std::optional<std::uint64_t> number_before(std::string_view prefix, bool ascii_unit) {
+  // Digits of any script ("3", "３", "৩", "٣"), read back as ASCII.
+  std::string digits;
   std::size_t digits_start = prefix.size();
-  while (digits_start > 0 && is_ascii_digit(static_cast<unsigned char>(prefix[digits_start - 1]))) --digits_start;
-  if (digits_start < prefix.size()) {
+  while (digits_start > 0) {
+    const text::Scalar scalar = text::decode_before(prefix, digits_start);
+    const char digit = scalar.valid ? text::ascii_alnum_of(scalar.value) : '\0';
+    if (!is_ascii_digit(static_cast<unsigned char>(digit))) break;
+    digits.push_back(digit);
+    digits_start = scalar.offset;
+  }
+  if (!digits.empty()) {
     if (ascii_unit && digits_start > 0 && is_ascii_letter(static_cast<unsigned char>(prefix[digits_start - 1]))) {
       return std::nullopt;
     }
-    return text::parse_integer<std::uint64_t>(prefix.substr(digits_start));  // none when too large
+    std::reverse(digits.begin(), digits.end());
+    return text::parse_integer<std::uint64_t>(digits);  // none when too large
   }
   // Up to four numerals are read back; a fourth makes the run unreadable.
   std::vector<int> reversed;

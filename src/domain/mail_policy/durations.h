@@ -3,8 +3,9 @@
 //
 // The text is fully lower-cased; for each unit of kDurationUnits in list
 // order and each of its occurrences from left to right, the number just
-// before it (ASCII digits, or one to three Chinese numerals such as 五, 十五,
-// 二十, 二十五) gives value × unit seconds when the value is 1 to 3600. An
+// before it (decimal digits of any script, "3", "３", "৩", "٣", or one to
+// three Chinese numerals such as 五, 十五, 二十, 二十五) gives value × unit
+// seconds when the value is 1 to 3600. An
 // ASCII unit followed by a letter, a unit that begins a longer one at the
 // same place ("分" of "分钟"), or digits glued to a letter before them, do
 // not count. "半小时" is 1800 seconds.
