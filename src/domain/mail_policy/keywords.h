@@ -11,8 +11,11 @@
 // keyword is found in a barcode, a postcode or a promotion code
 // ("promo-code", "code promo", "código promocional", "gutscheincode"); where
 // a label ends a longer word ("kodunuz" in "indirim kodunuz"), that word is
-// an order keyword or one of kNotCodeWords. The folding keeps the accents
-// Greek capitals drop. Nothing is normalized either: a word that mailers
+// an order keyword or one of kNotCodeWords. A label whose language inflects
+// its last word is listed as the stem all its forms share
+// ("staðfestingarkóð" for "staðfestingarkóði", "-kóða", "-kóðinn";
+// "tassyklama kod" for "tassyklama kody", "-koduňyz"). The folding keeps
+// the accents Greek capitals drop. Nothing is normalized either: a word that mailers
 // write two ways is listed both ways, a nukta letter as its NFC pair and as
 // one character ("য়", "ਸ਼"), a word with and without its zero-width
 // non-joiner or joiner ("یک‌بار", "සත්‍යාපන"). Scripts written without
@@ -32,6 +35,7 @@ namespace tovu::domain::mail_policy {
 inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     // Chinese
     "验证码", "校验码", "验证代码", "登录代码", "登入代码", "驗證碼", "动态密码", "一次性密码",
+    "校驗碼", "驗證代碼", "登錄代碼", "登入代碼", "認證碼", "動態密碼", "一次性密碼",
     // English
     "verification code", "security code", "login code", "sign-in code", "sign in code", "authentication code",
     "auth code", "one-time code", "one time code", "one-time password", "one time password", " otp ",
@@ -122,7 +126,8 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "ਵਨ ਟਾਈਮ ਪਾਸਵਰਡ", "ਤੁਹਾਡਾ ਕੋਡ",
     // Marathi, Nepali
     "पडताळणी कोड", "पुष्टीकरण कोड", "लॉग इन कोड", "एक-वेळ पासवर्ड", "एकवेळ पासवर्ड", "तुमचा कोड", "प्रमाणीकरण कोड",
-    "प्रमाणिकरण कोड", "पुष्टि कोड", "लगइन कोड", "तपाईंको कोड", "तपाईँको कोड",
+    "प्रमाणिकरण कोड", "पुष्टि कोड", "लगइन कोड", "लग इन कोड", "तपाईंको कोड", "तपाईँको कोड", "एक पटकको पासवर्ड",
+    "एक पटके पासवर्ड", "एकपटके पासवर्ड", "ओटिपी",
     // Telugu
     "ధృవీకరణ కోడ్", "ధ్రువీకరణ కోడ్", "నిర్ధారణ కోడ్", "భద్రతా కోడ్", "లాగిన్ కోడ్", "ఓటీపీ", "ఓటిపి",
     "వన్ టైమ్ పాస్\u200cవర్డ్", "వన్ టైమ్ పాస్వర్డ్", "మీ కోడ్",
@@ -165,15 +170,20 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "លេខកូដប្រើតែម្ដង", "លេខកូដប្រើតែម្តង", "កូដ otp", "កូដotp",
     // Lao
     "ລະຫັດຢືນຢັນ", "ລະຫັດກວດສອບ", "ລະຫັດຄວາມປອດໄພ", "ລະຫັດເຂົ້າສູ່ລະບົບ", "ລະຫັດຜ່ານໃຊ້ຄັ້ງດຽວ", "ລະຫັດໃຊ້ຄັ້ງດຽວ",
-    "ລະຫັດ otp", "ລະຫັດotp",
+    "ລະຫັດ otp", "ລະຫັດotp", "ລະຫັດຢັ້ງຢືນ", "ລະຫັດຂອງທ່ານແມ່ນ",
     // Serbian (Cyrillic)
     "верификациони код", "код за верификацију", "код за потврду", "потврдни код", "сигурносни код", "безбедносни код",
     "код за пријаву", "код за пријављивање", "једнократни код", "једнократна лозинка", "једнократну лозинку",
-    "ваш код је",
-    // Serbian (Latin), Croatian
+    "ваш код је", "код за проверу", "једнократна шифра", "једнократну шифру", "шифра за потврду",
+    // Serbian (Latin), Croatian, Bosnian; "kôd" as Croatian writes it, and without diacritics
     "verifikacioni kod", "kod za verifikaciju", "kod za potvrdu", "potvrdni kod", "sigurnosni kod", "bezbednosni kod",
     "kod za prijavu", "kod za prijavljivanje", "jednokratni kod", "jednokratna lozinka", "vaš kod je", "kontrolni kod",
     "verifikacijski kod", "kod za provjeru", "jednokratna zaporka", "jednokratnu lozinku", "jednokratnu zaporku",
+    "kod za proveru", "kôd za potvrdu", "kôd za provjeru", "kôd za proveru", "kôd za verifikaciju", "kôd za prijavu",
+    "verifikacijski kôd", "verifikacioni kôd", "potvrdni kôd", "sigurnosni kôd", "bezbednosni kôd", "jednokratni kôd",
+    "kontrolni kôd", "vaš kôd je", "vas kod je", "autentifikacijski kod", "kod za autentifikaciju", "jednokratna šifra",
+    "jednokratnu šifru", "jednokratna sifra", "šifra za potvrdu", "šifra za prijavu", "verifikacijska šifra",
+    "verifikaciona šifra",
     // Bulgarian
     "код за потвърждение", "код за проверка", "код за верификация", "код за сигурност", "код за вход",
     "код за удостоверяване", "потвърдителен код", "еднократен код", "еднократна парола", "вашият код е",
@@ -214,12 +224,123 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "codi de verificació", "codi de confirmació", "codi de seguretat", "codi de validació", "codi d'inici de sessió",
     "codi d’inici de sessió", "codi d'accés", "codi d’accés", "codi d'un sol ús", "codi d’un sol ús",
     "contrasenya d'un sol ús", "contrasenya d’un sol ús", "el teu codi és", "el vostre codi és",
+    // Odia
+    "ଯାଞ୍ଚ କୋଡ", "ଯାଞ୍ଚକରଣ କୋଡ", "ସତ୍ୟାପନ କୋଡ", "ନିଶ୍ଚିତକରଣ କୋଡ", "ସୁରକ୍ଷା କୋଡ", "ଲଗଇନ୍ କୋଡ", "ଲଗଇନ କୋଡ", "ଓଟିପି",
+    "ୱାନ୍ ଟାଇମ୍ ପାସୱାର୍ଡ", "ଏକକାଳୀନ ପାସୱାର୍ଡ", "ଆପଣଙ୍କ କୋଡ", "ଆପଣଙ୍କର କୋଡ",
+    // Assamese: "ক'ড" with either apostrophe, and "কোড" as Bengali writes it
+    "সত্যাপন ক'ড", "সত্যাপন ক’ড", "সত্যাপন কোড", "নিশ্চিতকৰণ ক'ড", "নিশ্চিতকৰণ ক’ড", "নিশ্চিতকৰণ কোড", "সুৰক্ষা ক'ড",
+    "সুৰক্ষা ক’ড", "সুৰক্ষা কোড", "লগইন ক'ড", "লগইন ক’ড", "অ'টিপি", "অ’টিপি", "অ'টি'পি", "অ’টি’পি", "আপোনাৰ ক'ড",
+    "আপোনাৰ ক’ড", "আপোনাৰ কোড",
+    // Sindhi
+    "تصديقي ڪوڊ", "تصدیقی ڪوڊ", "تصديق ڪوڊ", "سيڪيورٽي ڪوڊ", "حفاظتي ڪوڊ", "لاگ ان ڪوڊ", "هڪ ڀيري وارو ڪوڊ",
+    "توهان جو ڪوڊ",
+    // Pashto
+    "تایید کوډ", "تأیید کوډ", "تاییدي کوډ", "تصدیق کوډ", "تصدیقي کوډ", "امنیتي کوډ", "امنیت کوډ", "ننوتلو کوډ",
+    "یو ځلي کوډ", "یوځلي کوډ", "یو ځلي پټنوم", "یو ځلي پاسورډ", "ستاسو کوډ",
+    // Kurdish: Kurmanji, with and without its diacritics, and Sorani
+    "koda piştrastkirinê", "koda te ya piştrastkirinê", "koda we ya piştrastkirinê", "koda pistrastkirine",
+    "koda te ya pistrastkirine", "koda verastkirinê", "koda verastkirine", "koda ewlehiyê", "koda ewlehiye",
+    "koda têketinê", "koda teketine", "koda yekcarî", "koda yekcari", "şîfreya yekcarî", "sifreya yekcari",
+    "کۆدی پشتڕاستکردنەوە", "کۆدی پشتراستکردنەوە", "کۆدی دڵنیاکردنەوە", "کۆدی دلنیاکردنەوە", "کۆدی ئاسایش",
+    "کۆدی چوونەژوورەوە", "کۆدی یەکجاری", "وشەی نهێنی یەکجاری",
+    // Somali
+    "koodhka xaqiijinta", "koodka xaqiijinta", "koodhkaaga xaqiijinta", "koodhka hubinta", "koodka hubinta",
+    "koodhka amniga", "koodka amniga", "koodhka galitaanka", "koodhka gelitaanka", "koodhkaagu waa", "koodkaagu waa",
+    // Oromo
+    "koodii mirkaneessaa", "koodiin mirkaneessaa", "koodii mirkaneessuu", "koodii nageenyaa", "koodiin nageenyaa",
+    "koodii seensaa", "koodii seenuu", "koodii yeroo tokkoo", "jecha icciitii yeroo tokkoo", "koodiin keessan",
+    "koodiin kee",
+    // Tigrinya
+    "ምርግጋጽ ኮድ", "መረጋገጺ ኮድ", "ኮድ ምርግጋጽ", "ድሕንነት ኮድ", "ምእታው ኮድ", "ሓደ ግዜ ኮድ", "ሓደ ግዜ ፓስዎርድ",
+    // Zulu, Xhosa
+    "ikhodi yokuqinisekisa", "ikhodi yakho yokuqinisekisa", "ikhodi yokuvikela", "ikhodi yokuphepha",
+    "ikhodi yokungena", "ikhodi yesikhathi esisodwa", "iphasiwedi yesikhathi esisodwa", "ikhodi yakho ngu",
+    "ikhodi yakho ithi", "ikhowudi yokuqinisekisa", "ikhowudi yakho yokuqinisekisa", "ikhowudi yokungena",
+    "ikhowudi yokhuseleko", "ikhowudi yexesha elinye", "iphasiwedi yexesha elinye", "iphaswedi yexesha elinye",
+    "ikhowudi yakho ngu", "ikhowudi yakho ithi",
+    // Afrikaans
+    "verifikasiekode", "bevestigingskode", "sekuriteitskode", "veiligheidskode", "aanmeldkode", "aanmeldingskode",
+    "intekenkode", "eenmalige kode", "eenmalige wagwoord", "jou kode is", "u kode is",
+    // Igbo, with and without its dotted vowels
+    "koodu nkwenye", "koodu nchekwa", "koodu nbanye", "koodu ịbanye", "koodu ibanye", "koodu otu oge",
+    "paswọọdụ otu oge", "paswoodu otu oge", "koodu gị bụ", "koodu gi bu",
+    // Shona
+    "kodhi yekusimbisa", "kodhi yako yekusimbisa", "kodhi yenyu yekusimbisa", "kodhi yekuchengetedza",
+    "kodhi yekupinda", "kodhi yekamwe chete", "pasiwedhi yekamwe chete", "kodhi yako ndeye", "kodhi yenyu ndeye",
+    // Kinyarwanda
+    "kode yo kwemeza", "kode yawe yo kwemeza", "kode yo kugenzura", "kode yawe yo kugenzura", "kode y'umutekano",
+    "kode y’umutekano", "kode yo kwinjira", "kode yawe ni", "kode ikoreshwa rimwe",
+    "ijambo ry'ibanga rikoreshwa rimwe", "ijambo ry’ibanga rikoreshwa rimwe",
+    // Malagasy
+    "kaody fanamarinana", "kaody fanamafisana", "kaody fiarovana", "kaody fidirana", "tenimiafina indray mandeha",
+    "kaodinao dia",
+    // Javanese, Sundanese (their other labels are the Indonesian ones)
+    "kode mlebu", "kode sampeyan yaiku", "kode panjenengan yaiku", "kode sepisan", "kode asup", "kode kaamanan",
+    "kode anjeun nyaéta", "kode anjeun nyaeta",
+    // Cebuano
+    "code sa pagpamatuod", "code sa pagkumpirma", "code sa pag-kumpirma", "code sa seguridad", "code sa pagsulod",
+    "ang imong code kay", "ang imong code mao",
+    // Albanian, with and without "ë"
+    "kodi i verifikimit", "kodi juaj i verifikimit", "kodin e verifikimit", "kod verifikimi", "kodi i konfirmimit",
+    "kodi juaj i konfirmimit", "kodin e konfirmimit", "kod konfirmimi", "kodi i sigurisë", "kodi i sigurise",
+    "kodi juaj i sigurisë", "kod sigurie", "kodi i hyrjes", "kod hyrjeje", "kodi i vërtetimit", "kodi i vertetimit",
+    "kodi juaj i vërtetimit", "kodi njëpërdorimësh", "kod njëpërdorimësh", "kodi njeperdorimesh",
+    "fjalëkalim njëpërdorimësh", "fjalëkalimi njëpërdorimësh", "fjalekalim njeperdorimesh", "kodi juaj është",
+    "kodi yt është", "kodi juaj eshte",
+    // Macedonian
+    "код за верификација", "кодот за верификација", "верификациски код", "код за потврда", "кодот за потврда",
+    "безбедносен код", "сигурносен код", "код за најава", "кодот за најава", "еднократна лозинка", "вашиот код е",
+    // Belarusian
+    "код пацверджання", "код праверкі", "код верыфікацыі", "код бяспекі", "код для ўваходу", "код уваходу",
+    "аднаразовы код", "аднаразовы пароль",
+    // Icelandic: stems, for every case of "kóði", with and without accents
+    "staðfestingarkóð", "stadfestingarkod", "öryggiskóð", "oryggiskod", "innskráningarkóð", "innskraningarkod",
+    "auðkenningarkóð", "audkenningarkod", "sannprófunarkóð", "einnota kóð", "einnota kod", "einnota lykilorð",
+    "kóðinn þinn er",
+    // Irish, the lenited forms too ("do chód")
+    "cód fíoraithe", "chód fíoraithe", "cod fioraithe", "chod fioraithe", "cód deimhnithe", "chód deimhnithe",
+    "cód dearbhaithe", "chód dearbhaithe", "cód slándála", "chód slándála", "cod slandala", "cód logála isteach",
+    "chód logála isteach", "cód aonuaire", "chód aonuaire", "pasfhocal aonuaire", "is é do chód ná",
+    // Welsh, the mutated forms too ("dy god", "fy nghod")
+    "cod dilysu", "god dilysu", "nghod dilysu", "cod cadarnhau", "god cadarnhau", "cod diogelwch", "god diogelwch",
+    "cod mewngofnodi", "god mewngofnodi", "cod untro", "cyfrinair untro", "eich cod yw", "dy god yw",
+    // Basque: stems, for "kodea", "kodearen", ...
+    "egiaztapen-kode", "egiaztapen kode", "egiaztatze-kode", "egiaztatze kode", "berrespen-kode", "berrespen kode",
+    "segurtasun-kode", "segurtasun kode", "saio-hasierako kode", "saioa hasteko kode", "sarbide-kode", "sarbide kode",
+    "behin erabiltzeko kode", "behin erabiltzeko pasahitz", "zure kodea",
+    // Galician (its other labels are the Spanish and Portuguese ones), with and without accents
+    "código de seguranza", "codigo de seguranza", "codigo de verificacion", "codigo de confirmacion",
+    "código dun só uso", "contrasinal dun só uso", "teu código é",
+    // Mongolian, in Cyrillic and in the Latin letters of text messages
+    "баталгаажуулах код", "баталгаажуулалтын код", "нэг удаагийн код", "нэг удаагийн нууц код",
+    "нэг удаагийн нууц үг", "аюулгүй байдлын код", "нэвтрэх код", "таны код", "batalgaajuulah kod",
+    "neg udaagiin kod", "neg udaagiin nuuts kod",
+    // Kyrgyz: stems, for "коду", "кодуңуз"
+    "ырастоо код", "тастыктоо код", "текшерүү код", "коопсуздук код", "кирүү код", "верификация коду",
+    "бир жолку код", "бир жолку сырсөз", "сиздин кодуңуз",
+    // Tajik, with and without its own letters
+    "рамзи тасдиқ", "коди тасдиқ", "рамзи тасдик", "коди тасдик", "рамзи амниятӣ", "коди амниятӣ", "рамзи амнияти",
+    "рамзи воридшавӣ", "коди воридшавӣ", "рамзи воридшави", "рамзи яккарата", "коди яккарата", "пароли яккарата",
+    "рамзи шумо", "коди шумо",
+    // Turkmen: stems, for "kody", "koduňyz"
+    "tassyklama kod", "barlag kod", "howpsuzlyk kod", "giriş kod", "giris kod", "bir gezeklik kod",
+    "bir gezeklik parol", "siziň koduňyz", "sizin kodunyz",
+    // Uyghur: stems, for "كودى", "كودىڭىز"
+    "دەلىللەش كود", "جەزملەش كود", "تەستىقلاش كود", "بىخەتەرلىك كود", "كىرىش كود", "بىر قېتىملىق كود",
+    "بىر قېتىملىق پارول", "سىزنىڭ كودىڭىز",
+    // Tatar: stems, for "коды", "кодыгыз"
+    "раслау код", "тикшерү код", "куркынычсызлык код", "керү код", "бер тапкырлык код", "бер тапкырлык серсүз",
+    "бер тапкырлык пароль", "сезнең кодыгыз",
+    // Haitian Creole, with and without accents
+    "kòd verifikasyon", "kod verifikasyon", "kòd konfimasyon", "kod konfimasyon", "kòd sekirite", "kod sekirite",
+    "kòd koneksyon", "kod koneksyon", "kòd yon sèl fwa", "modpas yon sèl fwa", "kòd ou se", "kod ou se",
 });
 
 // Words that call a number an order, invoice, tracking or reference number.
 inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     // Chinese and English
-    "订单号", "订单编号", "订单", "发票号", "运单号", "order number", "order id", "order #",
+    "订单号", "订单编号", "订单", "发票号", "运单号", "訂單號", "訂單編號", "訂單", "發票號", "運單號", "追蹤號碼",
+    "order number", "order id", "order #",
     "invoice number", "invoice id", "invoice:", "tracking number", "receipt number", "reference number",
     // German, French, Spanish, Italian, Portuguese, Dutch
     "bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer", "numéro de commande",
@@ -257,8 +378,8 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     // Punjabi
     "ਆਰਡਰ ਨੰਬਰ", "ਆਰਡਰ ਆਈਡੀ", "ਇਨਵੌਇਸ ਨੰਬਰ", "ਟਰੈਕਿੰਗ ਨੰਬਰ",
     // Marathi, Nepali
-    "ऑर्डर क्रमांक", "बीजक क्रमांक", "इनव्हॉइस क्रमांक", "ट्रॅकिंग क्रमांक", "अर्डर नम्बर", "बिल नम्बर",
-    "ट्र्याकिङ नम्बर",
+    "ऑर्डर क्रमांक", "बीजक क्रमांक", "इनव्हॉइस क्रमांक", "ट्रॅकिंग क्रमांक", "अर्डर नम्बर", "अर्डर नं", "बिल नम्बर",
+    "इनभ्वाइस नम्बर", "ट्र्याकिङ नम्बर",
     // Telugu
     "ఆర్డర్ నంబర్", "ఆర్డర్ ఐడి", "ఇన్\u200cవాయిస్ నంబర్", "ఇన్వాయిస్ నంబర్", "ట్రాకింగ్ నంబర్",
     // Tamil
@@ -290,9 +411,9 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "ເລກທີຄຳສັ່ງຊື້", "ໝາຍເລກຄຳສັ່ງຊື້", "ເລກຄຳສັ່ງຊື້", "ເລກທີໃບແຈ້ງໜີ້", "ເລກພັດສະດຸ", "ໝາຍເລກຕິດຕາມ", "ເລກຕິດຕາມ",
     // Serbian (Cyrillic)
     "број поруџбине", "број наруџбине", "број фактуре", "број за праћење", "број пошиљке",
-    // Serbian (Latin), Croatian
+    // Serbian (Latin), Croatian, Bosnian, with and without diacritics
     "broj porudžbine", "broj narudžbine", "broj narudžbe", "broj fakture", "broj računa", "broj za praćenje",
-    "broj pošiljke",
+    "broj pošiljke", "broj porudzbine", "broj narudzbine", "broj narudzbe", "broj posiljke", "broj za pracenje",
     // Bulgarian
     "номер на поръчка", "номер на фактура", "номер за проследяване", "номер на пратка",
     // Slovenian
@@ -318,6 +439,80 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "ҳисоб-фактура рақами", "кузатув рақами",
     // Catalan
     "número de comanda", "número de seguiment", "número d'enviament", "número d’enviament",
+    // Odia
+    "ଅର୍ଡର ନମ୍ବର", "ଅର୍ଡର ଆଇଡି", "ଇନଭଏସ ନମ୍ବର", "ଟ୍ରାକିଂ ନମ୍ବର",
+    // Assamese
+    "অৰ্ডাৰ নম্বৰ", "অৰ্ডাৰ নং", "চালান নম্বৰ", "ট্ৰেকিং নম্বৰ",
+    // Sindhi
+    "آرڊر نمبر", "ٽريڪنگ نمبر",
+    // Pashto
+    "آرډر شمېره", "آرډر شمیره", "آرډر نمبر", "فرمایش شمېره", "فرمایش شمیره", "رسید شمېره", "رسید شمیره",
+    "تعقیب شمېره", "تعقیب شمیره",
+    // Kurdish (Kurmanji, Sorani)
+    "hejmara siparîşê", "hejmara siparişê", "hejmara siparise", "hejmara fermanê", "hejmara fatûreyê",
+    "hejmara fatureye", "hejmara şopandinê", "hejmara sopandine", "ژمارەی داواکاری", "ژمارەی فەرمایش",
+    "ژمارەی پسوولە", "ژمارەی وەسڵ", "ژمارەی بەدواداچوون",
+    // Somali
+    "lambarka dalabka", "nambarka dalabka", "lambarka biilka", "lambarka qaansheegta", "lambarka raadraaca",
+    // Oromo
+    "lakkoofsa ajajaa", "lakkoofsa ajaja", "lakk. ajajaa", "lakkoofsa nagahee", "lakkoofsa hordoffii",
+    // Tigrinya
+    "ቁጽሪ ትእዛዝ", "ትእዛዝ ቁጽሪ", "ቁጽሪ ፋክቱር", "ቁጽሪ ቅብሊት", "ቁጽሪ ምክትታል",
+    // Zulu, Xhosa
+    "inombolo ye-oda", "inombolo yeoda", "inombolo yoda", "inombolo yeodolo", "inombolo ye-odolo",
+    "inombolo ye-invoyisi", "inombolo yokulandelela",
+    // Afrikaans
+    "bestellingnommer", "bestellingsnommer", "bestelnommer", "faktuurnommer", "opsporingsnommer", "naspoornommer",
+    "volgnommer",
+    // Igbo
+    "nọmba ịtụ", "nomba itu", "nọmba nsochi", "nomba nsochi", "nọmba akwụkwọ ọnụahịa",
+    // Shona
+    "nhamba yeodha", "nhamba ye-odha", "nhamba yeoda", "nhamba yeinvoice", "nhamba yekutevera",
+    // Kinyarwanda
+    "nomero ya komande", "nimero ya komande", "numero ya komande", "nimero ya fagitire", "nomero ya fagitire",
+    "nimero yo gukurikirana", "nomero yo gukurikirana",
+    // Malagasy
+    "laharan'ny baiko", "laharan’ny baiko", "laharana baiko", "nomeraon'ny baiko", "laharan'ny faktiora",
+    "laharan’ny faktiora", "laharana fanaraha-maso",
+    // Javanese, Sundanese
+    "nomer pesenan", "nomer pesanan", "nomer invoice", "nomer resi",
+    // Cebuano
+    "numero sa order", "numero sa invoice", "numero sa pagsubay",
+    // Albanian
+    "numri i porosisë", "numri i porosise", "nr. i porosisë", "numri i faturës", "numri i fatures",
+    "numri i gjurmimit", "numri i ndjekjes",
+    // Macedonian
+    "број на нарачка", "број на нарачката", "број на фактура", "број на фактурата", "број за следење",
+    "број на пратка", "број на пратката",
+    // Belarusian
+    "нумар заказу", "нумар замовы", "нумар рахунку", "нумар адпраўлення", "нумар адсочвання", "трэк-нумар",
+    // Icelandic
+    "pöntunarnúmer", "pontunarnumer", "reikningsnúmer", "sendingarnúmer", "rakningarnúmer",
+    // Irish
+    "uimhir ordaithe", "uimhir an ordaithe", "uimhir sonraisc", "uimhir an tsonraisc", "uimhir rianaithe",
+    "uimhir rianúcháin",
+    // Welsh
+    "rhif archeb", "rhif yr archeb", "rhif anfoneb", "rhif yr anfoneb", "rhif tracio", "rhif olrhain",
+    // Basque
+    "eskaera-zenbaki", "eskaera zenbaki", "eskaeraren zenbaki", "faktura-zenbaki", "faktura zenbaki",
+    "fakturaren zenbaki", "jarraipen-zenbaki", "jarraipen zenbaki", "bidalketa-zenbaki",
+    // Galician
+    "número de encarga", "número da encarga", "numero de encarga", "número de seguimento",
+    // Mongolian
+    "захиалгын дугаар", "нэхэмжлэхийн дугаар", "илгээмжийн дугаар", "zahialgyn dugaar",
+    // Kyrgyz
+    "буйрутма номери", "заказ номери", "эсеп-фактура номери", "трек номери", "көзөмөлдөө номери",
+    // Tajik
+    "рақами фармоиш", "раками фармоиш", "рақами супориш", "рақами ҳисобнома", "рақами пайгирӣ", "рақами пайгири",
+    // Turkmen
+    "sargyt belgisi", "sargyt nomeri", "sargydyň belgisi", "faktura belgisi", "hasap-faktura belgisi",
+    "yzarlama belgisi", "yzarlama nomeri",
+    // Uyghur
+    "زاكاز نومۇرى", "بۇيرۇتما نومۇرى", "فاكتۇرا نومۇرى", "ئىز قوغلاش نومۇرى",
+    // Tatar
+    "заказ номеры", "счет-фактура номеры", "күзәтү номеры",
+    // Haitian Creole
+    "nimewo kòmand", "nimewo komand", "nimewo fakti", "nimewo swivi",
 });
 
 // Words that hold a code keyword but name a promotion, postal, customer or
@@ -374,14 +569,34 @@ inline constexpr auto kValidityMarkers = std::to_array<std::string_view>({
     "expiră", "ισχύ", "έγκυρ", "λήγει", "дійсн", "діє", "спливає",
     // Indonesian, Malay, Vietnamese, Arabic, Hebrew, Hindi, Thai
     "berlaku", "kedaluwarsa", "kadaluarsa", "sah selama", "sah untuk", "tamat tempoh", "hiệu lực", "hết hạn",
-    "صالح", "صلاحية", "ينتهي", "تنتهي", "בתוקף", "תקף", "יפוג", "मान्य", "वैध", "समाप्त", "ใช้ได้", "อายุ"});
+    "صالح", "صلاحية", "ينتهي", "تنتهي", "בתוקף", "תקף", "יפוג", "मान्य", "वैध", "समाप्त", "ใช้ได้", "อายุ",
+    // The later languages that write the number before its unit: Persian, Urdu, Sindhi, Pashto, Sorani, Uyghur
+    "معتبر", "اعتبار", "درست ہے", "کارآمد", "ڪارآمد", "بۆ ماوەی", "کارایە", "ئىناۋەتلىك",
+    // Bengali, Assamese, Punjabi, Odia, Telugu, Tamil, Gujarati, Kannada, Malayalam (Marathi, Nepali as Hindi)
+    "বৈধ", "ਵੈਧ", "ବୈଧ", "చెల్లుబాటు", "செல்லுபடி", "માન્ય", "ಮಾನ್ಯ", "സാധു",
+    // Amharic, Tigrinya, Burmese, Khmer, Lao, Filipino, Malagasy, Haitian Creole, Javanese, Sundanese
+    "ያገለግላል", "የሚያገለግል", "ይሰርሕ", "သက်တမ်း", "សុពលភាព", "ໃຊ້ໄດ້", "may bisa", "manan-kery", "valab", "laku", "lumaku",
+    // Serbian, Croatian, Bosnian, Macedonian, Bulgarian, Belarusian, Slovenian, the Baltic languages, Estonian
+    "vrijedi", "važi", "vazi", "ističe", "istječe", "istice", "важи", "валид", "изтича", "дзейнічае", "сапраўдн",
+    "velja", "veljavn", "galioja", "derīg", "kehtib", "kehtiv",
+    // Georgian, Armenian, Azerbaijani, Kazakh, Uzbek, Kyrgyz, Tatar, Turkmen, Mongolian, Tajik
+    "მოქმედებს", "ძალაშია", "վավեր", "etibarl", "жарамды", "amal qiladi", "амал қилади", "жарактуу", "гамәлдә",
+    "hereket edýär", "hereket edyar", "хүчинтэй", "эътибор",
+    // Albanian, Icelandic, Irish, Welsh, Basque, Catalan, Kurmanji
+    "vlefsh", "vlen për", "skadon", "gildir", "gildur", "bailí", "ddilys", "dilys am", "balio du", "baliozko",
+    "vàlid", "derbasdar"});
 
 // Time units that, without a number, leave a stated validity unreadable
 // ("minut" stands for minuten, minutos, minuti, minuty, minuter ...).
 inline constexpr auto kBareTimeUnits = std::to_array<std::string_view>({
     "分钟", "秒", "minute", "second", "minut", "minuut", "sekund", "sekúnd", "segund", "secund", "sekunt", "sekunn",
     "perc", "dakika", "saniye", "menit", "minit", "detik", "phút", "giây", "минут", "секунд", "хвилин", "λεπτ",
-    "분", "초", "دقائق", "دقيقة", "ثوان", "ثانية", "דקות", "דקה", "שניות", "मिनट", "सेकंड", "นาที"});
+    "분", "초", "دقائق", "دقيقة", "ثوان", "ثانية", "דקות", "דקה", "שניות", "मिनट", "सेकंड", "นาที",
+    // The later languages' minutes that are read wherever they stand (an ASCII unit is read only as listed, so
+    // its endings would need listing too)
+    "分鐘", "دقیقه", "منٹ", "منٽ", "خولەک", "مىنۇت", "মিনিট", "ਮਿੰਟ", "ମିନିଟ", "मिनिट", "मिनेट", "నిమిష", "நிமிட",
+    "મિનિટ", "ನಿಮಿಷ", "മിനിറ്റ", "ደቂቃ", "ደቓይቕ", "မိနစ်", "នាទី", "ນາທີ", "хвілін", "мүнөт", "дақиқа", "minūt",
+    "mínút", "nóiméad", "წუთ", "րոպե", "dəqiqə", "deqîqe"});
 
 struct DurationUnit {
   std::string_view name;
@@ -424,6 +639,17 @@ inline constexpr auto kDurationUnits = std::to_array<DurationUnit>({
     {"päivän", 86400}, {"zile", 86400}, {"gün", 86400}, {"hari", 86400}, {"ngày", 86400}, {"дней", 86400},
     {"дня", 86400}, {"день", 86400}, {"днів", 86400}, {"ημέρ", 86400}, {"أيام", 86400}, {"يوم", 86400},
     {"ימים", 86400}, {"दिन", 86400}, {"วัน", 86400},
+    // Minutes and seconds in the languages of the later code keywords
+    {"minuta", 60}, {"minutave", 60}, {"minutah", 60}, {"minutit", 60}, {"minutiks", 60}, {"minuts", 60},
+    {"minutuz", 60}, {"minutuko", 60}, {"minutuan", 60}, {"minutlap", 60}, {"minudyň", 60}, {"minuč", 60},
+    {"minūt", 60}, {"mínút", 60}, {"nóiméad", 60}, {"nóiméid", 60}, {"noimead", 60}, {"munudau", 60}, {"munud", 60},
+    {"minitra", 60}, {"deqîqe", 60}, {"deqiqeyan", 60}, {"deqiqe", 60}, {"dəqiqə", 60}, {"daqiqa", 60},
+    {"дақиқа", 60}, {"дакика", 60}, {"хвілін", 60}, {"мүнөт", 60}, {"دقیق", 60}, {"منٹ", 60}, {"منٽ", 60},
+    {"خولەک", 60}, {"مىنۇت", 60}, {"মিনিট", 60}, {"ਮਿੰਟ", 60}, {"ମିନିଟ", 60}, {"मिनिट", 60}, {"मिनेट", 60},
+    {"నిమిష", 60}, {"நிமிட", 60}, {"મિનિટ", 60}, {"ನಿಮಿಷ", 60}, {"മിനിറ്റ", 60}, {"ደቂቃ", 60}, {"ደቓይቕ", 60},
+    {"ደቒቕ", 60}, {"မိနစ်", 60}, {"នាទី", 60}, {"ນາທີ", 60}, {"წუთ", 60}, {"րոպե", 60}, {"分鐘", 60}, {"sekundi", 1},
+    {"sekunda", 1}, {"sekundit", 1}, {"sekundiks", 1}, {"sekundes", 1}, {"sekundah", 1}, {"sekundyň", 1},
+    {"sekunt", 1}, {"segundoz", 1}, {"ວິນາທີ", 1}, {"វិនាទី", 1},
 });
 
 // Real account or business notices, which are never mere promotions or
