@@ -2,13 +2,14 @@
 // HTML reader and through the reading of a header field's value: decoding
 // a part either fails with one of its texts or gives UTF-8 without control
 // characters other than tab and line breaks; a header value always reads
-// as UTF-8.
+// as UTF-8 on one line, without control or bidi control characters.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <string>
 #include <string_view>
 
+#include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "integrations/mail/body.h"
 #include "integrations/mail/header_words.h"
@@ -19,6 +20,17 @@ namespace body = tovu::integrations::mail::body;
 
 void require(bool condition) {
   if (!condition) std::abort();
+}
+
+bool one_line(std::string_view text) {
+  if (!tovu::text::is_valid_utf8(text)) return false;
+  for (const tovu::text::Scalar s : tovu::text::scalars(text)) {
+    if (tovu::text::is_control(s.value) || tovu::text::is_bidi_control(s.value) || s.value == 0x2028 ||
+        s.value == 0x2029) {
+      return false;
+    }
+  }
+  return true;
 }
 
 bool clean(std::string_view text) {
@@ -58,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(tovu::text::is_valid_utf8(lines));
   require(lines.find("\n\n") == std::string::npos);
 
-  require(tovu::text::is_valid_utf8(tovu::integrations::mail::mime::decode_header_text(rest)));
+  require(one_line(tovu::integrations::mail::mime::decode_header_text(rest)));
   return 0;
 }

@@ -9,8 +9,9 @@
 // not know is neither previewed nor spoken (the mail is settled with its
 // code masked, and "Play original" leaves the code out) while one that
 // names a tracking number is spoken, a mail without subject is titled
-// with the start of its content while the AI reads its empty subject, and a
-// stop begins no IMAP connection.
+// with the start of its content while the AI reads its empty subject, a mail
+// whose headers would pose as another line or sender is shown on one line
+// and heard, and a stop begins no IMAP connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -32,6 +33,8 @@
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/dovecot.h"
 #include "support/fakes/test_ca.h"
+#include "support/line_reading_model.h"
+#include "support/posing_headers.h"
 #include "support/mail_jobs.h"
 #include "support/service_process.h"
 
@@ -151,6 +154,17 @@ class ServiceMail : public ::testing::Test {
                       ChatFake::completion(R"({"summary":")" + summary + R"(","title":"Your verification code: )" +
                                            code + R"(","sender":"Sender <sender@example.com>","facts":[]})"),
                       true);
+  }
+  // The jobs of the snapshot; none when it cannot be read.
+  json::Value snapshot_jobs() {
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    const json::Value* jobs = snapshot ? snapshot->find("jobs") : nullptr;
+    return jobs && jobs->as_array() ? *jobs : json::Value::array({});
+  }
+  static std::uint64_t times_played(const json::Value& job) {
+    const json::Value* history = job.find("playback_history");
+    const json::Value* successes = history ? history->find("successes") : nullptr;
+    return successes ? successes->as_u64().value_or(0) : 0;
   }
   bool is_listed(const std::string& title) {
     const auto items = listed();
@@ -466,6 +480,130 @@ TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySu
     EXPECT_EQ(*subject->as_string(), "") << request.user_content;
   }
   EXPECT_TRUE(extracted);
+}
+
+// Headers whose line breaks, controls and bidi overrides would pose as
+// another line or another sender: a model that reads the request one field
+// per line shows each mail as it is, so its answer is taken and the mail is
+// summarised and heard like any other; the list, the detail, the original
+// read again and "Play original" show and speak subject and sender on one
+// line beside the real address.
+TEST_F(ServiceMail, HeadersThatWouldPoseAsAnotherLineOrSenderAreShownOnOneLineAndHeard) {
+  const std::vector<testing::MailHeaders>& mails = testing::posing_headers();
+  constexpr const char* kSummary = "The sender asks you to check the payment by Friday.";
+  chat_.answer_from(kPromptStart, [&](const testing::fakes::ChatRequest& request) {
+    return testing::line_read_classification(request, kSummary);
+  });
+  chat_.answer_from("Target language: English. Extract", [&](const testing::fakes::ChatRequest& request) {
+    const auto input = json::parse(request.user_content);
+    json::Value reply = json::Value::object();
+    reply["summary"] = kSummary;
+    reply["title"] = *input->find("subject")->as_string();
+    reply["sender"] = *input->find("sender")->as_string();
+    reply["facts"] = json::Value::array({});
+    return ChatFake::completion(json::write_compact(reply));
+  });
+  start();
+  for (std::size_t i = 0; i < mails.size(); ++i) {
+    dovecot_.save(Dovecot::kUser, "INBOX",
+                  "From: " + mails[i].from + "\r\nTo: alice@example.com\r\nSubject: " + mails[i].subject +
+                      "\r\nDate: " + testing::date_header_now() + "\r\nMessage-ID: <posing-" + std::to_string(i) +
+                      "@example.test>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nPlease check payment " +
+                      std::to_string(i) + " by Friday.\r\n");
+  }
+  json::Value jobs;
+  const auto ended = [&] {
+    jobs = snapshot_jobs();
+    std::size_t done = 0;
+    for (const json::Value& job : *jobs.as_array()) {
+      const std::string status = *job.find("status")->as_string();
+      if ((status == "completed" && times_played(job) > 0) || status == "failed" || status == "skipped") ++done;
+    }
+    return done == mails.size();
+  };
+  const auto states = [&] {
+    std::string text;
+    for (const json::Value& job : *jobs.as_array()) {
+      const json::Value* failure = job.find("error");
+      text += json::write_compact(*job.find("title")) + " " + *job.find("status")->as_string() + " " +
+              (failure && failure->as_string() ? *failure->as_string() : "") + " played " +
+              std::to_string(times_played(job)) + "\n";
+    }
+    return text;
+  };
+  EXPECT_TRUE(eventually(ended, 90s)) << states();
+  const auto items = listed();
+  for (std::size_t i = 0; i < mails.size(); ++i) {
+    const testing::MailHeaders& c = mails[i];
+    SCOPED_TRACE(c.title);
+    const std::string body = "Please check payment " + std::to_string(i) + " by Friday.";
+    const json::Value* found = nullptr;
+    for (const json::Value& job : *jobs.as_array()) {
+      if (job.find("original_text")->as_string()->find(body) != std::string::npos) found = &job;
+    }
+    ASSERT_NE(found, nullptr) << states();
+    const json::Value& job = *found;
+    EXPECT_EQ(*job.find("title")->as_string(), c.title);
+    const std::string id = *job.find("id")->as_string();
+    const std::string status = *job.find("status")->as_string();
+    const json::Value* failure = job.find("error");
+    const std::string error = failure && failure->as_string() ? *failure->as_string() : "";
+    const std::uint64_t played = times_played(job);
+    EXPECT_EQ(status, "completed") << error;
+    EXPECT_GE(played, 1U);
+
+    EXPECT_TRUE(std::any_of(items.begin(), items.end(), [&](const auto& item) {
+      return item.first == c.title && item.second == kSummary;
+    })) << "listed with its summary";
+    std::printf("POSING_HEADER_MAIL title=%s status=%s error=%s played=%llu spoken=%s original=%s\n",
+                json::write_compact(*job.find("title")).c_str(), status.c_str(),
+                json::write_compact(json::Value(error)).c_str(), static_cast<unsigned long long>(played),
+                json::write_compact(*job.find("text")).c_str(), json::write_compact(*job.find("original_text")).c_str());
+    if (status != "completed") continue;
+    EXPECT_TRUE(job.find("original_text")->as_string()->starts_with("发件人：" + c.sender + "\n" + body));
+
+    // The mail read again from the server.
+    json::Value ask = json::Value::object();
+    ask["job_id"] = id;
+    ask["event_id"] = *job.find("event_ids")->as_array()->front().as_string();
+    auto reread = testing::call(data(), "get_mail_original", "reread-" + id, ask);
+    ASSERT_TRUE(reread) << reread.error().message;
+    EXPECT_EQ(*reread->find("subject")->as_string(), c.title);
+    EXPECT_EQ(*reread->find("from")->as_string(), c.sender);
+
+    // "Play original" speaks the sender on its one line.
+    json::Value params = json::Value::object();
+    params["id"] = id;
+    params["action"] = "play_original";
+    // Once the original before it has been read out.
+    std::string refusal;
+    ASSERT_TRUE(eventually(
+        [&] {
+          auto asked = testing::call(data(), "job_action", "original-" + std::to_string(++calls_), params);
+          if (!asked) refusal = asked.error().message;
+          return asked.has_value();
+        },
+        60s))
+        << refusal;
+    std::string spoken, spoken_title;
+    ASSERT_TRUE(eventually([&] {
+      const json::Value now = snapshot_jobs();
+      for (const json::Value& item : *now.as_array()) {
+        if (*item.find("kind")->as_string() != "speak" ||
+            item.find("text")->as_string()->find(body) == std::string::npos) {
+          continue;
+        }
+        spoken = *item.find("text")->as_string();
+        spoken_title = *item.find("title")->as_string();
+      }
+      return !spoken.empty();
+    })) << log();
+    EXPECT_TRUE(spoken.starts_with("From: " + c.sender + "\n" + body)) << spoken;
+    EXPECT_EQ(spoken_title, "原文 · " + c.title);
+    std::printf("POSING_HEADER_ORIGINAL reread=%s|%s title=%s spoken=%s\n",
+                json::write_compact(*reread->find("subject")).c_str(), json::write_compact(*reread->find("from")).c_str(),
+                json::write_compact(json::Value(spoken_title)).c_str(), json::write_compact(json::Value(spoken)).c_str());
+  }
 }
 
 TEST_F(ServiceMail, AStopOpensNoImapConnection) {

@@ -25,6 +25,10 @@ bool is_white_space(char32_t scalar) {
 
 bool is_control(char32_t scalar) { return scalar < 0x20 || (scalar >= 0x7F && scalar <= 0x9F); }
 
+bool is_bidi_control(char32_t scalar) {
+  return (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069);
+}
+
 bool is_alphanumeric(char32_t scalar) {
   if (scalar < 0x80) {
     return (scalar >= '0' && scalar <= '9') || (scalar >= 'a' && scalar <= 'z') ||
@@ -78,6 +82,28 @@ std::string remove_control(std::string_view text) {
     // Ill-formed bytes are not control characters; they pass unchanged.
     if (!is_control(scalar.value)) out.append(text.substr(scalar.offset, scalar.length));
   }
+  return out;
+}
+
+std::string one_line(std::string_view text) {
+  const auto breaks_line = [](char32_t c) {
+    return c == '\t' || c == '\n' || c == 0x0B || c == 0x0C || c == '\r' || c == 0x85 || c == 0x2028 ||
+           c == 0x2029;
+  };
+  std::string out;
+  out.reserve(text.size());
+  bool pending_space = false;
+  for (const Scalar scalar : scalars(text)) {
+    if (breaks_line(scalar.value)) {
+      pending_space = true;
+    } else if (!is_control(scalar.value) && !is_bidi_control(scalar.value)) {
+      if (pending_space) out.push_back(' ');
+      pending_space = false;
+      // Ill-formed bytes pass unchanged, as remove_control leaves them.
+      out.append(text.substr(scalar.offset, scalar.length));
+    }
+  }
+  if (pending_space) out.push_back(' ');
   return out;
 }
 

@@ -1,7 +1,9 @@
 // Unicode properties and text operations the rules count and compare with.
 //
 // White space is the Unicode White_Space property; a control character is one
-// below U+0020 or from U+007F to U+009F. Trimming returns a slice of its
+// below U+0020 or from U+007F to U+009F; a bidi control is an embedding,
+// override or isolate (U+202A to U+202E, U+2066 to U+2069), which reorders
+// the text after it. Trimming returns a slice of its
 // argument; operations that change text return a new string. Lower-casing is
 // the full, locale-independent Unicode mapping (final sigma, multi-character
 // results). Ill-formed UTF-8 is read as U+FFFD (see utf8.h).
@@ -19,6 +21,7 @@ namespace tovu::text {
 
 bool is_white_space(char32_t scalar);
 bool is_control(char32_t scalar);
+bool is_bidi_control(char32_t scalar);
 // Alphabetic, or a number of any kind (Nd, Nl, No): a letter or digit of
 // any script.
 bool is_alphanumeric(char32_t scalar);
@@ -67,6 +70,12 @@ std::string_view trim_if(std::string_view text, Predicate drop) {
 bool has_control(std::string_view text);
 // The text with every control character taken out.
 std::string remove_control(std::string_view text);
+// The text on one line, drawn as it is written: each run of line breaks
+// and tabs (CR, LF, NEL, VT, FF, tab, U+2028, U+2029; characters taken out
+// inside a run do not end it) becomes one space, every other control
+// character and every bidi control is taken out, and everything else,
+// spaces included, stays.
+std::string one_line(std::string_view text);
 
 // The words of a text: the non-empty runs between runs of white space.
 std::vector<std::string_view> split_white_space(std::string_view text);

@@ -7,8 +7,7 @@ namespace tovu::domain::agent {
 namespace {
 
 bool forbidden_in_label(char32_t c) {
-  return text::is_control(c) || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
-         c == U'/' || c == U'\\';
+  return text::is_control(c) || text::is_bidi_control(c) || c == U'/' || c == U'\\';
 }
 
 bool is_hex_digit(char c) {

@@ -224,7 +224,10 @@ std::string decode_header_text(std::string_view raw) {
       append_raw_text(out, segment.raw);
     }
   }
-  return out;
+  // Decoded, a value may hold line breaks, controls and bidi controls of
+  // its own; shown, they would start another line or field (a "From:" line
+  // in the subject) or draw the text as other text.
+  return text::one_line(out);
 }
 
 }  // namespace tovu::integrations::mail::mime

@@ -11,7 +11,10 @@
 // bytes or characters do not read stays as written; a word of a charset
 // without a decoder reads as raw bytes do. Raw 8-bit bytes read as UTF-8,
 // else as GB18030, one blank-separated piece at a time, else with U+FFFD for
-// each ill-formed sequence. The answer is well-formed UTF-8.
+// each ill-formed sequence. The answer is well-formed UTF-8 on one line
+// (text::one_line: each run of line breaks and tabs one space, every other
+// control character and every bidi control taken out), so that a subject
+// or display name never poses as another line, field or sender.
 #ifndef TOVU_INTEGRATIONS_MAIL_HEADER_WORDS_H_
 #define TOVU_INTEGRATIONS_MAIL_HEADER_WORDS_H_
 

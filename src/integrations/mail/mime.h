@@ -3,7 +3,8 @@
 // `parse_headers` reads a block of header lines into the fields in their
 // order, each value decoded by `decode_header_text` (header_words.h: folded
 // lines joined, RFC 2047 encoded words decoded word by word, raw 8-bit bytes
-// read as UTF-8, else GB18030), past an mbox "From " envelope line that
+// read as UTF-8, else GB18030, the text on one line without controls or
+// bidi controls), past an mbox "From " envelope line that
 // opens it; nothing when the bytes hold no header block.
 // `first_header` finds the first field of a name, in any letter case.
 // `parse_content_type` splits a Content-Type value into type, subtype and

@@ -37,6 +37,8 @@
 #include "support/fakes/imap_fake.h"
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
+#include "support/line_reading_model.h"
+#include "support/posing_headers.h"
 #include "support/review_mail.h"
 #include "support/started_core.h"
 
@@ -360,27 +362,40 @@ TEST_F(ReviewFlow, ARangeHoldsTheMailsDatedOnItsDays) {
   EXPECT_EQ(last->run.total, 2u);
 }
 
-// A subject and a sender name in several padded base64 words on folded
-// lines, as Python's email package writes them, are read whole into the
-// headers of the review's mails.
-TEST_F(ReviewFlow, ALongSubjectInEncodedWordsIsReadWhole) {
+// Subjects and sender names are read whole and on one line into the
+// headers of the review's mails: in several padded base64 words on folded
+// lines, as Python's email package writes them, and with line breaks,
+// controls and bidi overrides that would pose as another line or another
+// sender. A model that reads each request line by line then shows every
+// mail as it is, and the review analyses them all.
+TEST_F(ReviewFlow, SubjectsAndSendersAreReadWholeOnOneLine) {
+  std::vector<MailHeaders> cases = {folded_greek_headers()};
+  cases.insert(cases.end(), posing_headers().begin(), posing_headers().end());
   fakes::Dovecot dovecot(harness.ca);
-  dovecot.deliver(fakes::Dovecot::kUser,
-                  {"From: =?utf-8?b?zqXPgM63z4HOtc+Dzq/OsSDOlc6+z4XPgM63z4HOrc+EzrfPg863z4IgzqDOtc67?=\r\n"
-                   " =?utf-8?b?zrHPhM+Ozr0gzqTPgc6sz4DOtc62zrHPgg==?= <no-reply@bank.gr>\r\n"
-                   "Subject: =?utf-8?b?zp8gzrrPic60zrnOus+Mz4IgzrXPgM6xzrvOrs64zrXPhc+DzrfPgiDOtc6vzr0=?=\r\n"
-                   " =?utf-8?b?zrHOuSA1NTEyNDQ=?=\r\nDate: " +
-                   review_date("2024-03-05") + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nbody\r\n"},
-                  {noon_of("2024-03-05")});
+  std::vector<std::string> mails;
+  for (const MailHeaders& c : cases) {
+    mails.push_back("From: " + c.from + "\r\nSubject: " + c.subject + "\r\nDate: " + review_date("2024-03-05") +
+                    "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nPlease confirm by Friday.\r\n");
+  }
+  dovecot.deliver(fakes::Dovecot::kUser, mails, std::vector<std::int64_t>(mails.size(), noon_of("2024-03-05")));
   save_source(dovecot.port());
+  chat.answer_from(kClassify, [](const fakes::ChatRequest& request) {
+    return line_read_classification(request, "希望周五前确认");
+  });
   auto planned = plan();
   ASSERT_TRUE(planned) << planned.error().message;
   auto items = harness.run(core.db().review_member_items(planned->run.id, std::nullopt, std::nullopt));
   ASSERT_TRUE(items) << items.error().message;
-  ASSERT_EQ(items->size(), 1u);
-  ASSERT_TRUE(items->front().header);
-  EXPECT_EQ(items->front().header->subject, "Ο κωδικός επαλήθευσης είναι 551244");
-  EXPECT_EQ(items->front().header->from, "Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <no-reply@bank.gr>");
+  ASSERT_EQ(items->size(), cases.size());
+  for (const auto& item : *items) {
+    ASSERT_TRUE(item.header && item.uid >= 1 && item.uid <= cases.size());
+    EXPECT_EQ(item.header->subject, cases[item.uid - 1].title);
+    EXPECT_EQ(item.header->from, cases[item.uid - 1].sender);
+  }
+  const ReviewRun done = work(planned->run.id);
+  EXPECT_EQ(done.state, "completed") << done.error.value_or("");
+  EXPECT_EQ(done.completed, cases.size());
+  EXPECT_EQ(done.failed, 0u) << value("SELECT group_concat(error,' | ') FROM mail_ledger WHERE error IS NOT NULL");
 }
 
 TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {

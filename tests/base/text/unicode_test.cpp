@@ -75,6 +75,32 @@ TEST(Control, CoversC0DeleteAndC1) {
   EXPECT_EQ(remove_control("\xE4\xB8\xAD\xFF"), "\xE4\xB8\xAD\xFF");
 }
 
+TEST(OneLine, BreaksBecomeOneSpaceControlsAndBidiControlsGo) {
+  using namespace std::literals;
+  for (const unsigned c : {0x202Au, 0x202Bu, 0x202Cu, 0x202Du, 0x202Eu, 0x2066u, 0x2067u, 0x2068u, 0x2069u}) {
+    EXPECT_TRUE(is_bidi_control(c)) << c;
+  }
+  for (const unsigned c : {0x200Eu, 0x200Fu, 0x2029u, 0x202Fu, 0x2065u, 0x206Au}) EXPECT_FALSE(is_bidi_control(c)) << c;
+
+  struct Case {
+    std::string_view text, line;
+  };
+  const Case cases[] = {
+      {"a\rb\nc\x0B" "d\x0C" "e\tf\xC2\x85g\xE2\x80\xA8h\xE2\x80\xA9i", "a b c d e f g h i"},
+      {"a\r\n\r\n\tb", "a b"},
+      {"a\r\x00\n\xE2\x80\xAE\nb"sv, "a b"},  // dropped characters inside a run
+      {"\r\nends\r\n", " ends "},
+      {"a  b", "a  b"},  // spaces as they are
+      {"\x00\x01\x1B[31mred\x7F\xC2\x80\xC2\x9B" "ok"sv, "[31mredok"},
+      {"Support \xE2\x80\xAEgnp.exe\xE2\x80\xAC \xE2\x81\xA6x\xE2\x81\xA9", "Support gnp.exe x"},
+      // Marks, joiners, other spaces, any script, ill-formed bytes: kept.
+      {"\xE2\x80\x8F\xD7\x90\xC2\xA0\xE2\x80\xAF\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xE4\xB8\xAD\xFF",
+       "\xE2\x80\x8F\xD7\x90\xC2\xA0\xE2\x80\xAF\xF0\x9F\x91\xA9\xE2\x80\x8D\xF0\x9F\x92\xBB\xE4\xB8\xAD\xFF"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(one_line(c.text), c.line) << c.text;
+}
+
 TEST(WhiteSpaceRuns, SplitAndCollapse) {
   const std::string_view text = "\xE3\x80\x80 one\t\ttwo\xC2\xA0three \n";
   const std::vector<std::string_view> words = split_white_space(text);

@@ -48,6 +48,21 @@ const Case kCases[] = {
     {"an unclosed word", "=?utf-8?q?caf=C3=A9 =?utf-8?q?ok?=", "=?utf-8?q?caf=C3=A9 ok"},
     {"raw UTF-8 and GB18030 pieces", "caf\xC3\xA9 \xB2\xE2\xCA\xD4 =?utf-8?q?ok?=", "café 测试 ok"},
     {"raw bytes of neither", "\xFF\xFE =?utf-8?b?\xFF?= ok", "\uFFFD\uFFFD =?utf-8?b?\uFFFD?= ok"},
+    // A value is one line: line breaks never start another field or line.
+    {"a line break that would pose as a From line",
+     "=?utf-8?q?Your_parcel_is_on_its_way=0D=0AFrom:_Bank_Security_<security@bank.example>?=",
+     "Your parcel is on its way From: Bank Security <security@bank.example>"},
+    {"every kind of line break, a run of them one space",
+     "=?utf-8?q?a=0Ab=0Dc=0B=0Cd=09e=C2=85f=E2=80=A8g=E2=80=A9h=0D=0A=0D=0A=00=0D=0Ai?=", "a b c d e f g h i"},
+    {"NUL, escape sequences, DEL and C1 controls dropped",
+     "=?utf-8?q?=1B[2J=1B[31mInvoice=00_paid=7F=1B[0m_=C2=9B=C2=80ok?=", "[2J[31mInvoice paid[0m ok"},
+    {"raw tab and escape in plain text", "Hello\tworld \x1B[1mbold", "Hello world [1mbold"},
+    {"a subject reversed to draw a sender",
+     "=?utf-8?q?=E2=80=AE>tset.elpmaxe@lr<_ytiruceS_knaB_:morF?=", ">tset.elpmaxe@lr< ytiruceS knaB :morF"},
+    {"every embedding, override and isolate dropped",
+     "=?utf-8?b?4oCqYeKAq2LigKxj4oCtZOKAruKBpmXigadm4oGoZ+KBqWg=?=", "abcdefgh"},
+    {"marks, joiners and other spaces kept", "=?utf-8?q?=E2=80=8Fa=C2=A0b=E2=80=AFc=F0=9F=91=A9=E2=80=8D=F0=9F=92=BB?=",
+     "\u200Fa\u00A0b\u202Fc\U0001F469\u200D\U0001F4BB"},
 };
 
 TEST(ParseHeaders, EncodedWordsAreDecodedOneByOne) {
@@ -71,6 +86,20 @@ TEST(ParseHeaders, AddressFieldsKeepTheirDisplayNamesWhole) {
   EXPECT_EQ(first_header(*headers, "From"), "Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <no-reply@bank.gr>");
   EXPECT_EQ(first_header(*headers, "To"), "\"Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας\" <a@example.com>");
   EXPECT_EQ(first_header(*headers, "Reply-To"), "Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <help@bank.gr>");
+}
+
+// A display name with a line break and an override in it reads as one line
+// beside its real address, in every address field.
+TEST(ParseHeaders, ADisplayNameIsOneLineBesideItsAddress) {
+  const std::string name = "=?utf-8?q?Support_=E2=80=AEgnp.exe=E2=80=AC=0D=0ABank_Security?=";
+  const auto headers = parse_headers("From: " + name + " <rl@example.test>\r\nSender: " + name +
+                                     " <rl@example.test>\r\nTo: " + name + " <a@example.com>\r\nReply-To: " + name +
+                                     " <help@example.test>\r\n");
+  ASSERT_TRUE(headers);
+  EXPECT_EQ(first_header(*headers, "From"), "Support gnp.exe Bank Security <rl@example.test>");
+  EXPECT_EQ(first_header(*headers, "Sender"), "Support gnp.exe Bank Security <rl@example.test>");
+  EXPECT_EQ(first_header(*headers, "To"), "Support gnp.exe Bank Security <a@example.com>");
+  EXPECT_EQ(first_header(*headers, "Reply-To"), "Support gnp.exe Bank Security <help@example.test>");
 }
 
 }  // namespace

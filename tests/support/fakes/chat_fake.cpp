@@ -38,6 +38,7 @@ struct ChatFake::Impl {
   };
   std::mutex mutex;
   std::vector<Keyed> keyed;      // GUARDED_BY(mutex)
+  std::vector<std::pair<std::string, std::function<Reply(const ChatRequest&)>>> responders;  // GUARDED_BY(mutex)
   std::deque<Reply> in_order;    // GUARDED_BY(mutex)
   std::size_t unanswered = 0;    // GUARDED_BY(mutex)
   HttpServer server;
@@ -56,6 +57,9 @@ struct ChatFake::Impl {
       }
       entry.used = true;
       return entry.reply;
+    }
+    for (const auto& [prompt_start, responder] : responders) {
+      if (chat.system_prompt.starts_with(prompt_start)) return responder(chat);
     }
     if (!in_order.empty()) {
       Reply reply = std::move(in_order.front());
@@ -85,6 +89,11 @@ void ChatFake::answer(Reply reply) {
 void ChatFake::answer_when(std::string prompt_start, std::string marker, Reply reply, bool repeat) {
   std::lock_guard lock(impl_->mutex);
   impl_->keyed.push_back(Impl::Keyed{std::move(prompt_start), std::move(marker), std::move(reply), repeat});
+}
+
+void ChatFake::answer_from(std::string prompt_start, std::function<Reply(const ChatRequest&)> responder) {
+  std::lock_guard lock(impl_->mutex);
+  impl_->responders.emplace_back(std::move(prompt_start), std::move(responder));
 }
 
 std::vector<ChatRequest> ChatFake::requests() const {

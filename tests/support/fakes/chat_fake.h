@@ -4,20 +4,22 @@
 //   chat.answer(fakes::ChatFake::completion(R"({"summary":"..."})"));   // in arrival order
 //   chat.answer_when("Target language: English. Extract", "", reply);  // by prompt
 //   chat.answer_when("Target language", "failed validation", correction);
+//   chat.answer_from("Classify", [](const fakes::ChatRequest& r) { ... });  // made from the request
 //   ... run the code under test against chat.base_url() ...
 //   chat.requests().at(0).system_prompt;
 //
 // A request is answered by the first keyed entry whose prompt start and
 // marker match (the system prompt starts with the opening words, and the
 // marker, when not empty, occurs in the system prompt or the user content),
-// else by the next reply in arrival order, else with HTTP 500 (counted as
-// unanswered). Keyed entries are used once unless they repeat. Every request
+// else by the first responder whose prompt start matches, else by the next
+// reply in arrival order, else with HTTP 500 (counted as unanswered). Keyed entries are used once unless they repeat. Every request
 // is recorded with its parsed messages.
 #ifndef TOVU_TESTS_SUPPORT_FAKES_CHAT_FAKE_H_
 #define TOVU_TESTS_SUPPORT_FAKES_CHAT_FAKE_H_
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -47,6 +49,9 @@ class ChatFake {
 
   void answer(Reply reply);
   void answer_when(std::string prompt_start, std::string marker, Reply reply, bool repeat = false);
+  // Every request whose system prompt starts so, answered by what
+  // `responder` makes of it.
+  void answer_from(std::string prompt_start, std::function<Reply(const ChatRequest&)> responder);
 
   std::vector<ChatRequest> requests() const;
   std::size_t unanswered() const;

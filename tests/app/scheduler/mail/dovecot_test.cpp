@@ -1,17 +1,21 @@
 // The mail worker against the loopback Dovecot: the first baseline, new
 // mail while the worker waits in IDLE, a refused folder beside a good one,
 // a backlog of 120 drained as 50, 50 and 20, a mail with a 1 MB subject
-// set aside and named in the status, a long subject and sender name in
-// several encoded words read whole, mail that lands while the one
+// set aside and named in the status, subjects and sender names read whole
+// and on one line, mail that lands while the one
 // before is classified, and a source disabled during IDLE, whose worker then
 // ends.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <map>
 #include <thread>
 
 #include "app/scheduler/mail/mail_fixture.h"
 #include "domain/model/jobs/job.h"
+#include "support/line_reading_model.h"
+#include "support/posing_headers.h"
 
 namespace tovu::app::scheduler::mail_worker {
 namespace {
@@ -110,34 +114,73 @@ TEST_F(MailDovecotTest, AMailWithAHugeSubjectIsSetAsideAndNamedInTheStatus) {
   EXPECT_EQ(status(source.id), kConnected);
 }
 
-// A long subject and sender name as Python's email package writes them,
-// several padded base64 words on folded lines, come out whole.
-TEST_F(MailDovecotTest, ALongSubjectInEncodedWordsBecomesTheWholeTitle) {
-  const std::string box = folder("Greek");
-  const auto source = mail_source("greek", box);
+// Subjects and senders become the title and the "发件人：" line whole and
+// on one line, and the model's request sets them out one field per line:
+// a long subject and sender name as Python's email package writes them,
+// several padded base64 words on folded lines, and headers whose line
+// breaks, controls and bidi overrides would pose as another line or another
+// sender. A model that reads the request line by line then shows each mail
+// as it is, and its answer is taken.
+TEST_F(MailDovecotTest, HeadersBecomeTheTitleAndSenderLineWholeOnOneLine) {
+  std::vector<testing::MailHeaders> cases = {testing::folded_greek_headers()};
+  cases.insert(cases.end(), testing::posing_headers().begin(), testing::posing_headers().end());
+  testing::fakes::ChatFake model;
+  core.settings().lock_anyway()->summary.base_url = model.base_url();
+  model.answer_from(integrations::services::classification::mail_system_prompt("zh", false).substr(0, 40),
+                    [](const testing::fakes::ChatRequest& request) {
+                      return testing::line_read_classification(request, "一封普通邮件");
+                    });
+  const std::string box = folder("Headers");
+  const auto source = mail_source("headers", box);
   WorkerState state = worker(source.id);
   ASSERT_TRUE(cycle(state, testing::no_idle()));  // baseline
-  harness.dovecot().save(
-      Dovecot::kUser, box,
-      "From: =?utf-8?b?zqXPgM63z4HOtc+Dzq/OsSDOlc6+z4XPgM63z4HOrc+EzrfPg863z4IgzqDOtc67?=\r\n"
-      " =?utf-8?b?zrHPhM+Ozr0gzqTPgc6sz4DOtc62zrHPgg==?= <no-reply@bank.gr>\r\n"
-      "Subject: =?utf-8?b?zpcgz4DOsc+BzrHOs86zzrXOu86vzrEgz4POsc+CIM6tz4fOtc65IM6xz4DOv8+D?=\r\n"
-      " =?utf-8?b?z4TOsc67zrXOryDOus6xzrkgzrjOsSDPhs+EzqzPg861zrkgz4TOt869IM6gzrE=?=\r\n"
-      " =?utf-8?b?z4HOsc+DzrrOtc+Fzq4=?=\r\n"
-      "Message-ID: <greek-" + tag + "@bank.gr>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n"
-      "Καλή σας ημέρα.\r\n");
+  const std::string date = "Tue, 05 Mar 2024 10:00:00 +0000";
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    harness.dovecot().save(Dovecot::kUser, box,
+                           "From: " + cases[i].from + "\r\nSubject: " + cases[i].subject + "\r\nDate: " + date +
+                               "\r\nMessage-ID: <headers-" + std::to_string(i) + "-" + tag +
+                               "@example.test>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\nKal\xC3\xA9 " +
+                               std::to_string(i) + ".\r\n");
+  }
   ASSERT_TRUE(cycle(state, testing::no_idle()));
-  ASSERT_EQ(jobs_of(source.id), 1);
-  auto id = core.db().call_blocking([&](storage::db::Connection& c) {
-    return storage::db::query_nullable_text(c, "SELECT id FROM jobs WHERE source_id=?1", {source.id});
+  ASSERT_EQ(jobs_of(source.id), static_cast<std::int64_t>(cases.size()));
+  std::map<std::string, domain::model::jobs::Job> jobs;
+  auto ids = core.db().call_blocking([&](storage::db::Connection& c) {
+    return storage::db::query_nullable_text(c, "SELECT json_group_array(id) FROM jobs WHERE source_id=?1", {source.id});
   });
-  ASSERT_TRUE(id && *id);
-  const auto job = harness.run(core.db().job(**id));
-  ASSERT_TRUE(job) << job.error().message;
-  EXPECT_EQ(job->title, "Η παραγγελία σας έχει αποσταλεί και θα φτάσει την Παρασκευή");
-  EXPECT_NE(job->original_text.find("发件人：Υπηρεσία Εξυπηρέτησης Πελατών Τράπεζας <no-reply@bank.gr>\nΚαλή σας ημέρα."),
-            std::string::npos)
-      << job->original_text;
+  ASSERT_TRUE(ids && *ids);
+  const auto listed = json::parse(**ids);
+  ASSERT_TRUE(listed && listed->as_array());
+  for (const json::Value& id : *listed->as_array()) {
+    auto job = harness.run(core.db().job(*id.as_string()));
+    ASSERT_TRUE(job) << job.error().message;
+    jobs[job->title] = *job;
+  }
+  const auto requests = model.requests();
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const testing::MailHeaders& c = cases[i];
+    SCOPED_TRACE(c.title);
+    const std::string body = "Kalé " + std::to_string(i) + ".";
+    const auto job = jobs.find(c.title);
+    if (job == jobs.end()) {
+      std::string titles;
+      for (const auto& [title, _] : jobs) titles += json::write_compact(json::Value(title)) + " ";
+      ADD_FAILURE() << "no job of that title among " << titles;
+    } else {
+      EXPECT_TRUE(job->second.original_text.starts_with("发件人：" + c.sender + "\n" + body))
+          << job->second.original_text;
+    }
+    const bool asked = std::any_of(requests.begin(), requests.end(), [&](const auto& request) {
+      const std::vector<std::string> lines = testing::request_lines(request);
+      return lines.size() >= 4 && lines[0] == c.title && lines[1] == c.sender && lines[2] == date &&
+             lines[3].starts_with(body);
+    });
+    EXPECT_TRUE(asked) << "no request reads subject, sender, date and body one per line";
+  }
+  const std::string decided = "SELECT COUNT(*) FROM live_mail_decisions WHERE key IN (SELECT "
+                              "json_extract(data,'$.mail_identity') FROM events WHERE source_id='" + source.id + "')";
+  EXPECT_EQ(count(decided + " AND state='ordinary'"), static_cast<std::int64_t>(cases.size()))
+      << count(decided) << " decided; every answer is taken";
 }
 
 TEST_F(MailDovecotTest, NewMailDuringIdleArrivesAndDisablingEndsTheWorker) {
