@@ -172,10 +172,9 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   }
   const bool verification = is_verification_purpose(*analysis);
   // Whatever the AI service called it, a mail that labels a code is a code
-  // mail; its codes are kept with the decision for every view to mask.
+  // mail.
   const std::vector<std::string> codes =
       verification ? std::vector<std::string>{} : domain::mail_review::code_mail_codes(*analysis, mail);
-  domain::mail_policy::add_codes(analysis->named_codes, codes);
   // A mail with a real notice beside its code is an account or business
   // mail that holds a code: its notice is spoken, never the code.
   const bool account_code =
@@ -186,6 +185,9 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
     if (!done) co_return failed(std::move(done.error().message));
     co_return ordinary();
   }
+  // Its codes, those its text labels too, are kept with the decision for
+  // every view of the mail to mask.
+  analysis->named_codes = domain::mail_review::held_codes(*analysis, mail);
   const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
   std::string text = domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
   auto code = fresh_code_now(&*analysis, mail, timing.now());

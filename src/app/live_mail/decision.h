@@ -9,7 +9,8 @@
 // its codes kept for it so that every view masks them. One that carries a
 // real account or business notice beside a code is an account mail with a
 // code: its notice (mail_review::summary_notice) is spoken without the
-// code. A mail polled again finds its decision and is never classified or
+// code, its codes kept as a code mail's are (mail_review::held_codes). A
+// mail polled again finds its decision and is never classified or
 // announced twice.
 //
 //   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);

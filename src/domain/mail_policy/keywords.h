@@ -654,11 +654,11 @@ inline constexpr auto kDurationUnits = std::to_array<DurationUnit>({
 
 // Real account or business notices, which are never mere promotions or
 // verification mails.
-inline constexpr std::array<std::string_view, 60> kSubstantiveNoticeKeywords = {
+inline constexpr std::array<std::string_view, 61> kSubstantiveNoticeKeywords = {
     "申请通过", "申请已通过", "审核已通过", "申请已获批", "申请被拒绝", "申请获批", "申请被拒", "申请拒绝",
     "审核通过", "审核未通过", "账户停用", "账号停用", "账户已停用", "账户被停用", "账号被停用", "账号已停用",
     "账户受限", "账户已激活", "账号已激活", "账户验证成功", "邮箱验证成功", "验证已完成", "验证通过", "注册成功",
-    "功能已停用", "服务已停用", "安全警报", "异常登录", "密码已更改", "即将到期", "续费失败", "付款失败",
+    "功能已停用", "服务已停用", "安全警报", "安全提醒", "异常登录", "密码已更改", "即将到期", "续费失败", "付款失败",
     "支付失败", "application approved", "application rejected", "has been approved", "has been rejected",
     "account has been suspended", "account is suspended", "account has been disabled", "account is disabled",
     "账户已被停用", "申请未通过", "审核失败", "安全通知", "服务到期", "subscription will expire",

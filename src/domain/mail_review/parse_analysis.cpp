@@ -195,6 +195,15 @@ bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
   return !analysis.named_codes.empty() || !mail_policy::mail_codes(message).empty();
 }
 
+std::vector<std::string> held_codes(const Analysis& analysis, const MailMessage& message) {
+  std::vector<std::string> codes = analysis.named_codes;
+  const bool code_mail = analysis.purpose && analysis.purpose->kind == "verification_code";
+  if (code_mail || !code_mail_codes(analysis, message).empty() || notice_with_code(analysis, message)) {
+    mail_policy::add_codes(codes, mail_policy::mail_codes(message));
+  }
+  return codes;
+}
+
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const MailMessage& message) {
   const std::string said = spoken::without_clauses_holding(summary, mail_policy::kMaskedCode);

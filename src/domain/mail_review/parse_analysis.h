@@ -73,6 +73,12 @@ std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
 // never with the code.
 bool notice_with_code(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
+// The codes every shown text of a mail masks, live and in a review alike:
+// those its analysis named and, for a mail that holds a code (its analysis
+// is a code mail's, code_mail_codes, or notice_with_code), those its text
+// labels (mail_codes).
+std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
+
 // What is said of a mail by its analysis's summary, live and in a review
 // alike: the mail notice (spoken::mail_notice_in) of `sender` and the
 // summary, said without its clauses that hold a masked code

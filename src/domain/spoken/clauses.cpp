@@ -16,7 +16,7 @@ Mark mark_of(char32_t c) {
   switch (c) {
     case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—':
       return Mark::clause;
-    case U'.': case U'!': case U'?': case U'。': case U'！': case U'？': case U'…':
+    case U'.': case U'!': case U'?': case U'。': case U'．': case U'｡': case U'！': case U'？': case U'…':
       return Mark::sentence;
     default:
       return Mark::none;
@@ -83,8 +83,10 @@ std::vector<Piece> pieces_of(std::string_view text) {
       colon = is_colon(next.value);
       end += next.length;
     }
-    // An ASCII mark inside a word or number ("10:30", "2.5") is none.
-    if (end > at && !wide && end < text.size() && !text::is_white_space(text::decode_at(text, end).value)) {
+    // An ASCII mark inside a word or number ("10:30", "2.5") is none: one
+    // with ASCII on both sides and no white space after it.
+    if (end > at && !wide && end < text.size() && !text::is_white_space(text::decode_at(text, end).value) &&
+        text::decode_at(text, end).value < 0x80 && (at == 0 || static_cast<unsigned char>(text[at - 1]) < 0x80)) {
       at = end;
       continue;
     }

@@ -5,10 +5,11 @@
 // dash), a sentence at a sentence mark (a full stop, question or
 // exclamation mark, an ellipsis, or a line feed), in either script; marks
 // that follow one another are one, and an ASCII mark ends a clause only
-// before white space or at the end of the text ("10:30", "2.5" and "1,000"
-// stay whole). A clause that ends in a colon goes with the clause after it
-// ("Code: ••••••"), and an aside in brackets ("(...)", "（...）") is left out
-// on its own with the white space before it.
+// before white space, at the end of the text or beside a character outside
+// ASCII ("登录,验证码"): "10:30", "2.5" and "1,000" stay whole. A clause
+// that ends in a colon goes with the clause after it ("Code: ••••••"), and
+// an aside in brackets ("(...)", "（...）") is left out on its own with the
+// white space before it.
 //
 //   without_clauses_holding("A new sign-in from Linux; your code is ••••••.", "••••••")
 //     == "A new sign-in from Linux."

@@ -9,6 +9,7 @@
 
 #include "base/uuid.h"
 #include "domain/mail_review/keys.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/clock.h"
 #include "storage/db/rows.h"
 
@@ -214,10 +215,9 @@ Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry) {
 void withhold_codes(ReviewEntry& entry) {
   namespace mail_policy = domain::mail_policy;
   if (!entry.analysis) return;
-  std::vector<std::string> codes = entry.analysis->named_codes;
   const mail_policy::MailMessage* mail = entry.message ? &*entry.message : (entry.header ? &*entry.header : nullptr);
-  const bool code_mail = entry.analysis->purpose && entry.analysis->purpose->kind == "verification_code";
-  if (code_mail && mail != nullptr) mail_policy::add_codes(codes, mail_policy::mail_codes(*mail));
+  const std::vector<std::string> codes =
+      mail != nullptr ? domain::mail_review::held_codes(*entry.analysis, *mail) : entry.analysis->named_codes;
   if (codes.empty()) return;
   const auto mask = [&codes](std::string& text) { text = mail_policy::mask_codes(text, codes); };
   for (auto* message : {&entry.message, &entry.header}) {

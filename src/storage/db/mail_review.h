@@ -120,12 +120,13 @@ Result<ReviewEntry> decoded(RawItem raw);
 // is.
 Result<void> attach_withheld_codes(Connection& connection, ReviewEntry& entry);
 
-// What a client is sent of a decoded entry: the codes its analysis named
-// and, in a verification mail, every code of the mail (codes.h
-// `mail_codes`, of the stored message, else of the headers) masked in the
-// subject and body of the message and the headers and in the texts of the
-// analysis and its presentation. Other entries stay as they are. The
-// review runner reads entries without this.
+// What a client is sent of a decoded entry: the codes its mail holds
+// (mail_review/parse_analysis.h `held_codes`: those its analysis named and,
+// in a mail that holds a code, every code of the mail, of the stored
+// message, else of the headers) masked in the subject and body of the
+// message and the headers and in the texts of the analysis and its
+// presentation. Other entries stay as they are. The review runner reads
+// entries without this.
 void withhold_codes(ReviewEntry& entry);
 
 // What loading one member's body came to (store_mail_body).

@@ -81,10 +81,7 @@ std::string detail_line(const SummaryMember& member) {
   namespace mail_policy = domain::mail_policy;
   const auto& analysis = member.analysis;
   const bool headers = headers_only(analysis);
-  std::vector<std::string> codes = analysis.named_codes;
-  if (mail_policy::is_verification_mail(analysis, &member.message)) {
-    mail_policy::add_codes(codes, mail_policy::mail_codes(member.message));
-  }
+  const std::vector<std::string> codes = domain::mail_review::held_codes(analysis, member.message);
   const auto shown = [&codes](std::string_view text, std::size_t characters) {
     return compact(codes.empty() ? std::string(text) : mail_policy::mask_codes(text, codes), characters);
   };

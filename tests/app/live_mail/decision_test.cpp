@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <ctime>
 
 #include "app/scheduler/worker_fixture.h"
@@ -249,6 +250,63 @@ TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
     const auto lines = log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), 0);
     EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, c.language == "en" ? en_account : zh_account, c.language}));
+  }
+}
+
+// A Chinese security alert is an account mail with a code whatever label
+// its code carries and whether or not the model proposes it: its notice
+// is spoken without the code, and the code is kept with the mail for every
+// view to mask. Polled again, it gives the account mail's notice.
+TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsLabel) {
+  const auto reply = [](std::string_view label, bool candidate) {
+    json::Value value = json::Value::object();
+    value["category"] = "important";
+    value["summary"] = "您的账号在北京有新的登录，验证码为551266。";
+    value["reason"] = "账号有新的登录";
+    value["evidence"] = "您的账号在北京登录";
+    value["presentation"] = presentation("Example Login <login@example.com>");
+    value["purpose"] = json::Value(
+        json::Object{{"kind", "account"}, {"evidence", "您的账号在北京登录"}, {"substantive_notice", true}});
+    if (candidate) {
+      value["verification"] =
+          json::Value(json::Object{{"code", "551266"}, {"evidence", std::string(label) + "551266"}});
+    }
+    return ChatFake::completion(json::write_compact(value));
+  };
+  const std::string said = "收到署名 Example Login 的邮件，里面说：您的账号在北京有新的登录。";
+  const std::string again = "收到Example Login发来的邮件。" + std::string(kAccountMailFallback);
+  // The labels of the table, those "码" beside the code makes, and English.
+  const std::vector<std::string> labels = {"验证码", "校验码", "验证代码", "登录代码", "登入代码", "驗證碼",
+                                           "动态密码", "一次性密码", "动态码", "安全码", "确认码", "登录码",
+                                           "verification code "};
+  core.settings().lock_anyway()->output_language = "zh";
+  std::uint32_t uid = 600;
+  for (const std::string& label : labels) {
+    for (const bool candidate : {false, true}) {
+      SCOPED_TRACE(label + (candidate ? ", candidate" : ", no candidate"));
+      testing::LogCapture log;
+      chat.answer(reply(label, candidate));
+      const std::string text = "安全提醒：您的账号在北京登录，" + label + "551266";
+      const domain::mail_policy::MailMessage m{++uid, text, "Example Login <login@example.com>",
+                                               testing::date_header_now(), text};
+      const std::string key = record(m);
+      const Outcome outcome = decide_now(key, m);
+      EXPECT_EQ(outcome, (Outcome{Kind::notice, said, "zh"}));
+      EXPECT_EQ(state(key), "ordinary_code");
+      auto kept = core.db().call_blocking([&](storage::db::Connection& c) {
+        return storage::db::query_text(c, "SELECT codes FROM mail_withheld_codes WHERE key=?1", {key});
+      });
+      ASSERT_TRUE(kept);
+      EXPECT_EQ(kept->value_or("(none)"), R"(["551266"])");
+      // The alert comes with the model's candidate only.
+      const auto lines = log.lines();
+      const auto alerts = std::count(lines.begin(), lines.end(), kAlertRefused);
+      EXPECT_EQ(alerts, candidate ? 1 : 0);
+      std::printf("CHINESE_ALERT label=\"%s\" candidate=%d outcome=%d \"%s\" state=%s kept=%s alert=%d\n",
+                  label.c_str(), candidate, static_cast<int>(outcome.kind), outcome.text.c_str(), state(key).c_str(),
+                  kept->value_or("(none)").c_str(), static_cast<int>(alerts));
+      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, again, "zh"}));
+    }
   }
 }
 

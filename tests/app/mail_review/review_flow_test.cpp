@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
 #include <thread>
 #include <vector>
@@ -512,6 +513,7 @@ TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
       {"Chinese numerals", "2024-03-08", "zh", "您的账户在Linux上有新的登录，验证码为五五一二六四。", zh_said},
       {"nothing but the code", "2024-03-09", "en", "Your code is 551264.", en_account},
       {"nothing but the code, in Chinese", "2024-03-10", "zh", "验证码是五五一二六四。", zh_account},
+      {"no code in the summary", "2024-03-11", "en", "A new sign-in to your account from Linux.", en_said},
   };
   fakes::Dovecot dovecot(harness.ca);
   std::vector<std::string> messages;
@@ -549,12 +551,91 @@ TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
     const std::string item = c.language == "en" ? "In a historical email dated " + c.day + ", a" + c.said.substr(1)
                                                 : "在" + c.day + "的历史邮件中，" + c.said;
     EXPECT_NE(job->text.find(item), std::string::npos) << job->text;
-    // Its detail shows the summary with the code masked.
-    const std::string shown = job->text + job->original_text;
+    // Its detail shows the summary with the code masked, and its item the
+    // mail so too.
+    std::string shown = job->text + job->original_text;
     for (const char* code : {"551264", "٥٥١٢٦٤", "５５１２６４", "five", "五五", "the code"}) {
       EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
     }
-    EXPECT_NE(job->original_text.find("••••••"), std::string::npos) << job->original_text;
+    // A summary that names the code shows it masked there.
+    if (c.summary.find("code") != std::string::npos || c.summary.find("验证码") != std::string::npos) {
+      EXPECT_NE(job->original_text.find("••••••"), std::string::npos) << job->original_text;
+    }
+    auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
+    ASSERT_TRUE(items && items->size() == 1u);
+    ASSERT_TRUE(items->front().message);
+    EXPECT_EQ(items->front().message->body.find("551264"), std::string::npos) << items->front().message->body;
+    EXPECT_NE(items->front().message->body.find("your code is ••••••"), std::string::npos)
+        << items->front().message->body;
+  }
+}
+
+// A Chinese security alert is read out by its notice in a review too,
+// whatever label its code carries and whether or not the model proposed
+// it, never as a past verification code; its item shows the mail with the
+// code masked, as every other text of it.
+TEST_F(ReviewFlow, AChineseSecurityAlertIsReadOutWithoutItsCodeWhateverItsLabel) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  struct Case {
+    std::string day, label;
+    bool candidate;
+  };
+  const std::vector<Case> cases = {
+      {"2024-03-04", "验证码", false}, {"2024-03-05", "验证码", true},   {"2024-03-06", "动态码", false},
+      {"2024-03-07", "安全码", true},  {"2024-03-08", "verification code ", false}, {"2024-03-09", "一次性密码", true},
+  };
+  fakes::Dovecot dovecot(harness.ca);
+  std::vector<std::string> messages;
+  std::vector<std::int64_t> received;
+  for (const Case& c : cases) {
+    const std::string text = "安全提醒：您的账号在北京登录，" + c.label + "551266";
+    messages.push_back("From: Example Login <login@example.com>\r\nSubject: " + text + "\r\nDate: " +
+                       review_date(c.day) + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + text + "\r\n");
+    received.push_back(noon_of(c.day));
+    json::Value answer = *json::parse(review_answer("您的账号在北京有新的登录，验证码为551266。"));
+    answer["reason"] = "账号有新的登录";
+    answer["evidence"] = "您的账号在北京登录";
+    answer["purpose"] = json::Value(
+        json::Object{{"kind", "account"}, {"evidence", "您的账号在北京登录"}, {"substantive_notice", true}});
+    answer["presentation"]["title"] = "安全提醒";
+    answer["presentation"]["sender"] = "Example Login <login@example.com>";
+    if (c.candidate) {
+      answer["verification"] = json::Value(json::Object{{"code", "551266"}, {"evidence", c.label + "551266"}});
+    }
+    chat.answer_when(kClassify, review_date(c.day), ChatFake::completion(json::write_compact(answer)), true);
+  }
+  dovecot.deliver(fakes::Dovecot::kUser, messages, received);
+  save_source(dovecot.port());
+  core.settings().lock_anyway()->output_language = "zh";
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.label + (c.candidate ? ", candidate" : ", no candidate"));
+    auto planned = plan(c.day, c.day);
+    ASSERT_TRUE(planned) << planned.error().message;
+    const ReviewRun done = work(planned->run.id);
+    EXPECT_EQ(done.state, "completed") << done.error.value_or("");
+    auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
+    ASSERT_TRUE(items) << items.error().message;
+    ASSERT_EQ(items->size(), 1u);
+    const auto& item = items->front();
+    ASSERT_TRUE(item.analysis && item.analysis->purpose && item.message);
+    auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
+    std::string spoken = "(none)", shown;
+    if (job_id && *job_id) {
+      const auto job = harness.run(core.db().job(**job_id));
+      ASSERT_TRUE(job) << job.error().message;
+      spoken = job->text;
+      shown = job->text + job->original_text;
+    }
+    shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
+    std::printf("REVIEW_ALERT label=\"%s\" candidate=%d run=%s purpose=%s subject=\"%s\" code_shown=%d spoken=\"%s\"\n",
+                c.label.c_str(), c.candidate, done.state.c_str(), item.analysis->purpose->kind.c_str(),
+                item.message->subject.c_str(), shown.find("551266") != std::string::npos, spoken.c_str());
+    EXPECT_NE(spoken.find("在" + c.day + "的历史邮件中，收到署名 Example Login 的邮件，里面说：您的账号在北京有新的登录。"),
+              std::string::npos)
+        << spoken;
+    EXPECT_EQ(item.analysis->purpose->kind, "account");
+    EXPECT_EQ(item.message->subject, "安全提醒：您的账号在北京登录，" + c.label + "••••••");
+    EXPECT_EQ(shown.find("551266"), std::string::npos) << shown;
   }
 }
 

@@ -164,6 +164,14 @@ TEST(WithoutClausesHolding, LeavesOutTheClausesThatHoldThePart) {
       {"您的账户在Linux上有新的登录，验证码为••••••。请确认是否本人操作。", "您的账户在Linux上有新的登录。请确认是否本人操作。"},
       {"New sign-in from Linux at 2.5 GHz. Code: ••••••", "New sign-in from Linux at 2.5 GHz."},
       {"新的登录来自Linux，验证码：••••••！", "新的登录来自Linux！"},
+      // The full-width marks, and ASCII ones between Chinese words, part
+      // clauses and sentences as the ASCII ones do before a blank.
+      {"您的账号在北京有新的登录；验证码：••••••。请勿泄露。", "您的账号在北京有新的登录。请勿泄露。"},
+      {"您的账号在北京登录、验证码••••••、请确认。", "您的账号在北京登录、请确认。"},
+      {"您的账号在北京有新的登录．验证码••••••．", "您的账号在北京有新的登录．"},
+      {"您的账号在北京有新的登录,验证码为••••••。", "您的账号在北京有新的登录。"},
+      {"验证码••••••;您的账号在北京有新的登录.请核实!", "您的账号在北京有新的登录.请核实!"},
+      {"您的账号于10:30在北京登录,验证码••••••", "您的账号于10:30在北京登录"},
       {"A new sign-in from Linux (code ••••••) was seen.", "A new sign-in from Linux was seen."},
       {"新的登录（验证码••••••）来自Linux。", "新的登录来自Linux。"},
       {"New sign-in from Linux\nYour code is ••••••", "New sign-in from Linux"},
