@@ -16,6 +16,7 @@
 #include <signal.h>
 
 #include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -437,6 +438,111 @@ TEST_F(ServiceMail, AMailThatLabelsItsCodeIsACodeMailWhateverTheModelSays) {
       EXPECT_EQ(request.body.find(c.code), std::string::npos) << c.subject;
     }
   }
+}
+
+// A security alert that is spoken without its code, with or without the
+// model's candidate, shows that code masked in every text of it the
+// window is sent: its row, its detail (title, events, presentations), its
+// mail read again, its evidence, a search's excerpt and the snapshot.
+TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
+  struct Case {
+    std::string code, city;
+    bool candidate;
+  };
+  const Case mails[] = {{"551264", "Berlin", false}, {"551265", "Paris", true}};
+  const std::string masked = "your code is ••••••";
+  const auto subject = [](const Case& c) {
+    return "Security alert: new sign-in from Linux. If this was you, your code is " + c.code;
+  };
+  for (const Case& c : mails) {
+    json::Value value = *json::parse(answer("account",
+                                            "A new sign-in to your account from Linux; your code is " + c.code + ".",
+                                            c.candidate ? c.code : "", "If this was you, your code is " + c.code));
+    value["evidence"] = "Security alert: new sign-in from Linux";
+    value["purpose"]["evidence"] = "Security alert: new sign-in from Linux";
+    value["purpose"]["substantive_notice"] = true;
+    chat_.answer_when(kPromptStart, c.code, ChatFake::completion(json::write_compact(value)), true);
+  }
+  start();
+  for (const Case& c : mails) {
+    dovecot_.save(Dovecot::kUser, "INBOX", mail(subject(c), subject(c) + "\r\nSeen near " + c.city + "."));
+  }
+  const auto snapshot_jobs = [&] {
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    const json::Value* jobs = snapshot ? snapshot->find("jobs") : nullptr;
+    return jobs && jobs->as_array() ? *jobs->as_array() : json::Array{};
+  };
+  const auto played = [](const json::Value& job) {
+    const json::Value* history = job.find("playback_history");
+    return history && history->find("successes") && history->find("successes")->as_u64().value_or(0) > 0;
+  };
+  // The job of each mail once it was spoken.
+  std::vector<json::Value> spoken(std::size(mails));
+  ASSERT_TRUE(eventually(
+      [&] {
+        for (const json::Value& job : snapshot_jobs()) {
+          for (std::size_t i = 0; i < std::size(mails); ++i) {
+            if (*job.find("kind")->as_string() == "mail_notice" && played(job) &&
+                job.find("original_text")->as_string()->find(mails[i].city) != std::string::npos) {
+              spoken[i] = job;
+            }
+          }
+        }
+        return std::all_of(spoken.begin(), spoken.end(), [](const json::Value& job) { return job.is_object(); });
+      },
+      60s))
+      << log();
+  const auto call = [&](const std::string& method, json::Value params) {
+    auto answer = testing::call(data(), method, method + "-" + std::to_string(++calls_), std::move(params));
+    EXPECT_TRUE(answer) << method << ": " << answer.error().message;
+    return answer ? json::write_compact(*answer) : std::string();
+  };
+  for (std::size_t i = 0; i < std::size(mails); ++i) {
+    const Case& c = mails[i];
+    SCOPED_TRACE(c.candidate ? "candidate" : "no candidate");
+    const std::string id = *spoken[i].find("id")->as_string();
+    const std::string text = *spoken[i].find("text")->as_string();
+    EXPECT_EQ(text, "An email signed Sender says: A new sign-in to your account from Linux.");
+    json::Value by_id = json::Value::object();
+    by_id["id"] = id;
+    const std::string detail = call("messages.detail", by_id);
+    const auto detail_value = json::parse(detail);
+    ASSERT_TRUE(detail_value && detail_value->find("events")) << detail;
+    const json::Value& event = (*detail_value->find("events")->as_array())[0];
+    const std::string event_id = *event.find("id")->as_string();
+    std::printf("SPOKEN_ALERT candidate=%d title=\"%s\" body=\"%s\" spoken=\"%s\"\n", c.candidate,
+                detail_value->find("job")->find("title")->as_string()->c_str(), event.find("body")->as_string()->c_str(),
+                text.c_str());
+    json::Value by_event = json::Value::object();
+    by_event["job_id"] = id;
+    by_event["event_id"] = event_id;
+    json::Value evidence = json::Value::object();
+    evidence["id"] = id;
+    evidence["event_id"] = event_id;
+    json::Value search = json::Value::object();
+    std::string term = c.city;
+    std::transform(term.begin(), term.end(), term.begin(), [](unsigned char ch) { return std::tolower(ch); });
+    search["search"] = term;
+    std::string row;
+    for (const auto& [title, preview] : listed()) {
+      if (preview == text && title.ends_with(masked)) row = title + " | " + preview;
+    }
+    const std::vector<std::pair<std::string, std::string>> shown = {
+        {"row", row},
+        {"detail", detail},
+        {"mail read again", call("get_mail_original", by_event)},
+        {"evidence", call("get_summary_evidence", evidence)},
+        {"search", call("messages.list", search)},
+        {"snapshot", json::write_compact(spoken[i])},
+    };
+    for (const auto& [what, shown_text] : shown) {
+      std::printf("SPOKEN_ALERT candidate=%d %s has_code=%d masked=%d\n", c.candidate, what.c_str(),
+                  shown_text.find(c.code) != std::string::npos, shown_text.find(masked) != std::string::npos);
+      EXPECT_EQ(shown_text.find(c.code), std::string::npos) << what << ": " << shown_text;
+      EXPECT_NE(shown_text.find(masked), std::string::npos) << what << ": " << shown_text;
+    }
+  }
+  EXPECT_EQ(log().find("55126"), std::string::npos);
 }
 
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {

@@ -25,6 +25,7 @@
 #include "storage/db/review_history.h"
 #include "storage/db/review_reuse.h"
 #include "storage/db/summary.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::control::actions {
 
@@ -247,11 +248,14 @@ Task<Answer> get_summary_evidence(Core& core, params::SummaryEvidenceParams para
   if (auto refused = guard(core)) co_return *refused;
   auto job = co_await core.db().job(std::move(params.id));
   if (!job) co_return failed(job.error());
+  auto codes = co_await core.db().shown_codes_of(*job);
+  if (!codes) co_return failed(codes.error());
   auto inputs = co_await core.db().collect_mail_inputs(std::move(*job));
   if (!inputs) co_return failed(inputs.error());
-  for (const auto& event : inputs->events) {
+  for (auto& event : inputs->events) {
     if (event.id != params.event_id) continue;
     if (auto refused = guard(core)) co_return *refused;
+    if (!codes->empty()) storage::db::withheld_codes::mask_event(event, *codes);
     co_return event.to_value();
   }
   co_return failed("消息不属于此播报记录");

@@ -27,13 +27,13 @@ json::Value message_value(const domain::mail_policy::MailMessage& message) {
 Task<Answer> get_mail_original(Core& core, params::MailOriginalParams params) {
   auto read = co_await app::mail_review::read_original(core, params.job_id, std::move(params.event_id));
   if (!read) co_return failed(read.error());
-  // A job that holds a verification code shows its mail, read again too,
-  // with the codes masked.
+  // A job whose texts mask a verification code shows its mail, read again
+  // too, with the codes masked.
   auto job = co_await core.db().job(std::move(params.job_id));
   if (!job) co_return failed(job.error());
-  if (storage::db::summary::holds_code(*job)) {
-    auto codes = co_await core.db().withheld_codes_of(std::move(*job));
-    if (!codes) co_return failed(codes.error());
+  auto codes = co_await core.db().shown_codes_of(std::move(*job));
+  if (!codes) co_return failed(codes.error());
+  if (!codes->empty()) {
     domain::mail_policy::add_codes(*codes, domain::mail_policy::mail_codes(*read));
     for (std::string* text : {&read->subject, &read->from, &read->body}) {
       *text = domain::mail_policy::mask_codes(*text, *codes);

@@ -1121,6 +1121,9 @@ class Database {
   // again: those its stored events label, and those kept back with them
   // and with their mails (withheld_codes.h). Read.
   boost::asio::awaitable<Result<std::vector<std::string>>> withheld_codes_of(domain::model::jobs::Job job) const;
+  // The codes that every text of the job shown to a client masks
+  // (withheld_codes.h shown_masked). Read.
+  boost::asio::awaitable<Result<std::vector<std::string>>> shown_codes_of(domain::model::jobs::Job job) const;
   // Whether the job's text must stay away from the AI service
   // (notification_policy::has_private). Read.
   boost::asio::awaitable<Result<bool>> job_has_private_content(domain::model::jobs::Job job) const;

@@ -20,6 +20,7 @@
 #include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
 #include "storage/db/search_index.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::search {
 
@@ -487,8 +488,9 @@ boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>>
 Database::snapshot_events() const {
   // Every job's event list is read once, and each listed event is found by
   // its key; equal times keep the newest id first. The events whose mail is
-  // hidden (promotions, verification-code mails) stay out, and one whose
-  // mail cannot be told shows the placeholder, as in every other view.
+  // hidden (promotions, verification-code mails) stay out, one whose
+  // mail cannot be told shows the placeholder, and the codes kept for a
+  // message are masked in it, as in every other view.
   auto work = [](Connection& connection) -> Result<std::vector<domain::model::jobs::EventRecord>> {
     auto events =
         json_rows(connection, kSnapshotEventsSql, &domain::model::jobs::EventRecord::from_text);
@@ -506,6 +508,9 @@ Database::snapshot_events() const {
         event.title = std::string(jobs_store::kHistoricalMailTitle);
         event.body = std::string(jobs_store::kHistoricalMailBody);
       }
+      auto codes = withheld_codes::shown_masked_event(connection, event.id);
+      if (!codes) return fail(std::move(codes.error()));
+      if (!codes->empty()) withheld_codes::mask_event(event, *codes);
       shown.push_back(std::move(event));
     }
     return shown;

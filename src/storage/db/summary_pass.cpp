@@ -8,6 +8,8 @@
 #include "base/digest.h"
 #include "base/json/value.h"
 #include "base/json/write.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
 #include "domain/notification_policy/source_config.h"
@@ -152,10 +154,18 @@ Result<Result<bool>> save(Connection& connection, const SummarySave& request) {
   job.status = std::string(job_status::queued);
   job.wait_reason.reset();
   job.error.reset();
-  if (auto written = write_edited(connection, job, request.now); !written) return fail(std::move(written.error()));
   if (auto kept = withheld_codes::add_for_events(connection, job.event_ids, request.named_codes); !kept) {
     return fail(std::move(kept.error()));
   }
+  // Codes named on the way are masked in the job's title and presentations
+  // as in every other text of it.
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  if (!codes->empty()) {
+    job.title = domain::mail_policy::mask_codes(job.title, *codes);
+    for (auto& presentation : job.mail_presentations) domain::mail_review::mask_presentation(presentation, *codes);
+  }
+  if (auto written = write_edited(connection, job, request.now); !written) return fail(std::move(written.error()));
   json::Value payload = json::Value::object();
   payload["job_id"] = job.id;
   payload["summary"] = request.text;

@@ -13,6 +13,7 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/summary.h"
 
 namespace tovu::storage::db::withheld_codes {
 
@@ -154,6 +155,41 @@ Result<std::vector<std::string>> held_by_events(Connection& connection, const st
   return codes;
 }
 
+Result<std::vector<std::string>> shown_masked(Connection& connection, const domain::model::jobs::Job& job) {
+  if (!summary::holds_code(job)) {
+    auto kept = of_events(connection, job.event_ids);
+    if (!kept || kept->empty()) return kept;
+  }
+  return held_by_events(connection, job.event_ids);
+}
+
+Result<std::vector<std::string>> shown_masked_event(Connection& connection, std::string_view event_id) {
+  const std::vector<std::string> ids = {std::string(event_id)};
+  auto kept = of_events(connection, ids);
+  if (!kept || kept->empty()) return kept;
+  return held_by_events(connection, ids);
+}
+
+void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes) {
+  const auto mask = [&codes](std::string& text) { text = domain::mail_policy::mask_codes(text, codes); };
+  mask(job.title);
+  mask(job.original_text);
+  for (auto& presentation : job.mail_presentations) domain::mail_review::mask_presentation(presentation, codes);
+  for (auto& fact : job.content.facts) {
+    mask(fact.quote);
+    mask(fact.text);
+  }
+  for (auto& point : job.content.reading.points) {
+    mask(point.topic);
+    mask(point.summary);
+  }
+}
+
+void mask_event(domain::model::jobs::EventRecord& event, const std::vector<std::string>& codes) {
+  event.title = domain::mail_policy::mask_codes(event.title, codes);
+  event.body = domain::mail_policy::mask_codes(event.body, codes);
+}
+
 void judge_for_review(std::vector<std::string> kept, const domain::mail_policy::MailMessage& message,
                       domain::mail_policy::Analysis& analysis) {
   analysis.named_codes = std::move(kept);
@@ -180,6 +216,11 @@ boost::asio::awaitable<Result<std::vector<std::string>>> Database::withheld_code
     return withheld_codes::held_by_events(connection, event_ids);
   };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<std::string>>> Database::shown_codes_of(domain::model::jobs::Job job) const {
+  auto work = [job = std::move(job)](Connection& connection) { return withheld_codes::shown_masked(connection, job); };
+  co_return co_await read(std::move(work));
 }
 
 }  // namespace tovu::storage::db

@@ -16,6 +16,8 @@
 #include "base/error.h"
 #include "domain/mail_policy/analysis.h"
 #include "domain/mail_policy/mail_message.h"
+#include "domain/model/jobs/event_record.h"
+#include "domain/model/jobs/job.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -50,6 +52,22 @@ Result<std::vector<std::string>> of_events(Connection& connection, const std::ve
 // Those and the codes the events themselves label, each once: what a job of
 // these events that holds a code masks wherever its texts are shown.
 Result<std::vector<std::string>> held_by_events(Connection& connection, const std::vector<std::string>& event_ids);
+
+// The codes every text of `job` that a client is shown masks once one of
+// them masks one: held_by_events of its events when the job is settled
+// holding a code (summary.h holds_code) or codes are kept for its
+// messages; none otherwise.
+Result<std::vector<std::string>> shown_masked(Connection& connection, const domain::model::jobs::Job& job);
+
+// Those codes for one event without its job: held_by_events of the event
+// when codes are kept for it or its mail.
+Result<std::vector<std::string>> shown_masked_event(Connection& connection, std::string_view event_id);
+
+// `codes` masked in the texts of a job that a client is shown: its title,
+// its original, its presentations, and the facts and reading points drawn
+// from its messages; and in an event's title and body.
+void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes);
+void mask_event(domain::model::jobs::EventRecord& event, const std::vector<std::string>& codes);
 
 // The codes of a stored list, the `codes` column of either table (read by
 // a caller's own join); a list that does not read holds none.

@@ -21,6 +21,7 @@
 #include "storage/db/rows.h"
 #include "storage/db/search.h"
 #include "storage/db/summary.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::queries {
 
@@ -112,6 +113,9 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     std::string theirs = joined(event->title, event->body, event->source);
     if (text::to_lower(theirs).find(term) != std::string::npos) {
       if (summary::holds_code(job)) return std::optional<std::string>(own_excerpt());
+      auto codes = withheld_codes::shown_masked(connection, job);
+      if (!codes) return fail(std::move(codes.error()));
+      withheld_codes::mask_event(*event, *codes);
       return std::optional<std::string>(excerpt(excerpt_parts(event->title, event->body, event->source), term));
     }
   }
@@ -226,6 +230,9 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
     if (summary::holds_code(**projected)) (*projected)->original_text.clear();
+    auto codes = withheld_codes::shown_masked(connection, **projected);
+    if (!codes) return fail(std::move(codes.error()));
+    if (!codes->empty()) withheld_codes::mask_job(**projected, *codes);
     kept.push_back(std::move(**projected));
   }
   return kept;

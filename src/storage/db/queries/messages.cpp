@@ -14,7 +14,6 @@
 #include "storage/db/jobs_store.h"
 #include "storage/db/playback.h"
 #include "storage/db/queries/visibility.h"
-#include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::queries {
@@ -26,13 +25,6 @@ using domain::model::jobs::Job;
 using domain::model::jobs::MailPresentation;
 
 constexpr std::uint64_t kPageBytes = 256000;
-
-// The codes that a job holding a verification code masks in every text of
-// its messages; none for any other job.
-Result<std::vector<std::string>> masked_codes(Connection& connection, const Job& job) {
-  if (!summary::holds_code(job)) return std::vector<std::string>{};
-  return withheld_codes::held_by_events(connection, job.event_ids);
-}
 
 Result<MailPresentation> read_presentation(std::string_view text) {
   return domain::record::from_text(text, domain::model::jobs::mail_presentation_table());
@@ -123,11 +115,9 @@ Result<json::Value> detail_in(Connection& connection, std::string_view job_id) {
   }
   // With events on the page, they carry the content.
   if (!page->events.empty()) job.original_text.clear();
-  if (!job.original_text.empty()) {
-    auto codes = masked_codes(connection, job);
-    if (!codes) return fail(std::move(codes.error()));
-    if (!codes->empty()) job.original_text = domain::mail_policy::mask_codes(job.original_text, *codes);
-  }
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  if (!codes->empty()) withheld_codes::mask_job(job, *codes);
   json::Value shown = job.to_value();
   shown["original_available"] = detail->original_length > 0;
   shown["presentation_count"] = detail->presentation_count;
@@ -163,7 +153,7 @@ Result<TextWindow> text_in(Connection& connection, std::string_view job_id, std:
   const std::string_view got = **read;
   window.text = std::string(text::truncate_scalars(got, kTextWindow));
   const bool cut = window.text.size() < got.size();
-  auto codes = masked_codes(connection, detail->job);
+  auto codes = withheld_codes::shown_masked(connection, detail->job);
   if (!codes) return fail(std::move(codes.error()));
   if (!codes->empty()) window.text = domain::mail_policy::mask_codes(window.text, *codes);
   if (cut && offset <= std::numeric_limits<std::uint64_t>::max() - kTextWindow) {
@@ -226,7 +216,7 @@ Result<EventPage> event_page(Connection& connection, const Job& job, std::uint64
   EventPage page;
   const std::size_t count = job.event_ids.size();
   if (start >= count) return page;
-  auto codes = masked_codes(connection, job);
+  auto codes = withheld_codes::shown_masked(connection, job);
   if (!codes) return fail(std::move(codes.error()));
   const auto visible = visibility();
   auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
@@ -252,10 +242,7 @@ Result<EventPage> event_page(Connection& connection, const Job& job, std::uint64
       event->title = std::string(jobs_store::kHistoricalMailTitle);
       event->body = std::string(jobs_store::kHistoricalMailBody);
     }
-    if (!codes->empty()) {
-      event->title = domain::mail_policy::mask_codes(event->title, *codes);
-      event->body = domain::mail_policy::mask_codes(event->body, *codes);
-    }
+    if (!codes->empty()) withheld_codes::mask_event(*event, *codes);
     if (page.events.empty()) page_size = event->source_kind == "notification" ? 10 : 1;
     bytes += event->title.size() + event->body.size();
     if (!page.events.empty() && bytes > kPageBytes) {
