@@ -523,9 +523,14 @@ TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
     std::string term = c.city;
     std::transform(term.begin(), term.end(), term.begin(), [](unsigned char ch) { return std::tolower(ch); });
     search["search"] = term;
-    std::string row;
+    std::string row, snapshot_event;
     for (const auto& [title, preview] : listed()) {
       if (preview == text && title.ends_with(masked)) row = title + " | " + preview;
+    }
+    if (auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_)); snapshot) {
+      for (const json::Value& event : *snapshot->find("events")->as_array()) {
+        if (*event.find("id")->as_string() == event_id) snapshot_event = json::write_compact(event);
+      }
     }
     const std::vector<std::pair<std::string, std::string>> shown = {
         {"row", row},
@@ -534,6 +539,7 @@ TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
         {"evidence", call("get_summary_evidence", evidence)},
         {"search", call("messages.list", search)},
         {"snapshot", json::write_compact(spoken[i])},
+        {"snapshot event", snapshot_event},
     };
     for (const auto& [what, shown_text] : shown) {
       std::printf("SPOKEN_ALERT candidate=%d %s has_code=%d masked=%d\n", c.candidate, what.c_str(),

@@ -496,6 +496,8 @@ Database::snapshot_events() const {
         json_rows(connection, kSnapshotEventsSql, &domain::model::jobs::EventRecord::from_text);
     if (!events) return fail(std::move(events.error()));
     const auto visible = queries::visibility();
+    auto keeping = withheld_codes::events_keeping_codes(connection);
+    if (!keeping) return fail(std::move(keeping.error()));
     std::vector<domain::model::jobs::EventRecord> shown;
     shown.reserve(events->size());
     for (auto& event : *events) {
@@ -508,9 +510,11 @@ Database::snapshot_events() const {
         event.title = std::string(jobs_store::kHistoricalMailTitle);
         event.body = std::string(jobs_store::kHistoricalMailBody);
       }
-      auto codes = withheld_codes::shown_masked_event(connection, event.id);
-      if (!codes) return fail(std::move(codes.error()));
-      if (!codes->empty()) withheld_codes::mask_event(event, *codes);
+      if (keeping->contains(event.id)) {
+        auto codes = withheld_codes::held_by_events(connection, {event.id});
+        if (!codes) return fail(std::move(codes.error()));
+        withheld_codes::mask_event(event, *codes);
+      }
       shown.push_back(std::move(event));
     }
     return shown;

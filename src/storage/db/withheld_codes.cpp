@@ -1,5 +1,6 @@
 #include "storage/db/withheld_codes.h"
 
+#include <iterator>
 #include <optional>
 #include <utility>
 
@@ -13,6 +14,7 @@
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/rows.h"
 #include "storage/db/summary.h"
 
 namespace tovu::storage::db::withheld_codes {
@@ -163,11 +165,15 @@ Result<std::vector<std::string>> shown_masked(Connection& connection, const doma
   return held_by_events(connection, job.event_ids);
 }
 
-Result<std::vector<std::string>> shown_masked_event(Connection& connection, std::string_view event_id) {
-  const std::vector<std::string> ids = {std::string(event_id)};
-  auto kept = of_events(connection, ids);
-  if (!kept || kept->empty()) return kept;
-  return held_by_events(connection, ids);
+Result<std::set<std::string>> events_keeping_codes(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection,
+      "SELECT event_id FROM event_withheld_codes UNION SELECT e.id FROM events e JOIN mail_withheld_codes m ON "
+      "m.key=json_extract(e.data,'$.mail_identity')");
+  if (!statement) return fail(std::move(statement.error()));
+  auto ids = text_rows(*statement);
+  if (!ids) return fail(std::move(ids.error()));
+  return std::set<std::string>(std::make_move_iterator(ids->begin()), std::make_move_iterator(ids->end()));
 }
 
 void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes) {

@@ -9,6 +9,7 @@
 #define TOVU_STORAGE_DB_WITHHELD_CODES_H_
 
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,9 +60,11 @@ Result<std::vector<std::string>> held_by_events(Connection& connection, const st
 // messages; none otherwise.
 Result<std::vector<std::string>> shown_masked(Connection& connection, const domain::model::jobs::Job& job);
 
-// Those codes for one event without its job: held_by_events of the event
-// when codes are kept for it or its mail.
-Result<std::vector<std::string>> shown_masked_event(Connection& connection, std::string_view event_id);
+// The ids of the events with codes kept for them or for their mails: a
+// listing of many jobs or events asks shown_masked (or held_by_events)
+// about these and about the jobs that hold a code only; the others mask
+// nothing.
+Result<std::set<std::string>> events_keeping_codes(Connection& connection);
 
 // `codes` masked in the texts of a job that a client is shown: its title,
 // its original, its presentations, and the facts and reading points drawn

@@ -221,6 +221,8 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
   auto jobs = decoded_rows(*statement, [](std::string_view data) { return Job::from_text(data); });
   if (!jobs) return fail(std::move(jobs.error()));
   const auto visible = visibility();
+  auto keeping = withheld_codes::events_keeping_codes(connection);
+  if (!keeping) return fail(std::move(keeping.error()));
   std::vector<Job> kept;
   for (Job& job : *jobs) {
     auto projected = visible->project(connection, job);
@@ -230,9 +232,13 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
     if (summary::holds_code(**projected)) (*projected)->original_text.clear();
-    auto codes = withheld_codes::shown_masked(connection, **projected);
-    if (!codes) return fail(std::move(codes.error()));
-    if (!codes->empty()) withheld_codes::mask_job(**projected, *codes);
+    const auto& ids = (*projected)->event_ids;
+    if (summary::holds_code(**projected) ||
+        std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return keeping->contains(id); })) {
+      auto codes = withheld_codes::shown_masked(connection, **projected);
+      if (!codes) return fail(std::move(codes.error()));
+      if (!codes->empty()) withheld_codes::mask_job(**projected, *codes);
+    }
     kept.push_back(std::move(**projected));
   }
   return kept;
