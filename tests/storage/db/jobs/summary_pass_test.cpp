@@ -352,6 +352,32 @@ TEST_F(SaveSummaryTest, AStoredSummaryQueuesTheJobAndAnnouncesIt) {
   EXPECT_EQ(job.updated_at, kNow);
 }
 
+// A summary saved after an attempt named a code keeps that code back and
+// masks it in the job's title and presentations, as every other text of
+// the job shows it.
+TEST_F(SaveSummaryTest, ACodeNamedOnTheWayIsMaskedInTheTitleAndPresentations) {
+  jobs::EventRecord event = make_event("e1", "s", kNow);
+  event.title = "Kod: 551219";
+  event.body = "Kod: 551219";
+  put_event(event);
+  sql("UPDATE jobs SET data=json_set(data,'$.title','Kod: 551219')");
+  auto request = save();
+  request.named_codes = {"551219"};
+  jobs::MailPresentation presentation;
+  presentation.event_id = "e1";
+  presentation.title = "Kod: 551219";
+  presentation.sender = "Example";
+  request.mail_presentations = {presentation};
+  auto answer = await(db_.save_summary(std::move(request)));
+  ASSERT_TRUE(answer) << answer.error().message;
+  EXPECT_TRUE(*answer);
+  const jobs::Job job = stored("j");
+  EXPECT_EQ(job.title, "Kod: ••••••");
+  ASSERT_EQ(job.mail_presentations.size(), 1u);
+  EXPECT_EQ(job.mail_presentations[0].title, "Kod: ••••••");
+  EXPECT_EQ(job.text, "The summary.");
+}
+
 TEST_F(SaveSummaryTest, AJobThatMovedOnTakesNoSummary) {
   struct Case {
     const char* name;
