@@ -166,6 +166,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
       <${Button} variant="ghost" size="icon-sm" class="dialog-close" label=${t('关闭')} onClick=${() => finish({})}>×<//>
     </header>
     <p class="dialog-description">${t('选择范围，检查新邮件或复用已有结果。')}</p>
+    <div class="mail-review-body">
     ${sources.length === 0
       ? html`<p class="hint">${t('请先添加并验证邮箱。')}</p>`
       : html`<div class="dialog-form">
@@ -191,6 +192,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
       ${run.summary_job && html`<p class="hint">${runStatus(run)}${t('，不会自动重复播报。')}</p>`}
       ${!done && !isRunning(run) && html`<p class="hint">${t('待分析邮件的片段会发送给已配置的 AI 服务，成功结果汇总加入待播。')}</p>`}
     </div>`}
+    </div>
     ${(error || run?.error) && html`<p class="review-action-error" role="alert">${error || errorText(run.error)}</p>`}
     <div class="dialog-actions">
       <${Button} busy=${busy} disabled=${primary.disabled || !plan.source} onClick=${runPrimary}>${primary.label}<//>

@@ -260,6 +260,13 @@ test('a retry of the unfinished items keeps the dialog open and says what became
       current = {...partial, state: 'failed', attempt: 'a2', error: stopped, updated_at: Date.now()};
       await status.locator('.mail-review-started', {hasText: words.ended}).waitFor({timeout: 8000});
       assert.equal(await dialog.locator('.review-action-error').textContent(), words.stopped, language);
+      // However long the status, its error and the buttons stand whole in the box.
+      const [box, alert, button] = await Promise.all([dialog.boundingBox(), dialog.getByRole('alert').boundingBox(),
+        dialog.locator(':scope > .dialog-actions').getByRole('button', {name: words.retry}).boundingBox()]);
+      for (const [name, part] of [['the error', alert], ['the button', button]]) {
+        assert.ok(part.y >= box.y && part.y + part.height <= box.y + box.height,
+          `${language}: ${name} at ${part.y}–${part.y + part.height}, the box at ${box.y}–${box.y + box.height}`);
+      }
       // Refused with nothing new: said in the same dialog.
       nothingNew = true;
       await dialog.getByRole('button', {name: words.retry}).click();
