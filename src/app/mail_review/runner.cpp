@@ -50,20 +50,28 @@ Result<void> ended(const Stop& stop) {
   return {};
 }
 
-// The working values of one call. A refused answer fails its own mail; it
-// counts against the service only while no analysis of this call has been
-// accepted, and only for a mail that had not failed before the call (one
-// failing again proves nothing about the service): three such stop the run.
+// The working values of one call: the members in the order they are taken
+// (those not failed before the call first, then the earlier failures, each
+// in UID order). A refused answer fails its own mail; while no answer of
+// this call has been accepted, three of them make the run ask one mail from
+// elsewhere in the range before it stops (see ask_elsewhere).
 struct Walk {
   core::Core& core;
   ReviewRun& run;
   std::string fingerprint;
-  bool accepted = false;  // an analysis of this call was accepted
+  std::vector<MemberState> members;
+  bool accepted = false;  // an analysis or presentation of this call was accepted
   int refused_before_accepted = 0;
   std::optional<std::string> stop_text;
 };
 
 constexpr int kRefusalsToStop = 3;
+
+// An unusable answer, or the provider refusing the mail's content: either
+// says no more of the service than that one mail.
+bool refused(const classification::MailAnalysisError& error) {
+  return error.invalid || error.failure.kind == domain::summary_retry::SummaryFailureKind::rejected;
+}
 
 // A newer attempt took the run over, or it was cancelled.
 boost::asio::awaitable<Checked> stale(Walk& walk) {
@@ -89,7 +97,6 @@ boost::asio::awaitable<Checked> progress(Walk& walk) {
   if (auto saved = co_await walk.core.db().update_review(walk.run); !saved) co_return stop_with(saved.error().message);
   walk.core.changed();
   if (walk.stop_text) co_return stop_with(*walk.stop_text + std::string(kStoppedCalls));
-  if (walk.refused_before_accepted >= kRefusalsToStop) co_return stop_with(std::string(kThreeFailures));
   co_return std::nullopt;
 }
 
@@ -150,6 +157,7 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
     auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
     if (!localized) co_return stop_with(localized.error().user_message);
     presented = std::move(*localized);
+    walk.accepted = true;
     domain::mail_review::review_code_rule(presented, mail);
   }
   auto cached = co_await walk.core.db().cache_translation(std::move(presented), key, base_analysis, base_message);
@@ -158,8 +166,7 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
   co_return co_await progress(walk);
 }
 
-boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, bool failed_before,
-                                        domain::mail_policy::MailMessage mail,
+boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, domain::mail_policy::MailMessage mail,
                                         integrations::services::SummaryTargets target) {
   auto claimed = co_await walk.core.db().claim_analysis(key, walk.run.id);
   if (!claimed) co_return stop_with(claimed.error().message);
@@ -172,13 +179,9 @@ boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, bool
     domain::mail_review::review_code_rule(*review, judged);
     outcome = std::move(*review);
   } else {
-    // The provider refusing one mail's content says no more of the service
-    // than a refused answer does: both fail that mail alone.
-    const bool refused = review.error().invalid ||
-                         review.error().failure.kind == domain::summary_retry::SummaryFailureKind::rejected;
-    if (!refused) {
+    if (!refused(review.error())) {
       walk.stop_text = review.error().user_message;
-    } else if (!walk.accepted && !failed_before) {
+    } else if (!walk.accepted) {
       ++walk.refused_before_accepted;
     }
     outcome = review.error().user_message;
@@ -205,11 +208,66 @@ boost::asio::awaitable<Checked> member(Walk& walk, const MemberState& entry) {
   auto raw = co_await walk.core.db().ledger_item(entry.key);
   if (!raw) co_return stop_with(raw.error().message);
   if (raw->state == "done") co_return co_await localize(walk, entry.key, *mail, *target);
-  const bool failed_before = entry.state == domain::mail_review::item_state::failed;
-  co_return co_await analyse(walk, entry.key, failed_before, std::move(*mail), std::move(*target));
+  co_return co_await analyse(walk, entry.key, std::move(*mail), std::move(*target));
 }
 
-boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::span<const MemberState> chunk) {
+// A mail analysed before this call, asked again only to learn whether the
+// service accepts anything; its stored analysis stays as it is.
+boost::asio::awaitable<Checked> ask_analysed(Walk& walk, const MemberState& entry) {
+  auto item = co_await walk.core.db().review_original(entry.key, walk.run.id);
+  if (!item) co_return stop_with(item.error().message);
+  std::optional<domain::mail_policy::MailMessage> mail = item->message ? item->message : item->header;
+  if (!mail) co_return std::nullopt;
+  auto target = co_await core::checked_summary_target(walk.core, walk.fingerprint);
+  if (!target) co_return stop_with(std::string(kCredentialsChanged));
+  auto review = co_await classification::review_live_mail(std::move(*target), walk.run.output_language, std::move(*mail));
+  if (review) {
+    walk.accepted = true;
+  } else if (!refused(review.error())) {
+    co_return stop_with(review.error().user_message + std::string(kStoppedCalls));
+  }
+  co_return std::nullopt;
+}
+
+// The last of the entries from `from` on in `state`, or none.
+std::optional<std::size_t> last_in(std::span<const MemberState> members, std::size_t from, std::string_view state) {
+  for (std::size_t at = members.size(); at > from; --at) {
+    if (members[at - 1].state == state) return at - 1;
+  }
+  return std::nullopt;
+}
+
+// After three refused answers with none of this call accepted,
+// the members up to `next` taken: one mail from elsewhere in the range is
+// asked before the run stops, the farthest from where the refusals stand.
+// That is the last of the mails still to be taken that had not failed
+// before, else the last of those analysed before the call (asked only as a
+// check), else the last of the earlier failures still to be taken.
+// Accepted, the run goes on and later refusals fail only their mails;
+// refused too, or with no mail left to ask, the run stops.
+boost::asio::awaitable<Checked> ask_elsewhere(Walk& walk, std::size_t next, const MailConfig& config) {
+  namespace item_state = domain::mail_review::item_state;
+  if (walk.accepted || walk.refused_before_accepted < kRefusalsToStop) co_return std::nullopt;
+  const std::span<const MemberState> members(walk.members);
+  std::optional<std::size_t> chosen = last_in(members, next, item_state::pending);
+  std::optional<std::size_t> analysed;
+  if (!chosen) analysed = last_in(members, 0, item_state::done);
+  if (!chosen && !analysed) chosen = last_in(members, next, item_state::failed);
+  if (analysed) {
+    if (auto checked = co_await ask_analysed(walk, members[*analysed])) co_return checked;
+  } else if (chosen) {
+    const auto entry = members.subspan(*chosen, 1);
+    if (auto checked = co_await load_bodies(walk, entry, config)) co_return checked;
+    if (auto checked = co_await member(walk, entry.front())) co_return checked;
+    // Settled now: its turn in the walk reads no body and asks nothing.
+    if (walk.accepted) walk.members[*chosen].state = std::string(item_state::done);
+  }
+  if (!walk.accepted) co_return stop_with(std::string(kThreeFailures));
+  co_return std::nullopt;
+}
+
+// The members from `at` on, at most kReviewChunk of them.
+boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::size_t at) {
   if (auto checked = co_await stale(walk)) co_return checked;
   auto source = co_await walk.core.db().source(walk.run.source_id);
   if (!source || !*source) co_return stop_with(std::string(kSourceGone));
@@ -217,9 +275,13 @@ boost::asio::awaitable<Checked> chunk_of(Walk& walk, std::span<const MemberState
   if (!config) co_return stop_with(std::string(kInvalidMailConfig));
   auto resolved = resolve_review_mailbox_config(*config, walk.run);
   if (!resolved) co_return stop_with(std::string(kMailboxChanged));
+  const std::size_t end = std::min(at + kReviewChunk, walk.members.size());
+  const auto chunk = std::span<const MemberState>(walk.members).subspan(at, end - at);
   if (auto checked = co_await load_bodies(walk, chunk, *resolved)) co_return checked;
-  for (const auto& entry : chunk) {
+  for (std::size_t next = at; next < end; ++next) {
+    const MemberState entry = walk.members[next];
     if (auto checked = co_await member(walk, entry)) co_return checked;
+    if (auto checked = co_await ask_elsewhere(walk, next + 1, *resolved)) co_return checked;
   }
   co_return std::nullopt;
 }
@@ -240,11 +302,12 @@ boost::asio::awaitable<Result<void>> run_review(core::Core& core, ReviewRun& run
   core.changed();
   auto members = co_await core.db().member_states(run.id);
   if (!members) co_return fail(std::move(members.error()));
-  Walk walk{core, run, std::move(fingerprint)};
-  const std::span<const MemberState> all(*members);
-  for (std::size_t at = 0; at < all.size(); at += kReviewChunk) {
-    const auto chunk = all.subspan(at, std::min(kReviewChunk, all.size() - at));
-    if (auto stopped = co_await chunk_of(walk, chunk)) co_return ended(*stopped);
+  std::ranges::stable_partition(*members, [](const MemberState& entry) {
+    return entry.state != domain::mail_review::item_state::failed;
+  });
+  Walk walk{core, run, std::move(fingerprint), std::move(*members)};
+  for (std::size_t at = 0; at < walk.members.size(); at += kReviewChunk) {
+    if (auto stopped = co_await chunk_of(walk, at)) co_return ended(*stopped);
   }
   if (auto counted = co_await take_counts(walk); !counted) co_return counted;
   if (run.failed == 0) {

@@ -1,24 +1,29 @@
 // The work of one mail review run: every member mail is taken in UID
-// order, in chunks of five whose missing bodies are read from the server
-// first (read-only, one connection a chunk; a mail the read sets aside, its
-// header or text over the limit, keeps why as its body error); a mail
-// without an analysis is classified (from its headers when its body is
+// order, those that had not failed before the call first and the earlier
+// failures after them, in chunks of five whose missing bodies are read from
+// the server first (read-only, one connection a chunk; a mail the read sets
+// aside, its header or text over the limit, keeps why as its body error); a
+// mail without an analysis is classified (from its headers when its body is
 // unusable), one analysed earlier in another language is presented in the
-// run's language and kept in the language cache. The run's counts are saved after every member
-// that reached an outcome.
+// run's language and kept in the language cache. The run's counts are saved
+// after every member that reached an outcome.
 //
 //   auto ran = co_await run_review(core, run, fingerprint);  // run.state "running"
 //   if (ran) ...;  // run.state "completed", "partial" or "cancelled"
 //
 // A run stops with a user-facing text when its source, account or folder,
 // the AI credentials (against `fingerprint`) or a mail changed under it,
-// after a provider failure, after three refused answers (an unusable answer,
-// or the provider refusing the mail's content) before any analysis of the
-// call was accepted (mails that had failed before the call not counted), or
-// on a storage failure; what it finished stays stored. Any other refused
-// answer fails only its mail. A newer attempt or a stored
-// cancel stops it quietly ("cancelled"). The caller saves the run after the
-// call.
+// after a provider failure, or on a storage failure; what it finished
+// stays stored. A refused answer (an unusable answer, or the provider
+// refusing the mail's content) fails only its mail. Three of them before
+// any answer of the call was accepted make the run ask one mail from
+// elsewhere in the range (one not tried yet, else one analysed before, whose
+// analysis is kept, else another earlier failure); only when that one is
+// refused too, or none is left, does the run stop with kThreeFailures. So a
+// call against a model that refuses everything sends at most eight
+// classification requests: three mails and that one, each asked twice.
+// A newer attempt or a stored cancel stops it quietly ("cancelled"). The
+// caller saves the run after the call.
 #ifndef TOVU_APP_MAIL_REVIEW_RUNNER_H_
 #define TOVU_APP_MAIL_REVIEW_RUNNER_H_
 

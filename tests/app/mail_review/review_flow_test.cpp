@@ -3,8 +3,11 @@
 // service a ChatFake, the store a real SQLite file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <thread>
 #include <vector>
@@ -700,11 +703,15 @@ TEST_F(ReviewFlow, AProviderFailureStopsTheRunAfterStoringIt) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='pending'"), "2");
 }
 
-// A few mails whose answers are refused are failed one by one and the rest
-// of the range is analysed and summarised, in the first run and in every
-// retry; a model that refuses every mail it is given, and a provider
-// failure, still stop the run.
-TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingStops) {
+// Mails whose answers are refused are failed one by one and the rest of
+// the range is analysed and summarised, wherever they stand and however
+// many they are, in the first run and in every retry (which takes the mails
+// not tried yet before the earlier failures). Three refused in a row before
+// anything was accepted make the run ask one mail from elsewhere in the
+// range first; only a model that refuses that one too, and a provider
+// failure, stop the run: each run against a model that refuses everything
+// sends 8 requests (four mails asked twice), however many failed before.
+TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsWhereverTheyStandAndOnlyAModelRefusingEverythingStops) {
   constexpr int kMails = 40;
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{kMails, "2024-03-05"}});
@@ -716,13 +723,23 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
   const fakes::Reply filtered = ChatFake::completion("", "content_filter");
   const std::string three_failures(app::mail_review::kThreeFailures);
   const std::string stopped_calls = "AI服务认证失败，请检查密钥或权限" + std::string(app::mail_review::kStoppedCalls);
+  // The UIDs from `first` to `last` and the `more` after them, as listed.
+  const auto uids = [](int first, int last, std::vector<int> more = {}) {
+    std::vector<int> all;
+    for (int uid = first; uid <= last; ++uid) all.push_back(uid);
+    all.insert(all.end(), more.begin(), more.end());
+    std::ranges::sort(all);
+    std::string text;
+    for (const int uid : all) text += (text.empty() ? "" : ",") + std::to_string(uid);
+    return text;
+  };
 
-  // How a run ended: the failed mails by UID, and the classification
-  // requests it sent.
+  // How a run ended: its counts (and the mails not tried yet), the failed
+  // mails by UID, and the classification requests it sent.
   struct Ended {
     std::string state;
     std::string error;
-    std::uint64_t completed = 0, failed = 0;
+    std::uint64_t completed = 0, failed = 0, untried = 0;
     std::string failed_uids;
     bool summarised = false;
     std::size_t requests = 0;
@@ -730,38 +747,63 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
   struct Case {
     std::string name;
     std::vector<int> refused;  // UIDs, in every run
-    bool refuse_all = false;
+    int broken_from = 3;       // the run from which the model refuses every mail (0: the first)
     int provider_failure = 0;  // the UID whose first request gets HTTP 401
-    Ended first, retry;
-    std::vector<int> filtered = {};  // UIDs whose content the provider refuses
+    std::vector<int> filtered;  // UIDs whose content the provider refuses
+    std::vector<Ended> runs;    // the first run and the retries
   };
-  const std::vector<Case> cases = {
-      {"three in a row mid-range", {18, 19, 20}, false, 0,
-       {"partial", "", 37, 3, "18,19,20", true, 43},
-       {"partial", "", 37, 3, "18,19,20", true, 6}},
-      {"three at the start, then the retry starts with them", {1, 2, 3}, false, 0,
-       {"interrupted", three_failures, 0, 3, "1,2,3", false, 6},
-       {"partial", "", 37, 3, "1,2,3", true, 43}},
-      {"three in a row, then a provider failure; the retry starts with the three", {18, 19, 20}, false, 25,
-       {"interrupted", stopped_calls, 21, 4, "18,19,20,25", false, 28},
-       {"partial", "", 37, 3, "18,19,20", true, 22}},
-      {"three apart; the retry takes them in a row", {5, 20, 35}, false, 0,
-       {"partial", "", 37, 3, "5,20,35", true, 43},
-       {"partial", "", 37, 3, "5,20,35", true, 6}},
-      {"two at the start, three in a row later", {1, 2, 25, 26, 27}, false, 0,
-       {"partial", "", 35, 5, "1,2,25,26,27", true, 45},
-       {"partial", "", 35, 5, "1,2,25,26,27", true, 10}},
-      {"the provider refuses three mails' content in a row", {}, false, 0,
-       {"partial", "", 37, 3, "18,19,20", true, 40},
-       {"partial", "", 37, 3, "18,19,20", true, 3},
-       {18, 19, 20}},
-      {"a provider failure", {}, false, 25,
-       {"interrupted", stopped_calls, 24, 1, "25", false, 25},
-       {"completed", "", 40, 0, "", true, 16}},
-      {"a model refusing every mail", {}, true, 0,
-       {"interrupted", three_failures, 0, 3, "1,2,3", false, 6},
-       {"interrupted", three_failures, 0, 6, "1,2,3,4,5,6", false, 12}},
+  const auto refused_at = [&](std::string name, int first, int count) {
+    std::vector<int> refused;
+    for (int uid = first; uid < first + count; ++uid) refused.push_back(uid);
+    const auto mails = static_cast<std::uint64_t>(count);
+    const std::uint64_t analysed = kMails - mails;
+    const std::string failed = uids(first, first + count - 1);
+    // One request a mail analysed, two a mail refused.
+    const std::size_t requests = analysed + 2 * mails;
+    // A retry asks the failures, and one mail analysed before as a check.
+    const std::size_t retry = 2 * mails + 1;
+    return Case{std::move(name), refused, 3, 0, {},
+                {{"partial", "", analysed, mails, 0, failed, true, requests},
+                 {"partial", "", analysed, mails, 0, failed, true, retry},
+                 {"partial", "", analysed, mails, 0, failed, true, retry}}};
   };
+  std::vector<Case> cases;
+  for (const int count : {3, 10, 30}) {
+    cases.push_back(refused_at(std::to_string(count) + " at the start", 1, count));
+    cases.push_back(refused_at(std::to_string(count) + " in the middle", kMails / 2 - count / 2 + 1, count));
+    cases.push_back(refused_at(std::to_string(count) + " at the end", kMails - count + 1, count));
+  }
+  const std::vector<Case> more = {
+      {"three in a row, then a provider failure; the retry takes the mails not tried first", {18, 19, 20}, 3, 25, {},
+       {{"interrupted", stopped_calls, 21, 4, 15, "18,19,20,25", false, 28},
+        {"partial", "", 37, 3, 0, "18,19,20", true, 22},
+        {"partial", "", 37, 3, 0, "18,19,20", true, 7}}},
+      {"three apart", {5, 20, 35}, 3, 0, {},
+       {{"partial", "", 37, 3, 0, "5,20,35", true, 43},
+        {"partial", "", 37, 3, 0, "5,20,35", true, 7},
+        {"partial", "", 37, 3, 0, "5,20,35", true, 7}}},
+      {"two at the start, three in a row later", {1, 2, 25, 26, 27}, 3, 0, {},
+       {{"partial", "", 35, 5, 0, "1,2,25,26,27", true, 45},
+        {"partial", "", 35, 5, 0, "1,2,25,26,27", true, 11},
+        {"partial", "", 35, 5, 0, "1,2,25,26,27", true, 11}}},
+      {"the provider refuses three mails' content at the start", {}, 3, 0, {1, 2, 3},
+       {{"partial", "", 37, 3, 0, "1,2,3", true, 40},
+        {"partial", "", 37, 3, 0, "1,2,3", true, 4},
+        {"partial", "", 37, 3, 0, "1,2,3", true, 4}}},
+      {"a provider failure", {}, 3, 25, {},
+       {{"interrupted", stopped_calls, 24, 1, 15, "25", false, 25},
+        {"completed", "", 40, 0, 0, "", true, 16}}},
+      {"a model refusing every mail", {}, 0, 0, {},
+       {{"interrupted", three_failures, 0, 4, 36, "1,2,3,40", false, 8},
+        {"interrupted", three_failures, 0, 8, 32, uids(1, 6, {39, 40}), false, 8},
+        {"interrupted", three_failures, 0, 12, 28, uids(1, 9, {38, 39, 40}), false, 8}}},
+      // Every mail tried: the run is partial, and says why it stopped.
+      {"a model refusing every mail after a first run with three refused", {5, 20, 35}, 1, 0, {},
+       {{"partial", "", 37, 3, 0, "5,20,35", true, 43},
+        {"partial", three_failures, 37, 3, 0, "5,20,35", true, 8},
+        {"partial", three_failures, 37, 3, 0, "5,20,35", true, 8}}},
+  };
+  cases.insert(cases.end(), more.begin(), more.end());
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     sql("DELETE FROM mail_review_members; DELETE FROM mail_language_cache; DELETE FROM mail_ledger; DELETE FROM "
@@ -782,31 +824,67 @@ TEST_F(ReviewFlow, RefusedAnswersFailTheirMailsAndOnlyAModelRefusingEverythingSt
     }
     for (const int uid : c.refused) model.answer_when(kClassify, mail_of(uid), refused, true);
     for (const int uid : c.filtered) model.answer_when(kClassify, mail_of(uid), filtered, true);
-    model.answer_when(kClassify, "", c.refuse_all ? refused : ChatFake::completion(review_answer()), true);
+    auto broken = std::make_shared<std::atomic<bool>>(false);
+    const fakes::Reply accepted = ChatFake::completion(review_answer());
+    model.answer_from(kClassify, [broken, refused, accepted](const fakes::ChatRequest&) {
+      return broken->load() ? refused : accepted;
+    });
 
     std::size_t sent = 0;
-    for (const auto& [label, expected] : {std::pair{"first run", c.first}, std::pair{"retry", c.retry}}) {
-      SCOPED_TRACE(label);
+    for (std::size_t at = 0; at < c.runs.size(); ++at) {
+      SCOPED_TRACE(at == 0 ? "first run" : "retry " + std::to_string(at));
+      broken->store(static_cast<int>(at) >= c.broken_from);
       const ReviewRun run = work(planned->run.id);
       const std::size_t requests = model.requests().size();
       const Ended ended{run.state,
                         run.error.value_or(""),
                         run.completed,
                         run.failed,
+                        run.total - run.completed - run.failed,
                         value("SELECT COALESCE(group_concat(uid),'') FROM (SELECT uid FROM mail_ledger WHERE "
                               "analysis_state='failed' ORDER BY uid)"),
                         harness.run(core.db().review_delivery_job(run.id)).value_or(std::nullopt).has_value(),
                         requests - sent};
       sent = requests;
+      const Ended& expected = c.runs[at];
       EXPECT_EQ(ended.state, expected.state);
       EXPECT_EQ(ended.error, expected.error);
       EXPECT_EQ(ended.completed, expected.completed);
       EXPECT_EQ(ended.failed, expected.failed);
+      EXPECT_EQ(ended.untried, expected.untried);
       EXPECT_EQ(ended.failed_uids, expected.failed_uids);
       EXPECT_EQ(ended.summarised, expected.summarised);
       EXPECT_EQ(ended.requests, expected.requests);
     }
   }
+}
+
+// The usage counts every request whose answer was read: a review whose
+// model refuses two mails' answers, each asked twice, counts all ten
+// requests the provider answered.
+TEST_F(ReviewFlow, EveryAnsweredRequestIsCountedInTheUsageRefusedOrNot) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{8, "2024-03-05"}});
+  save_source(dovecot.port());
+  sql("DELETE FROM usage_metrics");
+  json::Value refusal = *json::parse(review_answer());
+  refusal["presentation"]["sender"] = "Bank Security <security@bank.example>";
+  auto planned = plan();
+  ASSERT_TRUE(planned) << planned.error().message;
+  for (const int uid : {4, 5}) {
+    const std::string subject =
+        value("SELECT json_extract(header_json,'$.subject') FROM mail_ledger WHERE uid=" + std::to_string(uid));
+    chat.answer_when(kClassify, subject + "\\n", ChatFake::completion(json::write_compact(refusal)), true);
+  }
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  const ReviewRun run = work(planned->run.id);
+  EXPECT_EQ(run.state, "partial");
+  EXPECT_EQ(run.completed, 6u);
+  EXPECT_EQ(run.failed, 2u);
+  ASSERT_EQ(chat.requests().size(), 10u);
+  const std::string counted = "SELECT COALESCE(SUM(requests),0) FROM usage_metrics WHERE provider='m' AND kind='summary'";
+  for (int i = 0; i < 100 && value(counted) != "10"; ++i) std::this_thread::sleep_for(20ms);
+  EXPECT_EQ(value(counted), "10");
 }
 
 TEST_F(ReviewFlow, ArchiveListedFirstIsTheFolderReviewed) {
