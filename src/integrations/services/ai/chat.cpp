@@ -65,6 +65,19 @@ std::int64_t reported_tokens(const json::Value& reply, std::string_view name) {
   return static_cast<std::int64_t>(std::min<std::uint64_t>(*value, std::numeric_limits<std::int64_t>::max()));
 }
 
+void report_answer(const json::Value& reply, std::string_view model, std::string kind, std::int64_t input_chars) {
+  const json::Value* choice = first_choice(reply);
+  const std::string* content = choice ? message_text(*choice, "content") : nullptr;
+  UsageReport report;
+  report.provider = std::string(text::trim(model));
+  report.kind = std::move(kind);
+  report.input_chars = input_chars;
+  report.output_chars = content ? static_cast<std::int64_t>(text::scalar_count(*content)) : 0;
+  report.tokens_in = reported_tokens(reply, "prompt_tokens");
+  report.tokens_out = reported_tokens(reply, "completion_tokens");
+  emit_usage(std::move(report));
+}
+
 Admission& shared_admission() {
   static Admission slots;
   return slots;
@@ -138,6 +151,7 @@ boost::asio::awaitable<ChatResult> chat_completion(SummarySettings target, std::
   auto reply = co_await http::request_json_detailed(client, std::move(*address), std::move(payload),
                                                     std::move(api_key), http::kChatResponseLimit, std::move(labels));
   if (!reply) co_return std::unexpected(std::move(reply.error()));
+  report_answer(*reply, target.model, std::move(usage_kind), input_chars);
 
   const json::Value* choice = first_choice(*reply);
   if (!choice) co_return std::unexpected(SummaryFailure::from(std::string(kIncompleteResult)));
@@ -151,18 +165,7 @@ boost::asio::awaitable<ChatResult> chat_completion(SummarySettings target, std::
   }
   const std::string* content = message_text(*choice, "content");
   if (!content) co_return std::unexpected(SummaryFailure::from(std::string(kNoText)));
-  auto parsed = invalid_steps_error(json::parse(domain::content::model_json_text(*content)));
-  if (!parsed) co_return parsed;
-
-  UsageReport report;
-  report.provider = std::string(text::trim(target.model));
-  report.kind = std::move(usage_kind);
-  report.input_chars = input_chars;
-  report.output_chars = static_cast<std::int64_t>(text::scalar_count(*content));
-  report.tokens_in = reported_tokens(*reply, "prompt_tokens");
-  report.tokens_out = reported_tokens(*reply, "completion_tokens");
-  emit_usage(std::move(report));
-  co_return parsed;
+  co_return invalid_steps_error(json::parse(domain::content::model_json_text(*content)));
 }
 
 boost::asio::awaitable<ChatResult> content_json_with_auth(std::string system_prompt, json::Value input,

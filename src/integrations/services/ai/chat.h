@@ -8,7 +8,8 @@
 // it is removed). `chat_completion` sends one such request to one target
 // and checks the reply: a refusal or content filter is `rejected`, a reply
 // cut short, without a choice or without text, or whose text is not JSON,
-// is `invalid_response`; a success reports its usage through emit_usage.
+// is `invalid_response`. Every reply read reports its request through
+// emit_usage, refused or not (`report_answer`).
 //
 // `content_json_with_auth` adds admission and fallback: at most two content
 // requests run in the process at once (CONTENT_SLOTS), of which at most one
@@ -73,6 +74,12 @@ const std::string* finish_reason(const json::Value& choice);
 const std::string* message_text(const json::Value& choice, std::string_view member);
 // /usage/<name> of a reply when it is a non-negative integer, else 0.
 std::int64_t reported_tokens(const json::Value& reply, std::string_view name);
+
+// Counts one request whose reply was read, whatever its checks make of it:
+// a usage report of `kind` with the model (trimmed) as its provider, the
+// characters sent, those of the reply's text (none without one) and the
+// tokens the reply reports.
+void report_answer(const json::Value& reply, std::string_view model, std::string kind, std::int64_t input_chars);
 
 // "max_completion_tokens" or "max_tokens" for the model identifier.
 std::string_view token_limit_key(std::string_view model);

@@ -12,7 +12,6 @@
 #include "integrations/services/ai/prompts.h"
 #include "integrations/services/classification/prompts.h"
 #include "integrations/services/classification/request.h"
-#include "integrations/services/usage_hook.h"
 
 namespace tovu::integrations::services::classification {
 
@@ -69,6 +68,7 @@ boost::asio::awaitable<MailReview> classify_mail(SummaryTargets targets, std::st
   input["body"] = user_text;
   auto answered = co_await send_classification(targets, system_prompt, input, true, labels, services);
   if (!answered) co_return std::unexpected(std::move(answered.error()));
+  report_answer(answered->reply, answered->model, answered->by_fallback ? "summary_fallback" : "summary", input_chars);
 
   const json::Value* choice = first_choice(answered->reply);
   if (!choice) co_return std::unexpected(MailAnalysisError::from_text(kNoResult));
@@ -103,15 +103,6 @@ boost::asio::awaitable<MailReview> classify_mail(SummaryTargets targets, std::st
   if (auto finished = finish_analysis(analysis, output_language); !finished) {
     co_return std::unexpected(std::move(finished.error()));
   }
-
-  UsageReport report;
-  report.provider = std::string(text::trim(answered->model));
-  report.kind = answered->by_fallback ? "summary_fallback" : "summary";
-  report.input_chars = input_chars;
-  report.output_chars = static_cast<std::int64_t>(text::scalar_count(*content));
-  report.tokens_in = reported_tokens(answered->reply, "prompt_tokens");
-  report.tokens_out = reported_tokens(answered->reply, "completion_tokens");
-  emit_usage(std::move(report));
 
   if (header_only) {
     const bool grounded = domain::content::match_source_quote(mail.subject, analysis.evidence).has_value() ||

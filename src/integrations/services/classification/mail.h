@@ -10,8 +10,8 @@
 // mail falls back to its own subject and sender); the summary is cleaned
 // and length-checked. A header-only classification sends only subject and
 // sender and may carry no deadline and only evidence quoted from them.
-// Usage is reported for every checked answer (the model trimmed, as every
-// chat request reports it).
+// Every answer read is counted as a request in the usage, refused or not
+// (the model trimmed, as every chat request reports it).
 //
 // `review_live_mail` classifies a mail with an unusable body from its
 // headers alone (marked "headers", without code or deadline, its promotion

@@ -105,29 +105,38 @@ TEST_F(Chat, SendsTheChatRequestAndReportsUsage) {
   EXPECT_EQ(reports[0].tokens_out, 7);
 }
 
-TEST_F(Chat, ChecksEveryReplyWithItsMessage) {
+// Every reply read counts as a request, refused or not, with the
+// characters of its text.
+TEST_F(Chat, ChecksEveryReplyWithItsMessageAndCountsEachAsARequest) {
   struct Case {
     std::string body;
     std::optional<SummaryFailureKind> kind;  // none: accepted
     std::string message;
+    std::int64_t output_chars;
   };
   const std::string ok = "{\"a\":1}";
   const std::vector<Case> cases = {
-      {ChatFake::completion_body(ok, "content_filter"), SummaryFailureKind::rejected, std::string(kRefused)},
-      {ChatFake::completion_body(ok, "stop", "I cannot"), SummaryFailureKind::rejected, std::string(kRefused)},
-      {ChatFake::completion_body(ok, "stop", "   "), std::nullopt, ""},
-      {ChatFake::completion_body(ok, "length"), SummaryFailureKind::invalid_response, std::string(kCutShort)},
-      {ChatFake::completion_body(ok, "tool_calls"), SummaryFailureKind::invalid_response, std::string(kCutShort)},
-      {R"({"choices":[]})", SummaryFailureKind::invalid_response, std::string(kIncompleteResult)},
+      {ChatFake::completion_body(ok, "content_filter"), SummaryFailureKind::rejected, std::string(kRefused), 7},
+      {ChatFake::completion_body(ok, "stop", "I cannot"), SummaryFailureKind::rejected, std::string(kRefused), 7},
+      {ChatFake::completion_body(ok, "stop", "   "), std::nullopt, "", 7},
+      {ChatFake::completion_body(ok, "length"), SummaryFailureKind::invalid_response, std::string(kCutShort), 7},
+      {ChatFake::completion_body(ok, "tool_calls"), SummaryFailureKind::invalid_response, std::string(kCutShort), 7},
+      {R"({"choices":[]})", SummaryFailureKind::invalid_response, std::string(kIncompleteResult), 0},
       {R"({"choices":[{"finish_reason":"stop","message":{"content":7}}]})", SummaryFailureKind::invalid_response,
-       std::string(kNoText)},
-      {ChatFake::completion_body("not json"), SummaryFailureKind::invalid_response, std::string(kInvalidSteps)},
+       std::string(kNoText), 0},
+      {ChatFake::completion_body("not json"), SummaryFailureKind::invalid_response, std::string(kInvalidSteps), 8},
       {ChatFake::completion_body("```JSON\n{}\n```"), SummaryFailureKind::invalid_response,
-       std::string(kInvalidSteps)},
+       std::string(kInvalidSteps), 14},
   };
-  for (const auto& c : cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     primary_.answer(Reply::json(c.body));
     auto reply = request(json::Value::object());
+    const auto reports = usage();
+    ASSERT_EQ(reports.size(), i + 1) << c.body;
+    EXPECT_EQ(reports.back().kind, "summary") << c.body;
+    EXPECT_EQ(reports.back().output_chars, c.output_chars) << c.body;
+    EXPECT_EQ(reports.back().tokens_in, c.body.find("prompt_tokens") != std::string::npos ? 11 : 0) << c.body;
     if (!c.kind) {
       EXPECT_TRUE(reply.has_value()) << c.body;
       continue;
@@ -136,7 +145,10 @@ TEST_F(Chat, ChecksEveryReplyWithItsMessage) {
     EXPECT_EQ(reply.error().kind, *c.kind) << c.body;
     EXPECT_EQ(reply.error().message, c.message) << c.body;
   }
-  EXPECT_EQ(usage().size(), 1u) << "only the accepted reply reports usage";
+  // A request the provider did not answer is not counted.
+  primary_.answer(Reply::json("{}", 401));
+  EXPECT_FALSE(request(json::Value::object()).has_value());
+  EXPECT_EQ(usage().size(), cases.size());
 }
 
 TEST_F(Chat, CountsTokensOnlyWhenTheyAreNonNegativeIntegers) {

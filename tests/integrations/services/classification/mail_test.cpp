@@ -104,7 +104,7 @@ TEST_F(MailClassification, SendsTheFixedPromptAndTheMailText) {
   EXPECT_EQ(usage_reports[0].tokens_in, 11);
 }
 
-TEST_F(MailClassification, ChecksEachAnswerWithItsText) {
+TEST_F(MailClassification, ChecksEachAnswerWithItsTextAndCountsItAsARequest) {
   struct Case {
     std::string body;
     std::string user_message;
@@ -130,15 +130,20 @@ TEST_F(MailClassification, ChecksEachAnswerWithItsText) {
       {ChatFake::completion_body(answer({{"presentation", presentation("合同", " ")}})),
        "邮件译文缺少标题、发件人或正文", SummaryFailureKind::invalid_response, true},
   };
-  for (const auto& c : cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     primary_.answer(Reply::json(c.body));
     auto analysis = classify(kContract);
     ASSERT_FALSE(analysis.has_value()) << c.body;
     EXPECT_EQ(analysis.error().user_message, c.user_message) << c.body;
     EXPECT_EQ(analysis.error().failure.kind, c.kind) << c.body;
     EXPECT_EQ(analysis.error().invalid, c.invalid) << c.body;
+    // Refused or not, the answer read counts as a request.
+    const auto usage_reports = reports();
+    ASSERT_EQ(usage_reports.size(), i + 1) << c.body;
+    EXPECT_EQ(usage_reports.back().kind, "summary") << c.body;
+    EXPECT_EQ(usage_reports.back().provider, "gpt-4o") << c.body;
   }
-  EXPECT_TRUE(reports().empty());
 }
 
 TEST_F(MailClassification, FallsBackOnlyAfterTransientProviderFailures) {
