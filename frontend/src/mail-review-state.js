@@ -97,12 +97,25 @@ export function currentRun(plan, runs) {
   return run;
 }
 
-// The dialog's status line for a run.
+// The dialog's status line for a run: its counts add up to the range's
+// mails, those not tried yet named too.
 export function planStatus(run, reused) {
   if (reused && isDone(run)) return t('没有新增邮件，已复用上次结果');
   if (count(run.total) === 0) return t('这个范围内没有邮件。');
+  const untried = Math.max(0, count(run.total) - count(run.completed) - count(run.failed));
   const retry = count(run.failed) > 0 ? t(' · {0} 封待重试', [count(run.failed)]) : '';
-  return t('{0} 封邮件 · {1} 封已有结果{2}', [count(run.total), count(run.completed), retry]);
+  const rest = untried > 0 ? t(' · {0} 封尚未尝试', [untried]) : '';
+  return t('{0} 封邮件 · {1} 封已有结果{2}', [count(run.total), count(run.completed), retry + rest]);
+}
+
+// What a retry did, once the attempt it started has ended: `before` is the
+// run as it stood when the retry was asked for. Empty while it goes on, and
+// for a start that was no retry.
+export function retryOutcome(run, before) {
+  if (!before || run.id !== before.id || count(before.failed) === 0) return '';
+  if (isRunning(run) || run.attempt === before.attempt) return '';
+  const gained = Math.max(0, count(run.completed) - count(before.completed));
+  return t('重试结束 · 新增结果 {0} 封 · 仍失败 {1} 封', [gained, count(run.failed)]);
 }
 
 // The dialog's primary button: {action, label, disabled, hint (the

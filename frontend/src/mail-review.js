@@ -16,7 +16,7 @@ import {Tabs} from './kit/tabs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
   itemBadge, itemSender, itemTitle, latestRun, mergeItems, missingText, normaliseBody, pickStart, planDefaults,
-  planStatus, presetRange, primaryAction, recordLine, recordRuns, runLabel, runStatus, showsSummaryLink}
+  planStatus, presetRange, primaryAction, recordLine, recordRuns, retryOutcome, runLabel, runStatus, showsSummaryLink}
   from './mail-review-state.js';
 import {mailDate, meaningfulDeadline} from './reading-text.js';
 import {summaryReadiness} from './summary-readiness.js';
@@ -105,16 +105,16 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
   const [reused, setReused] = useState(Boolean(draft?.reused));
   const [error, setError] = useState('');
   const [busy, setBusy] = useState(false);
-  // The run this dialog started: the dialog stays open and says what
-  // became of it, as the loads of the entry bring it.
-  const [startedId, setStartedId] = useState(null);
+  // The run this dialog started, as it stood then: the dialog stays open
+  // and says what became of it, as the loads of the entry bring it.
+  const [launched, setLaunched] = useState(null);
   const outcome = useRef({});
   const readiness = summaryReadiness(snapshot);
   useEffect(() => onDraftChange?.({...plan, reused}), [plan, reused]);
   const change = (fields) => {
     setPlan((p) => ({...p, ...fields, selected: null, planned: null}));
     setReused(false);
-    setStartedId(null);
+    setLaunched(null);
     setError('');
   };
   const setPreset = (preset) => (preset === 'custom' ? change({preset}) : change({preset, ...presetRange(Number(preset), now)}));
@@ -153,12 +153,13 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
         onPlanned(reusedRun);
         finish({details: reusedRun});
       });
-      default: return act(async () => { await desktopApi.startMailReview(run.id); setStartedId(run.id); reload(); });
+      default: return act(async () => { await desktopApi.startMailReview(run.id); setLaunched(run); reload(); });
     }
   };
   const bounds = endBounds(plan.from, now);
   const done = isDone(run);
   const started = analysisStarted(run);
+  const retried = run ? retryOutcome(run, launched) : '';
   return html`<dialog ref=${dialog} class="mail-review-dialog steady-dialog" aria-labelledby="mail-review-title"
     onClose=${() => onClose(outcome.current, {...plan, reused})}>
     <header class="sheet-header">
@@ -183,7 +184,8 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
         <p class="hint">${t('包含结束当天，最多366天。检查不调用 AI；已有结果会复用并补齐汇总。')}</p>
       </div>`}
     ${run && html`<div class="mail-review-status" role="status">
-      ${startedId === run.id && !run.summary_job && html`<p class="mail-review-started">${runStatus(run)}</p>`}
+      ${launched?.id === run.id && !run.summary_job && html`<p class="mail-review-started">${runStatus(run)}</p>`}
+      ${retried && html`<p class="mail-review-retried">${retried}</p>`}
       <p>${planStatus(run, reused)}</p>
       <div class="dialog-actions">
         ${!done && started && html`<${Button} variant="outline" size="sm" onClick=${() => finish({details: run})}>${t('查看结果')}<//>`}

@@ -1303,6 +1303,8 @@ export const TEXTS = [
   ['已有汇总', 'Summary available'],
   ['没有新增邮件，已复用上次结果', 'No new emails. Previous results reused'],
   [' · {0} 封待重试', ' · Retry pending: {0}'],
+  [' · {0} 封尚未尝试', ' · Not tried yet: {0}'],
+  ['重试结束 · 新增结果 {0} 封 · 仍失败 {1} 封', 'Retry ended · New results: {0} · Still failed: {1}'],
   ['{0} 封邮件 · {1} 封已有结果{2}', 'Emails: {0} · Results available: {1}{2}'],
   ['检查范围', 'Check range'],
   ['查看进度', 'View progress'],

@@ -5,7 +5,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
 import {analysisStarted, currentRun, endBounds, itemBadge, itemTitle, latestRun, mergeItems, missingText, normaliseBody,
-  pickStart, planDefaults, planStatus, presetRange, primaryAction, recordLine, recordRuns, runStatus, showsSummaryLink}
+  pickStart, planDefaults, planStatus, presetRange, primaryAction, recordLine, recordRuns, retryOutcome, runStatus,
+  showsSummaryLink}
   from '../../src/mail-review-state.js';
 import {meaningfulDeadline} from '../../src/reading-text.js';
 
@@ -94,6 +95,13 @@ test('the status line and the primary action of the planning dialog', () => {
   assert.equal(planStatus(run({total: 5, completed: 3, failed: 2}), false), '5 封邮件 · 3 封已有结果 · 2 封待重试');
   assert.equal(planStatus(run({}), true), '没有新增邮件，已复用上次结果');
   assert.equal(planStatus(run({total: 0, failed: 1}), false), '这个范围内没有邮件。');
+  // The counts add up to the range's mails: those not tried yet are named.
+  assert.equal(planStatus(run({total: 10, failed: 3}), false), '10 封邮件 · 0 封已有结果 · 3 封待重试 · 7 封尚未尝试');
+  assert.equal(planStatus(run({total: 10}), false), '10 封邮件 · 0 封已有结果 · 10 封尚未尝试');
+  setLanguage('en');
+  assert.equal(planStatus(run({total: 120, completed: 2, failed: 4}), false),
+    'Emails: 120 · Results available: 2 · Retry pending: 4 · Not tried yet: 114');
+  setLanguage('zh');
   const cases = [
     [null, false, true, 'plan', '检查范围', undefined],
     [run({state: 'running', total: 3}), false, true, 'details', '查看进度', undefined],
@@ -115,6 +123,31 @@ test('the status line and the primary action of the planning dialog', () => {
   setLanguage('en');
   assert.equal(missingText(['model', 'key']), 'Missing: Model, Usable key. Configure these to continue this review.');
   setLanguage('zh');
+});
+
+// A retry says what it did once its attempt has ended, whether or not its
+// mails failed again; a first start, or a retry still going, says nothing.
+test('what a retry did: the results it added and the mails still failed, in the page language', () => {
+  const before = run({id: 'r', state: 'partial', total: 120, completed: 0, failed: 4, attempt: 'a1'});
+  const cases = [
+    [{state: 'interrupted', failed: 8, attempt: 'a2'}, '重试结束 · 新增结果 0 封 · 仍失败 8 封',
+      'Retry ended · New results: 0 · Still failed: 8'],
+    [{state: 'partial', completed: 117, failed: 3, attempt: 'a2'}, '重试结束 · 新增结果 117 封 · 仍失败 3 封',
+      'Retry ended · New results: 117 · Still failed: 3'],
+    [{state: 'running', completed: 5, attempt: 'a2'}, '', ''],
+    [{state: 'queued', attempt: 'a2'}, '', ''],
+    [{attempt: 'a1'}, '', ''],  // the entry has not brought the new attempt yet
+    [{id: 'other', state: 'partial', attempt: 'a2'}, '', ''],
+  ];
+  for (const [fields, zh, en] of cases) {
+    const after = {...before, ...fields};
+    assert.equal(retryOutcome(after, before), zh, JSON.stringify(fields));
+    setLanguage('en');
+    assert.equal(retryOutcome(after, before), en, JSON.stringify(fields));
+    setLanguage('zh');
+  }
+  assert.equal(retryOutcome({...before, state: 'completed', completed: 10, attempt: 'a2'}, {...before, failed: 0}), '');
+  assert.equal(retryOutcome(before, null), '');
 });
 
 test('the record sheet: saved runs, the opened run first when missing, its line and summary link', () => {

@@ -214,18 +214,20 @@ test('without the summary AI the start is disabled, its hint says what is missin
 
 // What the service answers a start with nothing new is said in the dialog;
 // a start it takes is too: the dialog stays open on the run, waiting in
-// line, then how it ended and why, in the page's language.
+// line, then how it ended and why, and what the retry did even when its
+// mails failed again, in the page's language.
 test('a retry of the unfinished items keeps the dialog open and says what became of the run, both ways', async () => {
   const {page} = live.h;
   const stopped = '连续3次AI分析失败，已停止后续调用；请检查摘要服务后重试未完成项';
   const partial = {...RUN, id: 'run-9', state: 'partial', completed: 7, failed: 3, scope_id: 'scope-9'};
   const texts = {
     zh: {tab: '邮箱', entry: '历史邮件', check: '检查范围', counts: '10 封邮件 · 7 封已有结果 · 3 封待重试', retry: '重试未完成项',
-      queued: '排队中 10/10', ended: '部分完成 · 分析失败', stopped, close: '关闭', nothingNew: '没有新增邮件，已复用上次结果'},
+      queued: '排队中 10/10', ended: '部分完成 · 分析失败', stopped, close: '关闭', nothingNew: '没有新增邮件，已复用上次结果',
+      retried: '重试结束 · 新增结果 0 封 · 仍失败 3 封'},
     en: {tab: 'Mail', entry: 'Historical email', check: 'Check range', counts: 'Emails: 10 · Results available: 7 · Retry pending: 3',
       retry: 'Retry unfinished items', queued: 'Waiting in line 10/10', ended: 'Partly complete · Analysis failed',
       stopped: 'AI analysis failed 3 times in a row, so further calls stopped. Check the summary service and retry the unfinished items',
-      close: 'Close', nothingNew: 'No new emails. Previous results reused'},
+      close: 'Close', nothingNew: 'No new emails. Previous results reused', retried: 'Retry ended · New results: 0 · Still failed: 3'},
   };
   let current = partial;
   let nothingNew = false;
@@ -256,10 +258,15 @@ test('a retry of the unfinished items keeps the dialog open and says what became
       // Taken: the dialog stays and says the run waits in line, then how it ended.
       await status.locator('.mail-review-started', {hasText: words.queued}).waitFor();
       assert.equal(await dialog.isVisible(), true, language);
+      assert.equal(await status.locator('.mail-review-retried').count(), 0, language);
       assert.deepEqual(asked('start_mail_review').at(-1).args, {id: 'run-9'});
+      // Its mails failed again: the counts are those of before, and the
+      // dialog says what the retry did.
       current = {...partial, state: 'failed', attempt: 'a2', error: stopped, updated_at: Date.now()};
       await status.locator('.mail-review-started', {hasText: words.ended}).waitFor({timeout: 8000});
       assert.equal(await dialog.locator('.review-action-error').textContent(), words.stopped, language);
+      assert.equal(await status.locator('.mail-review-retried').textContent(), words.retried, language);
+      await status.getByText(words.counts).waitFor();
       // However long the status, its error and the buttons stand whole in the box.
       const [box, alert, button] = await Promise.all([dialog.boundingBox(), dialog.getByRole('alert').boundingBox(),
         dialog.locator(':scope > .dialog-actions').getByRole('button', {name: words.retry}).boundingBox()]);
