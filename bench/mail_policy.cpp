@@ -1,8 +1,9 @@
 // The mail rules over one large mail, as the mail worker applies them to
 // every message: is the proposed code fresh, may the summary be spoken,
-// is it a promotion or a verification mail. Bodies reach 2,228,224 bytes;
-// the time must grow linearly with the body (2 MiB at most about 2.5 times
-// 1 MiB).
+// is it a promotion or a verification mail, does it hold a notice (read
+// sentence by sentence once it holds a notice word). Bodies reach
+// 2,228,224 bytes; the time must grow linearly with the body (2 MiB at most
+// about 2.5 times 1 MiB).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
@@ -11,6 +12,7 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/fresh_code.h"
+#include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
 
 namespace {
@@ -74,6 +76,17 @@ void BM_MailPolicy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// A notice word in the last sentence: every sentence is read, and what
+// stands beside the heading is judged at the end.
+void BM_NoticeOfALargeMail(benchmark::State& state) {
+  const std::string text = body_of(static_cast<std::size_t>(state.range(0))) + "\n安全提醒：切勿将验证码转发给他人。";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::has_substantive_notice(text));
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::says_more_than_code(text));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
   const std::string source = body_of(static_cast<std::size_t>(state.range(0)));
   const std::string quote = "5分钟内有效。  \n 您 的";  // not present: the whole text is normalised
@@ -86,4 +99,5 @@ void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MailPolicy)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoticeOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchSourceQuoteNormalised)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);

@@ -22,6 +22,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <map>
 #include <string>
 #include <thread>
 #include <vector>
@@ -30,6 +32,7 @@
 #include "base/json/value.h"
 #include "base/json/write.h"
 #include "integrations/services/classification/mail.h"
+#include "storage/db_fixture.h"
 #include "support/control_call.h"
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/dovecot.h"
@@ -549,6 +552,209 @@ TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
     }
   }
   EXPECT_EQ(log().find("55126"), std::string::npos);
+}
+
+// Code mails that end with the usual safety line, and account notices that
+// hold a code, in either window: a code mail stays a code mail (no item,
+// nothing heard), whatever heading its safety line carries and also when
+// the model calls it a notice; a notice the model calls one is heard
+// without its code whatever its language and wording, as one that holds a
+// listed notice word is. No code is heard, listed or logged.
+TEST_F(ServiceMail, ACodeMailWithASafetyLineStaysSilentAndANoticeIsHeardWithoutItsCode) {
+  struct Case {
+    std::string name, subject, body;
+    std::string kind;  // the purpose the model answers
+    std::string code, code_quote, notice_quote;
+    std::string en_summary, zh_summary;
+    std::string en_said, zh_said;  // what is heard; empty: nothing
+    bool held = false;             // settled at once as holding a code
+  };
+  const std::string zh_said = "收到署名 Sender 的邮件，里面说：";
+  const std::string en_said = "An email signed Sender says: ";
+  const std::vector<Case> cases = {
+      {"safety line, 安全提醒", "【示例】登录验证", "【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。",
+       "verification_code", "482913", "验证码 482913", "验证码 482913", "Your sign-in code is 482913.",
+       "验证码482913，10分钟内有效。", "", ""},
+      {"safety line, 安全通知", "动态码", "动态码482913。安全通知：请勿泄露给任何人。", "verification_code", "482913",
+       "动态码482913", "动态码482913", "Your dynamic code is 482913.", "动态码482913。", "", ""},
+      {"safety line, security alert", "Your sign-in code",
+       "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "verification_code",
+       "482913", "Your sign-in code is 482913", "Your sign-in code is 482913", "Your sign-in code is 482913.",
+       "登录验证码是482913。", "", ""},
+      {"safety line the model calls a notice", "Your sign-in code",
+       "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "account", "482913",
+       "Your sign-in code is 482913", "Security alert: our staff will never ask you for it",
+       "Your sign-in code is 482913; our staff will never ask you for it.", "登录验证码482913；工作人员不会向您索取。",
+       "", "", true},
+      {"listed alert, Chinese", "安全提醒", "安全提醒：您的账号在北京登录，验证码551266", "account", "551266",
+       "验证码551266", "您的账号在北京登录", "A new sign-in to your account from Beijing; your code is 551266.",
+       "您的账号在北京有新的登录，验证码为551266。", en_said + "A new sign-in to your account from Beijing.",
+       zh_said + "您的账号在北京有新的登录。"},
+      {"listed alert, English", "Security alert",
+       "Security alert: new sign-in from Linux. If this was you, your code is 551264", "account", "551264",
+       "your code is 551264", "new sign-in from Linux",
+       "A new sign-in to your account from Linux; your code is 551264.",
+       "您的账户在Linux上有新的登录，验证码为551264。", en_said + "A new sign-in to your account from Linux.",
+       zh_said + "您的账户在Linux上有新的登录。"},
+      {"notice in Spanish", "Alerta de seguridad",
+       "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account", "482913",
+       "tu código es 482913", "nuevo inicio de sesión en Madrid",
+       "A new sign-in to your account from Madrid; your code is 482913.", "您的账号在马德里有新的登录；验证码是482913。",
+       en_said + "A new sign-in to your account from Madrid.", zh_said + "您的账号在马德里有新的登录。"},
+      {"notice in Italian", "Avviso di sicurezza",
+       "Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", "account", "482913",
+       "il codice è 482913", "nuovo accesso da Roma",
+       "A new sign-in to your account from Rome; if it was you, the code is 482913.",
+       "您的账号在罗马有新的登录；如果是您本人，验证码是482913。",
+       en_said + "A new sign-in to your account from Rome; if it was you.", zh_said + "您的账号在罗马有新的登录；如果是您本人。"},
+      {"notice in Chinese, unlisted", "支付密码变更", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
+       "482913", "确认码482913", "您的支付密码今天被重置",
+       "Your payment password was reset today; if it was not you, enter the confirmation code 482913.",
+       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
+       en_said + "Your payment password was reset today; if it was not you.", zh_said + "您的支付密码今天被重置；如非本人操作。"},
+  };
+  const std::vector<std::string> windows = {"en", "zh"};
+  // Each mail once per window, told apart by its sender's address.
+  const auto address = [](std::size_t i, const std::string& window) {
+    return "sender-" + std::to_string(i) + "-" + window + "@example.com";
+  };
+  for (const std::string& window : windows) {
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      json::Value value = json::Value::object();
+      value["category"] = "important";
+      value["summary"] = window == "en" ? c.en_summary : c.zh_summary;
+      value["reason"] = window == "en" ? "An account mail" : "账户邮件";
+      value["evidence"] = c.notice_quote;
+      value["presentation"] = json::Value(json::Object{
+          {"event_id", ""}, {"title", c.subject}, {"sender", "Sender <" + address(i, window) + ">"}, {"body", ""}});
+      value["purpose"] = json::Value(json::Object{
+          {"kind", c.kind}, {"evidence", c.notice_quote}, {"substantive_notice", c.kind != "verification_code"}});
+      value["verification"] = json::Value(json::Object{{"code", c.code}, {"evidence", c.code_quote}});
+      chat_.answer_when(kPromptStart, address(i, window), ChatFake::completion(json::write_compact(value)), true);
+    }
+  }
+  start();
+  // The decision state of each mail, by its sender's address.
+  const auto decisions = [&] {
+    std::map<std::string, std::string> states;
+    for (const std::string& row : testing::column_of(
+             data() / "tovu.sqlite",
+             "SELECT json_extract(COALESCE(l.message_json,l.header_json),'$.from') || '|' || d.state FROM "
+             "live_mail_decisions d JOIN mail_ledger l ON l.key=d.key")) {
+      const std::size_t open = row.find('<');
+      const std::size_t close = row.find(">|");
+      if (open != std::string::npos && close != std::string::npos) {
+        states[row.substr(open + 1, close - open - 1)] = row.substr(close + 2);
+      }
+    }
+    return states;
+  };
+  // The job of each mail, by its sender's address, found by its event.
+  const auto jobs_by_sender = [&] {
+    std::map<std::string, json::Value> jobs;
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    if (!snapshot || !snapshot->find("events") || !snapshot->find("jobs")) return jobs;
+    std::map<std::string, std::string> senders;  // by event id
+    for (const json::Value& event : *snapshot->find("events")->as_array()) {
+      const std::string& body = *event.find("body")->as_string();
+      const std::size_t open = body.find('<');
+      const std::size_t close = body.find('>');
+      if (open != std::string::npos && close != std::string::npos && open < close) {
+        senders[*event.find("id")->as_string()] = body.substr(open + 1, close - open - 1);
+      }
+    }
+    for (const json::Value& job : *snapshot->find("jobs")->as_array()) {
+      for (const json::Value& id : *job.find("event_ids")->as_array()) {
+        if (auto sender = senders.find(*id.as_string()); sender != senders.end()) jobs[sender->second] = job;
+      }
+    }
+    return jobs;
+  };
+  const auto final_job = [](const json::Value& job) {
+    if (!job.is_object()) return false;
+    const std::string status = *job.find("status")->as_string();
+    return status == "skipped" || status == "failed" || (status == "completed" && times_played(job) > 0);
+  };
+  // Polled at a pace that leaves the service's store to the service.
+  const auto poll = [](const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(250ms);
+    }
+    return true;
+  };
+  for (const std::string& window : windows) {
+    auto settings = testing::call(data(), "settings.get", "settings-" + window);
+    ASSERT_TRUE(settings) << settings.error().message;
+    auto saved = testing::call(data(), "update_settings", "language-" + window,
+                               *json::parse(R"({"patch":{"output_language":")" + window + R"("}})"),
+                               settings->find("revision")->as_u64());
+    ASSERT_TRUE(saved) << saved.error().message;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      dovecot_.save(Dovecot::kUser, "INBOX",
+                    "From: Sender <" + address(i, window) + ">\r\nTo: alice@example.com\r\nSubject: " +
+                        cases[i].subject + "\r\nDate: " + testing::date_header_now() + "\r\nMessage-ID: <notice-" +
+                        std::to_string(i) + "-" + window +
+                        "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + cases[i].body + "\r\n");
+    }
+    const auto said = [&](const Case& c) { return window == "en" ? c.en_said : c.zh_said; };
+    // Every mail decided, and the job of each that is heard or settled ended.
+    std::map<std::string, std::string> states;
+    std::map<std::string, json::Value> jobs;
+    const bool settled = poll(
+        [&] {
+          states = decisions();
+          jobs = jobs_by_sender();
+          for (std::size_t i = 0; i < cases.size(); ++i) {
+            const std::string& state = states[address(i, window)];
+            if (state.empty() || state == "processing") return false;
+            if ((cases[i].held || !said(cases[i]).empty()) && !final_job(jobs[address(i, window)])) return false;
+          }
+          return true;
+        },
+        120s);
+    EXPECT_TRUE(settled) << log();
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      SCOPED_TRACE(c.name + ", " + window + " window");
+      const std::string& state = states[address(i, window)];
+      const json::Value& job = jobs[address(i, window)];
+      const std::string status = job.is_object() ? *job.find("status")->as_string() : "(no job)";
+      const json::Value* reason = job.is_object() ? job.find("wait_reason") : nullptr;
+      const std::string wait = reason && reason->as_string() ? *reason->as_string() : "";
+      const std::string spoken =
+          job.is_object() && times_played(job) > 0 ? *job.find("text")->as_string() : std::string();
+      const bool listed_now = job.is_object() && is_listed(*job.find("title")->as_string());
+      std::printf("NOTICE_CASE window=%s case=\"%s\" kind=%s decision=%s listed=%d job=%s wait=%s spoken=\"%s\"\n",
+                  window.c_str(), c.name.c_str(), c.kind.c_str(), state.c_str(), listed_now, status.c_str(),
+                  wait.c_str(), spoken.c_str());
+      if (c.held) {
+        // A mail the model calls a notice is settled as a code mail.
+        EXPECT_EQ(status, "skipped");
+        EXPECT_EQ(wait, "summary_holds_code");
+        EXPECT_EQ(spoken, "");
+      } else if (said(c).empty()) {
+        EXPECT_FALSE(job.is_object()) << json::write_compact(job);
+        EXPECT_EQ(state, "verification");
+      } else {
+        EXPECT_EQ(state, "ordinary_code");
+        EXPECT_EQ(status, "completed");
+        EXPECT_EQ(spoken, said(c));
+        EXPECT_TRUE(listed_now);
+      }
+    }
+  }
+  const std::string jobs = json::write_compact(snapshot_jobs());
+  const std::string lines = log();
+  std::string rows;
+  for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
+  for (const char* code : {"482913", "551266", "551264"}) {
+    EXPECT_EQ(jobs.find(code), std::string::npos) << code << ": " << jobs;
+    EXPECT_EQ(rows.find(code), std::string::npos) << code << ": " << rows;
+    EXPECT_EQ(lines.find(code), std::string::npos) << code;
+  }
 }
 
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {

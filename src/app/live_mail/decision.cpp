@@ -53,8 +53,10 @@ bool held_by_source_rules(const Source& source, const MailMessage& mail) {
   return !include.empty() && !any_in(include, content);
 }
 
-// The outcome of a decision already taken (or derived from the ledger).
-Outcome from_state(std::string_view state, std::string_view language, const MailMessage& mail) {
+// The outcome of a decision already taken (or derived from the ledger);
+// `decided` is the analysis stored with the mail, if any.
+Outcome from_state(std::string_view state, std::string_view language, const MailMessage& mail,
+                   const Analysis& decided = {}) {
   if (state == "promotion" || state == "discarded" || state == "verification") return suppressed();
   if (state == "uncertain") {
     if (!domain::mail_policy::potential_code(mail)) return ordinary();
@@ -64,9 +66,9 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
     if (!domain::mail_policy::potential_code(mail)) return ordinary();
     return spoken(notice_for_language(language, mail, kStillClassifyingFallback));
   }
-  // An analysis taken before, here or by a review: the mail's own codes
-  // decide as they did then.
-  if (!domain::mail_review::code_mail_codes({}, mail).empty()) return code_mail();
+  // An analysis taken before, here or by a review: the mail's own codes and
+  // that analysis decide as they did then.
+  if (!domain::mail_review::code_mail_codes(decided, mail).empty()) return code_mail();
   if (state == "ordinary_code") return spoken(notice_for_language(language, mail, kAccountMailFallback));
   return ordinary();
 }
@@ -140,7 +142,15 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
 
   auto claim = co_await core.db().begin_live_mail_decision(key);
   if (!claim) co_return failed(std::move(claim.error().message));
-  if (!claim->claimed) co_return from_state(claim->state, language, mail);
+  if (!claim->claimed) {
+    Analysis decided;
+    if (claim->state == "ordinary" || claim->state == "ordinary_code") {
+      auto stored = co_await core.db().stored_analysis(key);
+      if (!stored) co_return failed(std::move(stored.error().message));
+      if (*stored) decided = std::move(**stored);
+    }
+    co_return from_state(claim->state, language, mail, decided);
+  }
 
   const std::string spoken_language = core.settings().lock_anyway()->output_language;
   std::optional<Analysis> analysis = co_await classify(core, mail, spoken_language, timing);
@@ -172,11 +182,11 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   }
   const bool verification = is_verification_purpose(*analysis);
   // Whatever the AI service called it, a mail that labels a code is a code
-  // mail.
+  // mail, unless it is a notice (mail_review::is_notice).
   const std::vector<std::string> codes =
       verification ? std::vector<std::string>{} : domain::mail_review::code_mail_codes(*analysis, mail);
-  // A mail with a real notice beside its code is an account or business
-  // mail that holds a code: its notice is spoken, never the code.
+  // A notice beside a code is an account or business mail that holds a
+  // code: its notice is spoken, never the code.
   const bool account_code =
       !verification &&
       (analysis->verification || (codes.empty() && domain::mail_review::notice_with_code(*analysis, mail)));

@@ -6,12 +6,13 @@
 // changed meanwhile (dropped). A mail whose own text labels a code
 // (mail_review::code_mail_codes) is a code mail whatever the AI service
 // called it: its item is settled at once as holding a code, never spoken,
-// its codes kept for it so that every view masks them. One that carries a
-// real account or business notice beside a code is an account mail with a
+// its codes kept for it so that every view masks them. A notice beside a
+// code (mail_review::is_notice: one its text holds, or one the AI service
+// names that the mail and its summary bear out) is an account mail with a
 // code: its notice (mail_review::summary_notice) is spoken without the
 // code, its codes kept as a code mail's are (mail_review::held_codes). A
-// mail polled again finds its decision and is never classified or
-// announced twice.
+// mail polled again finds its decision, judged by the analysis stored with
+// it, and is never classified or announced twice.
 //
 //   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);
 //   if (outcome.kind == live_mail::Outcome::Kind::notice) item.notice_text = outcome.text;

@@ -271,10 +271,9 @@ void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& 
   }
 }
 
-std::vector<std::string> mail_codes(const MailMessage& message) {
-  const std::string text = mail_text(message);
-  return codes_in(prepare_code_text(text), false);
-}
+std::vector<std::string> mail_codes(const MailMessage& message) { return text_codes(mail_text(message)); }
+
+std::vector<std::string> text_codes(std::string_view text) { return codes_in(prepare_code_text(text), false); }
 
 namespace {
 

@@ -79,6 +79,8 @@ void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& 
 // Lower-case words are left out: next to a keyword ("Your verification
 // code") they cannot be told from the code.
 std::vector<std::string> mail_codes(const MailMessage& message);
+// The same of any text.
+std::vector<std::string> text_codes(std::string_view text);
 
 // A stretch of a text, in bytes of the text as written.
 struct TextSpan {

@@ -1,10 +1,6 @@
 #include "domain/mail_policy/keywords.h"
 
-#include <string>
-
 #include "base/text/folded.h"
-#include "base/text/search.h"
-#include "base/text/unicode.h"
 #include "domain/mail_policy/code_text.h"
 
 namespace tovu::domain::mail_policy {
@@ -19,12 +15,5 @@ std::optional<std::string_view> code_keyword(std::string_view text) {
   }
   return std::nullopt;
 }
-
-bool has_substantive_notice_lowered(std::string_view lowered) {
-  static const text::PatternSet keywords(kSubstantiveNoticeKeywords);
-  return keywords.contains_any(lowered);
-}
-
-bool has_substantive_notice(std::string_view text) { return has_substantive_notice_lowered(text::to_lower(text)); }
 
 }  // namespace tovu::domain::mail_policy

@@ -1,5 +1,5 @@
-// The fixed word lists of the mail rules, and the two tests that are plain
-// keyword searches.
+// The fixed word lists of the mail rules, and the test that is a plain
+// keyword search (code_keyword).
 //
 // Lists are searched in the order given; entries are written as
 // text::fold_text leaves them (lower case, the Turkish "ı" and "İ" as "i")
@@ -666,6 +666,40 @@ inline constexpr std::array<std::string_view, 61> kSubstantiveNoticeKeywords = {
     "payment failed", "subscription expires", "account activated", "verification completed", "email verified",
     "registration approved", "account approved", "account rejected"};
 
+// The notice keywords that only head a notice, naming its kind and not
+// what happened ("Security alert: ..."): one counts by what its sentence
+// says beside it (notice.h).
+inline constexpr std::array<std::string_view, 4> kNoticeHeadings = {"安全警报", "安全提醒", "安全通知",
+                                                                    "security alert"};
+
+// What a code mail, or a summary of one, says of its code besides the
+// code: keep it to yourself, nobody will ask for it, it is valid so long,
+// what to do with it or when it was not asked for. In Chinese and English,
+// the languages of a summary; matched in lower case.
+inline constexpr auto kCodeAdvicePhrases = std::to_array<std::string_view>({
+    // Chinese
+    "切勿", "请勿", "勿将", "勿向", "勿把", "不要将", "不要把", "不要向", "不要告诉", "不要泄露", "不要转发",
+    "不要分享", "泄露", "泄漏", "透露", "转发", "转告", "告诉他人", "告知他人", "告诉任何人", "告诉别人",
+    "提供给他人", "交给他人", "索取", "索要", "不会向您", "不会向你", "不会要求您", "妥善保管", "保管好",
+    "注意保密", "请保密", "内有效", "有效期", "有效时间", "忽略", "如非本人", "若非本人", "非本人操作",
+    "不是本人操作", "如果不是您本人", "如果不是你本人", "尽快使用",
+    // English
+    "never share", "not share", "n't share", "never forward", "not forward", "n't forward", "never give",
+    "not give", "n't give", "never tell", "not tell", "n't tell", "never disclose", "not disclose", "n't disclose",
+    "never reveal", "not reveal", "n't reveal", "never ask", "not ask", "n't ask", "ask you for it", "ask for it",
+    "no one will", "nobody will", "keep it", "keep this", "confidential", "it expires", "it will expire",
+    "valid for", "valid until", "ignore", "did not request", "didn't request", "not requested", "if this was",
+    "if it was", "if you did not", "if you didn't", "use it", "use this", "enter it", "enter this",
+});
+
+// The word for a code, as a whole word, in the languages of the code
+// keywords written with letters apart ("your code is", "il codice è", "tu
+// código"): a clause that names it speaks of the code.
+inline constexpr auto kCodeWords = std::to_array<std::string_view>({
+    "code", "codes", "código", "códigos", "codice", "codici", "kod", "kodu", "kode", "koden", "koodi", "kód",
+    "kódot", "kodas", "kodi", "κωδικός", "κωδικό", "код", "кода", "коду", "passcode", "otp",
+});
+
 inline constexpr std::array<std::string_view, 11> kPromotionNegations = {
     "不是营销", "并非营销", "非营销", "不是推广", "not a marketing", "not marketing", "not promotional",
     "not a promotional", "非推广", "非促销", "不是促销"};
@@ -681,12 +715,6 @@ inline constexpr std::array<std::string_view, 4> kCodeRequestPhrases = {
 // search) other than inside an order keyword or a word of kNotCodeWords, as
 // the text writes it; a slice of `text`.
 std::optional<std::string_view> code_keyword(std::string_view text);
-
-// Whether the fully lower-cased text holds a substantive-notice keyword.
-bool has_substantive_notice(std::string_view text);
-
-// Whether `lowered` (already lower-cased) holds a substantive-notice keyword.
-bool has_substantive_notice_lowered(std::string_view lowered);
 
 }  // namespace tovu::domain::mail_policy
 

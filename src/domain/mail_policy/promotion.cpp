@@ -7,6 +7,7 @@
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/notice.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -66,12 +67,14 @@ bool is_verification_mail(const Analysis& analysis, const MailMessage* message) 
     return false;
   }
   const LoweredMail lowered(analysis, message);
-  if (has_substantive_notice_lowered(joined({lowered.subject, lowered.body, lowered.summary, lowered.reason}, ' '))) {
+  // Each text on a line of its own, so that none runs into the sentence of
+  // another.
+  if (has_substantive_notice_lowered(joined({lowered.subject, lowered.body, lowered.summary, lowered.reason}, '\n'))) {
     return false;
   }
   if (analysis.purpose) return analysis.purpose->kind == "verification_code";
   if (analysis.category != "action" || text::trim(message->body).empty()) return false;
-  if (has_substantive_notice_lowered(joined({lowered.summary, lowered.reason, lowered.subject, lowered.body}, ' '))) {
+  if (has_substantive_notice_lowered(joined({lowered.summary, lowered.reason, lowered.subject, lowered.body}, '\n'))) {
     return false;
   }
   const std::string request = text::ascii_lower(joined({analysis.summary, analysis.reason}, ' '));

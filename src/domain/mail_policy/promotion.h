@@ -1,6 +1,6 @@
 // Mails the mail briefing leaves out: promotions and plain verification
 // mails. Neither test ever holds for a mail whose text or analysis carries a
-// substantive notice (keywords.h), such as a failed payment or a suspended
+// substantive notice (notice.h), such as a failed payment or a suspended
 // account.
 //
 // A promotion is an analysis of category "low" without a deadline that does

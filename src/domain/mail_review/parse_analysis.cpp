@@ -12,6 +12,7 @@
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
@@ -78,7 +79,9 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // subject and body.
   const std::string source = joined_lines({message.subject, message.from, message.date, message.body});
   const std::string deadline_source = mail_policy::mail_text(message);
-  const bool source_has_notice = mail_policy::has_substantive_notice(source);
+  // Whether the mail holds a notice is read in its subject and body, as
+  // everywhere else.
+  const bool source_has_notice = mail_policy::has_substantive_notice(deadline_source);
   const bool grounded = analysis.verification && mail_policy::is_grounded(message, *analysis.verification);
   const auto purpose_is = [&analysis](std::string_view kind) {
     return analysis.purpose && analysis.purpose->kind == kind;
@@ -190,8 +193,19 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
   presentation.body = mail_policy::mask_codes(presentation.body, codes);
 }
 
+bool is_notice(const Analysis& analysis, const MailMessage& message) {
+  if (mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return true;
+  if (!analysis.purpose || !analysis.purpose->substantive_notice) return false;
+  if (analysis.purpose->kind != "account" && analysis.purpose->kind != "business") return false;
+  // The model calls a plain code mail with a safety line a notice as
+  // readily as a real one: the mail and what is said of it must both say
+  // more than the code.
+  const std::string_view text = text::trim(message.body).empty() ? message.subject : message.body;
+  return mail_policy::says_more_than_code(text) && mail_policy::says_more_than_code(analysis.summary);
+}
+
 bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
-  if (!mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return false;
+  if (!is_notice(analysis, message)) return false;
   return !analysis.named_codes.empty() || !mail_policy::mail_codes(message).empty();
 }
 
@@ -216,8 +230,7 @@ std::vector<std::string> code_mail_codes(const Analysis& analysis, const MailMes
   const bool code_mail = analysis.purpose && analysis.purpose->kind == "verification_code";
   std::vector<std::string> codes = code_mail ? std::vector<std::string>{} : mail_policy::mail_codes(message);
   mail_policy::add_codes(codes, analysis.named_codes);
-  if (codes.empty() || mail_policy::has_substantive_notice(mail_policy::mail_text(message)) ||
-      mail_policy::is_promotion(analysis, &message)) {
+  if (codes.empty() || is_notice(analysis, message) || mail_policy::is_promotion(analysis, &message)) {
     return {};
   }
   return codes;

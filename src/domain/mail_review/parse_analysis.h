@@ -58,19 +58,25 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 // `codes` masked in the presentation's title, sender and body.
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
+// Whether a mail is an account or business notice, live and in a review
+// alike: its text holds a notice (mail_policy::has_substantive_notice), or
+// its analysis calls it one (an "account" or "business" purpose with a
+// substantive notice) and both its body (its subject when it has none) and
+// its summary say more than a code and advice about it
+// (mail_policy::says_more_than_code), whatever language the mail is in.
+bool is_notice(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
+
 // The codes that make a mail a verification-code mail whatever the AI
 // service called it: the codes the mail itself labels (mail_codes) and those
 // its analysis named (`named_codes`; only those for an analysis that already
-// calls it a code mail). None when there are none, when the mail carries a
-// real account or business notice, or when the analysis is that of a
-// promotion.
+// calls it a code mail). None when there are none, when the mail is a
+// notice (is_notice), or when the analysis is that of a promotion.
 std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
                                          const mail_policy::MailMessage& message);
 
-// Whether a mail that carries a real account or business notice (so no
-// code mail) holds a code: one its text labels (mail_codes) or one its
-// analysis named. Such a mail is spoken by its notice (summary_notice),
-// never with the code.
+// Whether a notice (is_notice, so no code mail) holds a code: one its text
+// labels (mail_codes) or one its analysis named. Such a mail is spoken by
+// its notice (summary_notice), never with the code.
 bool notice_with_code(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The codes every shown text of a mail masks, live and in a review alike:

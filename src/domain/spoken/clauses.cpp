@@ -148,4 +148,16 @@ std::string without_clauses_holding(std::string_view text, std::string_view part
   return std::string(text::trim(out));
 }
 
+std::vector<std::vector<std::string_view>> sentences_of(std::string_view text) {
+  std::vector<std::vector<std::string_view>> sentences(1);
+  const std::vector<Piece> pieces = pieces_of(text);
+  for (std::size_t i = 0; i < pieces.size(); ++i) {
+    const Piece& piece = pieces[i];
+    sentences.back().push_back(text::trim(text.substr(piece.start, piece.marks - piece.start)));
+    if (piece.mark == Mark::sentence && i + 1 < pieces.size()) sentences.emplace_back();
+  }
+  if (sentences.back().empty()) sentences.pop_back();
+  return sentences;
+}
+
 }  // namespace tovu::domain::spoken

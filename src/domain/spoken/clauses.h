@@ -18,6 +18,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace tovu::domain::spoken {
 
@@ -26,6 +27,12 @@ namespace tovu::domain::spoken {
 // mark, one that loses every clause goes whole. Empty when nothing is left;
 // the text as it is (trimmed) when no clause holds `part`.
 std::string without_clauses_holding(std::string_view text, std::string_view part);
+
+// The clauses of `text`, sentence by sentence, parted as above: each the
+// words of one clause (a slice of `text`) without its marks and the white
+// space around it; one that ends in a colon stands apart from the clause
+// after it.
+std::vector<std::vector<std::string_view>> sentences_of(std::string_view text);
 
 }  // namespace tovu::domain::spoken
 

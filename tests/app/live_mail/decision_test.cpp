@@ -120,9 +120,14 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
        false},
       {"sign-in code", "zh", "登录验证", code_body, ChatFake::completion(answer("verification_code", "482913", "验证码")),
        {Kind::suppressed, {}, {}}, "verification", true, false},
-      {"account notice with a code", "zh", "账户登录", "安全警报：" + code_body,
+      {"account notice with a code", "zh", "账户登录", "安全警报：您的账户在新设备登录。" + code_body,
        ChatFake::completion(answer("account", "482913", "您的验证码是482913")),
        {Kind::notice, account_notice, "zh"}, "ordinary_code", true, false},
+      // A notice's heading over nothing but the code and its validity says
+      // nothing of the account.
+      {"code under a security heading", "zh", "账户登录", "安全警报：" + code_body,
+       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::code_mail, {}, {}},
+       "ordinary_code", true, false},
       // A mail that labels its code is a code mail, whatever the model
       // called it: settled, never spoken; the alert still needs the
       // model's candidate.
@@ -307,6 +312,91 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
                   kept->value_or("(none)").c_str(), static_cast<int>(alerts));
       EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, again, "zh"}));
     }
+  }
+}
+
+// Whether a mail with a code is a notice is not the model's word alone: a
+// code mail whose safety line carries a notice's heading stays a code mail
+// however the model names it, and a notice the model names is spoken
+// without its code, whatever its language and wording, where the mail and
+// its summary both say more than the code. Polled again, each mail gives
+// what it gave first, judged by the analysis stored with it.
+TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
+  const std::string en_fallback =
+      "An email signed Bank says: Automatic analysis is unavailable. Check the original email for details.";
+  const std::string zh_fallback = "收到Bank发来的邮件。" + std::string(kAccountMailFallback);
+  struct Case {
+    std::string name, language, body, kind, code_quote, notice_quote, summary;
+    Outcome first, again;
+    std::string state;
+    bool alert;
+  };
+  const Outcome code{Kind::code_mail, {}, {}};
+  const Outcome none{Kind::suppressed, {}, {}};
+  const std::vector<Case> cases = {
+      {"safety line, 安全提醒", "zh", "【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。",
+       "verification_code", "验证码 482913", "验证码 482913", "验证码482913。", none, none, "verification", true},
+      {"safety line, security alert", "en",
+       "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "verification_code",
+       "Your sign-in code is 482913", "Your sign-in code is 482913", "Your sign-in code is 482913.", none, none,
+       "verification", true},
+      {"safety line the model calls a notice", "en",
+       "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "account",
+       "Your sign-in code is 482913", "our staff will never ask you for it",
+       "Your sign-in code is 482913; our staff will never ask you for it.", code, code, "ordinary_code", true},
+      {"notice in Spanish", "en",
+       "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account",
+       "tu código es 482913", "nuevo inicio de sesión en Madrid",
+       "A new sign-in to your account from Madrid; your code is 482913.",
+       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Madrid.", "en"},
+       {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
+      {"notice in Italian, its code ungrounded", "en",
+       "Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", "account", "il codice è 482913",
+       "nuovo accesso da Roma", "A new sign-in to your account from Rome; if it was you, the code is 482913.",
+       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome; if it was you.", "en"},
+       {Kind::notice, en_fallback, "en"}, "ordinary_code", false},
+      {"notice in Chinese, unlisted", "zh", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
+       "确认码482913", "您的支付密码今天被重置", "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
+       {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置；如非本人操作。", "zh"},
+       {Kind::notice, zh_fallback, "zh"}, "ordinary_code", true},
+      // A summary that says nothing but the code leaves nothing to say.
+      {"notice whose summary is its code", "en",
+       "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account",
+       "tu código es 482913", "nuevo inicio de sesión en Madrid", "Your code is 482913.", code, code,
+       "ordinary_code", true},
+  };
+  std::uint32_t uid = 700;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    core.settings().lock_anyway()->output_language = c.language;
+    json::Value value = json::Value::object();
+    value["category"] = "important";
+    value["summary"] = c.summary;
+    value["reason"] = "An account mail";
+    value["evidence"] = c.notice_quote;
+    value["presentation"] = presentation("Bank <no-reply@bank.example>");
+    value["purpose"] = json::Value(json::Object{
+        {"kind", c.kind}, {"evidence", c.notice_quote}, {"substantive_notice", c.kind != "verification_code"}});
+    value["verification"] = json::Value(json::Object{{"code", "482913"}, {"evidence", c.code_quote}});
+    chat.answer(ChatFake::completion(json::write_compact(value)));
+    testing::LogCapture log;
+    const auto m = mail(++uid, "Sign-in", c.body);
+    const std::string key = record(m);
+    const Outcome outcome = decide_now(key, m);
+    std::printf("NOTICE_DECISION case=\"%s\" window=%s kind=%s state=%s outcome=%d \"%s\"\n", c.name.c_str(),
+                c.language.c_str(), c.kind.c_str(), state(key).c_str(), static_cast<int>(outcome.kind),
+                outcome.text.c_str());
+    EXPECT_EQ(outcome, c.first);
+    EXPECT_EQ(outcome.text.find("482913"), std::string::npos);
+    EXPECT_EQ(state(key), c.state);
+    const auto lines = log.lines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), c.alert ? 1 : 0);
+    auto kept = core.db().call_blocking([&](storage::db::Connection& connection) {
+      return storage::db::query_text(connection, "SELECT codes FROM mail_withheld_codes WHERE key=?1", {key});
+    });
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->value_or("(none)"), R"(["482913"])");
+    EXPECT_EQ(decide_now(key, m), c.again);
   }
 }
 

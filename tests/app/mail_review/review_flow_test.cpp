@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <map>
+#include <optional>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -124,6 +126,28 @@ class ReviewFlow : public ::testing::Test {
   Result<ReviewPlan> plan(const std::string& from = "2024-03-04", const std::string& through = "2024-03-10") {
     return harness.run(start_review(core, kSource, from, through));
   }
+  // The range of one day planned and worked in `language` to its end, and
+  // the job of its spoken summary; none when the run fails or speaks none.
+  struct DayRun {
+    ReviewRun run;
+    domain::model::jobs::Job summary;
+  };
+  std::optional<DayRun> work_day(const std::string& day, const std::string& language) {
+    core.settings().lock_anyway()->output_language = language;
+    auto planned = plan(day, day);
+    EXPECT_TRUE(planned) << planned.error().message;
+    if (!planned) return std::nullopt;
+    const ReviewRun done = work(planned->run.id);
+    EXPECT_EQ(done.state, "completed") << done.error.value_or("");
+    auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
+    EXPECT_TRUE(job_id && *job_id);
+    if (!job_id || !*job_id) return std::nullopt;
+    auto job = harness.run(core.db().job(**job_id));
+    EXPECT_TRUE(job) << job.error().message;
+    if (!job) return std::nullopt;
+    return DayRun{done, std::move(*job)};
+  }
+
   // Queues the run and works it to its end.
   ReviewRun work(const std::string& id) {
     auto queued = harness.run(core.db().queue_review_run(id));
@@ -541,15 +565,9 @@ TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
   save_source(dovecot.port());
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    core.settings().lock_anyway()->output_language = c.language;
-    auto planned = plan(c.day, c.day);
-    ASSERT_TRUE(planned) << planned.error().message;
-    const ReviewRun done = work(planned->run.id);
-    ASSERT_EQ(done.state, "completed") << done.error.value_or("");
-    auto job_id = harness.run(core.db().review_delivery_jobs(done.id));
-    ASSERT_TRUE(job_id && *job_id);
-    const auto job = harness.run(core.db().job(**job_id));
-    ASSERT_TRUE(job) << job.error().message;
+    const auto day = work_day(c.day, c.language);
+    ASSERT_TRUE(day);
+    const domain::model::jobs::Job* job = &day->summary;
     // The notice goes on the review's sentence about the mail.
     const std::string item = c.language == "en" ? "In a historical email dated " + c.day + ", a" + c.said.substr(1)
                                                 : "在" + c.day + "的历史邮件中，" + c.said;
@@ -564,12 +582,119 @@ TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
     if (c.summary.find("code") != std::string::npos || c.summary.find("验证码") != std::string::npos) {
       EXPECT_NE(job->original_text.find("••••••"), std::string::npos) << job->original_text;
     }
-    auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
+    auto items = harness.run(core.db().review_member_items(day->run.id, std::nullopt, std::nullopt));
     ASSERT_TRUE(items && items->size() == 1u);
     ASSERT_TRUE(items->front().message);
     EXPECT_EQ(items->front().message->body.find("551264"), std::string::npos) << items->front().message->body;
     EXPECT_NE(items->front().message->body.find("your code is ••••••"), std::string::npos)
         << items->front().message->body;
+  }
+}
+
+// A review tells a code mail from a notice as the live mail does: a code
+// mail whose safety line carries a notice's heading is one of the review's
+// code mails, counted and never read out, however the model names it; a
+// notice the model names is read out without its code whatever its
+// language, in either window.
+TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsCode) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  struct Case {
+    std::string name, day, language, body, kind, code_quote, notice_quote, summary;
+    std::string said;  // the notice read out; empty: a code mail of the review
+  };
+  const std::string en = "An email signed Example Login says: ";
+  const std::string zh = "收到署名 Example Login 的邮件，里面说：";
+  const std::string safety = "【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。";
+  const std::string english_safety =
+      "Your sign-in code is 482913. Security alert: our staff will never ask you for it.";
+  const std::string spanish =
+      "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913";
+  const std::string chinese = "您的支付密码今天被重置。如非本人操作，请输入确认码482913";
+  const std::vector<Case> cases = {
+      {"safety line", "2024-03-04", "en", safety, "verification_code", "验证码 482913", "验证码 482913",
+       "Your code is 482913.", ""},
+      {"safety line the model calls a notice", "2024-03-05", "en", english_safety, "account",
+       "Your sign-in code is 482913", "our staff will never ask you for it",
+       "Your sign-in code is 482913; our staff will never ask you for it.", ""},
+      {"notice in Spanish", "2024-03-06", "en", spanish, "account", "tu código es 482913",
+       "nuevo inicio de sesión en Madrid", "A new sign-in to your account from Madrid; your code is 482913.",
+       en + "A new sign-in to your account from Madrid."},
+      {"notice in Chinese", "2024-03-07", "en", chinese, "account", "确认码482913", "您的支付密码今天被重置",
+       "Your payment password was reset today; if it was not you, enter the confirmation code 482913.",
+       en + "Your payment password was reset today; if it was not you."},
+      {"safety line", "2024-03-08", "zh", safety, "verification_code", "验证码 482913", "验证码 482913",
+       "验证码482913。", ""},
+      {"safety line the model calls a notice", "2024-03-09", "zh", english_safety, "account",
+       "Your sign-in code is 482913", "our staff will never ask you for it", "登录验证码482913；工作人员不会向您索取。",
+       ""},
+      {"notice in Spanish", "2024-03-10", "zh", spanish, "account", "tu código es 482913",
+       "nuevo inicio de sesión en Madrid", "您的账号在马德里有新的登录；验证码是482913。", zh + "您的账号在马德里有新的登录。"},
+      {"notice in Chinese", "2024-03-11", "zh", chinese, "account", "确认码482913", "您的支付密码今天被重置",
+       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。", zh + "您的支付密码今天被重置；如非本人操作。"},
+  };
+  // Each day a contract beside the mail, so that each run has a summary.
+  fakes::Dovecot dovecot(harness.ca);
+  std::vector<std::string> messages;
+  std::vector<std::int64_t> received;
+  std::vector<fakes::Reply> answers;
+  int n = 0;
+  for (const Case& c : cases) {
+    messages.push_back(review_message(++n, c.day));
+    messages.push_back("From: Example Login <login@example.com>\r\nSubject: Sign-in\r\nDate: " + review_date(c.day) +
+                       "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + c.body + "\r\n");
+    received.insert(received.end(), 2, noon_of(c.day));
+    json::Value contract = *json::parse(review_answer(c.language == "en" ? "They ask to confirm the contract by Friday."
+                                                                         : "希望周五前确认合同"));
+    chat.answer_when(kClassify, "Contract " + std::to_string(n), ChatFake::completion(json::write_compact(contract)),
+                     true);
+    json::Value answer = *json::parse(review_answer(c.summary));
+    answer["reason"] = "An account mail";
+    answer["evidence"] = c.notice_quote;
+    answer["purpose"] = json::Value(json::Object{
+        {"kind", c.kind}, {"evidence", c.notice_quote}, {"substantive_notice", c.kind != "verification_code"}});
+    answer["presentation"]["title"] = "Sign-in";
+    answer["presentation"]["sender"] = "Example Login <login@example.com>";
+    answer["verification"] = json::Value(json::Object{{"code", "482913"}, {"evidence", c.code_quote}});
+    answers.push_back(ChatFake::completion(json::write_compact(answer)));
+  }
+  // The contracts answered by their subjects first, the other mail of each
+  // day by its Date field.
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    chat.answer_when(kClassify, review_date(cases[i].day), answers[i], true);
+  }
+  dovecot.deliver(fakes::Dovecot::kUser, messages, received);
+  save_source(dovecot.port());
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name + ", " + c.language);
+    const auto day = work_day(c.day, c.language);
+    ASSERT_TRUE(day);
+    const domain::model::jobs::Job* job = &day->summary;
+    auto items = harness.run(core.db().review_member_items(day->run.id, std::nullopt, std::nullopt));
+    ASSERT_TRUE(items && items->size() == 2u);
+    const auto mine = std::find_if(items->begin(), items->end(), [](const domain::mail_review::ReviewItem& item) {
+      return item.message && item.message->from == "Example Login <login@example.com>";
+    });
+    ASSERT_NE(mine, items->end());
+    const auto& item = *mine;
+    ASSERT_TRUE(item.analysis && item.analysis->purpose);
+    std::printf("REVIEW_NOTICE case=\"%s\" window=%s purpose=%s spoken=\"%s\"\n", c.name.c_str(), c.language.c_str(),
+                item.analysis->purpose->kind.c_str(), job->text.c_str());
+    if (c.said.empty()) {
+      EXPECT_EQ(item.analysis->purpose->kind, "verification_code");
+      EXPECT_NE(job->text.find(c.language == "en" ? "Promotions and verification codes, not read out: 1."
+                                                  : "其中1封为推广或验证码邮件，不播报。"),
+                std::string::npos)
+          << job->text;
+      EXPECT_EQ(job->text.find("Example Login"), std::string::npos) << job->text;
+    } else {
+      const std::string read_out = c.language == "en"
+                                       ? "In a historical email dated " + c.day + ", a" + c.said.substr(1)
+                                       : "在" + c.day + "的历史邮件中，" + c.said;
+      EXPECT_NE(job->text.find(read_out), std::string::npos) << job->text;
+    }
+    std::string shown = job->text + job->original_text;
+    shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
+    EXPECT_EQ(shown.find("482913"), std::string::npos) << shown;
   }
 }
 

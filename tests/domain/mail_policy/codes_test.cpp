@@ -12,6 +12,7 @@
 #include "base/text/folded.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/notice.h"
 
 namespace tovu::domain::mail_policy {
 namespace {

@@ -1,0 +1,39 @@
+// Whether a mail's text carries a real account or business notice, and
+// whether a text says more than a code and advice about it.
+//
+// A notice says what happened to the account (a sign-in, a changed
+// password, a suspension); a line that only advises about a code (keep it
+// to yourself, nobody will ask for it, it is valid so long) is none,
+// whatever heading it carries. A text is read clause by clause
+// (spoken::sentences_of). A clause speaks of a code when it holds a code
+// keyword, the word for a code (kCodeWords), a code the text labels
+// (text_codes), a masked code or advice about a code
+// (kCodeAdvicePhrases); left out of it are the headings that only name a
+// notice (kNoticeHeadings), so that a clause of nothing else says nothing.
+//
+//   has_substantive_notice("Security alert: new sign-in from Linux. Your code is 551264") == true
+//   has_substantive_notice("Your code is 482913. Security alert: never share it.") == false
+#ifndef TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
+#define TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
+
+#include <string_view>
+
+namespace tovu::domain::mail_policy {
+
+// Whether the text holds a substantive-notice keyword (keywords.h,
+// compared after full lower-casing) in a sentence with a clause that says
+// more than a code and advice about it. A heading with nothing beside it
+// heads the sentence after it, and counts at the end of the text (a
+// subject read alone).
+bool has_substantive_notice(std::string_view text);
+
+// The same of `lowered`, already lower-cased.
+bool has_substantive_notice_lowered(std::string_view lowered);
+
+// Whether some clause of the text says more than a code and advice about
+// it.
+bool says_more_than_code(std::string_view text);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_

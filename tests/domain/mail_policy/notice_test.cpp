@@ -1,0 +1,99 @@
+// What makes a mail's text a notice: the safety line a code mail ends with
+// says nothing of the account, whatever heading it carries, while a real
+// notice counts beside its code and its advice; and what says more than a
+// code, in a mail of any language and in the summary of one.
+#include "domain/mail_policy/notice.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+TEST(HasSubstantiveNotice, CountsANoticeButNoSafetyLineWhateverItsHeading) {
+  struct Case {
+    std::string text;
+    bool notice;
+  };
+  const std::vector<Case> cases = {
+      // The usual safety lines of code mails.
+      {"【示例】登录验证\n【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。", false},
+      {"动态码\n动态码482913。安全通知：请勿泄露给任何人。", false},
+      {"Your sign-in code\nYour sign-in code is 482913. Security alert: our staff will never ask you for it.", false},
+      {"账户登录\n安全警报：您的验证码是482913，5分钟内有效。", false},
+      {"安全提醒：验证码482913，工作人员不会向您索取。", false},
+      {"您的验证码为482913。安全提醒：请妥善保管，切勿告诉他人。", false},
+      {"安全通知：如非本人操作，请忽略本邮件。验证码：482913", false},
+      {"Security alert: do not share this code with anyone. Your verification code is 482913.", false},
+      {"Security alert: if you didn't request this code, ignore this email. Code: 482913", false},
+      {"Security alert: nobody from Example will ask you for it.\nYour code is 482913", false},
+      {"SECURITY ALERT: NEVER FORWARD THIS EMAIL. Your login code is 482913.", false},
+      // A heading on a line of its own heads the line after it.
+      {"安全提醒\n您的验证码为482913，请勿泄露。", false},
+      {"Security alert\n\nYour code is 482913. Never share it.", false},
+      // A notice word that speaks of the code: it expires.
+      {"验证码482913即将到期，请尽快使用。", false},
+      {"Weekly newsletter", false},
+      // Notices, beside their codes and their advice.
+      {"安全提醒：您的账号在北京登录，验证码551266", true},
+      {"安全提醒：您的账号在北京登录，verification code 551266", true},
+      {"安全提醒\n您的账号在北京登录，验证码551266", true},
+      // Read alone, as a subject without its body is, a heading counts.
+      {"Security alert", true},
+      {"【示例】安全提醒\n", true},
+      {"Security alert\nSecurity alert: new sign-in from Linux. If this was you, your code is 551264", true},
+      {"账户提醒\n安全警报：您的验证码是482913，账户在新设备登录。", true},
+      {"Security alert: unusual sign-in to your account. Your verification code is 551242.", true},
+      {"安全提醒：切勿将验证码转发给他人，您的账号刚刚在上海登录。", true},
+      {"检测到异常登录，请勿泄露验证码551266。", true},
+      {"异常登录提醒\n您的验证码是482913", true},
+      {"安全通知：您的账户已被停用。", true},
+      {"Security alert: your password changed. Never share your code 482913.", true},
+      {"Email verified. Your code was 482913.", true},
+      {"Your ACCOUNT HAS BEEN SUSPENDED.", true},
+      {"您的会员即将到期", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(has_substantive_notice(c.text), c.notice) << c.text;
+  }
+}
+
+TEST(SaysMoreThanCode, FindsWhatAMailOrItsSummarySaysBesideItsCode) {
+  struct Case {
+    std::string text;
+    bool more;
+  };
+  const std::vector<Case> cases = {
+      // Mails that are nothing but a code and advice about it.
+      {"您的验证码是482913，5分钟内有效。", false},
+      {"【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。", false},
+      {"Your sign-in code is 482913. Security alert: our staff will never ask you for it.", false},
+      {"Your verification code is 551240. Use it to sign in.", false},
+      {"Your code is 482913. It expires in 10 minutes. Do not share it with anyone.", false},
+      {"Tu código es 482913.", false},
+      {"Il tuo codice è 482913. Il codice è valido per 10 minuti.", false},
+      {"Vaš kod za potvrdu je 482913.", false},
+      {"Ihr Bestätigungscode: 551204", false},
+      {"", false},
+      // Summaries of such mails, their codes masked.
+      {"Your sign-in code is ••••••; our staff will never ask you for it.", false},
+      {"登录验证码••••••；工作人员不会向您索取。", false},
+      {"A verification code for signing in; valid for 10 minutes.", false},
+      // Notices in other languages and wordings, and their summaries.
+      {"Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", true},
+      {"Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", true},
+      {"您的支付密码今天被重置。如非本人操作，请输入确认码482913", true},
+      {"A new sign-in to your account from Madrid; your code is ••••••.", true},
+      {"A new sign-in to your account from Rome; if it was you, the code is ••••••.", true},
+      {"您的支付密码今天被重置；如非本人操作，请输入确认码••••••。", true},
+      {"账户登录提醒", true},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(says_more_than_code(c.text), c.more) << c.text;
+  }
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy
