@@ -4,7 +4,7 @@
 // the detail does.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage();
 
@@ -123,16 +123,20 @@ test('a History search excerpt reads a mail\'s sender line in the page\'s langua
         ['invoice due', 'mail', `${hit}Invoice due · ${from}Support <support@example.com>\nYour invoice for March is ready. · Work mail`],
         ['ledger', 'cut', `${hit}…Billing team <billing@x.io>\nledger 42 is ready · ${manual}`],
       ]) {
+        const asked = live.h.calls.length;
         await search.fill('');
         await search.fill(term);
+        // The service's answer to the search, which the row then shows.
+        const answer = async () => live.h.calls.slice(asked)
+          .find((c) => c.cmd === 'get_messages' && c.args.query?.search === term && c.reply?.ok)?.reply.value;
+        await until(answer);
         const preview = page.locator(`.message-row-wrapper[data-job="${made[key]}"] .message-row-preview`);
         await preview.waitFor();
         for (let i = 0; i < 200 && (await preview.textContent()) !== shown; i += 1) await new Promise((r) => setTimeout(r, 25));
         assert.equal(await preview.textContent(), shown, `${lang}, ${key}`);
+        // The service's own cut of the last: in the label, after its first two characters.
+        if (key === 'cut') assert.match((await answer()).items.find((job) => job.id === made.cut).search_excerpt, /^…人：Billing/);
       }
-      // The service's own cut of the last: in the label, after its first two characters.
-      const answered = live.h.calls.filter((c) => c.cmd === 'get_messages' && c.args.query?.search === 'ledger' && c.reply?.ok).at(-1);
-      assert.match(answered.reply.value.items.find((job) => job.id === made.cut).search_excerpt, /^…人：Billing/);
     }
   } finally {
     live.h.answerWith(null);
