@@ -1,8 +1,8 @@
 // The message detail's rules, free of the page: the processing state (which
 // the list rows show too), whether the message is finished or playing, the
 // play button, the spoken text's label and the playback record line.
-import {currentLanguage, t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, jobStateLabel, showsCaption, statusLabel} from './texts/labels.js';
+import {t, translateMessage} from './texts/i18n.js';
+import {TERMINAL_STATUSES, absoluteTime, jobStateLabel, showsCaption, statusLabel} from './texts/labels.js';
 
 const ATTEMPTS = 3;
 const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
@@ -14,8 +14,8 @@ export function detailError(error) {
   return translateMessage(text === TIMED_OUT ? 'Provider request timed out' : text);
 }
 
-const localTime = (ms) => (ms == null ? '' : new Date(ms).toLocaleString(currentLanguage() === 'en' ? 'en-US' : 'zh-CN',
-  {hour12: false}));
+// A moment of the detail, written as the detail writes its other times.
+const localTime = (ms) => (ms == null ? '' : absoluteTime(ms));
 
 const secondsSince = (start, now) => {
   const at = typeof start === 'number' ? start : Date.parse(start ?? '');

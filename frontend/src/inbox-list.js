@@ -5,6 +5,7 @@
 // that sums up a batch, and why a queued message waits.
 import {t, translateMessage} from './texts/i18n.js';
 import {TERMINAL_STATUSES, needsAction, sourceName, titlePrefixes, waitReasonLabel} from './texts/labels.js';
+import {SENDER_LABEL, withSenderLabel} from './reading-text.js';
 
 export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
 export const PAGE_SIZE = 50;
@@ -213,10 +214,23 @@ export function localExcerpt(job, events, query) {
 
 const HIT_LINES = new Map([['记录命中', '记录命中：{0}'], ['原始消息命中', '原始消息命中：{0}']]);
 
+// An excerpt whose parts read as the list and the detail show a mail's
+// sender line: a part that begins with one has its label in the page's
+// language; where the excerpt's cut left only the label's end, that end is
+// dropped.
+function withSenderLabels(text) {
+  const cut = text.startsWith('…');
+  let rest = cut ? text.slice(1) : text;
+  const end = [...SENDER_LABEL].findIndex((_, i) => i > 0 && rest.startsWith(SENDER_LABEL.slice(i)));
+  if (cut && end > 0) rest = rest.slice(SENDER_LABEL.length - end);
+  return (cut ? '…' : '') + rest.split(SEPARATOR).map(withSenderLabel).join(SEPARATOR);
+}
+
 // A message's search hit as its row shows it, or null: the label and the
 // service's excerpt of the record, else the page's own excerpt. A record's
 // text begins with its title, whose prefixes read as the title shows them,
-// and ends in its source's name, which reads as the page shows that name.
+// and ends in its source's name, which reads as the page shows that name;
+// a mail's sender line in either reads in the page's language.
 export function searchPreview(job, events, query) {
   const hit = job.search_excerpt ? {label: '记录命中', text: String(job.search_excerpt)} : excerptOf(job, events, query);
   if (!hit) return null;
@@ -231,7 +245,7 @@ export function searchPreview(job, events, query) {
       else if (text.endsWith(`${SEPARATOR}${name}`)) text = text.slice(0, text.length - name.length) + shown;
     }
   }
-  return t(HIT_LINES.get(hit.label), [text]);
+  return t(HIT_LINES.get(hit.label), [withSenderLabels(text)]);
 }
 
 const GROUPS = [['notification', '系统通知'], ['mail', '邮箱'], ['webhook', '外部请求'], ['local', '本机']];

@@ -1,15 +1,16 @@
 // The reading panes' text rules, free of the page: the sender line of a
 // mail body, whether a text already reads in the output language, the mail
 // date as shown, and the translation indicator's text.
-import {currentLocale} from './texts/labels.js';
+import {absoluteTime, currentLocale} from './texts/labels.js';
 import {t} from './texts/i18n.js';
 
-const SENDER = '发件人：';
+// The label of a mail body's first line, which names the sender.
+export const SENDER_LABEL = '发件人：';
 
 // The body without its first line when that line names the sender.
 export function sourceText(body) {
   const text = String(body ?? '');
-  if (!text.startsWith(SENDER)) return text;
+  if (!text.startsWith(SENDER_LABEL)) return text;
   const end = text.indexOf('\n');
   return end < 0 ? '' : text.slice(end + 1);
 }
@@ -17,7 +18,7 @@ export function sourceText(body) {
 // A text as a list shows it: a leading sender line's label in the UI language.
 export function withSenderLabel(text) {
   const value = String(text ?? '');
-  return value.startsWith(SENDER) ? t(SENDER) + value.slice(SENDER.length) : value;
+  return value.startsWith(SENDER_LABEL) ? t(SENDER_LABEL) + value.slice(SENDER_LABEL.length) : value;
 }
 
 const LINK_TOKENS = /\[([^\]]*)\]\([^)]*\)|<?(?:https?:|mailto:)[^\s>]+>?/gi;
@@ -43,15 +44,17 @@ export function alreadyInLanguage(text, language) {
 // An offset (±hh:mm or ±hhmm), GMT, UTC or a final Z.
 const ZONE = /[\d\sT][+-]\d{2}:?\d{2}(?!\d)|\b(?:GMT|UTC)\b|Z$/i;
 
-// A mail's date as the reader shows it.
+// A mail's date as the reader shows it: as the detail writes its other
+// times, with the local time zone after it.
 export function mailDate(value) {
   const text = String(value ?? '').trim();
   if (!text) return t('时间未提供');
   const at = Date.parse(text);
   if (Number.isNaN(at)) return t('{0}（时间格式待核对）', [text]);
   if (!ZONE.test(text)) return t('{0}（时区未提供）', [text]);
-  return new Intl.DateTimeFormat(currentLocale(), {year: 'numeric', month: '2-digit', day: '2-digit', hour: '2-digit',
-    minute: '2-digit', hour12: false, timeZoneName: 'short'}).format(new Date(at));
+  const zone = new Intl.DateTimeFormat(currentLocale(), {timeZoneName: 'short'}).formatToParts(new Date(at))
+    .find((part) => part.type === 'timeZoneName')?.value;
+  return zone ? `${absoluteTime(at)} ${zone}` : absoluteTime(at);
 }
 
 const BUSY = new Set(['pending', 'running', 'retry']);

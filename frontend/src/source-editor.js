@@ -110,11 +110,12 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const formRef = useRef(null);
   const invalidFrame = useRef(0);
   // The editor keeps one size whichever tab shows and whatever its choices
-  // show (a steady dialog: its stacked tab panels fill a fixed height and
-  // scroll in it), and the check's lines (a note, the check running, its
-  // result) share room kept for them below the tabs, so that the buttons
-  // and the dialog's top stand still as tabs change and lines come and go;
-  // an edit ends the result, hidden in that room until the next check.
+  // show (a steady dialog: the chosen tab's box fills a fixed height down to
+  // the buttons and scrolls in it), and the check's lines (a note, the check
+  // running, its result) take their room from that box while they show, so
+  // that the buttons and the dialog's top stand still as tabs change and
+  // lines come and go; an edit ends the result, hidden in its room until
+  // the next check.
   const set = (key) => (value) => {
     setResult((r) => (r && !r.stale ? {...r, stale: true} : r));
     setForm((f) => ({...f, [key]: value}));

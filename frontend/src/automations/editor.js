@@ -2,8 +2,9 @@
 // script picker) and the advanced tab (program path, fixed arguments,
 // timeout). An invalid field opens its tab; closing with changes asks first.
 // As the source editor, it keeps one size whichever tab shows and whatever
-// it tells: its panels are stacked and its note has room kept for it, so
-// that its tabs and its buttons stand still.
+// it tells, so that its tabs, its switch and its buttons stand still: the
+// chosen tab's box fills the room above the switch, and a note takes its
+// room from that box while it shows.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
@@ -93,11 +94,11 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
       <div class="editor-tabs"><${Tabs} label=${t('自动化设置')} value=${tab} onChange=${setTab} stacked tabs=${[
         {id: 'basic', label: t('基本设置'), content: basic},
         {id: 'advanced', label: t('参数与高级设置'), content: advanced}]} /></div>
-      <${PreferenceRow} label=${t('启用这条自动化')} description=${t('开启后符合条件的事件会自动运行此程序。')}
-        checked=${Boolean(rule.enabled)} onChange=${(enabled) => set({enabled})} />
       <div class="dialog-status">
         ${invalid && html`<p class="form-error" role="alert">${t('请检查当前页中未填写或超出范围的项目。')}</p>`}
       </div>
+      <${PreferenceRow} label=${t('启用这条自动化')} description=${t('开启后符合条件的事件会自动运行此程序。')}
+        checked=${Boolean(rule.enabled)} onChange=${(enabled) => set({enabled})} />
       <div class="dialog-actions">
         <${Button} variant="outline" disabled=${saving} onClick=${close}>${t('取消')}<//>
         <${Button} type="submit" busy=${saving} disabled=${!rule.executable.trim()}>${t('保存自动化')}<//>

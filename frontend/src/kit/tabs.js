@@ -3,7 +3,9 @@
 // `stacked` lays the panels over one another in one box as tall as the
 // tallest, the hidden ones keeping their room unseen, so that what stands
 // around the tabs (a dialog's size, its buttons) does not move as the tab
-// changes; the box scrolls when its container gives it less room.
+// changes; the box scrolls when its container gives it less room. In a
+// steady dialog, whose size is fixed already, the hidden ones keep none,
+// so that the box scrolls only over the chosen tab.
 import {html, useRef} from '../../vendor/htm/preact/standalone.mjs';
 
 let lists = 0;

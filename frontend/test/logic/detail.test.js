@@ -3,6 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
+import {absoluteTime} from '../../src/texts/labels.js';
 import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel, stateBadge} from '../../src/detail-state.js';
 
 const NOW = Date.parse('2026-05-01T12:00:00Z');
@@ -30,6 +31,9 @@ test('the processing state, first match wins', () => {
   }
   assert.equal(processingState({status: 'pending_summary', summary_retry: {attempt_id: 'a', attempts: 2}}, NOW).description,
     'AI 正在整理（第 2/3 次尝试）');
+  // The retry's time is written as the detail's other times.
+  assert.equal(processingState({status: 'pending_summary', error: 'x', wait_reason: 'summary_retry_scheduled', ready_at: NOW}, NOW)
+    .description, `等待自动重试（计划时间：${absoluteTime(NOW)}，最多 3 次尝试）。`);
 });
 
 test('an extracting stage counts whole seconds since it started, never below zero', () => {
@@ -146,9 +150,11 @@ test('the spoken label and the playback record', () => {
     [{successes: 0, earlier_unknown: true, captions: 1}, '早期播报次数未记录 · 已显示字幕 1 次'],
   ];
   for (const [history, line] of records) assert.equal(playbackRecord(history), line, JSON.stringify(history));
-  assert.match(playbackRecord({successes: 1, last_success: NOW}), /^已播报 1 次 · 最近播报：2026/);
+  // The last playback is written as the detail's other times.
+  assert.equal(playbackRecord({successes: 1, last_success: NOW}), `已播报 1 次 · 最近播报：${absoluteTime(NOW)}`);
   setLanguage('en');
   try {
+    assert.equal(playbackRecord({successes: 1, last_success: NOW}), `Played 1 time · Last played: ${absoluteTime(NOW)}`);
     assert.equal(playbackRecord({successes: 1}), 'Played 1 time');
     assert.equal(playbackRecord({captions: 1}), 'Shown as captions 1 time');
     assert.equal(playbackRecord({successes: 2, captions: 3}), 'Played 2 times · Shown as captions 3 times');

@@ -3,6 +3,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {alreadyInLanguage, mailDate, meaningfulDeadline, sourceText, translationIndicator} from '../../src/reading-text.js';
+import {absoluteTime} from '../../src/texts/labels.js';
 
 test('the sender line is dropped from the source text', () => {
   assert.equal(sourceText('发件人：Ann <a@example.com>\n正文'), '正文');
@@ -42,6 +43,8 @@ test('the mail date', () => {
     '2026-05-01T10:00:00+08:00']) {
     const shown = mailDate(zoned);
     for (const part of ['2026/05/01', '02:00', 'UTC']) assert.ok(shown.includes(part), `${zoned}: ${shown}`);
+    // Written as the detail's other times, its zone after it.
+    assert.equal(shown, `${absoluteTime(Date.parse(zoned))} UTC`, zoned);
   }
 });
 

@@ -1,8 +1,10 @@
 // The message detail in the history: a skipped message archived, restored
-// and deleted after its confirmation.
+// and deleted after its confirmation; the playback hints that leave its
+// buttons in place; a search excerpt that reads a mail's sender line as
+// the detail does.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 
 const live = livePage();
 
@@ -81,6 +83,64 @@ test('a playback hint or record in the detail does not move its buttons', async 
     }
   } finally {
     live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
+
+// A mail's sender line ("发件人：" and the sender, the first line of a
+// mail's text) in a History search excerpt reads in the page's language, as
+// the list and the detail show it: in the service's excerpt of a text that
+// begins with one, in the excerpt of a mail's own text, where it follows the
+// subject (recorded: no mail reaches the service here, whose excerpt of a
+// mail is its subject, its text and its mailbox's name), and where the
+// excerpt's cut left only the end of its label.
+test('a History search excerpt reads a mail\'s sender line in the page\'s language', async () => {
+  const {page} = live.h;
+  const body = '发件人：Support <support@example.com>\nYour invoice for March is ready.';
+  const made = {};
+  for (const [key, text] of [['sender', body], ['mail', 'Invoice due'],
+    // "ledger" 30 characters after the text's start: the cut falls in the label.
+    ['cut', '发件人：Billing team <billing@x.io>\nledger 42 is ready']]) {
+    const job = await live.h.call('submit_speech', {text});
+    assert.equal(job.ok, true, JSON.stringify(job));
+    assert.equal((await live.h.call('job_action', {id: job.value.id, action: 'skip'})).ok, true);
+    made[key] = job.value.id;
+  }
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_messages' && reply.ok ? {ok: true, value: {...reply.value,
+    items: reply.value.items.map((job) => (job.id === made.mail && job.search_excerpt
+      ? {...job, kind: 'event', source_name: 'Work mail', search_excerpt: `Invoice due · ${body} · Work mail`} : job))}} : reply));
+  const said = {
+    en: ['Record match: ', 'From: ', 'Manual playback'],
+    zh: ['记录命中：', '发件人：', '手动播报'],
+  };
+  const search = page.locator('#search-history');
+  try {
+    for (const [lang, [hit, from, manual]] of Object.entries(said)) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page.locator('.nav-link[data-page="history"]').click();
+      for (const [term, key, shown] of [
+        ['support', 'sender', `${hit}${from}Support <support@example.com>\nYour invoice for March is ready. · ${manual}`],
+        ['invoice due', 'mail', `${hit}Invoice due · ${from}Support <support@example.com>\nYour invoice for March is ready. · Work mail`],
+        ['ledger', 'cut', `${hit}…Billing team <billing@x.io>\nledger 42 is ready · ${manual}`],
+      ]) {
+        const asked = live.h.calls.length;
+        await search.fill('');
+        await search.fill(term);
+        // The service's answer to the search, which the row then shows.
+        const answer = async () => live.h.calls.slice(asked)
+          .find((c) => c.cmd === 'get_messages' && c.args.query?.search === term && c.reply?.ok)?.reply.value;
+        await until(answer);
+        const preview = page.locator(`.message-row-wrapper[data-job="${made[key]}"] .message-row-preview`);
+        await preview.waitFor();
+        for (let i = 0; i < 200 && (await preview.textContent()) !== shown; i += 1) await new Promise((r) => setTimeout(r, 25));
+        assert.equal(await preview.textContent(), shown, `${lang}, ${key}`);
+        // The service's own cut of the last: in the label, after its first two characters.
+        if (key === 'cut') assert.match((await answer()).items.find((job) => job.id === made.cut).search_excerpt, /^…人：Billing/);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    await search.fill('');
     assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
   }
 });

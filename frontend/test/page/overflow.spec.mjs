@@ -2,8 +2,9 @@
 // window at its least size (1000 × 680, its web view 1000 × 656) and at its
 // usual one (1100 × 760, web view 1100 × 736), in English and Chinese: a
 // box that holds more than it shows draws a scroll bar, no empty room is
-// kept below a box that cuts its cards, and the rule editor's switch stands
-// right under the fields of the chosen tab.
+// kept below a box that cuts its cards or its fields, a box scrolls only
+// over what its chosen tab holds, and the rule editor's switch keeps one
+// place across its tabs.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage} from './harness.mjs';
@@ -37,14 +38,17 @@ const go = async (pageId) => {
   await page().locator(`.nav-link[data-page="${pageId}"]`).click();
   await page().locator(`.nav-link[data-page="${pageId}"][aria-current="page"]`).waitFor();
 };
-const openMailEditor = async (say) => {
+// The source editor of the connections tab `index` (3 mailboxes, 1 request
+// sources, 2 notification sources), opened by its add button `add`.
+const openSourceEditor = async (say, index = 3, add = '添加') => {
   await go('connections');
-  await page().getByRole('tab').nth(3).click();
-  await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: say('添加'), exact: true}).click();
+  await page().getByRole('tab').nth(index).click();
+  await page().locator('.connections-page .tab-panel:visible').getByRole('button', {name: say(add), exact: true}).click();
   const editor = page().locator('dialog.mail-source-dialog[open]');
   await editor.waitFor();
   return editor;
 };
+const openMailEditor = (say) => openSourceEditor(say);
 const openSummary = async () => {
   await go('settings');
   await page().locator('.settings-nav-entry[data-section="summary"]').click();
@@ -108,7 +112,7 @@ test('every box that holds more than it shows draws its scroll bar', async () =>
     }
     await close(rule, say);
   });
-  assert.ok(overflowing >= 8, `boxes that overflow were seen: ${overflowing}`);
+  assert.ok(overflowing >= 5, `boxes that overflow were seen: ${overflowing}`);
   assert.deepEqual(found, []);
 });
 
@@ -130,31 +134,77 @@ test('the AI summary settings keep no empty room under the save bar that cuts th
   assert.deepEqual(rooms, rooms.map(({where}) => ({where, cut: true, room: 'small'})));
 });
 
-// The rule editor's switch ("Enable this automation", below the tabs)
-// stands right under the chosen tab's fields, or under the tab's box where
-// it scrolls; the box, the tab strip and the buttons stay where they are.
-test('the rule editor\'s switch stands right under the chosen tab\'s fields', async () => {
+// The installed applications the notification source editor offers (this
+// machine's list may be empty).
+const APPS = [{bundle_id: 'org.gnome.Calendar', name: '日历'}, {bundle_id: 'org.mozilla.Thunderbird', name: 'Thunderbird'}];
+
+// In the page: the chosen tab's box of the open editor and what stands
+// below it (the rule editor's switch, else the buttons): the room between
+// them, and whether the box scrolls over more than its chosen tab holds.
+function tabBox() {
+  const dialog = [...document.querySelectorAll('dialog[open]')].at(-1);
+  const box = dialog.querySelector('.tab-panels');
+  box.scrollTop = 0;
+  const edge = box.getBoundingClientRect().bottom;
+  const below = dialog.querySelector('.dialog-form > .preference-row') ?? dialog.querySelector('.dialog-form > .dialog-actions');
+  const shown = [...box.querySelectorAll('.tab-panel:not([hidden]) *')].filter((el) => el.checkVisibility());
+  const fieldsEnd = Math.max(...shown.map((el) => el.getBoundingClientRect().bottom));
+  return {room: Math.round(below.getBoundingClientRect().top - edge),
+    scrolls: box.scrollHeight > box.clientHeight + 1, cuts: fieldsEnd > edge + 1};
+}
+
+// The mailbox, request source, notification source and rule editors on
+// each of their tabs: the tab's box reaches down to the buttons (or to the
+// rule editor's switch over them), and it scrolls, showing its bar, only
+// where the chosen tab's own fields go on beyond it, never over the room of
+// a longer tab that is not shown.
+test('each editor\'s tab box reaches down to its buttons and scrolls only over the chosen tab', async () => {
+  live.h.refuseWith((cmd) => (cmd === 'get_notification_apps' ? {ok: true, value: APPS} : null));
   const seen = [];
+  try {
+    await everyLook(async ({say, at}) => {
+      const editors = [['mailbox', () => openSourceEditor(say)], ['request source', () => openSourceEditor(say, 1, '添加来源')],
+        ['notification source', () => openSourceEditor(say, 2)], ['rule', () => openRuleEditor(say)]];
+      for (const [name, open] of editors) {
+        const editor = await open();
+        for (let i = 0; i < await editor.getByRole('tab').count(); i += 1) {
+          await editor.getByRole('tab').nth(i).click();
+          const {room, scrolls, cuts} = await editor.evaluate(tabBox);
+          let scroll = 'as the tab needs';
+          if (scrolls !== cuts) scroll = scrolls ? 'with nothing of the tab to scroll to' : 'cut without scrolling';
+          seen.push({where: `${at}, ${name} editor tab ${i}`, room: room <= 16 ? 'small' : room, scroll});
+        }
+        await close(editor, say);
+      }
+    });
+  } finally {
+    live.h.refuseWith(null);
+  }
+  assert.deepEqual(seen, seen.map(({where}) => ({where, room: 'small', scroll: 'as the tab needs'})));
+});
+
+// The rule editor's switch ("Enable this automation", below the tabs)
+// belongs to the whole rule: it stands in one place whichever tab shows,
+// right over the buttons, and the chosen tab's box reaches down to it, so
+// that no blank room opens between the fields and the switch; the box, the
+// tab strip and the buttons stay where they are.
+test('the rule editor\'s switch keeps one place across its tabs, right over its buttons', async () => {
   await everyLook(async ({say, at}) => {
     const editor = await openRuleEditor(say);
     const standing = [];
     for (let i = 0; i < await editor.getByRole('tab').count(); i += 1) {
       await editor.getByRole('tab').nth(i).click();
-      const {gap, still} = await editor.evaluate((dialog) => {
-        const panels = dialog.querySelector('.tab-panels');
-        const shown = [...panels.querySelectorAll('.tab-panel:not([hidden]) *')].filter((el) => el.checkVisibility());
-        const fieldsEnd = Math.min(panels.getBoundingClientRect().bottom, Math.max(...shown.map((el) => el.getBoundingClientRect().bottom)));
-        const row = dialog.querySelector('.dialog-form > .preference-row').getBoundingClientRect();
+      standing.push(await editor.evaluate((dialog) => {
         const y = (selector) => Math.round(dialog.querySelector(selector).getBoundingClientRect().top);
+        const row = dialog.querySelector('.dialog-form > .preference-row').getBoundingClientRect();
         const box = dialog.getBoundingClientRect();
-        return {gap: Math.round(row.top - fieldsEnd),
-          still: [Math.round(box.top), Math.round(box.height), y('.tab-list'), y('.dialog-actions')]};
-      });
-      seen.push({where: `${at} tab ${i}`, gap: gap <= 20 ? 'close' : gap});
-      standing.push(still);
+        return {box: [Math.round(box.top), Math.round(box.height)], tabs: y('.tab-list'), switch: Math.round(row.top),
+          buttons: y('.dialog-actions'), over: Math.round(y('.dialog-actions') - row.bottom) <= 16,
+          reached: Math.round(row.top - dialog.querySelector('.tab-panels').getBoundingClientRect().bottom) <= 16};
+      }));
     }
-    assert.deepEqual(standing.slice(1), standing.slice(0, -1), `${at}: box, tabs and buttons`);
+    assert.deepEqual(standing.slice(1), standing.slice(0, -1), `${at}: box, tabs, switch and buttons`);
+    assert.deepEqual(standing[0], {...standing[0], over: true, reached: true}, at);
     await close(editor, say);
   });
-  assert.deepEqual(seen, seen.map(({where}) => ({where, gap: 'close'})));
 });

@@ -269,3 +269,64 @@ test('the tab strip spans the page with its buttons centred on the tabs; the tim
     await look('zh', 'system');
   }
 });
+
+// The days of the open calendar, `back` months before the one it opens on
+// (and further back until it shows a day before `first`), that are offered
+// while they come before `first`, or refused from `first` on.
+async function wrongDays(first, back = 0) {
+  const calendar = page().locator('.datetime-popover .month-calendar');
+  await calendar.waitFor();
+  const days = () => calendar.locator('.calendar-day').evaluateAll((all) => all.map((b) => [b.dataset.day, b.disabled]));
+  for (let i = 0; i < back; i += 1) await calendar.getByRole('button', {name: '上个月'}).click();
+  while (!(await days()).some(([day]) => day < first)) await calendar.getByRole('button', {name: '上个月'}).click();
+  return (await days()).filter(([day, refused]) => refused !== (day < first)).map(([day]) => day);
+}
+const localDay = (offset = 0) => page().evaluate((by) => {
+  const d = new Date();
+  d.setDate(d.getDate() + by);
+  return `${d.getFullYear()}-${String(d.getMonth() + 1).padStart(2, '0')}-${String(d.getDate()).padStart(2, '0')}`;
+}, offset);
+
+// The form's calendars (the start and the end) offer no day before today,
+// as the picker's bounds say; a plan being edited whose start already
+// passed still offers and shows its own day.
+test('the form\'s calendars offer no day that has passed, and an edited plan keeps its own passed start day', async () => {
+  await open();
+  const today = await localDay();
+  await page().getByRole('button', {name: '新建提醒'}).click();
+  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
+  await sheet().getByLabel('重复到').selectOption('until');
+  for (const field of ['开始时间', '截止日期和时间']) {
+    for (const back of [0, 1]) {
+      await sheet().locator('.datetime-field', {hasText: field}).locator('.datetime-day').click();
+      assert.deepEqual(await wrongDays(today, back), [], `${field}, ${back} month(s) back`);
+      await page().keyboard.press('Escape');
+    }
+  }
+  await sheet().getByRole('button', {name: '关闭'}).click();
+  await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
+  await sheet().waitFor({state: 'detached'});
+
+  // A daily plan that began three days ago (recorded: the service here
+  // starts a plan on the day it is made).
+  const made = await live.h.call('create_reminder_batch', {batch: {version: 1, batch_id: crypto.randomUUID(), plans: [
+    {key: 'manual', title: '早起喝水', text: '早起喝水', schedule: {kind: 'daily', timezone: ZONE, starts_on: today, times: ['07:00']}}]}});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const began = await localDay(-3);
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_reminder_plans' && reply.ok
+    ? {...reply, value: reply.value.map((p) => (p.title === '早起喝水' ? {...p, schedule: {...p.schedule, starts_on: began}} : p))} : reply));
+  try {
+    await open();
+    await page().locator('.reminder-row', {hasText: '早起喝水'}).getByRole('button', {name: '编辑 早起喝水'}).click();
+    await sheet().getByText('编辑提醒').waitFor();
+    await sheet().locator('.datetime-field', {hasText: '开始日期'}).locator('.datetime-day').click();
+    assert.deepEqual(await wrongDays(began), []);
+    const own = page().locator(`.datetime-popover td:has([data-day="${began}"])`);
+    assert.equal(await own.getAttribute('aria-selected'), 'true');
+    await page().keyboard.press('Escape');
+    await sheet().getByRole('button', {name: '关闭'}).click();
+    await sheet().waitFor({state: 'detached'});
+  } finally {
+    live.h.answerWith(null);
+  }
+});

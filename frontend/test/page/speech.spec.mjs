@@ -127,3 +127,41 @@ test('a muted sentence shown as captions, replayed muted and then heard reads al
     await live.h.call('set_muted', {muted: false});
   }
 });
+
+// A message heard once writes every time of its detail alike, in either
+// language: when it came, when it was last played and each playback time.
+test('a played message\'s detail writes all its times in one format, in either language', async () => {
+  const {page} = live.h;
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: false})).ok, true);
+  const made = await live.h.call('submit_speech', {text: 'The backup of the file server has finished.'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  const job = async () => (await live.h.call('get_message_detail', {id})).value.job;
+  const deadline = Date.now() + 60000;
+  // Played by hand (asked again while the service had not yet taken it).
+  for (let tries = 0; !((await job()).playback_history?.successes >= 1 && (await job()).status === 'completed'); tries += 1) {
+    if (tries % 50 === 0) assert.equal((await live.h.call('job_action', {id, action: 'play'})).ok, true);
+    assert.ok(Date.now() < deadline, JSON.stringify((await job()).playback_history));
+    await new Promise((resolve) => setTimeout(resolve, 100));
+  }
+  const forms = {en: ['Last played: ', 'Playback times', /^\d{2}\/\d{2}\/\d{4}, \d{2}:\d{2}$/],
+    zh: ['最近播报：', '播放时间记录', /^\d{4}\/\d{2}\/\d{2} \d{2}:\d{2}$/]};
+  try {
+    for (const [lang, [last, list, form]] of Object.entries(forms)) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      await page.reload();
+      await page.locator('.nav-link[data-page="history"]').click();
+      await page.locator(`.message-row-wrapper[data-job="${id}"] .message-row`).click();
+      const detail = page.locator(`.message-detail[data-job="${id}"]`);
+      await detail.locator('.reading-play-history').waitFor();
+      await detail.getByText(list).click();
+      const times = [(await detail.locator('.page-subtitle').textContent()).split(' · ').at(-1),
+        (await detail.locator('.reading-play-history').textContent()).split(last)[1],
+        ...await detail.locator('.reading-play-times li').allTextContents()];
+      assert.equal(times.length, 3, lang);
+      assert.deepEqual(times.filter((time) => !form.test(time)), [], `${lang}: ${times.join(' | ')}`);
+    }
+  } finally {
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
