@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,14 +13,17 @@
 #include "base/log.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
 #include "storage/db/search_index.h"
+#include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::search {
@@ -160,9 +164,11 @@ std::vector<std::optional<std::string>> event_data(Connection& connection, const
   return data;
 }
 
-// The digest of what the job's indexed text is made of, kept in its
-// marker: a write that leaves it as it was needs no indexed text.
-std::string sources_digest(const Job& job, const std::vector<std::optional<std::string>>& events) {
+// The digest of what the job's indexed text is made of (with
+// codes_sources), kept in its marker: a write that leaves it as it was
+// needs no indexed text.
+std::string sources_digest(const Job& job, const std::vector<std::optional<std::string>>& events,
+                           std::string_view codes) {
   std::string sources;
   const auto add = [&sources](std::string_view piece) {
     sources += std::to_string(piece.size());
@@ -173,6 +179,7 @@ std::string sources_digest(const Job& job, const std::vector<std::optional<std::
   add(job.text);
   add(job.source_name);
   add(job.original_text);
+  add(codes);
   for (const auto& event : events) {
     if (event) {
       add(*event);
@@ -183,13 +190,19 @@ std::string sources_digest(const Job& job, const std::vector<std::optional<std::
   return digest::sha256_hex(sources);
 }
 
-std::string text_of(const Job& job, const std::vector<std::optional<std::string>>& events) {
+// The indexed text, each piece with `codes` masked in it.
+std::string text_of(const Job& job, const std::vector<std::optional<std::string>>& events,
+                    const std::vector<std::string>& codes) {
   std::string content;
   const auto add = [&](std::string_view piece) {
     piece = text::trim(piece);
     if (piece.empty()) return;
     if (!content.empty()) content.push_back('\n');
-    content.append(piece);
+    if (codes.empty()) {
+      content.append(piece);
+    } else {
+      content.append(domain::mail_policy::mask_codes(piece, codes));
+    }
   };
   add(job.title);
   add(job.text);
@@ -205,6 +218,17 @@ std::string text_of(const Job& job, const std::vector<std::optional<std::string>
     add(event->source);
   }
   return content;
+}
+
+// What the codes the job's row masks are made of
+// (withheld_codes::shown_masked): the codes kept for its messages and
+// whether it is settled holding a code; with the data of its events (in
+// the digest anyway), which the codes they label are read from only when
+// the row is made again.
+Result<std::string> codes_sources(Connection& connection, const Job& job) {
+  auto kept = withheld_codes::of_events(connection, job.event_ids);
+  if (!kept) return fail(std::move(kept.error()));
+  return withheld_codes::codes_text(*kept) + (summary::holds_code(job) ? "+" : "-");
 }
 
 struct Marker {
@@ -238,13 +262,19 @@ Result<void> index_job(Connection& connection, const Job& job) {
   if (!marker) return fail(std::move(marker.error()));
   std::optional<std::string> content;
   std::string digest;
+  std::string listed_codes;
   if (!job.deleted) {
     const auto events = event_data(connection, job);
-    digest = sources_digest(job, events);
+    auto sources = codes_sources(connection, job);
+    if (!sources) return fail(std::move(sources.error()));
+    digest = sources_digest(job, events, *sources);
     // Most writes change the status, the playback or the content state,
     // none of them indexed: the row stays as it is.
     if (*marker && (*marker)->digest == digest) return {};
-    content = row_content(text_of(job, events));
+    auto codes = withheld_codes::shown_masked(connection, job);
+    if (!codes) return fail(std::move(codes.error()));
+    listed_codes = withheld_codes::codes_text(*codes);
+    content = row_content(text_of(job, events, *codes));
   }
   if (*marker) {
     auto stored = query_nullable_text(connection,
@@ -252,8 +282,8 @@ Result<void> index_job(Connection& connection, const Job& job) {
                                       {(*marker)->rowid, std::string_view(job.id)});
     if (!stored) return fail(std::move(stored.error()));
     if (content && *stored == *content) {
-      return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2 WHERE job_id=?1",
-                           {std::string_view(job.id), std::string_view(digest)});
+      return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2,codes=?3 WHERE job_id=?1",
+                           {std::string_view(job.id), std::string_view(digest), std::string_view(listed_codes)});
     }
     if (*stored) {
       if (auto removed = remove_row(connection, (*marker)->rowid, **stored); !removed) return removed;
@@ -279,22 +309,49 @@ Result<void> index_job(Connection& connection, const Job& job) {
     return unmarked;
   }
   if (!content) return {};
-  return insert_row(connection, job.id, *content, digest);
+  return insert_row(connection, job.id, *content, digest, listed_codes);
 }
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
   const auto events = event_data(connection, job);
-  return insert_row(connection, job.id, row_content(text_of(job, events)),
-                    sources_digest(job, events));
-}
-
-Result<std::string> indexed_content(Connection& connection, const Job& job) {
-  return row_content(text_of(job, event_data(connection, job)));
+  auto sources = codes_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return insert_row(connection, job.id, row_content(text_of(job, events, *codes)),
+                    sources_digest(job, events, *sources), withheld_codes::codes_text(*codes));
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
-  return text_of(job, event_data(connection, job));
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return text_of(job, event_data(connection, job), *codes);
+}
+
+Result<std::string> indexed_content(Connection& connection, const Job& job) {
+  auto text = indexed_text(connection, job);
+  if (!text) return text;
+  return row_content(*text);
+}
+
+Result<void> index_jobs_of(Connection& connection, const std::vector<std::string>& event_ids) {
+  if (!loaded_table_exists(connection, "jobs_fts")) return {};
+  std::set<std::string> jobs;
+  for (const std::string& event_id : event_ids) {
+    auto statement = connection.cached("SELECT job_id FROM job_events WHERE event_id=?1");
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({event_id}); !bound) return fail(std::move(bound.error()));
+    auto ids = text_rows(**statement);
+    if (!ids) return fail(std::move(ids.error()));
+    jobs.insert(ids->begin(), ids->end());
+  }
+  for (const std::string& id : jobs) {
+    auto job = job_from(connection, id);
+    if (!job) continue;  // a row that does not read as a job has no index row to mend
+    if (auto indexed = index_job(connection, *job); !indexed) return indexed;
+  }
+  return {};
 }
 
 Result<void> prune_orphans(Connection& connection) {
