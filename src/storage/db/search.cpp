@@ -436,11 +436,6 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
-// The jobs a list batch reads, and the newest jobs whose texts tell how
-// common a short search text is.
-constexpr std::uint64_t kBatchRows = 128;
-constexpr std::int64_t kSample = 256;
-
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
   std::string lowered = row_content(text::trim(text));
@@ -448,83 +443,79 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // The test of a job: its marker names its row and the row's lowered text
   // holds the lowered search text.
   const std::string holds = fmt::format(
-      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{})",
+      "EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
+      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{}))",
       kTextContains, parameter + 1);
   TextFilter filter;
   filter.term = lowered;
-  auto phrase = fts_trigram_query(lowered);
-  if (!phrase) {
-    // Fewer than three characters: when a quarter of the newest jobs hold
-    // them the list walks its jobs testing each, which soon fills the page,
-    // without collecting the many candidates.
-    auto sampled = query_nullable_integer(
-        connection,
-        fmt::format("SELECT count(*) FROM (SELECT id FROM jobs ORDER BY created_at DESC,id DESC "
-                    "LIMIT {}) j JOIN jobs_fts_indexed i ON i.job_id=j.id JOIN jobs_fts f ON "
-                    "f.rowid=i.rowid WHERE {}(f.content,?1)",
-                    kSample, kTextContains),
-        {std::string_view(lowered)});
-    if (!sampled) return fail(std::move(sampled.error()));
-    if (sampled->value_or(0) * 4 >= kSample) {
-      filter.condition =
-          fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", holds);
-      filter.source = FilterSource::every_job;
-      return std::optional<TextFilter>(std::move(filter));
-    }
-  }
+  filter.candidates = "[]";
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
   // byte test stays the final word), for fewer those of its one token in
   // the pairs table; a text that is not well-formed UTF-8 has no tokens to
   // trust, so every row whose text holds its bytes is one.
-  std::string sql;
+  std::string rows;
   std::string argument;
-  if (phrase) {
+  if (auto phrase = fts_trigram_query(lowered)) {
     filter.source = FilterSource::trigram_index;
-    sql = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
-    argument = *phrase;
+    rows = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
+    argument = std::move(*phrase);
   } else if (text::is_valid_utf8(lowered)) {
     filter.source = FilterSource::pair_index;
-    sql = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
+    rows = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
     argument = fts_phrase(lowered);
   } else {
     filter.source = FilterSource::scan;
-    sql = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
+    rows = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
     argument = lowered;
   }
-  auto statement = prepare_bound(connection, sql, {std::string_view(argument)});
+  auto counted = connection.cached("SELECT count(*) FROM jobs_fts_indexed");
+  if (!counted) return fail(std::move(counted.error()));
+  if (auto row = (*counted)->step(); !row) return fail(std::move(row.error()));
+  auto indexed = (*counted)->integer(0);
+  if (!indexed) return fail(std::move(indexed.error()));
+  const auto jobs = static_cast<std::uint64_t>(std::max<std::int64_t>(*indexed, 0));
+  auto statement = connection.cached(rows);
   if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({argument}); !bound) return fail(std::move(bound.error()));
   std::string rowids = "[";
   std::uint64_t candidates = 0;
   for (;;) {
-    auto row = statement->step();
+    // A text that a quarter of the jobs' rows may hold: the list walks its
+    // jobs testing each one's row, which soon fills the page, without
+    // collecting the many candidates.
+    if (candidates * 4 >= jobs) {
+      filter.source = FilterSource::every_job;
+      filter.condition = holds;
+      return std::optional<TextFilter>(std::move(filter));
+    }
+    auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) break;
-    auto rowid = statement->integer(0);
+    auto rowid = (*statement)->integer(0);
     if (!rowid) return fail(std::move(rowid.error()));
     if (candidates++ > 0) rowids.push_back(',');
     rowids += std::to_string(*rowid);
   }
   rowids.push_back(']');
-  auto indexed = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
-  if (!indexed) return fail(std::move(indexed.error()));
-  const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(indexed->value_or(0), 0));
-
-  // Few candidates are looked up one by one and sorted; many are met while
-  // walking the jobs in the list's order, which stops with the page:
-  // reading a candidate costs about as much as walking past a job, so the
-  // walk wins once the candidates outnumber the jobs it passes for a batch
-  // (kBatchRows times the jobs per candidate).
-  const std::string match =
-      fmt::format("i.rowid IN (SELECT value FROM json_each(?{})) AND {}", parameter, holds);
-  if (candidates * candidates <= kBatchRows * rows) {
-    filter.condition =
-        fmt::format("jobs.id IN (SELECT i.job_id FROM jobs_fts_indexed i WHERE {})", match);
-  } else {
-    filter.condition =
-        fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", match);
+  // The candidates' job ids, through their markers.
+  if (candidates > 0) {
+    auto ids = query_text_cached(
+        connection,
+        "SELECT json_group_array(job_id) FROM jobs_fts_indexed WHERE rowid IN (SELECT value FROM json_each(?1))",
+        {std::string_view(rowids)});
+    if (!ids) return fail(std::move(ids.error()));
+    filter.candidates = ids->value_or("[]");
   }
-  filter.candidates = std::move(rowids);
+  // Few candidates are looked up one by one and sorted; more are met while
+  // walking the jobs in the list's order, which stops with the page. The
+  // walk tests a job's id against the candidates before it reads the job
+  // (the "+" keeps the id's index from driving the statement), so passing
+  // a job costs a small part of reading one: the walk wins once the jobs
+  // it passes for a page (the page times the jobs per candidate) cost less
+  // than reading every candidate, at about the square root of the jobs.
+  filter.condition = fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
+                                 candidates * candidates <= jobs ? "" : "+", parameter, holds);
   return std::optional<TextFilter>(std::move(filter));
 }
 

@@ -89,14 +89,15 @@ std::string like_substring_pattern(std::string_view text);
 
 // The condition on `jobs` that keeps the jobs whose lowered indexed text
 // holds the lowered, trimmed search text, with its two parameters written
-// ?N and ?N+1 (N = `parameter`) and the values to bind there: the index
-// rows that may hold the text (found once, here) and the lowered text. No
-// value for a blank text (no filter). The condition walks the jobs in the
-// list's order when the candidates are many (for a short text held by a
-// quarter of the newest jobs, without collecting candidates), and looks
-// them up when few.
+// ?N and ?N+1 (N = `parameter`) and the values to bind there: the ids of
+// the jobs whose index rows may hold the text (found once, here)
+// and the lowered text. No value for a blank text (no filter). The
+// condition looks the candidates up when they are few, walks the jobs in
+// the list's order testing each id against them when they are more, and
+// walks the jobs testing each one's row when a quarter of the jobs or more
+// may hold the text (without collecting candidates).
 enum class FilterSource {
-  every_job,      // a short text common among the newest jobs: each job is tested
+  every_job,      // a text that a quarter of the jobs' rows may hold: each job is tested
   trigram_index,  // three characters or more: the trigram phrase
   pair_index,     // one or two characters: their token in jobs_fts_pairs
   scan,           // a short text that is not well-formed UTF-8: every row's bytes
@@ -105,8 +106,8 @@ enum class FilterSource {
 struct TextFilter {
   std::string condition;
   FilterSource source = FilterSource::every_job;
-  std::string candidates;  // ?N: a JSON array of jobs_fts rowids (unread when walking
-                           // a short text's jobs directly)
+  std::string candidates;  // ?N: a JSON array of job ids (empty and unread when each
+                           // job is tested)
   std::string term;        // ?N+1
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
