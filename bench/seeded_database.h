@@ -32,6 +32,7 @@
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/search.h"
+#include "storage/db/withheld_codes.h"
 
 namespace tovu::bench {
 
@@ -106,8 +107,10 @@ inline Result<domain::model::jobs::EventRecord> put_history_event(storage::db::C
 // Seven days of history: `jobs` jobs of a mail source with two events
 // each, texts of made-up Latin words (a few with an accented capital) and
 // Chinese words, a mix of statuses, "Zeppelin 飞艇" in the title of every
-// thousandth job, all written as the intake writes them (write_job, which
-// indexes them), in one transaction.
+// thousandth job, a verification code in the first event of every tenth
+// job (kept for the event, so that every text of that job masks it), all
+// written as the intake writes them (write_job, which indexes them), in
+// one transaction.
 inline Result<void> seed_history(storage::db::Connection& connection, int jobs) {
   using domain::model::jobs::EventRecord;
   using domain::model::jobs::Job;
@@ -160,9 +163,15 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
         event.source_kind = "mail";
         event.title = words(6);
         event.body = words(60);
+        const bool coded = i % 10 == 3 && e == 0;
+        const std::string code = std::to_string(551000 + i % 1000);
+        if (coded) event.body += " 验证码 " + code;
         event.priority = event.sensitivity = "normal";
         event.created_at = created;
         if (auto added = insert_event(connection, event); !added) return added;
+        if (coded) {
+          if (auto kept = storage::db::withheld_codes::add_for_event(connection, event.id, {code}); !kept) return kept;
+        }
         job.event_ids.push_back(event.id);
         job.original_text += event.body + "\n\n";
       }
@@ -176,7 +185,7 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
 inline std::filesystem::path shared_history_file(int jobs) {
   const std::filesystem::path file =
       std::filesystem::temp_directory_path() /
-      ("tovu-bench-history-2-" + std::string(storage::db::search::kIndexVersion) + "-" +
+      ("tovu-bench-history-3-" + std::string(storage::db::search::kIndexVersion) + "-" +
        std::to_string(jobs) + ".sqlite");
   if (std::filesystem::exists(file)) return file;
   SeededDatabase made([jobs](storage::db::Connection& c) { return seed_history(c, jobs); });

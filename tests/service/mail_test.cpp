@@ -757,6 +757,76 @@ TEST_F(ServiceMail, ACodeMailWithASafetyLineStaysSilentAndANoticeIsHeardWithoutI
   }
 }
 
+// Ten security alerts that share one code, each heard without it and shown
+// with it masked: a search for the code, or for any part of its digits,
+// finds none of them, in the history or in the whole list; a search for
+// their other words finds each of them, its excerpt masked.
+TEST_F(ServiceMail, AMaskedCodeIsNoSearchKey) {
+  struct Alert {
+    std::string subject, place, summary;
+  };
+  std::vector<Alert> alerts;
+  for (const std::string city : {"Berlin", "Paris", "Rome", "Madrid", "Vienna", "Oslo", "Lisbon"}) {
+    alerts.push_back({"Security alert: new sign-in from " + city + ". If this was you, your code is 551266", city,
+                      "A new sign-in to your account from " + city + "; your code is 551266."});
+  }
+  for (const auto& [city, english] : std::vector<std::pair<std::string, std::string>>{
+           {"北京", "Beijing"}, {"上海", "Shanghai"}, {"广州", "Guangzhou"}}) {
+    alerts.push_back({"安全提醒：您的账号在" + city + "登录，验证码551266", city,
+                      "A new sign-in to your account from " + english + "; your code is 551266."});
+  }
+  for (const Alert& alert : alerts) {
+    const std::string notice = alert.subject.substr(0, alert.subject.find_first_of(".，"));
+    json::Value value = *json::parse(answer("account", alert.summary, "", notice));
+    value["purpose"]["substantive_notice"] = true;
+    chat_.answer_when(kPromptStart, alert.place, ChatFake::completion(json::write_compact(value)), true);
+  }
+  start();
+  for (const Alert& alert : alerts) dovecot_.save(Dovecot::kUser, "INBOX", mail(alert.subject, alert.subject));
+  ASSERT_TRUE(eventually(
+      [&] {
+        std::size_t heard = 0;
+        const json::Value jobs = snapshot_jobs();
+        for (const json::Value& job : *jobs.as_array()) {
+          if (*job.find("kind")->as_string() == "mail_notice" && times_played(job) > 0) ++heard;
+        }
+        return heard == alerts.size();
+      },
+      90s))
+      << log();
+  struct Search {
+    std::string term;
+    std::size_t found, masked;  // in each view: items, and excerpts that show the code masked
+  };
+  const Search searches[] = {
+      {"551266", 0, 0},         {"55126", 0, 0},   {"51266", 0, 0},  {"5512", 0, 0},   {"1266", 0, 0},
+      {"551", 0, 0},            {"266", 0, 0},     {"512", 0, 0},    {"55", 0, 0},     {"66", 0, 0},
+      {"6", 0, 0},              {"security alert", 7, 7}, {"your code is", 7, 7}, {"sign-in", 10, 7},
+      {"berlin", 1, 1},         {"安全提醒", 3, 3}, {"北京", 1, 1},   {"登录", 3, 3},
+  };
+  for (const Search& search : searches) {
+    for (const char* view : {"history", "all"}) {
+      json::Value query = json::Value::object();
+      query["search"] = search.term;
+      query["view"] = view;
+      auto page = testing::call(data(), "messages.list", "search-" + std::to_string(++calls_), query);
+      ASSERT_TRUE(page) << page.error().message;
+      const std::string shown = json::write_compact(*page);
+      const json::Array& items = *page->find("items")->as_array();
+      std::size_t masked = 0;
+      for (const json::Value& item : items) {
+        const json::Value* excerpt = item.find("search_excerpt");
+        if (excerpt && excerpt->as_string() && excerpt->as_string()->find("••••••") != std::string::npos) ++masked;
+      }
+      std::printf("MASKED_CODE_SEARCH view=%s term=\"%s\" found=%zu excerpts_masked=%zu page_has_code=%d\n", view,
+                  search.term.c_str(), items.size(), masked, shown.find("5512") != std::string::npos);
+      EXPECT_EQ(items.size(), search.found) << view << " " << search.term << ": " << shown;
+      EXPECT_EQ(masked, search.masked) << view << " " << search.term << ": " << shown;
+      EXPECT_EQ(shown.find("5512"), std::string::npos) << view << " " << search.term << ": " << shown;
+    }
+  }
+}
+
 TEST_F(ServiceMail, AMailWithoutSubjectIsTitledByItsStartAndTheAIReadsItsEmptySubject) {
   json::Value decision = *json::parse(answer("business", "A report is due on Friday."));
   decision["evidence"] = "the report is due on Friday";

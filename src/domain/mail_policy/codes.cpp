@@ -382,15 +382,18 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
   if (values.empty()) return spans;
   const std::unordered_set<std::string_view> known(values.begin(), values.end());
   std::size_t shortest = values.front().size(), longest = shortest;
+  // The characters a code begins with: no code starts elsewhere.
+  std::array<bool, 128> begins{};
   for (const std::string& value : values) {
     shortest = std::min(shortest, value.size());
     longest = std::max(longest, value.size());
+    begins[static_cast<unsigned char>(value.front()) & 0x7F] = true;
   }
   std::string read;                // the letters and digits from `at` on, as ASCII
   std::vector<std::size_t> ends;   // the end in `text` of each of them
   for (std::size_t at = 0; at < text.size();) {
     const AlnumAt first = ascii_alnum_at(text, at);
-    if (first.ascii == '\0') {
+    if (first.ascii == '\0' || !begins[static_cast<unsigned char>(first.ascii) & 0x7F]) {
       at += first.length;
       continue;
     }

@@ -374,10 +374,12 @@ Result<std::vector<LedgerMail>> candidate_mails(Connection& connection, const Ev
                     "WHERE key=?1 AND analysis_state='done' AND analysis_json IS NOT NULL",
                     {*event.mail_identity}, read);
   } else {
+    // A join, not "IN (SELECT ...)": the list of an IN is made in a table
+    // of its own at every run, which costs more than the lookups.
     done = each_row(connection,
-                    "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM mail_ledger "
-                    "l WHERE l.analysis_state='done' AND l.analysis_json IS NOT NULL AND "
-                    "l.notification_job IN (SELECT job_id FROM job_events WHERE event_id=?1)",
+                    "SELECT l.analysis_json,COALESCE(l.message_json,l.header_json) FROM job_events je "
+                    "JOIN mail_ledger l ON l.notification_job=je.job_id WHERE je.event_id=?1 AND "
+                    "l.analysis_state='done' AND l.analysis_json IS NOT NULL",
                     {event.id}, read);
   }
   if (!done) return fail(std::move(done.error()));
@@ -389,8 +391,8 @@ Result<std::vector<std::optional<std::string>>> announced_kinds(Connection& conn
   std::vector<std::optional<std::string>> kinds;
   auto done = each_row(
       connection,
-      "SELECT v.kind FROM mail_ledger l LEFT JOIN mail_visibility v ON v.key=l.key WHERE "
-      "l.notification_job IN (SELECT job_id FROM job_events WHERE event_id=?1)",
+      "SELECT v.kind FROM job_events je JOIN mail_ledger l ON l.notification_job=je.job_id LEFT JOIN "
+      "mail_visibility v ON v.key=l.key WHERE je.event_id=?1",
       {event_id}, [&kinds](const Statement& row) -> Result<void> {
         auto kind = row.optional_text(0);
         if (!kind) return fail(std::move(kind.error()));

@@ -98,6 +98,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
 const std::array<SchemaStep, 30>& schema_steps() {
   static const std::array<SchemaStep, 30> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
+      // Before any step that writes a job: indexing a job reads its codes.
+      {"withheld_codes::migrate", &withheld_codes::migrate},
       {"summary::migrate", &summary::migrate},
       {"content::migrate", &content::migrate},
       {"playback::migrate", &playback::migrate},
@@ -126,7 +128,6 @@ const std::array<SchemaStep, 30>& schema_steps() {
       {"briefings::migrate_backlog", &briefings::migrate_backlog},
       {"review_member_states::migrate_runs", &review_member_states::migrate_runs},
       {"mail_visibility::migrate_listed_events", &mail_visibility::migrate_listed_events},
-      {"withheld_codes::migrate", &withheld_codes::migrate},
   }};
   return steps;
 }

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -12,14 +13,17 @@
 #include "base/log.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/codes.h"
 #include "domain/model/jobs/event_record.h"
 #include "domain/model/jobs/job.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/jobs_store.h"
 #include "storage/db/queries/visibility.h"
 #include "storage/db/rows.h"
 #include "storage/db/search_index.h"
+#include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 
 namespace tovu::storage::db::search {
@@ -160,9 +164,11 @@ std::vector<std::optional<std::string>> event_data(Connection& connection, const
   return data;
 }
 
-// The digest of what the job's indexed text is made of, kept in its
-// marker: a write that leaves it as it was needs no indexed text.
-std::string sources_digest(const Job& job, const std::vector<std::optional<std::string>>& events) {
+// The digest of what the job's indexed text is made of (with
+// codes_sources), kept in its marker: a write that leaves it as it was
+// needs no indexed text.
+std::string sources_digest(const Job& job, const std::vector<std::optional<std::string>>& events,
+                           std::string_view codes) {
   std::string sources;
   const auto add = [&sources](std::string_view piece) {
     sources += std::to_string(piece.size());
@@ -173,6 +179,7 @@ std::string sources_digest(const Job& job, const std::vector<std::optional<std::
   add(job.text);
   add(job.source_name);
   add(job.original_text);
+  add(codes);
   for (const auto& event : events) {
     if (event) {
       add(*event);
@@ -183,13 +190,19 @@ std::string sources_digest(const Job& job, const std::vector<std::optional<std::
   return digest::sha256_hex(sources);
 }
 
-std::string text_of(const Job& job, const std::vector<std::optional<std::string>>& events) {
+// The indexed text, each piece with `codes` masked in it.
+std::string text_of(const Job& job, const std::vector<std::optional<std::string>>& events,
+                    const std::vector<std::string>& codes) {
   std::string content;
   const auto add = [&](std::string_view piece) {
     piece = text::trim(piece);
     if (piece.empty()) return;
     if (!content.empty()) content.push_back('\n');
-    content.append(piece);
+    if (codes.empty()) {
+      content.append(piece);
+    } else {
+      content.append(domain::mail_policy::mask_codes(piece, codes));
+    }
   };
   add(job.title);
   add(job.text);
@@ -205,6 +218,17 @@ std::string text_of(const Job& job, const std::vector<std::optional<std::string>
     add(event->source);
   }
   return content;
+}
+
+// What the codes the job's row masks are made of
+// (withheld_codes::shown_masked): the codes kept for its messages and
+// whether it is settled holding a code; with the data of its events (in
+// the digest anyway), which the codes they label are read from only when
+// the row is made again.
+Result<std::string> codes_sources(Connection& connection, const Job& job) {
+  auto kept = withheld_codes::of_events(connection, job.event_ids);
+  if (!kept) return fail(std::move(kept.error()));
+  return withheld_codes::codes_text(*kept) + (summary::holds_code(job) ? "+" : "-");
 }
 
 struct Marker {
@@ -238,13 +262,19 @@ Result<void> index_job(Connection& connection, const Job& job) {
   if (!marker) return fail(std::move(marker.error()));
   std::optional<std::string> content;
   std::string digest;
+  std::string listed_codes;
   if (!job.deleted) {
     const auto events = event_data(connection, job);
-    digest = sources_digest(job, events);
+    auto sources = codes_sources(connection, job);
+    if (!sources) return fail(std::move(sources.error()));
+    digest = sources_digest(job, events, *sources);
     // Most writes change the status, the playback or the content state,
     // none of them indexed: the row stays as it is.
     if (*marker && (*marker)->digest == digest) return {};
-    content = row_content(text_of(job, events));
+    auto codes = withheld_codes::shown_masked(connection, job);
+    if (!codes) return fail(std::move(codes.error()));
+    listed_codes = withheld_codes::codes_text(*codes);
+    content = row_content(text_of(job, events, *codes));
   }
   if (*marker) {
     auto stored = query_nullable_text(connection,
@@ -252,8 +282,8 @@ Result<void> index_job(Connection& connection, const Job& job) {
                                       {(*marker)->rowid, std::string_view(job.id)});
     if (!stored) return fail(std::move(stored.error()));
     if (content && *stored == *content) {
-      return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2 WHERE job_id=?1",
-                           {std::string_view(job.id), std::string_view(digest)});
+      return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2,codes=?3 WHERE job_id=?1",
+                           {std::string_view(job.id), std::string_view(digest), std::string_view(listed_codes)});
     }
     if (*stored) {
       if (auto removed = remove_row(connection, (*marker)->rowid, **stored); !removed) return removed;
@@ -279,22 +309,49 @@ Result<void> index_job(Connection& connection, const Job& job) {
     return unmarked;
   }
   if (!content) return {};
-  return insert_row(connection, job.id, *content, digest);
+  return insert_row(connection, job.id, *content, digest, listed_codes);
 }
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
   if (job.deleted) return {};
   const auto events = event_data(connection, job);
-  return insert_row(connection, job.id, row_content(text_of(job, events)),
-                    sources_digest(job, events));
-}
-
-Result<std::string> indexed_content(Connection& connection, const Job& job) {
-  return row_content(text_of(job, event_data(connection, job)));
+  auto sources = codes_sources(connection, job);
+  if (!sources) return fail(std::move(sources.error()));
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return insert_row(connection, job.id, row_content(text_of(job, events, *codes)),
+                    sources_digest(job, events, *sources), withheld_codes::codes_text(*codes));
 }
 
 Result<std::string> indexed_text(Connection& connection, const Job& job) {
-  return text_of(job, event_data(connection, job));
+  auto codes = withheld_codes::shown_masked(connection, job);
+  if (!codes) return fail(std::move(codes.error()));
+  return text_of(job, event_data(connection, job), *codes);
+}
+
+Result<std::string> indexed_content(Connection& connection, const Job& job) {
+  auto text = indexed_text(connection, job);
+  if (!text) return text;
+  return row_content(*text);
+}
+
+Result<void> index_jobs_of(Connection& connection, const std::vector<std::string>& event_ids) {
+  if (!loaded_table_exists(connection, "jobs_fts")) return {};
+  std::set<std::string> jobs;
+  for (const std::string& event_id : event_ids) {
+    auto statement = connection.cached("SELECT job_id FROM job_events WHERE event_id=?1");
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({event_id}); !bound) return fail(std::move(bound.error()));
+    auto ids = text_rows(**statement);
+    if (!ids) return fail(std::move(ids.error()));
+    jobs.insert(ids->begin(), ids->end());
+  }
+  for (const std::string& id : jobs) {
+    auto job = job_from(connection, id);
+    if (!job) continue;  // a row that does not read as a job has no index row to mend
+    if (auto indexed = index_job(connection, *job); !indexed) return indexed;
+  }
+  return {};
 }
 
 Result<void> prune_orphans(Connection& connection) {
@@ -379,11 +436,6 @@ std::string like_substring_pattern(std::string_view text) {
   return pattern;
 }
 
-// The jobs a list batch reads, and the newest jobs whose texts tell how
-// common a short search text is.
-constexpr std::uint64_t kBatchRows = 128;
-constexpr std::int64_t kSample = 256;
-
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
   std::string lowered = row_content(text::trim(text));
@@ -391,83 +443,79 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // The test of a job: its marker names its row and the row's lowered text
   // holds the lowered search text.
   const std::string holds = fmt::format(
-      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{})",
+      "EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
+      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{}))",
       kTextContains, parameter + 1);
   TextFilter filter;
   filter.term = lowered;
-  auto phrase = fts_trigram_query(lowered);
-  if (!phrase) {
-    // Fewer than three characters: when a quarter of the newest jobs hold
-    // them the list walks its jobs testing each, which soon fills the page,
-    // without collecting the many candidates.
-    auto sampled = query_nullable_integer(
-        connection,
-        fmt::format("SELECT count(*) FROM (SELECT id FROM jobs ORDER BY created_at DESC,id DESC "
-                    "LIMIT {}) j JOIN jobs_fts_indexed i ON i.job_id=j.id JOIN jobs_fts f ON "
-                    "f.rowid=i.rowid WHERE {}(f.content,?1)",
-                    kSample, kTextContains),
-        {std::string_view(lowered)});
-    if (!sampled) return fail(std::move(sampled.error()));
-    if (sampled->value_or(0) * 4 >= kSample) {
-      filter.condition =
-          fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", holds);
-      filter.source = FilterSource::every_job;
-      return std::optional<TextFilter>(std::move(filter));
-    }
-  }
+  filter.candidates = "[]";
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
   // byte test stays the final word), for fewer those of its one token in
   // the pairs table; a text that is not well-formed UTF-8 has no tokens to
   // trust, so every row whose text holds its bytes is one.
-  std::string sql;
+  std::string rows;
   std::string argument;
-  if (phrase) {
+  if (auto phrase = fts_trigram_query(lowered)) {
     filter.source = FilterSource::trigram_index;
-    sql = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
-    argument = *phrase;
+    rows = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
+    argument = std::move(*phrase);
   } else if (text::is_valid_utf8(lowered)) {
     filter.source = FilterSource::pair_index;
-    sql = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
+    rows = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
     argument = fts_phrase(lowered);
   } else {
     filter.source = FilterSource::scan;
-    sql = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
+    rows = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
     argument = lowered;
   }
-  auto statement = prepare_bound(connection, sql, {std::string_view(argument)});
+  auto counted = connection.cached("SELECT count(*) FROM jobs_fts_indexed");
+  if (!counted) return fail(std::move(counted.error()));
+  if (auto row = (*counted)->step(); !row) return fail(std::move(row.error()));
+  auto indexed = (*counted)->integer(0);
+  if (!indexed) return fail(std::move(indexed.error()));
+  const auto jobs = static_cast<std::uint64_t>(std::max<std::int64_t>(*indexed, 0));
+  auto statement = connection.cached(rows);
   if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({argument}); !bound) return fail(std::move(bound.error()));
   std::string rowids = "[";
   std::uint64_t candidates = 0;
   for (;;) {
-    auto row = statement->step();
+    // A text that a quarter of the jobs' rows may hold: the list walks its
+    // jobs testing each one's row, which soon fills the page, without
+    // collecting the many candidates.
+    if (candidates * 4 >= jobs) {
+      filter.source = FilterSource::every_job;
+      filter.condition = holds;
+      return std::optional<TextFilter>(std::move(filter));
+    }
+    auto row = (*statement)->step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) break;
-    auto rowid = statement->integer(0);
+    auto rowid = (*statement)->integer(0);
     if (!rowid) return fail(std::move(rowid.error()));
     if (candidates++ > 0) rowids.push_back(',');
     rowids += std::to_string(*rowid);
   }
   rowids.push_back(']');
-  auto indexed = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
-  if (!indexed) return fail(std::move(indexed.error()));
-  const auto rows = static_cast<std::uint64_t>(std::max<std::int64_t>(indexed->value_or(0), 0));
-
-  // Few candidates are looked up one by one and sorted; many are met while
-  // walking the jobs in the list's order, which stops with the page:
-  // reading a candidate costs about as much as walking past a job, so the
-  // walk wins once the candidates outnumber the jobs it passes for a batch
-  // (kBatchRows times the jobs per candidate).
-  const std::string match =
-      fmt::format("i.rowid IN (SELECT value FROM json_each(?{})) AND {}", parameter, holds);
-  if (candidates * candidates <= kBatchRows * rows) {
-    filter.condition =
-        fmt::format("jobs.id IN (SELECT i.job_id FROM jobs_fts_indexed i WHERE {})", match);
-  } else {
-    filter.condition =
-        fmt::format("EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND {})", match);
+  // The candidates' job ids, through their markers.
+  if (candidates > 0) {
+    auto ids = query_text_cached(
+        connection,
+        "SELECT json_group_array(job_id) FROM jobs_fts_indexed WHERE rowid IN (SELECT value FROM json_each(?1))",
+        {std::string_view(rowids)});
+    if (!ids) return fail(std::move(ids.error()));
+    filter.candidates = ids->value_or("[]");
   }
-  filter.candidates = std::move(rowids);
+  // Few candidates are looked up one by one and sorted; more are met while
+  // walking the jobs in the list's order, which stops with the page. The
+  // walk tests a job's id against the candidates before it reads the job
+  // (the "+" keeps the id's index from driving the statement), so passing
+  // a job costs a small part of reading one: the walk wins once the jobs
+  // it passes for a page (the page times the jobs per candidate) cost less
+  // than reading every candidate, at about the square root of the jobs.
+  filter.condition = fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
+                                 candidates * candidates <= jobs ? "" : "+", parameter, holds);
   return std::optional<TextFilter>(std::move(filter));
 }
 

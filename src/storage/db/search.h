@@ -10,12 +10,17 @@
 // The indexed text of a job is its title, text, source name, its original
 // text when that differs from the text, and the title, body and source of
 // each of its events, each trimmed, empty pieces skipped, joined by line
-// feeds; its row holds that text in the form of search_index.h (lowered by
-// text::to_lower, U+0000 made a space), so that a search compares bytes.
-// The meta row "fts5_index_version" names the index layout ("5"); any
-// other value rebuilds the index at the next open, with the log line
-// SEARCH_INDEX_REBUILT: that also repairs the pairs of older builds, which
-// held U+0000 in their terms and so damaged the index.
+// feeds, with the codes every shown text of the job masks
+// (withheld_codes.h shown_masked) masked in each piece as they are shown:
+// a masked code, or any part of it, is no search key. Its row holds that
+// text in the form of search_index.h (lowered by text::to_lower, U+0000
+// made a space), so that a search compares bytes, and its marker the
+// codes (withheld_codes.h codes_text), which a listing of jobs masks in
+// what it shows of each. The meta row "fts5_index_version" names the
+// index layout ("6"); any other value rebuilds the index at the next open,
+// with the log line SEARCH_INDEX_REBUILT: that masks the codes of rows
+// made before they were masked, and repairs the pairs of older builds,
+// which held U+0000 in their terms and so damaged the index.
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
 // FTS5 phrase for three characters or more, else of the text's token in
@@ -29,6 +34,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
 
@@ -42,7 +48,7 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-inline constexpr std::string_view kIndexVersion = "5";
+inline constexpr std::string_view kIndexVersion = "6";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs
@@ -51,16 +57,20 @@ Result<void> migrate(Connection& connection);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),
 // unless its marker holds the digest of what the job's indexed text is
-// made of (its indexed fields and the stored data of its events) or the
-// row holds the job's lowered text already. Called at the end of every
-// write_job.
+// made of (its indexed fields, the stored data of its events, the codes
+// kept for them and whether it is settled holding a code) or the row holds
+// the job's lowered text already. Called at the end of every write_job.
 Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
+
+// index_job for each job that lists one of the events (job_events), as
+// stored: called when the codes kept for the events change.
+Result<void> index_jobs_of(Connection& connection, const std::vector<std::string>& event_ids);
 
 // Adds the job's index row and marker; a deleted job gets none.
 Result<void> write_index_row(Connection& connection, const domain::model::jobs::Job& job);
 
-// The job's indexed text, and that text lowered by text::to_lower: what its
-// index row holds.
+// The job's indexed text (its codes masked), and that text lowered by
+// text::to_lower: what its index row holds.
 Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
 Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job);
 
@@ -79,14 +89,15 @@ std::string like_substring_pattern(std::string_view text);
 
 // The condition on `jobs` that keeps the jobs whose lowered indexed text
 // holds the lowered, trimmed search text, with its two parameters written
-// ?N and ?N+1 (N = `parameter`) and the values to bind there: the index
-// rows that may hold the text (found once, here) and the lowered text. No
-// value for a blank text (no filter). The condition walks the jobs in the
-// list's order when the candidates are many (for a short text held by a
-// quarter of the newest jobs, without collecting candidates), and looks
-// them up when few.
+// ?N and ?N+1 (N = `parameter`) and the values to bind there: the ids of
+// the jobs whose index rows may hold the text (found once, here)
+// and the lowered text. No value for a blank text (no filter). The
+// condition looks the candidates up when they are few, walks the jobs in
+// the list's order testing each id against them when they are more, and
+// walks the jobs testing each one's row when a quarter of the jobs or more
+// may hold the text (without collecting candidates).
 enum class FilterSource {
-  every_job,      // a short text common among the newest jobs: each job is tested
+  every_job,      // a text that a quarter of the jobs' rows may hold: each job is tested
   trigram_index,  // three characters or more: the trigram phrase
   pair_index,     // one or two characters: their token in jobs_fts_pairs
   scan,           // a short text that is not well-formed UTF-8: every row's bytes
@@ -95,8 +106,8 @@ enum class FilterSource {
 struct TextFilter {
   std::string condition;
   FilterSource source = FilterSource::every_job;
-  std::string candidates;  // ?N: a JSON array of jobs_fts rowids (unread when walking
-                           // a short text's jobs directly)
+  std::string candidates;  // ?N: a JSON array of job ids (empty and unread when each
+                           // job is tested)
   std::string term;        // ?N+1
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,

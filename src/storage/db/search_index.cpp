@@ -13,7 +13,7 @@ Result<void> create_index_tables(Connection& connection) {
   return connection.execute_batch(
       "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts USING fts5(job_id UNINDEXED, content, "
       "tokenize='trigram');"
-      "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
+      "CREATE TABLE IF NOT EXISTS jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT, codes TEXT);"
       "CREATE VIRTUAL TABLE IF NOT EXISTS jobs_fts_pairs USING fts5(content, content='', "
       "detail=none, columnsize=0, tokenize='tovu_pairs');");
 }
@@ -33,7 +33,7 @@ std::string row_content(std::string_view text) {
 }
 
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
-                        std::string_view digest) {
+                        std::string_view digest, std::string_view codes) {
   if (auto row = execute_cached(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
                                 {job_id, content});
       !row) {
@@ -41,9 +41,9 @@ Result<void> insert_row(Connection& connection, std::string_view job_id, std::st
   }
   if (auto marked = execute_cached(
           connection,
-          "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id, digest) "
-          "VALUES(last_insert_rowid(), ?1, ?2)",
-          {job_id, digest});
+          "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id, digest, codes) "
+          "VALUES(last_insert_rowid(), ?1, ?2, ?3)",
+          {job_id, digest, codes});
       !marked) {
     return marked;
   }

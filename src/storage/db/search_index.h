@@ -34,9 +34,10 @@ Result<void> drop_index_tables(Connection& connection);
 std::string row_content(std::string_view text);
 
 // Adds the row of `content` for the job, its marker (with the digest of
-// the row's sources) and its pairs.
+// the row's sources and the codes masked in it, withheld_codes.h
+// codes_text) and its pairs.
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
-                        std::string_view digest);
+                        std::string_view digest, std::string_view codes);
 // Removes the row `rowid`, which holds `content`, with its pairs.
 Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content);
 // Removes the rows of jobs_fts the condition selects, with their pairs.

@@ -15,13 +15,20 @@
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/rows.h"
+#include "storage/db/search.h"
 #include "storage/db/summary.h"
 
 namespace tovu::storage::db::withheld_codes {
 
+std::string codes_text(const std::vector<std::string>& codes) {
+  json::Array list;
+  for (const std::string& code : codes) list.emplace_back(code);
+  return json::write_compact(json::Value(std::move(list)));
+}
+
 std::vector<std::string> codes_of(const std::optional<std::string>& stored) {
   std::vector<std::string> codes;
-  if (!stored) return codes;
+  if (!stored || *stored == "[]") return codes;
   auto value = json::parse(*stored);
   if (!value || !value->as_array()) return codes;
   for (const json::Value& code : *value->as_array()) {
@@ -44,13 +51,30 @@ constexpr Table kEvent{"SELECT codes FROM event_withheld_codes WHERE event_id=?1
                        "INSERT INTO event_withheld_codes(event_id,codes) SELECT id,?2 FROM events WHERE id=?1 "
                        "ON CONFLICT(event_id) DO UPDATE SET codes=excluded.codes"};
 
+// Column 0 of the first row of the cached statement `sql` bound to `value`,
+// no value for no row or NULL: the lookups every job write and every
+// shown item makes.
+Result<std::optional<std::string>> first_of(Connection& connection, std::string_view sql, std::string_view value) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({value}); !bound) return fail(std::move(bound.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  return (*statement)->optional_text(0);
+}
+
 // The stored list; a row that does not read as a list of texts counts as
 // none (it is written whole again by the next add).
 Result<std::vector<std::string>> read(Connection& connection, const Table& table, std::string_view owner) {
-  auto text = query_text(connection, table.select, {owner});
+  auto text = first_of(connection, table.select, owner);
   if (!text) return fail(std::move(text.error()));
   return codes_of(*text);
 }
+
+// The events whose texts the owner's codes are masked in: the event, or
+// every event of the mail.
+Result<std::vector<std::string>> events_of(Connection& connection, const Table& table, std::string_view owner);
 
 Result<void> add(Connection& connection, const Table& table, std::string_view owner,
                  const std::vector<std::string>& codes) {
@@ -60,10 +84,12 @@ Result<void> add(Connection& connection, const Table& table, std::string_view ow
   const std::size_t before = kept->size();
   domain::mail_policy::add_codes(*kept, codes);
   if (kept->size() == before) return {};
-  json::Array list;
-  for (std::string& code : *kept) list.emplace_back(std::move(code));
-  const std::string text = json::write_compact(json::Value(std::move(list)));
-  return execute(connection, table.upsert, {owner, text});
+  if (auto stored = execute(connection, table.upsert, {owner, codes_text(*kept)}); !stored) return stored;
+  // The jobs of the owner's events mask the new codes in their search
+  // index rows too.
+  auto events = events_of(connection, table, owner);
+  if (!events) return fail(std::move(events.error()));
+  return search::index_jobs_of(connection, *events);
 }
 
 }  // namespace
@@ -96,8 +122,18 @@ namespace {
 
 // The ledger key of the mail the event came from, none for other events.
 Result<std::optional<std::string>> mail_of(Connection& connection, std::string_view event_id) {
-  return query_nullable_text(connection, "SELECT json_extract(data,'$.mail_identity') FROM events WHERE id=?1",
-                             {event_id});
+  return first_of(connection, "SELECT json_extract(data,'$.mail_identity') FROM events WHERE id=?1", event_id);
+}
+
+Result<std::vector<std::string>> events_of(Connection& connection, const Table& table, std::string_view owner) {
+  if (&table == &kEvent) return std::vector<std::string>{std::string(owner)};
+  // The expression of the index on the events' mail identities.
+  auto statement = prepare_bound(connection,
+                                 "SELECT id FROM events WHERE (CASE WHEN json_valid(data) THEN "
+                                 "json_extract(data,'$.mail_identity') END)=?1",
+                                 {owner});
+  if (!statement) return fail(std::move(statement.error()));
+  return text_rows(*statement);
 }
 
 }  // namespace
@@ -119,7 +155,7 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
                                                     const std::vector<std::string>& event_ids) {
   std::vector<std::string> codes;
   for (const std::string& id : event_ids) {
-    auto data = query_text(connection, "SELECT data FROM events WHERE id=?1", {id});
+    auto data = first_of(connection, "SELECT data FROM events WHERE id=?1", id);
     if (!data) return fail(std::move(data.error()));
     if (!*data) continue;
     auto event = domain::model::jobs::EventRecord::from_text(**data);
@@ -179,6 +215,7 @@ Result<std::set<std::string>> events_keeping_codes(Connection& connection) {
 void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes) {
   const auto mask = [&codes](std::string& text) { text = domain::mail_policy::mask_codes(text, codes); };
   mask(job.title);
+  mask(job.text);
   mask(job.original_text);
   for (auto& presentation : job.mail_presentations) domain::mail_review::mask_presentation(presentation, codes);
   for (auto& fact : job.content.facts) {

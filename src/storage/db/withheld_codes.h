@@ -31,7 +31,9 @@ namespace tovu::storage::db::withheld_codes {
 Result<void> migrate(Connection& connection);
 
 // Adds `codes` to those kept for the mail with ledger key `key` (a mail not
-// in the ledger keeps none), or for the event `event_id`.
+// in the ledger keeps none), or for the event `event_id`; the jobs of the
+// mail's events, or of the event, are indexed again (search.h), so that
+// their index rows mask the codes as their texts do.
 Result<void> add_for_mail(Connection& connection, std::string_view key, const std::vector<std::string>& codes);
 Result<void> add_for_event(Connection& connection, std::string_view event_id, const std::vector<std::string>& codes);
 
@@ -61,20 +63,22 @@ Result<std::vector<std::string>> held_by_events(Connection& connection, const st
 Result<std::vector<std::string>> shown_masked(Connection& connection, const domain::model::jobs::Job& job);
 
 // The ids of the events with codes kept for them or for their mails: a
-// listing of many jobs or events asks shown_masked (or held_by_events)
-// about these and about the jobs that hold a code only; the others mask
-// nothing.
+// listing of many events asks held_by_events about these only; the others
+// mask nothing. (A listing of jobs reads the codes of each job from its
+// search index marker, search.h.)
 Result<std::set<std::string>> events_keeping_codes(Connection& connection);
 
 // `codes` masked in the texts of a job that a client is shown: its title,
-// its original, its presentations, and the facts and reading points drawn
-// from its messages; and in an event's title and body.
+// its text, its original, its presentations, and the facts and reading
+// points drawn from its messages; and in an event's title and body.
 void mask_job(domain::model::jobs::Job& job, const std::vector<std::string>& codes);
 void mask_event(domain::model::jobs::EventRecord& event, const std::vector<std::string>& codes);
 
-// The codes of a stored list, the `codes` column of either table (read by
-// a caller's own join); a list that does not read holds none.
+// The codes of a stored list, the `codes` column of either table and of
+// the search index markers (read by a caller's own join); a list that does
+// not read holds none. codes_text writes a list so.
 std::vector<std::string> codes_of(const std::optional<std::string>& stored);
+std::string codes_text(const std::vector<std::string>& codes);
 
 // `analysis` of a mail (`message`) as a review's result reads it: with the
 // codes kept for the mail (`kept`) as its `named_codes`, and made that of a

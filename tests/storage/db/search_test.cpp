@@ -393,12 +393,12 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
     ASSERT_TRUE(filter && *filter) << term;
     const std::string& condition = (*filter)->condition;
     ++sources[(*filter)->source];
-    if (!condition.starts_with("EXISTS")) {
-      ++looked_up;
-    } else if (condition.find("json_each") != std::string::npos) {
+    if ((*filter)->source == db::search::FilterSource::every_job) {
+      ++tested;
+    } else if (condition.starts_with("+")) {
       ++walked;
     } else {
-      ++tested;
+      ++looked_up;
     }
     auto found = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
       auto statement = db::Statement::prepare(

@@ -322,7 +322,7 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
   reopen(file);  // another version: rebuilt in full
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts"), (Rows{"indexed"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
-  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "5");
+  EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM jobs_fts WHERE jobs_fts MATCH '\"POKEN\"'"), "1");
 }
 

@@ -18,7 +18,6 @@
 #include "storage/db/job_rows.h"
 #include "storage/db/playback.h"
 #include "storage/db/queries/visibility.h"
-#include "storage/db/rows.h"
 #include "storage/db/search.h"
 #include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
@@ -50,9 +49,18 @@ constexpr std::string_view kMessageRows =
     "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL "
     "AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
 
-// The list statement around its search line (which may use ?8 and ?9).
+// The codes a listed job masks, from its search index marker (withheld_codes.h
+// codes_text): NULL while the marker does not know them.
+constexpr std::string_view kListedCodes =
+    "(SELECT CASE WHEN m.digest IS NULL THEN NULL ELSE m.codes END FROM jobs_fts_indexed m WHERE "
+    "m.job_id=jobs.id)";
+
+// The list statement around its search line (which may use ?8 and ?9):
+// each job's data and listed codes.
 std::string list_sql(std::string_view search_line) {
-  std::string sql = "SELECT data FROM jobs WHERE ";
+  std::string sql = "SELECT data,";
+  sql += kListedCodes;
+  sql += " FROM jobs WHERE ";
   sql += kMessageRows;
   sql += " AND ";
   sql += search_line;
@@ -84,20 +92,38 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
   return out;
 }
 
+// The codes that the texts of the stored job `job` mask as listed: those
+// its marker holds (column `column` of the list's row), or, where the
+// marker does not know them, those withheld_codes::shown_masked finds.
+Result<std::vector<std::string>> listed_codes(Connection& connection, const Statement& row, int column,
+                                              const Job& job) {
+  auto stored = row.optional_text(column);
+  if (!stored) return fail(std::move(stored.error()));
+  if (*stored) return withheld_codes::codes_of(*stored);
+  return withheld_codes::shown_masked(connection, job);
+}
+
 // The excerpt of the job's own text or of its first visible event that
-// holds the term, or none (a job that withholds its original shows its own
-// text even when the hit is in an event).
+// holds the term, each with `codes` masked, or none (a job that withholds
+// its original shows its own text even when the hit is in an event). An
+// event is asked whether it stays visible only when its text holds the
+// term.
 Result<std::optional<std::string>> search_hit(Connection& connection, const Visibility& visible,
-                                              const Job& job, std::string_view term) {
-  const std::string own = joined(job.title, job.text, job.source_name);
-  const auto own_excerpt = [&] { return excerpt(excerpt_parts(job.title, job.text, job.source_name), term); };
-  if (text::to_lower(own).find(term) != std::string::npos) return std::optional<std::string>(own_excerpt());
-  auto ids = visible.visible_event_ids(connection, job);
-  if (!ids) return fail(std::move(ids.error()));
-  if (ids->empty()) return std::optional<std::string>();
+                                              const Job& job, const std::vector<std::string>& codes,
+                                              std::string_view term) {
+  const auto masked = [&codes](std::string_view text) {
+    return codes.empty() ? std::string(text) : domain::mail_policy::mask_codes(text, codes);
+  };
+  const std::string title = masked(job.title);
+  const std::string body = masked(job.text);
+  const std::string source = masked(job.source_name);
+  const auto own_excerpt = [&] { return excerpt(excerpt_parts(title, body, source), term); };
+  if (text::to_lower(joined(title, body, source)).find(term) != std::string::npos) {
+    return std::optional<std::string>(own_excerpt());
+  }
   auto statement = connection.cached("SELECT data FROM events WHERE id=?1");
   if (!statement) return fail(std::move(statement.error()));
-  for (const std::string& id : *ids) {
+  for (const std::string& id : job.event_ids) {
     (*statement)->reset();
     if (auto bound = (*statement)->bind_text(1, id); !bound) return fail(std::move(bound.error()));
     auto row = (*statement)->step();
@@ -107,17 +133,16 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
     if (!data) return fail(std::move(data.error()));
     auto event = EventRecord::from_text(*data);
     if (!event) return fail(std::move(event.error()));
+    if (!codes.empty()) withheld_codes::mask_event(*event, codes);
+    if (text::to_lower(joined(event->title, event->body, event->source)).find(term) == std::string::npos) continue;
+    auto keep = visible.keep_event(connection, *event);
+    if (!keep) return fail(std::move(keep.error()));
+    if (!*keep) continue;
     auto mixed = visible.mixed_unknown(connection, *event);
     if (!mixed) return fail(std::move(mixed.error()));
     if (*mixed) continue;
-    std::string theirs = joined(event->title, event->body, event->source);
-    if (text::to_lower(theirs).find(term) != std::string::npos) {
-      if (summary::holds_code(job)) return std::optional<std::string>(own_excerpt());
-      auto codes = withheld_codes::shown_masked(connection, job);
-      if (!codes) return fail(std::move(codes.error()));
-      withheld_codes::mask_event(*event, *codes);
-      return std::optional<std::string>(excerpt(excerpt_parts(event->title, event->body, event->source), term));
-    }
+    if (summary::holds_code(job)) return std::optional<std::string>(own_excerpt());
+    return std::optional<std::string>(excerpt(excerpt_parts(event->title, event->body, event->source), term));
   }
   return std::optional<std::string>();
 }
@@ -180,9 +205,11 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
           (shown.status == "expired" || (shown.expires_at && *shown.expires_at <= now))) {
         continue;
       }
+      auto codes = listed_codes(connection, rows, 1, *job);
+      if (!codes) return fail(std::move(codes.error()));
       std::optional<std::string> hit;
       if (!term.empty()) {
-        auto found = search_hit(connection, *visible, shown, term);
+        auto found = search_hit(connection, *visible, shown, *codes, term);
         if (!found) return fail(std::move(found.error()));
         if (!*found) continue;
         hit = std::move(*found);
@@ -190,7 +217,7 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
       auto counted = playback::counts(connection, shown.id);
       if (!counted) return fail(std::move(counted.error()));
       shown.playback_history = std::move(*counted);
-      auto summary = MessageSummary::from_job(std::move(shown), std::move(hit));
+      auto summary = MessageSummary::from_job(std::move(shown), std::move(hit), *codes);
       if (!summary) return fail(std::move(summary.error()));
       collected.push_back(std::move(*summary));
       if (collected.size() > limit) {
@@ -214,17 +241,26 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
 }
 
 Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
-  auto statement = Statement::prepare(
-      connection, std::string("SELECT data FROM jobs WHERE ") + std::string(kMessageRows) +
-                      " ORDER BY created_at DESC");
+  auto statement = Statement::prepare(connection, "SELECT data," + std::string(kListedCodes) +
+                                                      " FROM jobs WHERE " + std::string(kMessageRows) +
+                                                      " ORDER BY created_at DESC");
   if (!statement) return fail(std::move(statement.error()));
-  auto jobs = decoded_rows(*statement, [](std::string_view data) { return Job::from_text(data); });
-  if (!jobs) return fail(std::move(jobs.error()));
   const auto visible = visibility();
-  auto keeping = withheld_codes::events_keeping_codes(connection);
-  if (!keeping) return fail(std::move(keeping.error()));
+  std::vector<std::pair<Job, std::optional<std::string>>> jobs;
+  for (;;) {
+    auto row = statement->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    auto data = statement->text(0);
+    if (!data) return fail(std::move(data.error()));
+    auto job = Job::from_text(*data);
+    if (!job) return fail(std::move(job.error()));
+    auto codes = statement->optional_text(1);
+    if (!codes) return fail(std::move(codes.error()));
+    jobs.emplace_back(std::move(*job), std::move(*codes));
+  }
   std::vector<Job> kept;
-  for (Job& job : *jobs) {
+  for (auto& [job, stored_codes] : jobs) {
     auto projected = visible->project(connection, job);
     if (!projected) return fail(std::move(projected.error()));
     if (!*projected) continue;
@@ -232,13 +268,15 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
     if (summary::holds_code(**projected)) (*projected)->original_text.clear();
-    const auto& ids = (*projected)->event_ids;
-    if (summary::holds_code(**projected) ||
-        std::any_of(ids.begin(), ids.end(), [&](const std::string& id) { return keeping->contains(id); })) {
-      auto codes = withheld_codes::shown_masked(connection, **projected);
-      if (!codes) return fail(std::move(codes.error()));
-      if (!codes->empty()) withheld_codes::mask_job(**projected, *codes);
+    std::vector<std::string> codes;
+    if (stored_codes) {
+      codes = withheld_codes::codes_of(stored_codes);
+    } else {
+      auto found = withheld_codes::shown_masked(connection, job);
+      if (!found) return fail(std::move(found.error()));
+      codes = std::move(*found);
     }
+    if (!codes.empty()) withheld_codes::mask_job(**projected, codes);
     kept.push_back(std::move(**projected));
   }
   return kept;
@@ -246,14 +284,12 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
 
 }  // namespace
 
-Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::string> found) {
+Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::string> found,
+                                                const std::vector<std::string>& codes) {
   MessageSummary summary;
   summary.member_count = job.event_ids.size();
   const bool original = job.text.empty() && !summary::holds_code(job);
-  summary.preview = std::string(text::truncate_scalars(original ? job.original_text : job.text, kPreview));
-  job.text = summary.preview;
-  job.original_text.clear();
-  job.title = std::string(text::truncate_scalars(job.title, kTitle));
+  if (!original) job.original_text.clear();
   if (job.mail_presentations.size() == 1) {
     job.mail_presentations.front().body.clear();
   } else {
@@ -264,6 +300,12 @@ Result<MessageSummary> MessageSummary::from_job(Job job, std::optional<std::stri
   content.stage_started_at = job.content.stage_started_at;
   content.completed_steps = job.content.completed_steps;
   job.content = std::move(content);
+  // Masked whole before they are cut, so that no cut leaves part of a code.
+  if (!codes.empty()) withheld_codes::mask_job(job, codes);
+  summary.preview = std::string(text::truncate_scalars(original ? job.original_text : job.text, kPreview));
+  job.text = summary.preview;
+  job.original_text.clear();
+  job.title = std::string(text::truncate_scalars(job.title, kTitle));
   job.speech = {};
   const std::uint64_t heard = job.playback_history.successes;
   const std::uint64_t captions = job.playback_history.captions;
@@ -424,7 +466,9 @@ Result<std::vector<MessageSummary>> summaries(Connection& connection,
     auto counted = playback::counts(connection, (*projected)->id);
     if (!counted) return fail(std::move(counted.error()));
     (*projected)->playback_history = std::move(*counted);
-    auto summary = MessageSummary::from_job(std::move(**projected), std::nullopt);
+    auto codes = withheld_codes::shown_masked(connection, *job);
+    if (!codes) return fail(std::move(codes.error()));
+    auto summary = MessageSummary::from_job(std::move(**projected), std::nullopt, *codes);
     if (!summary) return fail(std::move(summary.error()));
     items.push_back(std::move(*summary));
   }

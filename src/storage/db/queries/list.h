@@ -10,6 +10,9 @@
 // asked, even none, and still carry a `next`. A job whose summary was
 // refused for holding a verification code shows no original text: no
 // preview from it, no search excerpt from its mail, none in visible_jobs.
+// Every item masks the codes its job's texts mask (withheld_codes.h), in
+// its row and its search excerpt, as read from the job's search index
+// marker (search.h).
 #ifndef TOVU_STORAGE_DB_QUERIES_LIST_H_
 #define TOVU_STORAGE_DB_QUERIES_LIST_H_
 
@@ -56,10 +59,11 @@ struct MessageSummary {
   // Reduces the job: text becomes the preview, no original text, one
   // presentation without body (none when there are several), the content
   // state's stage, start and steps only, of the playback history (which the
-  // caller loads) its two counts only, `successes` and `captions`;
-  // kInvalidRow when the job does not serialize to an object.
-  static Result<MessageSummary> from_job(domain::model::jobs::Job job,
-                                         std::optional<std::string> excerpt);
+  // caller loads) its two counts only, `successes` and `captions`; `codes`
+  // masked in what stays of it (withheld_codes.h mask_job); kInvalidRow
+  // when the job does not serialize to an object.
+  static Result<MessageSummary> from_job(domain::model::jobs::Job job, std::optional<std::string> excerpt,
+                                         const std::vector<std::string>& codes = {});
   json::Value to_json() const;
 };
 

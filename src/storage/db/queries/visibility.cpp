@@ -54,7 +54,6 @@ Visibility mail_visibility_functions() {
   };
   set.keep_event = &mail_visibility::keep_event;
   set.mixed_unknown = &mail_visibility::mixed_unknown;
-  set.visible_event_ids = &mail_visibility::visible_event_ids;
   return set;
 }
 

@@ -1,7 +1,7 @@
 // The mail-visibility projection as the message queries reach it: one
-// process-wide set of the four functions of storage::db::mail_visibility
-// (project, keep_event, mixed_unknown, visible_event_ids, and project
-// with the reach read once for a pass over many jobs). It holds those
+// process-wide set of the functions of storage::db::mail_visibility
+// (project, keep_event, mixed_unknown, and project with the reach read
+// once for a pass over many jobs). It holds those
 // functions unless a test installs a projection of its own, for example
 // one that hides chosen jobs.
 #ifndef TOVU_STORAGE_DB_QUERIES_VISIBILITY_H_
@@ -12,7 +12,6 @@
 #include <optional>
 #include <string>
 #include <unordered_set>
-#include <vector>
 
 #include "base/error.h"
 #include "domain/model/jobs/event_record.h"
@@ -45,7 +44,6 @@ struct Visibility {
   std::function<Result<Reached>(Connection&)> project_reached;
   std::function<Result<bool>(Connection&, const EventRecord&)> keep_event;
   std::function<Result<bool>(Connection&, const EventRecord&)> mixed_unknown;
-  std::function<Result<std::vector<std::string>>(Connection&, const Job&)> visible_event_ids;
 };
 
 // The mail_visibility functions.

@@ -1,17 +1,20 @@
 // The message list: bounds, the three search statements, filters, keyset
-// paging with the scan budget, excerpts and the reduced list items; the
-// summaries of chosen jobs, the snapshot's job list and the last completed
-// message.
+// paging with the scan budget, excerpts and the reduced list items, the
+// codes they mask and that no search finds; the summaries of chosen jobs,
+// the snapshot's job list and the last completed message.
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "domain/query/queries.h"
+#include "storage/db/connection.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/queries/queries_fixture.h"
+#include "storage/db/withheld_codes.h"
 
 namespace {
 
@@ -393,7 +396,10 @@ TEST_F(MessageList, AJobRefusedForHoldingACodeShowsNoOriginalText) {
   EXPECT_EQ(page->items[0].preview, "");
   EXPECT_EQ(page->items[1].preview, "");
   EXPECT_EQ(page->items[2].preview, "an original without a code") << "other failures keep their preview";
-  auto searched = list(search("571204"));
+  auto by_code = list(search("571204"));
+  ASSERT_TRUE(by_code) << by_code.error().message;
+  EXPECT_TRUE(by_code->items.empty()) << "a masked code is no search key";
+  auto searched = list(search("valid for"));
   ASSERT_TRUE(searched) << searched.error().message;
   ASSERT_EQ(searched->items.size(), 2u);
   for (const auto& item : searched->items) {
@@ -408,6 +414,117 @@ TEST_F(MessageList, AJobRefusedForHoldingACodeShowsNoOriginalText) {
   for (const Job& job : *jobs) {
     EXPECT_EQ(job.original_text.find("571204"), std::string::npos) << job.id;
   }
+}
+
+// Alerts whose code is masked, however it became known: kept for the mail
+// before the job was written (a live decision), kept for the mail or for
+// the event after it was written (a review's analysis, a summary saved
+// later), or labelled by a mail settled as holding a code. No search
+// finds one by its code or any part of its digits; its other words find it,
+// its excerpt masked, and its row, summary and snapshot job mask the code.
+// A number that is no masked code stays a search key.
+TEST_F(MessageList, AMaskedCodeIsNoSearchKeyWheneverItBecameKnown) {
+  sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('m-live','a','INBOX',1,1),"
+      "('m-review','a','INBOX',1,2)");
+  const auto alert = [&](const std::string& id, const std::string& city, const char* mail) {
+    auto event = tovu::testing::event_record("e-" + id, 1);
+    event.title = "Security alert: new sign-in from " + city;
+    event.body = "Security alert: new sign-in from " + city + ". If this was you, your code is 551266.";
+    if (mail) event.mail_identity = mail;
+    put_event(event);
+    Job job = message(id, 10 + static_cast<std::int64_t>(city.size()), "A new sign-in from " + city + ".");
+    job.title = "Your code is 551266";
+    job.original_text = event.body;
+    job.event_ids = {event.id};
+    return job;
+  };
+  const auto keep = [&](std::function<tovu::Result<void>(db::Connection&)> add) {
+    auto kept = on_thread([add](db::Connection& c) { return db::transaction(c, [&] { return add(c); }); });
+    ASSERT_TRUE(kept) << kept.error().message;
+  };
+  const std::vector<std::string> code = {"551266"};
+  keep([&](db::Connection& c) { return db::withheld_codes::add_for_mail(c, "m-live", code); });
+  put_all({alert("live", "Berlin", "m-live"), alert("review", "Paris", "m-review"), alert("later", "Rome", nullptr)});
+  keep([&](db::Connection& c) { return db::withheld_codes::add_for_mail(c, "m-review", code); });
+  keep([&](db::Connection& c) { return db::withheld_codes::add_for_event(c, "e-later", code); });
+  auto event = tovu::testing::event_record("e-settled", 1);
+  event.title = "Sign in to Example";
+  event.body = "Your verification code is 551266. It expires in Madrid time.";
+  put_event(event);
+  Job settled = message("settled", 5, "");
+  settled.status = "skipped";
+  settled.wait_reason = "summary_holds_code";
+  settled.title = "Sign in to Example";
+  settled.original_text = event.body;
+  settled.event_ids = {event.id};
+  put_all({settled, message("invoice", 1, "Invoice 551 is due.")});
+
+  const struct {
+    std::string term;
+    std::string found;
+  } cases[] = {
+      {"551266", "next=null"},       {"55126", "next=null"},         {"51266", "next=null"},
+      {"5512", "next=null"},         {"1266", "next=null"},          {"266", "next=null"},
+      {"126", "next=null"},          {"66", "next=null"},            {"6", "next=null"},
+      {"551", "invoice next=null"},  {"55", "invoice next=null"},    {"berlin", "live next=null"},
+      {"paris", "review next=null"}, {"rome", "later next=null"},    {"madrid", "settled next=null"},
+      {"sign-in", "live review later next=null"},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(ids(search(c.term)), c.found) << c.term;
+    auto page = list(search(c.term));
+    ASSERT_TRUE(page) << page.error().message;
+    for (const auto& item : page->items) {
+      std::printf("MASKED_CODE_SEARCH term=\"%s\" item=%s excerpt=\"%s\"\n", c.term.c_str(), item.id.c_str(),
+                  item.search_excerpt.value_or("").c_str());
+      EXPECT_EQ(compact(item.to_json()).find("5512"), std::string::npos) << c.term << ": " << compact(item.to_json());
+      if (item.id != "invoice" && item.id != "settled") {
+        EXPECT_NE(item.search_excerpt.value_or("").find("••••••"), std::string::npos) << c.term;
+      }
+    }
+  }
+  auto page = list({});
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_EQ(page->items.size(), 5u);
+  for (const auto& item : page->items) {
+    EXPECT_EQ(compact(item.to_json()).find("5512"), std::string::npos) << compact(item.to_json());
+  }
+  auto summaries = await(db().message_summaries({"live", "review", "later", "settled"}));
+  ASSERT_TRUE(summaries) << summaries.error().message;
+  ASSERT_EQ(summaries->size(), 4u);
+  for (const auto& item : *summaries) {
+    EXPECT_EQ(compact(item.to_json()).find("5512"), std::string::npos) << compact(item.to_json());
+  }
+  auto jobs = await(db().visible_jobs());
+  ASSERT_TRUE(jobs) << jobs.error().message;
+  for (const Job& job : *jobs) EXPECT_EQ(job.to_text().find("5512"), std::string::npos) << job.to_text();
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts WHERE content LIKE '%5512%'"), "0");
+}
+
+// A history indexed before its codes were masked is indexed again when the
+// database opens: its rows mask the codes from then on.
+TEST_F(MessageList, RowsIndexedBeforeTheMaskingAreMadeAgainAtOpen) {
+  sql("INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid) VALUES('m1','a','INBOX',1,1)");
+  auto event = tovu::testing::event_record("e1", 1);
+  event.body = "Security alert: new sign-in from Berlin. If this was you, your code is 551266.";
+  event.mail_identity = "m1";
+  put_event(event);
+  auto kept = on_thread([](db::Connection& c) { return db::withheld_codes::add_for_mail(c, "m1", {"551266"}); });
+  ASSERT_TRUE(kept) << kept.error().message;
+  Job job = message("alert", 10, "A new sign-in from Berlin.");
+  job.event_ids = {"e1"};
+  put_all({job});
+  // The row and marker an older layout made: the text as stored.
+  sql("DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed; INSERT INTO jobs_fts(job_id,content) "
+      "VALUES('alert','title\na new sign-in from berlin.\nsource\nsecurity alert: new sign-in from berlin. If this "
+      "was you, your code is 551266.'); INSERT INTO jobs_fts_indexed(rowid,job_id) SELECT rowid,job_id FROM "
+      "jobs_fts; UPDATE meta SET value='5' WHERE key='fts5_index_version';");
+  ASSERT_EQ(value("SELECT count(*) FROM jobs_fts WHERE content LIKE '%551266%'"), "1");
+  tovu::testing::close_database(*handle_);
+  handle_.emplace(tovu::testing::open_database(file()));
+  EXPECT_EQ(ids(search("551266")), "next=null");
+  EXPECT_EQ(ids(search("berlin")), "alert next=null");
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts WHERE content LIKE '%551266%'"), "0");
 }
 
 TEST_F(MessageList, SummariesOfChosenJobsKeepTheirOrder) {
