@@ -53,7 +53,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   for (std::size_t i = 0; i < texts.size(); ++i) {
     const std::string id = "job-" + std::to_string(i);
-    require(db::search::insert_row(c, id, texts[i], "digest").has_value());
+    require(db::search::insert_row(c, id, texts[i], "digest", "").has_value());
   }
   for (std::size_t i = 0; i < texts.size(); i += 3) {
     auto rowid = db::query_nullable_integer(c, "SELECT rowid FROM jobs_fts_indexed WHERE job_id=?1",
