@@ -533,6 +533,14 @@ Result<std::optional<std::string>> first_text(Statement& statement) {
   return std::optional<std::string>(std::move(*value));
 }
 
+// Column 0 of the statement's first row, no value for no row or NULL.
+Result<std::optional<std::string>> first_nullable_text(Statement& statement) {
+  auto row = statement.step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<std::string>();
+  return statement.optional_text(0);
+}
+
 }  // namespace
 
 Result<std::optional<std::string>> query_text(Connection& connection, std::string_view sql,
@@ -632,14 +640,19 @@ Result<std::optional<std::string>> query_text_cached(Connection& connection, std
   return first_text(**statement);
 }
 
+Result<std::optional<std::string>> query_nullable_text_cached(Connection& connection, std::string_view sql,
+                                                              std::initializer_list<Param> params) {
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = bind_params(**statement, params); !bound) return fail(std::move(bound.error()));
+  return first_nullable_text(**statement);
+}
+
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
                                                        std::initializer_list<Param> params) {
   auto statement = prepare_bound(connection, sql, params);
   if (!statement) return fail(std::move(statement.error()));
-  auto row = statement->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return std::optional<std::string>();
-  return statement->optional_text(0);
+  return first_nullable_text(*statement);
 }
 
 Result<std::optional<std::int64_t>> query_nullable_integer(Connection& connection,

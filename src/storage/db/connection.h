@@ -218,13 +218,15 @@ Result<void> bind_params(Statement& statement, std::initializer_list<Param> para
 // Runs one statement with parameters of any type to its end.
 Result<void> execute_bound(Connection& connection, std::string_view sql,
                            std::initializer_list<Param> params);
-// `execute_bound` and `query_text` through the connection's statement
-// cache, for the statements that every job write runs (a statement on
-// `jobs` compiles its many triggers when prepared).
+// `execute_bound`, `query_text` and `query_nullable_text` through the
+// connection's statement cache, for the statements that every job write
+// runs (a statement on `jobs` compiles its many triggers when prepared).
 Result<void> execute_cached(Connection& connection, std::string_view sql,
                             std::initializer_list<Param> params);
 Result<std::optional<std::string>> query_text_cached(Connection& connection, std::string_view sql,
                                                      std::initializer_list<Param> params);
+Result<std::optional<std::string>> query_nullable_text_cached(Connection& connection, std::string_view sql,
+                                                              std::initializer_list<Param> params);
 // The first row's column 0, or no value when there is no row or it is NULL.
 Result<std::optional<std::string>> query_nullable_text(Connection& connection, std::string_view sql,
                                                        std::initializer_list<Param> params);

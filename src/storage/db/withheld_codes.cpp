@@ -51,23 +51,10 @@ constexpr Table kEvent{"SELECT codes FROM event_withheld_codes WHERE event_id=?1
                        "INSERT INTO event_withheld_codes(event_id,codes) SELECT id,?2 FROM events WHERE id=?1 "
                        "ON CONFLICT(event_id) DO UPDATE SET codes=excluded.codes"};
 
-// Column 0 of the first row of the cached statement `sql` bound to `value`,
-// no value for no row or NULL: the lookups every job write and every
-// shown item makes.
-Result<std::optional<std::string>> first_of(Connection& connection, std::string_view sql, std::string_view value) {
-  auto statement = connection.cached(sql);
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = (*statement)->bind_texts({value}); !bound) return fail(std::move(bound.error()));
-  auto row = (*statement)->step();
-  if (!row) return fail(std::move(row.error()));
-  if (!*row) return std::optional<std::string>();
-  return (*statement)->optional_text(0);
-}
-
 // The stored list; a row that does not read as a list of texts counts as
 // none (it is written whole again by the next add).
 Result<std::vector<std::string>> read(Connection& connection, const Table& table, std::string_view owner) {
-  auto text = first_of(connection, table.select, owner);
+  auto text = query_nullable_text_cached(connection, table.select, {owner});
   if (!text) return fail(std::move(text.error()));
   return codes_of(*text);
 }
@@ -122,7 +109,8 @@ namespace {
 
 // The ledger key of the mail the event came from, none for other events.
 Result<std::optional<std::string>> mail_of(Connection& connection, std::string_view event_id) {
-  return first_of(connection, "SELECT json_extract(data,'$.mail_identity') FROM events WHERE id=?1", event_id);
+  return query_nullable_text_cached(connection, "SELECT json_extract(data,'$.mail_identity') FROM events WHERE id=?1",
+                                    {event_id});
 }
 
 Result<std::vector<std::string>> events_of(Connection& connection, const Table& table, std::string_view owner) {
@@ -155,7 +143,8 @@ Result<std::vector<std::string>> labelled_by_events(Connection& connection,
                                                     const std::vector<std::string>& event_ids) {
   std::vector<std::string> codes;
   for (const std::string& id : event_ids) {
-    auto data = first_of(connection, "SELECT data FROM events WHERE id=?1", id);
+    auto data = query_nullable_text_cached(connection, "SELECT data FROM events WHERE id=?1",
+                                           {std::string_view(id)});
     if (!data) return fail(std::move(data.error()));
     if (!*data) continue;
     auto event = domain::model::jobs::EventRecord::from_text(**data);

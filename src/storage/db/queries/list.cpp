@@ -93,13 +93,11 @@ std::string joined(std::string_view a, std::string_view b, std::string_view c) {
 }
 
 // The codes that the texts of the stored job `job` mask as listed: those
-// its marker holds (column `column` of the list's row), or, where the
-// marker does not know them, those withheld_codes::shown_masked finds.
-Result<std::vector<std::string>> listed_codes(Connection& connection, const Statement& row, int column,
+// its marker holds (`stored`, the list's kListedCodes column), or, where
+// the marker does not know them, those withheld_codes::shown_masked finds.
+Result<std::vector<std::string>> listed_codes(Connection& connection, const std::optional<std::string>& stored,
                                               const Job& job) {
-  auto stored = row.optional_text(column);
-  if (!stored) return fail(std::move(stored.error()));
-  if (*stored) return withheld_codes::codes_of(*stored);
+  if (stored) return withheld_codes::codes_of(stored);
   return withheld_codes::shown_masked(connection, job);
 }
 
@@ -205,7 +203,9 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
           (shown.status == "expired" || (shown.expires_at && *shown.expires_at <= now))) {
         continue;
       }
-      auto codes = listed_codes(connection, rows, 1, *job);
+      auto stored = rows.optional_text(1);
+      if (!stored) return fail(std::move(stored.error()));
+      auto codes = listed_codes(connection, *stored, *job);
       if (!codes) return fail(std::move(codes.error()));
       std::optional<std::string> hit;
       if (!term.empty()) {
@@ -268,15 +268,9 @@ Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
     if (!history) return fail(std::move(history.error()));
     (*projected)->playback_history = std::move(*history);
     if (summary::holds_code(**projected)) (*projected)->original_text.clear();
-    std::vector<std::string> codes;
-    if (stored_codes) {
-      codes = withheld_codes::codes_of(stored_codes);
-    } else {
-      auto found = withheld_codes::shown_masked(connection, job);
-      if (!found) return fail(std::move(found.error()));
-      codes = std::move(*found);
-    }
-    if (!codes.empty()) withheld_codes::mask_job(**projected, codes);
+    auto codes = listed_codes(connection, stored_codes, job);
+    if (!codes) return fail(std::move(codes.error()));
+    if (!codes->empty()) withheld_codes::mask_job(**projected, *codes);
     kept.push_back(std::move(**projected));
   }
   return kept;
