@@ -14,6 +14,11 @@ const STATUS = new Map([
   ['failed', '失败'], ['interrupted', '已中断'], ['expired', '已过期'], ['filtered', '已过滤'],
 ]);
 
+// A language by its code ("zh", "en"), named in the page's language; '' for
+// any other code.
+const LANGUAGE_NAMES = {zh: '中文', en: '英文'};
+export const languageName = (code) => (Object.hasOwn(LANGUAGE_NAMES, code) ? t(LANGUAGE_NAMES[code]) : '');
+
 export function statusLabel(status) {
   const label = STATUS.get(status);
   return label ? t(label) : String(status ?? '');

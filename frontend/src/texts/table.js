@@ -250,7 +250,8 @@ export const TEXTS = [
   ['通用设置', 'General settings'],
   ['打开配置引导', 'Open setup guide'],
   ['应用语言', 'App language'],
-  ['中文', '中文'],
+  ['中文', 'Chinese'],
+  ['英文', 'English'],
   ['同时用于界面、AI 摘要和语音播报。', 'Applies to the interface, AI summaries and speech.'],
   ['正在保存语言设置…', 'Saving language…'],
   ['语言未保存：{0}', 'Language not saved: {0}'],
@@ -940,7 +941,6 @@ export const TEXTS = [
   ['退出选择', 'Exit selection'],
   ['选择记录：{0}', 'Select record: {0}'],
   // The message detail
-  [' · 中文', ' · 中文'],
   ['AI 正在整理（第 {0}/{1} 次尝试）', 'AI is organizing messages (attempt {0}/{1})'],
   ['仅播报发件人', 'Sender announcement only'],
   ['内容整理未完成，已保留原文与成功步骤。请重试整理；无需因内容过长修改 AI 配置。', 'Content organization did not complete. Originals and successful steps are retained. Retry organization; long content does not require changing AI credentials.'],
