@@ -2,7 +2,7 @@
 // the list rows show too), whether the message is finished or playing, the
 // play button, the spoken text's label and the playback record line.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, absoluteTime, jobStateLabel, showsCaption, statusLabel} from './texts/labels.js';
+import {TERMINAL_STATUSES, absoluteTime, jobStateLabel, languageName, showsCaption, statusLabel} from './texts/labels.js';
 
 const ATTEMPTS = 3;
 const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
@@ -141,8 +141,8 @@ export function spokenLabel(job) {
   if (mode === 'notification_sender') return t('仅播报发件人');
   if (job?.kind === 'speak') return t('播报文本');
   if (mode === 'ai') {
-    const language = job.output_language === 'en' ? ' · English' : job.output_language === 'zh' ? ' · 中文' : '';
-    return t('消息摘要 · AI 整理{0}', [language]);
+    const language = languageName(job.output_language);
+    return t('消息摘要 · AI 整理{0}', [language ? ` · ${language}` : '']);
   }
   if (mode === 'original') return t('原文播报 · 未启用 AI 整理');
   if (mode === 'fallback') return t('原文播报 · 整理未完成，已回退');

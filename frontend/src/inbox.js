@@ -175,7 +175,7 @@ function RowContent({job, snapshot, view, history}) {
       <span class="badge" data-tone=${tone}>${badge}</span>
       <time>${relativeTime(job.created_at)}</time>
     </span>
-    <span class="message-row-title"><span class="message-row-title-text">${jobTitle(job, sources)}</span>
+    <span class="message-row-title"><span class="message-row-title-text">${jobTitle(job, sources, {whole: true})}</span>
       ${captionsOnly(job) && happening(job, snapshot.playback, caption) !== 'sound' && html` <small>${t('纯字幕')}</small>`}
       ${members > 1 && html` <small title=${t('已合并 · {0} 条原始消息', [members])}>${t('{0} 条', [members])}</small>`}
       ${job.handled && html` <small>${t('已处理')}</small>`}</span>

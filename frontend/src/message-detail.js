@@ -186,6 +186,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
     </div>`;
   };
   const info = processingInfo(job);
+  const heading = jobTitle(job, sources, {whole: true});
   const completedTimes = job.playback_history?.completed_times ?? [];
 
   return html`<article class="message-detail" data-job=${job.id} ref=${root}>
@@ -194,7 +195,8 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       ${members > 1 && html`<span class="badge">${t('已合并 · {0} 条', [members])}</span>`}
       ${job.archived && html`<span class="badge">${t('已归档')}</span>`}
       ${job.handled && html`<span class="badge">${t('已处理')}</span>`}
-      <h2 class="message-detail-title" tabindex="-1">${jobTitle(job, sources)}</h2>
+      <h2 class="message-detail-title" tabindex="-1"
+        data-continued=${heading !== jobTitle(job, sources) ? 'true' : undefined}>${heading}</h2>
       <p class="page-subtitle">${job.source_name && !notification ? `${sourceName(job.source_name)} · ` : ''}${absoluteTime(job.created_at)}</p>
     </div>
     ${job.status === 'expired' && job.error && html`<details class="detail-expired"><summary>${t('查看过期前的错误记录')}</summary>

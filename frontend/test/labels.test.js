@@ -168,6 +168,25 @@ test('job titles', () => {
   inBoth(cases, (job) => jobTitle(job, sources));
 });
 
+// Shown whole (a list row, the detail heading, which cut it themselves where
+// their room ends), a title the service cut from the content goes on with
+// the content, its line breaks as spaces, up to 300 characters; one whose
+// content is not at hand still ends in an ellipsis.
+test('job titles shown whole', () => {
+  const long = `${'x'.repeat(44)} ${'y'.repeat(400)}`;
+  inBoth([
+    ['en', {kind: 'speak', title: 'x'.repeat(44), text: `${'x'.repeat(44)}yz`}, `${'x'.repeat(44)}yz`],
+    ['zh', {kind: 'event', title: '构'.repeat(44), text: '摘要', original_text: `${'构'.repeat(44)}建\n筑`}, `${'构'.repeat(44)}建 筑`],
+    ['en', {kind: 'speak', title: 'x'.repeat(44), text: long}, long.slice(0, 300)],
+    ['en', {kind: 'event', title: MAIL_TITLE, original_text: MAIL_CONTENT},
+      'From: Alice Chen <alice@example.test> Reminder: the report is due on Friday.'],
+    ['zh', {kind: 'event', title: MAIL_TITLE, original_text: MAIL_CONTENT},
+      '发件人：Alice Chen <alice@example.test> Reminder: the report is due on Friday.'],
+    ['en', {kind: 'event', title: MAIL_TITLE, text: 'Alice asks you to reply.'}, 'From: Alice Chen <alice@example.test> Reminder…'],
+    ['zh', {kind: 'event', title: '构建', original_text: '构建失败'}, '构建'],
+  ], (job) => jobTitle(job, [], {whole: true}));
+});
+
 test('the sources the service made read in the page’s language, names users gave as they are', () => {
   inBoth([
     ['en', '手动播报', 'Manual playback'], ['zh', '手动播报', '手动播报'], ['en', 'Codex 会话', 'Codex sessions'],

@@ -3,7 +3,8 @@
 // six weeks (the days around the month from the months beside it), so that
 // the calendar keeps its height, and its buttons their places, from one
 // month to the next. Days are local dates "YYYY-MM-DD"; days outside
-// `min`..`max` cannot be chosen. Arrow keys move by a day or a week, Page
+// `min`..`max` cannot be chosen, but for `kept` (a value's own day that lies
+// outside them, offered again as it was). Arrow keys move by a day or a week, Page
 // Up/Down by a month; a month and a year drop-down go straight to a month
 // (the years from the lower bound's, else ten before the shown one, to the
 // upper bound's, else ten after; a month wholly outside the bounds cannot be
@@ -31,7 +32,7 @@ function addMonths(date, months) {
   return new Date(first.getFullYear(), first.getMonth(), Math.min(date.getDate(), last));
 }
 
-export function MonthCalendar({value, onSelect, min, max, today = dayText(new Date())}) {
+export function MonthCalendar({value, onSelect, min, max, kept, today = dayText(new Date())}) {
   const chosen = parseDay(value);
   const opening = min && today < min ? min : max && today > max ? max : today;
   const [focus, setFocus] = useState(() => chosen ?? parseDay(opening) ?? new Date());
@@ -42,7 +43,7 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
     moved.current = false;
     grid.current?.querySelector(`[data-day="${dayText(focus)}"]`)?.focus();
   }, [focus]);
-  const allowed = (day) => (!min || day >= min) && (!max || day <= max);
+  const allowed = (day) => day === kept || ((!min || day >= min) && (!max || day <= max));
   const weekStart = currentLanguage() === 'en' ? 0 : 1;
   const first = new Date(focus.getFullYear(), focus.getMonth(), 1);
   const start = addDays(first, -((first.getDay() - weekStart + 7) % 7));
@@ -53,8 +54,9 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
   const monthName = new Intl.DateTimeFormat(locale, {month: currentLanguage() === 'en' ? 'long' : 'numeric'});
   const yearName = new Intl.DateTimeFormat(locale, {year: 'numeric'});
   const year = focus.getFullYear();
-  const lowest = Math.min(year, min ? Number(min.slice(0, 4)) : year - 10);
-  const highest = Math.max(year, max ? Number(max.slice(0, 4)) : year + 10);
+  const keptYear = kept ? Number(kept.slice(0, 4)) : year;
+  const lowest = Math.min(year, keptYear, min ? Number(min.slice(0, 4)) : year - 10);
+  const highest = Math.max(year, keptYear, max ? Number(max.slice(0, 4)) : year + 10);
   const years = Array.from({length: highest - lowest + 1}, (_, i) => lowest + i);
   const jump = (toYear, toMonth) => setFocus(addMonths(focus, (toYear - year) * 12 + toMonth - focus.getMonth()));
   const weekday = new Intl.DateTimeFormat(locale, {weekday: 'narrow'});
@@ -78,7 +80,8 @@ export function MonthCalendar({value, onSelect, min, max, today = dayText(new Da
         <select class="calendar-month" aria-label=${t('月份')} value=${String(focus.getMonth())}
           onChange=${(event) => jump(year, Number(event.currentTarget.value))}>
           ${Array.from({length: 12}, (_, m) => html`<option value=${String(m)}
-            disabled=${(min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max)}>
+            disabled=${kept?.slice(0, 7) !== `${year}-${pad(m + 1)}`
+              && ((min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max))}>
             ${monthName.format(new Date(2000, m, 1))}</option>`)}
         </select>
         <select class="calendar-year" aria-label=${t('年份')} value=${String(year)}

@@ -76,7 +76,7 @@ export function TimeInput({id, value, onChange, label, disabled = false, class: 
     onBlur=${() => setDraft(null)} />`;
 }
 
-export function DateTimeField({label, value, onChange, dateOnly = false, min, max, disabled = false}) {
+export function DateTimeField({label, value, onChange, dateOnly = false, min, max, kept, disabled = false}) {
   const id = useRef(`datetime-${++fields}`).current;
   const [open, setOpen] = useState(false);
   const box = useRef(null);
@@ -141,7 +141,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
         value=${time} disabled=${disabled || !day} onChange=${(chosen) => emit(day, chosen)} />`}
     </div>
     ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}>
-      <${MonthCalendar} value=${day} min=${min} max=${max} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
+      <${MonthCalendar} value=${day} min=${min} max=${max} kept=${kept} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
     </div>`}
   </div>`;
 }

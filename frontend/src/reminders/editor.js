@@ -100,9 +100,10 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
   else if (ai && questions.length > 0) mainLabel = t('补充并重新生成');
   const mainDisabled = busy || (ai ? !description.trim() || (questions.length > 0 && !clarification.trim()) : !form.title.trim());
   // The calendars offer no day that has passed, but an edited plan's own
-  // day, passed already, stays there to be seen and kept.
+  // day, passed already, stays there to be seen and kept: that one day, not
+  // the days between it and today.
   const today = dayText(new Date());
-  const firstDay = (own) => (editing && own && own < today ? own : today);
+  const ownPassed = (own) => (editing && own && own < today ? own : undefined);
   const entries = preview?.preview ?? [];
   const plans = preview?.batch?.plans ?? [];
 
@@ -148,9 +149,9 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
             {value: 'interval', label: t('每隔一段时间')}]} />
         ${form.kind === 'daily'
           ? html`<${DateTimeField} label=${t('开始日期')} dateOnly value=${form.start.slice(0, 10)} disabled=${busy}
-              min=${firstDay(initial.current.start.slice(0, 10))} onChange=${(day) => set('start')(`${day}T09:00`)} />`
+              min=${today} kept=${ownPassed(initial.current.start.slice(0, 10))} onChange=${(day) => set('start')(`${day}T09:00`)} />`
           : html`<${DateTimeField} label=${t('开始时间')} value=${form.start} onChange=${set('start')} disabled=${busy}
-              min=${firstDay(initial.current.start.slice(0, 10))} />`}
+              min=${today} kept=${ownPassed(initial.current.start.slice(0, 10))} />`}
         ${form.kind === 'daily' && html`<div class="reminder-times"><div class="field-label">${t('每天的提醒时刻')}</div>
           ${form.times.map((time, i) => html`<div class="reminder-time">
             <${TimeInput} label=${t('时刻 {0}', [i + 1])} value=${time} disabled=${busy}
@@ -172,7 +173,8 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
           ${(form.endMode === 'count' || form.endMode === 'both') && html`<${TextField} label=${t('共提醒几次')} type="number"
             value=${form.count} onInput=${set('count')} disabled=${busy} hint=${t('每天多次时，每个时刻各算一次。')} />`}
           ${(form.endMode === 'until' || form.endMode === 'both') && html`<${DateTimeField} label=${t('截止日期和时间')}
-            value=${form.until} onChange=${set('until')} disabled=${busy} min=${firstDay(initial.current.until.slice(0, 10))} />`}`}
+            value=${form.until} onChange=${set('until')} disabled=${busy} min=${today}
+            kept=${ownPassed(initial.current.until.slice(0, 10))} />`}`}
         <${TextField} label=${t('播报内容（可选）')} value=${form.text} onInput=${set('text')} maxLength=${1000}
           placeholder=${t('留空时播报提醒标题')} disabled=${busy} />
       </div>`}

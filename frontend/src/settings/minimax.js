@@ -10,7 +10,7 @@ import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
 import {NumberStepper, SelectField, TextField} from '../kit/fields.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
-import {greeting, statusLabel, waitReasonLabel} from '../texts/labels.js';
+import {greeting, languageName, statusLabel, waitReasonLabel} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
 import {MINIMAX_CONSOLE, MINIMAX_PROFILE_DEFAULTS, RULES_MAX, keyOrigin, managedKey, originOf, originalEndpoint,
   readRules, rulesFault, sampleActive, sampleText, savedVoiceName, secretName, secretRevision, siteEndpoint, siteOf,
@@ -425,7 +425,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
       <${VoicePicker} language=${language} usable=${usable} queue=${queue} reloads=${reloads} onRefresh=${reload}
         choice=${voiceChoice} setChoice=${setVoiceChoice}
         disabled=${inFlight || languageSaving || busyTest || key.trim() !== '' || Boolean(errors.key)} />
-      <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [language === 'en' ? 'English' : t('中文'),
+      <p class="voice-profile-line">${t('{0}参数：语速 {1} · 音调 {2}', [languageName(language),
         speech.speed ?? '', speech.pitch ?? ''])}</p>
       <${Button} variant="outline" size="sm" disabled=${inFlight || languageSaving} onClick=${() => openSide('parameters')}>
         ${t('声音参数')}<//>`}

@@ -14,6 +14,11 @@ const STATUS = new Map([
   ['failed', '失败'], ['interrupted', '已中断'], ['expired', '已过期'], ['filtered', '已过滤'],
 ]);
 
+// A language by its code ("zh", "en"), named in the page's language; '' for
+// any other code.
+const LANGUAGE_NAMES = {zh: '中文', en: '英文'};
+export const languageName = (code) => (Object.hasOwn(LANGUAGE_NAMES, code) ? t(LANGUAGE_NAMES[code]) : '');
+
 export function statusLabel(status) {
   const label = STATUS.get(status);
   return label ? t(label) : String(status ?? '');
@@ -159,22 +164,28 @@ const SERVICE_TEXT = '服务短信';
 // the page shows in its language.
 const GENERATED_TITLE = 44;
 const SENDER_LINE = '发件人：';
+// The most of a text a title shown whole takes: more than any row's width.
+const TITLE_ROOM = 300;
 
 // `title` as views show it: with an ellipsis when it is that cut of one of
 // `texts`, which goes on after it, or a mail's sender line cut off at 44
 // characters where `texts` do not hold the whole content (a list row has
 // none); a mail's sender line with its label in the page's language and
-// its line break as a space.
-export function cutTitle(title, texts) {
+// its line break as a space. With `whole`, for a view that cuts the title
+// itself where its room ends (a list row, the detail heading), a title cut
+// from one of `texts` goes on with that text, up to TITLE_ROOM characters,
+// line breaks read as spaces.
+export function cutTitle(title, texts, whole = false) {
   const shown = String(title ?? '');
   const long = Array.from(shown).length === GENERATED_TITLE;
   const given = texts.filter((text) => typeof text === 'string');
   const senderLine = shown.startsWith(SENDER_LINE) &&
     (shown.includes('\n') || long || given.some((text) => text.startsWith(shown)));
-  const cut = long && (given.some((text) => text.length > shown.length && text.startsWith(shown)) ||
-    (senderLine && !given.includes(shown)));
-  const text = senderLine ? t(SENDER_LINE) + shown.slice(SENDER_LINE.length).replace(/\s*\n\s*/g, ' ').trimEnd() : shown;
-  return cut ? `${text}…` : text;
+  const longer = long ? given.find((text) => text.length > shown.length && text.startsWith(shown)) : undefined;
+  const cut = long && (longer !== undefined || (senderLine && !given.includes(shown)));
+  const taken = whole && longer !== undefined ? Array.from(longer).slice(0, TITLE_ROOM).join('').replace(/\s*\n\s*/g, ' ') : shown;
+  const text = senderLine ? t(SENDER_LINE) + taken.slice(SENDER_LINE.length).replace(/\s*\n\s*/g, ' ').trimEnd() : taken;
+  return cut && taken === shown ? `${text}…` : text;
 }
 
 // `title`'s leading "重播 · " (a run folded to one), "原文 · " (an original
@@ -200,8 +211,9 @@ export function titlePrefixes(title) {
   return {head, rest};
 }
 
-// The title a view shows for `job`; `sources` tells a notification source.
-export function jobTitle(job, sources = []) {
+// The title a view shows for `job`; `sources` tells a notification source;
+// `whole` as for cutTitle.
+export function jobTitle(job, sources = [], {whole = false} = {}) {
   if (!job) return '';
   const presentations = Array.isArray(job.mail_presentations) ? job.mail_presentations : [];
   let title;
@@ -211,7 +223,7 @@ export function jobTitle(job, sources = []) {
   } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
     title = translateMessage(job.title ?? '');
   } else {
-    const {head, rest} = titlePrefixes(cutTitle(job.title, [job.original_text, job.text]));
+    const {head, rest} = titlePrefixes(cutTitle(job.title, [job.original_text, job.text], whole));
     // The title behind the prefixes, as the item's own shows.
     title = head + (head ? cutTitle(rest, []) : rest);
     if (job.kind === 'webhook_batch') {

@@ -134,12 +134,22 @@ test('playing the received text: events only, and only with a received text', ()
 test('the spoken label and the playback record', () => {
   const labels = [
     [{summary_mode: 'timeline', kind: 'speak'}, '返回简报 · 按时间播报'], [{summary_mode: 'notification_sender'}, '仅播报发件人'],
-    [{kind: 'speak', summary_mode: 'ai'}, '播报文本'], [{summary_mode: 'ai', output_language: 'en'}, '消息摘要 · AI 整理 · English'],
+    [{kind: 'speak', summary_mode: 'ai'}, '播报文本'], [{summary_mode: 'ai', output_language: 'en'}, '消息摘要 · AI 整理 · 英文'],
     [{summary_mode: 'ai', output_language: 'zh'}, '消息摘要 · AI 整理 · 中文'], [{summary_mode: 'ai'}, '消息摘要 · AI 整理'],
+    [{summary_mode: 'ai', output_language: 'fr'}, '消息摘要 · AI 整理'],
     [{summary_mode: 'original'}, '原文播报 · 未启用 AI 整理'], [{summary_mode: 'fallback'}, '原文播报 · 整理未完成，已回退'],
     [{summary_mode: 'filtered'}, '已过滤的播报内容'], [{}, '播报内容'],
   ];
   for (const [job, label] of labels) assert.equal(spokenLabel(job), label, JSON.stringify(job));
+  // The summary's language is named in the page's language.
+  setLanguage('en');
+  try {
+    for (const [language, label] of [['en', 'Message summary · AI organized · English'], ['zh', 'Message summary · AI organized · Chinese']]) {
+      assert.equal(spokenLabel({summary_mode: 'ai', output_language: language}), label, language);
+    }
+  } finally {
+    setLanguage('zh');
+  }
   const records = [
     [{}, ''], [{successes: 0, earlier_unknown: true}, '早期播报次数未记录'],
     [{successes: 2, earlier_unknown: true}, '已记录 2 次成功播报，更早次数未知。'], [{successes: 3}, '已播报 3 次'],

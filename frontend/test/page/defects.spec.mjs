@@ -384,29 +384,55 @@ test('speech in the system voice counts in the usage sheet', async () => {
   }
 });
 
-test('a title the service cut from a longer text ends in an ellipsis, in the list and in the detail', async () => {
-  const text = '今天下午三点在二号会议室开季度复盘会，请带上各自负责项目的数据和下季度计划，会后还要确认预算分配';
+// A title the service cut from a longer text (its first 44 characters)
+// goes on with the text as far as the room of its box goes: a list row cuts
+// it with an ellipsis at the row's edge, the detail heading after three
+// lines; at the window's least size and its usual one.
+test('a title the service cut from a longer text uses the room of its row and of the detail heading', async () => {
+  const text = 'The recording of Monday\'s all-hands was played at on-site screens in every office; ' +
+    'the replay link and the slides are in the team folder until Friday.';
   const made = await live.h.call('submit_speech', {text});
   assert.equal(made.ok, true, JSON.stringify(made));
   const title = Array.from(text).slice(0, 44).join('');
   assert.equal((await live.h.call('get_message_detail', {id: made.value.id})).value.job.title, title);
-  await nav('inbox').click();
-  const row = page().locator(`.message-row-wrapper[data-job="${made.value.id}"]`);
-  assert.equal((await row.locator('.message-row-title').textContent()).trim(), `${title}…`);
-  await row.locator('.message-row').click();
-  const heading = page().locator(`.message-detail[data-job="${made.value.id}"] .message-detail-title`);
-  await heading.waitFor();
-  assert.equal(await heading.textContent(), `${title}…`);
+  const shown = [];
+  try {
+    for (const [width, height] of [[1000, 656], [1100, 736]]) {
+      await page().setViewportSize({width, height});
+      await nav('history').click();
+      await nav('inbox').click();
+      const row = page().locator(`.message-row-wrapper[data-job="${made.value.id}"]`);
+      const line = row.locator('.message-row-title-text');
+      await line.waitFor();
+      shown.push({at: width, row: await line.evaluate((box) => ({text: box.textContent,
+        cutAtItsEdge: box.scrollWidth > box.clientWidth && getComputedStyle(box).textOverflow === 'ellipsis'}))});
+      await row.locator('.message-row').click();
+      const heading = page().locator(`.message-detail[data-job="${made.value.id}"] .message-detail-title:visible`);
+      await heading.waitFor();
+      shown.push({at: width, heading: await heading.evaluate((box) => ({text: box.textContent,
+        lines: Math.round(box.clientHeight / parseFloat(getComputedStyle(box).lineHeight))}))});
+      if (width === 1000) {
+        await page().locator('dialog[open]').getByRole('button', {name: '关闭'}).click();
+        await heading.waitFor({state: 'hidden'});
+      }
+    }
+  } finally {
+    await page().setViewportSize({width: 1100, height: 760});
+  }
+  // The text takes more than three lines of the heading at either width.
+  const expected = [1000, 1100].flatMap((at) => [{at, row: {text, cutAtItsEdge: true}}, {at, heading: {text, lines: 3}}]);
+  assert.deepEqual(shown, expected);
 });
 
-test('a title made of a mail\'s sender line reads in the page\'s language, with an ellipsis where it was cut', async () => {
+test('a title made of a mail\'s sender line reads in the page\'s language, whole where its text is at hand', async () => {
   // The content the mail reader makes of a mail without a subject.
   const text = '发件人：Alice Chen <alice@example.test>\nReminder: the report is due on Friday.';
   const made = await live.h.call('submit_speech', {text});
   assert.equal(made.ok, true, JSON.stringify(made));
   const stored = (await live.h.call('get_message_detail', {id: made.value.id})).value.job.title;
   assert.equal(stored, Array.from(text).slice(0, 44).join(''));
-  const shown = {zh: '发件人：Alice Chen <alice@example.test> Reminder…', en: 'From: Alice Chen <alice@example.test> Reminder…'};
+  const shown = {zh: '发件人：Alice Chen <alice@example.test> Reminder: the report is due on Friday.',
+    en: 'From: Alice Chen <alice@example.test> Reminder: the report is due on Friday.'};
   try {
     for (const lang of ['en', 'zh']) {
       await language(lang);

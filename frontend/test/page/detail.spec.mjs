@@ -1,7 +1,7 @@
 // The message detail in the history: a skipped message archived, restored
 // and deleted after its confirmation; the playback hints that leave its
 // buttons in place; a search excerpt that reads a mail's sender line as
-// the detail does.
+// the detail does; the summary's language named in the page's language.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, until} from './harness.mjs';
@@ -143,4 +143,46 @@ test('a History search excerpt reads a mail\'s sender line in the page\'s langua
     await search.fill('');
     assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
   }
+});
+
+// The label over an AI summary names the summary's language in the page's
+// language, whichever it is (recorded: no summary AI answers here).
+test('the label over an AI summary names its language in the page\'s language', async () => {
+  const {page} = live.h;
+  const made = await live.h.call('submit_speech', {text: 'The nightly build finished: all checks passed.'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.id;
+  assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+  let summary = 'en';
+  const summarised = (job) => (job?.id !== id ? job : {...job, kind: 'event', summary_mode: 'ai', output_language: summary});
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: summarised(reply.value.job)}};
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(summarised)}};
+    if (cmd === 'get_snapshot') return {ok: true, value: {...reply.value, jobs: (reply.value.jobs ?? []).map(summarised)}};
+    return reply;
+  });
+  const labels = {
+    zh: {en: '消息摘要 · AI 整理 · 英文', zh: '消息摘要 · AI 整理 · 中文'},
+    en: {en: 'Message summary · AI organized · English', zh: 'Message summary · AI organized · Chinese'},
+  };
+  const shown = [];
+  try {
+    for (const lang of ['zh', 'en']) {
+      for (const language of ['en', 'zh']) {
+        summary = language;
+        assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+        await page.reload();
+        await page.locator('.nav-link[data-page="history"]').click();
+        await page.locator(`.message-row-wrapper[data-job="${id}"] .message-row`).click();
+        const label = page.locator(`.message-detail[data-job="${id}"] .detail-label`).first();
+        await until(async () => (await label.textContent()).startsWith(lang === 'en' ? 'Message summary' : '消息摘要'));
+        shown.push([lang, language, await label.textContent()]);
+      }
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+  assert.deepEqual(shown, ['zh', 'en'].flatMap((lang) => ['en', 'zh'].map((language) => [lang, language, labels[lang][language]])));
 });

@@ -3,8 +3,9 @@
 // usual one (1100 × 760, web view 1100 × 736), in English and Chinese: a
 // box that holds more than it shows draws a scroll bar, no empty room is
 // kept below a box that cuts its cards or its fields, a box scrolls only
-// over what its chosen tab holds, and the rule editor's switch keeps one
-// place across its tabs.
+// over what its chosen tab holds, the rule editor's switch keeps one
+// place across its tabs, and no title of the sidebar nor placeholder of an
+// editor is cut.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage} from './harness.mjs';
@@ -207,4 +208,74 @@ test('the rule editor\'s switch keeps one place across its tabs, right over its 
     assert.deepEqual(standing[0], {...standing[0], over: true, reached: true}, at);
     await close(editor, say);
   });
+});
+
+// The room the desktop web view's text may take beyond this browser's: it
+// sets the same words up to a few pixels wider.
+const SPARE = 4;
+
+// Every page's title in the sidebar stands whole, set in the chosen item's
+// bold, with room to spare.
+test('every sidebar title is whole, in the chosen item\'s bold too', async () => {
+  const cut = [];
+  await everyLook(async ({at}) => {
+    await page().evaluate(() => document.fonts.ready);
+    cut.push(...(await page().locator('.nav-label').evaluateAll((labels, spare) => labels.map((label) => {
+      label.style.fontWeight = '600';
+      const range = document.createRange();
+      range.selectNodeContents(label);
+      const needs = range.getBoundingClientRect().width;
+      label.style.fontWeight = '';
+      return needs + spare > label.clientWidth ? `${label.textContent}: ${needs.toFixed(1)}px in ${label.clientWidth}px` : null;
+    }).filter(Boolean), SPARE)).map((line) => `${at}: ${line}`));
+  });
+  assert.deepEqual(cut, []);
+});
+
+// In the page: the placeholders of the open dialog's text fields that do not
+// fit in their field (a text field cuts its placeholder where its box ends).
+function cutPlaceholders(spare) {
+  const dialog = [...document.querySelectorAll('dialog[open]')].at(-1);
+  const measure = document.createElement('canvas').getContext('2d');
+  return [...dialog.querySelectorAll('input[placeholder]')].filter((field) => field.placeholder && field.checkVisibility())
+    .map((field) => {
+      const style = getComputedStyle(field);
+      const text = getComputedStyle(field, '::placeholder');
+      measure.font = `${text.fontStyle} ${text.fontWeight} ${text.fontSize} ${text.fontFamily}`;
+      const room = field.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const needs = measure.measureText(field.placeholder).width;
+      return needs + spare > room ? `"${field.placeholder}": ${needs.toFixed(0)}px in ${room.toFixed(0)}px` : null;
+    }).filter(Boolean);
+}
+
+// The placeholders of the mailbox, request source and notification source
+// editors on each of their tabs, of the rule editor and of the reminder
+// editor fit in their fields.
+test('no editor\'s placeholder is cut', async () => {
+  live.h.refuseWith((cmd) => (cmd === 'get_notification_apps' ? {ok: true, value: APPS} : null));
+  const cut = [];
+  const look = async (where) => cut.push(...(await page().evaluate(cutPlaceholders, SPARE)).map((line) => `${where}: ${line}`));
+  try {
+    await everyLook(async ({say, at}) => {
+      const editors = [['mailbox', () => openSourceEditor(say)], ['request source', () => openSourceEditor(say, 1, '添加来源')],
+        ['notification source', () => openSourceEditor(say, 2)], ['rule', () => openRuleEditor(say)]];
+      for (const [name, open] of editors) {
+        const editor = await open();
+        for (let i = 0; i < await editor.getByRole('tab').count(); i += 1) {
+          await editor.getByRole('tab').nth(i).click();
+          await look(`${at}, ${name} editor tab ${i}`);
+        }
+        await close(editor, say);
+      }
+      await go('reminders');
+      await page().getByRole('button', {name: say('新建提醒'), exact: true}).click();
+      await page().locator('dialog.info-sheet[open] .reminder-editor').waitFor();
+      await look(`${at}, reminder editor`);
+      await page().locator('dialog.info-sheet[open]').getByRole('button', {name: say('关闭'), exact: true}).click();
+      await page().locator('dialog.info-sheet[open]').waitFor({state: 'detached'});
+    });
+  } finally {
+    live.h.refuseWith(null);
+  }
+  assert.deepEqual(cut, []);
 });

@@ -272,14 +272,15 @@ test('the tab strip spans the page with its buttons centred on the tabs; the tim
 
 // The days of the open calendar, `back` months before the one it opens on
 // (and further back until it shows a day before `first`), that are offered
-// while they come before `first`, or refused from `first` on.
-async function wrongDays(first, back = 0) {
+// while they come before `first` (but for `kept`), or refused from `first`
+// on (or being `kept`).
+async function wrongDays(first, back = 0, kept = null) {
   const calendar = page().locator('.datetime-popover .month-calendar');
   await calendar.waitFor();
   const days = () => calendar.locator('.calendar-day').evaluateAll((all) => all.map((b) => [b.dataset.day, b.disabled]));
   for (let i = 0; i < back; i += 1) await calendar.getByRole('button', {name: '上个月'}).click();
   while (!(await days()).some(([day]) => day < first)) await calendar.getByRole('button', {name: '上个月'}).click();
-  return (await days()).filter(([day, refused]) => refused !== (day < first)).map(([day]) => day);
+  return (await days()).filter(([day, refused]) => refused !== (day < first && day !== kept)).map(([day]) => day);
 }
 const localDay = (offset = 0) => page().evaluate((by) => {
   const d = new Date();
@@ -289,8 +290,9 @@ const localDay = (offset = 0) => page().evaluate((by) => {
 
 // The form's calendars (the start and the end) offer no day before today,
 // as the picker's bounds say; a plan being edited whose start already
-// passed still offers and shows its own day.
-test('the form\'s calendars offer no day that has passed, and an edited plan keeps its own passed start day', async () => {
+// passed still offers and shows its own day, and that day alone of the
+// passed ones (its month stays in the month choice).
+test('the form\'s calendars offer no day that has passed, and an edited plan keeps its own passed start day alone', async () => {
   await open();
   const today = await localDay();
   await page().getByRole('button', {name: '新建提醒'}).click();
@@ -320,9 +322,12 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
     await page().locator('.reminder-row', {hasText: '早起喝水'}).getByRole('button', {name: '编辑 早起喝水'}).click();
     await sheet().getByText('编辑提醒').waitFor();
     await sheet().locator('.datetime-field', {hasText: '开始日期'}).locator('.datetime-day').click();
-    assert.deepEqual(await wrongDays(began), []);
+    assert.deepEqual(await wrongDays(today, 0, began), []);
     const own = page().locator(`.datetime-popover td:has([data-day="${began}"])`);
     assert.equal(await own.getAttribute('aria-selected'), 'true');
+    const month = await page().locator('.datetime-popover .calendar-month').evaluate((select) => select.selectedOptions[0].disabled);
+    assert.equal(month, false, 'the own day\'s month can be chosen');
+    await shoot('zh-reminder-edit-passed-start');
     await page().keyboard.press('Escape');
     await sheet().getByRole('button', {name: '关闭'}).click();
     await sheet().waitFor({state: 'detached'});
