@@ -97,6 +97,11 @@ export function currentRun(plan, runs) {
   return run;
 }
 
+// Whether the dialog says how the run stands: one it started, or one that
+// was cancelled, until a summary of it says more.
+export const showsRunState = (run, launched) =>
+  Boolean(run) && !run.summary_job && (launched?.id === run.id || run.state === 'cancelled');
+
 // The dialog's status line for a run: its counts add up to the range's
 // mails, those not tried yet named too.
 export function planStatus(run, reused) {
@@ -109,11 +114,13 @@ export function planStatus(run, reused) {
 }
 
 // What a retry did, once the attempt it started has ended: `before` is the
-// run as it stood when the retry was asked for. Empty while it goes on, and
-// for a start that was no retry.
+// run as it stood when the retry was asked for. A retry is a start of the
+// unfinished items that the service took as a later start of the run
+// (`retry`); empty while it goes on, for a first start and for a cancelled
+// run, whose status says so.
 export function retryOutcome(run, before) {
-  if (!before || run.id !== before.id || count(before.failed) === 0) return '';
-  if (isRunning(run) || run.attempt === before.attempt) return '';
+  if (!before || run.id !== before.id || count(before.failed) === 0 || run.retry !== true) return '';
+  if (isRunning(run) || run.attempt === before.attempt || run.state === 'cancelled') return '';
   const gained = Math.max(0, count(run.completed) - count(before.completed));
   return t('重试结束 · 新增结果 {0} 封 · 仍失败 {1} 封', [gained, count(run.failed)]);
 }

@@ -16,7 +16,8 @@ import {Tabs} from './kit/tabs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
   itemBadge, itemSender, itemTitle, latestRun, mergeItems, missingText, normaliseBody, pickStart, planDefaults,
-  planStatus, presetRange, primaryAction, recordLine, recordRuns, retryOutcome, runLabel, runStatus, showsSummaryLink}
+  planStatus, presetRange, primaryAction, recordLine, recordRuns, retryOutcome, runLabel, runStatus, showsRunState,
+  showsSummaryLink}
   from './mail-review-state.js';
 import {mailDate, meaningfulDeadline} from './reading-text.js';
 import {summaryReadiness} from './summary-readiness.js';
@@ -184,7 +185,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
         <p class="hint">${t('包含结束当天，最多366天。检查不调用 AI；已有结果会复用并补齐汇总。')}</p>
       </div>`}
     ${run && html`<div class="mail-review-status" role="status">
-      ${launched?.id === run.id && !run.summary_job && html`<p class="mail-review-started">${runStatus(run)}</p>`}
+      ${showsRunState(run, launched) && html`<p class="mail-review-started">${runStatus(run)}</p>`}
       ${retried && html`<p class="mail-review-retried">${retried}</p>`}
       <p>${planStatus(run, reused)}</p>
       <div class="dialog-actions">

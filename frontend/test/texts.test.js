@@ -100,7 +100,11 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(errorText(refused), 'Choose a valid date range of at most 366 days');
   assert.equal(errorText('mail_review_failed: 服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用'),
     'The server refused authentication. Check the account, the app-specific code and that IMAP is enabled');
+  // So does a manual play's.
+  const played = 'job_action_refused: 请从原消息中选择播放原文';
+  assert.equal(errorText(played), 'Choose to play the original from the original message');
   setLanguage('zh');
+  assert.equal(errorText(played), '请从原消息中选择播放原文');
 });
 
 // The GUI's service client says why it has no answer in words of its own;

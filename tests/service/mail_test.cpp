@@ -8,10 +8,11 @@
 // summary that itself names the code of a mail in a wording the labels do
 // not know is neither previewed nor spoken (the mail is settled with its
 // code masked, and "Play original" leaves the code out) while one that
-// names a tracking number is spoken, a mail without subject is titled
-// with the start of its content while the AI reads its empty subject, a mail
-// whose headers would pose as another line or sender is shown on one line
-// and heard, and a stop begins no IMAP connection.
+// names a tracking number is spoken, "Play original" of a heard notice is
+// refused in the words that send the user to its message, a mail without
+// subject is titled with the start of its content while the AI reads its
+// empty subject, a mail whose headers would pose as another line or sender
+// is shown on one line and heard, and a stop begins no IMAP connection.
 #include <gtest/gtest.h>
 #include <signal.h>
 
@@ -506,6 +507,13 @@ TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
     const std::string id = *spoken[i].find("id")->as_string();
     const std::string text = *spoken[i].find("text")->as_string();
     EXPECT_EQ(text, "An email signed Sender says: A new sign-in to your account from Linux.");
+    // A heard notice is no event: its original is played from its message.
+    json::Value original = json::Value::object();
+    original["id"] = id;
+    original["action"] = "play_original";
+    auto refused = testing::call(data(), "job_action", "original-" + id, original);
+    ASSERT_FALSE(refused) << json::write_compact(*refused);
+    EXPECT_EQ(refused.error().message, "job_action_refused: 请从原消息中选择播放原文");
     json::Value by_id = json::Value::object();
     by_id["id"] = id;
     const std::string detail = call("messages.detail", by_id);

@@ -257,7 +257,7 @@ const ERROR_CODES = new Map([
   ['content_changed', '原文已更新，请重新打开这条记录后继续阅读。'],
 ]);
 
-const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed']);
+const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused']);
 
 export function errorText(error) {
   const message = typeof error === 'string' ? error : error && error.message ? String(error.message) : '操作没有完成，请稍后重试。';
@@ -265,7 +265,7 @@ export function errorText(error) {
   const code = colon < 0 ? message : message.slice(0, colon);
   const known = ERROR_CODES.get(code);
   if (known) return t(known);
-  // A connection test's or a review plan's own fixed text, under a code of its own.
+  // A connection test's, a review's or a manual play's own fixed text, under a code of its own.
   if (OWN_TEXT_CODES.has(code) && colon >= 0) return translateMessage(message.slice(colon + 1).trim());
   return translateMessage(message);
 }

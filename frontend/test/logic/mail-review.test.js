@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
 import {analysisStarted, currentRun, endBounds, itemBadge, itemTitle, latestRun, mergeItems, missingText, normaliseBody,
   pickStart, planDefaults, planStatus, presetRange, primaryAction, recordLine, recordRuns, retryOutcome, runStatus,
-  showsSummaryLink}
+  showsRunState, showsSummaryLink}
   from '../../src/mail-review-state.js';
 import {meaningfulDeadline} from '../../src/reading-text.js';
 
@@ -126,18 +126,22 @@ test('the status line and the primary action of the planning dialog', () => {
 });
 
 // A retry says what it did once its attempt has ended, whether or not its
-// mails failed again; a first start, or a retry still going, says nothing.
+// mails failed again; a first start (also of a run whose mails failed in an
+// earlier review), a cancelled retry, or a retry still going, says nothing.
 test('what a retry did: the results it added and the mails still failed, in the page language', () => {
   const before = run({id: 'r', state: 'partial', total: 120, completed: 0, failed: 4, attempt: 'a1'});
   const cases = [
-    [{state: 'interrupted', failed: 8, attempt: 'a2'}, '重试结束 · 新增结果 0 封 · 仍失败 8 封',
+    [{state: 'interrupted', failed: 8, attempt: 'a2', retry: true}, '重试结束 · 新增结果 0 封 · 仍失败 8 封',
       'Retry ended · New results: 0 · Still failed: 8'],
-    [{state: 'partial', completed: 117, failed: 3, attempt: 'a2'}, '重试结束 · 新增结果 117 封 · 仍失败 3 封',
+    [{state: 'partial', completed: 117, failed: 3, attempt: 'a2', retry: true}, '重试结束 · 新增结果 117 封 · 仍失败 3 封',
       'Retry ended · New results: 117 · Still failed: 3'],
-    [{state: 'running', completed: 5, attempt: 'a2'}, '', ''],
-    [{state: 'queued', attempt: 'a2'}, '', ''],
-    [{attempt: 'a1'}, '', ''],  // the entry has not brought the new attempt yet
-    [{id: 'other', state: 'partial', attempt: 'a2'}, '', ''],
+    [{state: 'partial', completed: 147, failed: 53, attempt: 'a2', retry: false}, '', ''],
+    [{state: 'partial', completed: 147, failed: 53, attempt: 'a2'}, '', ''],
+    [{state: 'cancelled', completed: 40, failed: 4, attempt: 'a2', retry: true}, '', ''],
+    [{state: 'running', completed: 5, attempt: 'a2', retry: true}, '', ''],
+    [{state: 'queued', attempt: 'a2', retry: true}, '', ''],
+    [{attempt: 'a1', retry: true}, '', ''],  // the entry has not brought the new attempt yet
+    [{id: 'other', state: 'partial', attempt: 'a2', retry: true}, '', ''],
   ];
   for (const [fields, zh, en] of cases) {
     const after = {...before, ...fields};
@@ -146,8 +150,27 @@ test('what a retry did: the results it added and the mails still failed, in the 
     assert.equal(retryOutcome(after, before), en, JSON.stringify(fields));
     setLanguage('zh');
   }
-  assert.equal(retryOutcome({...before, state: 'completed', completed: 10, attempt: 'a2'}, {...before, failed: 0}), '');
+  assert.equal(retryOutcome({...before, state: 'completed', completed: 10, attempt: 'a2', retry: true},
+    {...before, failed: 0}), '');
   assert.equal(retryOutcome(before, null), '');
+});
+
+// The dialog says how a run stands after it started it, and of a cancelled
+// run whenever it shows it, until a summary says more.
+test('the dialog tells a run it started and a cancelled one', () => {
+  const planned = run({id: 'r', state: 'ready', total: 10});
+  const cases = [
+    [planned, null, false],
+    [planned, planned, true],
+    [{...planned, state: 'cancelled', completed: 4}, null, true],
+    [{...planned, state: 'cancelled', completed: 4, summary_job: 'job-1'}, null, false],
+    [{...planned, state: 'partial', failed: 2}, {id: 'other'}, false],
+  ];
+  for (const [shown, launched, expected] of cases) assert.equal(showsRunState(shown, launched), expected, JSON.stringify(shown));
+  assert.equal(runStatus({...planned, state: 'cancelled', completed: 4, failed: 2}), '部分完成 · 已取消');
+  setLanguage('en');
+  assert.equal(runStatus({...planned, state: 'cancelled', completed: 4, failed: 2}), 'Partly complete · Cancelled');
+  setLanguage('zh');
 });
 
 test('the record sheet: saved runs, the opened run first when missing, its line and summary link', () => {

@@ -241,7 +241,7 @@ test('a retry of the unfinished items keeps the dialog open and says what became
       replies = {get_mail_reviews: () => [current], plan_mail_review: () => current, get_mail_review_items: {items: [], next: null},
         start_mail_review: () => {
           if (nothingNew) return {refused: 'mail_review_failed: 没有新增邮件，已复用上次结果'};
-          current = {...partial, state: 'queued', attempt: 'a2', updated_at: Date.now()};
+          current = {...partial, state: 'queued', attempt: 'a2', retry: true, updated_at: Date.now()};
           return null;
         }};
       assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
@@ -262,7 +262,7 @@ test('a retry of the unfinished items keeps the dialog open and says what became
       assert.deepEqual(asked('start_mail_review').at(-1).args, {id: 'run-9'});
       // Its mails failed again: the counts are those of before, and the
       // dialog says what the retry did.
-      current = {...partial, state: 'failed', attempt: 'a2', error: stopped, updated_at: Date.now()};
+      current = {...partial, state: 'failed', attempt: 'a2', retry: true, error: stopped, updated_at: Date.now()};
       await status.locator('.mail-review-started', {hasText: words.ended}).waitFor({timeout: 8000});
       assert.equal(await dialog.locator('.review-action-error').textContent(), words.stopped, language);
       assert.equal(await status.locator('.mail-review-retried').textContent(), words.retried, language);
@@ -278,6 +278,80 @@ test('a retry of the unfinished items keeps the dialog open and says what became
       nothingNew = true;
       await dialog.getByRole('button', {name: words.retry}).click();
       await dialog.locator('.review-action-error', {hasText: words.nothingNew}).waitFor();
+      await dialog.getByRole('button', {name: words.close}).click();
+      await dialog.waitFor({state: 'detached'});
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
+
+// A first run over mails that failed in an earlier review ends partly done
+// without a word of a retry; a run cancelled from the entry says so when the
+// dialog shows it again, in the page's language.
+test('a first run tells no retry, and a cancelled run says it was cancelled, both ways', async () => {
+  const {page} = live.h;
+  const planned = {...RUN, id: 'run-12', state: 'ready', total: 200, completed: 0, failed: 53, attempt: '', retry: false,
+    analysis_started: false, model: '', scope_id: 'scope-12'};
+  const texts = {
+    zh: {tab: '邮箱', entry: '历史邮件', check: '检查范围', retry: '重试未完成项', ended: '部分完成 · 部分失败',
+      counts: '200 封邮件 · 147 封已有结果 · 53 封待重试', cancel: '取消分析', cancelled: '部分完成 · 已取消',
+      left: '200 封邮件 · 40 封已有结果 · 53 封待重试 · 107 封尚未尝试', close: '关闭'},
+    en: {tab: 'Mail', entry: 'Historical email', check: 'Check range', retry: 'Retry unfinished items',
+      ended: 'Partly complete · Partly failed', counts: 'Emails: 200 · Results available: 147 · Retry pending: 53',
+      cancel: 'Cancel analysis', cancelled: 'Partly complete · Cancelled',
+      left: 'Emails: 200 · Results available: 40 · Retry pending: 53 · Not tried yet: 107', close: 'Close'},
+  };
+  let current = planned;
+  live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
+    ? {ok: true, value: {...reply.value, summary_readiness: {ready: true, missing: []}}} : reply));
+  try {
+    for (const language of ['en', 'zh']) {
+      const words = texts[language];
+      current = planned;
+      replies = {get_mail_reviews: () => (current.state === 'ready' ? [] : [current]), plan_mail_review: () => current,
+        get_mail_review_items: {items: [], next: null}, cancel_mail_review: () => {
+          current = {...current, state: 'cancelled', updated_at: Date.now()};
+          return null;
+        }, start_mail_review: () => {
+          current = {...planned, state: 'running', attempt: 'a1', retry: false, analysis_started: true, model: 'm',
+            updated_at: Date.now()};
+          return null;
+        }};
+      assert.equal((await live.h.saveSettings({output_language: language})).ok, true);
+      await page.waitForFunction((lang) => document.documentElement.lang.startsWith(lang), language);
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: words.tab}).click();
+      const entry = page.locator('.mail-review-entry');
+      await entry.getByRole('button', {name: words.entry, exact: true}).click();
+      const dialog = page.locator('.mail-review-dialog');
+      await dialog.getByRole('button', {name: words.check}).click();
+      const status = dialog.getByRole('status');
+      // The first start of the run: its mails failed in an earlier review.
+      await dialog.getByRole('button', {name: words.retry}).click();
+      assert.deepEqual(asked('start_mail_review').at(-1).args, {id: 'run-12'});
+      current = {...current, state: 'partial', completed: 147, failed: 53, updated_at: Date.now()};
+      await status.locator('.mail-review-started', {hasText: words.ended}).waitFor({timeout: 8000});
+      await status.getByText(words.counts).waitFor();
+      assert.equal(await status.locator('.mail-review-retried').count(), 0, language);
+      await dialog.getByRole('button', {name: words.close}).click();
+      await dialog.waitFor({state: 'detached'});
+
+      // Cancelled from the entry while it runs, then checked again.
+      current = {...current, state: 'running', completed: 40, failed: 53, attempt: 'a2', retry: true, updated_at: Date.now()};
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator('.nav-link[data-page="connections"]').click();
+      await page.getByRole('tab', {name: words.tab}).click();
+      await entry.getByRole('button', {name: words.cancel}).click();
+      assert.deepEqual(asked('cancel_mail_review').at(-1).args, {id: 'run-12'});
+      await entry.getByText(words.cancelled).waitFor();
+      await entry.getByRole('button', {name: words.entry, exact: true}).click();
+      await dialog.getByRole('button', {name: words.check}).click();
+      await status.getByText(words.left).waitFor();
+      assert.equal(await status.locator('.mail-review-started').textContent(), words.cancelled, language);
+      assert.equal(await status.locator('.mail-review-retried').count(), 0, language);
       await dialog.getByRole('button', {name: words.close}).click();
       await dialog.waitFor({state: 'detached'});
     }

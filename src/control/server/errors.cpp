@@ -4,6 +4,7 @@
 
 #include "app/core/connection_tests.h"
 #include "app/core/core.h"
+#include "app/core/playback/manual_play.h"
 #include "app/mail_review/start.h"
 #include "app/shortcuts/shortcuts.h"
 #include "control/actions/actions.h"
@@ -84,6 +85,11 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
       action == "enqueue_mail_review_summary" || action == "replay_mail_review_summary" ||
       action == "get_mail_review_items" || action == "get_mail_review_body") {
     if (auto words = actions::review_failure_words(failure)) return ControlError{"mail_review_failed", *words};
+  }
+  if (action == "job_action") {
+    // A manual play's own refusal says what to do first; a store's text
+    // stays behind.
+    if (auto words = app::core::playback::refusal_words(failure)) return ControlError{"job_action_refused", *words};
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

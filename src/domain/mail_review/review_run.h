@@ -7,9 +7,9 @@
 //
 // The record is open (unknown keys are skipped and gone after the next
 // write). Absent `output_language` reads "zh"; absent `attempt`, `model`
-// and `account_label` read empty; every other key but `error` is required,
-// and null is accepted only for `error`. Values are not judged: a `state`
-// outside the run states below still reads. Every key is always written,
+// and `account_label` read empty, absent `retry` false; every other key but
+// `error` is required, and null is accepted only for `error`. Values are not
+// judged: a `state` outside the run states below still reads. Every key is always written,
 // an absent `error` as null. The store reads `$.output_language`,
 // `$.account`, `$.uid_validity`, `$.from` and `$.through` of the text form
 // with SQL, so these names are fixed. (`ReviewRun::to_json_value` of other
@@ -41,6 +41,7 @@ inline constexpr std::string_view interrupted = "interrupted";  // ended with ma
 struct ReviewRun {
   std::string output_language = "zh";  // of the run's analyses and summary: "zh" or "en"
   std::string attempt;  // UUID of the latest start; empty until the first
+  bool retry = false;   // the latest start came after an earlier one of the run
   std::string model;    // the AI model, recorded when the run is set running
   std::string id;       // UUID made when the run is planned
   std::string source_id;

@@ -550,6 +550,7 @@ Result<void> queue_run(Connection& connection, const std::string& run_id) {
   auto attempt = uuid::generate_v4_hyphenated();
   if (!attempt) return fail(std::move(attempt.error()));
   run->state = std::string(run_state::queued);
+  run->retry = !run->attempt.empty();
   run->attempt = std::move(*attempt);
   run->error.reset();
   run->updated_at = domain::model::now_ms();

@@ -29,13 +29,16 @@
 #include "domain/model/jobs/mail_config.h"
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
+#include "domain/model/clock.h"
 #include "integrations/mail/history.h"
+#include "integrations/services/ai/prompts.h"
 #include "integrations/mail/transport.h"
 #include "platform/speech/audio_player.h"
 #include "platform/speech/null_backend.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
 #include "storage/db/review_delivery.h"
+#include "storage/db/usage.h"
 #include "storage/db_fixture.h"
 #include "support/core_data_dir.h"
 #include "support/fakes/chat_fake.h"
@@ -1010,6 +1013,61 @@ TEST_F(ReviewFlow, EveryAnsweredRequestIsCountedInTheUsageRefusedOrNot) {
   const std::string counted = "SELECT COALESCE(SUM(requests),0) FROM usage_metrics WHERE provider='m' AND kind='summary'";
   for (int i = 0; i < 100 && value(counted) != "10"; ++i) std::this_thread::sleep_for(20ms);
   EXPECT_EQ(value(counted), "10");
+}
+
+// The language passes of a review are counted as every other request whose
+// answer was read: a review in either window counts as many requests as the
+// provider answered, first analyses and presentations of analyses made in
+// the other window alike, in the usage view's count.
+TEST_F(ReviewFlow, AReviewInEitherWindowCountsEveryRequestTheProviderAnswered) {
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{3, "2024-03-05"}, {2, "2024-03-06"}});
+  save_source(dovecot.port());
+  sql("DELETE FROM usage_metrics");
+  json::Value english = *json::parse(review_answer("They ask for the contract to be confirmed by Friday."));
+  english["output_language"] = "en";
+  json::Value prose = json::Value::object();
+  prose["summary"] = "对方希望周五前确认合同。";
+  prose["reason"] = "需要回复";
+  prose["presentation"] = json::Value(json::Object{{"title", "合同"}, {"sender", kSender}, {"body", ""}});
+  const std::string in_english(integrations::services::prompts::kEnglishOutput);
+  chat.answer_when(kClassify, in_english, ChatFake::completion(json::write_compact(english)), true);
+  chat.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+  chat.answer_when(kLocalize, in_english, english_prose(), true);
+  chat.answer_when(kLocalize, "", ChatFake::completion(json::write_compact(prose)), true);
+  const auto counted = [&] {
+    auto stats = harness.run(core.db().usage_stats(storage::db::usage::local_date(domain::model::now_ms())));
+    return stats ? stats->summary_requests : 0;
+  };
+  struct Review {
+    std::string day, language;
+    std::size_t classified, localized;
+  };
+  const Review reviews[] = {
+      {"2024-03-05", "zh", 3, 0},
+      {"2024-03-05", "en", 0, 3},
+      {"2024-03-06", "en", 2, 0},
+      {"2024-03-06", "zh", 0, 2},
+  };
+  for (const Review& r : reviews) {
+    SCOPED_TRACE(r.day + " " + r.language);
+    const std::size_t asked_before = chat.requests().size();
+    const std::size_t classified_before = requests_starting(kClassify);
+    const std::size_t localized_before = requests_starting(kLocalize);
+    const std::uint64_t counted_before = counted();
+    core.settings().lock_anyway()->output_language = r.language;
+    auto planned = plan(r.day, r.day);
+    ASSERT_TRUE(planned) << planned.error().message;
+    const ReviewRun done = work(planned->run.id);
+    EXPECT_EQ(done.state, "completed") << done.error.value_or("");
+    EXPECT_EQ(requests_starting(kClassify) - classified_before, r.classified);
+    EXPECT_EQ(requests_starting(kLocalize) - localized_before, r.localized);
+    const std::size_t answered = chat.requests().size() - asked_before;
+    for (int i = 0; i < 100 && counted() - counted_before < answered; ++i) std::this_thread::sleep_for(20ms);
+    std::printf("REVIEW_USAGE window=%s day=%s provider=%zu counted=%llu\n", r.language.c_str(), r.day.c_str(),
+                answered, static_cast<unsigned long long>(counted() - counted_before));
+    EXPECT_EQ(counted() - counted_before, answered);
+  }
 }
 
 TEST_F(ReviewFlow, ArchiveListedFirstIsTheFolderReviewed) {

@@ -369,6 +369,13 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
        "已有身份档案，请使用立即核验"},
       {"job_action", "请先解锁历史消息", "action_failed",
        "Action failed; inspect redacted service diagnostics"},
+      // A manual play's own refusal says what to do first; a store's text
+      // and the same words from another action do not pass.
+      {"job_action", "请从原消息中选择播放原文", "job_action_refused", "请从原消息中选择播放原文"},
+      {"job_action", "请先解锁电脑", "job_action_refused", "请先解锁电脑"},
+      {"job_action", "原记录不可重播", "action_failed", "Action failed; inspect redacted service diagnostics"},
+      {"player_action", "请从原消息中选择播放原文", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
       // A connection test's own fixed words pass; a server's words never do.
       {"test_connection", "Summary response did not contain the required summary and source IDs",
        "connection_test_failed", "Summary response did not contain the required summary and source IDs"},

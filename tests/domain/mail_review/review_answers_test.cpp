@@ -54,16 +54,18 @@ TEST(ReviewPlanRecord, WritesTheRunsKeysAtTheTopLevel) {
   const ReviewPlan plan = sample_plan();
   const json::Value value = record::to_value(plan, review_plan_record());
   ASSERT_TRUE(value.as_object());
-  EXPECT_EQ(value.as_object()->size(), 25u);
+  EXPECT_EQ(value.as_object()->size(), 26u);
   EXPECT_EQ(json::write_compact(value),
             R"({"account":"acc","account_label":"me@example.com · imap.example.com:993","analysis_started":true,)"
             R"("attempt":"","can_summarize":true,"completed":0,"created_at":1794000000000,"error":null,"failed":0,)"
             R"("from":"2026-11-01","id":"3f2c1b0a-9e8d-4c7b-a6f5-e4d3c2b1a090","mailbox":"INBOX","model":"",)"
-            R"("output_language":"zh","reused":true,"scope_id":"scope-9","source_id":"mail-1","source_name":"工作邮箱",)"
+            R"("output_language":"zh","retry":false,"reused":true,"scope_id":"scope-9","source_id":"mail-1",)"
+            R"("source_name":"工作邮箱",)"
             R"("state":"ready","summary_job":null,"summary_status":"cleared","through":"2026-11-14","total":12,)"
             R"("uid_validity":7,"updated_at":1794000000000})");
   EXPECT_EQ(record::to_text(plan, review_plan_record()),
-            R"({"analysis_started":true,"scope_id":"scope-9","output_language":"zh","attempt":"","model":"",)"
+            R"({"analysis_started":true,"scope_id":"scope-9","output_language":"zh","attempt":"","retry":false,)"
+            R"("model":"",)"
             R"("id":"3f2c1b0a-9e8d-4c7b-a6f5-e4d3c2b1a090","source_id":"mail-1","source_name":"工作邮箱",)"
             R"("account_label":"me@example.com · imap.example.com:993","from":"2026-11-01","through":"2026-11-14",)"
             R"("account":"acc","mailbox":"INBOX","uid_validity":7,"state":"ready","total":12,"completed":0,)"

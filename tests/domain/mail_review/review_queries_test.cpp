@@ -145,7 +145,7 @@ TEST(ReviewRunQueries, TakeTheRunsOutputLanguageWithChineseForOlderRows) {
   db.run("UPDATE mail_reviews SET data=?1 WHERE id='old-run'", {text(record::to_text(*old_run, review_run_table()))});
   EXPECT_EQ(db.run("SELECT json_extract(data,'$.output_language')||json_type(data,'$.error')||"
                    "(SELECT count(*) FROM json_each(data)) FROM mail_reviews WHERE id='old-run'"),
-            (std::vector<std::string>{"zhnull19"}));
+            (std::vector<std::string>{"zhnull20"}));
 }
 
 TEST(MailLedgerQueries, TheHeaderCopyOfAnOlderRowIsTheMailWithoutItsBody) {

@@ -17,6 +17,7 @@ ReviewRun sample_run() {
   ReviewRun run;
   run.output_language = "en";
   run.attempt = "0b9d7c1e-5f3a-4c2b-9e8d-7a6b5c4d3e2f";
+  run.retry = true;
   run.model = "gpt-4.1-mini";
   run.id = "3f2c1b0a-9e8d-4c7b-a6f5-e4d3c2b1a090";
   run.source_id = "mail-1";
@@ -38,14 +39,14 @@ ReviewRun sample_run() {
 }
 
 constexpr std::string_view kSampleText =
-    R"({"output_language":"en","attempt":"0b9d7c1e-5f3a-4c2b-9e8d-7a6b5c4d3e2f","model":"gpt-4.1-mini",)"
+    R"({"output_language":"en","attempt":"0b9d7c1e-5f3a-4c2b-9e8d-7a6b5c4d3e2f","retry":true,"model":"gpt-4.1-mini",)"
     R"("id":"3f2c1b0a-9e8d-4c7b-a6f5-e4d3c2b1a090","source_id":"mail-1","source_name":"工作邮箱",)"
     R"("account_label":"me@example.com · imap.example.com:993","from":"2026-11-01","through":"2026-11-14",)"
     R"("account":"8cc0fd1805953c13e88a5914b98da74172c56d4f9dfffb75f0dd16f953648f6b","mailbox":"INBOX",)"
     R"("uid_validity":7,"state":"partial","total":12,"completed":10,"failed":2,"error":"2 封邮件分析失败",)"
     R"("created_at":1794000000000,"updated_at":1794000060000})";
 
-// The sample's keys as a stored run before the four defaulted keys existed.
+// The sample's keys as a stored run before the five defaulted keys existed.
 constexpr std::string_view kOldText =
     R"({"id":"r1","source_id":"mail-1","source_name":"工作邮箱","from":"2026-11-01","through":"2026-11-14",)"
     R"("account":"a","mailbox":"INBOX","uid_validity":7,"state":"ready","total":3,"completed":0,"failed":0,)"
@@ -74,7 +75,7 @@ TEST(ReviewRunRecord, WritesEveryKeyInDeclarationOrderAndReadsItBack) {
             R"("account_label":"me@example.com · imap.example.com:993","attempt":"0b9d7c1e-5f3a-4c2b-9e8d-7a6b5c4d3e2f",)"
             R"("completed":10,"created_at":1794000000000,"error":"2 封邮件分析失败","failed":2,"from":"2026-11-01",)"
             R"("id":"3f2c1b0a-9e8d-4c7b-a6f5-e4d3c2b1a090","mailbox":"INBOX","model":"gpt-4.1-mini",)"
-            R"("output_language":"en","source_id":"mail-1","source_name":"工作邮箱","state":"partial",)"
+            R"("output_language":"en","retry":true,"source_id":"mail-1","source_name":"工作邮箱","state":"partial",)"
             R"("through":"2026-11-14","total":12,"uid_validity":7,"updated_at":1794000060000})");
   auto read = record::from_text(text, review_run_table());
   ASSERT_TRUE(read) << read.error().message;
@@ -90,15 +91,16 @@ TEST(ReviewRunRecord, AnOlderRunTakesItsDefaultsAndIsWrittenWhole) {
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ(read->output_language, "zh");
   EXPECT_EQ(read->attempt, "");
+  EXPECT_FALSE(read->retry);
   EXPECT_EQ(read->model, "");
   EXPECT_EQ(read->account_label, "");
   EXPECT_FALSE(read->error);
   EXPECT_EQ(record::to_text(*read, review_run_table()),
-            R"({"output_language":"zh","attempt":"","model":"","id":"r1","source_id":"mail-1",)"
+            R"({"output_language":"zh","attempt":"","retry":false,"model":"","id":"r1","source_id":"mail-1",)"
             R"("source_name":"工作邮箱","account_label":"","from":"2026-11-01","through":"2026-11-14","account":"a",)"
             R"("mailbox":"INBOX","uid_validity":7,"state":"ready","total":3,"completed":0,"failed":0,"error":null,)"
             R"("created_at":1,"updated_at":2})");
-  EXPECT_EQ(record::to_value(*read, review_run_table()).as_object()->size(), 19u);
+  EXPECT_EQ(record::to_value(*read, review_run_table()).as_object()->size(), 20u);
 
   // A key of a later version is skipped, also when repeated, and not written again.
   std::string extra(kOldText);
@@ -172,19 +174,19 @@ TEST(ReviewRunRecord, TestsTheRequiredKeysInTheirOrder) {
 
 TEST(ReviewRunRecord, ReadsThePositionalForm) {
   const std::string elements =
-      R"("zh","","","r1","mail-1","工作邮箱","","2026-11-01","2026-11-14","a","INBOX",7,"ready",3,0,0,null,1,2)";
+      R"("zh","",false,"","r1","mail-1","工作邮箱","","2026-11-01","2026-11-14","a","INBOX",7,"ready",3,0,0,null,1,2)";
   auto read = record::from_text("[" + elements + "]", review_run_table());
   ASSERT_TRUE(read) << read.error().message;
   EXPECT_EQ(*read, *record::from_text(kOldText, review_run_table()));
-  EXPECT_EQ(failure("[]"), "invalid length 3, expected struct ReviewRun with 19 elements at line 1 column 2");
-  EXPECT_EQ(failure(R"(["zh","","","r1","mail-1"])"),
-            "invalid length 5, expected struct ReviewRun with 19 elements at line 1 column 26");
-  EXPECT_EQ(failure("[" + elements + ",0]"), "trailing characters at line 1 column 108");
+  EXPECT_EQ(failure("[]"), "invalid length 4, expected struct ReviewRun with 20 elements at line 1 column 2");
+  EXPECT_EQ(failure(R"(["zh","",false,"","r1","mail-1"])"),
+            "invalid length 6, expected struct ReviewRun with 20 elements at line 1 column 32");
+  EXPECT_EQ(failure("[" + elements + ",0]"), "trailing characters at line 1 column 114");
   auto longer = json::parse("[" + elements + ",0]");
   ASSERT_TRUE(longer);
   auto from_value = record::from_value(*longer, review_run_table());
   ASSERT_FALSE(from_value);
-  EXPECT_EQ(from_value.error().message, "invalid length 20, expected fewer elements in array");
+  EXPECT_EQ(from_value.error().message, "invalid length 21, expected fewer elements in array");
 }
 
 }  // namespace

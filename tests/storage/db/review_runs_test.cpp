@@ -101,6 +101,7 @@ TEST_F(ReviewRuns, QueueingRefusesActiveAndFullyAnalysedRunsAndKeepsTheFirstStar
   EXPECT_EQ(queued.state, "queued");
   EXPECT_EQ(queued.attempt.size(), 36u);
   EXPECT_NE(queued.attempt, "attempt-1");
+  EXPECT_TRUE(queued.retry) << "started before, as attempt-1";
   EXPECT_FALSE(queued.error);
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_result_pending WHERE run_id='r'"), "1");
   EXPECT_EQ(outcome(await(db().queue_review_run("r"))), "这次回顾正在运行");
@@ -127,6 +128,19 @@ TEST_F(ReviewRuns, QueueingRefusesActiveAndFullyAnalysedRunsAndKeepsTheFirstStar
   }
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_started"), "1");
   EXPECT_EQ(outcome(await(db().queue_review_run("nowhere"))), "Query returned no rows");
+
+  // A run's first start is no retry; its next one is.
+  ReviewRun planned = review_run("first", "ready");
+  planned.attempt.clear();
+  store_run(planned);
+  add_member("first", 3, "failed", std::nullopt, mail(3));
+  ASSERT_EQ(outcome(await(db().queue_review_run("first"))), "ok");
+  EXPECT_FALSE(stored_run("first").retry);
+  ReviewRun cancelled = stored_run("first");
+  cancelled.state = "cancelled";
+  store_run(cancelled);
+  ASSERT_EQ(outcome(await(db().queue_review_run("first"))), "ok");
+  EXPECT_TRUE(stored_run("first").retry);
 }
 
 TEST_F(ReviewRuns, CompletingFromReusedResults) {

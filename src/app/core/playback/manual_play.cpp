@@ -47,6 +47,17 @@ asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
 
 }  // namespace
 
+std::optional<std::string_view> refusal_words(std::string_view failure) {
+  static constexpr std::string_view kWords[] = {
+      kPolicyChanged, kUnlockFirst, edits::kHandledUseReplay, kLanguageChanged,
+      kNoSummary,     kSenderOnly,  kNotAnEvent,              kOverBudget,
+  };
+  for (const std::string_view words : kWords) {
+    if (failure == words) return words;
+  }
+  return std::nullopt;
+}
+
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language) {
   std::string text = domain::mail_policy::replace_codes(original, codes, "");

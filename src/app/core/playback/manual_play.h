@@ -11,6 +11,7 @@
 #include <boost/asio/awaitable.hpp>
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -34,6 +35,11 @@ inline constexpr std::size_t kOriginalBudgetChars = 10'000;
 inline constexpr std::string_view kOtherPlaying = "已有内容正在播放，请先暂停或结束";
 inline constexpr std::string_view kStopBeforeReplay = "请先结束当前播放再重播";
 inline constexpr std::string_view kStopFirst = "请先结束当前播放";
+
+// The words of a refusal of "play", "replay" or "play_original" that tells
+// the user what to do first (unlock the computer, choose the original from
+// its message, ...), when `failure` is one; a store's text is none.
+std::optional<std::string_view> refusal_words(std::string_view failure);
 
 // Whether the job action's after-action step follows: not after a replay
 // that made a new job.

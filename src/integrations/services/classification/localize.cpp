@@ -1,5 +1,6 @@
 #include "integrations/services/classification/localize.h"
 
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -58,11 +59,14 @@ boost::asio::awaitable<MailReview> localize_analysis(Analysis analysis, MailMess
 
   auto address = http::endpoint(target.settings.base_url, "chat/completions");
   if (!address) co_return std::unexpected(provider_user_message(address.error().message));
+  const std::string system_prompt = localize_system_prompt(language);
+  const std::string user_text = json::write_compact(user);
+  const auto input_chars = static_cast<std::int64_t>(text::scalar_count(system_prompt) + text::scalar_count(user_text));
   json::Value system_message = json::Value::object();
-  system_message["content"] = localize_system_prompt(language);
+  system_message["content"] = system_prompt;
   system_message["role"] = "system";
   json::Value user_message = json::Value::object();
-  user_message["content"] = json::write_compact(user);
+  user_message["content"] = user_text;
   user_message["role"] = "user";
   json::Value body = json::Value::object();
   body["messages"] = json::Value(json::Array{std::move(system_message), std::move(user_message)});
@@ -78,6 +82,7 @@ boost::asio::awaitable<MailReview> localize_analysis(Analysis analysis, MailMess
   auto reply = co_await http::request_json_detailed(client, std::move(*address), std::move(body), target.api_key,
                                                     http::kChatResponseLimit);
   if (!reply) co_return std::unexpected(MailAnalysisError::provider(reply.error()));
+  report_answer(*reply, target.settings.model, "summary", input_chars);
 
   const json::Value* choice = first_choice(*reply);
   if (!choice) co_return std::unexpected(MailAnalysisError::from_text(kLocalizeNoResult));

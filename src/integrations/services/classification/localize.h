@@ -8,7 +8,8 @@
 // a code of the mail that the new prose names is taken out of it and kept
 // in the analysis's `named_codes`. The failures are MailAnalysisError
 // values with fixed texts. Like the classification it takes no content
-// admission slot.
+// admission slot, and an answer read counts as a "summary" request of the
+// target's model whatever its checks make of it.
 #ifndef TOVU_INTEGRATIONS_SERVICES_CLASSIFICATION_LOCALIZE_H_
 #define TOVU_INTEGRATIONS_SERVICES_CLASSIFICATION_LOCALIZE_H_
 

@@ -9,7 +9,9 @@
 #include "base/runtime/runtime.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
+#include "base/text/unicode.h"
 #include "integrations/services/ai/prompts.h"
+#include "support/capture.h"
 #include "support/fakes/chat_fake.h"
 
 namespace tovu::integrations::services::classification {
@@ -55,6 +57,7 @@ class Localisation : public ::testing::Test {
   }
   json::Value sent_input(std::size_t index = 0) { return *json::parse(chat_.requests().at(index).user_content); }
 
+  testing::UsageCapture usage_;
   ChatFake chat_;
 };
 
@@ -87,6 +90,15 @@ TEST_F(Localisation, KeepsTheClassificationAndRewritesOnlyTheProse) {
   EXPECT_EQ(body["stream"], json::Value(false));
   EXPECT_FALSE(body.find("max_tokens"));
   EXPECT_FALSE(body.find("response_format"));
+
+  // Counted as the classification's requests are.
+  const auto reports = usage_.reports();
+  ASSERT_EQ(reports.size(), 1u);
+  EXPECT_EQ(reports[0].provider, "gpt-4o");
+  EXPECT_EQ(reports[0].kind, "summary");
+  EXPECT_EQ(reports[0].input_chars, static_cast<std::int64_t>(text::scalar_count(request.system_prompt) +
+                                                              text::scalar_count(request.user_content)));
+  EXPECT_EQ(reports[0].output_chars, static_cast<std::int64_t>(text::scalar_count(prose())));
 }
 
 TEST_F(Localisation, AHeaderAnalysisSendsOnlySubjectAndSender) {
@@ -128,18 +140,22 @@ TEST_F(Localisation, RefusesIncompleteOrUnusableAnswers) {
       {"no choice", testing::fakes::Reply::json("{\"choices\":[]}"),
        MailAnalysisError::from_text(kLocalizeNoResult).user_message},
   };
-  for (const auto& c : cases) {
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
     SCOPED_TRACE(c.name);
     chat_.answer(c.reply);
     auto localized = localize(stored());
     ASSERT_FALSE(localized);
     EXPECT_EQ(localized.error().user_message, c.text);
+    // Refused or not, the answer read counts as a request.
+    EXPECT_EQ(usage_.reports().size(), i + 1);
   }
-  // A provider failure is no invalid answer.
+  // A provider failure is no invalid answer, and no answer was read.
   chat_.answer(testing::fakes::Reply::json("{}", 401));
   auto refused = localize(stored());
   ASSERT_FALSE(refused);
   EXPECT_FALSE(refused.error().invalid);
+  EXPECT_EQ(usage_.reports().size(), cases.size());
 }
 
 TEST_F(Localisation, AcceptsAFenceAndAReasonOfExactly800Characters) {
