@@ -407,8 +407,10 @@ TEST(PlainCodeLabels, LabelTheCodeRightAfterThemAndNothingElse) {
        "הקוד שלך הוא 551258", "551258", true},
       {"hi", sign_in_mail("नमस्ते,", "आपका कोड 551257 है।", "इसे किसी के साथ साझा न करें।", "Example टीम"),
        "आपका कोड 551257", "551257", true},
-      // The bare word on the body's first line, right under the subject.
+      // The bare word on the body's first line, right under the subject; in capitals; with digit groups.
       {"ru", mail("Код: 551271"), "Код: 551271", "551271", true},
+      {"it", it("CODICE: 551296"), "CODICE: 551296", "551296", true},
+      {"pl", pl("Twój kod: 551 278"), "Twój kod: 551 278", "551278", true},
       // Another kind of code, or the code's word inside a longer word or after another word.
       {"it", it("Codice sconto: SCONTO20 fino a domenica."), "Codice sconto: SCONTO20", "SCONTO20", false},
       {"it", it("Il codice è stato inviato al numero 3331234567."), "Il codice è stato inviato al numero 3331234567",
