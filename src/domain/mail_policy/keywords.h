@@ -532,17 +532,20 @@ inline constexpr auto kNotCodeWords = std::to_array<std::string_view>({
     "tracking code", "booking code",
 });
 
-// What mailers write right before a code with the word for a code: "the
-// code is", "your code" ("Il codice è 551291", "Twój kod: 551275", "Ваш код
-// 551272"), as whole words wherever they stand; only where the article or
-// the possessive comes first, or where the kind of a code follows its word,
-// so that no "promo", "source" or "postal" can stand between. Left out are
-// words that as often name something else: Greek "κωδικός" (a password),
-// Thai "รหัส" (a password or an ID), Vietnamese "mã" (any number or
-// product code), Hindi "कोड" alone ("पिन कोड", a postal code), Romanian
-// "cod" (cash on delivery), Danish and Norwegian "din kode" (a password);
-// Japanese and Korean write their words for a code joined to what names
-// its kind, so only their listed labels count.
+// What mailers write right before a code with the word for a code, "the
+// code is" and "your code" ("Il codice è 551291", "Twój kod: 551275", "Ваш
+// код 551272"): whole words, which label the code right after them wherever
+// they stand. Each begins with an article or a possessive, or is written in
+// a language that names the kind of a code after its word ("codice
+// sconto", "kod rabatowy"), so that no "promo", "source" or "postal" comes
+// between. Left out are words that as often name something else: Greek
+// "κωδικός" (a password), Thai "รหัส" (a password or an ID), Vietnamese "mã"
+// (any number or product code), Hindi "कोड" after another word ("पिन कोड",
+// a postal code), Romanian "cod" (cash on delivery), Danish and Norwegian
+// "din kode" and "koden er" (a password as often as a code; their bare
+// "Kode:" and "Koden:" count as the Indonesian and Swedish words do).
+// Japanese and Korean join their word for a code to what names its kind
+// ("クーポンコード"), so only their listed labels count.
 inline constexpr auto kPlainCodeLabels = std::to_array<std::string_view>({
     // Italian, Spanish, Portuguese, French, German
     "il codice", "il codice è", "tuo codice", "tuo codice è", "suo codice", "suo codice è", "vostro codice",
@@ -551,7 +554,7 @@ inline constexpr auto kPlainCodeLabels = std::to_array<std::string_view>({
     "code ist",
     // Swedish, Polish, Czech, Slovak, Hungarian, Finnish, Romanian
     "din kod", "din kod är", "koden är", "twój kod", "twój kod to", "váš kód", "tvůj kód", "tvoj kód", "a kód",
-    "a kódod", "kódod", "az ön kódja", "koodisi", "koodisi on", "koodi on", "codul", "codul este", "codul tău",
+    "kódod", "az ön kódja", "koodisi", "koodisi on", "koodi on", "codul", "codul este", "codul tău",
     "codul tau", "codul dvs", "codul dvs.",
     // Russian, Ukrainian, Bulgarian, Serbian
     "ваш код", "твой код", "твій код", "вашият код", "твоят код", "кодът", "кодът е",
