@@ -183,12 +183,8 @@ namespace {
 // text calls an order number is none; nor, beside a code with digits, is a
 // word of a text in capitals.
 std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
-  // Nothing can be labelled without a code keyword, "code" or "码".
-  const std::string_view folded = prepared.folded.text;
-  if (prepared.any_code_keyword_starts.empty() && folded.find("code") == std::string_view::npos &&
-      folded.find("码") == std::string_view::npos) {
-    return {};
-  }
+  // Nothing can be labelled without a code keyword, "code", "码" or a plain label.
+  if (prepared.any_code_keyword_starts.empty() && !may_hold_code_word(prepared.folded.text)) return {};
   std::vector<const CodeToken*> found;
   bool with_digit = false;
   bool code_like = false;

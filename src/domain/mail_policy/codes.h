@@ -12,9 +12,11 @@
 // most 400 characters) is found in the mail text and labels the code there,
 // the mail text labels the code, and it labels no other code-like token.
 // Besides the code keywords, the word "code" (any case) or "码" right next
-// to the code labels it for this test. Beside a labelled code with digits,
-// the words of a text written in capitals around a label in capitals
-// ("YOUR VERIFICATION CODE IS 551223") are no second codes.
+// to the code labels it for this test, as does a plain label of another
+// language right before it ("Il codice è 551224", "Код: 551224"). Beside a
+// labelled code with digits, the words of a text written in capitals around
+// a label in capitals ("YOUR VERIFICATION CODE IS 551223") are no second
+// codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 #include <span>
+#include <vector>
 
+#include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 
@@ -182,11 +184,54 @@ Ranges adjacent_before(std::string_view lowered, std::size_t p) {
 
 bool is_ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
 
-// "code" as a word of its own ("Code:", "your code is"), or "码" ("动态码")
-// but not "号码" (a number), ending at `at` of the lowered text.
+// Whether `words` end at `at` of the lowered text and begin a word: no
+// letter, digit or hyphen joins them to what stands before ("промокод",
+// "PIN-код").
+bool whole_words_end_at(std::string_view lowered, std::size_t at, std::string_view words) {
+  if (at < words.size() || lowered.substr(at - words.size(), words.size()) != words) return false;
+  const std::size_t start = at - words.size();
+  if (start == 0) return true;
+  const char32_t before = text::decode_before(lowered, start).value;
+  return !text::is_alphanumeric(before) && group_separator(before) != GroupSeparator::kHyphen;
+}
+
+// Whether no word stands before `at` on its line.
+bool follows_no_word(std::string_view lowered, std::size_t at) {
+  const std::size_t start = skip_backward(lowered, at, [](char32_t c) {
+    return text::is_white_space(c) && c != U'\n' && c != U'\r';
+  });
+  return start == 0 || !text::is_alphanumeric(text::decode_before(lowered, start).value);
+}
+
+// A plain label (kPlainCodeLabels), or the bare word for a code after no
+// other word (kBareCodeWords), ending at `at` of the lowered text.
+bool plain_label_ends_at(std::string_view lowered, std::size_t at) {
+  // Only a few last bytes end a label; any other needs no comparisons.
+  static const std::array<bool, 256> last_bytes = [] {
+    std::array<bool, 256> ends{};
+    for (const std::string_view label : kPlainCodeLabels) ends[static_cast<unsigned char>(label.back())] = true;
+    for (const std::string_view word : kBareCodeWords) ends[static_cast<unsigned char>(word.back())] = true;
+    return ends;
+  }();
+  if (at == 0 || !last_bytes[static_cast<unsigned char>(lowered[at - 1])]) return false;
+  const auto ends_here = [&](std::string_view words) { return whole_words_end_at(lowered, at, words); };
+  if (std::any_of(kPlainCodeLabels.begin(), kPlainCodeLabels.end(), ends_here)) return true;
+  return std::any_of(kBareCodeWords.begin(), kBareCodeWords.end(), [&](std::string_view word) {
+    return ends_here(word) && follows_no_word(lowered, at - word.size());
+  });
+}
+
+// "code" as a word of its own ("Code:", "your code is") but not the end of
+// another kind's name ("zip code"), "码" ("动态码") but not "号码" (a
+// number), or a plain label in another language ("Il codice è", "Код:"),
+// ending at `at` of the lowered text.
 bool code_word_ends_at(std::string_view lowered, std::size_t at) {
   if (at >= 3 && lowered.substr(at - 3, 3) == "码") return at < 6 || lowered.substr(at - 6, 3) != "号";
-  return at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_ascii_letter(lowered[at - 5]));
+  if (at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_ascii_letter(lowered[at - 5]))) {
+    return std::none_of(kNotCodeWords.begin(), kNotCodeWords.end(),
+                        [&](std::string_view other) { return whole_words_end_at(lowered, at, other); });
+  }
+  return plain_label_ends_at(lowered, at);
 }
 
 // Whether a code keyword ends in one of `ranges`.
@@ -383,6 +428,16 @@ bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t end = p + n;
   // "123456，订单号" is the order's number, whatever stands before it.
   return code_word_next_to(lowered, p, end) && !order_keyword_right_after(text, end, window_end(lowered, end));
+}
+
+bool may_hold_code_word(std::string_view folded) {
+  static const text::PatternSet words = [] {
+    std::vector<std::string_view> all = {"code", "码"};
+    all.insert(all.end(), kPlainCodeLabels.begin(), kPlainCodeLabels.end());
+    all.insert(all.end(), kBareCodeWords.begin(), kBareCodeWords.end());
+    return text::PatternSet(all);
+  }();
+  return words.contains_any(folded);
 }
 
 bool labelled_right_before(const CodeText& text, std::size_t p) {

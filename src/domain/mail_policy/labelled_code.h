@@ -35,8 +35,16 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t offset, std::size_t l
 // (any case) or to "码", with only what `is_keyword_adjacent` allows between
 // them: "Your code is 571204", "Code: 571204", "571204 is your code",
 // "动态码 571204". "号码" (a number) is no such word, and an order keyword
-// right after the token makes it the order's number.
+// right after the token makes it the order's number. Right before the
+// token, a plain label of another language (kPlainCodeLabels: "Il codice è
+// 571204", "Twój kod: 571204") counts as "code" does, and so does the bare
+// word for a code (kBareCodeWords: "Codice: 571204", "Код: 571204") where no
+// word stands before it on its line.
 bool stands_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the folded text holds "code", "码" or a plain label or bare word
+// for a code at all: without one, `stands_by_code_word` holds for no token.
+bool may_hold_code_word(std::string_view folded);
 
 // Whether the text calls the token an order, invoice or tracking number: an
 // order keyword in the 90 characters before it, nearer than any code

@@ -350,11 +350,11 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
        "A new sign-in to your account from Madrid; your code is 482913.",
        {Kind::notice, "An email signed Bank says: A new sign-in to your account from Madrid.", "en"},
        {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
-      {"notice in Italian, its code ungrounded", "en",
+      {"notice in Italian", "en",
        "Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", "account", "il codice è 482913",
        "nuovo accesso da Roma", "A new sign-in to your account from Rome; if it was you, the code is 482913.",
        {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome; if it was you.", "en"},
-       {Kind::notice, en_fallback, "en"}, "ordinary_code", false},
+       {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
       {"notice in Chinese, unlisted", "zh", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
        "确认码482913", "您的支付密码今天被重置", "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
        {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置；如非本人操作。", "zh"},
@@ -397,6 +397,105 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->value_or("(none)"), R"(["482913"])");
     EXPECT_EQ(decide_now(key, m), c.again);
+  }
+}
+
+// A code after the plain words mailers write for it ("Il codice è",
+// "Codice:", "Код:", "Twój kod:") is a labelled code: a code mail brings
+// the panel and is neither listed nor heard, a notice brings the panel and
+// is heard without its code, in either window. Another kind of code, an
+// order's code or a postal code is no code: its mail is an ordinary one.
+TEST_F(LiveDecisionTest, APlainlyLabelledCodeBringsThePanelAndIsNeverHeard) {
+  const auto body = [](const std::string& greeting, const std::string& content, const std::string& advice,
+                       const std::string& signature) {
+    return greeting + "\n\n" + content + "\n" + advice + "\n\n" + signature +
+           "\n--\nExample S.p.A., Via Roma 1, Milano. Privacy: example.com/privacy";
+  };
+  const std::string it_advice = "Non condividerlo con nessuno. Scade tra 5 minuti.";
+  struct Case {
+    std::string name, body, kind, code, code_quote, quote;
+    std::string en_summary, zh_summary;
+    Kind outcome;
+    std::string state;
+    bool alert;
+  };
+  const std::vector<Case> cases = {
+      {"it, the code is", body("Ciao Marco,", "Il codice è 551291.", it_advice, "Il team di Example"),
+       "verification_code", "551291", "Il codice è 551291", "Il codice è 551291", "Your code is 551291.",
+       "验证码为551291。", Kind::suppressed, "verification", true},
+      {"it, code:", body("Ciao Marco,", "Codice: 551292", it_advice, "Il team di Example"), "verification_code",
+       "551292", "Codice: 551292", "Codice: 551292", "Your code is 551292.", "验证码为551292。", Kind::suppressed,
+       "verification", true},
+      {"it, verification code", body("Ciao Marco,", "Il tuo codice di verifica è 551290.", it_advice,
+                                     "Il team di Example"),
+       "verification_code", "551290", "Il tuo codice di verifica è 551290", "codice di verifica è 551290",
+       "Your code is 551290.", "验证码为551290。", Kind::suppressed, "verification", true},
+      {"ru notice, code:",
+       body("Здравствуйте!", "Вход в аккаунт с нового устройства в Москве. Если это были вы, введите код.\nКод: 551272",
+            "Никому не сообщайте код.", "Команда Example"),
+       "account", "551272", "Код: 551272", "Вход в аккаунт с нового устройства в Москве",
+       "A new sign-in to your account from Moscow; if it was you, enter code 551272.",
+       "您的账户在莫斯科有新的登录；如果是您本人，请输入验证码551272。", Kind::notice, "ordinary_code", true},
+      {"pl notice, your code:",
+       body("Dzień dobry,", "Nowe logowanie do Twojego konta z Krakowa. Jeśli to Ty, wpisz kod.\nTwój kod: 551275",
+            "Nie udostępniaj go nikomu.", "Zespół Example"),
+       "account", "551275", "Twój kod: 551275", "Nowe logowanie do Twojego konta z Krakowa",
+       "A new sign-in to your account from Krakow; if it was you, enter code 551275.",
+       "您的账户在克拉科夫有新的登录；如果是您本人，请输入验证码551275。", Kind::notice, "ordinary_code", true},
+      {"it, discount code", body("Ciao Marco,", "Codice sconto: SCONTO20 sul tuo prossimo ordine.",
+                                 "Valido fino a domenica.", "Il team di Example"),
+       "business", "", "", "Codice sconto: SCONTO20", "A discount on your next order.", "下次订单可享折扣。",
+       Kind::ordinary, "ordinary", false},
+      {"it, order code", body("Ciao Marco,", "Il tuo ordine è stato spedito. Codice ordine: 12345678",
+                              "Grazie per il tuo acquisto.", "Il team di Example"),
+       "business", "", "", "Il tuo ordine è stato spedito", "Your order has shipped.", "您的订单已发货。",
+       Kind::ordinary, "ordinary", false},
+      {"ru, promo code", body("Здравствуйте!", "Спасибо за заказ. Скидочный код: SALE2024", "Действует до конца месяца.",
+                              "Команда Example"),
+       "business", "", "", "Спасибо за заказ", "Thanks for your order.", "感谢您的订单。", Kind::ordinary,
+       "ordinary", false},
+      {"en, zip code", body("Hi Sam,", "Your order has shipped to: 1 Main Street, San Francisco. Zip code: 94105",
+                            "Track it in the app.", "The Example team"),
+       "business", "", "", "Your order has shipped", "Your order has shipped.", "您的订单已发货。", Kind::ordinary,
+       "ordinary", false},
+  };
+  std::uint32_t uid = 800;
+  for (const Case& c : cases) {
+    for (const std::string language : {"zh", "en"}) {
+      SCOPED_TRACE(c.name + ", " + language + " window");
+      core.settings().lock_anyway()->output_language = language;
+      json::Value value = json::Value::object();
+      value["category"] = c.kind == "verification_code" ? "action" : "important";
+      value["summary"] = language == "en" ? c.en_summary : c.zh_summary;
+      value["reason"] = "Mail";
+      value["evidence"] = c.quote;
+      value["presentation"] = presentation("Example <no-reply@example.com>");
+      value["purpose"] = json::Value(json::Object{
+          {"kind", c.kind}, {"evidence", c.quote}, {"substantive_notice", c.kind == "account"}});
+      if (!c.code.empty()) {
+        value["verification"] = json::Value(json::Object{{"code", c.code}, {"evidence", c.code_quote}});
+      }
+      chat.answer(ChatFake::completion(json::write_compact(value)));
+      testing::LogCapture log;
+      const domain::mail_policy::MailMessage m{++uid, "Example", "Example <no-reply@example.com>",
+                                               testing::date_header_now(), c.body};
+      const std::string key = record(m);
+      const Outcome outcome = decide_now(key, m);
+      const auto lines = log.lines();
+      const auto alerts = std::count(lines.begin(), lines.end(), kAlertRefused);
+      std::printf("PLAIN_LABEL case=\"%s\" window=%s state=%s outcome=%d alert=%d \"%s\"\n", c.name.c_str(),
+                  language.c_str(), state(key).c_str(), static_cast<int>(outcome.kind), static_cast<int>(alerts),
+                  outcome.text.c_str());
+      EXPECT_EQ(outcome.kind, c.outcome);
+      EXPECT_EQ(state(key), c.state);
+      EXPECT_EQ(alerts, c.alert ? 1 : 0);
+      if (!c.code.empty()) {
+        EXPECT_EQ(outcome.text.find(c.code), std::string::npos);
+      }
+      if (c.outcome == Kind::notice) {
+        EXPECT_EQ(outcome.language, language);
+      }
+    }
   }
 }
 

@@ -570,6 +570,8 @@ TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsFoldedForTheSearch) {
   for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
   for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::fold_text(phrase).text, phrase);
   for (const std::string_view word : kNotCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
+  for (const std::string_view label : kPlainCodeLabels) EXPECT_EQ(text::fold_text(label).text, label);
+  for (const std::string_view word : kBareCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
   EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
   EXPECT_EQ(code_keyword("КОД ПОДТВЕРЖДЕНИЯ: 551204"), "КОД ПОДТВЕРЖДЕНИЯ");
   // As the text writes it, whichever I it uses and however wide.

@@ -325,5 +325,132 @@ TEST(CodeLabels, OfEachLanguageBringThePanelAndLeaveOrderNumbersSpoken) {
   }
 }
 
+// A sign-in mail as it arrives: a greeting, the line with the code, advice,
+// a signature and a footer.
+MailMessage sign_in_mail(const std::string& greeting, const std::string& code_line, const std::string& advice,
+                         const std::string& signature) {
+  return mail(greeting + "\n\n" + code_line + "\n" + advice + "\n\n" + signature +
+              "\n--\nExample Ltd, 1 Main Street. Privacy: example.com/privacy");
+}
+
+struct PlainCase {
+  std::string language;
+  MailMessage message;
+  std::string line;  // what the model quotes
+  std::string code;  // the code, or the number that is none, as the mail writes it
+  bool labelled;
+};
+
+// The plain forms mailers write, "the code is", "your code:" and the bare
+// word for a code with a colon, label the code right after them; where the
+// word names another kind of code, or joins a longer word, or a word
+// stands before the bare word, nothing is labelled.
+TEST(PlainCodeLabels, LabelTheCodeRightAfterThemAndNothingElse) {
+  const auto it = [](const std::string& line) {
+    return sign_in_mail("Ciao Marco,", line, "Non condividerlo con nessuno. Scade tra 5 minuti.", "Il team di Example");
+  };
+  const auto ru = [](const std::string& line) {
+    return sign_in_mail("Здравствуйте!", line, "Никому не сообщайте его. Код действует 5 минут.", "Команда Example");
+  };
+  const auto pl = [](const std::string& line) {
+    return sign_in_mail("Dzień dobry,", line, "Nie udostępniaj go nikomu. Jest ważny przez 5 minut.",
+                        "Zespół Example");
+  };
+  const auto en = [](const std::string& line) {
+    return sign_in_mail("Hi Sam,", line, "Thanks for being with us.", "The Example team");
+  };
+  const PlainCase cases[] = {
+      {"it", it("Il codice è 551291."), "Il codice è 551291", "551291", true},
+      {"it", it("Codice: 551292"), "Codice: 551292", "551292", true},
+      {"it", it("Il tuo codice: 551294"), "Il tuo codice: 551294", "551294", true},
+      {"it", it("Inserisci il codice 551295 nell'app."), "il codice 551295", "551295", true},
+      {"es", sign_in_mail("Hola Ana:", "El código es 551280.", "No lo compartas con nadie.", "El equipo de Example"),
+       "El código es 551280", "551280", true},
+      {"es", sign_in_mail("Hola Ana:", "Tu código: 551281", "Caduca en 5 minutos.", "El equipo de Example"),
+       "Tu código: 551281", "551281", true},
+      {"pt", sign_in_mail("Olá, João.", "O código é 551283.", "Não o partilhe com ninguém.", "Equipa Example"),
+       "O código é 551283", "551283", true},
+      {"fr", sign_in_mail("Bonjour,", "Le code est 551285.", "Ne le communiquez à personne.", "L'équipe Example"),
+       "Le code est 551285", "551285", true},
+      {"de", sign_in_mail("Hallo Jana,", "Der Code lautet 551286.", "Geben Sie ihn nicht weiter.", "Ihr Example-Team"),
+       "Der Code lautet 551286", "551286", true},
+      {"sv", sign_in_mail("Hej!", "Koden är 551288.", "Dela den inte med någon.", "Example-teamet"),
+       "Koden är 551288", "551288", true},
+      {"pl", pl("Twój kod: 551275"), "Twój kod: 551275", "551275", true},
+      {"pl", pl("Kod: 551276"), "Kod: 551276", "551276", true},
+      {"pl", pl("Twój kod to 551277."), "Twój kod to 551277", "551277", true},
+      {"ru", ru("Код: 551272"), "Код: 551272", "551272", true},
+      {"ru", ru("Ваш код 551273."), "Ваш код 551273", "551273", true},
+      {"uk", sign_in_mail("Вітаємо!", "Твій код: 551274", "Нікому його не повідомляйте.", "Команда Example"),
+       "Твій код: 551274", "551274", true},
+      {"bg", sign_in_mail("Здравейте,", "Кодът е 551261.", "Не го споделяйте.", "Екипът на Example"), "Кодът е 551261",
+       "551261", true},
+      {"cs", sign_in_mail("Dobrý den,", "Kód: 551270", "Nikomu ho nesdělujte.", "Tým Example"), "Kód: 551270",
+       "551270", true},
+      {"hu", sign_in_mail("Kedves Anna!", "A kódod: 551269", "Ne add meg senkinek.", "Az Example csapata"),
+       "A kódod: 551269", "551269", true},
+      {"fi", sign_in_mail("Hei,", "Koodisi on 551268.", "Älä kerro sitä kenellekään.", "Example-tiimi"),
+       "Koodisi on 551268", "551268", true},
+      {"ro", sign_in_mail("Bună ziua,", "Codul este 551266.", "Nu îl comunicați nimănui.", "Echipa Example"),
+       "Codul este 551266", "551266", true},
+      {"tr", sign_in_mail("Merhaba,", "Kod: 551255", "Bu kodu kimseyle paylaşmayın.", "Example Ekibi"), "Kod: 551255",
+       "551255", true},
+      {"id", sign_in_mail("Halo,", "Kode Anda: 551264", "Jangan berikan kode ini kepada siapa pun.", "Tim Example"),
+       "Kode Anda: 551264", "551264", true},
+      {"ms", sign_in_mail("Hai,", "Kod anda ialah 551262.", "Jangan kongsi dengan sesiapa.", "Pasukan Example"),
+       "Kod anda ialah 551262", "551262", true},
+      {"vi", sign_in_mail("Xin chào,", "Mã của bạn là 551260.", "Không chia sẻ mã này.", "Đội ngũ Example"),
+       "Mã của bạn là 551260", "551260", true},
+      {"ar", sign_in_mail("مرحبًا،", "رمزك هو 551259", "لا تشاركه مع أحد.", "فريق Example"), "رمزك هو 551259", "551259",
+       true},
+      {"he", sign_in_mail("שלום,", "הקוד שלך הוא 551258", "אל תמסור אותו לאיש.", "צוות Example"),
+       "הקוד שלך הוא 551258", "551258", true},
+      {"hi", sign_in_mail("नमस्ते,", "आपका कोड 551257 है।", "इसे किसी के साथ साझा न करें।", "Example टीम"),
+       "आपका कोड 551257", "551257", true},
+      // The bare word on the body's first line, right under the subject; in capitals; with digit groups.
+      {"ru", mail("Код: 551271"), "Код: 551271", "551271", true},
+      {"it", it("CODICE: 551296"), "CODICE: 551296", "551296", true},
+      {"pl", pl("Twój kod: 551 278"), "Twój kod: 551 278", "551278", true},
+      // Another kind of code, or the code's word inside a longer word or after another word.
+      {"it", it("Codice sconto: SCONTO20 fino a domenica."), "Codice sconto: SCONTO20", "SCONTO20", false},
+      {"it", it("Il codice è stato inviato al numero 3331234567."), "Il codice è stato inviato al numero 3331234567",
+       "3331234567", false},
+      {"it", it("Codice ordine: 12345678"), "Codice ordine: 12345678", "12345678", false},
+      {"de", sign_in_mail("Hallo Jana,", "Postleitzahl: 10115 Berlin", "Der Gutscheincode lautet SOMMER24.",
+                          "Ihr Example-Team"),
+       "Der Gutscheincode lautet SOMMER24", "SOMMER24", false},
+      {"de", sign_in_mail("Hallo Jana,", "Postleitzahl: 10115 Berlin", "Bis bald.", "Ihr Example-Team"),
+       "Postleitzahl: 10115", "10115", false},
+      {"pl", pl("Kod pocztowy: 00-950 Warszawa. Twój kod rabatowy: LATO2024"), "Twój kod rabatowy: LATO2024",
+       "LATO2024", false},
+      {"pl", pl("Kod zamówienia: 12345678"), "Kod zamówienia: 12345678", "12345678", false},
+      {"ru", ru("Промокод: SALE2024"), "Промокод: SALE2024", "SALE2024", false},
+      {"ru", ru("Скидочный код: SALE2024"), "Скидочный код: SALE2024", "SALE2024", false},
+      {"ru", ru("PIN-код: 4821"), "PIN-код: 4821", "4821", false},
+      {"cs", sign_in_mail("Dobrý den,", "Slevový kód: SLEVA2024", "Platí do neděle.", "Tým Example"),
+       "Slevový kód: SLEVA2024", "SLEVA2024", false},
+      {"sr", sign_in_mail("Zdravo,", "Iskoristite promo kod SAVE4829 za popust.", "Važi do petka.", "Tim Example"),
+       "promo kod SAVE4829", "SAVE4829", false},
+      {"sv", sign_in_mail("Hej!", "Rabattkod: SOMMAR24", "Gäller hela veckan.", "Example-teamet"),
+       "Rabattkod: SOMMAR24", "SOMMAR24", false},
+      {"fi", sign_in_mail("Hei,", "Alennuskoodi: ALE2024", "Voimassa sunnuntaihin.", "Example-tiimi"),
+       "Alennuskoodi: ALE2024", "ALE2024", false},
+      {"id", sign_in_mail("Halo,", "Kode promo: HEMAT2024", "Berlaku sampai Minggu.", "Tim Example"),
+       "Kode promo: HEMAT2024", "HEMAT2024", false},
+      {"hi", sign_in_mail("नमस्ते,", "पिन कोड: 110001", "धन्यवाद।", "Example टीम"), "पिन कोड: 110001", "110001", false},
+      {"en", en("Source code: a1b2c3d4 on our site."), "Source code: a1b2c3d4", "a1b2c3d4", false},
+      {"en", en("Zip code: 94105"), "Zip code: 94105", "94105", false},
+  };
+  for (const PlainCase& c : cases) {
+    SCOPED_TRACE(c.language + ": " + c.line);
+    const std::optional<FreshCode> fresh = fresh_code(c.message, candidate(c.code, c.line), kNow);
+    const std::vector<std::string> expected_codes =
+        c.labelled ? std::vector<std::string>{c.code} : std::vector<std::string>{};
+    EXPECT_EQ(fresh ? fresh->code : "(no panel)", c.labelled ? c.code : "(no panel)");
+    EXPECT_EQ(mail_codes(c.message), expected_codes);
+    EXPECT_EQ(reject_spoken_codes(c.message, "The mail says " + c.code + ".").has_value(), !c.labelled);
+  }
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_policy

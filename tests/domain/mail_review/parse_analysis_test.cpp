@@ -262,9 +262,9 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
 // they are masked. The language is the one asked for: the answer itself
 // does not name it.
 TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
-  const MailMessage kod{7, "Kod: 551219", "Example Login <no-reply@example.com>", "Sat, 14 Nov 2026 08:00:00 +0800",
-                        "Kod: 551219"};
-  MailMessage german = kod;
+  const MailMessage unknown{7, "Κωδικός: 551219", "Example Login <no-reply@example.com>",
+                            "Sat, 14 Nov 2026 08:00:00 +0800", "Κωδικός: 551219"};
+  MailMessage german = unknown;
   german.subject = german.body = "Ihr Bestätigungscode: 551204";
   struct Row {
     const char* name;
@@ -277,14 +277,14 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   json::Value english = answer({{"category", "important"},
                                 {"summary", "Your sign-in code is 551219."},
                                 {"reason", "Use 551219 to sign in."},
-                                {"evidence", "Kod: 551219"},
-                                {"purpose", purpose("business", "Kod: 551219")},
+                                {"evidence", "Κωδικός: 551219"},
+                                {"purpose", purpose("business", "Κωδικός: 551219")},
                                 {"presentation", json::Value(json::Object{{"title", "Code: 551219"},
                                                                           {"sender", "Example Login"}})}});
   json::Value proposed = english;
   proposed["summary"] = "Your verification code is 551219.";
-  proposed["purpose"] = purpose("verification_code", "Kod: 551219");
-  proposed["verification"] = candidate("551219", "Kod: 551219");
+  proposed["purpose"] = purpose("verification_code", "Κωδικός: 551219");
+  proposed["verification"] = candidate("551219", "Κωδικός: 551219");
   json::Value chinese = english;
   chinese["summary"] = "登录代码是551219。";
   json::Value labelled = english;
@@ -293,9 +293,9 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   labelled["evidence"] = "Ihr Bestätigungscode: 551204";
   labelled["purpose"] = purpose("business", "Ihr Bestätigungscode: 551204");
   const Row rows[] = {
-      {"an unknown label, named as a sign-in code", kod, english, "551219", "en", "Your sign-in code is ••••••."},
-      {"an unknown label, proposed as the code", kod, proposed, "551219", "en", "Your verification code is ••••••."},
-      {"the same in Chinese", kod, chinese, "551219", "zh", "登录代码是••••••。"},
+      {"an unknown label, named as a sign-in code", unknown, english, "551219", "en", "Your sign-in code is ••••••."},
+      {"an unknown label, proposed as the code", unknown, proposed, "551219", "en", "Your verification code is ••••••."},
+      {"the same in Chinese", unknown, chinese, "551219", "zh", "登录代码是••••••。"},
       {"a label the rules know", german, labelled, "551204", "en", "Your sign-in code is ••••••."},
   };
   for (const Row& row : rows) {
@@ -315,7 +315,7 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   EXPECT_TRUE(plain->named_codes.empty());
   // Nor has one whose prose calls a number a code that the mail calls a
   // tracking number: the prose keeps it.
-  MailMessage parcel = kod;
+  MailMessage parcel = unknown;
   parcel.subject = parcel.body = "Kargo takip kodunuz: TR551231";
   json::Value tracking = proposed;
   tracking["summary"] = "Your verification code is TR551231.";
