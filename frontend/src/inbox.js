@@ -11,6 +11,7 @@ import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesVi
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
+import {useRovingRows} from './kit/roving.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {usePlayerClock} from './player-clock.js';
@@ -336,6 +337,9 @@ export function InboxView({history = false, navigate, section, initialId = null}
     if (back?.isConnected) setTimeout(() => back.focus(), 0);
   };
 
+  // The list is one Tab stop; Enter opens the focused row.
+  const rows = useRovingRows({keys: items.map((job) => job.id), current: detailJob, onOpen: open});
+
   const empty = emptyState(view, snapshot.sources);
   const emptyAction = {
     'clear-search': [t('清空搜索'), () => setSearch('')], 'all-sources': [t('查看全部来源'), () => setSource('all')],
@@ -386,7 +390,7 @@ export function InboxView({history = false, navigate, section, initialId = null}
         ${result.failures.length > 0 && html`<ul>${result.failures.map((line) => html`<li>${line}</li>`)}</ul>`}</div>`}
     </div>`}
     ${panel ?? html`<div class="inbox-split">
-      <div class="message-list">
+      <div class="message-list" ...${rows.listProps}>
         <p class="message-list-caption">${history ? t('播报记录') : t('消息')} ${t('{0} 条', [items.length])}</p>
         ${items.map((job) => {
           const title = jobTitle(job, snapshot.sources ?? []);
@@ -395,12 +399,13 @@ export function InboxView({history = false, navigate, section, initialId = null}
             ${selecting
               ? html`<label class=${history ? 'message-row message-row-history' : 'message-row'}>
                   <input type="checkbox" class="message-row-select" aria-label=${t('选择记录：{0}', [title])}
-                    checked=${chosen.includes(job.id)} onChange=${() => toggle(job.id)} />
+                    data-row=${job.id} tabindex=${rows.rowTabIndex(job.id)} checked=${chosen.includes(job.id)}
+                    onChange=${() => toggle(job.id)} />
                   <${RowContent} job=${job} snapshot=${snapshot} view=${{...view, search: debounced}} history=${history} />
                   <button type="button" class="message-row-open" aria-label=${t('查看详情：{0}', [title])}
-                    onClick=${() => open(job.id)}>›</button></label>`
+                    tabindex="-1" onClick=${() => open(job.id)}>›</button></label>`
               : html`<button type="button" class=${history ? 'message-row message-row-history' : 'message-row'}
-                  onClick=${() => open(job.id)}>
+                  data-row=${job.id} tabindex=${rows.rowTabIndex(job.id)} onClick=${() => open(job.id)}>
                   <${RowContent} job=${job} snapshot=${snapshot} view=${{...view, search: debounced}} history=${history} /></button>`}
           </div>`;
         })}
