@@ -132,15 +132,21 @@ function SourceMenu({sources, value, onChange, disabled}) {
     setOpen(false);
     onChange(id);
   };
+  // The menu is one Tab stop; the arrow keys move in it.
+  const rows = useRovingRows({keys: ['all', ...sourceGroups(sources).flatMap((group) => group.sources.map((source) => source.id))],
+    current: chosen ? chosen.id : 'all'});
   return html`<div class="inbox-source">
     <button type="button" class="inbox-source-trigger" aria-label=${t('按来源筛选：{0}', [shown])} aria-haspopup="menu"
       aria-expanded=${open ? 'true' : 'false'} disabled=${disabled} onClick=${() => setOpen(!open)}>${shown}</button>
-    ${open && html`<div class="source-filter-menu" role="menu" onKeyDown=${(e) => e.key === 'Escape' && setOpen(false)}>
-      <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} onClick=${() => pick('all')}>
+    ${open && html`<div class="source-filter-menu" role="menu" ...${rows.listProps}
+      onKeyDown=${(e) => (e.key === 'Escape' ? setOpen(false) : rows.listProps.onKeyDown(e))}>
+      <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} data-row="all"
+        tabindex=${rows.rowTabIndex('all')} onClick=${() => pick('all')}>
         ${t('全部来源')}</button>
       ${sourceGroups(sources).map((group) => html`<div role="group" aria-label=${group.label} data-kind=${group.kind}>
         <span class="menu-label">${group.label}</span>
         ${group.sources.map((source) => html`<button type="button" role="menuitemradio" data-source=${source.id}
+          data-row=${source.id} tabindex=${rows.rowTabIndex(source.id)}
           aria-checked=${source.id === value ? 'true' : 'false'} onClick=${() => pick(source.id)}>
           ${sourceName(source.name)}${!source.enabled && html` <small>${t('已停用')}</small>`}</button>`)}
       </div>`)}

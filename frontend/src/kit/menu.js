@@ -3,7 +3,7 @@
 // of the system's own look. The trigger opens it by a click, Enter, Space
 // or Down; in the list the arrow keys, Home and End move, Enter or a click
 // chooses, and Escape, Tab, a press outside it or a scroll closes it.
-import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {useRovingRows} from './roving.js';
 
 let menus = 0;
@@ -26,9 +26,12 @@ export function MenuField({label, options, value, onChange, disabled = false}) {
     close(true);
     if (picked !== value) onChange?.(picked);
   };
+  // The list takes the focus as it is drawn, so that the next key is its own.
+  useLayoutEffect(() => {
+    if (open) list.current?.querySelector('[tabindex="0"]')?.focus();
+  }, [open]);
   useEffect(() => {
     if (!open) return undefined;
-    list.current?.querySelector('[tabindex="0"]')?.focus();
     const outside = (event) => { if (!box.current?.contains(event.target)) close(false); };
     const scrolled = (event) => { if (!list.current?.contains(event.target)) close(false); };
     window.addEventListener('pointerdown', outside, true);

@@ -153,6 +153,36 @@ test('in selection mode the list is one stop of checkboxes: Space selects, Enter
   await page.getByRole('button', {name: '退出选择'}).click();
 });
 
+test('the source menu is one Tab stop whose entries the arrow keys reach', async () => {
+  const {page} = live.h;
+  for (const name of ['Build server', 'Deploy hook']) assert.equal((await live.h.call('create_source', {name, kind: 'webhook'})).ok, true);
+  await go('inbox');
+  const trigger = page.locator('.inbox-source-trigger');
+  await trigger.click();
+  const menu = page.locator('.source-filter-menu');
+  await menu.getByText('Deploy hook').waitFor();
+  const entries = await menu.locator('[role="menuitemradio"]').count();
+  assert.ok(entries >= 3, `${entries} entries`);
+  await trigger.focus();
+  await page.keyboard.press('Tab');
+  assert.equal((await focused()).row, 'all', 'Tab reaches the chosen entry');
+  await page.keyboard.press('End');
+  const last = await focused();
+  assert.equal(last.row, await menu.locator('[role="menuitemradio"]').last().getAttribute('data-row'));
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('.source-filter-menu'))), false, 'one Tab leaves the menu');
+  await page.locator('.source-filter-menu [role="menuitemradio"]').last().focus();
+  await page.keyboard.press('Home');
+  await page.keyboard.press('ArrowDown');
+  const second = (await focused()).row;
+  await page.keyboard.press('Enter');
+  await menu.waitFor({state: 'detached'});
+  assert.notEqual(second, 'all');
+  await page.locator('.inbox-source-trigger').click();
+  await page.locator(`.source-filter-menu [data-row="${second}"][aria-checked="true"]`).waitFor();
+  await page.locator(`.source-filter-menu [data-row="all"]`).click();
+});
+
 test('the application picker is one Tab stop; the arrows move in it and Space picks', async () => {
   const {page} = live.h;
   const installed = [{bundle_id: 'com.tencent.xinWeChat', name: '微信'}, {bundle_id: 'com.alibaba.DingTalkMac', name: '钉钉'},

@@ -69,9 +69,11 @@ test('the review dialog\'s mailbox choice opens the page\'s own list, which the 
         const trigger = dialog.getByRole('button', {name: say(language, '邮箱')});
         await trigger.click();
         const list = dialog.getByRole('listbox');
-        await list.waitFor();
         const options = list.getByRole('option');
-        assert.deepEqual(await options.allTextContents(), ['工作邮箱', 'Personal mail']);
+        await until(() => options.first().evaluate((el) => el === document.activeElement));
+        const names = await options.allTextContents();
+        assert.deepEqual([...names].sort(), ['Personal mail', '工作邮箱']);
+        assert.equal(await trigger.textContent(), names[0], 'the first mailbox is the chosen one');
         // The chosen option is drawn in the page's colours, not the system's.
         const [chosen, selected] = await options.first().evaluate((el) => [getComputedStyle(el).backgroundColor,
           getComputedStyle(document.body).getPropertyValue('--selected').trim()]);
@@ -84,7 +86,6 @@ test('the review dialog\'s mailbox choice opens the page\'s own list, which the 
           return color;
         }, selected);
         assert.equal(chosen, probe, `${language}, ${theme}: the chosen option in the page's colour`);
-        assert.equal(await options.first().evaluate((el) => el === document.activeElement), true, 'the list opens on the chosen one');
         for (const [width, height] of SIZES) {
           await page.setViewportSize({width, height});
           await shot(`own-mailbox-menu-${language}-${theme}-${width}`);
@@ -96,11 +97,11 @@ test('the review dialog\'s mailbox choice opens the page\'s own list, which the 
         assert.equal(await dialog.count(), 1);
         assert.equal(await trigger.evaluate((el) => el === document.activeElement), true);
         await page.keyboard.press('ArrowDown');
-        await list.waitFor();
+        await until(() => options.first().evaluate((el) => el === document.activeElement));
         await page.keyboard.press('ArrowDown');
         await page.keyboard.press('Enter');
         await list.waitFor({state: 'detached'});
-        await until(async () => (await trigger.textContent()) === 'Personal mail');
+        await until(async () => (await trigger.textContent()) === names[1]);
         // A press outside it closes it too.
         await trigger.click();
         await list.waitFor();
