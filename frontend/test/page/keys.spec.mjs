@@ -72,6 +72,29 @@ test('Tab goes round every page on controls that show their focus, and never ont
   }
 });
 
+test('in an open dialog Tab goes round its own controls, both ways', async () => {
+  const {page} = live.h;
+  await go('inbox');
+  await page.getByRole('button', {name: '说一句话'}).click();
+  const dialog = page.locator('dialog.speak-dialog[open]');
+  await dialog.waitFor();
+  await dialog.getByLabel('播报内容').fill('下午三点开会');
+  const inside = () => page.evaluate(() => Boolean(document.activeElement?.closest('dialog.speak-dialog[open]')));
+  for (const key of ['Tab', 'Shift+Tab']) {
+    const names = [];
+    for (let press = 0; press < 8; press += 1) {
+      await page.keyboard.press(key);
+      assert.equal(await inside(), true, `${key} ${press + 1}: inside the dialog`);
+      names.push((await focused()).name);
+    }
+    assert.ok(new Set(names).size < names.length, `${key} comes round: ${names.join(', ')}`);
+  }
+  await dialog.getByRole('button', {name: '取消'}).click();
+  const discard = page.getByRole('button', {name: '放弃更改'});
+  if (await discard.count()) await discard.click();
+  await dialog.waitFor({state: 'detached'});
+});
+
 // Presses of Tab from the list's stop to the detail's first control.
 async function pressesToDetail() {
   const {page} = live.h;
