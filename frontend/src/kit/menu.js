@@ -8,6 +8,31 @@ import {useRovingRows} from './roving.js';
 
 let menus = 0;
 
+// The open list: it starts on the chosen option each time it opens, and
+// takes the focus as it is drawn, so that the next key is its own.
+function MenuList({id, options, chosen, onPick, onClose, listRef}) {
+  const rows = useRovingRows({keys: options.map((option) => option.value), current: chosen, onOpen: onPick});
+  useLayoutEffect(() => { listRef.current?.querySelector('[tabindex="0"]')?.focus(); }, []);
+  const onKeyDown = (event) => {
+    if (event.key === 'Escape') {
+      // The list closes, not the dialog it is in.
+      event.preventDefault();
+      event.stopPropagation();
+      onClose();
+      return;
+    }
+    // Tab goes on from the trigger, as from a closed field.
+    if (event.key === 'Tab') onClose();
+    else rows.listProps.onKeyDown(event);
+  };
+  return html`<ul class="menu-list" role="listbox" ref=${listRef} aria-labelledby=${`${id}-label`}
+    ...${rows.listProps} onKeyDown=${onKeyDown}>
+    ${options.map((option) => html`<li role="option" key=${option.value} data-row=${option.value}
+      tabindex=${rows.rowTabIndex(option.value)} aria-selected=${option.value === chosen ? 'true' : 'false'}
+      onClick=${() => onPick(option.value)}>${option.label}</li>`)}
+  </ul>`;
+}
+
 // `options` [{value, label}].
 export function MenuField({label, options, value, onChange, disabled = false}) {
   const id = useRef(`menu-${++menus}`).current;
@@ -16,8 +41,6 @@ export function MenuField({label, options, value, onChange, disabled = false}) {
   const trigger = useRef(null);
   const list = useRef(null);
   const chosen = options.find((option) => option.value === value) ?? options[0];
-  const rows = useRovingRows({keys: options.map((option) => option.value), current: chosen?.value ?? null,
-    onOpen: (picked) => pick(picked)});
   const close = (refocus) => {
     setOpen(false);
     if (refocus) trigger.current?.focus();
@@ -26,10 +49,6 @@ export function MenuField({label, options, value, onChange, disabled = false}) {
     close(true);
     if (picked !== value) onChange?.(picked);
   };
-  // The list takes the focus as it is drawn, so that the next key is its own.
-  useLayoutEffect(() => {
-    if (open) list.current?.querySelector('[tabindex="0"]')?.focus();
-  }, [open]);
   useEffect(() => {
     if (!open) return undefined;
     const outside = (event) => { if (!box.current?.contains(event.target)) close(false); };
@@ -47,28 +66,12 @@ export function MenuField({label, options, value, onChange, disabled = false}) {
       setOpen(true);
     }
   };
-  const onListKey = (event) => {
-    if (event.key === 'Escape') {
-      // The list closes, not the dialog it is in.
-      event.preventDefault();
-      event.stopPropagation();
-      close(true);
-      return;
-    }
-    // Tab goes on from the trigger, as from a closed field.
-    if (event.key === 'Tab') close(true);
-    else rows.listProps.onKeyDown(event);
-  };
   return html`<div class="menu-field" ref=${box}>
     <div class="field-label" id=${`${id}-label`}>${label}</div>
     <button type="button" class="menu-trigger" ref=${trigger} id=${id} disabled=${disabled}
       aria-haspopup="listbox" aria-expanded=${open ? 'true' : 'false'} aria-labelledby=${`${id}-label ${id}`}
       onClick=${() => setOpen(!open)} onKeyDown=${onTriggerKey}>${chosen?.label ?? ''}</button>
-    ${open && html`<ul class="menu-list" role="listbox" ref=${list} aria-labelledby=${`${id}-label`}
-      ...${rows.listProps} onKeyDown=${onListKey}>
-      ${options.map((option) => html`<li role="option" key=${option.value} data-row=${option.value}
-        tabindex=${rows.rowTabIndex(option.value)} aria-selected=${option.value === chosen?.value ? 'true' : 'false'}
-        onClick=${() => pick(option.value)}>${option.label}</li>`)}
-    </ul>`}
+    ${open && html`<${MenuList} id=${id} options=${options} chosen=${chosen?.value ?? null} onPick=${pick}
+      onClose=${() => close(true)} listRef=${list} />`}
   </div>`;
 }

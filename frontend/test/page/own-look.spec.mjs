@@ -91,7 +91,9 @@ test('the review dialog\'s mailbox choice opens the page\'s own list, which the 
           await shot(`own-mailbox-menu-${language}-${theme}-${width}`);
         }
         await page.setViewportSize({width: 1100, height: 760});
-        // Escape closes the list, not the dialog; Down and Enter choose.
+        // Escape closes the list, not the dialog; it opens again on the
+        // chosen one; Down and Enter choose.
+        await page.keyboard.press('ArrowDown');
         await page.keyboard.press('Escape');
         await list.waitFor({state: 'detached'});
         assert.equal(await dialog.count(), 1);
