@@ -7,6 +7,7 @@ import {html, useEffect, useMemo, useState} from '../vendor/htm/preact/standalon
 import {desktopApi} from './bridge.js';
 import {pinyinTranscriber, rankApps} from './app-search.js';
 import {Button} from './kit/button.js';
+import {useRovingRows} from './kit/roving.js';
 import {CheckIcon} from './line-icons.js';
 import {t} from './texts/i18n.js';
 import {currentLocale} from './texts/labels.js';
@@ -50,6 +51,11 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
   }, [round]);
   const shown = useMemo(() => rankApps(state.apps, query, transcribe, currentLocale()), [state.apps, query, transcribe]);
   const chosen = state.apps.filter((app) => selected.includes(app.bundle_id));
+  const isTaken = (app) => taken.includes(app.bundle_id) && !selected.includes(app.bundle_id);
+  const pick = (app) => (editing ? onPick(app) : onToggle(app.bundle_id));
+  // The list is one Tab stop; Enter or Space picks the focused application.
+  const rows = useRovingRows({keys: shown.filter((app) => !isTaken(app)).map((app) => app.bundle_id),
+    current: selected[0] ?? null});
   return html`<div class="app-picker">
     <label class="field-label" for="app-picker-search">${t('搜索应用')}</label>
     <input id="app-picker-search" type="search" value=${query} placeholder=${t('搜索名称、拼音或首字母')}
@@ -58,15 +64,17 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
       <${Button} variant="outline" size="xs" onClick=${() => setRound((n) => n + 1)}>${t('重新读取应用列表')}<//></p>`}
     ${state.loading && state.apps.length === 0 && html`<p class="hint" role="status">${t('正在读取应用列表…')}</p>`}
     ${!state.loading && !state.failed && shown.length === 0 && html`<p class="hint">${t('没有找到应用，请换个名称搜索，或确认应用已安装。')}</p>`}
-    <ul class="app-picker-list" role="listbox" aria-label=${t('应用选择')} aria-multiselectable=${editing ? 'false' : 'true'}>
+    <ul class="app-picker-list" role="listbox" aria-label=${t('应用选择')} aria-multiselectable=${editing ? 'false' : 'true'}
+      ...${rows.listProps}>
       ${shown.map((app) => {
-        const isTaken = taken.includes(app.bundle_id) && !selected.includes(app.bundle_id);
+        const off = isTaken(app);
         const isSelected = selected.includes(app.bundle_id);
         return html`<li key=${app.bundle_id} role="option" class="app-picker-option" data-bundle=${app.bundle_id}
-          aria-selected=${isSelected ? 'true' : 'false'} aria-disabled=${isTaken ? 'true' : undefined} tabindex=${isTaken ? -1 : 0}
-          onClick=${() => { if (!isTaken) (editing ? onPick(app) : onToggle(app.bundle_id)); }}
-          onKeyDown=${(e) => { if (!isTaken && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); (editing ? onPick(app) : onToggle(app.bundle_id)); } }}>
-          <${AppIcon} icon=${app.icon} /><span>${app.name}</span>${isTaken && html`<span class="badge">${t('已添加')}</span>`}
+          data-row=${app.bundle_id} aria-selected=${isSelected ? 'true' : 'false'} aria-disabled=${off ? 'true' : undefined}
+          tabindex=${off ? -1 : rows.rowTabIndex(app.bundle_id)}
+          onClick=${() => { if (!off) pick(app); }}
+          onKeyDown=${(e) => { if (!off && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); pick(app); } }}>
+          <${AppIcon} icon=${app.icon} /><span>${app.name}</span>${off && html`<span class="badge">${t('已添加')}</span>`}
           ${isSelected && html`<span class="app-picker-check"><${CheckIcon} /></span>`}
         </li>`;
       })}

@@ -11,6 +11,7 @@ import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesVi
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
+import {useRovingRows} from './kit/roving.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
 import {usePlayerClock} from './player-clock.js';
@@ -131,15 +132,21 @@ function SourceMenu({sources, value, onChange, disabled}) {
     setOpen(false);
     onChange(id);
   };
+  // The menu is one Tab stop; the arrow keys move in it.
+  const rows = useRovingRows({keys: ['all', ...sourceGroups(sources).flatMap((group) => group.sources.map((source) => source.id))],
+    current: chosen ? chosen.id : 'all'});
   return html`<div class="inbox-source">
     <button type="button" class="inbox-source-trigger" aria-label=${t('按来源筛选：{0}', [shown])} aria-haspopup="menu"
       aria-expanded=${open ? 'true' : 'false'} disabled=${disabled} onClick=${() => setOpen(!open)}>${shown}</button>
-    ${open && html`<div class="source-filter-menu" role="menu" onKeyDown=${(e) => e.key === 'Escape' && setOpen(false)}>
-      <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} onClick=${() => pick('all')}>
+    ${open && html`<div class="source-filter-menu" role="menu" ...${rows.listProps}
+      onKeyDown=${(e) => (e.key === 'Escape' ? setOpen(false) : rows.listProps.onKeyDown(e))}>
+      <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} data-row="all"
+        tabindex=${rows.rowTabIndex('all')} onClick=${() => pick('all')}>
         ${t('全部来源')}</button>
       ${sourceGroups(sources).map((group) => html`<div role="group" aria-label=${group.label} data-kind=${group.kind}>
         <span class="menu-label">${group.label}</span>
         ${group.sources.map((source) => html`<button type="button" role="menuitemradio" data-source=${source.id}
+          data-row=${source.id} tabindex=${rows.rowTabIndex(source.id)}
           aria-checked=${source.id === value ? 'true' : 'false'} onClick=${() => pick(source.id)}>
           ${sourceName(source.name)}${!source.enabled && html` <small>${t('已停用')}</small>`}</button>`)}
       </div>`)}
@@ -336,6 +343,9 @@ export function InboxView({history = false, navigate, section, initialId = null}
     if (back?.isConnected) setTimeout(() => back.focus(), 0);
   };
 
+  // The list is one Tab stop; Enter opens the focused row.
+  const rows = useRovingRows({keys: items.map((job) => job.id), current: detailJob, onOpen: open});
+
   const empty = emptyState(view, snapshot.sources);
   const emptyAction = {
     'clear-search': [t('清空搜索'), () => setSearch('')], 'all-sources': [t('查看全部来源'), () => setSource('all')],
@@ -386,7 +396,7 @@ export function InboxView({history = false, navigate, section, initialId = null}
         ${result.failures.length > 0 && html`<ul>${result.failures.map((line) => html`<li>${line}</li>`)}</ul>`}</div>`}
     </div>`}
     ${panel ?? html`<div class="inbox-split">
-      <div class="message-list">
+      <div class="message-list" ...${rows.listProps}>
         <p class="message-list-caption">${history ? t('播报记录') : t('消息')} ${t('{0} 条', [items.length])}</p>
         ${items.map((job) => {
           const title = jobTitle(job, snapshot.sources ?? []);
@@ -395,12 +405,13 @@ export function InboxView({history = false, navigate, section, initialId = null}
             ${selecting
               ? html`<label class=${history ? 'message-row message-row-history' : 'message-row'}>
                   <input type="checkbox" class="message-row-select" aria-label=${t('选择记录：{0}', [title])}
-                    checked=${chosen.includes(job.id)} onChange=${() => toggle(job.id)} />
+                    data-row=${job.id} tabindex=${rows.rowTabIndex(job.id)} checked=${chosen.includes(job.id)}
+                    onChange=${() => toggle(job.id)} />
                   <${RowContent} job=${job} snapshot=${snapshot} view=${{...view, search: debounced}} history=${history} />
                   <button type="button" class="message-row-open" aria-label=${t('查看详情：{0}', [title])}
-                    onClick=${() => open(job.id)}>›</button></label>`
+                    tabindex="-1" onClick=${() => open(job.id)}>›</button></label>`
               : html`<button type="button" class=${history ? 'message-row message-row-history' : 'message-row'}
-                  onClick=${() => open(job.id)}>
+                  data-row=${job.id} tabindex=${rows.rowTabIndex(job.id)} onClick=${() => open(job.id)}>
                   <${RowContent} job=${job} snapshot=${snapshot} view=${{...view, search: debounced}} history=${history} /></button>`}
           </div>`;
         })}

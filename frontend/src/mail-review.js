@@ -12,6 +12,7 @@ import {Button} from './kit/button.js';
 import {useModal, usePinnedTop} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
 import {ChoiceList, SelectField} from './kit/fields.js';
+import {MenuField} from './kit/menu.js';
 import {Tabs} from './kit/tabs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {CATEGORIES, POLL_MS, analysisStarted, analysisText, bodyNeedsLoad, currentRun, dayText, endBounds, isDone, isRunning,
@@ -172,7 +173,7 @@ function PlanningDialog({sources, runs, draft, onDraftChange, onClose, onPlanned
     ${sources.length === 0
       ? html`<p class="hint">${t('请先添加并验证邮箱。')}</p>`
       : html`<div class="dialog-form">
-        <${SelectField} label=${t('邮箱')} value=${plan.source} onChange=${(source) => change({source})}
+        <${MenuField} label=${t('邮箱')} value=${plan.source} onChange=${(source) => change({source})}
           options=${sources.map((source) => ({value: source.id, label: sourceName(source.name)}))} />
         <${ChoiceList} label=${t('日期范围')} value=${plan.preset} onChange=${setPreset}
           options=${[{value: '7', label: t('近7天')}, {value: '30', label: t('近30天')}, {value: 'custom', label: t('自定义')}]} />

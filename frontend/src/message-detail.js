@@ -12,7 +12,7 @@ import {mergeById} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
-import {errorText, t, translateMessage} from './texts/i18n.js';
+import {errorText, sentence, t, translateMessage} from './texts/i18n.js';
 import {absoluteTime, cutTitle, jobText, jobTitle, shownAsCaptions, sourceName, waitReasonLabel} from './texts/labels.js';
 import {useWorkspace} from './workspace.js';
 
@@ -203,7 +203,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
       <p>${translateMessage(String(job.error))}</p></details>`}
     ${job.status !== 'expired' && alertText && html`<div role=${alertTone ? 'alert' : 'status'} class="detail-alert"
       data-tone=${alertTone}>${alertText}
-      ${processing?.error && html`<p>${t('上次失败：{0}', [processing.error])}</p>`}</div>`}
+      ${processing?.error && html`<p>${sentence(t('上次失败：{0}', [processing.error]))}</p>`}</div>`}
     <p class="detail-label">${spokenLabel(job)}</p>
     <div class="detail-content">${jobText(job, job.text) || (processing?.running ? t('正在整理消息，请稍候。') : processing?.canRetry
       ? t('尚未生成摘要，原始消息已保留。') : job.status === 'pending_summary' ? t('消息正在等待合并与整理。')

@@ -15,7 +15,7 @@ import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
 import {LIST_KEYS, editorStart, mailDraft, mailMissing, notificationBundles, notificationOptions, openingEditorTab,
   savedName, summaryReadiness} from './source-form.js';
-import {errorText, t, translateMessage} from './texts/i18n.js';
+import {errorText, sentence, t, translateMessage} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
 // Whole titles, so that each reads as a phrase in English too.
@@ -161,7 +161,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
         if (done) onClose();
       }
     } catch (error) {
-      setResult({error: true, text: t('操作未完成，当前连接未切换。{0}', [errorText(error)])});
+      setResult({error: true, text: sentence(t('操作未完成，当前连接未切换。{0}', [errorText(error)]))});
     } finally {
       setChecking(null);
     }

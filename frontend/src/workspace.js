@@ -7,7 +7,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
 import {desktopApi, inShell} from './bridge.js';
 import {createPreferenceSaves, isPreferencePatch} from './preferences.js';
 import {aged, disconnectedView, lockedView, previewSnapshot} from './preview.js';
-import {errorText, setLanguage, t} from './texts/i18n.js';
+import {errorText, sentence, setLanguage, t} from './texts/i18n.js';
 
 const WorkspaceContext = createContext(null);
 
@@ -107,7 +107,7 @@ export function WorkspaceProvider({children}) {
       setConnectionError({text, at: Date.now()});
       const repeated = background && failedWith.current === text;
       failedWith.current = text;
-      if (sameContext(noted) && !repeated) show(t('无法读取本机状态：{0}', [text]), true);
+      if (sameContext(noted) && !repeated) show(sentence(t('无法读取本机状态：{0}', [text])), true);
       return false;
     } finally {
       reading.current -= 1;
@@ -138,7 +138,7 @@ export function WorkspaceProvider({children}) {
       succeeded: (message) => show(message, false, 'preferences'),
       failed: (error) => {
         if (inShell()) desktopApi.reportFailure('preferences').catch(() => {});
-        show(t('偏好未保存，已恢复原值：{0}', [errorText(error)]), true, 'preferences');
+        show(sentence(t('偏好未保存，已恢复原值：{0}', [errorText(error)])), true, 'preferences');
       },
     });
   }
@@ -243,9 +243,9 @@ export function WorkspaceProvider({children}) {
     }, (error) => {
       if (!mounted.current) return;
       refresh(undefined, false);
-      show(t('状态监听未连接：{0}', [errorText(error)]), true);
+      show(sentence(t('状态监听未连接：{0}', [errorText(error)])), true);
     });
-    const stopQuit = desktopApi.onQuitFailed((payload) => show(t('无法退出 TOVU，请重试：{0}', [errorText(payload)]), true));
+    const stopQuit = desktopApi.onQuitFailed((payload) => show(sentence(t('无法退出 TOVU，请重试：{0}', [errorText(payload)])), true));
     const every = inShell() ? setInterval(() => refresh(undefined, false, true), 30000) : null;
     return () => {
       mounted.current = false;
@@ -283,6 +283,6 @@ function useDockIcon(snapshot, ready, show) {
   useEffect(() => {
     if (!active || applied.current === wanted) return;
     applied.current = wanted;
-    desktopApi.setDockVisibility(wanted).catch((error) => show(t('无法更新 Dock 图标：{0}', [errorText(error)]), true));
+    desktopApi.setDockVisibility(wanted).catch((error) => show(sentence(t('无法更新 Dock 图标：{0}', [errorText(error)])), true));
   }, [active, wanted, show]);
 }

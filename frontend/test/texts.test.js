@@ -229,3 +229,22 @@ test('a composed text reads in the language asked for, the service\'s own source
     '回顾了2026-03-01至2026-03-07的3封邮件。');
   setLanguage('zh');
 });
+
+// A line whose end is a service text ends as a sentence, once, with the
+// full stop of the script it ends in.
+test('a composed line ends as a sentence, whatever the text that ends it', async () => {
+  const {sentence} = await import('../src/texts/i18n.js');
+  const cases = [
+    [['上次失败：{0}', ['AI结果格式无效，可重试'], 'zh'], '上次失败：AI结果格式无效，可重试。'],
+    [['上次失败：{0}', ['The AI result was malformed. You can retry'], 'en'], 'Last failure: The AI result was malformed. You can retry.'],
+    [['上次失败：{0}', ['客户端已锁定，请解锁后重试。'], 'zh'], '上次失败：客户端已锁定，请解锁后重试。'],
+    [['上次失败：{0}', ['The client is locked. Unlock it and try again.'], 'en'], 'Last failure: The client is locked. Unlock it and try again.'],
+    [['无法读取本机状态：{0}', ['connection refused'], 'zh'], '无法读取本机状态：connection refused.'],
+    [['操作未完成，当前连接未切换。{0}', ['认证失败 (535)'], 'zh'], '操作未完成，当前连接未切换。认证失败 (535)。'],
+    [['语言未保存：{0}', ['Is it saved?'], 'en'], 'Language not saved: Is it saved?'],
+    [['语言未保存：{0}', ['稍后再试…'], 'zh'], '语言未保存：稍后再试…'],
+  ];
+  for (const [[key, values, lang], shown] of cases) assert.equal(sentence(t(key, values, lang)), shown, `${lang}: ${values[0]}`);
+  assert.equal(sentence(''), '');
+  assert.equal(sentence('可重试  '), '可重试。');
+});

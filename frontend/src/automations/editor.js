@@ -71,7 +71,8 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
       onChange=${(value) => set({source_id: value === 'all' ? null : value})} />`}
     <div class="script-picker">
       <${Button} variant="outline" busy=${pending.has('choose-script')} onClick=${choose}>${t('选择脚本或程序')}<//>
-      <code class="script-path">${rule.executable || t('尚未选择文件')}</code>
+      ${rule.executable ? html`<code class="script-path">${rule.executable}</code>`
+        : html`<span class="script-path-empty">${t('尚未选择文件')}</span>`}
     </div>
   </div>`;
   const advanced = html`<div data-tab="advanced" class="advanced-fields">

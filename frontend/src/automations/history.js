@@ -5,6 +5,7 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
+import {useRovingRows} from '../kit/roving.js';
 import {absoluteTime} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
@@ -76,6 +77,8 @@ export function RunHistory({open, onClose}) {
   useEffect(() => { if (open) load(null, true); }, [open]);
   const copies = new Map((snapshot.automation_runs ?? []).map((run) => [run.id, run]));
   const shown = runs.map((run) => copies.get(run.id) ?? run).sort(byRunOrder);
+  // The rows' detail buttons are one Tab stop.
+  const rows = useRovingRows({keys: shown.map((run) => run.id)});
   const back = () => {
     const id = chosen.id;
     setChosen(null);
@@ -95,13 +98,14 @@ export function RunHistory({open, onClose}) {
           <${Button} variant="link" onClick=${back}>${t('返回执行历史')}<//>
           <h3>${chosen.rule_name}</h3><${RunBadge} run=${chosen} /><${RunDetail} run=${chosen} />
         </div>`
-        : html`<div class="run-history-list" ref=${list}>
+        : html`<div class="run-history-list" ref=${list} ...${rows.listProps}>
           ${shown.length === 0 && !loading && !failed && html`<p class="hint">${t('暂无执行记录。')}</p>`}
           ${shown.map((run) => html`<div class="source-row run-row" data-run-detail=${run.id}>
             <div class="source-row-copy"><strong>${run.rule_name}</strong>
               <span class="hint">${absoluteTime(run.started_at)}</span></div>
             <${RunBadge} run=${run} />
-            <${Button} variant="outline" size="sm" onClick=${() => choose(run)}>${t('详情')}<//>
+            <${Button} variant="outline" size="sm" data-row=${run.id} tabindex=${rows.rowTabIndex(run.id)}
+              onClick=${() => choose(run)}>${t('详情')}<//>
           </div>`)}
           ${failed && html`<p class="form-error" role="alert">${t('无法读取执行历史，请重试。')}</p>`}
           <div class="form-footer">

@@ -6,7 +6,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
   from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi, inShell} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {errorText, t, translateMessage} from '../texts/i18n.js';
+import {errorText, sentence, t, translateMessage} from '../texts/i18n.js';
 import {allGranted, createCheckSchedule, CHECK_EVERY_MS, permissionRows, rowAction, statusLabel, testableCamera}
   from './rules.js';
 
@@ -49,7 +49,7 @@ export function PermissionsProvider({children}) {
       if (mounted.current) {
         setReport(null);
         setAccepted(false);
-        setError(t('无法读取系统授权状态：{0}', [errorText(failure)]));
+        setError(sentence(t('无法读取系统授权状态：{0}', [errorText(failure)])));
       }
       return false;
     } finally {

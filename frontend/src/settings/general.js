@@ -7,7 +7,7 @@ import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {ChoiceList, TextField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
-import {errorText, t} from '../texts/i18n.js';
+import {errorText, sentence, t} from '../texts/i18n.js';
 import {useTheme} from '../theme.js';
 import {useWorkspace} from '../workspace.js';
 
@@ -49,7 +49,7 @@ function AppLanguage() {
     <p class="hint">${t('同时用于界面、AI 摘要和语音播报。')}</p>
     ${language.saving && html`<p class="hint" role="status">${t('正在保存语言设置…')}</p>`}
     ${language.failure && html`<div class="voice-save-error" role="alert">
-      <p>${t('语言未保存：{0}', [language.failure])}</p>
+      <p>${sentence(t('语言未保存：{0}', [language.failure]))}</p>
       <${Button} size="sm" disabled=${language.disabled} onClick=${language.retry}>${t('重试')}<//>
       <${Button} size="sm" variant="outline" disabled=${language.disabled} onClick=${language.discard}>
         ${t('放弃未保存的更改')}<//>

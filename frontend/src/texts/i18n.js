@@ -4,7 +4,8 @@
 // one, and `translateComposed` one that the service made of its own
 // sentences; `sourceName` the name of a source as the page shows it;
 // `errorText` is the user's text of a failed operation;
-// `startLanguage` picks the language before the first snapshot.
+// `sentence` ends a composed line as a sentence; `startLanguage` picks the
+// language before the first snapshot.
 import {TEXTS} from './table.js';
 
 const english = new Map(TEXTS);
@@ -182,6 +183,16 @@ function lookup(text, depth, lang) {
 export function translateMessage(text, depth = 0, lang = language) {
   if (!text) return '';
   return lookup(text, depth, lang) ?? text;
+}
+
+// A composed line whose end is a text of its own (a reason, a service
+// error) ends as a sentence: with the full stop of the script of its last
+// letter, unless it ends in a sentence's mark already.
+export function sentence(text) {
+  const line = String(text ?? '').trimEnd();
+  if (!line || /[。！？.!?…]$/u.test(line)) return line;
+  const letter = line.match(/\p{L}(?=[^\p{L}]*$)/u)?.[0] ?? '';
+  return line + (/[\u2e80-\u9fff\uf900-\ufaff]/u.test(letter) ? '。' : '.');
 }
 
 const CLOSES = '。！？';

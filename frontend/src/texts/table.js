@@ -437,7 +437,7 @@ export const TEXTS = [
   ['触发事件', 'Trigger'],
   ['限定来源', 'Source'],
   ['选择脚本或程序', 'Choose script or program'],
-  ['尚未选择文件', 'No file chosen'],
+  ['尚未选择文件', 'No script or program chosen'],
   ['手动填写程序路径', 'Program path'],
   ['脚本需要可执行权限和正确的解释器声明；不会自动交给 Shell 解析。',
     'Scripts need executable permissions and a valid interpreter declaration. They are not automatically passed to a shell.'],

@@ -77,7 +77,7 @@ test('the built-in sources are named in the page\'s language in their rows, edit
       await page().locator('.mail-review-entry').getByRole('button', {name: words.review}).click();
       const planning = page().locator('.mail-review-dialog');
       const mailbox = planning.getByLabel(words.mail, {exact: true});
-      assert.equal(await mailbox.evaluate((select) => select.selectedOptions[0].textContent), names['mail-env'], lang);
+      assert.equal(await mailbox.textContent(), names['mail-env'], lang);
       await page().keyboard.press('Escape');
       await planning.waitFor({state: 'detached'});
     }
