@@ -65,6 +65,8 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 // (the purpose's evidence or the evidence) reports something beside the
 // code and advice about it (mail_policy::reports_beside_code), whatever
 // language the mail is in and whether or not the analysis flags a notice.
+// Given only a mail's headers (no body), an analysis of its body stands as
+// it was judged with the body.
 bool is_notice(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The codes that make a mail a verification-code mail whatever the AI
