@@ -1,7 +1,9 @@
 // What makes a mail's text a notice: the safety line a code mail ends with
 // says nothing of the account, whatever heading it carries, while a real
-// notice counts beside its code and its advice; and what says more than a
-// code, in a mail of any language and in the summary of one.
+// notice counts beside its code and its advice; what says more than a
+// code, in a mail of any language and in the summary of one; and what a
+// quote of a mail reports beside its code, the mail's greeting, signature,
+// reference line and footer never counting.
 #include "domain/mail_policy/notice.h"
 
 #include <gtest/gtest.h>
