@@ -241,13 +241,13 @@ bool is_notice(const Analysis& analysis, const MailMessage& message) {
   if (!analysis.purpose || (analysis.purpose->kind != "account" && analysis.purpose->kind != "business")) {
     return false;
   }
-  // The model calls a plain code mail with a safety line a notice as
-  // readily as a real one, and a real one a plain account mail: what it
-  // quotes of the mail decides, never what it says of it.
   // Judged where only the headers are at hand (a review's delivery), an
   // analysis of the body stands as it was judged with the body: a code
   // mail's is a code mail's by then.
   if (text::trim(message.body).empty() && analysis.basis == "body") return true;
+  // The model calls a plain code mail with a safety line a notice as
+  // readily as a real one, and a real one a plain account mail: what it
+  // quotes of the mail decides, never what it says of it.
   std::vector<std::string> codes = mail_policy::mail_codes(message);
   mail_policy::add_codes(codes, analysis.named_codes);
   return mail_policy::reports_beside_code(message, analysis.purpose->evidence, codes) ||
