@@ -41,6 +41,7 @@
 #include "support/line_reading_model.h"
 #include "support/posing_headers.h"
 #include "support/mail_jobs.h"
+#include "support/notice_mails.h"
 #include "support/service_process.h"
 
 namespace tovu {
@@ -174,6 +175,183 @@ class ServiceMail : public ::testing::Test {
   bool is_listed(const std::string& title) {
     const auto items = listed();
     return std::any_of(items.begin(), items.end(), [&](const auto& item) { return item.first == title; });
+  }
+
+  // A mail with a code, the model's answer about it and what is heard.
+  struct HeardCase {
+    std::string name, subject, body;
+    std::string kind;  // the purpose the model answers
+    std::string code, code_quote, notice_quote;
+    std::string en_summary, zh_summary;
+    std::string en_said, zh_said;  // what is heard; empty: nothing
+    bool flagged = true;           // the model's notice flag, but for a code mail
+  };
+  static constexpr const char* kZhSaid = "收到署名 Sender 的邮件，里面说：";
+  static constexpr const char* kEnSaid = "An email signed Sender says: ";
+  // The mails as they are sent, heard from the sender "Sender".
+  static std::vector<HeardCase> mails_as_sent() {
+    std::vector<HeardCase> cases;
+    const auto heard = [](const std::string& window, const std::string& said) {
+      if (said.empty()) return said;
+      if (said != testing::kFixedNotice) return std::string(window == "en" ? kEnSaid : kZhSaid) + said;
+      return window == "en"
+                 ? std::string(kEnSaid) + "Automatic analysis is unavailable. Check the original email for details."
+                 : std::string("收到Sender发来的邮件。收到需要核对的账户或业务邮件，请查看原文。");
+    };
+    for (const testing::NoticeMail& mail : testing::notice_mails()) {
+      cases.push_back({mail.name, mail.subject, mail.body, "account", mail.code, mail.code_quote, mail.quote,
+                       mail.en_summary, mail.zh_summary, heard("en", mail.en_heard), heard("zh", mail.zh_heard),
+                       mail.flagged});
+    }
+    return cases;
+  }
+  // The service started with the model's answers about `cases`, each mail
+  // delivered in each of `windows` in turn: its decision, its job, whether
+  // it is listed and what is heard, and no code heard, listed or logged.
+  void hear_in_windows(const std::vector<HeardCase>& cases, const std::vector<std::string>& windows) {
+    // Each mail once per window, told apart by its sender's address.
+    const auto address = [](std::size_t i, const std::string& window) {
+      return "sender-" + std::to_string(i) + "-" + window + "@example.com";
+    };
+    for (const std::string& window : windows) {
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        const HeardCase& c = cases[i];
+        json::Value value = json::Value::object();
+        value["category"] = "important";
+        value["summary"] = window == "en" ? c.en_summary : c.zh_summary;
+        value["reason"] = window == "en" ? "An account mail" : "账户邮件";
+        value["evidence"] = c.notice_quote;
+        value["presentation"] = json::Value(json::Object{
+            {"event_id", ""}, {"title", c.subject}, {"sender", "Sender <" + address(i, window) + ">"}, {"body", ""}});
+        value["purpose"] = json::Value(json::Object{
+            {"kind", c.kind}, {"evidence", c.notice_quote},
+            {"substantive_notice", c.flagged && c.kind != "verification_code"}});
+        value["verification"] = json::Value(json::Object{{"code", c.code}, {"evidence", c.code_quote}});
+        chat_.answer_when(kPromptStart, address(i, window), ChatFake::completion(json::write_compact(value)), true);
+      }
+    }
+    start();
+    for (const std::string& window : windows) {
+      open_window(window);
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        dovecot_.save(Dovecot::kUser, "INBOX",
+                      "From: Sender <" + address(i, window) + ">\r\nTo: alice@example.com\r\nSubject: " +
+                          cases[i].subject + "\r\nDate: " + testing::date_header_now() + "\r\nMessage-ID: <notice-" +
+                          std::to_string(i) + "-" + window +
+                          "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + cases[i].body + "\r\n");
+      }
+      const auto said = [&](const HeardCase& c) { return window == "en" ? c.en_said : c.zh_said; };
+      // Every mail decided, and the job of each that is heard or settled ended.
+      std::map<std::string, std::string> states;
+      std::map<std::string, json::Value> jobs;
+      const bool settled = poll(
+          [&] {
+            states = decisions();
+            jobs = jobs_by_sender();
+            for (std::size_t i = 0; i < cases.size(); ++i) {
+              const std::string& state = states[address(i, window)];
+              if (state.empty() || state == "processing") return false;
+              if (!said(cases[i]).empty() && !final_job(jobs[address(i, window)])) return false;
+            }
+            return true;
+          },
+          120s);
+      EXPECT_TRUE(settled) << log();
+      for (std::size_t i = 0; i < cases.size(); ++i) {
+        const HeardCase& c = cases[i];
+        SCOPED_TRACE(c.name + ", " + window + " window");
+        const std::string& state = states[address(i, window)];
+        const json::Value& job = jobs[address(i, window)];
+        const std::string status = job.is_object() ? *job.find("status")->as_string() : "(no job)";
+        const json::Value* reason = job.is_object() ? job.find("wait_reason") : nullptr;
+        const std::string wait = reason && reason->as_string() ? *reason->as_string() : "";
+        const std::string spoken =
+            job.is_object() && times_played(job) > 0 ? *job.find("text")->as_string() : std::string();
+        const bool listed_now = job.is_object() && is_listed(*job.find("title")->as_string());
+        std::printf("NOTICE_CASE window=%s case=\"%s\" kind=%s decision=%s listed=%d job=%s wait=%s spoken=\"%s\"\n",
+                    window.c_str(), c.name.c_str(), c.kind.c_str(), state.c_str(), listed_now, status.c_str(),
+                    wait.c_str(), spoken.c_str());
+        if (said(c).empty()) {
+          EXPECT_FALSE(job.is_object()) << json::write_compact(job);
+          EXPECT_EQ(state, "verification");
+        } else {
+          EXPECT_EQ(state, "ordinary_code");
+          EXPECT_EQ(status, "completed");
+          EXPECT_EQ(spoken, said(c));
+          EXPECT_TRUE(listed_now);
+        }
+      }
+    }
+    const std::string jobs = json::write_compact(snapshot_jobs());
+    const std::string lines = log();
+    std::string rows;
+    for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
+    for (const HeardCase& c : cases) {
+      const std::string& code = c.code;
+      EXPECT_EQ(jobs.find(code), std::string::npos) << code << ": " << jobs;
+      EXPECT_EQ(rows.find(code), std::string::npos) << code << ": " << rows;
+      EXPECT_EQ(lines.find(code), std::string::npos) << code;
+    }
+  }
+
+  // The decision state of each mail, by its sender's address.
+  std::map<std::string, std::string> decisions() {
+    std::map<std::string, std::string> states;
+    for (const std::string& row : testing::column_of(
+             data() / "tovu.sqlite",
+             "SELECT json_extract(COALESCE(l.message_json,l.header_json),'$.from') || '|' || d.state FROM "
+             "live_mail_decisions d JOIN mail_ledger l ON l.key=d.key")) {
+      const std::size_t open = row.find('<');
+      const std::size_t close = row.find(">|");
+      if (open != std::string::npos && close != std::string::npos) {
+        states[row.substr(open + 1, close - open - 1)] = row.substr(close + 2);
+      }
+    }
+    return states;
+  }
+  // The job of each mail, by its sender's address, found by its event.
+  std::map<std::string, json::Value> jobs_by_sender() {
+    std::map<std::string, json::Value> jobs;
+    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
+    if (!snapshot || !snapshot->find("events") || !snapshot->find("jobs")) return jobs;
+    std::map<std::string, std::string> senders;  // by event id
+    for (const json::Value& event : *snapshot->find("events")->as_array()) {
+      const std::string& body = *event.find("body")->as_string();
+      const std::size_t open = body.find('<');
+      const std::size_t close = body.find('>');
+      if (open != std::string::npos && close != std::string::npos && open < close) {
+        senders[*event.find("id")->as_string()] = body.substr(open + 1, close - open - 1);
+      }
+    }
+    for (const json::Value& job : *snapshot->find("jobs")->as_array()) {
+      for (const json::Value& id : *job.find("event_ids")->as_array()) {
+        if (auto sender = senders.find(*id.as_string()); sender != senders.end()) jobs[sender->second] = job;
+      }
+    }
+    return jobs;
+  }
+  static bool final_job(const json::Value& job) {
+    if (!job.is_object()) return false;
+    const std::string status = *job.find("status")->as_string();
+    return status == "skipped" || status == "failed" || (status == "completed" && times_played(job) > 0);
+  }
+  // Polled at a pace that leaves the service's store to the service.
+  static bool poll(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
+    const auto deadline = std::chrono::steady_clock::now() + limit;
+    while (!condition()) {
+      if (std::chrono::steady_clock::now() > deadline) return false;
+      std::this_thread::sleep_for(250ms);
+    }
+    return true;
+  }
+  // The output language of the window set to `window`.
+  void open_window(const std::string& window) {
+    auto settings = testing::call(data(), "settings.get", "settings-" + window);
+    ASSERT_TRUE(settings) << settings.error().message;
+    auto saved = testing::call(data(), "update_settings", "language-" + window,
+                               *json::parse(R"({"patch":{"output_language":")" + window + R"("}})"),
+                               settings->find("revision")->as_u64());
+    ASSERT_TRUE(saved) << saved.error().message;
   }
 
   testing::ShortTempDir dir_;
@@ -569,17 +747,9 @@ TEST_F(ServiceMail, ASpokenSecurityAlertMasksItsCodeInEveryTextItShows) {
 // without its code whatever its language and wording, as one that holds a
 // listed notice word is. No code is heard, listed or logged.
 TEST_F(ServiceMail, ACodeMailWithASafetyLineStaysSilentAndANoticeIsHeardWithoutItsCode) {
-  struct Case {
-    std::string name, subject, body;
-    std::string kind;  // the purpose the model answers
-    std::string code, code_quote, notice_quote;
-    std::string en_summary, zh_summary;
-    std::string en_said, zh_said;  // what is heard; empty: nothing
-    bool held = false;             // settled at once as holding a code
-  };
-  const std::string zh_said = "收到署名 Sender 的邮件，里面说：";
-  const std::string en_said = "An email signed Sender says: ";
-  const std::vector<Case> cases = {
+  const std::string zh_said = kZhSaid;
+  const std::string en_said = kEnSaid;
+  const std::vector<HeardCase> cases = {
       {"safety line, 安全提醒", "【示例】登录验证", "【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。",
        "verification_code", "482913", "验证码 482913", "验证码 482913", "Your sign-in code is 482913.",
        "验证码482913，10分钟内有效。", "", ""},
@@ -593,7 +763,7 @@ TEST_F(ServiceMail, ACodeMailWithASafetyLineStaysSilentAndANoticeIsHeardWithoutI
        "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "account", "482913",
        "Your sign-in code is 482913", "Security alert: our staff will never ask you for it",
        "Your sign-in code is 482913; our staff will never ask you for it.", "登录验证码482913；工作人员不会向您索取。",
-       "", "", true},
+       "", ""},
       {"listed alert, Chinese", "安全提醒", "安全提醒：您的账号在北京登录，验证码551266", "account", "551266",
        "验证码551266", "您的账号在北京登录", "A new sign-in to your account from Beijing; your code is 551266.",
        "您的账号在北京有新的登录，验证码为551266。", en_said + "A new sign-in to your account from Beijing.",
@@ -614,155 +784,28 @@ TEST_F(ServiceMail, ACodeMailWithASafetyLineStaysSilentAndANoticeIsHeardWithoutI
        "il codice è 482913", "nuovo accesso da Roma",
        "A new sign-in to your account from Rome; if it was you, the code is 482913.",
        "您的账号在罗马有新的登录；如果是您本人，验证码是482913。",
-       en_said + "A new sign-in to your account from Rome; if it was you.", zh_said + "您的账号在罗马有新的登录；如果是您本人。"},
+       en_said + "A new sign-in to your account from Rome.", zh_said + "您的账号在罗马有新的登录。"},
       {"notice in Chinese, unlisted", "支付密码变更", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
        "482913", "确认码482913", "您的支付密码今天被重置",
        "Your payment password was reset today; if it was not you, enter the confirmation code 482913.",
        "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
-       en_said + "Your payment password was reset today; if it was not you.", zh_said + "您的支付密码今天被重置；如非本人操作。"},
+       en_said + "Your payment password was reset today.", zh_said + "您的支付密码今天被重置。"},
   };
-  const std::vector<std::string> windows = {"en", "zh"};
-  // Each mail once per window, told apart by its sender's address.
-  const auto address = [](std::size_t i, const std::string& window) {
-    return "sender-" + std::to_string(i) + "-" + window + "@example.com";
-  };
-  for (const std::string& window : windows) {
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const Case& c = cases[i];
-      json::Value value = json::Value::object();
-      value["category"] = "important";
-      value["summary"] = window == "en" ? c.en_summary : c.zh_summary;
-      value["reason"] = window == "en" ? "An account mail" : "账户邮件";
-      value["evidence"] = c.notice_quote;
-      value["presentation"] = json::Value(json::Object{
-          {"event_id", ""}, {"title", c.subject}, {"sender", "Sender <" + address(i, window) + ">"}, {"body", ""}});
-      value["purpose"] = json::Value(json::Object{
-          {"kind", c.kind}, {"evidence", c.notice_quote}, {"substantive_notice", c.kind != "verification_code"}});
-      value["verification"] = json::Value(json::Object{{"code", c.code}, {"evidence", c.code_quote}});
-      chat_.answer_when(kPromptStart, address(i, window), ChatFake::completion(json::write_compact(value)), true);
-    }
-  }
-  start();
-  // The decision state of each mail, by its sender's address.
-  const auto decisions = [&] {
-    std::map<std::string, std::string> states;
-    for (const std::string& row : testing::column_of(
-             data() / "tovu.sqlite",
-             "SELECT json_extract(COALESCE(l.message_json,l.header_json),'$.from') || '|' || d.state FROM "
-             "live_mail_decisions d JOIN mail_ledger l ON l.key=d.key")) {
-      const std::size_t open = row.find('<');
-      const std::size_t close = row.find(">|");
-      if (open != std::string::npos && close != std::string::npos) {
-        states[row.substr(open + 1, close - open - 1)] = row.substr(close + 2);
-      }
-    }
-    return states;
-  };
-  // The job of each mail, by its sender's address, found by its event.
-  const auto jobs_by_sender = [&] {
-    std::map<std::string, json::Value> jobs;
-    auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
-    if (!snapshot || !snapshot->find("events") || !snapshot->find("jobs")) return jobs;
-    std::map<std::string, std::string> senders;  // by event id
-    for (const json::Value& event : *snapshot->find("events")->as_array()) {
-      const std::string& body = *event.find("body")->as_string();
-      const std::size_t open = body.find('<');
-      const std::size_t close = body.find('>');
-      if (open != std::string::npos && close != std::string::npos && open < close) {
-        senders[*event.find("id")->as_string()] = body.substr(open + 1, close - open - 1);
-      }
-    }
-    for (const json::Value& job : *snapshot->find("jobs")->as_array()) {
-      for (const json::Value& id : *job.find("event_ids")->as_array()) {
-        if (auto sender = senders.find(*id.as_string()); sender != senders.end()) jobs[sender->second] = job;
-      }
-    }
-    return jobs;
-  };
-  const auto final_job = [](const json::Value& job) {
-    if (!job.is_object()) return false;
-    const std::string status = *job.find("status")->as_string();
-    return status == "skipped" || status == "failed" || (status == "completed" && times_played(job) > 0);
-  };
-  // Polled at a pace that leaves the service's store to the service.
-  const auto poll = [](const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!condition()) {
-      if (std::chrono::steady_clock::now() > deadline) return false;
-      std::this_thread::sleep_for(250ms);
-    }
-    return true;
-  };
-  for (const std::string& window : windows) {
-    auto settings = testing::call(data(), "settings.get", "settings-" + window);
-    ASSERT_TRUE(settings) << settings.error().message;
-    auto saved = testing::call(data(), "update_settings", "language-" + window,
-                               *json::parse(R"({"patch":{"output_language":")" + window + R"("}})"),
-                               settings->find("revision")->as_u64());
-    ASSERT_TRUE(saved) << saved.error().message;
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      dovecot_.save(Dovecot::kUser, "INBOX",
-                    "From: Sender <" + address(i, window) + ">\r\nTo: alice@example.com\r\nSubject: " +
-                        cases[i].subject + "\r\nDate: " + testing::date_header_now() + "\r\nMessage-ID: <notice-" +
-                        std::to_string(i) + "-" + window +
-                        "@example.com>\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" + cases[i].body + "\r\n");
-    }
-    const auto said = [&](const Case& c) { return window == "en" ? c.en_said : c.zh_said; };
-    // Every mail decided, and the job of each that is heard or settled ended.
-    std::map<std::string, std::string> states;
-    std::map<std::string, json::Value> jobs;
-    const bool settled = poll(
-        [&] {
-          states = decisions();
-          jobs = jobs_by_sender();
-          for (std::size_t i = 0; i < cases.size(); ++i) {
-            const std::string& state = states[address(i, window)];
-            if (state.empty() || state == "processing") return false;
-            if ((cases[i].held || !said(cases[i]).empty()) && !final_job(jobs[address(i, window)])) return false;
-          }
-          return true;
-        },
-        120s);
-    EXPECT_TRUE(settled) << log();
-    for (std::size_t i = 0; i < cases.size(); ++i) {
-      const Case& c = cases[i];
-      SCOPED_TRACE(c.name + ", " + window + " window");
-      const std::string& state = states[address(i, window)];
-      const json::Value& job = jobs[address(i, window)];
-      const std::string status = job.is_object() ? *job.find("status")->as_string() : "(no job)";
-      const json::Value* reason = job.is_object() ? job.find("wait_reason") : nullptr;
-      const std::string wait = reason && reason->as_string() ? *reason->as_string() : "";
-      const std::string spoken =
-          job.is_object() && times_played(job) > 0 ? *job.find("text")->as_string() : std::string();
-      const bool listed_now = job.is_object() && is_listed(*job.find("title")->as_string());
-      std::printf("NOTICE_CASE window=%s case=\"%s\" kind=%s decision=%s listed=%d job=%s wait=%s spoken=\"%s\"\n",
-                  window.c_str(), c.name.c_str(), c.kind.c_str(), state.c_str(), listed_now, status.c_str(),
-                  wait.c_str(), spoken.c_str());
-      if (c.held) {
-        // A mail the model calls a notice is settled as a code mail.
-        EXPECT_EQ(status, "skipped");
-        EXPECT_EQ(wait, "summary_holds_code");
-        EXPECT_EQ(spoken, "");
-      } else if (said(c).empty()) {
-        EXPECT_FALSE(job.is_object()) << json::write_compact(job);
-        EXPECT_EQ(state, "verification");
-      } else {
-        EXPECT_EQ(state, "ordinary_code");
-        EXPECT_EQ(status, "completed");
-        EXPECT_EQ(spoken, said(c));
-        EXPECT_TRUE(listed_now);
-      }
-    }
-  }
-  const std::string jobs = json::write_compact(snapshot_jobs());
-  const std::string lines = log();
-  std::string rows;
-  for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
-  for (const char* code : {"482913", "551266", "551264"}) {
-    EXPECT_EQ(jobs.find(code), std::string::npos) << code << ": " << jobs;
-    EXPECT_EQ(rows.find(code), std::string::npos) << code << ": " << rows;
-    EXPECT_EQ(lines.find(code), std::string::npos) << code;
-  }
+  hear_in_windows(cases, {"en", "zh"});
+}
+
+// Mails as they are sent (a greeting, the code or the notice, advice, a
+// signature or reference line, a footer), each window by its own service:
+// a code mail the model calls a flagged sign-in stays a code mail; a real
+// notice the model names is heard without its code, flagged or not,
+// whatever its language, in whole sentences, or by the window's fixed
+// notice where its summary says nothing but the code and advice about it.
+TEST_F(ServiceMail, WhatAMailAsSentReportsDecidesItsNoticeInTheEnglishWindow) {
+  hear_in_windows(mails_as_sent(), {"en"});
+}
+
+TEST_F(ServiceMail, WhatAMailAsSentReportsDecidesItsNoticeInTheChineseWindow) {
+  hear_in_windows(mails_as_sent(), {"zh"});
 }
 
 // Ten security alerts that share one code, each heard without it and shown

@@ -5,12 +5,14 @@
 // fresh), a mail whose classification did not finish, or one whose source
 // changed meanwhile (dropped). A mail whose own text labels a code
 // (mail_review::code_mail_codes) is a code mail whatever the AI service
-// called it: its item is settled at once as holding a code, never spoken,
-// its codes kept for it so that every view masks them. A notice beside a
-// code (mail_review::is_notice: one its text holds, or one the AI service
-// names that the mail and its summary bear out) is an account mail with a
-// code: its notice (mail_review::summary_notice) is spoken without the
-// code, its codes kept as a code mail's are (mail_review::held_codes). A
+// called it: with the code the AI service proposed it is a sign-in code
+// mail (shown as a code alert, never an item), else its item is settled at
+// once as holding a code, never spoken, its codes kept for it so that every
+// view masks them. A notice beside a code (mail_review::is_notice: one its
+// text holds, or one the AI service names where what it quotes of the mail
+// bears it out) is an account mail with a code: its notice
+// (mail_review::summary_notice) is spoken without the code, its codes kept
+// as a code mail's are (mail_review::held_codes). A
 // mail polled again finds its decision, judged by the analysis stored with
 // it, and is never classified or announced twice.
 //

@@ -16,7 +16,11 @@
 #ifndef TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
 #define TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
 
+#include <string>
 #include <string_view>
+#include <vector>
+
+#include "domain/mail_policy/mail_message.h"
 
 namespace tovu::domain::mail_policy {
 
@@ -33,6 +37,15 @@ bool has_substantive_notice_lowered(std::string_view lowered);
 // Whether some clause of the text says more than a code and advice about
 // it.
 bool says_more_than_code(std::string_view text);
+
+// Whether `quote`, a quote of the mail, reports something of it beside its
+// codes and advice about them: where the quote stands in the mail's body
+// (in its subject when it has none), a clause of it outside the body's
+// framing (framing.h) says more than a code and advice about it, `codes`
+// (those the mail holds) and those the mail text labels counted as codes.
+// A quote of the sender or the date, or one the body does not hold, reports
+// nothing.
+bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_policy
 

@@ -11,6 +11,7 @@
 #include "domain/content/model_json_text.h"
 #include "domain/content/source_quote.h"
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
@@ -62,6 +63,48 @@ std::string keyword_or_subject(const MailMessage& message, const std::vector<std
   const std::string source = joined_lines({message.subject, message.from, message.date, message.body});
   if (const std::optional<std::string_view> keyword = mail_policy::code_keyword(source)) return std::string(*keyword);
   return mail_policy::mask_codes(message.subject, codes);
+}
+
+// Whether `before`, the text before a masked code, ends with the word for
+// a code ("the security code", "安全码").
+bool ends_with_code_word(std::string_view before) {
+  const std::string lowered = text::to_lower(text::trim_end(before));
+  const std::string_view tail = lowered;
+  if (tail.ends_with("码") || tail.ends_with("碼")) return true;
+  for (const std::string_view word : mail_policy::kCodeWords) {
+    if (!tail.ends_with(word)) continue;
+    const std::size_t at = tail.size() - word.size();
+    if (at == 0 || !text::is_alphanumeric(text::decode_before(tail, at).value)) return true;
+  }
+  return false;
+}
+
+// `summary` without each masked code that only its digits can leave, the
+// clause whole without them: one named by the word for a code and followed
+// by more words of its clause ("use the security code •••••• to freeze your
+// account", "请使用安全码••••••冻结账户").
+std::string without_named_masks(std::string_view summary) {
+  const std::string_view mask = mail_policy::kMaskedCode;
+  std::string out;
+  std::size_t from = 0;
+  for (std::size_t at = summary.find(mask); at != std::string_view::npos; at = summary.find(mask, at + mask.size())) {
+    const std::size_t end = at + mask.size();
+    const std::string_view after = text::trim_start(summary.substr(end));
+    const bool word_follows = !after.empty() && text::is_alphanumeric(text::decode_at(after, 0).value) &&
+                              !after.starts_with(mask);
+    if (!word_follows || !ends_with_code_word(summary.substr(from, at - from))) continue;
+    out.append(text::trim_end(summary.substr(from, at - from)));
+    // One space between the words the code stood between, none in a
+    // script without spaces.
+    const bool spaced = at > 0 && text::is_white_space(text::decode_before(summary, at).value);
+    if (spaced) out.push_back(' ');
+    from = end;
+    while (from < summary.size() && text::is_white_space(text::decode_at(summary, from).value)) {
+      from += text::decode_at(summary, from).length;
+    }
+  }
+  out.append(summary.substr(from));
+  return out;
 }
 
 }  // namespace
@@ -194,14 +237,21 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 }
 
 bool is_notice(const Analysis& analysis, const MailMessage& message) {
-  if (mail_policy::has_substantive_notice(mail_policy::mail_text(message))) return true;
-  if (!analysis.purpose || !analysis.purpose->substantive_notice) return false;
-  if (analysis.purpose->kind != "account" && analysis.purpose->kind != "business") return false;
+  if (mail_policy::has_substantive_notice(mail_policy::mail_content(message))) return true;
+  if (!analysis.purpose || (analysis.purpose->kind != "account" && analysis.purpose->kind != "business")) {
+    return false;
+  }
+  // Judged where only the headers are at hand (a review's delivery), an
+  // analysis of the body stands as it was judged with the body: a code
+  // mail's is a code mail's by then.
+  if (text::trim(message.body).empty() && analysis.basis == "body") return true;
   // The model calls a plain code mail with a safety line a notice as
-  // readily as a real one: the mail and what is said of it must both say
-  // more than the code.
-  const std::string_view text = text::trim(message.body).empty() ? message.subject : message.body;
-  return mail_policy::says_more_than_code(text) && mail_policy::says_more_than_code(analysis.summary);
+  // readily as a real one, and a real one a plain account mail: what it
+  // quotes of the mail decides, never what it says of it.
+  std::vector<std::string> codes = mail_policy::mail_codes(message);
+  mail_policy::add_codes(codes, analysis.named_codes);
+  return mail_policy::reports_beside_code(message, analysis.purpose->evidence, codes) ||
+         mail_policy::reports_beside_code(message, analysis.evidence, codes);
 }
 
 bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
@@ -220,8 +270,11 @@ std::vector<std::string> held_codes(const Analysis& analysis, const MailMessage&
 
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const MailMessage& message) {
-  const std::string said = spoken::without_clauses_holding(summary, mail_policy::kMaskedCode);
-  if (said.empty()) return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
+  const std::string said =
+      spoken::without_clauses_holding(without_named_masks(summary), mail_policy::kMaskedCode);
+  if (!mail_policy::says_more_than_code(said)) {
+    return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
+  }
   return spoken::mail_notice_in(language, sender, said);
 }
 

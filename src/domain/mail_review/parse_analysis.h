@@ -59,11 +59,14 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
 // Whether a mail is an account or business notice, live and in a review
-// alike: its text holds a notice (mail_policy::has_substantive_notice), or
-// its analysis calls it one (an "account" or "business" purpose with a
-// substantive notice) and both its body (its subject when it has none) and
-// its summary say more than a code and advice about it
-// (mail_policy::says_more_than_code), whatever language the mail is in.
+// alike: its text, the framing of its body left out (mail_policy::framing),
+// holds a notice (mail_policy::has_substantive_notice), or its analysis
+// names an "account" or "business" purpose and what it quotes of the mail
+// (the purpose's evidence or the evidence) reports something beside the
+// code and advice about it (mail_policy::reports_beside_code), whatever
+// language the mail is in and whether or not the analysis flags a notice.
+// Given only a mail's headers (no body), an analysis of its body stands as
+// it was judged with the body.
 bool is_notice(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The codes that make a mail a verification-code mail whatever the AI
@@ -87,11 +90,14 @@ std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const
 
 // What is said of a mail by its analysis's summary, live and in a review
 // alike: the mail notice (spoken::mail_notice_in) of `sender` and the
-// summary, said without its clauses that hold a masked code
-// (spoken::without_clauses_holding); when no clause is left, the notice of
-// an account or business mail that holds a code
-// (spoken::mail_fallback_notice of the mail's sender and
-// spoken::kAccountMailFallback). `language` is the one spoken.
+// summary in whole sentences without its code: a masked code that the word
+// for a code names inside its clause is left out alone ("use the security
+// code to freeze your account"), any other with its clause and the
+// condition of that clause (spoken::without_clauses_holding). When what is
+// left says nothing but a code and advice about it
+// (mail_policy::says_more_than_code), the notice of an account or business
+// mail that holds a code (spoken::mail_fallback_notice of the mail's sender
+// and spoken::kAccountMailFallback). `language` is the one spoken.
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const mail_policy::MailMessage& message);
 

@@ -25,6 +25,25 @@ Mark mark_of(char32_t c) {
 
 bool is_colon(char32_t c) { return c == U':' || c == U'：'; }
 
+// What a clause that states a condition opens with, in the languages of a
+// summary ("If it was not you", "如非本人操作").
+constexpr std::string_view kConditions[] = {"if ",  "when ", "unless ", "in case ", "should you", "should this",
+                                            "should it", "如果", "如非", "如有", "如需", "如是", "如不是", "若",
+                                            "倘若", "假如", "要是", "万一", "萬一"};
+
+bool states_condition(std::string_view clause) {
+  const std::string lowered = text::ascii_lower(text::trim(clause));
+  std::string_view words = lowered;
+  // "and if", "or when": a condition joined to the one before it.
+  for (const std::string_view joint : {"and ", "or ", "but "}) {
+    if (words.starts_with(joint)) words.remove_prefix(joint.size());
+  }
+  for (const std::string_view condition : kConditions) {
+    if (words.starts_with(condition)) return true;
+  }
+  return false;
+}
+
 // One clause of the text: its words up to `marks`, then its marks and the
 // white space after them up to `end`.
 struct Piece {
@@ -117,6 +136,23 @@ std::string without_clauses_holding(std::string_view text, std::string_view part
   }
   for (std::size_t i = pieces.size(); i-- > 1;) {
     if (pieces[i].dropped && pieces[i - 1].colon) pieces[i - 1].dropped = true;
+  }
+  const auto words_of = [&](const Piece& piece) { return rest.substr(piece.start, piece.marks - piece.start); };
+  // A condition goes with what it conditions: the clause after it in its
+  // sentence, or the one before it when it ends the sentence.
+  for (std::size_t first = 0; first < pieces.size();) {
+    std::size_t last = first;
+    while (last + 1 < pieces.size() && pieces[last].mark != Mark::sentence) ++last;
+    for (std::size_t i = first; i <= last; ++i) {
+      if (pieces[i].dropped || !states_condition(words_of(pieces[i]))) continue;
+      std::size_t target = i + 1;
+      for (; target <= last; ++target) {
+        if (!states_condition(words_of(pieces[target]))) break;
+      }
+      if (target > last) target = i > first ? i - 1 : i;
+      if (pieces[target].dropped) pieces[i].dropped = true;
+    }
+    first = last + 1;
   }
 
   std::string out;

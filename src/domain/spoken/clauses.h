@@ -13,6 +13,8 @@
 //
 //   without_clauses_holding("A new sign-in from Linux; your code is ••••••.", "••••••")
 //     == "A new sign-in from Linux."
+//   without_clauses_holding("New sign-in. If it was you, the code is ••••••.", "••••••")
+//     == "New sign-in."
 #ifndef TOVU_DOMAIN_SPOKEN_CLAUSES_H_
 #define TOVU_DOMAIN_SPOKEN_CLAUSES_H_
 
@@ -24,8 +26,11 @@ namespace tovu::domain::spoken {
 
 // `text` without each clause that holds `part`, trimmed of white space: a
 // sentence that loses its last clause ends with that clause's sentence
-// mark, one that loses every clause goes whole. Empty when nothing is left;
-// the text as it is (trimmed) when no clause holds `part`.
+// mark, one that loses every clause goes whole. A clause that states a
+// condition ("if it was you", "如非本人操作") goes with what it conditions:
+// the clause after it in its sentence, or the one before it when it ends
+// the sentence. Empty when nothing is left; the text as it is (trimmed)
+// when no clause holds `part`.
 std::string without_clauses_holding(std::string_view text, std::string_view part);
 
 // The clauses of `text`, sentence by sentence, parted as above: each the

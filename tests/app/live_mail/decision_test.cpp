@@ -16,6 +16,7 @@
 #include "domain/spoken/notices.h"
 #include "support/capture.h"
 #include "support/mail_jobs.h"
+#include "support/notice_mails.h"
 
 namespace tovu::app::live_mail {
 
@@ -126,14 +127,14 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
       // A notice's heading over nothing but the code and its validity says
       // nothing of the account.
       {"code under a security heading", "zh", "账户登录", "安全警报：" + code_body,
-       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::code_mail, {}, {}},
-       "ordinary_code", true, false},
+       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::suppressed, {}, {}},
+       "verification", true, false},
       // A mail that labels its code is a code mail, whatever the model
-      // called it: settled, never spoken; the alert still needs the
-      // model's candidate.
+      // called it: with the model's candidate a sign-in code mail (its
+      // alert, no item), without it settled, never spoken.
       {"account mail with a code", "zh", "账户登录", code_body,
-       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::code_mail, {}, {}},
-       "ordinary_code", true, false},
+       ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::suppressed, {}, {}},
+       "verification", true, false},
       {"business mail that labels a code", "en", "Sign in", "Your verification code is 482913.",
        ChatFake::completion(answer("business", "", "Your verification code is 482913")), {Kind::code_mail, {}, {}},
        "ordinary", false, false},
@@ -146,7 +147,7 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
        {Kind::suppressed, {}, {}}, "verification", true, false},
       {"account mail that labels a code in Serbian", "zh", "Prijava", "Vaš kod za potvrdu je 482913.",
        ChatFake::completion(answer("account", "482913", "kod za potvrdu", "Vaš kod za potvrdu je 482913")),
-       {Kind::code_mail, {}, {}}, "ordinary_code", true, false},
+       {Kind::suppressed, {}, {}}, "verification", true, false},
       {"sign-in code in Croatian", "zh", "Prijava", "Vaš kôd za potvrdu je 551279.",
        ChatFake::completion(answer("verification_code", "551279", "kôd za potvrdu", "Vaš kôd za potvrdu je 551279")),
        {Kind::suppressed, {}, {}}, "verification", true, false},
@@ -318,9 +319,9 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
 // Whether a mail with a code is a notice is not the model's word alone: a
 // code mail whose safety line carries a notice's heading stays a code mail
 // however the model names it, and a notice the model names is spoken
-// without its code, whatever its language and wording, where the mail and
-// its summary both say more than the code. Polled again, each mail gives
-// what it gave first, judged by the analysis stored with it.
+// without its code, whatever its language and wording, where what the
+// model quotes of the mail says more than the code. Polled again, each
+// mail gives what it gave first, judged by the analysis stored with it.
 TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
   const std::string en_fallback =
       "An email signed Bank says: Automatic analysis is unavailable. Check the original email for details.";
@@ -331,7 +332,6 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
     std::string state;
     bool alert;
   };
-  const Outcome code{Kind::code_mail, {}, {}};
   const Outcome none{Kind::suppressed, {}, {}};
   const std::vector<Case> cases = {
       {"safety line, 安全提醒", "zh", "【示例】验证码 482913，10 分钟内有效。安全提醒：切勿将验证码转发给他人。",
@@ -343,7 +343,7 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
       {"safety line the model calls a notice", "en",
        "Your sign-in code is 482913. Security alert: our staff will never ask you for it.", "account",
        "Your sign-in code is 482913", "our staff will never ask you for it",
-       "Your sign-in code is 482913; our staff will never ask you for it.", code, code, "ordinary_code", true},
+       "Your sign-in code is 482913; our staff will never ask you for it.", none, none, "verification", true},
       {"notice in Spanish", "en",
        "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account",
        "tu código es 482913", "nuevo inicio de sesión en Madrid",
@@ -353,17 +353,17 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
       {"notice in Italian", "en",
        "Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", "account", "il codice è 482913",
        "nuovo accesso da Roma", "A new sign-in to your account from Rome; if it was you, the code is 482913.",
-       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome; if it was you.", "en"},
+       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome.", "en"},
        {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
       {"notice in Chinese, unlisted", "zh", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
        "确认码482913", "您的支付密码今天被重置", "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
-       {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置；如非本人操作。", "zh"},
+       {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置。", "zh"},
        {Kind::notice, zh_fallback, "zh"}, "ordinary_code", true},
-      // A summary that says nothing but the code leaves nothing to say.
+      // A summary that says nothing but the code leaves the fixed notice.
       {"notice whose summary is its code", "en",
        "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account",
-       "tu código es 482913", "nuevo inicio de sesión en Madrid", "Your code is 482913.", code, code,
-       "ordinary_code", true},
+       "tu código es 482913", "nuevo inicio de sesión en Madrid", "Your code is 482913.",
+       {Kind::notice, en_fallback, "en"}, {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
   };
   std::uint32_t uid = 700;
   for (const Case& c : cases) {
@@ -495,6 +495,50 @@ TEST_F(LiveDecisionTest, APlainlyLabelledCodeBringsThePanelAndIsNeverHeard) {
       if (c.outcome == Kind::notice) {
         EXPECT_EQ(outcome.language, language);
       }
+    }
+  }
+}
+
+// Mails as they are sent, in both windows: a code mail the model calls a
+// flagged sign-in is a sign-in code mail (a code alert, no item), whatever
+// its greeting, reference line or footer; a real notice is heard without
+// its code, flagged or not, in any language; what is heard is whole
+// sentences, or the window's fixed notice where the summary says nothing
+// but the code and advice about it. Polled again, each gives what its
+// decision gives.
+TEST_F(LiveDecisionTest, WhatTheMailItselfReportsDecidesItsNoticeInWholeSentences) {
+  const std::string sender = std::string(testing::kNoticeSender) + " <security@example.com>";
+  std::uint32_t uid = 900;
+  for (const std::string window : {"en", "zh"}) {
+    core.settings().lock_anyway()->output_language = window;
+    const std::string fixed = window == "en" ? domain::spoken::mail_notice_in("en", sender, kEnglishFallback)
+                                             : "收到Account Security发来的邮件。" + std::string(kAccountMailFallback);
+    for (const testing::NoticeMail& c : testing::notice_mails()) {
+      SCOPED_TRACE(c.name + ", " + window + " window");
+      chat.answer(ChatFake::completion(testing::notice_answer(c, window, sender)));
+      testing::LogCapture log;
+      const domain::mail_policy::MailMessage m{++uid, c.subject, sender, testing::date_header_now(), c.body};
+      const std::string key = record(m);
+      const Outcome outcome = decide_now(key, m);
+      const std::string& heard = window == "en" ? c.en_heard : c.zh_heard;
+      const auto lines = log.lines();
+      const auto alerts = std::count(lines.begin(), lines.end(), kAlertRefused);
+      std::printf("LIVE_NOTICE window=%s case=\"%s\" state=%s alert=%d outcome=%d \"%s\"\n", window.c_str(),
+                  c.name.c_str(), state(key).c_str(), static_cast<int>(alerts), static_cast<int>(outcome.kind),
+                  outcome.text.c_str());
+      EXPECT_EQ(outcome.text.find(c.code), std::string::npos);
+      if (heard.empty()) {
+        EXPECT_EQ(outcome, (Outcome{Kind::suppressed, {}, {}}));
+        EXPECT_EQ(state(key), "verification");
+        EXPECT_EQ(alerts, 1);
+        EXPECT_EQ(decide_now(key, m), (Outcome{Kind::suppressed, {}, {}}));
+        continue;
+      }
+      const std::string said =
+          heard == testing::kFixedNotice ? fixed : domain::spoken::mail_notice_in(window, sender, heard);
+      EXPECT_EQ(outcome, (Outcome{Kind::notice, said, window}));
+      EXPECT_EQ(state(key), "ordinary_code");
+      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, fixed, window}));
     }
   }
 }

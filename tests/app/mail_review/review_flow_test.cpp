@@ -30,6 +30,7 @@
 #include "domain/model/jobs/source.h"
 #include "domain/record/record.h"
 #include "domain/model/clock.h"
+#include "domain/spoken/notices.h"
 #include "integrations/mail/history.h"
 #include "integrations/services/ai/prompts.h"
 #include "integrations/mail/transport.h"
@@ -47,6 +48,7 @@
 #include "support/fakes/native_ui.h"
 #include "support/fakes/test_ca.h"
 #include "support/line_reading_model.h"
+#include "support/notice_mails.h"
 #include "support/posing_headers.h"
 #include "support/review_mail.h"
 #include "support/started_core.h"
@@ -624,7 +626,7 @@ TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsC
        en + "A new sign-in to your account from Madrid."},
       {"notice in Chinese", "2024-03-07", "en", chinese, "account", "确认码482913", "您的支付密码今天被重置",
        "Your payment password was reset today; if it was not you, enter the confirmation code 482913.",
-       en + "Your payment password was reset today; if it was not you."},
+       en + "Your payment password was reset today."},
       {"safety line", "2024-03-08", "zh", safety, "verification_code", "验证码 482913", "验证码 482913",
        "验证码482913。", ""},
       {"safety line the model calls a notice", "2024-03-09", "zh", english_safety, "account",
@@ -633,7 +635,7 @@ TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsC
       {"notice in Spanish", "2024-03-10", "zh", spanish, "account", "tu código es 482913",
        "nuevo inicio de sesión en Madrid", "您的账号在马德里有新的登录；验证码是482913。", zh + "您的账号在马德里有新的登录。"},
       {"notice in Chinese", "2024-03-11", "zh", chinese, "account", "确认码482913", "您的支付密码今天被重置",
-       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。", zh + "您的支付密码今天被重置；如非本人操作。"},
+       "您的支付密码今天被重置；如非本人操作，请输入确认码482913。", zh + "您的支付密码今天被重置。"},
   };
   // Each day a contract beside the mail, so that each run has a summary.
   fakes::Dovecot dovecot(harness.ca);
@@ -698,6 +700,83 @@ TEST_F(ReviewFlow, ACodeMailWithASafetyLineIsCountedAndANoticeReadOutWithoutItsC
     std::string shown = job->text + job->original_text;
     shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
     EXPECT_EQ(shown.find("482913"), std::string::npos) << shown;
+  }
+}
+
+// Mails as they are sent, reviewed in both windows: a code mail the model
+// calls a flagged sign-in is one of the review's code mails, counted and
+// never read out; a real notice is read out without its code whether the
+// model flags it or not, in whole sentences, or by the window's fixed
+// notice where its summary says nothing but the code and advice about it.
+TEST_F(ReviewFlow, WhatTheMailItselfReportsDecidesWhatIsReadOutOfIt) {
+  sql("DELETE FROM jobs");  // those of the tests before
+  const std::string sender = std::string(testing::kNoticeSender) + " <security@example.com>";
+  struct Run {
+    const testing::NoticeMail* mail;
+    std::string window, day;
+  };
+  std::vector<Run> runs;
+  // Days of two digits, so that no day's Date field holds another's.
+  for (const std::string window : {"en", "zh"}) {
+    int day = 10;
+    for (const testing::NoticeMail& mail : testing::notice_mails()) {
+      runs.push_back({&mail, window, (window == "en" ? "2024-04-" : "2024-05-") + std::to_string(day++)});
+    }
+  }
+  // Each day a contract beside the mail, so that each run has a summary.
+  fakes::Dovecot dovecot(harness.ca);
+  std::vector<std::string> messages;
+  std::vector<std::int64_t> received;
+  int n = 100;
+  for (const Run& run : runs) {
+    messages.push_back(review_message(++n, run.day));
+    messages.push_back("From: " + sender + "\r\nSubject: " + run.mail->subject + "\r\nDate: " +
+                       review_date(run.day) + "\r\nContent-Type: text/plain; charset=utf-8\r\n\r\n" +
+                       run.mail->body + "\r\n");
+    received.insert(received.end(), 2, noon_of(run.day));
+    chat.answer_when(kClassify, "Contract " + std::to_string(n),
+                     ChatFake::completion(review_answer(run.window == "en" ? "They ask to confirm the contract by Friday."
+                                                                           : "希望周五前确认合同")),
+                     true);
+  }
+  for (const Run& run : runs) {
+    chat.answer_when(kClassify, review_date(run.day),
+                     ChatFake::completion(testing::notice_answer(*run.mail, run.window, sender)), true);
+  }
+  dovecot.deliver(fakes::Dovecot::kUser, messages, received);
+  save_source(dovecot.port());
+  for (const Run& run : runs) {
+    const testing::NoticeMail& c = *run.mail;
+    SCOPED_TRACE(c.name + ", " + run.window + " window");
+    const auto day = work_day(run.day, run.window);
+    ASSERT_TRUE(day);
+    const std::string& text = day->summary.text;
+    std::printf("REVIEW_MAIL window=%s case=\"%s\" spoken=\"%s\"\n", run.window.c_str(), c.name.c_str(),
+                text.c_str());
+    const std::string& heard = run.window == "en" ? c.en_heard : c.zh_heard;
+    if (heard.empty()) {
+      EXPECT_NE(text.find(run.window == "en" ? "Promotions and verification codes, not read out: 1."
+                                             : "其中1封为推广或验证码邮件，不播报。"),
+                std::string::npos)
+          << text;
+      EXPECT_EQ(text.find(testing::kNoticeSender), std::string::npos) << text;
+    } else {
+      const std::string notice =
+          heard == testing::kFixedNotice
+              ? domain::spoken::mail_fallback_notice(run.window, sender, domain::spoken::kAccountMailFallback)
+              : domain::spoken::mail_notice_in(run.window, sender, heard);
+      const std::string read_out = run.window == "en"
+                                       ? "In a historical email dated " + run.day + ", a" + notice.substr(1)
+                                       : "在" + run.day + "的历史邮件中，" + notice;
+      EXPECT_NE(text.find(read_out), std::string::npos) << text;
+    }
+    auto items = harness.run(core.db().review_member_items(day->run.id, std::nullopt, std::nullopt));
+    ASSERT_TRUE(items);
+    std::string shown = text + day->summary.original_text;
+    for (const auto& item : *items) {
+      shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
+    }
+    EXPECT_EQ(shown.find(c.code), std::string::npos) << shown;
   }
 }
 

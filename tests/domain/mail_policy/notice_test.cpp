@@ -1,13 +1,20 @@
 // What makes a mail's text a notice: the safety line a code mail ends with
 // says nothing of the account, whatever heading it carries, while a real
-// notice counts beside its code and its advice; and what says more than a
-// code, in a mail of any language and in the summary of one.
+// notice counts beside its code and its advice; what says more than a
+// code, in a mail of any language and in the summary of one; and what a
+// quote of a mail reports beside its code, the mail's greeting, signature,
+// reference line and footer never counting.
 #include "domain/mail_policy/notice.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/framing.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -93,6 +100,113 @@ TEST(SaysMoreThanCode, FindsWhatAMailOrItsSummarySaysBesideItsCode) {
   for (const Case& c : cases) {
     EXPECT_EQ(says_more_than_code(c.text), c.more) << c.text;
   }
+}
+
+// Code mails as they are sent: a greeting, the code with its safety line,
+// a reference line, a footer.
+const std::vector<std::pair<std::string, std::string>> kCodeMails = {
+    {"Your verification code",
+     "Hello,\n\nYour verification code is 551301. Security alert: our staff will never ask you for it.\n\n"
+     "Account Security, ref 77-31-QK\nThis is an automated message, please do not reply."},
+    {"您的验证码",
+     "您好，\n\n您的验证码是551302。安全提醒：切勿将验证码转发给他人。\n\nAccount Security, ref 77-31-QK\n"
+     "此邮件由系统自动发送，请勿回复。"},
+    {"Ihr Bestätigungscode",
+     "Hallo,\n\nIhr Bestätigungscode lautet 551303. Sicherheitshinweis: Geben Sie diesen Code niemals weiter.\n\n"
+     "Account Security, ref 77-31-QK\nDiese E-Mail wurde automatisch erstellt. Bitte antworten Sie nicht."},
+    {"Il tuo codice di verifica",
+     "Gentile cliente,\n\nIl tuo codice di verifica è 551304. Avviso di sicurezza: non condividere mai questo "
+     "codice.\n\nAccount Security, ref 77-31-QK\nQuesta e-mail è generata automaticamente, non rispondere."},
+    {"Ваш код подтверждения",
+     "Здравствуйте!\n\nВаш код подтверждения: 551305. Предупреждение безопасности: никому не сообщайте этот код.\n\n"
+     "Account Security, ref 77-31-QK\nПисьмо сформировано автоматически, не отвечайте на него."},
+    {"您的驗證碼",
+     "您好，\n\n您的驗證碼是551306。安全提醒：切勿將驗證碼轉發給他人。\n\nAccount Security, ref 77-31-QK\n"
+     "此郵件由系統自動發送，請勿回覆。"},
+};
+
+MailMessage sent(const std::string& subject, const std::string& body) {
+  return {1, subject, "Account Security <security@example.com>", "Fri, 01 Jan 2027 10:00:00 +0000", body};
+}
+
+// What the model quotes of a mail reports something beside its code only
+// where the mail says more than the code and advice about it: the safety
+// line, the code's own line, a greeting, a signature, a reference line, a
+// footer and the sender never do, in any of the code mails; a real
+// notice's sentence does in any language, its code or none beside it.
+TEST(ReportsBesideCode, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
+  for (const auto& [subject, body] : kCodeMails) {
+    const MailMessage mail = sent(subject, body);
+    const std::vector<std::string> codes = {body.substr(body.find("5513"), 6)};
+    // Every line of the mail, each clause of it, and the whole body.
+    std::vector<std::string> quotes = {body, subject, "Account Security", "security@example.com", "ref 77-31-QK"};
+    for (std::size_t start = 0; start < body.size();) {
+      const std::size_t end = std::min(body.find('\n', start), body.size());
+      if (end > start) quotes.push_back(body.substr(start, end - start));
+      start = end + 1;
+    }
+    for (const std::string& quote : quotes) {
+      EXPECT_FALSE(reports_beside_code(mail, quote, codes)) << subject << ": " << quote;
+    }
+  }
+  struct Case {
+    std::string subject, body, quote;
+    bool reports;
+  };
+  const std::vector<Case> notices = {
+      {"Sicherheitswarnung",
+       "Hallo Anna,\n\nSicherheitswarnung: Das Passwort Ihres Kontos wurde geändert. Falls Sie das nicht waren, "
+       "sperren Sie es mit dem Code 551311.\n\nMit freundlichen Grüßen\nIhr Account Security Team",
+       "Das Passwort Ihres Kontos wurde geändert", true},
+      {"Alerta de seguridad",
+       "Hola Ana:\n\nAlerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con "
+       "el código 551312.\n\nAccount Security, ref 77-31-QK",
+       "se ha cambiado la contraseña de tu cuenta", true},
+      {"セキュリティ警告",
+       "山田 花子 様\n\nセキュリティ警告：新しい端末からあなたのアカウントにログインがありました。心当たりがない場合はコード"
+       "551313を入力してください。\n\n※このメールは送信専用です。",
+       "新しい端末からあなたのアカウントにログインがありました", true},
+      {"Alerte de sécurité",
+       "Bonjour,\n\nNous avons bloqué une tentative de connexion à votre compte depuis Lyon. Si c'était vous, "
+       "saisissez le code 551314.\n\nCordialement,\nAccount Security",
+       "Nous avons bloqué une tentative de connexion à votre compte depuis Lyon", true},
+      // A quote of the whole paragraph, the code in it.
+      {"Alerta de seguridad",
+       "Hola Ana:\n\nAlerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con "
+       "el código 551312.",
+       "Alerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con el código "
+       "551312.",
+       true},
+      // Its greeting, its sign-off and its signature, its footer.
+      {"Sicherheitswarnung",
+       "Hallo Anna,\n\nDas Passwort Ihres Kontos wurde geändert.\n\nMit freundlichen Grüßen\nAnna Schmidt\nExample "
+       "GmbH",
+       "Anna Schmidt\nExample GmbH", false},
+      {"Alerta de seguridad", "Hola Ana:\n\nSe ha cambiado la contraseña de tu cuenta.", "Hola Ana", false},
+      {"Alerte de sécurité", "Bonjour,\nNous avons bloqué une connexion.\n© 2027 Example SAS. Tous droits réservés.",
+       "© 2027 Example SAS. Tous droits réservés.", false},
+      // A quote the body does not hold.
+      {"Security alert", "New sign-in from Lisbon. Your code is 551315.", "A sign-in was flagged", false},
+  };
+  for (const Case& c : notices) {
+    const MailMessage mail = sent(c.subject, c.body);
+    EXPECT_EQ(reports_beside_code(mail, c.quote, mail_codes(mail)), c.reports) << c.quote;
+  }
+}
+
+// The framing of a mail is blanked where it stands, so that a quote found
+// in the body is found at the same place in what is left.
+TEST(WithoutFraming, BlanksAGreetingASignatureAReferenceAndAFooterInPlace) {
+  const std::string body =
+      "Hello Anna, a new sign-in from Lisbon.\nThanks for using Example!\nBest regards\nThe Example Team\n";
+  const std::string framed = without_framing(body, "Account Security");
+  ASSERT_EQ(framed.size(), body.size());
+  EXPECT_EQ(framed, std::string(11, ' ') + " a new sign-in from Lisbon.\n" + std::string(25, ' ') + "\n" +
+                        std::string(12, ' ') + "\n" + std::string(16, ' ') + "\n");
+  EXPECT_EQ(without_framing("Account Security, ref 77-31-QK\nYour password was changed.", "Account Security"),
+            std::string(30, ' ') + "\nYour password was changed.");
+  EXPECT_EQ(without_framing("Your password was changed.\nAccount Security", "Account Security"),
+            "Your password was changed.\n" + std::string(16, ' '));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "base/json/value.h"
 #include "base/json/write.h"
@@ -333,6 +334,47 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   EXPECT_EQ(parsed->reason, "Track TR551231.");
   ASSERT_TRUE(parsed->presentation);
   EXPECT_EQ(parsed->presentation->title, "Kargo takip kodunuz: TR551231");
+}
+
+// What is heard of a notice is whole sentences without its code: a code
+// that the word for a code names inside its clause leaves alone, any other
+// takes its clause and that clause's condition along, and when nothing but
+// the code and advice about it is left the notice is the fixed one of the
+// window's language.
+TEST(SummaryNotice, SaysWholeSentencesWithoutTheCode) {
+  const MailMessage mail{5, "Security alert", "Account Security <security@example.com>",
+                         "Fri, 01 Jan 2027 10:00:00 +0000", "Your password was changed. Code 551321."};
+  const std::string en = "An email signed Account Security says: ";
+  const std::string zh = "收到署名 Account Security 的邮件，里面说：";
+  const std::string en_fixed = en + "Automatic analysis is unavailable. Check the original email for details.";
+  const std::string zh_fixed = "收到Account Security发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
+  struct Case {
+    std::string language, summary, heard;
+  };
+  const std::vector<Case> cases = {
+      {"en", "Your account password was changed today. If this was not you, use the security code •••••• to freeze "
+             "your account.",
+       en + "Your account password was changed today. If this was not you, use the security code to freeze your "
+            "account."},
+      {"zh", "您账户的密码今天被更改。如非本人操作，请使用安全码••••••冻结账户。",
+       zh + "您账户的密码今天被更改。如非本人操作，请使用安全码冻结账户。"},
+      {"en", "A new sign-in to your account from Lisbon. If it was you, the code is ••••••.",
+       en + "A new sign-in to your account from Lisbon."},
+      {"zh", "您的账号在里斯本有新的登录。如果是您本人，验证码是••••••。", zh + "您的账号在里斯本有新的登录。"},
+      {"en", "Your account password was changed today. If this was not you, lock it with code ••••••.",
+       en + "Your account password was changed today."},
+      {"zh", "您的支付密码今天被重置；如非本人操作，请输入确认码••••••。", zh + "您的支付密码今天被重置。"},
+      // Nothing but the code and advice about it.
+      {"en", "Your code is ••••••; do not share it.", en_fixed},
+      {"zh", "您的验证码是••••••，请勿泄露。", zh_fixed},
+      {"en", "If it was you, enter code •••••• to confirm it.", en_fixed},
+      {"zh", "如非本人操作，请使用验证码••••••冻结账户。", zh_fixed},
+      {"en", "Your code is ••••••.", en_fixed},
+      {"zh", "验证码••••••。", zh_fixed},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(summary_notice(c.language, mail.from, c.summary, mail), c.heard) << c.summary;
+  }
 }
 
 }  // namespace

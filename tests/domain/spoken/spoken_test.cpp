@@ -186,6 +186,37 @@ TEST(WithoutClausesHolding, LeavesOutTheClausesThatHoldThePart) {
   for (const Case& c : cases) EXPECT_EQ(without_clauses_holding(c.text, kMask), c.said) << c.text;
 }
 
+// A condition goes with what it conditions: the clause after it, or the one
+// before it when it ends its sentence; a condition whose action stays is
+// kept with it.
+TEST(WithoutClausesHolding, LeavesOutAConditionWithWhatItConditions) {
+  constexpr std::string_view kMask = "••••••";
+  struct Case {
+    std::string_view text;
+    std::string_view said;
+  };
+  const Case cases[] = {
+      {"A new sign-in to your account from Lisbon. If it was you, the code is ••••••.",
+       "A new sign-in to your account from Lisbon."},
+      {"Your account password was changed today. If this was not you, lock it with code ••••••.",
+       "Your account password was changed today."},
+      {"A sign-in or password change on your account was flagged; if it was you, your code is ••••••.",
+       "A sign-in or password change on your account was flagged."},
+      {"您的账号在里斯本有新的登录。如果是您本人，验证码是••••••。", "您的账号在里斯本有新的登录。"},
+      {"您账户的密码今天被更改。如非本人操作，请用验证码••••••冻结账户。", "您账户的密码今天被更改。"},
+      {"您的账号在罗马有新的登录；如果是您本人，验证码是••••••。", "您的账号在罗马有新的登录。"},
+      // A condition that ends its sentence goes with the clause before it.
+      {"Your password was reset. Enter code •••••• to undo it, if this was not you.", "Your password was reset."},
+      // Two conditions in a row go with the same clause.
+      {"New sign-in. If it was you, and if you are on a new phone, the code is ••••••.", "New sign-in."},
+      // A condition whose action stays is kept with it.
+      {"New sign-in. If it was not you, reset your password; the code is ••••••.",
+       "New sign-in. If it was not you, reset your password."},
+      {"如非本人操作，请立即修改密码；验证码是••••••。", "如非本人操作，请立即修改密码。"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(without_clauses_holding(c.text, kMask), c.said) << c.text;
+}
+
 TEST(JobState, FinalStatesAndLanguageBinding) {
   for (const std::string_view status : {"skipped", "expired", "completed", "cancelled"}) {
     EXPECT_TRUE(is_final_state(status)) << status;
