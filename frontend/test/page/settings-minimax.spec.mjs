@@ -301,7 +301,11 @@ test('while the app language saves, the voice controls wait', async () => {
     assert.equal(await panel().getByLabel('API Key').isDisabled(), true);
     assert.equal(await panel().getByRole('button', {name: '声音参数'}).isDisabled(), true);
     release();
-    await until(() => site('国内站').isEnabled());
+    // The service did save English, so a snapshot may turn the page to it
+    // before the controls are looked at again.
+    const mainland = panel().getByRole('group', {name: /^(账号站点|Account site)$/})
+      .getByRole('button', {name: /^(国内站|Mainland China)$/});
+    await until(() => mainland.isEnabled());
     assert.equal(await panel().getByLabel('API Key').isDisabled(), false);
   } finally {
     release();
