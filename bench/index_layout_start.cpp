@@ -11,10 +11,12 @@
 // start within a few seconds of the second at 100,000 jobs.
 //
 // TOVU_BENCH_SERVICE names another build's tovu-service, to compare builds
-// on the same histories.
+// on the same histories. Every start begins after a sync of the system's
+// files.
 #include <benchmark/benchmark.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -113,6 +115,10 @@ double start_once(const DataDir& dir, double* indexed) {
                        "--background", "--no-workers"};
   command.environment = tovu::process::copy_environment({"PATH", "HOME", "LANG"});
   const std::size_t log_before = read_file(dir.log()).size();
+  // Each start finds the files on disk, not the copy or the run before
+  // still being written out by the system (which the first sync of the
+  // database would wait for).
+  ::sync();
   const auto started = Clock::now();
   auto child = tovu::process::spawn(command);
   if (!child) throw std::runtime_error("spawn");
