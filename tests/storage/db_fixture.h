@@ -17,6 +17,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -132,6 +133,18 @@ inline void close_database(storage::db::Database& database) {
   { storage::db::Database dropped = std::move(database); }
   auto closed = storage::db::await_worker_exit(*exit, std::chrono::seconds(10));
   if (!closed) throw std::runtime_error(closed.error().message);
+}
+
+// Waits until the database thread has rebuilt the search index for a new
+// layout (search.h), which it does after the open; false after `limit`.
+inline bool wait_for_search_index(const storage::db::Database& database,
+                                  std::chrono::milliseconds limit = std::chrono::seconds(60)) {
+  const auto deadline = std::chrono::steady_clock::now() + limit;
+  while (database.search_index_rebuilding()) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  return true;
 }
 
 // A storage call run to its end from the test's thread.

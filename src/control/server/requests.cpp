@@ -97,6 +97,8 @@ asio::awaitable<Outcome> service_status(ServerState& state) {
   report["protocol"] = 1;
   report["workers_enabled"] = state.workers_enabled;
   report["unavailable"] = json::Value::array({"windows_host"});
+  // A new layout's index is made after the start, while searches go on.
+  report["search_index"] = core.db().search_index_rebuilding() ? "rebuilding" : "ready";
   co_return report;
 }
 

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
@@ -28,6 +29,7 @@
 #include "storage/db/queries/counts_cache.h"
 #include "storage/db/rows.h"
 #include "storage/db/schema.h"
+#include "storage/db/search.h"
 #include "storage/env_file/store.h"
 #include "storage/replay_fence/fence.h"
 
@@ -126,12 +128,21 @@ constexpr int kLogCopyPagesAnyway = 4000;
 constexpr auto kQuietBeforeLogCopy = std::chrono::milliseconds(100);
 // The work name of the copy in the slow-call line.
 constexpr const char* kLogCopy = "write-ahead log checkpoint";
+// A step of the search index's rebuild holds the thread about this long
+// before the requests that came meanwhile are served; after a request the
+// steps wait for a quiet moment, so that a caller's calls one after another
+// (the service's own start) meet no step between them, but under requests
+// that never pause a step still runs this often.
+constexpr auto kRebuildStep = std::chrono::milliseconds(20);
+constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(50);
+constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(200);
 
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
   runtime::ChannelReceiver<Request> requests;
   std::filesystem::path path;
   std::shared_ptr<WorkerExit> exit;
+  std::shared_ptr<std::atomic<bool>> rebuilding;
   LanguageProbe probe;
   bool existed = false;
 };
@@ -157,12 +168,22 @@ void worker_main(Startup startup) {
       ready = connection.set_busy_timeout(5000);
       if (ready) ready = apply_schema(connection, startup.path, startup.existed, startup.probe);
     }
+    bool rebuilding = false;
+    if (ready) {
+      auto pending = search::rebuild_pending(connection);
+      if (pending) {
+        rebuilding = *pending;
+      } else {
+        ready = fail(std::move(pending.error()));
+      }
+    }
     if (!ready) {
       startup.opened.send(std::move(ready));
       connection.close();
       return;
     }
     connection.defer_checkpoints();
+    startup.rebuilding->store(rebuilding, std::memory_order_release);
     startup.opened.send({});
     SlowCalls slow;
     const auto copy_log = [&] {
@@ -170,9 +191,38 @@ void worker_main(Startup startup) {
       if (auto copied = connection.checkpoint(); !copied) log::warn("STORAGE_CHECKPOINT_FAILED; detail=redacted");
       slow.held(start, SlowCalls::Clock::now(), kLogCopy);
     };
+    // The rebuild's steps run once no request has come for a moment, and
+    // the log is copied back between them. A step that fails leaves the
+    // rest to the next start; searches stay right meanwhile.
+    std::int64_t rebuild_cursor = 0;
+    // The open counts as a request: its owner's first calls come next.
+    SlowCalls::Clock::time_point last_request = SlowCalls::Clock::now();
+    SlowCalls::Clock::time_point last_step = last_request;
     for (;;) {
       std::optional<Request> request;
-      if (connection.log_pages() >= kLogCopyPages) {
+      if (rebuilding) {
+        bool step = SlowCalls::Clock::now() >= last_step + kRebuildStepAnyway;
+        if (!step) {
+          request = startup.requests.receive_blocking_until(
+              std::min(last_request + kQuietBeforeRebuildStep, last_step + kRebuildStepAnyway), step);
+        }
+        if (step) {
+          if (connection.log_pages() >= kLogCopyPages) {
+            copy_log();
+            continue;
+          }
+          auto more = search::rebuild_step(connection, rebuild_cursor, kRebuildStep);
+          last_step = SlowCalls::Clock::now();
+          if (!more) {
+            log::warn("SEARCH_INDEX_REBUILD_STOPPED; detail=redacted");
+            rebuilding = false;
+          } else if (!*more) {
+            rebuilding = false;
+            startup.rebuilding->store(false, std::memory_order_release);
+          }
+          continue;
+        }
+      } else if (connection.log_pages() >= kLogCopyPages) {
         bool quiet = false;
         request = startup.requests.receive_blocking_until(SlowCalls::Clock::now() + kQuietBeforeLogCopy, quiet);
         if (quiet) {
@@ -195,6 +245,7 @@ void worker_main(Startup startup) {
         if (!connection.is_autocommit()) (void)connection.execute_batch("ROLLBACK");
         log::error("STORAGE_REQUEST_FAILED; detail=unanswered");
       }
+      last_request = SlowCalls::Clock::now();
       if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
     }
   } catch (...) {
@@ -229,11 +280,12 @@ Result<void> await_worker_exit(WorkerExit& exit, std::chrono::milliseconds limit
 }
 
 Database::Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit,
-                   std::filesystem::path file)
+                   std::shared_ptr<std::atomic<bool>> rebuilding, std::filesystem::path file)
     : sender_(std::move(sender)),
       exit_(std::move(exit)),
       counts_cache_(std::make_shared<queries::CountsCache>()),
       cells_{std::make_shared<FenceState>(), nullptr, std::make_shared<StoreHealth>()},
+      rebuilding_(std::move(rebuilding)),
       file_(std::move(file)) {}
 
 // A commit lives in the write-ahead log until the log is copied back, and
@@ -292,7 +344,8 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
   auto requests = runtime::make_channel<Request>();
   auto opened = runtime::make_oneshot<Result<void>>();
   auto exit = std::make_shared<WorkerExit>();
-  Startup startup{std::move(opened.sender), std::move(requests.receiver), path, exit,
+  auto rebuilding = std::make_shared<std::atomic<bool>>(false);
+  Startup startup{std::move(opened.sender), std::move(requests.receiver), path, exit, rebuilding,
                   std::move(probe), existed};
   try {
     std::thread(worker_main, std::move(startup)).detach();
@@ -307,7 +360,7 @@ Result<Database> Database::open(const std::filesystem::path& path, LanguageProbe
     if (!outcome) return fail(std::string(kClosedBeforeReady));
     return fail(std::move(outcome->error()));
   }
-  return Database(std::move(requests.sender), std::move(exit), path);
+  return Database(std::move(requests.sender), std::move(exit), std::move(rebuilding), path);
 }
 
 bool Database::send(Request request) const { return sender_.send(std::move(request)); }

@@ -26,6 +26,7 @@
 
 #include <boost/asio/awaitable.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -263,6 +264,9 @@ class Database {
 
   // The database file the thread opened.
   const std::filesystem::path& file() const { return file_; }
+  // Whether the search index is being rebuilt for a new layout (search.h):
+  // the thread goes on with it between requests until it ends.
+  bool search_index_rebuilding() const { return rebuilding_->load(std::memory_order_acquire); }
   // Makes every commit so far durable, those that did not wait for the
   // disk too: syncs the write-ahead log, beside the database thread, which
   // goes on serving meanwhile. A plain thread's call (the service runs it
@@ -1192,7 +1196,8 @@ class Database {
   // The tests' view of the request channel (a second sending side).
   friend struct DatabaseTestAccess;
 
-  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit, std::filesystem::path file);
+  Database(runtime::ChannelSender<Request> sender, std::shared_ptr<WorkerExit> exit,
+           std::shared_ptr<std::atomic<bool>> rebuilding, std::filesystem::path file);
 
   bool send(Request request) const;
 
@@ -1217,6 +1222,7 @@ class Database {
   std::shared_ptr<WorkerExit> exit_;
   std::shared_ptr<queries::CountsCache> counts_cache_;
   FrameCells cells_;
+  std::shared_ptr<std::atomic<bool>> rebuilding_;
   std::filesystem::path file_;
 };
 

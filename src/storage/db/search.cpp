@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
+#include <cstdlib>
 #include <cstdint>
 #include <set>
 #include <utility>
@@ -102,6 +104,70 @@ Result<std::size_t> rebuild(Connection& connection) {
   return jobs->size();
 }
 
+// The meta row of a layout's rebuild under way: the number of jobs it has
+// indexed so far.
+constexpr std::string_view kRebuildKey = "fts5_index_rebuild";
+// The jobs one step of the rebuild reads at most.
+constexpr int kRebuildBatch = 64;
+
+// Another layout's rows, markers and pairs are retired (their columns,
+// tokens and row forms may differ), in one transaction with the current
+// layout's empty tables, its version and, when there are retired tables
+// to remove or jobs to index, the row of the rebuild that does so after
+// the open.
+Result<void> begin_rebuild(Connection& connection, bool had_layout) {
+  bool pending = false;
+  auto begun = transaction(connection, [&]() -> Result<void> {
+    auto retired = retire_index_tables(connection);
+    if (!retired) return fail(std::move(retired.error()));
+    if (auto made = create_index_tables(connection); !made) return made;
+    if (auto recorded = execute(connection,
+                                "INSERT OR REPLACE INTO meta(key,value) VALUES('fts5_index_version',?1)",
+                                {kIndexVersion});
+        !recorded) {
+      return recorded;
+    }
+    auto jobs = query_bool(connection,
+                           "SELECT EXISTS(SELECT 1 FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0)", {});
+    if (!jobs) return fail(std::move(jobs.error()));
+    pending = *retired || jobs->value_or(false);
+    if (!pending) return {};
+    return execute(connection, "INSERT OR REPLACE INTO meta(key,value) VALUES(?1,'0')", {kRebuildKey});
+  });
+  if (!begun) return begun;
+  // A new database has no layout yet and nothing to tell.
+  if (had_layout && !pending) log::info("SEARCH_INDEX_REBUILT reason=layout jobs=0");
+  return {};
+}
+
+// The next jobs after `cursor` (a rowid of jobs) that are not deleted and
+// have no marker, in the order of their rowids, each with its job (none
+// for a row that does not read as one).
+Result<std::vector<std::pair<std::int64_t, std::optional<Job>>>> next_unindexed(Connection& connection,
+                                                                                std::int64_t cursor) {
+  auto statement = connection.cached(
+      "SELECT j.rowid, j.data FROM jobs j WHERE j.rowid>?1 AND COALESCE(json_extract(j.data,'$.deleted'),0)=0 "
+      "AND NOT EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=j.id) ORDER BY j.rowid LIMIT ?2");
+  if (!statement) return fail(std::move(statement.error()));
+  Statement& rows = **statement;
+  if (auto bound = bind_params(rows, {Param(cursor), Param(std::int64_t{kRebuildBatch})}); !bound) {
+    return fail(std::move(bound.error()));
+  }
+  std::vector<std::pair<std::int64_t, std::optional<Job>>> batch;
+  for (;;) {
+    auto row = rows.step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return batch;
+    auto rowid = rows.integer(0);
+    if (!rowid) return fail(std::move(rowid.error()));
+    std::optional<Job> job;
+    if (auto data = rows.text(1)) {
+      if (auto read = Job::from_text(*data)) job = std::move(*read);
+    }
+    batch.emplace_back(*rowid, std::move(job));
+  }
+}
+
 }  // namespace
 
 Result<void> migrate(Connection& connection) {
@@ -123,21 +189,61 @@ Result<void> migrate(Connection& connection) {
   }
   auto version = meta_row(connection, "fts5_index_version");
   if (!version) return fail(std::move(version.error()));
-  // Another layout's rows, markers and pairs are made anew (their columns,
-  // tokens and row forms may differ).
-  if (*version != kIndexVersion) {
-    if (auto dropped = drop_index_tables(connection); !dropped) return dropped;
-    if (auto made = create_index_tables(connection); !made) return made;
-    auto rebuilt = rebuild(connection);
-    if (!rebuilt) return fail(std::move(rebuilt.error()));
-    // A new database has no layout yet and nothing to tell.
-    if (*version || *rebuilt > 0) {
-      log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *rebuilt));
-    }
-    return {};
-  }
+  if (*version != kIndexVersion) return begin_rebuild(connection, version->has_value());
   if (auto tables = create_index_tables(connection); !tables) return tables;
+  auto pending = rebuild_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  // The jobs without a marker are the rebuild's, which goes on after the open.
+  if (*pending) return {};
   return catch_up(connection);
+}
+
+Result<bool> rebuild_pending(Connection& connection) {
+  auto row = meta_row(connection, kRebuildKey);
+  if (!row) return fail(std::move(row.error()));
+  return row->has_value();
+}
+
+Result<bool> rebuild_step(Connection& connection, std::int64_t& cursor, std::chrono::milliseconds budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  std::optional<std::int64_t> ended;  // the jobs indexed, once no job is left
+  // A step that a power cut takes back is taken again by the next start:
+  // its commit need not wait for the disk.
+  auto more = transaction(connection, CommitWait::none, [&]() -> Result<bool> {
+    auto count = meta_row(connection, kRebuildKey);
+    if (!count) return fail(std::move(count.error()));
+    if (!*count) return false;
+    std::int64_t indexed = std::strtoll((*count)->c_str(), nullptr, 10);
+    // The older tables go first: the pages they leave take the new rows.
+    auto retiring = remove_retired(connection, until);
+    if (!retiring) return fail(std::move(retiring.error()));
+    if (*retiring) return true;
+    auto batch = next_unindexed(connection, cursor);
+    if (!batch) return fail(std::move(batch.error()));
+    if (batch->empty()) {
+      ended = indexed;
+      if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRebuildKey}); !done) {
+        return fail(std::move(done.error()));
+      }
+      return false;
+    }
+    for (const auto& [rowid, job] : *batch) {
+      if (job) {
+        if (auto written = write_index_row(connection, *job); !written) return fail(std::move(written.error()));
+        ++indexed;
+      }
+      cursor = rowid;
+      if (std::chrono::steady_clock::now() >= until) break;
+    }
+    if (auto counted = execute_cached(connection, "UPDATE meta SET value=?2 WHERE key=?1",
+                                      {kRebuildKey, std::string_view(std::to_string(indexed))});
+        !counted) {
+      return fail(std::move(counted.error()));
+    }
+    return true;
+  });
+  if (more.has_value() && ended) log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *ended));
+  return more;
 }
 
 namespace {
@@ -380,8 +486,11 @@ Result<void> prune_orphans(Connection& connection) {
   auto markers = query_nullable_integer(connection, "SELECT count(*) FROM jobs_fts_indexed", {});
   if (!markers) return fail(std::move(markers.error()));
   // Taking a row's pairs away reads its text again: when most rows go (the
-  // history was cleared) the few that stay are made anew instead.
-  if (static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) {
+  // history was cleared) the few that stay are made anew instead; not while
+  // a layout's rebuild is under way, whose few markers are no measure.
+  auto pending = rebuild_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  if (!*pending && static_cast<std::int64_t>(orphans.size()) * 2 > markers->value_or(0)) {
     auto rebuilt = rebuild(connection);
     if (!rebuilt) return fail(std::move(rebuilt.error()));
     return {};
@@ -417,6 +526,14 @@ std::string fts_phrase(std::string_view text) {
   return phrase;
 }
 
+// The condition, or also a job without a marker when `unindexed` (a
+// layout's rebuild is under way): the caller tests such a job on its
+// indexed text.
+std::string with_unindexed(std::string condition, bool unindexed) {
+  if (!unindexed) return condition;
+  return fmt::format("(({}) OR NOT EXISTS(SELECT 1 FROM jobs_fts_indexed u WHERE u.job_id=jobs.id))", condition);
+}
+
 }  // namespace
 
 std::optional<std::string> fts_trigram_query(std::string_view text) {
@@ -449,6 +566,9 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   TextFilter filter;
   filter.term = lowered;
   filter.candidates = "[]";
+  auto pending = rebuild_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  filter.unindexed = *pending;
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
   // byte test stays the final word), for fewer those of its one token in
@@ -486,7 +606,7 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     // collecting the many candidates.
     if (candidates * 4 >= jobs) {
       filter.source = FilterSource::every_job;
-      filter.condition = holds;
+      filter.condition = with_unindexed(holds, filter.unindexed);
       return std::optional<TextFilter>(std::move(filter));
     }
     auto row = (*statement)->step();
@@ -514,8 +634,9 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // a job costs a small part of reading one: the walk wins once the jobs
   // it passes for a page (the page times the jobs per candidate) cost less
   // than reading every candidate, at about the square root of the jobs.
-  filter.condition = fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
-                                 candidates * candidates <= jobs ? "" : "+", parameter, holds);
+  filter.condition = with_unindexed(fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
+                                                candidates * candidates <= jobs ? "" : "+", parameter, holds),
+                                    filter.unindexed);
   return std::optional<TextFilter>(std::move(filter));
 }
 

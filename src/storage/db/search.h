@@ -17,10 +17,19 @@
 // made a space), so that a search compares bytes, and its marker the
 // codes (withheld_codes.h codes_text), which a listing of jobs masks in
 // what it shows of each. The meta row "fts5_index_version" names the
-// index layout ("6"); any other value rebuilds the index at the next open,
-// with the log line SEARCH_INDEX_REBUILT: that masks the codes of rows
-// made before they were masked, and repairs the pairs of older builds,
-// which held U+0000 in their terms and so damaged the index.
+// index layout ("6"); any other value rebuilds the index: that masks the
+// codes of rows made before they were masked, and repairs the pairs of
+// older builds, which held U+0000 in their terms and so damaged the index.
+// The open that finds another layout retires its tables (search_index.h)
+// and makes the empty ones of this layout, with the meta row
+// "fts5_index_rebuild"; after the open, a step at a time between the
+// database thread's requests (rebuild_step), each step one transaction,
+// the retired tables are removed and the jobs indexed, the row counting
+// the jobs indexed so far. The step that finds no job left
+// without a marker removes the row and logs SEARCH_INDEX_REBUILT. A start
+// after a kill goes on from the jobs without a marker. Until the rebuild
+// ends a search also takes every job without a marker, which the job list
+// tests on its indexed text (TextFilter::unindexed).
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
 // FTS5 phrase for three characters or more, else of the text's token in
@@ -31,6 +40,8 @@
 #ifndef TOVU_STORAGE_DB_SEARCH_H_
 #define TOVU_STORAGE_DB_SEARCH_H_
 
+#include <chrono>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -52,8 +63,18 @@ inline constexpr std::string_view kIndexVersion = "6";
 
 // Schema step: the generated columns and their indexes (when `jobs` has
 // created_at and data), the index tables, then a catch-up of the jobs
-// without a marker (the current layout) or a full rebuild (any other).
+// without a marker (the current layout, no rebuild under way) or the
+// beginning of a rebuild (any other layout).
 Result<void> migrate(Connection& connection);
+
+// Whether a layout's rebuild is under way.
+Result<bool> rebuild_pending(Connection& connection);
+
+// One step of the rebuild, one transaction: indexes the jobs without a
+// marker after `cursor` (a rowid of jobs, moved on past them) for about
+// `budget`, or, when none is left, ends the rebuild. Answers whether the
+// rebuild goes on (false also when none is under way).
+Result<bool> rebuild_step(Connection& connection, std::int64_t& cursor, std::chrono::milliseconds budget);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),
 // unless its marker holds the digest of what the job's indexed text is
@@ -109,6 +130,8 @@ struct TextFilter {
   std::string candidates;  // ?N: a JSON array of job ids (empty and unread when each
                            // job is tested)
   std::string term;        // ?N+1
+  bool unindexed = false;  // the condition also keeps every job without a marker (a
+                           // rebuild is under way), whose indexed text the caller tests
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter);

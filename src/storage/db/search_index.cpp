@@ -3,9 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
 #include "base/text/unicode.h"
 #include "storage/db/connection.h"
+#include "storage/db/rows.h"
 
 namespace tovu::storage::db::search {
 
@@ -24,6 +27,96 @@ Result<void> drop_index_tables(Connection& connection) {
   return connection.execute_batch(
       "DROP TABLE IF EXISTS jobs_fts; DROP TABLE IF EXISTS jobs_fts_indexed; "
       "DROP TABLE IF EXISTS jobs_fts_pairs;");
+}
+
+namespace {
+
+constexpr std::string_view kIndexTables[] = {"jobs_fts", "jobs_fts_indexed", "jobs_fts_pairs"};
+constexpr std::string_view kRetiredPrefix = "retired_";
+// The rows one statement of remove_retired takes away.
+constexpr int kRetiredRows = 128;
+// FTS5 reads the records its data table keeps under the first rowids (the
+// averages at 1, the structure at 10) when it opens a table, also to drop
+// it: the rows up to here stay until the drop.
+constexpr int kKeptRowids = 10;
+
+std::string quoted_name(std::string_view name) {
+  std::string out = "\"";
+  for (char c : name) {
+    if (c == '"') out.push_back('"');
+    out.push_back(c);
+  }
+  out.push_back('"');
+  return out;
+}
+
+Result<void> drop_retired(Connection& connection) {
+  for (std::string_view table : kIndexTables) {
+    const std::string retired = std::string(kRetiredPrefix) + std::string(table);
+    if (auto dropped = connection.execute_batch("DROP TABLE IF EXISTS " + quoted_name(retired)); !dropped) {
+      return dropped;
+    }
+  }
+  return {};
+}
+
+}  // namespace
+
+Result<bool> retire_index_tables(Connection& connection) {
+  if (auto earlier = drop_retired(connection); !earlier) return fail(std::move(earlier.error()));
+  bool retired = false;
+  for (std::string_view table : kIndexTables) {
+    auto exists = table_exists(connection, table);
+    if (!exists) return fail(std::move(exists.error()));
+    if (!*exists) continue;
+    const std::string name = std::string(kRetiredPrefix) + std::string(table);
+    if (auto renamed =
+            connection.execute_batch("ALTER TABLE " + quoted_name(table) + " RENAME TO " + quoted_name(name));
+        !renamed) {
+      return fail(std::move(renamed.error()));
+    }
+    retired = true;
+  }
+  return retired;
+}
+
+Result<bool> remove_retired(Connection& connection, std::chrono::steady_clock::time_point until) {
+  // The retired tables with rowids (a virtual table's shadow tables among
+  // them) lose their rows; the few rows of the others, and those FTS5
+  // needs, go with the drop.
+  auto statement = connection.cached(
+      "SELECT name, sql LIKE 'CREATE VIRTUAL TABLE%' OR sql LIKE '%WITHOUT ROWID%' FROM sqlite_master "
+      "WHERE type='table' AND substr(name,1,length(?1))=?1 ORDER BY name");
+  if (!statement) return fail(std::move(statement.error()));
+  if (auto bound = (*statement)->bind_texts({kRetiredPrefix}); !bound) return fail(std::move(bound.error()));
+  std::vector<std::string> emptied;
+  bool any = false;
+  for (;;) {
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    any = true;
+    auto name = (*statement)->text(0);
+    if (!name) return fail(std::move(name.error()));
+    auto whole = (*statement)->integer(1);
+    if (!whole) return fail(std::move(whole.error()));
+    if (*whole == 0) emptied.push_back(std::move(*name));
+  }
+  (*statement)->reset();
+  if (!any) return false;
+  for (const std::string& table : emptied) {
+    const std::string chunk =
+        fmt::format("DELETE FROM {0} WHERE rowid IN (SELECT rowid FROM {0} WHERE rowid>{1} LIMIT {2})",
+                    quoted_name(table), kKeptRowids, kRetiredRows);
+    for (;;) {
+      if (auto removed = execute_cached(connection, chunk, {}); !removed) return fail(std::move(removed.error()));
+      if (connection.changes() < kRetiredRows) break;
+      if (std::chrono::steady_clock::now() >= until) return true;
+    }
+  }
+  // Empty, the tables drop at once.
+  if (auto dropped = drop_retired(connection); !dropped) return fail(std::move(dropped.error()));
+  return false;
 }
 
 std::string row_content(std::string_view text) {

@@ -10,6 +10,7 @@
 #ifndef TOVU_STORAGE_DB_SEARCH_INDEX_H_
 #define TOVU_STORAGE_DB_SEARCH_INDEX_H_
 
+#include <chrono>
 #include <cstdint>
 #include <initializer_list>
 #include <string>
@@ -28,6 +29,16 @@ namespace tovu::storage::db::search {
 Result<void> create_index_tables(Connection& connection);
 // The three tables gone, whatever state their pages are in.
 Result<void> drop_index_tables(Connection& connection);
+
+// The three tables of another layout out of the way at once: renamed
+// retired_<name> (their shadow tables with them), a set retired before and
+// not yet removed dropped first. Dropping a large index reads every page of
+// it, so remove_retired takes the retired rows away a few at a time and
+// drops the tables once they are empty; it answers whether any retired
+// table is left, working until `until`. retire_index_tables answers
+// whether it retired a table.
+Result<bool> retire_index_tables(Connection& connection);
+Result<bool> remove_retired(Connection& connection, std::chrono::steady_clock::time_point until);
 
 // The form `text` takes in an index row, and a search text in the terms
 // it is compared with.

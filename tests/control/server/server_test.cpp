@@ -208,6 +208,8 @@ TEST(Requests, ClientCallsServerMethods) {
     if (status) {
       EXPECT_EQ(*status->find("protocol"), json::Value(1));
       EXPECT_EQ(json::write_compact(*status->find("unavailable")), R"(["windows_host"])");
+      const json::Value* index = status->find("search_index");  // no layout to rebuild
+      EXPECT_EQ(index ? json::write_compact(*index) : "<none>", R"("ready")");
     }
     auto current = co_await client::call(*connected, "settings.get", json::Value::object());
     EXPECT_TRUE(current.has_value() && current->find("revision")) << (current ? "" : current.error().message);

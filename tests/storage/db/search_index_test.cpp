@@ -214,6 +214,7 @@ TEST_F(SearchIndexTest, AnIndexAnOlderBuildDamagedIsMadeAnewAtTheNextOpen) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM jobs"), std::to_string(jobs_before + 30));
   EXPECT_EQ(found("tail"), std::vector<std::string>{kept->job.id});
   EXPECT_EQ(found("ta"), std::vector<std::string>{kept->job.id});  // from the pairs index
+  ASSERT_TRUE(tovu::testing::wait_for_search_index(*handle_));
   const auto lines = log.lines();
   EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
                           [](const std::string& line) { return line.starts_with("SEARCH_INDEX_"); }),

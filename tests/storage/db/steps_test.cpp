@@ -319,7 +319,12 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
 
   exec_file(file, "DELETE FROM jobs_fts; UPDATE meta SET value='1' WHERE key='fts5_index_version'");
   exec_file(file, "INSERT INTO jobs_fts_indexed(job_id) VALUES('stale')");
-  reopen(file);  // another version: rebuilt in full
+  {
+    // Another version: rebuilt in full after the open.
+    auto database = open_database(file);
+    EXPECT_TRUE(tovu::testing::wait_for_search_index(database));
+    close_database(database);
+  }
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts"), (Rows{"indexed"}));
   EXPECT_EQ(column_of(file, "SELECT job_id FROM jobs_fts_indexed"), (Rows{"indexed"}));
   EXPECT_EQ(scalar(file, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");

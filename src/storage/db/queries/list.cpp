@@ -145,6 +145,8 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
   return std::optional<std::string>();
 }
 
+}  // namespace
+
 Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
                               std::int64_t now) {
   const std::uint64_t limit = query.limit.value_or(kDefaultPage);
@@ -194,6 +196,15 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
       auto job = Job::from_text(*data);
       if (!job) return fail(std::move(job.error()));
       cursor = Cursor(job->created_at, job->id);
+      auto stored = rows.optional_text(1);
+      if (!stored) return fail(std::move(stored.error()));
+      // A job that has no marker while the index is rebuilt stays when its
+      // indexed text holds the term, as its row will.
+      if (filter && filter->unindexed && !*stored) {
+        auto content = search::indexed_content(connection, *job);
+        if (!content) return fail(std::move(content.error()));
+        if (content->find(filter->term) == std::string::npos) continue;
+      }
       auto projected = visible->project(connection, *job);
       if (!projected) return fail(std::move(projected.error()));
       if (!*projected) continue;
@@ -203,8 +214,6 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
           (shown.status == "expired" || (shown.expires_at && *shown.expires_at <= now))) {
         continue;
       }
-      auto stored = rows.optional_text(1);
-      if (!stored) return fail(std::move(stored.error()));
       auto codes = listed_codes(connection, *stored, *job);
       if (!codes) return fail(std::move(codes.error()));
       std::optional<std::string> hit;
@@ -239,6 +248,8 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
   page.items = std::move(collected);
   return page;
 }
+
+namespace {
 
 Result<std::vector<Job>> visible_jobs_in(Connection& connection) {
   auto statement = Statement::prepare(connection, "SELECT data," + std::string(kListedCodes) +

@@ -95,6 +95,10 @@ std::string excerpt(std::string_view text, std::string_view term);
 // kInvalidBounds and ": ".
 Result<void> check_query(const MessageQuery& query);
 
+// One page of list_messages for a query within the bounds, on the
+// connection, at `now` (ms).
+Result<MessagePage> list_page(Connection& connection, const MessageQuery& query, std::int64_t now);
+
 // The summaries of the jobs, in order; jobs that are missing, unreadable,
 // deleted or hidden are left out.
 Result<std::vector<MessageSummary>> summaries(Connection& connection,
