@@ -71,7 +71,7 @@ export function AppPicker({editing, taken, selected, onPick, onToggle}) {
         const isSelected = selected.includes(app.bundle_id);
         return html`<li key=${app.bundle_id} role="option" class="app-picker-option" data-bundle=${app.bundle_id}
           data-row=${app.bundle_id} aria-selected=${isSelected ? 'true' : 'false'} aria-disabled=${off ? 'true' : undefined}
-          tabindex=${off ? -1 : rows.rowTabIndex(app.bundle_id)}
+          tabindex=${rows.rowTabIndex(app.bundle_id)}
           onClick=${() => { if (!off) pick(app); }}
           onKeyDown=${(e) => { if (!off && (e.key === 'Enter' || e.key === ' ')) { e.preventDefault(); pick(app); } }}>
           <${AppIcon} icon=${app.icon} /><span>${app.name}</span>${off && html`<span class="badge">${t('已添加')}</span>`}

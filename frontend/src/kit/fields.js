@@ -9,7 +9,8 @@ import {t} from '../texts/i18n.js';
 import {TimeInput} from './datetime.js';
 
 let fields = 0;
-const useFieldId = (prefix) => useRef(`${prefix}-${++fields}`).current;
+// A page-unique id for a field's control, kept across its drawings.
+export const useFieldId = (prefix) => useRef(`${prefix}-${++fields}`).current;
 
 export function TextField({label, value, onInput, type = 'text', placeholder, hint, actions, actionsBeside = false,
   disabled = false, required = false, autoComplete, maxLength, pattern}) {

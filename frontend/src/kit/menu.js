@@ -4,9 +4,8 @@
 // or Down; in the list the arrow keys, Home and End move, Enter or a click
 // chooses, and Escape, Tab, a press outside it or a scroll closes it.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {useFieldId} from './fields.js';
 import {useRovingRows} from './roving.js';
-
-let menus = 0;
 
 // The open list: it starts on the chosen option each time it opens, and
 // takes the focus as it is drawn, so that the next key is its own.
@@ -35,7 +34,7 @@ function MenuList({id, options, chosen, onPick, onClose, listRef}) {
 
 // `options` [{value, label}].
 export function MenuField({label, options, value, onChange, disabled = false}) {
-  const id = useRef(`menu-${++menus}`).current;
+  const id = useFieldId('menu');
   const [open, setOpen] = useState(false);
   const box = useRef(null);
   const trigger = useRef(null);

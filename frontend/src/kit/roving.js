@@ -36,7 +36,7 @@ export function useRovingRows({keys, current = null, onOpen}) {
       return;
     } else return;
     event.preventDefault();
-    setHeld(next.dataset.row);
+    // Its focusin remembers it as the list's stop.
     next.focus();
     next.scrollIntoView?.({block: 'nearest'});
   };

@@ -185,18 +185,19 @@ export function translateMessage(text, depth = 0, lang = language) {
   return lookup(text, depth, lang) ?? text;
 }
 
+const CLOSES = '。！？';
+const LATIN_CLOSES = '.!?';
+
 // A composed line whose end is a text of its own (a reason, a service
 // error) ends as a sentence: with the full stop of the script of its last
 // letter, unless it ends in a sentence's mark already.
 export function sentence(text) {
   const line = String(text ?? '').trimEnd();
-  if (!line || /[。！？.!?…]$/u.test(line)) return line;
+  if (!line || `${CLOSES}${LATIN_CLOSES}…`.includes(line.at(-1))) return line;
   const letter = line.match(/\p{L}(?=[^\p{L}]*$)/u)?.[0] ?? '';
   return line + (/[\u2e80-\u9fff\uf900-\ufaff]/u.test(letter) ? '。' : '.');
 }
 
-const CLOSES = '。！？';
-const LATIN_CLOSES = '.!?';
 
 // Where the sentences of `line` end: after 。！？, and after . ! ? that stand
 // before a space, a non-Latin character or the end; a run of marks ends once.
