@@ -183,12 +183,15 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   // Whatever the AI service called it, a mail that labels a code is a code
   // mail, unless it is a notice (mail_review::is_notice); with the code the
   // service proposed it is a sign-in code mail, as a review counts it.
-  if (!is_verification_purpose(*analysis) && analysis->verification) {
-    domain::mail_review::review_code_rule(*analysis, mail);
+  std::vector<std::string> codes;
+  if (!is_verification_purpose(*analysis)) {
+    codes = domain::mail_review::code_mail_codes(*analysis, mail);
+    if (analysis->verification && !codes.empty()) {
+      domain::mail_review::code_mail(*analysis, mail, codes);
+      codes.clear();
+    }
   }
   const bool verification = is_verification_purpose(*analysis);
-  const std::vector<std::string> codes =
-      verification ? std::vector<std::string>{} : domain::mail_review::code_mail_codes(*analysis, mail);
   // A notice beside a code is an account or business mail that holds a
   // code: its notice is spoken, never the code.
   const bool account_code =

@@ -133,7 +133,8 @@ bool names_sender(std::string_view lowered, std::string_view sender) {
 }
 
 bool is_team_line(std::string_view lowered) {
-  return text::split_white_space(lowered).size() <= kTeamLineWords && text::scalar_count(lowered) <= kShortLine &&
+  // The length first: a body of one long line is never split into words.
+  return text::scalar_count(lowered) <= kShortLine && text::split_white_space(lowered).size() <= kTeamLineWords &&
          holds_word(lowered, kTeamWords);
 }
 

@@ -1,5 +1,6 @@
 #include "domain/mail_policy/notice.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <string>
@@ -122,14 +123,24 @@ bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in
 bool says_more_than_code(std::string_view text) { return says_more_beside(text, text_codes(text)); }
 
 bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes) {
-  if (text::trim(quote).empty()) return false;
+  return reports_beside_code(message, {quote}, codes);
+}
+
+bool reports_beside_code(const MailMessage& message, std::initializer_list<std::string_view> quotes,
+                         const std::vector<std::string>& codes) {
+  if (std::all_of(quotes.begin(), quotes.end(), [](std::string_view quote) { return text::trim(quote).empty(); })) {
+    return false;
+  }
   const bool bodiless = text::trim(message.body).empty();
   const std::string_view text = bodiless ? std::string_view(message.subject) : std::string_view(message.body);
   const std::string content = bodiless ? message.subject : without_framing(message.body, spoken::sender_name(message.from));
-  std::vector<std::string> known = text_codes(mail_text(message));
+  std::vector<std::string> known = mail_codes(message);
   add_codes(known, codes);
-  for (std::size_t at = text.find(quote); at != std::string_view::npos; at = text.find(quote, at + 1)) {
-    if (says_more_beside(std::string_view(content).substr(at, quote.size()), known)) return true;
+  for (const std::string_view quote : quotes) {
+    if (text::trim(quote).empty()) continue;
+    for (std::size_t at = text::find(text, quote); at != std::string_view::npos; at = text::find(text, quote, at + 1)) {
+      if (says_more_beside(std::string_view(content).substr(at, quote.size()), known)) return true;
+    }
   }
   return false;
 }

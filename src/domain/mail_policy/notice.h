@@ -16,6 +16,7 @@
 #ifndef TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
 #define TOVU_DOMAIN_MAIL_POLICY_NOTICE_H_
 
+#include <initializer_list>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -46,6 +47,9 @@ bool says_more_than_code(std::string_view text);
 // A quote of the sender or the date, or one the body does not hold, reports
 // nothing.
 bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes);
+// Whether any of `quotes` does, the mail framed and its codes read once.
+bool reports_beside_code(const MailMessage& message, std::initializer_list<std::string_view> quotes,
+                         const std::vector<std::string>& codes);
 
 }  // namespace tovu::domain::mail_policy
 

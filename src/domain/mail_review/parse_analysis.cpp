@@ -248,10 +248,9 @@ bool is_notice(const Analysis& analysis, const MailMessage& message) {
   // The model calls a plain code mail with a safety line a notice as
   // readily as a real one, and a real one a plain account mail: what it
   // quotes of the mail decides, never what it says of it.
-  std::vector<std::string> codes = mail_policy::mail_codes(message);
-  mail_policy::add_codes(codes, analysis.named_codes);
-  return mail_policy::reports_beside_code(message, analysis.purpose->evidence, codes) ||
-         mail_policy::reports_beside_code(message, analysis.evidence, codes);
+  // The mail's own codes count as codes there, beside those the model named.
+  return mail_policy::reports_beside_code(message, {analysis.purpose->evidence, analysis.evidence},
+                                          analysis.named_codes);
 }
 
 bool notice_with_code(const Analysis& analysis, const MailMessage& message) {

@@ -3,7 +3,7 @@
 namespace tovu::storage::db {
 
 Result<std::optional<std::string>> meta_row(Connection& connection, std::string_view key) {
-  return query_text(connection, "SELECT value FROM meta WHERE key=?1", {key});
+  return query_text_cached(connection, "SELECT value FROM meta WHERE key=?1", {key});
 }
 
 Result<std::vector<std::string>> text_rows(Statement& statement) {
