@@ -419,7 +419,7 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
 // Code mails whose AI answer calls them verification mails and whose
 // summary names the code: a mail whose code the rules read (in Turkish, in
 // full-width digits, in groups, in capitals) goes to the code alert and is
-// never listed; the other ("Κωδικός:") is listed with its code masked and
+// never listed; the other ("Nambari ya kuingia:") is listed with its code masked and
 // settled as skipped at once (no retry, nothing to retry), and its code is
 // never previewed, spoken or logged, nor read out by "Play original". A
 // tracking number is no code: its mail is listed and spoken.
@@ -431,7 +431,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   };
   const CodeMail mails[] = {
       {"Doğrulama kodunuz: 551218", "551218", ""},
-      {"Κωδικός: 551219", "551219", "Κωδικός: ••••••"},
+      {"Nambari ya kuingia: 551219", "551219", "Nambari ya kuingia: ••••••"},
       {"認証コード：５５１２２５", "551225", ""},
       {"Your verification code is 551 224", "551224", ""},
       {"Your verification code is 551-226", "551226", ""},
@@ -520,7 +520,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
       return !original_item.empty();
     })) << log();
     EXPECT_EQ(original_item.find(code_mail.code), std::string::npos) << original_item;
-    EXPECT_NE(original_item.find("Κωδικός: "), std::string::npos) << original_item;
+    EXPECT_NE(original_item.find("Nambari ya kuingia: "), std::string::npos) << original_item;
   }
 }
 

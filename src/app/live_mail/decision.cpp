@@ -183,21 +183,16 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   // Whatever the AI service called it, a mail that labels a code is a code
   // mail, unless it is a notice (mail_review::is_notice); with the code the
   // service proposed it is a sign-in code mail, as a review counts it.
-  std::vector<std::string> codes;
   if (!is_verification_purpose(*analysis)) {
-    codes = domain::mail_review::code_mail_codes(*analysis, mail);
-    if (analysis->verification && !codes.empty()) {
-      domain::mail_review::code_mail(*analysis, mail, codes);
-      codes.clear();
-    }
+    const std::vector<std::string> codes = domain::mail_review::code_mail_codes(*analysis, mail);
+    if (!codes.empty()) domain::mail_review::code_mail(*analysis, mail, codes);
   }
   const bool verification = is_verification_purpose(*analysis);
   // A notice beside a code is an account or business mail that holds a
   // code: its notice is spoken, never the code.
   const bool account_code =
-      !verification &&
-      (analysis->verification || (codes.empty() && domain::mail_review::notice_with_code(*analysis, mail)));
-  if (!verification && !account_code && codes.empty()) {
+      !verification && (analysis->verification || domain::mail_review::notice_with_code(*analysis, mail));
+  if (!verification && !account_code) {
     auto done = co_await finish("ordinary", *analysis);
     if (!done) co_return failed(std::move(done.error().message));
     co_return ordinary();
@@ -207,7 +202,14 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   analysis->named_codes = domain::mail_review::held_codes(*analysis, mail);
   const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
   std::string text = domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
+  // The alert's code: the one the AI service proposed, else the one the
+  // mail itself gives.
   auto code = fresh_code_now(&*analysis, mail, timing.now());
+  if (!code && !analysis->verification) {
+    if (const auto own = domain::mail_policy::mail_candidate(mail)) {
+      code = domain::mail_policy::fresh_code(mail, *own, std::max<std::int64_t>(timing.now(), 0));
+    }
+  }
   std::string_view state = "ordinary";
   if (verification) {
     state = "verification";
@@ -222,7 +224,6 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
                         code->expires_at);
   }
   if (verification) co_return suppressed();
-  if (!codes.empty()) co_return code_mail();
   co_return Outcome{Kind::notice, std::move(text), spoken_language};
 }
 

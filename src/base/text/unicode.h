@@ -25,6 +25,9 @@ bool is_bidi_control(char32_t scalar);
 // Alphabetic, or a number of any kind (Nd, Nl, No): a letter or digit of
 // any script.
 bool is_alphanumeric(char32_t scalar);
+// A combining mark (Mn, Mc, Me): part of the word it stands in, as the
+// vowel signs and the virama of the Indic scripts are.
+bool is_mark(char32_t scalar);
 // Lower-case letters (Ll), and capitals (Lu, Lt).
 bool is_lower_case(char32_t scalar);
 bool is_upper_case(char32_t scalar);

@@ -209,6 +209,71 @@ bool runs_on(std::string_view text, std::size_t end) {
   return next < text.size() && ascii_alnum_at(text, next).ascii != '\0';
 }
 
+bool is_ascii_digit_at(std::string_view text, std::size_t at) {
+  return at < text.size() && text[at] >= '0' && text[at] <= '9';
+}
+
+// What joins the parts of a date, a time, an address or an amount
+// ("2027-03-04", "04.03.2027", "09:30", "198.51.100.7", "3/4/2027").
+bool joins_number_parts(char c) { return c == '-' || c == '.' || c == ':' || c == '/'; }
+
+// Whether the run of digits at [start, end) is a part of a date, a time,
+// an IP address or a decimal number: digits joined to it without a space
+// by ".", ":" or "/", or by two hyphens ("2027-03-04"), or a year written
+// with its unit ("2027年", "2027년"). A single hyphen between two groups
+// ("551-224") is how codes are written too, and stays.
+bool in_written_number(std::string_view text, std::size_t start, std::size_t end) {
+  if (text.substr(end).starts_with("年") || text.substr(end).starts_with("년")) return true;
+  std::size_t first = start;
+  while (first >= 2 && joins_number_parts(text[first - 1]) && is_ascii_digit_at(text, first - 2)) {
+    first -= 2;
+    while (first > 0 && is_ascii_digit_at(text, first - 1)) --first;
+  }
+  std::size_t last = end;
+  while (last + 1 < text.size() && joins_number_parts(text[last]) && is_ascii_digit_at(text, last + 1)) {
+    last += 2;
+    while (is_ascii_digit_at(text, last)) ++last;
+  }
+  std::size_t hyphens = 0;
+  for (std::size_t at = first; at < last; ++at) {
+    if (text[at] == '-') {
+      ++hyphens;
+    } else if (joins_number_parts(text[at])) {
+      return true;
+    }
+  }
+  return hyphens >= 2;
+}
+
+// Whether the run at [start, end) is a piece of a longer word: a letter of
+// a script with capitals that reads as no ASCII letter stands right beside
+// it ("rulama" of "doğrulama", "tigungs" of "Bestätigungs"). Letters of
+// scripts without capitals part words from codes ("验证码482913").
+bool is_word_fragment(std::string_view text, std::size_t start, std::size_t end) {
+  const auto cased = [](char32_t c) { return text::is_lower_case(c) || text::is_upper_case(c); };
+  if (start > 0 && cased(text::decode_before(text, start).value)) return true;
+  return end < text.size() && cased(text::decode_at(text, end).value);
+}
+
+// Whether [start, end) stands alone on its line, only white space beside it.
+bool alone_on_line(std::string_view text, std::size_t start, std::size_t end) {
+  const auto blank = [](char32_t c) { return text::is_white_space(c) && c != U'\n'; };
+  std::size_t before = start;
+  while (before > 0) {
+    const text::Scalar scalar = text::decode_before(text, before);
+    if (!blank(scalar.value)) break;
+    before = scalar.offset;
+  }
+  if (before > 0 && text[before - 1] != '\n') return false;
+  std::size_t after = end;
+  while (after < text.size()) {
+    const text::Scalar scalar = text::decode_at(text, after);
+    if (!blank(scalar.value)) break;
+    after += scalar.length;
+  }
+  return after == text.size() || text[after] == '\n';
+}
+
 // A token at [start, end) of the text as written; its value is to be set.
 CodeToken& add_token(CodeText& prepared, std::size_t start, std::size_t end) {
   CodeToken& token = prepared.tokens.emplace_back();
@@ -224,12 +289,16 @@ void read_tokens(CodeText& prepared) {
   const std::string_view text = prepared.text;
   std::vector<CodeToken>& tokens = prepared.tokens;
   Groups groups;
-  // The groups become one token when a code label stands right before them.
+  // The groups become one token when a code label stands right before them
+  // or when they stand alone on their line ("615 092").
   const auto close_groups = [&] {
     std::optional<std::string> value = groups.joined(text);
     if (!value || runs_on(text, groups.end_offset())) return;
     const std::size_t start = groups.start_offset();
-    if (!labelled_right_before(prepared, prepared.folded.folded_offset(start))) return;
+    if (!alone_on_line(text, start, groups.end_offset()) &&
+        !labelled_right_before(prepared, prepared.folded.folded_offset(start))) {
+      return;
+    }
     while (!tokens.empty() && tokens.back().source_offset >= start) tokens.pop_back();
     CodeToken& token = add_token(prepared, start, groups.end_offset());
     token.value = std::move(*value);
@@ -245,7 +314,8 @@ void read_tokens(CodeText& prepared) {
       groups.clear();
       if (run.digits) groups.start(run);
     }
-    if (run.characters >= kMinCode && run.characters <= kMaxCode) {
+    if (run.characters >= kMinCode && run.characters <= kMaxCode && !is_word_fragment(text, run.start, run.end) &&
+        !(run.digits && run.ascii && in_written_number(text, run.start, run.end))) {
       CodeToken& token = add_token(prepared, run.start, run.end);
       append_value(text, run, token.value);
       token.code_like = run.digits || is_code_like(token.value);

@@ -9,10 +9,14 @@
 #include <vector>
 
 #include "base/text/unicode.h"
+#include "base/text/folded.h"
 #include "base/text/utf8.h"
 #include "domain/content/source_quote.h"
+#include "domain/mail_policy/code_words.h"
+#include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/labelled_code.h"
+#include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -49,15 +53,6 @@ std::optional<std::string> spelled(std::string_view code) {
   }
   if (parted || value.empty()) return std::nullopt;
   return value;
-}
-
-// The text calls `code` a code: a code keyword labels it, or it stands right
-// by the word "code" or "码" ("Your code is 571204").
-bool labels_code(const CodeText& text, std::string_view code) {
-  return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
-    return token.value == code && (is_labelled_code(text, token.offset, token.length) ||
-                                   stands_by_code_word(text, token.offset, token.length));
-  });
 }
 
 // The stretches of a text (as written) in which a code keyword written in
@@ -111,9 +106,16 @@ class CapitalLabels {
 // not call an order, invoice or tracking number, nor, when `beside_digits`
 // (the text labels a code with digits), as a word of its text in capitals.
 bool holds_token(const CodeText& text, std::string_view code, bool beside_digits) {
+  // A number whose kind the mail names where it writes it, anywhere, is of
+  // that kind ("Bandung 40115" and "kode pos 40115").
+  const bool named_kind = std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
+    return token.value == code && (is_order_number(text, token.offset, token.length) ||
+                                   sentence_names_kind(text, token.offset, token.length));
+  });
+  if (named_kind) return false;
   std::optional<CapitalLabels> capitals;
   return std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
-    if (!token.code_like || token.value != code || is_order_number(text, token.offset, token.length)) return false;
+    if (!token.code_like || token.value != code) return false;
     if (!beside_digits || !is_capital_word(token)) return true;
     if (!capitals) capitals.emplace(text);
     return !capitals->hold(token);
@@ -139,30 +141,66 @@ std::optional<std::string> code_value(std::string_view code) {
   return value;
 }
 
-bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate) {
+bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
   if (!code) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
-  const auto quote = content::match_source_quote(mail_text.text, candidate.evidence);
+  const std::string text = mail_text(message);
+  const auto quote = content::match_source_quote(text, candidate.evidence);
   if (!quote) return false;
-  if (!labels_code(prepare_code_text(*quote), *code)) return false;
-  if (!labels_code(mail_text, *code)) return false;
-  // A mail that labels a second code leaves it open which one is meant; the
-  // words of a text in capitals beside a code with digits are no codes.
-  std::optional<CapitalLabels> capitals;
-  return std::none_of(mail_text.tokens.begin(), mail_text.tokens.end(), [&](const CodeToken& token) {
-    if (!token.code_like || token.value == *code || !is_labelled_code(mail_text, token.offset, token.length)) {
-      return false;
-    }
-    if (!has_digit(*code) || !is_capital_word(token)) return true;
-    if (!capitals) capitals.emplace(mail_text);
-    return !capitals->hold(token);
+  // The quote itself names the code.
+  const CodeText quoted = prepare_code_text(*quote);
+  const bool named = std::any_of(quoted.tokens.begin(), quoted.tokens.end(), [&](const CodeToken& token) {
+    return token.value == *code && (is_labelled_code(quoted, token.offset, token.length) ||
+                                    named_by_code_word(quoted, token.offset, token.length));
   });
+  if (!named) return false;
+  // The mail itself names the code, and no other: a mail that names a
+  // second code leaves it open which one is meant.
+  const std::vector<std::string> codes = mail_codes(message);
+  if (std::find(codes.begin(), codes.end(), *code) == codes.end()) return false;
+  return std::none_of(codes.begin(), codes.end(),
+                      [&](const std::string& other) { return other != *code && is_code_like(other); });
 }
 
-bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
+std::optional<CodeCandidate> mail_candidate(const MailMessage& message) {
+  std::vector<std::string> codes = mail_codes(message);
+  std::erase_if(codes, [](const std::string& code) { return !is_code_like(code); });
+  if (codes.size() != 1) return std::nullopt;
+  // Its evidence: the line that holds it, with the line above where the
+  // code stands alone on its own, or the stretch of the line around the
+  // code where the line is long.
   const std::string text = mail_text(message);
-  return is_grounded(prepare_code_text(text), candidate);
+  const std::vector<TextSpan> spans = code_spans(text, codes);
+  if (spans.empty()) return std::nullopt;
+  const std::size_t at = spans.front().offset;
+  const auto line_start = [&text](std::size_t of) {
+    const std::size_t feed = text.rfind('\n', of == 0 ? 0 : of - 1);
+    return feed == std::string::npos || of == 0 ? std::size_t{0} : feed + 1;
+  };
+  std::size_t start = line_start(at);
+  std::size_t end = text.find('\n', at);
+  if (end == std::string::npos) end = text.size();
+  if (text::trim(std::string_view(text).substr(start, end - start)).size() == spans.front().length) {
+    // The line above, a blank line between allowed.
+    std::size_t above = start;
+    for (int lines = 0; lines < 2 && above > 0; ++lines) {
+      above = line_start(above - 1);
+      if (!text::trim(std::string_view(text).substr(above, start - above)).empty()) break;
+    }
+    start = above;
+  }
+  // Within a long line, the 280 characters before it and 100 after.
+  std::size_t from = at;
+  for (std::size_t seen = 0; seen < 280 && from > start; ++seen) from = text::decode_before(text, from).offset;
+  std::size_t to = at + spans.front().length;
+  for (std::size_t seen = 0; seen < 100 && to < end; ++seen) to += text::decode_at(text, to).length;
+  const std::string_view line = std::string_view(text).substr(from, to - from);
+  CodeCandidate candidate;
+  candidate.code = codes.front();
+  candidate.evidence = std::string(text::trim(line));
+  if (!is_grounded(message, candidate)) return std::nullopt;
+  return candidate;
 }
 
 bool holds_code(const MailMessage& message, std::string_view code) {
@@ -172,7 +210,9 @@ bool holds_code(const MailMessage& message, std::string_view code) {
   return holds_token(prepare_code_text(text), *value, false);
 }
 
-bool potential_code(const MailMessage& message) { return code_keyword(mail_text(message)).has_value(); }
+bool potential_code(const MailMessage& message) {
+  return code_keyword(mail_text(message)).has_value() || !mail_codes(message).empty();
+}
 
 namespace {
 
@@ -192,7 +232,7 @@ std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
     const bool code =
         token.code_like
             ? is_labelled_code(prepared, token.offset, token.length) ||
-                  (stands_by_code_word(prepared, token.offset, token.length) &&
+                  (named_by_code_word(prepared, token.offset, token.length) &&
                    !is_order_number(prepared, token.offset, token.length))
             : words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
                   is_labelled_code(prepared, token.offset, token.length);
@@ -267,7 +307,21 @@ void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& 
   }
 }
 
-std::vector<std::string> mail_codes(const MailMessage& message) { return text_codes(mail_text(message)); }
+std::vector<std::string> mail_codes(const MailMessage& message) {
+  // Only what the mail says names its codes: a reference, a brand or a
+  // year of its greeting, signature or footer is none, nor is a word of its
+  // sender's name.
+  std::vector<std::string> codes = text_codes(mail_content(message));
+  const text::FoldedText sender = text::fold_text(spoken::sender_name(message.from));
+  std::erase_if(codes, [&](const std::string& code) {
+    const std::string folded = text::fold_text(code).text;
+    for (const std::string_view word : text::split_white_space(sender.text)) {
+      if (word == folded) return true;
+    }
+    return false;
+  });
+  return codes;
+}
 
 std::vector<std::string> text_codes(std::string_view text) { return codes_in(prepare_code_text(text), false); }
 

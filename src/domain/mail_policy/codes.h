@@ -44,14 +44,18 @@ inline constexpr std::string_view kSpokenCodeRejection = "摘要包含验证码�
 std::optional<std::string> code_value(std::string_view code);
 
 bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
-// The same, given the prepared mail text of the message.
-bool is_grounded(const CodeText& mail_text, const CodeCandidate& candidate);
+
+// The candidate the mail itself gives when it names one code-like code
+// (mail_codes) and no other: that code, with the line that holds it for
+// evidence. None otherwise.
+std::optional<CodeCandidate> mail_candidate(const MailMessage& message);
 
 // Whether the mail text holds `code` (read by code_value) as a code-like
 // token that it does not call an order, invoice or tracking number.
 bool holds_code(const MailMessage& message, std::string_view code);
 
-// Whether the mail text holds a code keyword.
+// Whether the mail text holds a code keyword, or names a code in other
+// words (mail_codes).
 bool potential_code(const MailMessage& message);
 
 // Fails with kSpokenCodeRejection when `spoken` writes a code of the message

@@ -110,9 +110,14 @@ std::vector<std::uint64_t> durations(std::string_view text) {
          at = text::find(all, unit.name, at + unit.name.size())) {
       const std::size_t after = at + unit.name.size();
       // "min" inside "minutes" counts only under "minutes", "分" of "分钟"
-      // only under "分钟".
-      if (ascii_unit && after < all.size() && is_ascii_letter(static_cast<unsigned char>(all[after]))) continue;
-      if (!ascii_unit && begins_longer_unit(all.substr(at), unit)) continue;
+      // only under "分钟". A unit of four letters or more goes on in the
+      // endings its language gives it ("5 minutach", "30 dakikadır", "5
+      // minuutissa"); a shorter one never ("mint", "daylight").
+      if (begins_longer_unit(all.substr(at), unit)) continue;
+      if (ascii_unit && unit.name.size() < 4 && after < all.size() &&
+          is_ascii_letter(static_cast<unsigned char>(all[after]))) {
+        continue;
+      }
       std::string_view prefix = text::trim_end(all.substr(0, at));
       if (unit.name == "小时") {
         if (prefix.ends_with("半")) {

@@ -112,7 +112,7 @@ bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
 std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now) {
   if (candidate.expired) return std::nullopt;
   const std::string text = mail_text(message);
-  if (!is_grounded(prepare_code_text(text), candidate)) return std::nullopt;
+  if (!is_grounded(message, candidate)) return std::nullopt;
   const std::optional<std::string> code = code_value(candidate.code);  // grounded: present
   // The mail text is the subject, a line feed and the body; lower-casing
   // keeps offsets, so the body's lower case is the end of the text's.

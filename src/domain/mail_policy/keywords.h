@@ -91,6 +91,9 @@ inline constexpr auto kCodeKeywords = std::to_array<std::string_view>({
     "κωδικός επαλήθευσης", "κωδικό επαλήθευσης", "κωδικού επαλήθευσης", "κωδικοσ επαληθευσησ",
     "κωδικός επιβεβαίωσης", "κωδικό επιβεβαίωσης", "κωδικός ασφαλείας", "κωδικό ασφαλείας", "κωδικοσ ασφαλειασ",
     "κωδικός μίας χρήσης", "κωδικός μιας χρήσης",
+    // and with the accent an enclitic "σας" puts on the word before it
+    "κωδικός επαλήθευσής", "κωδικό επαλήθευσής", "κωδικός επιβεβαίωσής", "κωδικό επιβεβαίωσής", "κωδικός σύνδεσης",
+    "κωδικό σύνδεσης", "κωδικός σύνδεσής", "κωδικό σύνδεσής",
     // Ukrainian
     "код підтвердження", "код перевірки", "перевірочний код", "код верифікації", "код безпеки", "одноразовий код",
     "код для входу",
@@ -515,62 +518,15 @@ inline constexpr auto kOrderKeywords = std::to_array<std::string_view>({
     "nimewo kòmand", "nimewo komand", "nimewo fakti", "nimewo swivi",
 });
 
-// Words that hold a code keyword, or end with the word "code", but name a
-// promotion, postal, customer or invitation code: a code keyword that
-// starts inside one of them, or inside an order keyword, labels nothing
-// ("indirim kodunuz", "takip kodunuz"), nor does "code" that ends one
-// ("Zip code: 94105").
+// Words that hold a code keyword but name a promotion, postal, customer
+// or invitation code: a code keyword that starts inside one of them, or
+// inside an order keyword, labels nothing ("indirim kodunuz", "takip
+// kodunuz").
 inline constexpr auto kNotCodeWords = std::to_array<std::string_view>({
     "indirim kodu", "promosyon kodu", "kupon kodu", "hediye kodu", "kampanya kodu", "posta kodu",
     "müşteri kodu", "davet kodu", "ürün kodu",
     // Azerbaijani
     "endirim kodu", "promo kodu", "poçt kodu", "hədiyyə kodu",
-    // English
-    "source code", "zip code", "post code", "postal code", "promo code", "promotional code", "discount code",
-    "coupon code", "voucher code", "gift code", "referral code", "invite code", "invitation code", "dress code",
-    "area code", "country code", "bar code", "qr code", "product code", "item code", "offer code",
-    "tracking code", "booking code",
-});
-
-// What mailers write right before a code with the word for a code, "the
-// code is" and "your code" ("Il codice è 551291", "Twój kod: 551275", "Ваш
-// код 551272"): whole words, which label the code right after them wherever
-// they stand. Each begins with an article or a possessive, or is written in
-// a language that names the kind of a code after its word ("codice
-// sconto", "kod rabatowy"), so that no "promo", "source" or "postal" comes
-// between. Left out are words that as often name something else: Greek
-// "κωδικός" (a password), Thai "รหัส" (a password or an ID), Vietnamese "mã"
-// (any number or product code), Hindi "कोड" after another word ("पिन कोड",
-// a postal code), Romanian "cod" (cash on delivery), Danish and Norwegian
-// "din kode" and "koden er" (a password as often as a code; their bare
-// "Kode:" and "Koden:" count as the Indonesian and Swedish words do).
-// Japanese and Korean join their word for a code to what names its kind
-// ("クーポンコード"), so only their listed labels count.
-inline constexpr auto kPlainCodeLabels = std::to_array<std::string_view>({
-    // Italian, Spanish, Portuguese, French, German
-    "il codice", "il codice è", "tuo codice", "tuo codice è", "suo codice", "suo codice è", "vostro codice",
-    "el código", "el código es", "tu código", "tu código es", "su código", "su código es", "o código",
-    "o código é", "seu código", "seu código é", "teu código", "teu código é", "le code est", "code lautet",
-    "code ist",
-    // Swedish, Polish, Czech, Slovak, Hungarian, Finnish, Romanian
-    "din kod", "din kod är", "koden är", "twój kod", "twój kod to", "váš kód", "tvůj kód", "tvoj kód", "a kód",
-    "kódod", "az ön kódja", "koodisi", "koodisi on", "koodi on", "codul", "codul este", "codul tău",
-    "codul tau", "codul dvs", "codul dvs.",
-    // Russian, Ukrainian, Bulgarian, Serbian
-    "ваш код", "твой код", "твій код", "вашият код", "твоят код", "кодът", "кодът е",
-    // Indonesian, Malay, Vietnamese, Arabic, Hebrew, Hindi, Persian
-    "kode anda", "kode anda adalah", "kode kamu", "kode kamu adalah", "kod anda", "kod anda ialah",
-    "kod anda adalah", "mã của bạn", "mã của bạn là", "رمزك", "رمزك هو", "كودك", "كودك هو", "הקוד", "הקוד הוא",
-    "הקוד שלך", "הקוד שלך הוא", "आपका कोड", "کد شما",
-});
-
-// The word for a code alone ("Codice: 551292", "Код: 551272", "Kod to
-// 551275"), which labels the code right after it only where no word stands
-// before it on its line: an adjective or a noun before it names another
-// kind of code ("slevový kód", "скидочный код", "promo kod"), as a word
-// joined to it does ("промокод", "rabattkod", "PIN-код").
-inline constexpr auto kBareCodeWords = std::to_array<std::string_view>({
-    "codice", "código", "koden", "kod", "kod to", "kód", "kód je", "kode", "koodi", "код", "קוד",
 });
 
 // What may stand between a code and a keyword that follows it.

@@ -9,6 +9,8 @@
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/mail_policy/code_words.h"
+#include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -182,58 +184,6 @@ Ranges adjacent_before(std::string_view lowered, std::size_t p) {
   return before;
 }
 
-bool is_ascii_letter(char c) { return c >= 'a' && c <= 'z'; }
-
-// Whether `words` end at `at` of the lowered text and begin a word: no
-// letter, digit or hyphen joins them to what stands before ("промокод",
-// "PIN-код").
-bool whole_words_end_at(std::string_view lowered, std::size_t at, std::string_view words) {
-  if (at < words.size() || lowered.substr(at - words.size(), words.size()) != words) return false;
-  const std::size_t start = at - words.size();
-  if (start == 0) return true;
-  const char32_t before = text::decode_before(lowered, start).value;
-  return !text::is_alphanumeric(before) && group_separator(before) != GroupSeparator::kHyphen;
-}
-
-// Whether no word stands before `at` on its line.
-bool follows_no_word(std::string_view lowered, std::size_t at) {
-  const std::size_t start = skip_backward(lowered, at, [](char32_t c) {
-    return text::is_white_space(c) && c != U'\n' && c != U'\r';
-  });
-  return start == 0 || !text::is_alphanumeric(text::decode_before(lowered, start).value);
-}
-
-// A plain label (kPlainCodeLabels), or the bare word for a code after no
-// other word (kBareCodeWords), ending at `at` of the lowered text.
-bool plain_label_ends_at(std::string_view lowered, std::size_t at) {
-  // Only a few last bytes end a label; any other needs no comparisons.
-  static const std::array<bool, 256> last_bytes = [] {
-    std::array<bool, 256> ends{};
-    for (const std::string_view label : kPlainCodeLabels) ends[static_cast<unsigned char>(label.back())] = true;
-    for (const std::string_view word : kBareCodeWords) ends[static_cast<unsigned char>(word.back())] = true;
-    return ends;
-  }();
-  if (at == 0 || !last_bytes[static_cast<unsigned char>(lowered[at - 1])]) return false;
-  const auto ends_here = [&](std::string_view words) { return whole_words_end_at(lowered, at, words); };
-  if (std::any_of(kPlainCodeLabels.begin(), kPlainCodeLabels.end(), ends_here)) return true;
-  return std::any_of(kBareCodeWords.begin(), kBareCodeWords.end(), [&](std::string_view word) {
-    return ends_here(word) && follows_no_word(lowered, at - word.size());
-  });
-}
-
-// "code" as a word of its own ("Code:", "your code is") but not the end of
-// another kind's name ("zip code"), "码" ("动态码") but not "号码" (a
-// number), or a plain label in another language ("Il codice è", "Код:"),
-// ending at `at` of the lowered text.
-bool code_word_ends_at(std::string_view lowered, std::size_t at) {
-  if (at >= 3 && lowered.substr(at - 3, 3) == "码") return at < 6 || lowered.substr(at - 6, 3) != "号";
-  if (at >= 4 && lowered.substr(at - 4, 4) == "code" && (at == 4 || !is_ascii_letter(lowered[at - 5]))) {
-    return std::none_of(kNotCodeWords.begin(), kNotCodeWords.end(),
-                        [&](std::string_view other) { return whole_words_end_at(lowered, at, other); });
-  }
-  return plain_label_ends_at(lowered, at);
-}
-
 // Whether a code keyword ends in one of `ranges`.
 bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
   return std::any_of(ranges.range.begin(), ranges.range.begin() + ranges.count, [&](Range r) {
@@ -392,58 +342,15 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   return false;
 }
 
-namespace {
-
-// "code" or "码" ending where one of the ranges right before a token starts.
-bool code_word_before(std::string_view lowered, const Ranges& before) {
-  for (std::size_t i = 0; i < before.count; ++i) {
-    if (code_word_ends_at(lowered, before.range[i].low)) return true;
-  }
-  return false;
-}
-
-// "code" or "码" right before the token at [p, end), or right after it.
-bool code_word_next_to(std::string_view lowered, std::size_t p, std::size_t end) {
-  if (code_word_before(lowered, adjacent_before(lowered, p))) return true;
-  const auto code_word_starts_at = [&](std::size_t at) {
-    if (lowered.substr(at).starts_with("码")) return true;
-    return lowered.substr(at).starts_with("code") &&
-           (at + 4 == lowered.size() || !is_ascii_letter(lowered[at + 4]));
-  };
-  const std::size_t after = skip_forward(lowered, end, is_delimiter);
-  if (code_word_starts_at(after)) return true;
-  for (const std::string_view phrase : kLinkPhrases) {
-    if (!lowered.substr(after).starts_with(phrase)) continue;
-    if (code_word_starts_at(skip_forward(lowered, after + phrase.size(), is_delimiter))) return true;
-  }
-  return false;
-}
-
-}  // namespace
-
-bool stands_by_code_word(const CodeText& text, std::size_t p, std::size_t n) {
-  const std::string_view lowered = text.folded.text;
-  const std::string_view token = lowered.substr(p, n);
-  if (std::none_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
-  const std::size_t end = p + n;
-  // "123456，订单号" is the order's number, whatever stands before it.
-  return code_word_next_to(lowered, p, end) && !order_keyword_right_after(text, end, window_end(lowered, end));
-}
-
 bool may_hold_code_word(std::string_view folded) {
-  static const text::PatternSet words = [] {
-    std::vector<std::string_view> all = {"code", "码"};
-    all.insert(all.end(), kPlainCodeLabels.begin(), kPlainCodeLabels.end());
-    all.insert(all.end(), kBareCodeWords.begin(), kBareCodeWords.end());
-    return text::PatternSet(all);
-  }();
-  return words.contains_any(folded);
+  static const text::PatternSet code_words(words().code_words);
+  return code_words.contains_any(folded);
 }
 
 bool labelled_right_before(const CodeText& text, std::size_t p) {
   const std::string_view lowered = text.folded.text;
   const Ranges before = adjacent_before(lowered, p);
-  return code_keyword_ends_in(text, before) || code_word_before(lowered, before);
+  return code_keyword_ends_in(text, before) || named_right_before(text, p);
 }
 
 bool is_keyword_adjacent(std::string_view text, std::size_t p, std::size_t n) {

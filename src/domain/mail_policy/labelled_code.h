@@ -31,19 +31,8 @@ bool is_labelled_code(const CodeText& text, std::size_t offset, std::size_t leng
 bool is_keyword_adjacent(std::string_view text, std::size_t offset, std::size_t length);
 bool is_keyword_adjacent(const CodeText& text, std::size_t offset, std::size_t length);
 
-// Whether the token holds a digit and stands right next to the word "code"
-// (any case) or to "码", with only what `is_keyword_adjacent` allows between
-// them: "Your code is 571204", "Code: 571204", "571204 is your code",
-// "动态码 571204". "号码" (a number) is no such word, and an order keyword
-// right after the token makes it the order's number. Right before the
-// token, a plain label of another language (kPlainCodeLabels: "Il codice è
-// 571204", "Twój kod: 571204") counts as "code" does, and so does the bare
-// word for a code (kBareCodeWords: "Codice: 571204", "Код: 571204") where no
-// word stands before it on its line.
-bool stands_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
-
-// Whether the folded text holds "code", "码" or a plain label or bare word
-// for a code at all: without one, `stands_by_code_word` holds for no token.
+// Whether the folded text holds a word for a code (language_words.h) at
+// all: without one no token is named by one (code_words.h).
 bool may_hold_code_word(std::string_view folded);
 
 // Whether the text calls the token an order, invoice or tracking number: an
@@ -52,9 +41,11 @@ bool may_hold_code_word(std::string_view folded);
 // or one right after it ("12345678 is your order number").
 bool is_order_number(const CodeText& text, std::size_t offset, std::size_t length);
 
-// Whether a code keyword, or the word "code" or "码", ends right before
-// `offset` with at most what `is_keyword_adjacent` allows between: where
-// digit groups are read as one code. The keywords of `text` must be found.
+// Whether a code keyword ends right before `offset` with at most what
+// `is_keyword_adjacent` allows between, or the word for a code or a code
+// keyword with at most link words between (code_words.h named_right_before):
+// where digit groups are read as one code. The keywords of `text` must be
+// found.
 bool labelled_right_before(const CodeText& text, std::size_t offset);
 
 }  // namespace tovu::domain::mail_policy

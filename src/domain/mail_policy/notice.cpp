@@ -122,6 +122,95 @@ bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in
 
 bool says_more_than_code(std::string_view text) { return says_more_beside(text, text_codes(text)); }
 
+namespace {
+
+bool ends_sentence_at(std::string_view text, std::size_t at) {
+  const char32_t c = text::decode_before(text, at).value;
+  switch (c) {
+    case U'.': case U'!': case U'?': case U'。': case U'！': case U'？': case U'\n': case U'।': case U'؟':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether a line of what a mail says reports something by its length: a
+// few words, or a few characters of a script written without spaces; a
+// heading of a word or two ("Security alert") does not.
+bool is_substantial(std::string_view line) {
+  const std::string_view trimmed = text::trim(line);
+  if (trimmed.empty()) return false;
+  if (text::split_white_space(trimmed).size() >= 3) return true;
+  std::size_t letters = 0;
+  for (const text::Scalar scalar : text::scalars(trimmed)) {
+    if (text::is_alphanumeric(scalar.value) && scalar.value >= 0x2E80) ++letters;
+  }
+  return letters >= 6;
+}
+
+}  // namespace
+
+CodePlace code_place(const MailMessage& message, const std::vector<std::string>& codes) {
+  CodePlace place;
+  place.content = without_framing(message.body, spoken::sender_name(message.from));
+  const std::string_view content = place.content;
+  const std::vector<TextSpan> spans = code_spans(content, codes);
+  if (spans.empty()) return place;
+  const std::size_t at = spans.front().offset;
+  place.in_body = true;
+  // The sentence that holds it, and its paragraph: from the last blank line
+  // before it.
+  std::size_t sentence = at;
+  while (sentence > 0 && !ends_sentence_at(content, sentence)) sentence = text::decode_before(content, sentence).offset;
+  place.sentence_start = sentence;
+  std::size_t sentence_end = at + spans.front().length;
+  while (sentence_end < content.size()) {
+    sentence_end += text::decode_at(content, sentence_end).length;
+    if (ends_sentence_at(content, sentence_end)) break;
+  }
+  place.sentence_end = sentence_end;
+  std::size_t line_start = content.rfind('\n', at == 0 ? 0 : at - 1);
+  line_start = line_start == std::string_view::npos || at == 0 ? 0 : line_start + 1;
+  std::size_t line_end = content.find('\n', at);
+  if (line_end == std::string_view::npos) line_end = content.size();
+  const std::string_view line = text::trim(content.substr(line_start, line_end - line_start));
+  place.alone = line.size() == spans.front().length ||
+                (!line.empty() && text::trim_if(line, [](char32_t c) { return !text::is_alphanumeric(c); }).size() ==
+                                      spans.front().length);
+  std::size_t paragraph = line_start;
+  while (paragraph > 0) {
+    const std::size_t previous_end = paragraph - 1;  // the line feed ending the line above
+    std::size_t previous_start = content.rfind('\n', previous_end == 0 ? 0 : previous_end - 1);
+    previous_start = previous_start == std::string_view::npos || previous_end == 0 ? 0 : previous_start + 1;
+    // A line blank in the body (framing is blank here but is no break).
+    if (text::trim(message.body.substr(previous_start, previous_end - previous_start)).empty()) break;
+    paragraph = previous_start;
+  }
+  place.paragraph_start = paragraph;
+  return place;
+}
+
+bool reports_beside_codes(const MailMessage& message, const std::vector<std::string>& codes) {
+  if (codes.empty()) return false;
+  const CodePlace place = code_place(message, codes);
+  if (!place.in_body) return false;
+  const std::string_view content = place.content;
+  // What the mail says in the paragraphs before the one that holds its
+  // first code; before a code set on a line of its own, all of it leads to
+  // the code.
+  if (!place.alone) {
+    for (std::size_t start = 0; start < place.paragraph_start;) {
+      std::size_t end = content.find('\n', start);
+      if (end == std::string_view::npos || end > place.paragraph_start) end = place.paragraph_start;
+      if (is_substantial(content.substr(start, end - start))) return true;
+      start = end + 1;
+    }
+  }
+  // A notice named in its own words up to the end of the code's sentence,
+  // or in the subject.
+  return has_substantive_notice(message.subject + "\n" + std::string(content.substr(0, place.sentence_end)));
+}
+
 bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes) {
   return reports_beside_code(message, {quote}, codes);
 }
@@ -132,14 +221,47 @@ bool reports_beside_code(const MailMessage& message, std::initializer_list<std::
     return false;
   }
   const bool bodiless = text::trim(message.body).empty();
-  const std::string_view text = bodiless ? std::string_view(message.subject) : std::string_view(message.body);
-  const std::string content = bodiless ? message.subject : without_framing(message.body, spoken::sender_name(message.from));
   std::vector<std::string> known = mail_codes(message);
   add_codes(known, codes);
+  if (bodiless) {
+    for (const std::string_view quote : quotes) {
+      if (text::trim(quote).empty()) continue;
+      for (std::size_t at = text::find(message.subject, quote); at != std::string_view::npos;
+           at = text::find(message.subject, quote, at + 1)) {
+        if (says_more_beside(std::string_view(message.subject).substr(at, quote.size()), known)) return true;
+      }
+    }
+    return false;
+  }
+  const CodePlace place = code_place(message, known);
+  // Only what the mail says before its code's sentence reports beside it;
+  // after it a code mail advises about its code.
+  const std::size_t reach = place.in_body ? place.sentence_start : message.body.size();
+  const std::string_view body = message.body;
+  const std::string_view content = place.content;
+  // A quote that stands in the framing too (the team line whose name the
+  // mail also writes above) is a quote of the framing.
+  const auto in_framing = [&](std::string_view quote) {
+    for (std::size_t at = text::find(body, quote); at != std::string_view::npos; at = text::find(body, quote, at + 1)) {
+      if (text::trim(content.substr(at, quote.size())).empty()) return true;
+    }
+    return false;
+  };
+  // What the parser put in place of a quote that held a code (the mail's
+  // code keyword or its subject) was never the model's.
+  const std::string written = mail_text(message);
+  const std::optional<std::string_view> keyword = code_keyword(written);
+  const auto put_in_place = [&](std::string_view quote) {
+    const std::string_view trimmed = text::trim(quote);
+    return trimmed == text::trim(message.subject) || trimmed == text::trim(mask_codes(message.subject, known)) ||
+           (keyword && trimmed == *keyword);
+  };
   for (const std::string_view quote : quotes) {
-    if (text::trim(quote).empty()) continue;
-    for (std::size_t at = text::find(text, quote); at != std::string_view::npos; at = text::find(text, quote, at + 1)) {
-      if (says_more_beside(std::string_view(content).substr(at, quote.size()), known)) return true;
+    if (text::trim(quote).empty() || put_in_place(quote) || in_framing(quote)) continue;
+    for (std::size_t at = text::find(body, quote); at != std::string_view::npos && at + quote.size() <= reach;
+         at = text::find(body, quote, at + 1)) {
+      const std::string_view said = content.substr(at, quote.size());
+      if (is_substantial(said) && code_spans(said, known).empty() && says_more_beside(said, known)) return true;
     }
   }
   return false;

@@ -10,6 +10,7 @@
 #include "base/text/utf8.h"
 #include "domain/content/model_json_text.h"
 #include "domain/content/source_quote.h"
+#include "domain/mail_policy/code_words.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
@@ -65,39 +66,38 @@ std::string keyword_or_subject(const MailMessage& message, const std::vector<std
   return mail_policy::mask_codes(message.subject, codes);
 }
 
-// Whether `before`, the text before a masked code, ends with the word for
-// a code ("the security code", "安全码").
-bool ends_with_code_word(std::string_view before) {
-  const std::string lowered = text::to_lower(text::trim_end(before));
-  const std::string_view tail = lowered;
-  if (tail.ends_with("码") || tail.ends_with("碼")) return true;
-  for (const std::string_view word : mail_policy::kCodeWords) {
-    if (!tail.ends_with(word)) continue;
-    const std::size_t at = tail.size() - word.size();
-    if (at == 0 || !text::is_alphanumeric(text::decode_before(tail, at).value)) return true;
-  }
-  return false;
-}
-
 // `summary` without each masked code that only its digits can leave, the
-// clause whole without them: one named by the word for a code and followed
-// by more words of its clause ("use the security code •••••• to freeze your
-// account", "请使用安全码••••••冻结账户").
+// clause whole without them: one the word for a code names, before it with
+// more words of its clause after it ("use the security code •••••• to
+// freeze your account", "请使用安全码••••••冻结账户") or after it ("••••••
+// kodunu girin", "a ••••••-as kóddal").
 std::string without_named_masks(std::string_view summary) {
   const std::string_view mask = mail_policy::kMaskedCode;
   std::string out;
   std::size_t from = 0;
   for (std::size_t at = summary.find(mask); at != std::string_view::npos; at = summary.find(mask, at + mask.size())) {
-    const std::size_t end = at + mask.size();
+    std::size_t end = at + mask.size();
+    // A suffix joined to the code ("-as", "'dır") goes with it.
+    if (end < summary.size() && (summary[end] == '-' || summary[end] == '\'')) {
+      std::size_t suffix = end + 1;
+      while (suffix < summary.size() && text::is_alphanumeric(text::decode_at(summary, suffix).value)) {
+        suffix += text::decode_at(summary, suffix).length;
+      }
+      if (suffix > end + 1 && suffix - end <= 7) end = suffix;
+    }
     const std::string_view after = text::trim_start(summary.substr(end));
     const bool word_follows = !after.empty() && text::is_alphanumeric(text::decode_at(after, 0).value) &&
                               !after.starts_with(mask);
-    if (!word_follows || !ends_with_code_word(summary.substr(from, at - from))) continue;
+    const std::string lowered_before = text::to_lower(summary.substr(from, at - from));
+    const std::string lowered_after = text::to_lower(after.substr(0, std::min<std::size_t>(after.size(), 40)));
+    const bool named_before = word_follows && mail_policy::ends_with_code_word(lowered_before);
+    const bool named_after = word_follows && mail_policy::begins_with_code_word(lowered_after);
+    if (!named_before && !named_after) continue;
     out.append(text::trim_end(summary.substr(from, at - from)));
     // One space between the words the code stood between, none in a
     // script without spaces.
     const bool spaced = at > 0 && text::is_white_space(text::decode_before(summary, at).value);
-    if (spaced) out.push_back(' ');
+    if (spaced && !out.empty()) out.push_back(' ');
     from = end;
     while (from < summary.size() && text::is_white_space(text::decode_at(summary, from).value)) {
       from += text::decode_at(summary, from).length;
@@ -126,6 +126,11 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // everywhere else.
   const bool source_has_notice = mail_policy::has_substantive_notice(deadline_source);
   const bool grounded = analysis.verification && mail_policy::is_grounded(message, *analysis.verification);
+  // Whether a mail with a code says something beside it is read from the
+  // mail itself, whatever the answer calls it.
+  std::vector<std::string> own_codes = mail_policy::mail_codes(message);
+  if (grounded) mail_policy::add_codes(own_codes, {*mail_policy::code_value(analysis.verification->code)});
+  const bool mail_reports = mail_policy::reports_beside_codes(message, own_codes);
   const auto purpose_is = [&analysis](std::string_view kind) {
     return analysis.purpose && analysis.purpose->kind == kind;
   };
@@ -136,7 +141,7 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   }
   // A plain verification mail needs no quoted evidence: its code is.
   const bool plain_code_mail =
-      purpose_is("verification_code") && !analysis.purpose->substantive_notice && !source_has_notice && grounded;
+      purpose_is("verification_code") && !analysis.purpose->substantive_notice && !mail_reports && grounded;
 
   if (!is_one_of(analysis.category, kCategories) || !is_bounded_prose(analysis.summary, kMaxProseCharacters) ||
       !is_bounded_prose(analysis.reason, kMaxProseCharacters)) {
@@ -165,7 +170,7 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
         text::trim(purpose.evidence).empty() ? std::nullopt : content::match_source_quote(source, purpose.evidence);
     if (!purpose_evidence && !plain_code_mail) return fail(std::string(kUngroundedPurpose));
     if (purpose_evidence) purpose.evidence = std::string(*purpose_evidence);
-    if (purpose.kind == "verification_code" && (purpose.substantive_notice || source_has_notice)) {
+    if (purpose.kind == "verification_code" && (purpose.substantive_notice || mail_reports)) {
       purpose.kind = "account";
       purpose.substantive_notice = true;
     }
@@ -237,18 +242,21 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
 }
 
 bool is_notice(const Analysis& analysis, const MailMessage& message) {
-  if (mail_policy::has_substantive_notice(mail_policy::mail_content(message))) return true;
-  if (!analysis.purpose || (analysis.purpose->kind != "account" && analysis.purpose->kind != "business")) {
-    return false;
-  }
+  const bool account_or_business =
+      analysis.purpose && (analysis.purpose->kind == "account" || analysis.purpose->kind == "business");
   // Judged where only the headers are at hand (a review's delivery), an
   // analysis of the body stands as it was judged with the body: a code
   // mail's is a code mail's by then.
-  if (text::trim(message.body).empty() && analysis.basis == "body") return true;
+  if (account_or_business && text::trim(message.body).empty() && analysis.basis == "body") return true;
+  // What the mail itself says decides, in any language; the model's word
+  // may add a notice, never take one away.
+  std::vector<std::string> codes = mail_policy::mail_codes(message);
+  mail_policy::add_codes(codes, analysis.named_codes);
+  if (mail_policy::reports_beside_codes(message, codes)) return true;
+  if (!account_or_business) return false;
   // The model calls a plain code mail with a safety line a notice as
-  // readily as a real one, and a real one a plain account mail: what it
-  // quotes of the mail decides, never what it says of it.
-  // The mail's own codes count as codes there, beside those the model named.
+  // readily as a real one: only what it quotes of what the mail says
+  // before its code counts, never what it says of it.
   return mail_policy::reports_beside_code(message, {analysis.purpose->evidence, analysis.evidence},
                                           analysis.named_codes);
 }
@@ -259,22 +267,26 @@ bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
 }
 
 std::vector<std::string> held_codes(const Analysis& analysis, const MailMessage& message) {
+  // Whatever the mail turns out to be, a number it names as a code is
+  // never shown, spoken or indexed.
   std::vector<std::string> codes = analysis.named_codes;
-  const bool code_mail = analysis.purpose && analysis.purpose->kind == "verification_code";
-  if (code_mail || !code_mail_codes(analysis, message).empty() || notice_with_code(analysis, message)) {
-    mail_policy::add_codes(codes, mail_policy::mail_codes(message));
-  }
+  mail_policy::add_codes(codes, mail_policy::mail_codes(message));
   return codes;
+}
+
+std::optional<std::string> said_without_codes(std::string_view text, const std::vector<std::string>& codes) {
+  const std::string masked = codes.empty() ? std::string(text) : mail_policy::mask_codes(text, codes);
+  std::string said = spoken::without_clauses_holding(without_named_masks(masked), mail_policy::kMaskedCode);
+  if (!mail_policy::says_more_than_code(said)) return std::nullopt;
+  return said;
 }
 
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const MailMessage& message) {
-  const std::string said =
-      spoken::without_clauses_holding(without_named_masks(summary), mail_policy::kMaskedCode);
-  if (!mail_policy::says_more_than_code(said)) {
-    return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
-  }
-  return spoken::mail_notice_in(language, sender, said);
+  // The mail's own codes are never said, whatever the summary names.
+  const std::optional<std::string> said = said_without_codes(summary, mail_policy::mail_codes(message));
+  if (!said) return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
+  return spoken::mail_notice_in(language, sender, *said);
 }
 
 std::vector<std::string> code_mail_codes(const Analysis& analysis, const MailMessage& message) {

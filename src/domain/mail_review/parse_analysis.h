@@ -16,6 +16,7 @@
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -100,6 +101,12 @@ std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const
 // and spoken::kAccountMailFallback). `language` is the one spoken.
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
                            const mail_policy::MailMessage& message);
+
+// `text` as it may be said of a mail that holds `codes` (those already
+// masked in it too), as summary_notice says a summary: the number
+// withheld, not the text. None when nothing but a code and advice about it
+// is left.
+std::optional<std::string> said_without_codes(std::string_view text, const std::vector<std::string>& codes);
 
 // A review's analysis of a mail with code_mail_codes is that of a code mail
 // (`code_mail`): such a mail is counted among the review's code mails and

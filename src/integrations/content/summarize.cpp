@@ -49,6 +49,9 @@ asio::awaitable<std::expected<ContentSummary, SummaryFailure>> summarize_run(Sum
   if (auto speech = check_speech(run, *final_text, in.events); !speech) {
     co_return std::unexpected(SummaryFailure::from(std::move(speech.error().message)));
   }
+  auto said = without_codes(run, std::move(*final_text), in.events);
+  if (!said) co_return std::unexpected(SummaryFailure::from(std::move(said.error().message)));
+  final_text = std::move(*said);
   if (auto parts = domain::content::speech_parts(*final_text, in.language == "en" ? 1200 : 400); !parts) {
     co_return std::unexpected(SummaryFailure::from(std::move(parts.error().message)));
   }

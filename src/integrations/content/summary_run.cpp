@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_review/parse_analysis.h"
 #include "integrations/content/validators.h"
 
 namespace tovu::integrations::content {
@@ -31,9 +32,23 @@ Result<void> check_speech(SummaryRun& run, std::string_view text,
                           std::span<const domain::model::jobs::EventRecord> events) {
   auto checked = validate_speech(text, run.input.language, events);
   if (checked || checked.error().message != domain::mail_policy::kSpokenCodeRejection) return checked;
+  // A text that names a code of its mail is kept; the code is withheld
+  // from what is said of it (without_codes), not the text.
   const std::vector<std::string> codes = named_codes(text, events);
   domain::mail_policy::add_codes(*run.named_codes.lock_anyway(), codes);
-  return checked;
+  return {};
+}
+
+Result<std::string> without_codes(SummaryRun& run, std::string text,
+                                  std::span<const domain::model::jobs::EventRecord> events) {
+  std::vector<std::string> codes = kept_codes(run);
+  domain::mail_policy::add_codes(codes, named_codes(text, events));
+  if (codes.empty()) return text;
+  domain::mail_policy::add_codes(*run.named_codes.lock_anyway(), codes);
+  std::optional<std::string> said = domain::mail_review::said_without_codes(text, codes);
+  // Nothing but the code and advice about it: not said at all.
+  if (!said) return fail(std::string(domain::mail_policy::kSpokenCodeRejection));
+  return std::move(*said);
 }
 
 std::vector<std::string> kept_codes(SummaryRun& run) { return *run.named_codes.lock_anyway(); }

@@ -100,11 +100,17 @@ struct SummaryRun {
 // were made, kBudgetUnavailable when the lock is poisoned.
 std::expected<void, SummaryFailure> take_call(SummaryRun& run, std::string_view spent);
 
-// validate_speech (validators.h) of a text of the run against `events`;
-// when it refuses the text for a verification code, the codes the text
-// named are kept in the run's `named_codes`.
+// validate_speech (validators.h) of a text of the run against `events`,
+// but for its verification codes: the codes the text names are kept in the
+// run's `named_codes`, and the text passes.
 Result<void> check_speech(SummaryRun& run, std::string_view text,
                           std::span<const domain::model::jobs::EventRecord> events);
+// The final text of the run as it may be said: the codes it or the run's
+// earlier texts named withheld, each with its clause
+// (mail_review::said_without_codes). Fails with the spoken-code rejection
+// when nothing but a code and advice about it is left.
+Result<std::string> without_codes(SummaryRun& run, std::string text,
+                                  std::span<const domain::model::jobs::EventRecord> events);
 // The codes kept so far.
 std::vector<std::string> kept_codes(SummaryRun& run);
 

@@ -129,15 +129,15 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
       {"code under a security heading", "zh", "账户登录", "安全警报：" + code_body,
        ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::suppressed, {}, {}},
        "verification", true, false},
-      // A mail that labels its code is a code mail, whatever the model
-      // called it: with the model's candidate a sign-in code mail (its
-      // alert, no item), without it settled, never spoken.
+      // A mail that labels its code is a sign-in code mail, whatever the
+      // model called it and whether or not it proposed the code: its alert
+      // with the code the mail gives, no item.
       {"account mail with a code", "zh", "账户登录", code_body,
        ChatFake::completion(answer("account", "482913", "您的验证码是482913")), {Kind::suppressed, {}, {}},
        "verification", true, false},
       {"business mail that labels a code", "en", "Sign in", "Your verification code is 482913.",
-       ChatFake::completion(answer("business", "", "Your verification code is 482913")), {Kind::code_mail, {}, {}},
-       "ordinary", false, false},
+       ChatFake::completion(answer("business", "", "Your verification code is 482913")), {Kind::suppressed, {}, {}},
+       "verification", true, false},
       {"sign-in code in Bengali digits", "zh", "登录验证", "您的验证码是৪৮২৯১৩，5分钟内有效。",
        ChatFake::completion(answer("verification_code", "৪৮২৯১৩", "验证码")), {Kind::suppressed, {}, {}},
        "verification", true, false},
@@ -252,17 +252,18 @@ TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
       EXPECT_EQ(outcome.text.find(code), std::string::npos) << code;
     }
     EXPECT_EQ(state(key), "ordinary_code");
-    // No candidate, so no alert.
+    // No candidate, yet the mail gives its code: its alert.
     const auto lines = log.lines();
-    EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), 0);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), 1);
     EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, c.language == "en" ? en_account : zh_account, c.language}));
   }
 }
 
 // A Chinese security alert is an account mail with a code whatever label
 // its code carries and whether or not the model proposes it: its notice
-// is spoken without the code, and the code is kept with the mail for every
-// view to mask. Polled again, it gives the account mail's notice.
+// is spoken without the code, its alert shows the code, and the code is
+// kept with the mail for every view to mask. Polled again, it gives the
+// account mail's notice.
 TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsLabel) {
   const auto reply = [](std::string_view label, bool candidate) {
     json::Value value = json::Value::object();
@@ -304,10 +305,10 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
       });
       ASSERT_TRUE(kept);
       EXPECT_EQ(kept->value_or("(none)"), R"(["551266"])");
-      // The alert comes with the model's candidate only.
+      // The alert comes with the code the mail gives, proposed or not.
       const auto lines = log.lines();
       const auto alerts = std::count(lines.begin(), lines.end(), kAlertRefused);
-      EXPECT_EQ(alerts, candidate ? 1 : 0);
+      EXPECT_EQ(alerts, 1);
       std::printf("CHINESE_ALERT label=\"%s\" candidate=%d outcome=%d \"%s\" state=%s kept=%s alert=%d\n",
                   label.c_str(), candidate, static_cast<int>(outcome.kind), outcome.text.c_str(), state(key).c_str(),
                   kept->value_or("(none)").c_str(), static_cast<int>(alerts));

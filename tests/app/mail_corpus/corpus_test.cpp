@@ -24,6 +24,8 @@
 #include "integrations/services/classification/mail.h"
 #include "base/json/parse.h"
 #include "base/json/write.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/keys.h"
 #include "domain/mail_review/parse_analysis.h"
@@ -362,6 +364,15 @@ std::vector<std::string> judged(const CorpusMail& m, bool panel, bool listed, co
   return faults;
 }
 
+// What the rules read of a mail, to say why it missed its outcome.
+std::string reading_of(const domain::mail_policy::MailMessage& mail) {
+  std::string out = "codes=" + joined(domain::mail_policy::mail_codes(mail), ",");
+  const auto candidate = domain::mail_policy::mail_candidate(mail);
+  out += candidate ? " own=" + candidate->code : " own=-";
+  out += domain::mail_policy::reports_beside_codes(mail, domain::mail_policy::mail_codes(mail)) ? " reports" : "";
+  return out;
+}
+
 class MailCorpus : public testing::WorkerTest {
  protected:
   MailCorpus() {
@@ -441,8 +452,13 @@ class MailCorpus : public testing::WorkerTest {
     }
     const auto lines = log.lines();
     const bool panel = std::count(lines.begin(), lines.end(), kAlertRefused) > 0;
+    for (const std::string& line : lines) {
+      if (line.starts_with("LIVE_MAIL_CLASSIFICATION_FAILED") || line.starts_with("SUMMARY_ATTEMPT_FAILED")) {
+        state += " " + line;
+      }
+    }
     auto faults = judged(m, panel, listed, heard, shown);
-    if (!faults.empty()) faults.push_back("[" + std::to_string(static_cast<int>(outcome.kind)) + " " + state + "] " + heard);
+    if (!faults.empty()) faults.push_back(reading_of(mail) + " [" + std::to_string(static_cast<int>(outcome.kind)) + " " + state + "] " + heard);
     return faults;
   }
 

@@ -450,7 +450,7 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
 }
 
 // Mails whose analysis names their code, with a label the rules do not
-// know ("Κωδικός:") or with one they do, while the AI calls them business
+// know ("Nambari ya kuingia:") or with one they do, while the AI calls them business
 // mails: code mails of the review, counted and never read out, with no
 // code in the spoken summary, its detail, the items or the stored
 // analyses; the codes are kept back with the mails. A later run in the
@@ -463,7 +463,7 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
            "\r\n";
   };
   dovecot.deliver(fakes::Dovecot::kUser,
-                  {review_message(1), raw("Κωδικός: 551219", "Κωδικός: 551219"),
+                  {review_message(1), raw("Nambari ya kuingia: 551219", "Nambari ya kuingia: 551219"),
                    raw("Ihr Bestätigungscode: 551204", "Ihr Bestätigungscode: 551204")},
                   {noon_of("2024-03-05"), noon_of("2024-03-05"), noon_of("2024-03-05")});
   save_source(dovecot.port());
@@ -480,7 +480,7 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
   };
   json::Value contract = *json::parse(review_answer("They ask for the contract to be confirmed by Friday."));
   contract["output_language"] = "en";
-  chat.answer_when(kClassify, "Κωδικός: 551219", business("551219", "Κωδικός: 551219"), true);
+  chat.answer_when(kClassify, "Nambari ya kuingia: 551219", business("551219", "Nambari ya kuingia: 551219"), true);
   chat.answer_when(kClassify, "551204", business("551204", "Ihr Bestätigungscode: 551204"), true);
   chat.answer_when(kClassify, "", ChatFake::completion(json::write_compact(contract)), true);
   core.settings().lock_anyway()->output_language = "en";
@@ -505,7 +505,7 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
   }
   shown += value("SELECT group_concat(analysis_json) FROM mail_ledger");
   for (const char* code : {"551219", "551204"}) EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
-  EXPECT_NE(shown.find("Κωδικός: ••••••"), std::string::npos) << shown;
+  EXPECT_NE(shown.find("Nambari ya kuingia: ••••••"), std::string::npos) << shown;
   EXPECT_EQ(value("SELECT group_concat(codes,' ') FROM (SELECT codes FROM mail_withheld_codes ORDER BY codes)"),
             R"(["551204"] ["551219"])");
 

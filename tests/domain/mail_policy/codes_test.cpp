@@ -12,6 +12,7 @@
 #include "base/text/folded.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/notice.h"
 
 namespace tovu::domain::mail_policy {
@@ -266,7 +267,7 @@ TEST(CodeWordings, AreFoundInTheLanguagesMailArrivesIn) {
        true, code},
       // Digit groups that are no code.
       {"en", mail("Sign in", "Your verification code was sent on 2026-11-14 10:30."), "20261114",
-       "sent on 2026-11-14", false, true, {"2026"}},
+       "sent on 2026-11-14", false, true, {}},
       // Other numbers of a code mail stay what they are.
       {"de", mail("Konto", "Ihr Bestätigungscode: 551204. Betrag: 1250 EUR, gesendet am 12.03.2024."), "551204",
        "Bestätigungscode: 551204", true, true, code},
@@ -570,8 +571,11 @@ TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsFoldedForTheSearch) {
   for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
   for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::fold_text(phrase).text, phrase);
   for (const std::string_view word : kNotCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
-  for (const std::string_view label : kPlainCodeLabels) EXPECT_EQ(text::fold_text(label).text, label);
-  for (const std::string_view word : kBareCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
+  for (const LanguageWords* language : language_tables()) {
+    for (const auto list : {language->code_words, language->word_prefixes, language->kind_words, language->code_links}) {
+      for (const std::string_view word : list) EXPECT_EQ(text::fold_text(word).text, word) << language->tag;
+    }
+  }
   EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
   EXPECT_EQ(code_keyword("КОД ПОДТВЕРЖДЕНИЯ: 551204"), "КОД ПОДТВЕРЖДЕНИЯ");
   // As the text writes it, whichever I it uses and however wide.

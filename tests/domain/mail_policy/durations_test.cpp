@@ -90,7 +90,14 @@ TEST(Durations, ReadsNumbersBeforeUnits) {
       {"3601 seconds", {}},
       {"x10 min", {}},
       {"99999999999999999999 min", {}},
-      {"5minutesx", {}},
+      {"5minutesx", {300}},
+      // A unit of four letters or more in the endings of its language; a
+      // shorter one never.
+      {"wygasa po 5 minutach", {300}},
+      {"geçerlilik süresi 30 dakikadır", {1800}},
+      {"vanhenee 5 minuutissa", {300}},
+      {"5 mint leaves", {}},
+      {"3 daylight", {}},
       {"十十分钟", {}},
       {"一二分钟", {}},
       {"三十五十分钟", {}},

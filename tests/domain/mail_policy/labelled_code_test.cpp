@@ -66,7 +66,12 @@ TEST(CodeTokens, ReadFullWidthFormsOtherDigitsAndGroupsAsAscii) {
       {"Your verification code is 551  224", {{"Your", "Your"}, {"code", "code"}}},
       {"Your verification code is 551-224-AB", {{"Your", "Your"}, {"code", "code"}}},
       {"Your verification code is 551 224-301", {{"Your", "Your"}, {"code", "code"}}},
-      {"Verification code: 2026-11-14", {{"code", "code"}, {"2026", "2026"}}},
+      // Dates, times, addresses and amounts are written numbers, no tokens;
+      // nor is a piece of a longer word.
+      {"Verification code: 2026-11-14", {{"code", "code"}}},
+      {"on 04.03.2027 at 09:30 from 198.51.100.7, 2027/03/04", {{"from", "from"}}},
+      {"2027年5月18日 2027년", {}},
+      {"iki adımlı doğrulama", {}},
       {"Verification code: 1234 56", {{"code", "code"}, {"1234", "1234"}}},
   };
   for (const Case& c : cases) {

@@ -170,13 +170,19 @@ TEST(ReportsBesideCode, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Bonjour,\n\nNous avons bloqué une tentative de connexion à votre compte depuis Lyon. Si c'était vous, "
        "saisissez le code 551314.\n\nCordialement,\nAccount Security",
        "Nous avons bloqué une tentative de connexion à votre compte depuis Lyon", true},
-      // A quote of the whole paragraph, the code in it.
+      // A quote of the whole paragraph, the code in it: a code mail whose
+      // paragraph tells what the code is for ("You asked to reset your
+      // password. Your code: …") is quoted so as well.
       {"Alerta de seguridad",
        "Hola Ana:\n\nAlerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con "
        "el código 551312.",
        "Alerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con el código "
        "551312.",
-       true},
+       false},
+      {"Reset your password",
+       "Dear Mr Holloway,\n\nYou asked to reset the password for your online banking. Your code: 318652.\n\n"
+       "Enter it on the reset page within 30 minutes.",
+       "You asked to reset the password for your online banking. Your code: 318652.", false},
       // Its greeting, its sign-off and its signature, its footer.
       {"Sicherheitswarnung",
        "Hallo Anna,\n\nDas Passwort Ihres Kontos wurde geändert.\n\nMit freundlichen Grüßen\nAnna Schmidt\nExample "

@@ -230,12 +230,12 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
   // Without a label the rules know, the subject that stands for the
   // evidence has its code masked.
   MailMessage unknown = german;
-  unknown.subject = "Κωδικός: 551204";
-  unknown.body = "Κωδικός: 551204";
+  unknown.subject = "Nambari ya kuingia: 551204";
+  unknown.body = "Nambari ya kuingia: 551204";
   auto unlabelled = parse(answer({{"summary", "The sender gives the code 551204."},
-                                  {"evidence", "Κωδικός: 551204"},
-                                  {"purpose", purpose("verification_code", "Κωδικός: 551204")},
-                                  {"verification", candidate("551204", "Κωδικός: 551204")}}),
+                                  {"evidence", "Nambari ya kuingia: 551204"},
+                                  {"purpose", purpose("verification_code", "Nambari ya kuingia: 551204")},
+                                  {"verification", candidate("551204", "Nambari ya kuingia: 551204")}}),
                           unknown);
   ASSERT_TRUE(unlabelled) << unlabelled.error().message;
   EXPECT_FALSE(unlabelled->verification);
@@ -243,7 +243,7 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
                                   unlabelled->purpose->evidence}) {
     EXPECT_EQ(text.find("551204"), std::string::npos) << text;
   }
-  EXPECT_EQ(unlabelled->evidence, "Κωδικός: ••••••");
+  EXPECT_EQ(unlabelled->evidence, "Nambari ya kuingia: ••••••");
   // A code label in the mail's own language.
   auto labelled = parse(answer({{"summary", "The sender gives the code 551204."},
                                 {"evidence", "Ihr Bestätigungscode: 551204"},
@@ -263,8 +263,8 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
 // they are masked. The language is the one asked for: the answer itself
 // does not name it.
 TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
-  const MailMessage unknown{7, "Κωδικός: 551219", "Example Login <no-reply@example.com>",
-                            "Sat, 14 Nov 2026 08:00:00 +0800", "Κωδικός: 551219"};
+  const MailMessage unknown{7, "Nambari ya kuingia: 551219", "Example Login <no-reply@example.com>",
+                            "Sat, 14 Nov 2026 08:00:00 +0800", "Nambari ya kuingia: 551219"};
   MailMessage german = unknown;
   german.subject = german.body = "Ihr Bestätigungscode: 551204";
   struct Row {
@@ -278,14 +278,14 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   json::Value english = answer({{"category", "important"},
                                 {"summary", "Your sign-in code is 551219."},
                                 {"reason", "Use 551219 to sign in."},
-                                {"evidence", "Κωδικός: 551219"},
-                                {"purpose", purpose("business", "Κωδικός: 551219")},
+                                {"evidence", "Nambari ya kuingia: 551219"},
+                                {"purpose", purpose("business", "Nambari ya kuingia: 551219")},
                                 {"presentation", json::Value(json::Object{{"title", "Code: 551219"},
                                                                           {"sender", "Example Login"}})}});
   json::Value proposed = english;
   proposed["summary"] = "Your verification code is 551219.";
-  proposed["purpose"] = purpose("verification_code", "Κωδικός: 551219");
-  proposed["verification"] = candidate("551219", "Κωδικός: 551219");
+  proposed["purpose"] = purpose("verification_code", "Nambari ya kuingia: 551219");
+  proposed["verification"] = candidate("551219", "Nambari ya kuingia: 551219");
   json::Value chinese = english;
   chinese["summary"] = "登录代码是551219。";
   json::Value labelled = english;

@@ -1,0 +1,385 @@
+#include "domain/mail_policy/code_words.h"
+
+#include <algorithm>
+#include <optional>
+#include <span>
+
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/mail_policy/language_words.h"
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+// How far after a token that begins its sentence the word for a code is
+// looked for, in words.
+constexpr std::size_t kSentenceWords = 10;
+// How many words after the word for a code may name its kind.
+constexpr std::size_t kKindWordsAfter = 3;
+// How many short link words may stand between the word and its code.
+constexpr std::size_t kLinkWords = 3;
+
+bool is_word_char(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
+
+// Scripts written without spaces between words, whose words are found
+// inside longer runs: Thai, Lao, Khmer, Burmese, the CJK scripts, Hangul.
+bool is_joined_script(char32_t c) {
+  return (c >= 0x0E00 && c <= 0x0EFF) || (c >= 0x1000 && c <= 0x109F) || (c >= 0x1780 && c <= 0x17FF) ||
+         (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xAC00 && c <= 0xD7AF) ||
+         (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFF66 && c <= 0xFF9F);
+}
+
+bool is_joined_word(std::string_view word) { return !word.empty() && is_joined_script(text::decode_at(word, 0).value); }
+
+bool ends_sentence(char32_t c) {
+  switch (c) {
+    case U'.': case U'!': case U'?': case U'。': case U'！': case U'？': case U'\n': case U'।': case U'؟':
+      return true;
+    default:
+      return false;
+  }
+}
+
+char32_t before(std::string_view t, std::size_t at) { return at == 0 ? U'\0' : text::decode_before(t, at).value; }
+char32_t after(std::string_view t, std::size_t at) { return at >= t.size() ? U'\0' : text::decode_at(t, at).value; }
+
+// Offset past the characters before `at` that are neither word characters
+// nor a sentence's end.
+std::size_t skip_gap_back(std::string_view t, std::size_t at) {
+  while (at > 0) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    if (is_word_char(scalar.value) || ends_sentence(scalar.value)) break;
+    at = scalar.offset;
+  }
+  return at;
+}
+
+std::size_t skip_gap_forward(std::string_view t, std::size_t at) {
+  while (at < t.size()) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (is_word_char(scalar.value) || ends_sentence(scalar.value)) break;
+    at += scalar.length;
+  }
+  return at;
+}
+
+// The run of word characters that ends at `at` (empty when none does).
+std::size_t word_start_before(std::string_view t, std::size_t at) {
+  while (at > 0) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    if (!is_word_char(scalar.value)) break;
+    at = scalar.offset;
+  }
+  return at;
+}
+
+std::size_t word_end_after(std::string_view t, std::size_t at) {
+  while (at < t.size()) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (!is_word_char(scalar.value)) break;
+    at += scalar.length;
+  }
+  return at;
+}
+
+bool listed(std::span<const std::string_view> list, std::string_view word) {
+  return std::find(list.begin(), list.end(), word) != list.end();
+}
+
+bool ends_with_kind(std::string_view head) {
+  return std::any_of(words().kind_words.begin(), words().kind_words.end(), [&](std::string_view kind) {
+    return kind.size() >= 3 && (head.ends_with(kind) || (head.ends_with("s") && head.substr(0, head.size() - 1).ends_with(kind)));
+  });
+}
+
+// Whether a word made of `head` and the word for a code `word` names a
+// code: a compound of a language that writes them so, its first part of
+// three letters or more and no kind ("inloggningskod", "kirjautumiskoodi",
+// "Anmeldecode"; not "rabattkod", "Gutscheincode", "barcode"). Only words
+// of Latin letters compound so.
+bool is_code_compound(std::string_view head, std::string_view word) {
+  if (word.empty() || static_cast<unsigned char>(word.front()) >= 0x80) return false;
+  if (text::scalar_count(head) < 3) return false;
+  return !ends_with_kind(head) && !listed(words().kind_words, head);
+}
+
+// Where a word for a code that ends at `at` starts, a prefix joined to it
+// ("ال", "ה") or the first part of its compound included; none when no
+// whole one ends there.
+std::optional<std::size_t> code_word_ending_at(std::string_view t, std::size_t at) {
+  for (const std::string_view word : words().code_words) {
+    if (at < word.size() || t.substr(at - word.size(), word.size()) != word) continue;
+    const std::size_t start = at - word.size();
+    if (is_joined_word(word)) return start;
+    const std::size_t run = word_start_before(t, start);
+    if (run == start) return start;
+    const std::string_view head = t.substr(run, start - run);
+    if (listed(words().word_prefixes, head) || is_code_compound(head, word)) return run;
+  }
+  return std::nullopt;
+}
+
+// Where a word for a code that starts at `at` ends, a prefix joined to it
+// included; none when no whole one starts there.
+std::optional<std::size_t> code_word_starting_at(std::string_view t, std::size_t at) {
+  const std::size_t run_end = word_end_after(t, at);
+  const std::string_view run = t.substr(at, run_end - at);
+  for (const std::string_view word : words().code_words) {
+    if (is_joined_word(word)) {
+      if (t.substr(at).starts_with(word)) return at + word.size();
+    } else if (run == word) {
+      return run_end;
+    }
+  }
+  for (const std::string_view prefix : words().word_prefixes) {
+    if (run.size() > prefix.size() && run.starts_with(prefix) && listed(words().code_words, run.substr(prefix.size()))) {
+      return run_end;
+    }
+  }
+  for (const std::string_view word : words().code_words) {
+    if (run.size() > word.size() && run.ends_with(word) && is_code_compound(run.substr(0, run.size() - word.size()), word)) {
+      return run_end;
+    }
+  }
+  return std::nullopt;
+}
+
+// Whether a kind word stands right before the word for a code that starts
+// at `start`: the word before it, or for a word of a script without spaces
+// what is written right before it ("优惠码").
+bool kind_before(std::string_view t, std::size_t start, bool joined) {
+  if (joined) {
+    const std::string_view head = t.substr(0, start);
+    return std::any_of(words().kind_words.begin(), words().kind_words.end(),
+                       [&](std::string_view kind) { return head.ends_with(kind); });
+  }
+  std::size_t end = start;
+  // One blank or hyphen may part them ("discount code", "promo-code").
+  if (end > 0 && (text::is_white_space(before(t, end)) || before(t, end) == U'-')) {
+    end = text::decode_before(t, end).offset;
+  }
+  const std::size_t word = word_start_before(t, end);
+  return word < end && listed(words().kind_words, t.substr(word, end - word));
+}
+
+// Whether one of the few words after the word for a code that ends at
+// `end`, in its sentence, names its kind ("código de pedido", "Код заказа",
+// "kode pos"); for a script without spaces, what is written right after it.
+bool kind_after(std::string_view t, std::size_t end, bool joined) {
+  if (joined) {
+    const std::string_view tail = t.substr(end);
+    return std::any_of(words().kind_words.begin(), words().kind_words.end(),
+                       [&](std::string_view kind) { return tail.starts_with(kind); });
+  }
+  std::size_t at = end;
+  for (std::size_t seen = 0; seen < kKindWordsAfter; ++seen) {
+    at = skip_gap_forward(t, at);
+    if (at >= t.size() || !is_word_char(after(t, at))) return false;
+    const std::size_t word_end = word_end_after(t, at);
+    const std::string_view word = t.substr(at, word_end - at);
+    if (listed(words().kind_words, word)) return true;
+    // Beyond a digit the words are no longer its name.
+    if (std::any_of(word.begin(), word.end(), [](char c) { return c >= '0' && c <= '9'; })) return false;
+    at = word_end;
+  }
+  return false;
+}
+
+bool names_no_kind(std::string_view t, std::size_t start, std::size_t end) {
+  const bool joined = is_joined_word(t.substr(start, end - start));
+  return !kind_before(t, start, joined) && !kind_after(t, end, joined);
+}
+
+bool ends_in(const std::vector<std::size_t>& sorted, std::size_t at) {
+  return std::binary_search(sorted.begin(), sorted.end(), at);
+}
+
+// The word for a code right before the token at `p`, with at most
+// delimiters and link words between; with `keywords`, a code keyword there
+// counts as the word does.
+bool word_right_before(const CodeText& text, std::size_t p, bool keywords) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = skip_gap_back(t, p);
+  for (std::size_t links = 0;; ++links) {
+    if (keywords && ends_in(text.any_code_keyword_ends, at)) return true;
+    if (const auto start = code_word_ending_at(t, at)) {
+      return !kind_before(t, *start, is_joined_word(t.substr(*start, at - *start)));
+    }
+    if (links == kLinkWords) return false;
+    // A link word of a script without spaces stands joined to the word
+    // before it ("コードは", "码为"); any other is a word of its own.
+    bool linked = false;
+    for (const std::string_view link : words().code_links) {
+      if (at < link.size() || t.substr(at - link.size(), link.size()) != link) continue;
+      const std::size_t start = at - link.size();
+      if (!is_joined_word(link) && is_word_char(before(t, start))) continue;
+      at = skip_gap_back(t, start);
+      linked = true;
+      break;
+    }
+    if (!linked) return false;
+  }
+}
+
+// The word for a code right after the token that ends at `end`, a suffix
+// joined to the token ("-as", "'dır") and delimiters between.
+bool word_right_after(std::string_view t, std::size_t end) {
+  std::size_t at = end;
+  const char32_t next = after(t, at);
+  if (next == U'-' || next == U'\'' || next == U'’') {
+    const std::size_t suffix = at + text::decode_at(t, at).length;
+    const std::size_t suffix_end = word_end_after(t, suffix);
+    if (suffix_end > suffix && suffix_end - suffix <= 6) at = suffix_end;
+  }
+  at = skip_gap_forward(t, at);
+  const auto word_end = code_word_starting_at(t, at);
+  return word_end && names_no_kind(t, at, *word_end);
+}
+
+bool in_any(const std::vector<std::size_t>& sorted, std::size_t from, std::size_t to) {
+  auto it = std::lower_bound(sorted.begin(), sorted.end(), from);
+  return it != sorted.end() && *it < to;
+}
+
+// A code keyword, or the word for a code that names no other kind, in
+// [from, to) of the text.
+bool speaks_of_code(const CodeText& text, std::size_t from, std::size_t to) {
+  if (in_any(text.any_code_keyword_starts, from, to)) return true;
+  const std::string_view t = text.folded.text;
+  for (const std::string_view word : words().code_words) {
+    const bool joined = is_joined_word(word);
+    for (std::size_t at = t.find(word, from); at != std::string_view::npos && at + word.size() <= to;
+         at = t.find(word, at + 1)) {
+      std::size_t start = at;
+      const std::size_t end = at + word.size();
+      if (!joined) {
+        // A whole word, one with a prefix joined before it, or a compound
+        // that ends with it.
+        if (word_end_after(t, end) != end) continue;
+        start = word_start_before(t, at);
+        const std::string_view head = t.substr(start, at - start);
+        if (start != at && !listed(words().word_prefixes, head) && !is_code_compound(head, word)) continue;
+      }
+      if (names_no_kind(t, start, end)) return true;
+    }
+  }
+  return false;
+}
+
+// Where the sentence that holds `p` starts.
+std::size_t sentence_start(std::string_view t, std::size_t p) {
+  std::size_t at = p;
+  while (at > 0) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    if (ends_sentence(scalar.value)) break;
+    at = scalar.offset;
+  }
+  return at;
+}
+
+// Where the sentence that holds `p` ends, or `kSentenceWords` words after
+// `p`, whichever comes first.
+std::size_t sentence_reach(std::string_view t, std::size_t p) {
+  std::size_t at = p;
+  std::size_t seen = 0;
+  bool in_word = false;
+  while (at < t.size()) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (ends_sentence(scalar.value)) break;
+    const bool word = is_word_char(scalar.value);
+    if (word && !in_word && ++seen > kSentenceWords) break;
+    in_word = word;
+    at += scalar.length;
+  }
+  return at;
+}
+
+// Whether the token at [p, end) begins its sentence and the sentence goes
+// on to speak of a code.
+bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end) {
+  const std::string_view t = text.folded.text;
+  const std::size_t start = sentence_start(t, p);
+  for (std::size_t at = start; at < p;) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (is_word_char(scalar.value)) return false;
+    at += scalar.length;
+  }
+  return speaks_of_code(text, end, sentence_reach(t, end));
+}
+
+// The bounds of the line that holds `at`.
+std::pair<std::size_t, std::size_t> line_around(std::string_view t, std::size_t at) {
+  const std::size_t start = t.rfind('\n', at == 0 ? 0 : at - 1);
+  const std::size_t from = start == std::string_view::npos || at == 0 ? 0 : start + 1;
+  const std::size_t end = t.find('\n', at);
+  return {from, end == std::string_view::npos ? t.size() : end};
+}
+
+bool is_blank(std::string_view line) {
+  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
+}
+
+// Whether the token at [p, end) stands alone on its line, under a line (a
+// blank line between allowed) that speaks of a code.
+bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end) {
+  const std::string_view t = text.folded.text;
+  const auto [from, to] = line_around(t, p);
+  if (!is_blank(t.substr(from, p - from)) || !is_blank(t.substr(end, to - end))) return false;
+  std::size_t line_end = from;
+  for (int lines = 0; lines < 2 && line_end > 0; ++lines) {
+    const auto [above_from, above_to] = line_around(t, line_end - 1);
+    const std::string_view above = t.substr(above_from, above_to - above_from);
+    if (!is_blank(above)) return speaks_of_code(text, above_from, above_to);
+    line_end = above_from;
+  }
+  return false;
+}
+
+bool holds_digit(std::string_view token) {
+  return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+}  // namespace
+
+bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
+  const std::size_t end = offset + length;
+  return word_right_before(text, offset, false) || word_right_after(t, end) ||
+         begins_sentence_of_code(text, offset, end) ||
+         alone_under_code_line(text, offset, end);
+}
+
+bool named_right_before(const CodeText& text, std::size_t offset) { return word_right_before(text, offset, true); }
+
+bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view t = text.folded.text;
+  const std::size_t from = sentence_start(t, offset);
+  std::size_t to = offset + length;
+  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  if (in_any(text.any_order_keyword_starts, from, to)) return true;
+  for (const std::string_view kind : words().kind_words) {
+    const bool joined = is_joined_word(kind);
+    for (std::size_t at = t.find(kind, from); at != std::string_view::npos && at + kind.size() <= to;
+         at = t.find(kind, at + 1)) {
+      if (joined) return true;
+      if (word_start_before(t, at) != at) continue;
+      // A short kind is a word of its own; a longer one may begin a compound
+      // ("Kundennummer", "kundnummer", "ügyfélszáma").
+      if (text::scalar_count(kind) >= 4 || word_end_after(t, at + kind.size()) == at + kind.size()) return true;
+    }
+  }
+  return false;
+}
+
+bool ends_with_code_word(std::string_view lowered) {
+  const std::size_t end = text::trim_end(lowered).size();
+  return code_word_ending_at(lowered, end).has_value();
+}
+
+bool begins_with_code_word(std::string_view lowered) {
+  const std::size_t start = lowered.size() - text::trim_start(lowered).size();
+  return code_word_starting_at(lowered, start).has_value();
+}
+
+}  // namespace tovu::domain::mail_policy

@@ -1,0 +1,55 @@
+// Where a text's word for a code (language_words.h: "code", "código",
+// "код", "kodunu", "الرمز", "码", ...) names one of its tokens a code, in
+// any word order.
+//
+// The word names a token that holds a digit when it stands
+//   - right before it, with at most delimiters and the short words its
+//     language puts there between: "Enter code 207461", "Код: 551272",
+//     "κωδικός σας είναι 853602", "أدخل الرمز 703195", "הזינו את הקוד 186053";
+//   - right after it, a suffix joined to the token allowed: "802364 kodunu
+//     girin", "a 759023-as kódot";
+//   - later in the sentence the token begins: "940376 is your Velmora
+//     sign-in code", "8264는 Velmora 로그인 코드입니다";
+//   - on the line above a token alone on its line: "Enter the following code
+//     to confirm your address." over "615 092".
+// A code keyword (keywords.h) counts as the word in the last two. A word
+// that names another kind beside it ("discount code", "ऑर्डर कोड", "优惠码",
+// "código de pedido", "Код заказа") names no code.
+//
+//   named_by_code_word(prepare_code_text("Введите код 551292 для входа."), at, 6) == true
+//   named_by_code_word(prepare_code_text("Tu código de pedido es 40718265."), at, 8) == false
+#ifndef TOVU_DOMAIN_MAIL_POLICY_CODE_WORDS_H_
+#define TOVU_DOMAIN_MAIL_POLICY_CODE_WORDS_H_
+
+#include <cstddef>
+#include <string_view>
+
+#include "domain/mail_policy/code_text.h"
+
+namespace tovu::domain::mail_policy {
+
+// The token at [offset, offset + length) of the text's folded copy.
+bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether a code keyword or the word for a code ends right before
+// `offset` of the folded text, with at most delimiters and link words
+// between ("קוד האימות שלך הוא 315 842"): where digit groups are read as one
+// code.
+bool named_right_before(const CodeText& text, std::size_t offset);
+
+// Whether the sentence of the token at [offset, offset + length) of the
+// folded text names another kind of number: a kind word (language_words.h)
+// as a word or the start of one ("Ihre Kundennummer lautet 50921187",
+// "Your discount code is WELCOME15") or an order keyword. A number the
+// AI service alone calls a code is none then.
+bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether `lowered` (folded) ends with the word for a code, or begins with
+// it after white space: what stands before or after a masked code that
+// the word already names ("use the code ••••••", "•••••• kodunu girin").
+bool ends_with_code_word(std::string_view lowered);
+bool begins_with_code_word(std::string_view lowered);
+
+}  // namespace tovu::domain::mail_policy
+
+#endif  // TOVU_DOMAIN_MAIL_POLICY_CODE_WORDS_H_
