@@ -5,8 +5,8 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kode"};
-constexpr std::string_view kKindWords[] = {"afslag", "strepies", "bestel", "bestelling", "koepon", "geskenk", "pos",
-                                           "verwysing", "produk", "promosie", "naspoor", "kliënt"};
+constexpr std::string_view kKindWords[] = {"afslag", "strepies",  "bestel", "bestelling", "koepon",  "geskenk",
+                                           "pos",    "verwysing", "produk", "promosie",   "naspoor", "kliënt"};
 constexpr std::string_view kCodeLinks[] = {"is"};
 
 }  // namespace

@@ -5,7 +5,9 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"код", "кода", "кодът"};
-constexpr std::string_view kKindWords[] = {"pin", "промо", "пощенски", "поръчка", "поръчката", "проследяване", "отстъпка", "купон", "клиентски", "подаръчен", "продукт", "резервация", "грешка"};
+constexpr std::string_view kKindWords[] = {"pin",          "промо",      "пощенски", "поръчка",   "поръчката",
+                                           "проследяване", "отстъпка",   "купон",    "клиентски", "подаръчен",
+                                           "продукт",      "резервация", "грешка"};
 constexpr std::string_view kCodeLinks[] = {"е"};
 
 }  // namespace

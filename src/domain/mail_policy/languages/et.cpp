@@ -5,7 +5,8 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kood", "koodi", "koodiga"};
-constexpr std::string_view kKindWords[] = {"allahindlus", "soodus", "promo", "tellimuse", "jälgimis", "posti", "kliendi", "kinke", "toote", "broneeringu", "vea"};
+constexpr std::string_view kKindWords[] = {"allahindlus", "soodus", "promo", "tellimuse",   "jälgimis", "posti",
+                                           "kliendi",     "kinke",  "toote", "broneeringu", "vea"};
 constexpr std::string_view kCodeLinks[] = {"on"};
 
 }  // namespace

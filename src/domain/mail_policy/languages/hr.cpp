@@ -5,7 +5,9 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod", "kôd", "koda", "kodom", "kodu"};
-constexpr std::string_view kKindWords[] = {"popust", "popusta", "promo", "poštanski", "narudžbe", "narudžbine", "praćenja", "pošiljke", "kupona", "kupca", "poklon", "proizvoda", "rezervacije", "greške", "qr"};
+constexpr std::string_view kKindWords[] = {"popust",     "popusta",   "promo",       "poštanski", "narudžbe",
+                                           "narudžbine", "praćenja",  "pošiljke",    "kupona",    "kupca",
+                                           "poklon",     "proizvoda", "rezervacije", "greške",    "qr"};
 constexpr std::string_view kCodeLinks[] = {"je", "glasi"};
 
 }  // namespace

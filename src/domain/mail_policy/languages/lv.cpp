@@ -5,7 +5,8 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kods", "kodu", "koda"};
-constexpr std::string_view kKindWords[] = {"atlaides", "promo", "pasūtījuma", "izsekošanas", "pasta", "klienta", "dāvanu", "produkta", "rezervācijas", "kļūdas"};
+constexpr std::string_view kKindWords[] = {"atlaides", "promo",  "pasūtījuma", "izsekošanas",  "pasta",
+                                           "klienta",  "dāvanu", "produkta",   "rezervācijas", "kļūdas"};
 constexpr std::string_view kCodeLinks[] = {"ir"};
 
 }  // namespace

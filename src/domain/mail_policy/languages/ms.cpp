@@ -5,7 +5,9 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod"};
-constexpr std::string_view kKindWords[] = {"promo", "diskaun", "baucar", "pesanan", "pos", "penjejakan", "pelanggan", "hadiah", "produk", "rujukan", "jemputan", "tempahan", "ralat", "qr"};
+constexpr std::string_view kKindWords[] = {"promo",      "diskaun",   "baucar", "pesanan", "pos",
+                                           "penjejakan", "pelanggan", "hadiah", "produk",  "rujukan",
+                                           "jemputan",   "tempahan",  "ralat",  "qr"};
 constexpr std::string_view kCodeLinks[] = {"anda", "ialah", "adalah", "berikut"};
 
 }  // namespace

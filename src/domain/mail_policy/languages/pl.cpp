@@ -5,7 +5,10 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod", "kodu", "kodem", "kodzie"};
-constexpr std::string_view kKindWords[] = {"rabatowy", "rabatu", "promocyjny", "pocztowy", "zamówienia", "śledzenia", "przesyłki", "klienta", "produktu", "kuponu", "podarunkowy", "prezentowy", "polecający", "rezerwacji", "błędu", "kreskowy", "qr", "źródłowy", "promo"};
+constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocyjny", "pocztowy",   "zamówienia",
+                                           "śledzenia",   "przesyłki",  "klienta",    "produktu",   "kuponu",
+                                           "podarunkowy", "prezentowy", "polecający", "rezerwacji", "błędu",
+                                           "kreskowy",    "qr",         "źródłowy",   "promo"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
 
 }  // namespace

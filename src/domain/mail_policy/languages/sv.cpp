@@ -5,7 +5,9 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod", "koden"};
-constexpr std::string_view kKindWords[] = {"rabatt", "kampanj", "order", "beställnings", "spårnings", "post", "kund", "present", "presentkort", "kupong", "produkt", "artikel", "boknings", "fel", "qr"};
+constexpr std::string_view kKindWords[] = {"rabatt",  "kampanj", "order",    "beställnings", "spårnings",
+                                           "post",    "kund",    "present",  "presentkort",  "kupong",
+                                           "produkt", "artikel", "boknings", "fel",          "qr"};
 constexpr std::string_view kCodeLinks[] = {"är", "var", "nedan"};
 
 }  // namespace
