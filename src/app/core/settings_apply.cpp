@@ -33,6 +33,7 @@ namespace tovu::app::core {
 
 using domain::model::settings::Settings;
 using domain::model::speech::OpenAiSpeechSettings;
+using domain::model::speech::SpeechSettings;
 
 namespace {
 
@@ -153,14 +154,25 @@ bool speech_differs(const Settings& a, const Settings& b) {
   return a.speech.to_json_value() != b.speech.to_json_value();
 }
 
+// Whether the voice changed other than to the new output language's own:
+// a change of language alone leaves what is being spoken to its end in
+// its language, and applies to what is spoken next.
+bool voice_differs(const Settings& old, const Settings& applied) {
+  if (old.output_language == applied.output_language) return speech_differs(old, applied);
+  SpeechSettings before = old.speech;
+  before.sync_from_active(old.output_language);
+  before.apply_language_profile(applied.output_language);
+  return before.to_json_value() != applied.speech.to_json_value();
+}
+
 bool switched_on(bool before, bool after) { return !before && after; }
 
 bool rules_changed(const Settings& old, const Settings& applied, bool mute_changed) {
   const std::int64_t now = domain::model::now_ms();
   const bool timed_mute_starts = (!old.muted_until || *old.muted_until <= now) &&
                                  applied.muted_until && *applied.muted_until > now;
-  return speech_differs(old, applied) || old.caption_mode != applied.caption_mode ||
-         old.output_language != applied.output_language || (!applied.muted && timed_mute_starts) ||
+  return voice_differs(old, applied) || old.caption_mode != applied.caption_mode ||
+         (!applied.muted && timed_mute_starts) ||
          (applied.muted && (mute_changed || timed_mute_starts || !old.muted)) ||
          presence_differs(old, applied) || old.quiet_schedule_enabled != applied.quiet_schedule_enabled ||
          old.quiet_start != applied.quiet_start || old.quiet_end != applied.quiet_end ||

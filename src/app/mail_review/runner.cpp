@@ -73,6 +73,18 @@ bool refused(const classification::MailAnalysisError& error) {
   return error.invalid || error.failure.kind == domain::summary_retry::SummaryFailureKind::rejected;
 }
 
+// A failed answer, of an analysis or a presentation, fails its own mail: a
+// provider failure then stops the run once the mail's failure is stored,
+// and a refused answer before any of this call was accepted counts
+// towards asking elsewhere.
+void count_failure(Walk& walk, const classification::MailAnalysisError& error) {
+  if (!refused(error)) {
+    walk.stop_text = error.user_message;
+  } else if (!walk.accepted) {
+    ++walk.refused_before_accepted;
+  }
+}
+
 // A newer attempt took the run over, or it was cancelled.
 boost::asio::awaitable<Checked> stale(Walk& walk) {
   auto stored = co_await walk.core.db().load_review(walk.run.id);
@@ -137,7 +149,8 @@ boost::asio::awaitable<Checked> load_bodies(Walk& walk, std::span<const MemberSt
   co_return std::nullopt;
 }
 
-// An analysis made earlier, in another language, presented in the run's.
+// An analysis made earlier, in another language, presented in the run's;
+// a failed presentation fails the mail in the run's language alone.
 boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, const domain::mail_policy::MailMessage& mail,
                                          const integrations::services::SummaryTargets& target) {
   auto stored = co_await walk.core.db().stored_analysis(key);
@@ -155,7 +168,14 @@ boost::asio::awaitable<Checked> localize(Walk& walk, const std::string& key, con
     presented = domain::mail_review::code_mail_in(std::move(base), mail, walk.run.output_language, codes);
   } else {
     auto localized = co_await classification::localize_analysis(**stored, mail, walk.run.output_language, target);
-    if (!localized) co_return stop_with(localized.error().user_message);
+    if (!localized) {
+      count_failure(walk, localized.error());
+      auto failed = co_await walk.core.db().fail_translation(localized.error().user_message, walk.run.output_language,
+                                                             key, base_analysis, base_message);
+      if (!failed) co_return stop_with(failed.error().message);
+      if (!*failed) co_return stop_with(std::string(kMailUpdated));
+      co_return co_await progress(walk);
+    }
     presented = std::move(*localized);
     walk.accepted = true;
     domain::mail_review::review_code_rule(presented, mail);
@@ -179,11 +199,7 @@ boost::asio::awaitable<Checked> analyse(Walk& walk, const std::string& key, doma
     domain::mail_review::review_code_rule(*review, judged);
     outcome = std::move(*review);
   } else {
-    if (!refused(review.error())) {
-      walk.stop_text = review.error().user_message;
-    } else if (!walk.accepted) {
-      ++walk.refused_before_accepted;
-    }
+    count_failure(walk, review.error());
     outcome = review.error().user_message;
   }
   auto finished = co_await walk.core.db().finish_analysis(std::move(outcome), key, walk.run.id);

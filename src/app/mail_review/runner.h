@@ -15,13 +15,16 @@
 // the AI credentials (against `fingerprint`) or a mail changed under it,
 // after a provider failure, or on a storage failure; what it finished
 // stays stored. A refused answer (an unusable answer, or the provider
-// refusing the mail's content) fails only its mail. Three of them before
+// refusing the mail's content), to a classification or to a presentation
+// in the run's language, fails only its mail (a presentation in that
+// language alone, its analysis kept). Three of them before
 // any answer of the call was accepted make the run ask one mail from
 // elsewhere in the range (one not tried yet, else one analysed before, whose
 // analysis is kept, else another earlier failure); only when that one is
 // refused too, or none is left, does the run stop with kThreeFailures. So a
 // call against a model that refuses everything sends at most eight
-// classification requests: three mails and that one, each asked twice.
+// requests: three mails and that one, a classification asked twice, a
+// presentation once.
 // A newer attempt or a stored cancel stops it quietly ("cancelled"). The
 // caller saves the run after the call.
 #ifndef TOVU_APP_MAIL_REVIEW_RUNNER_H_

@@ -744,6 +744,12 @@ class Database {
   boost::asio::awaitable<Result<bool>> cache_translation(domain::mail_policy::Analysis translated,
                                                          std::string key, std::string base_analysis,
                                                          std::string base_message) const;
+  // Keeps, on the same terms, that presenting the analysis in `language`
+  // failed with `error`: the run's view shows the mail failed with it in
+  // that language (its analysis stays as it is) until a translation is
+  // kept or the analysis or mail change.
+  boost::asio::awaitable<Result<bool>> fail_translation(std::string error, std::string language, std::string key,
+                                                        std::string base_analysis, std::string base_message) const;
   // The run's members in UID order with their state for its language.
   boost::asio::awaitable<Result<std::vector<mail_review::MemberState>>> member_states(
       std::string run_id) const;

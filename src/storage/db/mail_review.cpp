@@ -36,22 +36,35 @@ namespace {
   "NULL AND length(json_extract(l.analysis_json,'$.summary'))<=CASE WHEN "                     \
   "COALESCE(json_extract(r.data,'$.output_language'),'zh')='en' THEN 500 ELSE 180 END)"
 
+// An analysis the run must have presented in its language: done, neither
+// fitting nor translated.
+#define TOVU_UNPRESENTED "l.analysis_state='done' AND c.key IS NULL AND NOT " TOVU_FITS
+// A cache row of the run's language made from the ledger's present analysis
+// and mail.
+#define TOVU_CACHE_ROW(row)                                                                     \
+  row ".key=l.key AND " row ".language=COALESCE(json_extract(r.data,'$.output_language'),'zh') AND " row \
+  ".base_analysis=l.analysis_json AND " row ".base_message IS COALESCE(l.message_json,l.header_json)"
+
+// Such a mail is failed, with its text, where presenting it failed (a cache
+// row with an error, f), else pending.
 constexpr std::string_view kView =
     "DROP VIEW IF EXISTS mail_review_localized;"
     "CREATE VIEW mail_review_localized AS SELECT m.run_id AS run_id,l.key AS key,l.uid AS "
     "uid,l.account AS account,l.mailbox AS mailbox,l.uid_validity AS uid_validity,l.message_json "
     "AS message_json,l.header_json AS header_json,l.body_state AS body_state,l.body_error AS "
     "body_error,l.summary_owner AS summary_owner,l.claimed_run AS claimed_run,l.notification_job "
-    "AS notification_job,l.reminded_at AS reminded_at,l.error AS error,"
-    "CASE WHEN l.analysis_state='done' AND c.key IS NULL AND NOT " TOVU_FITS
-    " THEN 'pending' ELSE l.analysis_state END AS analysis_state,"
+    "AS notification_job,l.reminded_at AS reminded_at,"
+    "CASE WHEN f.key IS NOT NULL AND " TOVU_UNPRESENTED " THEN f.error ELSE l.error END AS error,"
+    "CASE WHEN " TOVU_UNPRESENTED " THEN CASE WHEN f.key IS NULL THEN 'pending' ELSE 'failed' END "
+    "ELSE l.analysis_state END AS analysis_state,"
     "CASE WHEN c.key IS NOT NULL THEN c.analysis_json WHEN " TOVU_FITS
     " THEN l.analysis_json ELSE NULL END AS analysis_json "
     "FROM mail_review_members m JOIN mail_reviews r ON r.id=m.run_id JOIN mail_ledger l ON "
-    "l.key=m.key LEFT JOIN mail_language_cache c ON c.key=l.key AND "
-    "json_extract(c.analysis_json,'$.presentation') IS NOT NULL AND "
-    "c.language=COALESCE(json_extract(r.data,'$.output_language'),'zh') AND "
-    "c.base_analysis=l.analysis_json AND c.base_message IS COALESCE(l.message_json,l.header_json);";
+    "l.key=m.key LEFT JOIN mail_language_cache c ON " TOVU_CACHE_ROW("c") " AND c.error IS NULL AND "
+    "json_extract(c.analysis_json,'$.presentation') IS NOT NULL "
+    "LEFT JOIN mail_language_cache f ON " TOVU_CACHE_ROW("f") " AND f.error IS NOT NULL;";
+#undef TOVU_CACHE_ROW
+#undef TOVU_UNPRESENTED
 #undef TOVU_FITS
 
 }  // namespace
@@ -93,6 +106,22 @@ Result<void> migrate(Connection& connection) {
     alter.append(name).append(" ").append(definition);
     if (auto added = connection.execute_batch(alter); !added) return added;
   }
+  // A row with an error keeps a failed presentation in its language, the
+  // ledger's analysis in analysis_json.
+  if (auto cache = connection.execute_batch(
+          "CREATE TABLE IF NOT EXISTS mail_language_cache(key TEXT NOT NULL REFERENCES mail_ledger(key) "
+          "ON DELETE CASCADE,language TEXT NOT NULL,base_analysis TEXT NOT NULL,base_message "
+          "TEXT,analysis_json TEXT NOT NULL,error TEXT,PRIMARY KEY(key,language));");
+      !cache) {
+    return cache;
+  }
+  auto cache_columns = column_names(connection, "PRAGMA table_info(mail_language_cache)");
+  if (!cache_columns) return fail(std::move(cache_columns.error()));
+  if (!cache_columns->contains("error")) {
+    if (auto added = connection.execute_batch("ALTER TABLE mail_language_cache ADD COLUMN error TEXT"); !added) {
+      return added;
+    }
+  }
   if (auto headers = connection.execute_batch(
           "UPDATE mail_ledger SET header_json=json_set(message_json,'$.body',''),body_state='loaded' "
           "WHERE message_json IS NOT NULL AND header_json IS NULL");
@@ -105,12 +134,7 @@ Result<void> migrate(Connection& connection) {
       !expired) {
     return expired;
   }
-  std::string cache_and_view =
-      "CREATE TABLE IF NOT EXISTS mail_language_cache(key TEXT NOT NULL REFERENCES mail_ledger(key) "
-      "ON DELETE CASCADE,language TEXT NOT NULL,base_analysis TEXT NOT NULL,base_message "
-      "TEXT,analysis_json TEXT NOT NULL,PRIMARY KEY(key,language));";
-  cache_and_view.append(kView);
-  return connection.execute_batch(cache_and_view);
+  return connection.execute_batch(kView);
 }
 
 Result<RawItem> item(const Statement& row) {

@@ -2,9 +2,10 @@
 // message identity (mail_ledger, unique on account, mailbox, UID validity
 // and UID), one row per review run (mail_reviews) with its members
 // (mail_review_members) and the time its analysis began
-// (mail_review_started), translated analyses (mail_language_cache), and the
-// view mail_review_localized that shows every run its members with the
-// analysis in the run's own output language.
+// (mail_review_started), translated analyses and failed translations
+// (mail_language_cache), and the view mail_review_localized that shows
+// every run its members with the analysis in the run's own output language
+// (a mail whose translation failed as failed, with that failure's text).
 //
 // A member of a run is read from the twelve member columns of that view
 // (kMemberColumns, in that order) with `item`, and turned into the entry

@@ -84,8 +84,15 @@ Result<std::optional<Analysis>> stored(Connection& connection, const std::string
   return std::optional<Analysis>(std::move(*analysis));
 }
 
-Result<bool> cache(Connection& connection, const Analysis& translated, const std::string& key,
-                   const std::string& base_analysis, const std::string& base_message) {
+// The ledger's own texts of the analysis and the mail (message, else
+// header) while they are still `base_analysis` (compared in written form,
+// so that formatting differences do not count) and `base_message`; none
+// when either changed.
+struct LedgerBase {
+  std::string analysis, message;
+};
+Result<std::optional<LedgerBase>> unchanged_base(Connection& connection, const std::string& key,
+                                                 const std::string& base_analysis, const std::string& base_message) {
   auto statement = prepare_bound(
       connection,
       "SELECT analysis_json,COALESCE(message_json,header_json) FROM mail_ledger WHERE key=?1",
@@ -100,20 +107,49 @@ Result<bool> cache(Connection& connection, const Analysis& translated, const std
   if (!message_text) return fail(std::move(message_text.error()));
   auto current = domain::record::from_text(*analysis_text, analysis_table());
   if (!current) return fail(std::move(current.error()));
-  // Compared in written form, so that formatting differences do not count.
-  if (domain::record::to_text(*current, analysis_table()) != base_analysis) return false;
-  if (!*message_text || **message_text != base_message) return false;
-  const std::string translated_text = domain::record::to_text(translated, analysis_table());
-  auto written = execute(
+  if (domain::record::to_text(*current, analysis_table()) != base_analysis) return std::optional<LedgerBase>();
+  if (!*message_text || **message_text != base_message) return std::optional<LedgerBase>();
+  return std::optional<LedgerBase>(LedgerBase{std::move(*analysis_text), std::move(**message_text)});
+}
+
+// The language's cache row: the translation, or the failure text with the
+// ledger's analysis standing in for it.
+Result<void> write_cache(Connection& connection, const std::string& key, const std::string& language,
+                         const LedgerBase& base, const std::string& analysis_json,
+                         const std::optional<std::string>& error) {
+  return execute_bound(
       connection,
-      "INSERT INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) "
-      "VALUES(?1,?2,?3,?4,?5) ON CONFLICT(key,language) DO UPDATE SET "
+      "INSERT INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json,error) "
+      "VALUES(?1,?2,?3,?4,?5,?6) ON CONFLICT(key,language) DO UPDATE SET "
       "base_analysis=excluded.base_analysis,base_message=excluded.base_message,analysis_json="
-      "excluded.analysis_json",
-      {key, translated.output_language, *analysis_text, **message_text, translated_text});
-  if (!written) return fail(std::move(written.error()));
+      "excluded.analysis_json,error=excluded.error",
+      {std::string_view(key), std::string_view(language), std::string_view(base.analysis),
+       std::string_view(base.message), std::string_view(analysis_json), nullable(error)});
+}
+
+Result<bool> cache(Connection& connection, const Analysis& translated, const std::string& key,
+                   const std::string& base_analysis, const std::string& base_message) {
+  auto base = unchanged_base(connection, key, base_analysis, base_message);
+  if (!base) return fail(std::move(base.error()));
+  if (!*base) return false;
+  const std::string translated_text = domain::record::to_text(translated, analysis_table());
+  if (auto written = write_cache(connection, key, translated.output_language, **base, translated_text, std::nullopt);
+      !written) {
+    return fail(std::move(written.error()));
+  }
   if (auto kept = withheld_codes::add_for_mail(connection, key, translated.named_codes); !kept) {
     return fail(std::move(kept.error()));
+  }
+  return true;
+}
+
+Result<bool> cache_failure(Connection& connection, const std::string& error, const std::string& language,
+                           const std::string& key, const std::string& base_analysis, const std::string& base_message) {
+  auto base = unchanged_base(connection, key, base_analysis, base_message);
+  if (!base) return fail(std::move(base.error()));
+  if (!*base) return false;
+  if (auto written = write_cache(connection, key, language, **base, (*base)->analysis, error); !written) {
+    return fail(std::move(written.error()));
   }
   return true;
 }
@@ -222,6 +258,17 @@ boost::asio::awaitable<Result<bool>> Database::cache_translation(
                base_analysis = std::move(base_analysis),
                base_message = std::move(base_message)](Connection& connection) {
     return mail_review::cache(connection, translated, key, base_analysis, base_message);
+  };
+  co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<bool>> Database::fail_translation(std::string error, std::string language,
+                                                               std::string key, std::string base_analysis,
+                                                               std::string base_message) const {
+  auto work = [error = std::move(error), language = std::move(language), key = std::move(key),
+               base_analysis = std::move(base_analysis),
+               base_message = std::move(base_message)](Connection& connection) {
+    return mail_review::cache_failure(connection, error, language, key, base_analysis, base_message);
   };
   co_return co_await call(std::move(work));
 }

@@ -1,9 +1,9 @@
 // The steps a review run takes each member mail through, on the ledger
 // row alone: claim it for the run, record the outcome of its analysis (the
 // first run to complete it owns its summary), mark it failed without an
-// analysis, read its stored analysis, keep a translated analysis in the
-// language cache (only while the ledger's analysis and mail are still the
-// ones it was made from), list the run's members in UID order with their
+// analysis, read its stored analysis, keep a translated analysis or the
+// failure of its translation in the language cache (only while the
+// ledger's analysis and mail are still the ones it was made from), list the run's members in UID order with their
 // states for the run's language, and read one raw ledger row as a review
 // item. The storage calls are members of Database (database.h).
 #ifndef TOVU_STORAGE_DB_MAIL_REVIEW_STEPS_H_

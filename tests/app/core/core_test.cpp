@@ -141,7 +141,12 @@ TEST(CoreSettings, AFailingStepAfterTheSaveStillAnswersTheSavedSettingsAndSignal
   const std::uint64_t before = stored_revision();
   const std::string was = h.core().settings().lock_anyway()->output_language;
   const std::string other = was == "en" ? "zh" : "en";
-  auto saved = h.run(h.core().update_settings(patch(R"({"output_language": ")" + other + R"("})")));
+  // A new language requeues the translations; a new caption mode is a
+  // change of the delivery rules, which interrupts the playback.
+  const std::string was_captions = h.core().settings().lock_anyway()->caption_mode;
+  const std::string captions = was_captions == "always" ? "off" : "always";
+  auto saved = h.run(h.core().update_settings(
+      patch(R"({"output_language": ")" + other + R"(", "caption_mode": ")" + captions + R"("})")));
   h.core().set_settings_hooks({});
   ASSERT_TRUE(saved) << saved.error().message;
   EXPECT_EQ(saved->output_language, other);
@@ -156,7 +161,8 @@ TEST(CoreSettings, AFailingStepAfterTheSaveStillAnswersTheSavedSettingsAndSignal
   };
   EXPECT_TRUE(has("SETTINGS_APPLY_STEP_FAILED step=requeue_translations category=storage; detail=redacted"));
   EXPECT_TRUE(has("SETTINGS_APPLY_STEP_FAILED step=interrupt_playback category=permission; detail=redacted"));
-  ASSERT_TRUE(h.run(h.core().update_settings(patch(R"({"output_language": ")" + was + R"("})"))));
+  ASSERT_TRUE(h.run(h.core().update_settings(
+      patch(R"({"output_language": ")" + was + R"(", "caption_mode": ")" + was_captions + R"("})"))));
 }
 
 TEST(CoreSettings, MuteTakesEffectBeforeTheSaveAndUnmuteOnlyAfterIt) {

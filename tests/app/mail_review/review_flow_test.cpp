@@ -849,31 +849,123 @@ TEST_F(ReviewFlow, AChineseSecurityAlertIsReadOutWithoutItsCodeWhateverItsLabel)
   }
 }
 
-// A bad answer of the language pass stops the run with its (Chinese) text,
-// kept for the page to show in its language; nothing is stored for that
-// mail, and a retry goes on from it.
-TEST_F(ReviewFlow, ABadLanguagePassAnswerStopsTheRunAndARetryGoesOnFromIt) {
+// A bad answer of the language pass fails its own mail with its (Chinese)
+// text, kept for the page to show in its language, as a refused analysis
+// would: the mail keeps its analysis (the run in the other language still
+// has it), the rest of the run is presented and summarised, and a retry
+// presents it.
+TEST_F(ReviewFlow, ABadLanguagePassAnswerFailsOnlyItsMailAndARetryPresentsIt) {
   fakes::Dovecot dovecot(harness.ca);
   append(dovecot, {{3, "2024-03-05"}});
   save_source(dovecot.port());
-  analysed_in_chinese();
+  const std::string chinese = analysed_in_chinese();
   chat.answer_when(kLocalize, "", english_prose());
   chat.answer_when(kLocalize, "", ChatFake::completion("not json"));
   chat.answer_when(kLocalize, "", english_prose(), true);
   auto english = plan();
   ASSERT_TRUE(english) << english.error().message;
-  const ReviewRun stopped = work(english->run.id);
-  EXPECT_EQ(stopped.state, "interrupted");
-  EXPECT_EQ(stopped.error.value_or(""), "语言整理格式无效");
-  EXPECT_EQ(stopped.completed, 1u);
-  EXPECT_EQ(stopped.failed, 0u);
-  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en'"), "1");
+  const ReviewRun partial = work(english->run.id);
+  EXPECT_EQ(partial.state, "partial");
+  EXPECT_EQ(partial.error.value_or(""), "");
+  EXPECT_EQ(partial.completed, 2u);
+  EXPECT_EQ(partial.failed, 1u);
+  EXPECT_TRUE(harness.run(core.db().review_delivery_job(partial.id)).value_or(std::nullopt).has_value());
+  const auto failed_in = [&](const std::string& run_id) {
+    return value("SELECT COALESCE(group_concat(uid || ' ' || error),'') FROM mail_review_localized WHERE run_id='" +
+                 run_id + "' AND analysis_state='failed'");
+  };
+  EXPECT_EQ(failed_in(english->run.id), "2 语言整理格式无效");
+  EXPECT_EQ(failed_in(chinese), "");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_review_localized WHERE run_id='" + chinese + "' AND analysis_state='done'"),
+            "3");
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache WHERE language='en' AND error IS NULL"), "2");
 
   const ReviewRun retried = work(english->run.id);
   EXPECT_EQ(retried.state, "completed") << retried.error.value_or("");
   EXPECT_EQ(retried.completed, 3u);
+  EXPECT_EQ(failed_in(english->run.id), "");
   EXPECT_EQ(requests_starting(kLocalize), 4u);
   EXPECT_EQ(requests_starting(kClassify), 3u);
+}
+
+// The language pass's failures follow the rule of the analyses': a refused
+// answer fails its own mail wherever it stands; three of them before any
+// answer was accepted make the run ask one mail from elsewhere, and only a
+// model that refuses that one too stops it; a provider failure stops the
+// run once the mail's failure is stored.
+TEST_F(ReviewFlow, LanguagePassFailuresFailTheirMailsByTheRuleOfTheAnalyses) {
+  constexpr int kMails = 6;
+  fakes::Dovecot dovecot(harness.ca);
+  append(dovecot, {{kMails, "2024-03-05"}});
+  save_source(dovecot.port());
+  const fakes::Reply malformed = ChatFake::completion("not json");
+  const fakes::Reply cut = ChatFake::completion("", "length");
+  const fakes::Reply unauthorised = fakes::Reply::json(R"({"error":"bad key"})", 401);
+  struct Case {
+    std::string name;
+    std::map<int, fakes::Reply> answers;  // by UID; the others presented
+    std::string state, error;
+    std::uint64_t completed = 0, failed = 0;
+    std::string failed_uids;
+    std::size_t requests = 0;
+  };
+  const Case cases[] = {
+      {"a malformed answer and a cut one apart", {{2, malformed}, {5, cut}}, "partial", "", 4, 2, "2,5", 6},
+      {"three in a row after one accepted", {{2, malformed}, {3, malformed}, {4, cut}}, "partial", "", 3, 3, "2,3,4", 6},
+      {"three at the start, then one accepted elsewhere",
+       {{1, malformed}, {2, malformed}, {3, cut}},
+       "partial",
+       "",
+       3,
+       3,
+       "1,2,3",
+       6},
+      {"every answer refused",
+       {{1, malformed}, {2, malformed}, {3, malformed}, {4, malformed}, {5, malformed}, {6, malformed}},
+       "interrupted",
+       std::string(app::mail_review::kThreeFailures),
+       0,
+       4,
+       "1,2,3,6",
+       4},
+      {"a provider failure", {{3, unauthorised}}, "interrupted",
+       "AI服务认证失败，请检查密钥或权限" + std::string(app::mail_review::kStoppedCalls), 2, 1, "3", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sql("DELETE FROM mail_review_members; DELETE FROM mail_language_cache; DELETE FROM mail_ledger; DELETE FROM "
+        "mail_reviews; DELETE FROM mail_visibility; DELETE FROM mail_review_scope_delivery;");
+    ChatFake model;
+    review_settings(*core.settings().lock_anyway(), model.base_url());
+    model.answer_when(kClassify, "", ChatFake::completion(review_answer()), true);
+    core.settings().lock_anyway()->output_language = "zh";
+    auto chinese = plan();
+    ASSERT_TRUE(chinese) << chinese.error().message;
+    ASSERT_EQ(work(chinese->run.id).state, "completed");
+    core.settings().lock_anyway()->output_language = "en";
+    for (const auto& [uid, reply] : c.answers) {
+      const std::string subject =
+          value("SELECT json_extract(header_json,'$.subject') FROM mail_ledger WHERE uid=" + std::to_string(uid));
+      model.answer_when(kLocalize, subject + "\\n", reply, true);
+    }
+    model.answer_when(kLocalize, "", english_prose(), true);
+    const std::size_t before = model.requests().size();
+    auto english = plan();
+    ASSERT_TRUE(english) << english.error().message;
+    const ReviewRun run = work(english->run.id);
+    EXPECT_EQ(run.state, c.state);
+    EXPECT_EQ(run.error.value_or(""), c.error);
+    EXPECT_EQ(run.completed, c.completed);
+    EXPECT_EQ(run.failed, c.failed);
+    EXPECT_EQ(value("SELECT COALESCE(group_concat(uid),'') FROM (SELECT uid FROM mail_review_localized WHERE run_id='" +
+                    english->run.id + "' AND analysis_state='failed' ORDER BY uid)"),
+              c.failed_uids);
+    EXPECT_EQ(model.requests().size() - before, c.requests);
+    // The analyses stay as they were made.
+    EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE analysis_state='done' AND "
+                    "json_extract(analysis_json,'$.output_language')='zh'"),
+              std::to_string(kMails));
+  }
 }
 
 TEST_F(ReviewFlow, InvalidAnswersAreRetriedOnceAndAfterAGoodAnalysisFailOnlyTheirMails) {

@@ -345,7 +345,8 @@ RunTotals run_totals(ReviewRuns& test) {
 // random walk, as the calls of each listed run do one by one: runs in every
 // state and both languages, members in every analysis state with ordinary,
 // promotion, verification and header-only analyses, analyses in the other
-// language or too long, language-cache rows written and removed, started
+// language or too long, language-cache rows (translations and failed
+// ones) written and removed, started
 // marks, owned, moved and removed members, ledger rows given another uid,
 // removed ledger rows, runs removed and stored again with members in
 // ascending order, and delivered summaries. After each change the members' states the triggers
@@ -479,13 +480,14 @@ void ReviewRuns::walk(Before before) {
         break;
       }
       case 4: {
-        change = "language cache";
-        sql("INSERT OR REPLACE INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) "
-            "SELECT key,?1,analysis_json,COALESCE(message_json,header_json),?2 FROM mail_ledger WHERE uid=?3 AND "
+        const bool failed = pick(3) == 0;
+        change = failed ? "language cache failure" : "language cache";
+        sql("INSERT OR REPLACE INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json,error) "
+            "SELECT key,?1,analysis_json,COALESCE(message_json,header_json),?2,?4 FROM mail_ledger WHERE uid=?3 AND "
             "analysis_json IS NOT NULL",
             {pick(2) ? "en" : "zh",
              tovu::domain::record::to_text(random_analysis(), tovu::domain::mail_policy::analysis_table()),
-             std::to_string(1 + pick(12))});
+             std::to_string(1 + pick(12)), failed ? "语言整理格式无效" : "NULL"});
         break;
       }
       case 5: {
@@ -602,7 +604,8 @@ TEST_F(ReviewRuns, AnUnreadableAnalysisFailsTheListAsTheRunsOwnCallsAndNoWrite) 
     const auto plain = outcome(await(db().review_progress("r")));
     EXPECT_NE(plain, "ok");
     EXPECT_EQ(outcome(await(db().review_list())), plain);
-    sql("INSERT OR REPLACE INTO mail_language_cache VALUES(?1,'zh','x',NULL,?2)", {key, text});
+    sql("INSERT OR REPLACE INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) "
+        "VALUES(?1,'zh','x',NULL,?2)", {key, text});
   }
   EXPECT_EQ(value("SELECT readable FROM mail_review_member_states WHERE key='" + key + "'"), "0");
   sql("DELETE FROM mail_language_cache");

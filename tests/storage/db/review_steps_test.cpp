@@ -11,6 +11,7 @@
 #include "domain/record/record.h"
 #include "review_fixture.h"
 #include "domain/mail_review/review_item.h"
+#include "storage/db/mail_review.h"
 #include "storage/db/mail_review_steps.h"
 
 namespace {
@@ -205,6 +206,78 @@ TEST_F(ReviewSteps, TheCacheKeepsOneRowPerLanguageWhileItsBasesHold) {
   // Neither message nor header stored.
   sql("UPDATE mail_ledger SET analysis_json=?1,message_json=NULL,header_json=NULL", {base});
   EXPECT_EQ(await(db().cache_translation(english, key_of(1), base, mail_text(1))), false);
+}
+
+// A failed translation fails the mail for runs of its language alone, with
+// its text, while the ledger's analysis and mail are the ones it was of;
+// the analysis stays, and a translation kept later replaces the failure.
+TEST_F(ReviewSteps, AFailedTranslationFailsTheMailInItsLanguageWhileItsBasesHold) {
+  tovu::domain::mail_review::ReviewRun english_run = review_run("run-en");
+  english_run.output_language = "en";
+  store_run(english_run);
+  const Analysis chinese = analysis("important", "中文摘要");
+  add_member("run-a", 1, "done", chinese, mail(1));
+  sql("INSERT INTO mail_review_members VALUES('run-en',?1)", {key_of(1)});
+  const std::string base = text_of(chinese);
+  const auto state_in = [&](const std::string& run_id) {
+    return value("SELECT analysis_state || ' ' || COALESCE(error,'-') FROM mail_review_localized WHERE run_id='" +
+                 run_id + "'");
+  };
+  const auto failed_in = [&](const std::string& run_id) {
+    auto counts = await(db().review_progress(run_id));
+    return counts ? counts->failed : -1;
+  };
+  EXPECT_EQ(state_in("run-en"), "pending -");
+
+  // A stale base message or analysis stores nothing.
+  EXPECT_EQ(await(db().fail_translation("语言整理格式无效", "en", key_of(1), base, mail_text(2))), false);
+  EXPECT_EQ(await(db().fail_translation("语言整理格式无效", "en", key_of(1), text_of(analysis("low")), mail_text(1))),
+            false);
+  EXPECT_EQ(value("SELECT COUNT(*) FROM mail_language_cache"), "0");
+
+  EXPECT_EQ(await(db().fail_translation("语言整理格式无效", "en", key_of(1), base, mail_text(1))), true);
+  EXPECT_EQ(state_in("run-en"), "failed 语言整理格式无效");
+  EXPECT_EQ(failed_in("run-en"), 1);
+  EXPECT_EQ(state_in("run-a"), "done -");
+  EXPECT_EQ(failed_in("run-a"), 0);
+  EXPECT_EQ(column("analysis_state", 1) + " " + column("error", 1), "done NULL");
+  auto members = await(db().member_states("run-en"));
+  ASSERT_TRUE(members);
+  EXPECT_EQ(*members, (std::vector<db::mail_review::MemberState>{{key_of(1), 1, "failed", true}}));
+  auto stored = await(db().stored_analysis(key_of(1)));
+  ASSERT_TRUE(stored && *stored);
+  EXPECT_EQ((*stored)->summary, "中文摘要");
+
+  Analysis english = chinese;
+  english.output_language = "en";
+  english.summary = "Presented";
+  EXPECT_EQ(await(db().cache_translation(english, key_of(1), base, mail_text(1))), true);
+  EXPECT_EQ(state_in("run-en"), "done -");
+  EXPECT_EQ(value("SELECT json_extract(analysis_json,'$.summary') FROM mail_review_localized WHERE run_id='run-en'"),
+            "Presented");
+
+  // Failed again, then the analysis replaced: the failure was of the old one.
+  EXPECT_EQ(await(db().fail_translation("语言整理内容无效", "en", key_of(1), base, mail_text(1))), true);
+  EXPECT_EQ(state_in("run-en"), "failed 语言整理内容无效");
+  sql("UPDATE mail_ledger SET analysis_json=?1", {text_of(analysis("low", "Replaced"))});
+  EXPECT_EQ(state_in("run-en"), "pending -");
+  EXPECT_EQ(failed_in("run-en"), 0);
+}
+
+// A store whose language cache was made before failed translations were
+// kept gains their column when it is opened.
+TEST_F(ReviewSteps, AnOlderLanguageCacheGainsTheFailuresColumn) {
+  add_member("run-a", 1, "done", analysis("important", "中文摘要"), mail(1));
+  sql("DROP TABLE mail_language_cache");
+  sql("CREATE TABLE mail_language_cache(key TEXT NOT NULL REFERENCES mail_ledger(key) ON DELETE CASCADE,language "
+      "TEXT NOT NULL,base_analysis TEXT NOT NULL,base_message TEXT,analysis_json TEXT NOT NULL,PRIMARY "
+      "KEY(key,language))");
+  tovu::testing::close_database(*handle_);
+  handle_.emplace(tovu::testing::open_database(file()));
+  EXPECT_EQ(value("SELECT COUNT(*) FROM pragma_table_info('mail_language_cache') WHERE name='error'"), "1");
+  EXPECT_EQ(await(db().fail_translation("语言整理格式无效", "en", key_of(1), text_of(analysis("important", "中文摘要")),
+                                        mail_text(1))),
+            true);
 }
 
 TEST_F(ReviewSteps, MembersComeInUidOrderWithTheirStateForTheRunsLanguage) {

@@ -144,9 +144,10 @@ TEST_F(Steps, TheLocalizedViewShowsAnalysesInTheRunsLanguage) {
   EXPECT_EQ(view("en-run"), "pending:none");
   EXPECT_EQ(view("zh-run"), "done:zh");
   // A translation made from the current analysis and message.
-  exec_file(file(), "INSERT INTO mail_language_cache SELECT key,'en',analysis_json,COALESCE(message_"
-                    "json,header_json)," +
-                        quoted(analysis("en", "translated")) + " FROM mail_ledger WHERE key='k1'");
+  exec_file(file(),
+            "INSERT INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json) SELECT "
+            "key,'en',analysis_json,COALESCE(message_json,header_json)," +
+                quoted(analysis("en", "translated")) + " FROM mail_ledger WHERE key='k1'");
   EXPECT_EQ(view("en-run"), "done:en");
   // It no longer applies once the message changes.
   exec_file(file(), "UPDATE mail_ledger SET header_json='{}' WHERE key='k1'");

@@ -35,6 +35,10 @@ constexpr std::string_view kNotAnEvent = "请从原消息中选择播放原文";
 constexpr std::string_view kOverBudget = "原文超过手动播报预算，完整正文已保留；请使用简报与详细要点";
 constexpr std::string_view kStopping = "Service is stopping";
 
+// What an original read out says where its message had a code.
+constexpr std::string_view kCodeSaidZh = "验证码";
+constexpr std::string_view kCodeSaidEn = "the code";
+
 std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
 
 bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }
@@ -60,8 +64,9 @@ std::optional<std::string_view> refusal_words(std::string_view failure) {
 
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language) {
-  std::string text = domain::mail_policy::replace_codes(original, codes, "");
-  if (language != "en") return text;
+  const bool english = language == "en";
+  std::string text = domain::mail_policy::replace_codes(original, codes, english ? kCodeSaidEn : kCodeSaidZh);
+  if (!english) return text;
   // A mail's sender line, in the words of the voice that reads it.
   constexpr std::string_view kSender = "发件人：";
   std::string out;

@@ -1,8 +1,8 @@
 // The job actions that make a job audible because the user asked: "play"
 // and "replay" (speak a waiting job now, let an unfinished one go on, or
 // speak a finished one again as a replay) and "play_original" (the event's
-// original text as a new item, without the verification codes of its
-// messages). Each ends by giving one job the manual
+// original text as a new item, a word for a code in place of each
+// verification code of its messages). Each ends by giving one job the manual
 // grant. Part of the job actions (job_action.h), which load the job and
 // refuse deleted jobs and briefing members first.
 #ifndef TOVU_APP_CORE_PLAYBACK_MANUAL_PLAY_H_
@@ -54,8 +54,9 @@ boost::asio::awaitable<Result<void>> play_original(Core& core, domain::model::jo
 // job plays next; the paused caption and the pause go.
 void grant(runtime::Runtime& runtime, const std::string& job_id);
 
-// What "play_original" reads out of an original: `codes` left out, and in
-// English ("en") a mail's "发件人：" sender lines begin "From: ".
+// What "play_original" reads out of an original: each of `codes` said as
+// "the code" in English ("en"), "验证码" otherwise, and in English a mail's
+// "发件人：" sender lines begin "From: ".
 std::string spoken_original(std::string_view original, const std::vector<std::string>& codes,
                             std::string_view language);
 

@@ -8,6 +8,7 @@
 #include "app/core/gates.h"
 #include "app/core/player_calls.h"
 #include "app/scheduler/delivery/job_edits.h"
+#include "app/scheduler/delivery/rules.h"
 #include "app/core/playback/player.h"
 #include "app/scheduler/job_writes.h"
 #include "domain/model/clock.h"
@@ -27,13 +28,11 @@ using domain::model::jobs::Source;
 
 // Stops the job and, where it has not ended, writes it on.
 boost::asio::awaitable<Result<void>> stop_and_settle(core::Core& core, const std::string& job_id,
-                                                     std::optional<Stopped> why, const std::string& language) {
+                                                     std::optional<Stopped> why) {
   if (auto stopped = co_await core::playback::stop_current(core, job_id); !stopped) co_return stopped;
   if (!why) co_return Result<void>{};
-  co_return co_await settle_stopped(core, job_id, *why, language);
+  co_return co_await settle_stopped(core, job_id, *why);
 }
-
-bool bound_to_language(const Job& job) { return domain::spoken::has_output_language(job.kind, job.output_language); }
 
 bool locked_in(const json::Value& snapshot) { return !host::screen_unlocked(snapshot); }
 
@@ -90,34 +89,34 @@ boost::asio::awaitable<Result<void>> follow_audio(core::Core& core, const std::s
 boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model::settings::Settings& settings,
                                            std::string job_id, std::uint64_t revision,
                                            const json::Value& snapshot) {
-  const std::string& language = settings.output_language;
   auto read = co_await core.db().job(job_id);
   if (!read) {
     std::optional<Stopped> why;
     if (read.error().message != db::kJobMissing) why = Stopped::policy;
-    co_return co_await stop_and_settle(core, job_id, why, language);
+    co_return co_await stop_and_settle(core, job_id, why);
   }
   Job job = std::move(*read);
   auto allowed = co_await db::notification_policy::job_allowed(core.db(), job);
   if (!allowed) co_return std::unexpected(std::move(allowed.error()));
-  if (!*allowed) co_return co_await stop_and_settle(core, job_id, Stopped::policy, language);
+  if (!*allowed) co_return co_await stop_and_settle(core, job_id, Stopped::policy);
   auto origin = co_await core.db().load_playback_job(job);
   if (!origin) co_return std::unexpected(std::move(origin.error()));
-  if (!*origin) co_return co_await stop_and_settle(core, job_id, Stopped::replay_origin, language);
-  if (bound_to_language(job) && job.output_language != settings.output_language) {
-    co_return co_await stop_and_settle(core, job_id, Stopped::language, language);
-  }
+  if (!*origin) co_return co_await stop_and_settle(core, job_id, Stopped::replay_origin);
   if (domain::spoken::is_final_state(job.status) || job.handled) {
-    co_return co_await stop_and_settle(core, job_id, std::nullopt, language);
+    co_return co_await stop_and_settle(core, job_id, std::nullopt);
   }
   if (job.kind == "briefing") {
     // An invalid briefing is sent back for rework by the check itself.
     auto valid = co_await core.db().validate_briefing(job_id);
     if (!valid) co_return std::unexpected(std::move(valid.error()));
-    if (!*valid) co_return co_await stop_and_settle(core, job_id, std::nullopt, language);
+    if (!*valid) co_return co_await stop_and_settle(core, job_id, std::nullopt);
   }
   std::optional<Source> source;
   if (auto found = co_await core.db().source(job.source_id); found && *found) source = std::move(**found);
+  // The job on the player plays to its end in its language, whatever the
+  // settings' language changed to (rules.h).
+  const std::optional<domain::model::settings::Settings> own = settings_in_its_language(settings, job);
+  const domain::model::settings::Settings& spoken = own ? *own : settings;
 
   bool paused_by_hand = false;
   std::optional<std::string> reason;
@@ -130,7 +129,7 @@ boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model
       if (!source || !source->enabled) {
         reason = std::string(kSourceGone);
       } else {
-        reason = core::gates::gate_for_source(settings, *state, job, *source);
+        reason = core::gates::gate_for_source(spoken, *state, job, *source);
       }
       const std::int64_t now = domain::model::now_ms();
       expired = !reason && job.expires_at && now >= *job.expires_at;

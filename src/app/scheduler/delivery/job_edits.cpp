@@ -81,10 +81,8 @@ boost::asio::awaitable<Result<void>> expire_edit(core::Core& core, std::string j
   co_return co_await edit(core, std::move(job_id), std::move(change));
 }
 
-boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::string job_id, Stopped why,
-                                                    std::string output_language) {
-  auto work = [job_id = std::move(job_id), why, output_language = std::move(output_language)](
-                  db::Connection& connection) {
+boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::string job_id, Stopped why) {
+  auto work = [job_id = std::move(job_id), why](db::Connection& connection) {
     return db::transaction(connection, [&]() -> Result<bool> {
       auto job = db::job_from(connection, job_id);
       if (!job) {
@@ -95,15 +93,6 @@ boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::strin
       const std::int64_t now = wall_now();
       Result<void> written;
       switch (why) {
-        case Stopped::language:
-          if (job->kind == "speak" || job->kind == "mail_notice" || job->kind == "mail_review") {
-            job->status = "queued";
-            job->wait_reason = std::string(kOtherLanguageHold);
-            written = write_edited_job(connection, *job, now);
-          } else {
-            written = requeue_summary_in(connection, job_id, output_language, now);
-          }
-          break;
         case Stopped::replay_origin:
           written = cancel_replay_in(connection, job_id, now);
           break;

@@ -37,18 +37,13 @@ boost::asio::awaitable<Result<void>> expire_edit(core::Core& core, std::string j
 
 // Why a job was taken off the player.
 enum class Stopped {
-  language,       // bound to another output language than the settings'
   replay_origin,  // the job it replays is gone or changed
   policy,         // the notification policy no longer allows it, or it could not be read
 };
-// Writes a stopped job on unless it is gone, ended or handled: another
-// language holds speak, mail_notice and mail_review jobs (queued with
-// kOtherLanguageHold) and sends the others back for a new summary; a
-// replay whose origin changed is cancelled; a policy stop queues the job
-// again, due now, so the pass applies the policy. The change signal on a
-// write.
-boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::string job_id, Stopped why,
-                                                    std::string output_language);
+// Writes a stopped job on unless it is gone, ended or handled: a replay
+// whose origin changed is cancelled; a policy stop queues the job again,
+// due now, so the pass applies the policy. The change signal on a write.
+boost::asio::awaitable<Result<void>> settle_stopped(core::Core& core, std::string job_id, Stopped why);
 
 }  // namespace tovu::app::scheduler::delivery
 

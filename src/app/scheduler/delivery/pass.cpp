@@ -159,7 +159,11 @@ struct Pass {
       co_await hold(job.id, std::string(kNoSummaryHold));
       co_return Next{};
     }
-    if (!language_ready(job, source, settings)) {
+    // A job between the parts of its speech goes on in its own language.
+    std::optional<Settings> own;
+    if (between_parts(job)) own = settings_in_its_language(settings, job);
+    const Settings& spoken = own ? *own : settings;
+    if (!language_ready(job, source, spoken)) {
       if (job.kind == "mail_notice" || job.kind == "mail_review" || job.kind == "speak") {
         co_await hold(job.id, std::string(kOtherLanguageHold));
       } else {
@@ -216,12 +220,12 @@ struct Pass {
       auto state = core.runtime().lock_anyway();
       revision = state->revision;
       const bool quota_blocked = state->tts_billing_blocked && state->tts_billing_blocked->first == fingerprint;
-      gate = gates::gate_for_source(settings, *state, job, source);
+      gate = gates::gate_for_source(spoken, *state, job, source);
       if (gate) {
-        notice = gates::subtitle_fallback_notice(settings, *state, quota_blocked);
+        notice = gates::subtitle_fallback_notice(spoken, *state, quota_blocked);
       } else if (quota_blocked) {
         quota_message = state->tts_billing_blocked->second;
-        if (gates::subtitle_fallback_notice(settings, *state, true)) notice = quota_message;
+        if (gates::subtitle_fallback_notice(spoken, *state, true)) notice = quota_message;
       }
     }
     if (gate || quota_message) {
@@ -243,7 +247,7 @@ struct Pass {
     }
     const ShowCaption caption = [this](core::Core&, Job shown, std::string text) { return show(std::move(shown), std::move(text)); };
     reads.writing();
-    auto started = co_await start_part(shared, settings, source, fingerprint, Job(job), revision, snapshot,
+    auto started = co_await start_part(shared, spoken, source, fingerprint, Job(job), revision, snapshot,
                                        caption, hooks.before_start, hooks.system_voice);
     if (!started) co_return std::unexpected(std::move(started.error()));
     if (*started == PartOutcome::worked) co_return Next{true};

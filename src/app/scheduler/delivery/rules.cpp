@@ -2,8 +2,10 @@
 
 #include <algorithm>
 
+#include "app/scheduler/delivery/job_edits.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/spoken/job_state.h"
 
 namespace tovu::app::scheduler::delivery {
 
@@ -40,6 +42,21 @@ bool speech_cache_scope_matches(const domain::model::settings::Settings& prepare
   current.settings.speech.to_json_text(now_text);
   prepared.speech.to_json_text(then_text);
   return now_text == then_text;
+}
+
+std::optional<domain::model::settings::Settings> settings_in_its_language(
+    const domain::model::settings::Settings& settings, const domain::model::jobs::Job& job) {
+  if (!domain::spoken::has_output_language(job.kind, job.output_language)) return std::nullopt;
+  if (job.output_language == settings.output_language) return std::nullopt;
+  domain::model::settings::Settings own = settings;
+  own.output_language = job.output_language;
+  own.speech.apply_language_profile(job.output_language);
+  return own;
+}
+
+bool between_parts(const domain::model::jobs::Job& job) {
+  return job.status == "queued" && job.wait_reason == kNextPartWait && job.speech.next > 0 &&
+         job.speech.next < job.speech.parts.size();
 }
 
 std::string quota_notice(const std::optional<std::string>& recorded) {

@@ -1,7 +1,8 @@
 // The small rules every delivery applies: the greeting put in front of the
 // speech after the user's return, which jobs a source lets speak, whether
-// audio made earlier may still be played, how long a caption stays, and
-// the notice shown when the speech account has run out.
+// audio made earlier may still be played, the settings a job is spoken with
+// once it has begun, how long a caption stays, and the notice shown when
+// the speech account has run out.
 #ifndef TOVU_APP_SCHEDULER_DELIVERY_RULES_H_
 #define TOVU_APP_SCHEDULER_DELIVERY_RULES_H_
 
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "app/core/runtime_state.h"
+#include "domain/model/jobs/job.h"
 #include "domain/model/jobs/source.h"
 #include "domain/model/settings/settings.h"
 #include "integrations/services/speech/provider.h"
@@ -32,6 +34,16 @@ bool source_allows_speech(const domain::model::jobs::Source& source, std::string
 bool speech_cache_scope_matches(const domain::model::settings::Settings& prepared,
                                 std::string_view prepared_fingerprint,
                                 const integrations::services::speech::provider::ResolvedSpeech& current);
+
+// A job that began to be spoken is spoken to its end in the language it
+// began in, whatever language the settings changed to meanwhile: what is
+// spoken next follows the new language. The settings for the job: none
+// when `settings` speak its language (or it has none), else a copy in the
+// job's output language with that language's voice.
+std::optional<domain::model::settings::Settings> settings_in_its_language(
+    const domain::model::settings::Settings& settings, const domain::model::jobs::Job& job);
+// Whether the job waits in line for the next part of the speech it began.
+bool between_parts(const domain::model::jobs::Job& job);
 
 // The recorded message, or the standard notice.
 std::string quota_notice(const std::optional<std::string>& recorded);

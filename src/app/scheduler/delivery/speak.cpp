@@ -107,6 +107,13 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
                                                             const SystemVoiceRef& system_voice) {
   core::Core& core = *shared;
   (void)source;  // the pass checked it; the last checks read it again
+  // The next part of a speech begun in another language than the settings'
+  // now is made and checked in that language (rules.h), as the pass did.
+  const bool goes_on = between_parts(job);
+  const auto in_its_language = [&](Settings& current) {
+    if (!goes_on) return;
+    if (auto own = settings_in_its_language(current, job)) current = std::move(*own);
+  };
   const std::string key = speech_key(settings, job.text, fingerprint);
   const std::size_t budget = settings.output_language == "en" ? 1200 : 400;
   auto texts = domain::content::speech_parts(job.text, budget);
@@ -171,7 +178,7 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   }
   // Another action took the player between the gates and the claim: the
   // claimed job goes back to the queue instead of staying "synthesizing".
-  if (taken_over) co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, settings.output_language));
+  if (taken_over) co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy));
   core.changed();
 
   auto receiver = prefetch::take_inflight_receiver(core, job.id, part.key);
@@ -201,6 +208,7 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
       if (!credentials) {
         co_return co_await handed_on(interrupt_active_job(core, credentials.error().message, job.id, revision));
       }
+      in_its_language(credentials->settings);
       if (!speech_cache_scope_matches(settings, fingerprint, *credentials)) {
         co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kSpeechScopeChanged)));
       }
@@ -298,7 +306,8 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     if (!valid) co_return std::unexpected(std::move(valid.error()));
     if (!*valid) co_return co_await handed_on(core::playback::stop_current(core, job.id));
   }
-  const Settings fresh = *core.settings().lock_anyway();
+  Settings fresh = *core.settings().lock_anyway();
+  in_its_language(fresh);
   // The last look at the job, its policy and its source: one storage call.
   struct Recheck {
     Job job;
@@ -318,7 +327,7 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   if (!rechecked) co_return std::unexpected(std::move(rechecked.error()));
   if (!rechecked->allowed) {
     if (auto stopped = co_await core::playback::stop_current(core, job.id); !stopped) co_return std::unexpected(std::move(stopped.error()));
-    co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy, fresh.output_language));
+    co_return co_await handed_on(settle_stopped(core, job.id, Stopped::policy));
   }
   const Job* reloaded = &rechecked->job;
   const auto& found = rechecked->source;

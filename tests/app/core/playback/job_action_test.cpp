@@ -217,45 +217,63 @@ TEST_F(JobActions, PlayOriginalMakesAGrantedSpeakItemWithinTheBudget) {
 
 // The original read out again never holds a code of its message: neither
 // the one the message labels nor one TOVU found named (kept back with its
-// event); the new item's title shows them masked, while the message's own
+// event); it says a word for a code in the window's language where each
+// stood. The new item's title shows them masked, while the message's own
 // original keeps them. An English reading names a mail's sender in English.
-TEST_F(JobActions, PlayOriginalLeavesOutTheCodesOfItsMessage) {
-  const std::string body = "发件人：Example Login <no-reply@example.com>\n登录验证码：482913。Kod: 551219";
-  const auto event = make_job(
-      [&](Job& job) {
-        job.kind = "event";
-        job.title = "Kod: 551219";
-        job.original_text = body;
-      },
-      body);
-  const std::string event_id = stored(event).event_ids.front();
-  auto kept = run(core().db().call([event_id](storage::db::Connection& connection) {
-    return storage::db::withheld_codes::add_for_event(connection, event_id, {"551219"});
-  }));
-  ASSERT_TRUE(kept) << kept.error().message;
+TEST_F(JobActions, PlayOriginalSaysTheCodeInPlaceOfEachCodeOfItsMessage) {
+  const auto event_of = [&](const std::string& title, const std::string& body, std::vector<std::string> kept_codes) {
+    const auto event = make_job(
+        [&](Job& job) {
+          job.kind = "event";
+          job.title = title;
+          job.original_text = body;
+        },
+        body);
+    const std::string event_id = stored(event).event_ids.front();
+    auto kept = run(core().db().call([event_id, kept_codes](storage::db::Connection& connection) {
+      return storage::db::withheld_codes::add_for_event(connection, event_id, kept_codes);
+    }));
+    EXPECT_TRUE(kept) << kept.error().message;
+    return event;
+  };
+  const std::string login =
+      "发件人：Example Login <no-reply@example.com>\n登录验证码：482913。Kod: 551219\n请在10分钟内完成登录。";
+  const std::string sign_in = "Use this code to finish signing in:\n551294\nIt expires in 10 minutes.";
+  const auto login_event = event_of("Kod: 551219", login, {"551219"});
+  const auto sign_in_event = event_of("Your sign-in code 551294", sign_in, {"551294"});
   struct Case {
+    std::string event;
     std::string language;
     std::string spoken;
+    std::string title;
   };
   const Case cases[] = {
-      {"zh", "发件人：Example Login <no-reply@example.com>\n登录验证码：。Kod: "},
-      {"en", "From: Example Login <no-reply@example.com>\n登录验证码：。Kod: "},
+      {login_event, "zh",
+       "发件人：Example Login <no-reply@example.com>\n登录验证码：验证码。Kod: 验证码\n请在10分钟内完成登录。",
+       "原文 · Kod: ••••••"},
+      {login_event, "en",
+       "From: Example Login <no-reply@example.com>\n登录验证码：the code。Kod: the code\n请在10分钟内完成登录。",
+       "原文 · Kod: ••••••"},
+      {sign_in_event, "en", "Use this code to finish signing in:\nthe code\nIt expires in 10 minutes.",
+       "原文 · Your sign-in code ••••••"},
+      {sign_in_event, "zh", "Use this code to finish signing in:\n验证码\nIt expires in 10 minutes.",
+       "原文 · Your sign-in code ••••••"},
   };
   for (const Case& c : cases) {
     core().settings().lock_anyway()->output_language = c.language;
     reset();
-    EXPECT_EQ(act(event, "play_original"), "ok") << c.language;
+    EXPECT_EQ(act(c.event, "play_original"), "ok") << c.language;
     ASSERT_TRUE(runtime()->manual_grant);
     const Job item = stored(*runtime()->manual_grant);
     EXPECT_EQ(item.text, c.spoken) << c.language;
-    EXPECT_EQ(item.title, "原文 · Kod: ••••••") << c.language;
+    EXPECT_EQ(item.title, c.title) << c.language;
     for (const std::string& text : {item.text, item.original_text, item.title}) {
-      EXPECT_EQ(text.find("482913"), std::string::npos) << text;
-      EXPECT_EQ(text.find("551219"), std::string::npos) << text;
+      for (const char* code : {"482913", "551219", "551294"}) EXPECT_EQ(text.find(code), std::string::npos) << text;
     }
   }
   core().settings().lock_anyway()->output_language = "zh";
-  EXPECT_EQ(stored(event).original_text, body);
+  EXPECT_EQ(stored(login_event).original_text, login);
+  EXPECT_EQ(stored(sign_in_event).original_text, sign_in);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/scheduler/delivery/active.h"
+#include "base/json/parse.h"
 #include "app/scheduler/delivery/job_edits.h"
 #include "app/scheduler/delivery/pass.h"
 #include "app/scheduler/delivery/prefetch.h"
@@ -131,8 +132,6 @@ TEST_F(PlaybackTest, SupervisionWritesOnAJobItStops) {
     std::optional<std::string> wait_reason;
   };
   const std::vector<Case> cases = {
-      {"event in another language", "event", "en", false, "pending_summary", std::string(kSummaryRequeueReason)},
-      {"speak in another language", "speak", "en", false, "queued", std::string(kOtherLanguageHold)},
       {"replay of a changed job", "speak", "", true, "cancelled", std::nullopt},
   };
   for (const Case& each : cases) {
@@ -158,6 +157,90 @@ TEST_F(PlaybackTest, SupervisionWritesOnAJobItStops) {
     }
     EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
   }
+}
+
+// The window's language changes while an item plays: the item, a review
+// summary among them, plays to its end in its language and voice, its
+// greeting and the text after it alike; what is spoken next follows the
+// new language. A job on the player in another language than the settings'
+// is let play out under supervision, whatever its kind. A voice of the user's own
+// choosing given with the new language is a change of the delivery rules,
+// and cuts the item as any such change does.
+TEST_F(PlaybackTest, ALanguageChangeLetsThePlayingItemPlayToItsEnd) {
+  const auto apply = [&](const std::string& text) {
+    auto applied = harness.run(core.apply_settings(*json::parse(text), std::nullopt));
+    ASSERT_TRUE(applied) << applied.error().message;
+  };
+  // The fixture's settings, saved, so that a patch changes only what it names.
+  const std::string chinese =
+      R"({"presence_enabled":true,"quiet_schedule_enabled":false,"caption_mode":"off","output_language":"zh",)"
+      R"("muted":false,"salutation":"先生","speech":{"provider":"system","volume":1.0}})";
+  apply(chinese);
+  const auto review_of = [&](std::string id, std::int64_t created_at) {
+    Job job = job_of(std::move(id), "mail_review", "本次回顾共三封邮件。合同需要在周五前确认。");
+    job.output_language = "zh";
+    job.summary_mode = "ai";
+    job.created_at = created_at;
+    return job;
+  };
+
+  core.runtime().lock_anyway()->welcome_token = 7;
+  put(review_of("review", 1));
+  ASSERT_TRUE(pass());
+  const Job started = stored("review");
+  ASSERT_EQ(started.status, "playing");
+  ASSERT_EQ(started.speech.parts.size(), 2u);  // the greeting plays, the text waits
+  const std::string text_key = started.speech.parts[1].key;
+  for (int i = 0; i < 400 && !cached("review", text_key); ++i) std::this_thread::sleep_for(10ms);
+  ASSERT_TRUE(cached("review", text_key)) << "the text was not fetched ahead";
+  put(review_of("next", 2));
+
+  apply(R"({"output_language":"en"})");
+  EXPECT_EQ(stored("review").status, "playing");
+  EXPECT_EQ(core.runtime().lock_anyway()->playback.job_id, std::optional<std::string>("review"));
+  harness.backend->advance(60s);
+  ASSERT_TRUE(pass());  // the greeting played out
+  EXPECT_EQ(stored("review").wait_reason, std::optional<std::string>(std::string(kNextPartWait)));
+  const int prepares = harness.output->prepares;
+  ASSERT_TRUE(pass());  // the text, in the voice and language it was made in
+  const Job text = stored("review");
+  EXPECT_EQ(text.status, "playing");
+  ASSERT_EQ(text.speech.parts.size(), 2u);
+  EXPECT_EQ(text.speech.parts[1].key, text_key);
+  EXPECT_EQ(harness.output->prepares, prepares + 1);
+  harness.backend->advance(60s);
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(stored("review").status, "completed");
+  // The summary not begun follows the new language.
+  ASSERT_TRUE(pass());
+  const Job next = stored("next");
+  EXPECT_EQ(next.status, "queued");
+  EXPECT_EQ(next.wait_reason, std::optional<std::string>(std::string(kOtherLanguageHold)));
+
+  // Supervision of a job on the player in another language: the player
+  // has played it out, and it completes.
+  for (const char* kind : {"event", "speak", "mail_review"}) {
+    SCOPED_TRACE(kind);
+    Job job = job_of(std::string("other-") + kind, kind, "一段话。");
+    job.output_language = "zh";
+    playing(job);
+    ASSERT_TRUE(watch_playing());
+    EXPECT_EQ(stored(job.id).status, "completed");
+    EXPECT_FALSE(core.runtime().lock_anyway()->playback.job_id);
+    reset_state();
+    core.settings().lock_anyway()->output_language = "en";
+  }
+
+  reset_state();
+  apply(chinese);
+  put(review_of("cut", 3));
+  ASSERT_TRUE(pass());
+  ASSERT_EQ(stored("cut").status, "playing");
+  apply(R"({"output_language":"en","speech":{"speed":1.5}})");
+  const Job cut = stored("cut");
+  EXPECT_EQ(cut.status, "queued");
+  EXPECT_EQ(cut.wait_reason, std::optional<std::string>("播报规则已改变，等待条件满足"));
+  apply(chinese);
 }
 
 // Mend, the policy case: a job the notification policy no longer allows is

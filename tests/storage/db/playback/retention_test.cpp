@@ -53,7 +53,8 @@ class ClearHistory : public tovu::testing::StoreTest {
               ('m-failed','acct','INBOX',1,2,'{}',NULL,'failed','bad','failed',NULL,'e',NULL,NULL),
               ('m-pending','acct','INBOX',1,3,NULL,NULL,'not_loaded',NULL,'pending',NULL,NULL,
                NULL,NULL);
-      INSERT INTO mail_language_cache VALUES('m-done','en','{}',NULL,'{}');
+      INSERT INTO mail_language_cache(key,language,base_analysis,base_message,analysis_json)
+        VALUES('m-done','en','{}',NULL,'{}');
       INSERT INTO mail_visibility VALUES('m-done','promotion');
       INSERT INTO mail_reviews VALUES('review','src',1,'{}');
       INSERT INTO mail_review_members VALUES('review','m-done');
