@@ -13,6 +13,7 @@
 #include <utility>
 #include <vector>
 
+#include "base/text/unicode.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/framing.h"
 
@@ -213,6 +214,74 @@ TEST(WithoutFraming, BlanksAGreetingASignatureAReferenceAndAFooterInPlace) {
             std::string(30, ' ') + "\nYour password was changed.");
   EXPECT_EQ(without_framing("Your password was changed.\nAccount Security", "Account Security"),
             "Your password was changed.\n" + std::string(16, ' '));
+}
+
+// The framing of a mail by its place and shape, in languages no list of
+// greetings, sign-offs or footers names: the greeting on a line of its own,
+// the short lines that close it above its footer, a reference, a copyright.
+TEST(WithoutFraming, KnowsTheFramingByItsPlaceAndShapeInAnyLanguage) {
+  const auto content = [](const std::string& body, const std::string& sender = "Nordvik") {
+    const std::string framed = without_framing(body, sender);
+    EXPECT_EQ(framed.size(), body.size());
+    std::string words;
+    for (const std::string_view word : text::split_white_space(framed)) words += std::string(word) + " ";
+    return words;
+  };
+  // Swahili, Welsh, Icelandic.
+  EXPECT_EQ(content("Habari Amina,\n\nTumegundua kuingia kupya kwenye akaunti yako kutoka Mombasa.\n\n"
+                    "Asante,\nTimu ya Nordvik\nKumb: NW-SIGNIN\n\nUmepokea barua pepe hii kwa sababu ya usalama.\n"
+                    "© 2027 Nordvik"),
+            "Tumegundua kuingia kupya kwenye akaunti yako kutoka Mombasa. ");
+  EXPECT_EQ(content("Annwyl Siân,\n\nNewidiwyd cyfrinair eich cyfrif heddiw.\n\nDiolch,\nTîm Nordvik\n\n© 2027 Nordvik"),
+            "Newidiwyd cyfrinair eich cyfrif heddiw. ");
+  EXPECT_EQ(content("Kæri Jón,\n\nNý innskráning á reikninginn þinn frá Akureyri.\n\nNordvik-teymið"),
+            "Ný innskráning á reikninginn þinn frá Akureyri. ");
+  // A line that begins with the sender's name and says something is no
+  // name line; a code alone on the last line is no signature.
+  EXPECT_EQ(content("Hi,\n\nNordvik 로그인을 위한 인증번호는 462918입니다.\n\nNordvik"),
+            "Nordvik 로그인을 위한 인증번호는 462918입니다. ");
+  EXPECT_EQ(content("Hi,\n\nUse this code to sign in:\n\n462918"), "Use this code to sign in: 462918 ");
+}
+
+// Whether a mail with a code says something beside it, read from where the
+// code stands, given its codes, whatever the words: a paragraph before the
+// code's reports; what leads to a code alone on its line, the sentence that
+// asks for the code and what follows the code do not.
+TEST(ReportsBesideCodes, ReadsWhereTheMailPutsItsCode) {
+  struct Case {
+    std::string name, subject, body;
+    bool reports;
+  };
+  const std::vector<std::string> codes = {"551234"};
+  const Case cases[] = {
+      {"a notice, its code in a later paragraph (Swahili)", "Kuingia kupya",
+       "Habari Amina,\n\nTumegundua kuingia kupya kwenye akaunti yako kutoka Mombasa.\n\nKama si wewe, tumia "
+       "551234 kufunga akaunti yako.\n\nTimu ya Nordvik\n\n© 2027 Nordvik",
+       true},
+      {"a notice with a details block (Icelandic)", "Ný innskráning",
+       "Kæri Jón,\n\nNý innskráning á reikninginn þinn.\n\nStaður: Akureyri\nTæki: fartölva\n\nEf þetta varst "
+       "ekki þú, notaðu 551234 til að læsa reikningnum.\n\nNordvik-teymið",
+       true},
+      {"a code mail with advice after its code (Albanian)", "Kodi",
+       "Përshëndetje Arta,\n\nKodi juaj është 551234.\n\nKodi vlen për 10 minuta. Mos ia jepni askujt.\n\n"
+       "Faleminderit,\nEkipi Nordvik\n\n© 2027 Nordvik",
+       false},
+      {"a code alone under the lines that lead to it", "Confirm",
+       "Hi,\n\nTo keep your account safe we need to know it is you.\n\nYour verification code is\n\n551234\n\n"
+       "It expires in 10 minutes.",
+       false},
+      {"what the code is for, in its paragraph", "Reset",
+       "Dear Mr Holloway,\n\nYou asked to reset your password. Your code: 551234.\n\nIgnore this if it was not you.",
+       false},
+      {"a notice named in the code's own sentence", "登录",
+       "您好：\n\n检测到异常登录，您的验证码是551234。\n\n请勿泄露。", true},
+      {"a heading over the code", "Security alert", "Security alert\n\nYour code is 551234. Never share it.", false},
+      {"a code in the subject only", "551234 is your code", "Hi,\n\nUse it to sign in.", false},
+  };
+  for (const Case& c : cases) {
+    const MailMessage message{1, c.subject, "Nordvik <no-reply@nordvik.test>", "", c.body};
+    EXPECT_EQ(reports_beside_codes(message, codes), c.reports) << c.name;
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/core/summary_guard.h"
+#include "base/json/write.h"
 #include "app/scheduler/worker_fixture.h"
 #include "storage/db/database.h"
 #include "support/capture.h"
@@ -200,6 +201,53 @@ TEST_F(AttemptTest, EachRequestChecksThePolicyAndTheCredentialsAroundItself) {
   ASSERT_FALSE(private_job);
   EXPECT_EQ(private_job.error().message, kSenderOnly);
   (void)job;
+}
+
+// A summary that names a code of its mail withholds the code, not the
+// mail: it is spoken without the code's clause, the code kept for every
+// view to mask. Only a summary of nothing but the code and advice about it
+// is settled unspoken, as holding a code.
+TEST_F(AttemptTest, ASummaryThatNamesItsMailsCodeIsSpokenWithoutIt) {
+  struct Case {
+    std::string id, summary, status, text;
+  };
+  const Case cases[] = {
+      {"withheld", "Your order has shipped. Use code 551271 to track it in the app.", "queued",
+       "Your order has shipped. Use code to track it in the app."},
+      {"withheld with its clause", "Your order has shipped; its code is 551271.", "queued",
+       "Your order has shipped."},
+      {"nothing else", "Use code 551271 to sign in.", "skipped", ""},
+  };
+  core.settings().lock_anyway()->output_language = "en";
+  std::string said;
+  chat.answer_from("", [&said](const testing::fakes::ChatRequest&) {
+    json::Value reply = json::Value::object();
+    reply["summary"] = said;
+    reply["facts"] = json::Value::array();
+    reply["title"] = "Your order";
+    reply["sender"] = "Shop <shop@example.test>";
+    return ChatFake::completion(json::write_compact(reply));
+  });
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    const auto event = event_of("mail-" + c.id, "t-on", "mail", "Shop", "Your order",
+                                "发件人：Shop <shop@example.test>\nYour order has shipped. Use code 551271 in the app.");
+    Job job = pending(c.id, "t-on");
+    job.event_ids = {event.id};
+    put(job);
+    said = c.summary;
+    auto claim = harness.run(core.db().begin_summary_attempt(c.id, job.event_ids, domain::model::now_ms()));
+    ASSERT_TRUE(claim && *claim);
+    auto inputs = harness.run(core.db().collect_mail_inputs(stored(c.id)));
+    ASSERT_TRUE(inputs);
+    run_task(AttemptStart{**claim, "t-on", "event", inputs->events});
+    const Job done = stored(c.id);
+    EXPECT_EQ(done.status, c.status);
+    EXPECT_EQ(done.text, c.text);
+    auto kept = harness.run(core.db().withheld_codes_of(done));
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(*kept, std::vector<std::string>{"551271"});
+  }
 }
 
 }  // namespace
