@@ -3,16 +3,15 @@
 // (dropped), a sign-in code (shown as a code alert, not spoken), an account
 // mail with a code (spoken with a notice, and an alert while the code is
 // fresh), a mail whose classification did not finish, or one whose source
-// changed meanwhile (dropped). A mail whose own text labels a code
-// (mail_review::code_mail_codes) is a code mail whatever the AI service
-// called it: with the code the AI service proposed it is a sign-in code
-// mail (shown as a code alert, never an item), else its item is settled at
-// once as holding a code, never spoken, its codes kept for it so that every
-// view masks them. A notice beside a code (mail_review::is_notice: one its
-// text holds, or one the AI service names where what it quotes of the mail
-// bears it out) is an account mail with a code: its notice
-// (mail_review::summary_notice) is spoken without the code, its codes kept
-// as a code mail's are (mail_review::held_codes). A
+// changed meanwhile (dropped). A mail whose own text names a code
+// (mail_review::code_mail_codes) is a sign-in code mail whatever the AI
+// service called it: shown as a code alert (with the code the service
+// proposed, else the one the mail gives), never an item. A notice beside a
+// code (mail_review::is_notice: what the mail says before its code, or what
+// the AI service quotes of that) is an account mail with a code: its
+// notice (mail_review::summary_notice) is spoken without the code, the code
+// alerted where it is grounded, its codes kept for every view to mask
+// (mail_review::held_codes). A
 // mail polled again finds its decision, judged by the analysis stored with
 // it, and is never classified or announced twice.
 //

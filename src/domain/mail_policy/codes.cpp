@@ -141,6 +141,26 @@ std::optional<std::string> code_value(std::string_view code) {
   return value;
 }
 
+namespace {
+
+// `content` with each code-like token that is a word of the sender's name
+// ("NORDVIK" of a mail from Nordvik) blanked: a brand is no code, and does
+// not stand between a label and its code.
+std::string without_sender_name(std::string content, std::string_view sender) {
+  const text::FoldedText name = text::fold_text(sender);
+  const std::vector<std::string_view> words = text::split_white_space(name.text);
+  if (words.empty()) return content;
+  for (const CodeToken& token : code_tokens(content)) {
+    if (!token.code_like) continue;
+    const std::string folded = text::fold_text(token.value).text;
+    if (std::find(words.begin(), words.end(), folded) == words.end()) continue;
+    std::fill_n(content.begin() + static_cast<std::ptrdiff_t>(token.source_offset), token.source_length, ' ');
+  }
+  return content;
+}
+
+}  // namespace
+
 bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
   if (!code) return false;
@@ -148,8 +168,9 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
   const std::string text = mail_text(message);
   const auto quote = content::match_source_quote(text, candidate.evidence);
   if (!quote) return false;
-  // The quote itself names the code.
-  const CodeText quoted = prepare_code_text(*quote);
+  // The quote itself names the code, the sender's name in it no word.
+  const std::string quote_text = without_sender_name(std::string(*quote), spoken::sender_name(message.from));
+  const CodeText quoted = prepare_code_text(quote_text);
   const bool named = std::any_of(quoted.tokens.begin(), quoted.tokens.end(), [&](const CodeToken& token) {
     return token.value == *code && (is_labelled_code(quoted, token.offset, token.length) ||
                                     named_by_code_word(quoted, token.offset, token.length));
@@ -311,16 +332,7 @@ std::vector<std::string> mail_codes(const MailMessage& message) {
   // Only what the mail says names its codes: a reference, a brand or a
   // year of its greeting, signature or footer is none, nor is a word of its
   // sender's name.
-  std::vector<std::string> codes = text_codes(mail_content(message));
-  const text::FoldedText sender = text::fold_text(spoken::sender_name(message.from));
-  std::erase_if(codes, [&](const std::string& code) {
-    const std::string folded = text::fold_text(code).text;
-    for (const std::string_view word : text::split_white_space(sender.text)) {
-      if (word == folded) return true;
-    }
-    return false;
-  });
-  return codes;
+  return text_codes(without_sender_name(mail_content(message), spoken::sender_name(message.from)));
 }
 
 std::vector<std::string> text_codes(std::string_view text) { return codes_in(prepare_code_text(text), false); }

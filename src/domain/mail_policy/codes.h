@@ -6,17 +6,19 @@
 // `mask_codes`).
 //
 // Codes are read as code_text.h reads them (full-width forms and the digits
-// of every script as ASCII, digit groups right after a label as one code)
-// and are always given, compared and offered in ASCII. A candidate is
-// grounded when its code (code_value) is no stop word, its evidence (at
-// most 400 characters) is found in the mail text and labels the code there,
-// the mail text labels the code, and it labels no other code-like token.
-// Besides the code keywords, the word "code" (any case) or "码" right next
-// to the code labels it for this test, as does a plain label of another
-// language right before it ("Il codice è 551224", "Код: 551224"). Beside a
-// labelled code with digits, the words of a text written in capitals around
-// a label in capitals ("YOUR VERIFICATION CODE IS 551223") are no second
-// codes.
+// of every script as ASCII, digit groups right after a label or alone on
+// their line as one code; dates, times, addresses and pieces of words are
+// no codes) and are always given, compared and offered in ASCII. A mail's
+// codes are the tokens of what it says (its framing blanked, framing.h)
+// that a code keyword labels (labelled_code.h) or the word for a code names
+// (code_words.h), unless the mail calls them an order, invoice or tracking
+// number; a word of its sender's name is none. A candidate is grounded when
+// its code (code_value) is no stop word, its evidence (at most 400
+// characters) is found in the mail text and names the code there, the code
+// is one of the mail's codes, and the mail has no other code-like one.
+// Beside a labelled code with digits, the words of a text written in
+// capitals around a label in capitals ("YOUR VERIFICATION CODE IS 551223")
+// are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
@@ -51,7 +53,9 @@ bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
 std::optional<CodeCandidate> mail_candidate(const MailMessage& message);
 
 // Whether the mail text holds `code` (read by code_value) as a code-like
-// token that it does not call an order, invoice or tracking number.
+// token that it does not call an order, invoice or tracking number, nor
+// name another kind of anywhere it writes it ("Ihre Kundennummer lautet
+// 50921187"): a code the AI service alone calls one is masked all the same.
 bool holds_code(const MailMessage& message, std::string_view code);
 
 // Whether the mail text holds a code keyword, or names a code in other
@@ -60,13 +64,14 @@ bool potential_code(const MailMessage& message);
 
 // Fails with kSpokenCodeRejection when `spoken` writes a code of the message
 // in any form (code_spans): a code-like token that the mail text labels or
-// that stands by the word "code" or "码" (with a digit), or, in a mail
-// that labels no code-like token, a lower-case word token that is both
-// labelled and keyword-adjacent. It fails the same
-// way when `spoken` itself so labels a code-like token that the mail text
-// holds, whatever words the mail uses for it ("Your verification code is
-// 551219" of a mail "Kod: 551219"). A token the mail calls an order,
-// invoice or tracking number is no code for either test.
+// that the word for a code names (with a digit), or, in a mail that labels
+// no code-like token, a lower-case word token that is both labelled and
+// keyword-adjacent. It fails the same way when `spoken` itself so labels a
+// code-like token that the mail text holds, whatever words the mail uses
+// for it ("Your verification code is 551219" of a mail "Nambari: 551219").
+// A token the mail calls an order, invoice or tracking number, or whose
+// kind it names where it writes it (code_words.h sentence_names_kind), is
+// no code for either test.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
 
 // The codes of the message that `spoken` names, each once in ASCII: none
@@ -80,10 +85,10 @@ std::vector<std::string> named_codes(const MailMessage& message, std::initialize
 // `codes` with each of `more` not already among them appended.
 void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);
 
-// The code-like codes of the message that `reject_spoken_codes` refuses,
-// each once, in ASCII, in the order the mail text first has them.
-// Lower-case words are left out: next to a keyword ("Your verification
-// code") they cannot be told from the code.
+// The code-like codes the message names in what it says (its framing
+// blanked), each once, in ASCII, in the order the mail text first has
+// them. Lower-case words are left out: next to a keyword ("Your
+// verification code") they cannot be told from the code.
 std::vector<std::string> mail_codes(const MailMessage& message);
 // The same of any text.
 std::vector<std::string> text_codes(std::string_view text);

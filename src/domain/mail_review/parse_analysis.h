@@ -59,15 +59,15 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 // `codes` masked in the presentation's title, sender and body.
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
-// Whether a mail is an account or business notice, live and in a review
-// alike: its text, the framing of its body left out (mail_policy::framing),
-// holds a notice (mail_policy::has_substantive_notice), or its analysis
-// names an "account" or "business" purpose and what it quotes of the mail
-// (the purpose's evidence or the evidence) reports something beside the
-// code and advice about it (mail_policy::reports_beside_code), whatever
-// language the mail is in and whether or not the analysis flags a notice.
-// Given only a mail's headers (no body), an analysis of its body stands as
-// it was judged with the body.
+// Whether a mail with a code is an account or business notice, live and in
+// a review alike: the mail itself says something before its code
+// (mail_policy::reports_beside_codes), or its analysis names an "account"
+// or "business" purpose and what it quotes of the mail (the purpose's
+// evidence or the evidence, as the model gave them) reports something
+// there (mail_policy::reports_beside_code), whatever language the mail is
+// in and whether or not the analysis flags a notice: the model may add a
+// notice, never take one away. Given only a mail's headers (no body), an
+// analysis of its body stands as it was judged with the body.
 bool is_notice(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The codes that make a mail a verification-code mail whatever the AI
@@ -84,9 +84,8 @@ std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
 bool notice_with_code(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The codes every shown text of a mail masks, live and in a review alike:
-// those its analysis named and, for a mail that holds a code (its analysis
-// is a code mail's, code_mail_codes, or notice_with_code), those its text
-// labels (mail_codes).
+// those its analysis named and those the mail names (mail_codes), whatever
+// the mail turns out to be.
 std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // What is said of a mail by its analysis's summary, live and in a review

@@ -71,6 +71,33 @@ TEST(WordForACode, NamesTheNumberBesideItInAnyWordOrder) {
   for (const Case& c : cases) EXPECT_EQ(mail_codes(mail(c.text)), c.codes) << c.text;
 }
 
+// A reference, a brand or a footer of the framing, or the sender's name,
+// is never a second code: the one code the mail gives grounds its alert.
+TEST(WordForACode, TheFramingAndTheSendersNameGiveNoSecondCode) {
+  struct Framed {
+    std::string from, body, code;
+  };
+  const Framed mails[] = {
+      {"Nordvik <no-reply@nordvik.test>",
+       "您好：\n\n您的验证码是551234。\n验证码10分钟内有效，请勿泄露给他人。\n\nNordvik 团队\n编号 NW-SIGNIN\n\n"
+       "©2027 Nordvik",
+       "551234"},
+      {"Nordvik <no-reply@nordvik.test>",
+       "Hi,\n\nYour code is 551235. Never share it: Nordvik will never ask for it.\n\nNordvik Security\nNW-OTP",
+       "551235"},
+      {"NORDVIK <no-reply@nordvik.test>", "Ciao,\n\nIl tuo codice di accesso NORDVIK è 551236.\n\nIl team",
+       "551236"},
+  };
+  for (const Framed& m : mails) {
+    MailMessage message = mail(m.body);
+    message.from = m.from;
+    EXPECT_EQ(mail_codes(message), std::vector<std::string>{m.code}) << m.body;
+    const auto own = mail_candidate(message);
+    ASSERT_TRUE(own) << m.body;
+    EXPECT_EQ(own->code, m.code);
+  }
+}
+
 // What stands around a masked code that the word for a code already names.
 TEST(WordForACode, EndsOrBeginsATextWhereItNamesTheCode) {
   EXPECT_TRUE(ends_with_code_word("use the security code "));
