@@ -163,6 +163,16 @@ CodePlace code_place(const MailMessage& message, const std::vector<std::string>&
   std::size_t sentence = at;
   while (sentence > 0 && !ends_sentence_at(content, sentence)) sentence = text::decode_before(content, sentence).offset;
   place.sentence_start = sentence;
+  std::size_t clause = at;
+  while (clause > sentence) {
+    const text::Scalar before = text::decode_before(content, clause);
+    if (before.value == U',' || before.value == U'，' || before.value == U';' || before.value == U'；' ||
+        before.value == U':' || before.value == U'：' || before.value == U'、') {
+      break;
+    }
+    clause = before.offset;
+  }
+  place.clause_start = clause;
   std::size_t sentence_end = at + spans.front().length;
   while (sentence_end < content.size()) {
     sentence_end += text::decode_at(content, sentence_end).length;
@@ -234,9 +244,9 @@ bool reports_beside_code(const MailMessage& message, std::initializer_list<std::
     return false;
   }
   const CodePlace place = code_place(message, known);
-  // Only what the mail says before its code's sentence reports beside it;
+  // Only what the mail says before its code's clause reports beside it;
   // after it a code mail advises about its code.
-  const std::size_t reach = place.in_body ? place.sentence_start : message.body.size();
+  const std::size_t reach = place.in_body ? place.clause_start : message.body.size();
   const std::string_view body = message.body;
   const std::string_view content = place.content;
   // A quote that stands in the framing too (the team line whose name the

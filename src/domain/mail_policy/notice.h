@@ -50,6 +50,7 @@ struct CodePlace {
   bool in_body = false;
   bool alone = false;
   std::size_t sentence_start = 0;
+  std::size_t clause_start = 0;  // of the code's clause within its sentence
   std::size_t sentence_end = 0;
   std::size_t paragraph_start = 0;
 };
@@ -65,11 +66,11 @@ bool reports_beside_codes(const MailMessage& message, const std::vector<std::str
 
 // Whether `quote`, a quote of the mail, reports something of it beside its
 // codes and advice about them: where the quote stands in the mail's body
-// before the sentence of its first code (in its subject when it has no
+// before the clause of its first code (in its subject when it has no
 // body), it holds no code and a clause of it outside the body's framing
 // (framing.h) says more than a code and advice about it, `codes` (those
 // the mail holds) and those the mail names counted as codes. A quote of the
-// sender or the date, of the code's sentence or of what follows it, or one
+// sender or the date, of the code's clause or of what follows it, or one
 // the body does not hold, reports nothing.
 bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes);
 // Whether any of `quotes` does, the mail framed and its codes read once.
