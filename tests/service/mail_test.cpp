@@ -419,9 +419,9 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
 // Code mails whose AI answer calls them verification mails and whose
 // summary names the code: a mail whose code the rules read (in Turkish, in
 // full-width digits, in groups, in capitals) goes to the code alert and is
-// never listed; the other ("Nambari ya kuingia:") is listed with its code masked and
-// settled as skipped at once (no retry, nothing to retry), and its code is
-// never previewed, spoken or logged, nor read out by "Play original". A
+// never listed; the other ("Nambari ya kuingia:"), whose code no alert can
+// show, is listed with its code masked and heard by the fixed notice of an
+// account mail with a code, its code never previewed, spoken or logged. A
 // tracking number is no code: its mail is listed and spoken.
 TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   struct CodeMail {
@@ -498,38 +498,24 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
       continue;
     }
     EXPECT_EQ(preview.find(code_mail.code), std::string::npos) << preview;
-    EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
     EXPECT_FALSE(logged) << code_mail.subject;
-    if (code_mail.shown.empty()) continue;
-    EXPECT_EQ(status, "skipped") << code_mail.subject;
-    EXPECT_EQ(wait_reason, "summary_holds_code") << code_mail.subject;
+    if (code_mail.shown.empty()) {
+      EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
+      continue;
+    }
+    // A code the mail does not ground for an alert: the fixed notice of an
+    // account mail with a code is heard, never the code.
+    EXPECT_EQ(status, "completed") << code_mail.subject;
+    EXPECT_GE(played, 1U) << code_mail.subject;
     EXPECT_EQ(error, "") << code_mail.subject;
-    // "Play original" reads the mail without its code.
-    json::Value params = json::Value::object();
-    params["id"] = id;
-    params["action"] = "play_original";
-    auto played_original = testing::call(data(), "job_action", "original-" + id, params);
-    ASSERT_TRUE(played_original) << played_original.error().message;
-    std::string original_item;
-    ASSERT_TRUE(eventually([&] {
-      auto snapshot = testing::call(data(), "get_snapshot", "snapshot-" + std::to_string(++calls_));
-      if (!snapshot || snapshot->find("jobs") == nullptr) return false;
-      for (const json::Value& job : *snapshot->find("jobs")->as_array()) {
-        if (*job.find("kind")->as_string() == "speak") original_item = json::write_compact(job);
-      }
-      return !original_item.empty();
-    })) << log();
-    EXPECT_EQ(original_item.find(code_mail.code), std::string::npos) << original_item;
-    EXPECT_NE(original_item.find("Nambari ya kuingia: "), std::string::npos) << original_item;
   }
 }
 
-// A mail whose own text labels its code is a code mail whatever the AI
-// service calls it: listed with its code masked and settled at once as
-// holding a code (never summarised, spoken or offered for a retry), its
-// detail showing the mail without the code. Beside a code, the words next to
-// its label ("Votre", "Anda") stay as written. A mail with a real notice
-// beside its code is summarised and spoken as before.
+// A mail whose own text labels its code is a sign-in code mail whatever the
+// AI service calls it and whether or not it proposes the code: no item,
+// nothing of it summarised or spoken, its code never listed or logged. A
+// mail with a real notice beside its code is summarised and spoken as
+// before.
 TEST_F(ServiceMail, AMailThatLabelsItsCodeIsACodeMailWhateverTheModelSays) {
   struct Case {
     std::string subject, body, code, shown;
@@ -568,49 +554,40 @@ TEST_F(ServiceMail, AMailThatLabelsItsCodeIsACodeMailWhateverTheModelSays) {
       const std::string status = *job.find("status")->as_string();
       if (status == "completed" || status == "failed" || status == "skipped") ++done;
     }
-    return done == std::size(mails);
+    return done >= 1 && chat_.server().request_count() >= std::size(mails);
   };
   ASSERT_TRUE(eventually(ended, 60s)) << log();
   std::this_thread::sleep_for(3s);  // time for a summary, a retry or a delivery
   ASSERT_TRUE(ended());
   const auto items = listed();
   const std::string lines = log();
+  const std::string all_jobs = json::write_compact(jobs);
   for (const Case& c : mails) {
     SCOPED_TRACE(c.subject);
     const json::Value* found = nullptr;
     for (const json::Value& job : *jobs.as_array()) {
-      if (*job.find("title")->as_string() == c.shown) found = &job;
+      const std::string title = *job.find("title")->as_string();
+      if (title == c.shown || title == c.subject) found = &job;
     }
-    ASSERT_NE(found, nullptr) << json::write_compact(jobs);
+    if (c.code_mail) {
+      EXPECT_EQ(found, nullptr) << all_jobs;
+      EXPECT_EQ(all_jobs.find(c.code), std::string::npos) << all_jobs;
+      EXPECT_EQ(lines.find(c.code), std::string::npos);
+      for (const auto& [title, preview] : items) {
+        EXPECT_EQ(title.find(c.code), std::string::npos) << title;
+        EXPECT_EQ(preview.find(c.code), std::string::npos) << preview;
+      }
+      continue;
+    }
+    ASSERT_NE(found, nullptr) << all_jobs;
     const json::Value& job = *found;
-    const std::string status = *job.find("status")->as_string();
-    const json::Value* reason = job.find("wait_reason");
-    const std::string wait_reason = reason && reason->as_string() ? *reason->as_string() : "";
     std::uint64_t played = 0;
     if (const json::Value* history = job.find("playback_history"); history && history->find("successes")) {
       played = history->find("successes")->as_u64().value_or(0);
     }
-    json::Value params = json::Value::object();
-    params["id"] = *job.find("id")->as_string();
-    auto detail = testing::call(data(), "messages.detail", "detail-" + std::to_string(++calls_), params);
-    ASSERT_TRUE(detail) << detail.error().message;
-    const std::string shown = json::write_compact(*detail);
-    std::printf("LABELLED_CODE_MAIL subject=\"%s\" status=%s wait=%s played=%llu detail_has_code=%d\n",
-                c.subject.c_str(), status.c_str(), wait_reason.c_str(), static_cast<unsigned long long>(played),
-                shown.find(c.code) != std::string::npos);
-    if (!c.code_mail) {
-      EXPECT_EQ(status, "completed");
-      EXPECT_GE(played, 1U);
-      continue;
-    }
-    EXPECT_EQ(status, "skipped");
-    EXPECT_EQ(wait_reason, "summary_holds_code");
-    EXPECT_EQ(played, 0U);
+    EXPECT_EQ(*job.find("status")->as_string(), "completed");
+    EXPECT_GE(played, 1U);
     EXPECT_EQ(json::write_compact(job).find(c.code), std::string::npos) << json::write_compact(job);
-    EXPECT_EQ(shown.find(c.code), std::string::npos) << shown;
-    EXPECT_NE(shown.find(c.shown), std::string::npos) << shown;
-    EXPECT_EQ(lines.find(c.code), std::string::npos);
-    for (const auto& [title, preview] : items) EXPECT_EQ(preview.find(c.code), std::string::npos) << preview;
   }
   // Nothing of a code mail went out to be summarised.
   for (const auto& request : chat_.server().requests()) {

@@ -68,8 +68,8 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
   }
   // An analysis taken before, here or by a review: the mail's own codes and
   // that analysis decide as they did then.
-  if (!domain::mail_review::code_mail_codes(decided, mail).empty()) return code_mail();
   if (state == "ordinary_code") return spoken(notice_for_language(language, mail, kAccountMailFallback));
+  if (!domain::mail_review::code_mail_codes(decided, mail).empty()) return code_mail();
   return ordinary();
 }
 
@@ -180,18 +180,26 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
     if (!done) co_return failed(std::move(done.error().message));
     co_return suppressed();
   }
-  // Whatever the AI service called it, a mail that labels a code is a code
-  // mail, unless it is a notice (mail_review::is_notice); with the code the
-  // service proposed it is a sign-in code mail, as a review counts it.
+  // Whatever the AI service called it, a mail that names a code is a code
+  // mail, unless it is a notice (mail_review::is_notice). With a code that
+  // stands in it (the service's candidate, else the one the mail gives) it
+  // is a sign-in code mail, as a review counts it; without one no alert can
+  // show its code, and it is heard by the fixed notice of an account mail
+  // that holds a code.
+  bool ungrounded = false;
   if (!is_verification_purpose(*analysis)) {
     const std::vector<std::string> codes = domain::mail_review::code_mail_codes(*analysis, mail);
-    if (!codes.empty()) domain::mail_review::code_mail(*analysis, mail, codes);
+    if (!codes.empty() && (analysis->verification || domain::mail_policy::mail_candidate(mail))) {
+      domain::mail_review::code_mail(*analysis, mail, codes);
+    } else if (!codes.empty()) {
+      ungrounded = true;
+    }
   }
   const bool verification = is_verification_purpose(*analysis);
   // A notice beside a code is an account or business mail that holds a
   // code: its notice is spoken, never the code.
-  const bool account_code =
-      !verification && (analysis->verification || domain::mail_review::notice_with_code(*analysis, mail));
+  const bool account_code = !verification && (ungrounded || analysis->verification ||
+                                              domain::mail_review::notice_with_code(*analysis, mail));
   if (!verification && !account_code) {
     auto done = co_await finish("ordinary", *analysis);
     if (!done) co_return failed(std::move(done.error().message));
@@ -201,7 +209,9 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   // every view of the mail to mask.
   analysis->named_codes = domain::mail_review::held_codes(*analysis, mail);
   const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
-  std::string text = domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
+  std::string text =
+      ungrounded ? domain::spoken::mail_fallback_notice(analysis->output_language, mail.from, kAccountMailFallback)
+                 : domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
   // The alert's code: the one the AI service proposed, else the one the
   // mail itself gives.
   auto code = fresh_code_now(&*analysis, mail, timing.now());
