@@ -40,6 +40,7 @@
 #include "support/fakes/test_ca.h"
 #include "support/line_reading_model.h"
 #include "support/posing_headers.h"
+#include "support/mail_corpus.h"
 #include "support/mail_jobs.h"
 #include "support/notice_mails.h"
 #include "support/service_process.h"
@@ -329,6 +330,13 @@ class ServiceMail : public ::testing::Test {
       }
     }
     return jobs;
+  }
+  // Whether the job has its spoken text, or has ended without one.
+  static bool to_be_spoken_or_ended(const json::Value& job) {
+    if (!job.is_object()) return false;
+    const std::string status = *job.find("status")->as_string();
+    return status == "queued" || status == "playing" || status == "completed" || status == "skipped" ||
+           status == "failed";
   }
   static bool final_job(const json::Value& job) {
     if (!job.is_object()) return false;
@@ -783,6 +791,117 @@ TEST_F(ServiceMail, WhatAMailAsSentReportsDecidesItsNoticeInTheEnglishWindow) {
 
 TEST_F(ServiceMail, WhatAMailAsSentReportsDecidesItsNoticeInTheChineseWindow) {
   hear_in_windows(mails_as_sent(), {"zh"});
+}
+
+// Mails of the corpus as real services send them, in five languages, nine
+// kinds each, through the service as it runs: decided as they arrive from
+// the mailbox, summarised where they are ordinary, spoken through the
+// system voice. Under a truthful answer and under one that misses the code,
+// in either window, each reaches its outcome: a code mail is never listed,
+// a notice is heard without its code and with what it reports, an order's
+// number is heard whole, and no code is heard, listed or logged.
+TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
+  namespace corpus = testing::mail_corpus;
+  std::vector<const corpus::CorpusMail*> sample;
+  for (const corpus::CorpusMail& m : corpus::corpus()) {
+    if (m.lang == "en" || m.lang == "de" || m.lang == "ja" || m.lang == "ar" || m.lang == "ru") sample.push_back(&m);
+  }
+  ASSERT_EQ(sample.size(), 45u);
+  struct Run {
+    std::string window;
+    corpus::Answer answer;
+  };
+  const Run runs[] = {{"en", corpus::Answer::truthful}, {"en", corpus::Answer::missing_code},
+                      {"zh", corpus::Answer::truthful}};
+  // Each mail once per run, told apart by its sender's address.
+  const auto address = [](std::size_t run, std::size_t i) {
+    return "corpus-" + std::to_string(run) + "-" + std::to_string(i) + "@example.test";
+  };
+  std::map<std::string, std::pair<std::string, std::string>> answers;  // classification, summary, by address
+  for (std::size_t r = 0; r < std::size(runs); ++r) {
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+      corpus::CorpusMail m = *sample[i];
+      const corpus::Answer answer = corpus::applies(runs[r].answer, m) ? runs[r].answer : corpus::Answer::truthful;
+      m.from = corpus::sender_name(m) + " <" + address(r, i) + ">";
+      json::Value summary = json::Value::object();
+      summary["summary"] = corpus::lead(runs[r].window) + corpus::content(m);
+      summary["facts"] = json::Value::array();
+      summary["title"] = m.subject;
+      summary["sender"] = m.from;
+      answers[address(r, i)] = {corpus::answer_json(corpus::model_answer(answer, m, runs[r].window), m),
+                                json::write_compact(summary)};
+    }
+  }
+  chat_.answer_from("", [&answers](const testing::fakes::ChatRequest& request) {
+    for (const auto& [sender, replies] : answers) {
+      if (request.user_content.find(sender) == std::string::npos) continue;
+      const bool classifying = request.system_prompt.starts_with(kPromptStart);
+      return ChatFake::completion(classifying ? replies.first : replies.second);
+    }
+    return testing::fakes::Reply::text(500);
+  });
+  start();
+  for (std::size_t r = 0; r < std::size(runs); ++r) {
+    if (r == 0 || runs[r].window != runs[r - 1].window) open_window(runs[r].window);
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+      const corpus::CorpusMail& m = *sample[i];
+      std::string body = m.body;
+      for (std::size_t at = body.find('\n'); at != std::string::npos; at = body.find('\n', at + 2)) {
+        body.replace(at, 1, "\r\n");
+      }
+      dovecot_.save(Dovecot::kUser, "INBOX",
+                    "From: " + corpus::sender_name(m) + " <" + address(r, i) + ">\r\nTo: alice@example.com\r\n"
+                    "Subject: " + m.subject + "\r\nDate: " + testing::date_header_now() + "\r\nMessage-ID: <" +
+                        m.id + "-" + std::to_string(r) + "@example.test>\r\nMIME-Version: 1.0\r\n"
+                        "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n" +
+                        body + "\r\n");
+    }
+    std::map<std::string, std::string> states;
+    std::map<std::string, json::Value> jobs;
+    const bool settled = poll(
+        [&] {
+          states = decisions();
+          jobs = jobs_by_sender();
+          for (std::size_t i = 0; i < sample.size(); ++i) {
+            const std::string& state = states[address(r, i)];
+            if (state.empty() || state == "processing") return false;
+            if (state != "verification" && state != "promotion" && !to_be_spoken_or_ended(jobs[address(r, i)])) {
+              return false;
+            }
+          }
+          return true;
+        },
+        300s);
+    EXPECT_TRUE(settled) << log();
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+      const corpus::CorpusMail& m = *sample[i];
+      SCOPED_TRACE(m.id + ", " + runs[r].window + " window, " + corpus::name_of(runs[r].answer));
+      const json::Value& job = jobs[address(r, i)];
+      const bool listed_now = job.is_object();
+      // What is spoken of it: the text of its item, once that is summarised
+      // and waits for its turn, plays or was played.
+      const std::string status = listed_now ? *job.find("status")->as_string() : "";
+      const std::string spoken =
+          status == "queued" || status == "playing" || status == "completed" ? *job.find("text")->as_string() : "";
+      const std::vector<std::string> faults =
+          corpus::judged(m, m.panel, listed_now, spoken, {listed_now ? *job.find("title")->as_string() : ""});
+      std::printf("CORPUS_SERVICE %s window=%s answer=%s decision=%s listed=%d spoken=\"%s\" %s\n", m.id.c_str(),
+                  runs[r].window.c_str(), corpus::name_of(runs[r].answer), states[address(r, i)].c_str(),
+                  listed_now, spoken.c_str(), corpus::joined(faults, "; ").c_str());
+      EXPECT_TRUE(faults.empty()) << corpus::joined(faults, "; ");
+    }
+  }
+  const std::string jobs = json::write_compact(snapshot_jobs());
+  const std::string lines = log();
+  std::string rows;
+  for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
+  for (const corpus::CorpusMail* m : sample) {
+    for (const std::string& secret : m->never_spoken) {
+      EXPECT_EQ(jobs.find(secret), std::string::npos) << m->id;
+      EXPECT_EQ(rows.find(secret), std::string::npos) << m->id;
+      EXPECT_EQ(lines.find(secret), std::string::npos) << m->id;
+    }
+  }
 }
 
 // Ten security alerts that share one code, each heard without it and shown

@@ -276,6 +276,10 @@ TEST(ReportsBesideCodes, ReadsWhereTheMailPutsItsCode) {
       {"a notice named in the code's own sentence", "登录",
        "您好：\n\n检测到异常登录，您的验证码是551234。\n\n请勿泄露。", true},
       {"a heading over the code", "Security alert", "Security alert\n\nYour code is 551234. Never share it.", false},
+      {"a paragraph that leads to the code", "Your security code",
+       "Account\nSecurity code\n\nPlease use the following security code for the account an***@example.test.\n\n"
+       "Security code: 551234\n\nIf you don't recognise the account, you can remove your address from it.",
+       false},
       {"a code in the subject only", "551234 is your code", "Hi,\n\nUse it to sign in.", false},
   };
   for (const Case& c : cases) {
