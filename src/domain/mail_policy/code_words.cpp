@@ -352,6 +352,11 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
 
 bool named_right_before(const CodeText& text, std::size_t offset) { return word_right_before(text, offset, true); }
 
+bool speaks_of_code(std::string_view text) {
+  const CodeText prepared = prepare_code_text(text);
+  return speaks_of_code(prepared, 0, prepared.folded.text.size());
+}
+
 bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;
   const std::size_t from = sentence_start(t, offset);
@@ -362,7 +367,12 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
     const bool joined = is_joined_word(kind);
     for (std::size_t at = t.find(kind, from); at != std::string_view::npos && at + kind.size() <= to;
          at = t.find(kind, at + 1)) {
-      if (joined) return true;
+      // A kind of one character of a script without spaces names a kind
+      // only right beside the word for a code ("号码"; "账号" is an account).
+      if (joined) {
+        if (text::scalar_count(kind) >= 2) return true;
+        continue;
+      }
       if (word_start_before(t, at) != at) continue;
       // A short kind is a word of its own; a longer one may begin a compound
       // ("Kundennummer", "kundnummer", "ügyfélszáma").

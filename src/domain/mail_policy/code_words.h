@@ -37,6 +37,11 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
 // code.
 bool named_right_before(const CodeText& text, std::size_t offset);
 
+// Whether `text` holds a code keyword, or the word for a code that names
+// no other kind ("Please use the following security code", "输入以下验证码";
+// not "手機號碼").
+bool speaks_of_code(std::string_view text);
+
 // Whether the sentence of the token at [offset, offset + length) of the
 // folded text names another kind of number: a kind word (language_words.h)
 // as a word or the start of one ("Ihre Kundennummer lautet 50921187",

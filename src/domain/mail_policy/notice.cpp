@@ -9,12 +9,10 @@
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
-#include "base/text/folded.h"
 #include "domain/mail_policy/code_words.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
-#include "domain/mail_policy/labelled_code.h"
 #include "domain/spoken/clauses.h"
 #include "domain/spoken/notices.h"
 
@@ -151,18 +149,6 @@ bool is_substantial(std::string_view line) {
   return letters >= 6;
 }
 
-// Whether `line` holds a code keyword or the word for a code.
-bool speaks_of_a_code(std::string_view line) {
-  if (code_keyword(line)) return true;
-  const text::FoldedText folded = text::fold_text(line);
-  if (!may_hold_code_word(folded.text)) return false;
-  const std::string lowered(folded.text);
-  for (const std::string_view word : text::split_white_space(lowered)) {
-    if (ends_with_code_word(word) || begins_with_code_word(word)) return true;
-  }
-  return false;
-}
-
 }  // namespace
 
 CodePlace code_place(const MailMessage& message, const std::vector<std::string>& codes) {
@@ -230,7 +216,7 @@ bool reports_beside_codes(const MailMessage& message, const std::vector<std::str
       // A line that itself speaks of a code leads to it ("Please use the
       // following security code for your account.").
       const std::string_view line = content.substr(start, end - start);
-      if (is_substantial(line) && !speaks_of_a_code(line)) return true;
+      if (is_substantial(line) && !speaks_of_code(line)) return true;
       start = end + 1;
     }
   }

@@ -275,6 +275,8 @@ TEST(ReportsBesideCodes, ReadsWhereTheMailPutsItsCode) {
        false},
       {"a notice named in the code's own sentence", "登录",
        "您好：\n\n检测到异常登录，您的验证码是551234。\n\n请勿泄露。", true},
+      {"a notice whose report names a phone number's digits", "新增手機號碼",
+       "您好：\n\n您的帳戶新增了一組手機號碼（末兩碼 58）。\n\n若非本人操作，請使用驗證碼 551234 撤銷此變更。", true},
       {"a heading over the code", "Security alert", "Security alert\n\nYour code is 551234. Never share it.", false},
       {"a paragraph that leads to the code", "Your security code",
        "Account\nSecurity code\n\nPlease use the following security code for the account an***@example.test.\n\n"
