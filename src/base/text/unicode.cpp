@@ -29,6 +29,10 @@ bool is_bidi_control(char32_t scalar) {
   return (scalar >= 0x202A && scalar <= 0x202E) || (scalar >= 0x2066 && scalar <= 0x2069);
 }
 
+bool is_currency_symbol(char32_t scalar) {
+  return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_SC_MASK) != 0;
+}
+
 bool is_mark(char32_t scalar) {
   if (scalar < 0x300) return false;
   return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_M_MASK) != 0;

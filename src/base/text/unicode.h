@@ -25,6 +25,8 @@ bool is_bidi_control(char32_t scalar);
 // Alphabetic, or a number of any kind (Nd, Nl, No): a letter or digit of
 // any script.
 bool is_alphanumeric(char32_t scalar);
+// A currency sign (Sc): "$", "€", "£", "¥", "₹", ...
+bool is_currency_symbol(char32_t scalar);
 // A combining mark (Mn, Mc, Me): part of the word it stands in, as the
 // vowel signs and the virama of the Indic scripts are.
 bool is_mark(char32_t scalar);

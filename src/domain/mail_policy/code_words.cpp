@@ -335,8 +335,32 @@ bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end)
   return false;
 }
 
+bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
+
 bool holds_digit(std::string_view token) {
   return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+// Whether the sentence of the token at `offset` speaks of a share, or with
+// `prices` of a price: a digit beside a percent sign ("20% off") or a
+// currency sign ("$10 off", "15 €"). The code such a sentence gives is a
+// discount's; a code of digits beside a price is a payment's to confirm
+// as often, so only a word of letters and digits is taken for a discount
+// there.
+bool sentence_speaks_of_price(std::string_view t, std::size_t offset, bool prices) {
+  const std::size_t from = sentence_start(t, offset);
+  std::size_t to = offset;
+  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  bool digit_before = false;
+  for (std::size_t at = from; at < to;) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    const bool sign = scalar.value == U'%' || scalar.value == U'％' || (prices && text::is_currency_symbol(scalar.value));
+    const bool digit = scalar.value >= U'0' && scalar.value <= U'9';
+    if (sign && (digit_before || (at + scalar.length < to && is_ascii_digit(t[at + scalar.length])))) return true;
+    if (!text::is_white_space(scalar.value)) digit_before = digit;
+    at += scalar.length;
+  }
+  return false;
 }
 
 }  // namespace
@@ -344,6 +368,9 @@ bool holds_digit(std::string_view token) {
 bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;
   if (offset + length > t.size() || !holds_digit(t.substr(offset, length))) return false;
+  const std::string_view token = t.substr(offset, length);
+  const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  if (sentence_speaks_of_price(t, offset, letters)) return false;
   const std::size_t end = offset + length;
   return word_right_before(text, offset, false) || word_right_after(t, end) ||
          begins_sentence_of_code(text, offset, end) ||

@@ -195,11 +195,25 @@ bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
 // An order keyword right after a token that ends at `end`, with at most
 // delimiters or a link phrase between: "123456 is your order number",
 // "123456，订单号".
+// Whether `between`, what stands between a token and an order keyword
+// after it, sets that keyword beside the token as its name: a dash or a
+// comma and a few words ("12345678 – das ist Ihre Bestellnummer", "12345678,
+// your order number").
+bool names_it_aside(std::string_view between) {
+  const std::string_view trimmed = text::trim(between);
+  const bool aside = trimmed.starts_with("–") || trimmed.starts_with("—") || trimmed.starts_with("-") ||
+                     trimmed.starts_with(",") || trimmed.starts_with("，");
+  if (!aside || trimmed.find_first_of(".!?") != std::string_view::npos) return false;
+  return text::split_white_space(trimmed).size() <= 5;
+}
+
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
   for (const std::size_t k : text.order_keywords_found) {
     const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
-    if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
+    if (!at) continue;
+    const std::string_view between = lowered.substr(end, *at - end);
+    if (is_empty_or_link_phrase(between) || names_it_aside(between)) return true;
   }
   return false;
 }

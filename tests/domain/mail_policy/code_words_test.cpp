@@ -62,6 +62,12 @@ TEST(WordForACode, NamesTheNumberBesideItInAnyWordOrder) {
       {"Kargo takip kodu: 72810049", {}},
       {"Ihr Gutscheincode lautet SOMMER24", {}},
       {"40718265 é o código do seu pedido.", {}},
+      {"Your code is SAVE2026 for 20% off.", {}},
+      {"Use code SAVE10 to get $10 off your next order.", {}},
+      {"Ihr Code lautet 48213377 – das ist Ihre Bestellnummer.", {}},
+      {"Your invoice code is 20270315.", {}},
+      // A code of digits to confirm a payment is a code, its price beside it.
+      {"To confirm the payment of €49.90, enter code 551277.", {"551277"}},
       // No word for a code beside it, or the number is none.
       {"Call me on 020 7946 0321 about room 4021.", {}},
       {"Your code for the door is 571204.", {}},

@@ -12,7 +12,7 @@ constexpr std::string_view kKindWords[] = {
     "reference", "reservation", "error",    "tax",        "vat",         "color",   "colour",   "dress",   "pickup",
     "parcel",    "shipment",    "delivery", "redemption", "redeem",      "sale",    "welcome",  "loyalty", "reward",
     "rewards",   "ticket",      "event",    "door",       "gate",        "alarm",   "wifi",     "sku",     "course",
-    "class",     "status",      "response", "style"};
+    "class",     "status",      "response", "style", "invoice", "receipt", "billing", "transaction"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "will", "be", "reads"};
 
 }  // namespace
