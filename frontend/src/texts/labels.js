@@ -211,6 +211,10 @@ export function titlePrefixes(title) {
   return {head, rest};
 }
 
+// The kinds of job whose title is a text of the service's own, which the
+// page shows in its language.
+export const SERVICE_TITLED = new Set(['mail_review', 'briefing']);
+
 // The title a view shows for `job`; `sources` tells a notification source;
 // `whole` as for cutTitle.
 export function jobTitle(job, sources = [], {whole = false} = {}) {
@@ -220,7 +224,7 @@ export function jobTitle(job, sources = [], {whole = false} = {}) {
   if (job.kind !== 'briefing' && presentations.length === 1 && job.output_language === currentLanguage() &&
       presentations[0].title) {
     title = presentations[0].title;
-  } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
+  } else if (SERVICE_TITLED.has(job.kind)) {
     title = translateMessage(job.title ?? '');
   } else {
     const {head, rest} = titlePrefixes(cutTitle(job.title, [job.original_text, job.text], whole));

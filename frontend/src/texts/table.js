@@ -981,6 +981,7 @@ export const TEXTS = [
   ['继续重播', 'Continue replay'],
   ['自动整理已停止，请检查 AI 摘要设置后重试。', 'Automatic organization stopped. Check AI summary settings, then retry.'],
   ['返回简报 · 按时间播报', 'Return briefing · Spoken in time order'],
+  ['返回简报 · {0} 条消息', {one: 'Return briefing · {0} message', other: 'Return briefing · {0} messages'}],
   ['重播已暂停', 'Replay paused'],
   ['重新播放', 'Play again'],
   ['删除这条播报记录？', 'Delete this speech record?'],
