@@ -8,7 +8,7 @@
 // far down as the window lets it; it keeps its place as its months
 // change, being of one height.
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {currentLanguage, t} from '../texts/i18n.js';
+import {t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
 
@@ -53,19 +53,20 @@ export function parseClock(text) {
   return `${pad(hour)}:${pad(minute)}`;
 }
 
-// "HH:mm" as the page's language writes a time of day ("14:03", "02:03 PM").
+// "HH:mm" as the page writes a time of day, in 24-hour form ("14:03").
 export function clockText(value) {
   const match = /^(\d{2}):(\d{2})$/.exec(String(value ?? ''));
   return match ? hourMinute(new Date(2000, 0, 1, Number(match[1]), Number(match[2]))) : '';
 }
 
-// A time of day "HH:mm" in the page's language, not the browser's (whose
-// time input follows its own locale): what is typed is taken as soon as it
-// reads as a time, and shown again in the page's form once the field is left.
+// A time of day "HH:mm" in the page's form, not the browser's (whose time
+// input follows its own locale): what is typed (24-hour, or with AM/PM) is
+// taken as soon as it reads as a time, and shown again in the page's form
+// once the field is left.
 export function TimeInput({id, value, onChange, label, disabled = false, class: className = ''}) {
   const [draft, setDraft] = useState(null);
   return html`<input type="text" id=${id} class=${`time-input ${className}`.trim()} aria-label=${label} disabled=${disabled}
-    value=${draft ?? clockText(value)} placeholder=${currentLanguage() === 'en' ? 'hh:mm AM' : 'HH:mm'}
+    value=${draft ?? clockText(value)} placeholder="HH:mm"
     autocomplete="off" spellcheck="false"
     onInput=${(event) => {
       const text = event.currentTarget.value;

@@ -10,8 +10,9 @@ import {DateTimeField, TimeInput} from '../kit/datetime.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
 import {SelectField, TextField} from '../kit/fields.js';
 import {errorText, t} from '../texts/i18n.js';
+import {absoluteTime} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
-import {buildBatch, localText, MAX_TIMES, previewEnd, scheduleLabel, startingForm, systemZone} from './plans.js';
+import {buildBatch, MAX_TIMES, previewEnd, scheduleLabel, startingForm, systemZone} from './plans.js';
 
 const newBatchId = () => (crypto.randomUUID ? crypto.randomUUID()
   : '10000000-1000-4000-8000-100000000000'.replace(/[018]/g, (c) => (c ^ (crypto.getRandomValues(new Uint8Array(1))[0] & (15 >> (c / 4)))).toString(16)));
@@ -113,7 +114,7 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
         ${entries.map((entry, i) => {
           const p = plans[i] ?? entry.plan ?? {};
           return html`<li><strong>${p.title}</strong><p>${scheduleLabel(p.schedule)}</p>
-            <p>${t('首次提醒：{0}', [entry.next_at == null ? '—' : localText(entry.next_at)])}</p>
+            <p>${t('首次提醒：{0}', [entry.next_at == null ? '—' : absoluteTime(entry.next_at)])}</p>
             <p>${previewEnd(p)}</p><p class="reminder-preview-text">${p.text}</p></li>`;
         })}
       </ul>

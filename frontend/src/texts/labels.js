@@ -121,6 +121,8 @@ export function relativeTime(value, now = Date.now()) {
   return format('day', (locale) => new Intl.DateTimeFormat(locale, {month: 'short', day: 'numeric'})).format(date);
 }
 
+// The date and time of a moment, the one form of every view: the locale's
+// date, two-digit month and day, and the time in 24-hour form.
 export function absoluteTime(value) {
   const date = toDate(value);
   if (!date) return '—';
@@ -129,11 +131,11 @@ export function absoluteTime(value) {
   })).format(date);
 }
 
-// The hour and minute of a moment, two digits each, in the page's locale.
+// The hour and minute of a moment, two digits each, in 24-hour form.
 export function hourMinute(value) {
   const date = toDate(value);
   if (!date) return '—';
-  return format('hour-minute', (locale) => new Intl.DateTimeFormat(locale, {hour: '2-digit', minute: '2-digit'}))
+  return format('hour-minute', (locale) => new Intl.DateTimeFormat(locale, {hour: '2-digit', minute: '2-digit', hourCycle: 'h23'}))
     .format(date);
 }
 

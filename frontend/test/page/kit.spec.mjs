@@ -210,14 +210,14 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
 });
 
 // The day in the form "MMM d, yyyy" of the page's language, a month and a
-// year drop-down over the calendar, and the time as the page's language
-// writes it (24-hour in Chinese), whatever the browser's own locale.
+// year drop-down over the calendar, and the time in 24-hour form,
+// whatever the browser's own locale.
 test('the date field names its day and month in the page\'s language; its calendar has month and year drop-downs', async () => {
   const cases = [
     ['zh', {day: '2024年2月10日', month: '月份', year: '年份', months: ['1月', '2月', '3月'], years: ['2024年'], march: '2024年3月',
       time: '18:30', typed: '7:05', shown: '07:05', label: '提醒时间（时刻）'}],
     ['en', {day: 'Feb 10, 2024', month: 'Month', year: 'Year', months: ['January', 'February', 'March'], years: ['2024'],
-      march: 'March 2024', time: '06:30 PM', typed: '7:05 am', shown: '07:05 AM', label: '提醒时间 (time)'}],
+      march: 'March 2024', time: '18:30', typed: '7:05 am', shown: '07:05', label: '提醒时间 (time)'}],
   ];
   await install();
   try {

@@ -251,14 +251,15 @@ test('the tab strip spans the page with its buttons centred on the tabs; the tim
         assert.ok(Math.abs((buttons.y + buttons.height / 2) - (tabs.y + tabs.height / 2)) <= 1, `${where} ${JSON.stringify([tabs, buttons])}`);
         await shoot(`${lang}-${theme}-reminders-toolbar`);
       }
-      const [name, label, form] = lang === 'en' ? ['New reminder', 'Start time (time)', /^\d{2}:\d{2} [AP]M$/]
+      // A time of day in 24-hour form in either language.
+      const [name, label, form] = lang === 'en' ? ['New reminder', 'Start time (time)', /^([01]\d|2[0-3]):\d{2}$/]
         : ['新建提醒', '开始时间（时刻）', /^([01]\d|2[0-3]):\d{2}$/];
       await page().getByRole('button', {name, exact: true}).click();
       const time = sheet().getByLabel(label);
       assert.match(await time.inputValue(), form, lang);
-      await time.fill('14:03');
+      await time.fill(lang === 'en' ? '2:03 PM' : '14:03');
       await time.blur();
-      assert.equal(await time.inputValue(), lang === 'en' ? '02:03 PM' : '14:03');
+      assert.equal(await time.inputValue(), '14:03');
       await sheet().getByRole('button', {name: lang === 'en' ? 'Close' : '关闭', exact: true}).click();
       const discard = page().getByRole('alertdialog').getByRole('button', {name: lang === 'en' ? 'Discard changes' : '放弃更改'});
       await discard.or(page().locator('.reminders-page:not(:has(dialog[open]))')).first().waitFor();
