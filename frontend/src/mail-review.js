@@ -8,6 +8,7 @@
 // newer one.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {isTab} from './focus-cycle.js';
 import {Button} from './kit/button.js';
 import {useModal, usePinnedTop} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
@@ -70,14 +71,14 @@ function ConfigurationHint({label, missing, onConfigure}) {
   };
   const onTriggerKey = (event) => {
     if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); setOpen(true); }
-    if (event.key === 'Tab' && event.shiftKey) setOpen(false);
-    if (event.key === 'Tab' && !event.shiftKey && open) {
+    if (isTab(event) && event.shiftKey) setOpen(false);
+    if (isTab(event) && !event.shiftKey && open) {
       const next = box.current?.querySelector('.analysis-config-popover button');
       if (next) { event.preventDefault(); next.focus(); }
     }
   };
   const onPopoverKey = (event) => {
-    if (event.key === 'Tab') {
+    if (isTab(event)) {
       setOpen(false);
       if (!event.shiftKey) {
         const close = box.current?.closest('dialog')?.querySelector('.dialog-close');

@@ -72,28 +72,70 @@ test('Tab goes round every page on controls that show their focus, and never ont
   }
 });
 
-test('in an open dialog Tab goes round its own controls, both ways', async () => {
-  const {page} = live.h;
-  await go('inbox');
-  await page.getByRole('button', {name: '说一句话'}).click();
-  const dialog = page.locator('dialog.speak-dialog[open]');
-  await dialog.waitFor();
-  await dialog.getByLabel('播报内容').fill('下午三点开会');
-  const inside = () => page.evaluate(() => Boolean(document.activeElement?.closest('dialog.speak-dialog[open]')));
-  for (const key of ['Tab', 'Shift+Tab']) {
-    const names = [];
-    for (let press = 0; press < 8; press += 1) {
-      await page.keyboard.press(key);
-      assert.equal(await inside(), true, `${key} ${press + 1}: inside the dialog`);
-      names.push((await focused()).name);
-    }
-    assert.ok(new Set(names).size < names.length, `${key} comes round: ${names.join(', ')}`);
-  }
-  await dialog.getByRole('button', {name: '取消'}).click();
-  const discard = page.getByRole('button', {name: '放弃更改'});
-  if (await discard.count()) await discard.click();
-  await dialog.waitFor({state: 'detached'});
+// WebKitGTK names the key of Shift+Tab "Unidentified" (its code is Tab's):
+// the press as the desktop window sends it, to the focused element.
+const webkitShiftTab = () => live.h.page.evaluate(() => {
+  const init = {key: 'Unidentified', code: 'Tab', shiftKey: true, bubbles: true, cancelable: true};
+  const pressed = document.activeElement.dispatchEvent(new KeyboardEvent('keydown', init));
+  return !pressed;  // the page took it
 });
+
+// The speak dialog and the notification editor: Tab and Shift+Tab go round
+// their controls, never onto the dialog itself or a stop that shows
+// nothing, and so does Shift+Tab as the desktop window sends it.
+for (const [name, open, first, close] of [
+  ['the speak dialog', async (page) => {
+    await go('inbox');
+    await page.getByRole('button', {name: '说一句话'}).click();
+    const dialog = page.locator('dialog.speak-dialog[open]');
+    await dialog.waitFor();
+    await dialog.getByLabel('播报内容').fill('下午三点开会');
+    return dialog;
+  }, (dialog) => dialog.getByLabel('播报内容'), (dialog) => dialog.getByRole('button', {name: '取消'})],
+  ['the notification editor', async (page) => {
+    await go('connections');
+    await page.getByRole('tab', {name: '系统通知'}).click();
+    await page.locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).first().click();
+    const dialog = page.locator('dialog.mail-source-dialog[open]');
+    await dialog.waitFor();
+    return dialog;
+  }, (dialog) => dialog.getByRole('tab').first(), (dialog) => dialog.getByRole('button', {name: '取消'})],
+]) {
+  test(`in ${name} Tab goes round its own controls, both ways, also Shift+Tab as the desktop window sends it`, async () => {
+    const {page} = live.h;
+    const dialog = await open(page);
+    const inside = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return Boolean(el?.closest('dialog[open]')) && el.tagName !== 'DIALOG';
+    });
+    for (const key of ['Tab', 'Shift+Tab']) {
+      const names = [];
+      for (let press = 0; press < 30; press += 1) {
+        await page.keyboard.press(key);
+        const now = await focused();
+        assert.equal(await inside(), true, `${key} ${press + 1}: on a control inside the dialog (${now.name})`);
+        assert.ok(now.control && now.shown, `${key} ${press + 1}: ${now.name} is a control in sight`);
+        names.push(now.name);
+        if (new Set(names).size < names.length) break;
+      }
+      assert.ok(new Set(names).size < names.length, `${key} comes round: ${names.join(', ')}`);
+    }
+    // From the first control Shift+Tab goes to the last one at once.
+    await first(dialog).focus();
+    const stops = await dialog.evaluate((el) => [...el.querySelectorAll('button, textarea, input, [tabindex="0"]')]
+      .filter((c) => !c.disabled && c.getClientRects().length > 0 && c.tabIndex >= 0).length);
+    assert.ok(stops > 1);
+    assert.equal(await webkitShiftTab(), true, 'the page takes the press');
+    const last = await focused();
+    assert.equal(await inside(), true, last.name);
+    await page.keyboard.press('Tab');
+    assert.equal(await first(dialog).evaluate((el) => el === document.activeElement), true, `${last.name} is the last stop`);
+    await close(dialog).click();
+    const discard = page.getByRole('button', {name: '放弃更改'});
+    if (await discard.count()) await discard.click();
+    await dialog.waitFor({state: 'detached'});
+  });
+}
 
 // Presses of Tab from the list's stop to the detail's first control.
 async function pressesToDetail() {
