@@ -7,6 +7,7 @@ import {apiBase, apiCard, speakExample} from './connections-state.js';
 import {Button} from './kit/button.js';
 import {DiscardDialog, InfoSheet} from './kit/dialogs.js';
 import {ChoiceList} from './kit/fields.js';
+import {MenuField} from './kit/menu.js';
 import {PreferenceRow} from './kit/switch.js';
 import {t, translateMessage} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
@@ -26,10 +27,8 @@ export function LocalApiCard() {
           <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(card.local)}>${t('复制本机地址')}<//></div>
           <p class="hint">${card.wildcard ? t('当前监听：本机与网络接口') : t('当前仅允许本机访问')}</p>
           ${card.wildcard && (card.addresses.length
-            ? html`<label class="field-label" for="api-network-address">${t('网络接口')}</label>
-                <select id="api-network-address" value=${String(chosen)} onChange=${(e) => setChosen(Number(e.currentTarget.value))}>
-                  ${card.addresses.map((a, i) => html`<option value=${String(i)}>${a.interface} · ${a.address}</option>`)}
-                </select>
+            ? html`<${MenuField} label=${t('网络接口')} value=${Math.min(chosen, card.addresses.length - 1)} onChange=${setChosen}
+                  options=${card.addresses.map((a, i) => ({value: i, label: `${a.interface} · ${a.address}`}))} />
                 <div class="endpoint-row"><code>${address?.url}</code>
                   <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(address?.url ?? '')}>
                     ${t('复制网络地址')}<//></div>

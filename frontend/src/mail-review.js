@@ -12,7 +12,7 @@ import {isTab} from './focus-cycle.js';
 import {Button} from './kit/button.js';
 import {useModal, usePinnedTop} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
-import {ChoiceList, SelectField} from './kit/fields.js';
+import {ChoiceList} from './kit/fields.js';
 import {MenuField} from './kit/menu.js';
 import {Tabs} from './kit/tabs.js';
 import {Tooltip} from './kit/tooltip.js';
@@ -401,7 +401,7 @@ function RecordSheet({runs, opened, onClose, onViewSummary, reload}) {
     </header>
     <p class="dialog-description">${t('查看已保存的回顾结果，不会重新分析。')}</p>
     ${run && html`<div class="sheet-body">
-      ${!inspecting && html`<${SelectField} label=${t('回顾记录')} value=${run.id} onChange=${(id) => { setChosen(id); setError(''); }}
+      ${!inspecting && html`<${MenuField} label=${t('回顾记录')} value=${run.id} onChange=${(id) => { setChosen(id); setError(''); }}
         options=${shown.map((r) => ({value: r.id, label: runLabel(r)}))} />
       <div class="mail-review-line">
         <span>${recordLine(run)}</span>

@@ -283,7 +283,7 @@ test('in English the service\'s own texts, titles and key names read in English'
     await page().locator('.message-detail .page-subtitle', {hasText: /^Manual playback · /}).waitFor();
     await page().locator('.message-detail .detail-label', {hasText: /^Manual playback · /}).first().waitFor();
     await page().locator('.inbox-source-trigger').click();
-    await page().locator('.source-filter-menu [role="menuitemradio"]', {hasText: 'Manual playback'}).waitFor();
+    await page().locator('.source-filter-menu [role="option"]', {hasText: 'Manual playback'}).waitFor();
     assert.equal(await page().locator('.inbox-view', {hasText: '手动播报'}).count(), 0);
     await page().locator('.inbox-source-trigger').click();
 
