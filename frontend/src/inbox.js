@@ -177,6 +177,8 @@ function RowContent({job, snapshot, view, history}) {
 }
 
 const SHOWN_PLAYBACK = new Set(['playing', 'paused', 'synthesizing']);
+// The actions that play a message by hand.
+const PLAYS = new Set(['play', 'replay', 'play_original']);
 
 // The narrow sheet's tools: the mute toggle and, while something plays, the
 // playback strip.
@@ -246,23 +248,53 @@ export function InboxView({history = false, navigate, section, initialId = null}
   }, [paged, selectedId, narrow, items, initialId]);
   const detail = items.find((job) => job.id === detailJob) ?? (snapshot.jobs ?? []).find((job) => job.id === detailJob);
 
-  // One message action; moves the selection when the message leaves the view.
-  const act = async (id, action) => {
-    const fromDetail = Boolean(document.activeElement?.closest?.('.message-detail'));
-    await desktopApi.job(id, action);
-    if (!leavesView(action, view)) return;
-    if (paged) list.dismiss(id);
-    if (id !== detailJob) return;
-    const next = nextSelection(items, id);
+  // The message `id` of the detail left `list` (the list as it was): the
+  // selection moves to the message after it, else the one before it (none
+  // in the narrow layout or in selection mode), the sheet closes, and the
+  // focus goes to the row now at that place, else to the search field: in
+  // the narrow layout as the closing sheet's return target, otherwise only
+  // when it was inside the detail (`fromDetail`).
+  const leave = (id, list, fromDetail) => {
+    const next = nextSelection(list, id);
     setSelectedId(narrow || selecting ? null : next);
     setSheetOpen(false);
-    // Focus goes to the row now at that place, else to the search field:
-    // in the narrow layout as the closing sheet's return target, otherwise
-    // only when it was inside the detail.
     const target = (next && document.querySelector(`.message-row-wrapper[data-job="${CSS.escape(next)}"] ${
       selecting ? '.message-row-select' : '.message-row'}`)) || document.getElementById(searchId);
     if (narrow) opener.current = target;
     else if (fromDetail) setTimeout(() => target?.isConnected && target.focus(), 0);
+  };
+
+  // A message played by hand stays in the view while it plays and leaves it
+  // once it has been spoken (the queue holds what waits): then the
+  // selection and the focus move as after an action that takes it out, the
+  // focus when it was in the detail or on nothing.
+  const played = useRef(null);
+  const shownBefore = useRef({id: null, list: []});
+  useEffect(() => {
+    const before = shownBefore.current;
+    shownBefore.current = {id: detailJob, list: items};
+    const id = played.current;
+    if (!id) return;
+    if (before.id !== id) {
+      played.current = null;
+      return;
+    }
+    if (!before.list.some((job) => job.id === id) || items.some((job) => job.id === id)) return;
+    played.current = null;
+    const active = document.activeElement;
+    leave(id, before.list, !active || active === document.body || Boolean(active.closest?.('.message-detail')));
+  });
+
+  // One message action; moves the selection when the message leaves the view.
+  const act = async (id, action) => {
+    const fromDetail = Boolean(document.activeElement?.closest?.('.message-detail'));
+    await desktopApi.job(id, action);
+    if (!leavesView(action, view)) {
+      if (PLAYS.has(action) && id === detailJob) played.current = id;
+      return;
+    }
+    if (paged) list.dismiss(id);
+    if (id === detailJob) leave(id, items, fromDetail);
   };
 
   const runBatch = (action) => perform('job-batch', async () => {
@@ -285,7 +317,20 @@ export function InboxView({history = false, navigate, section, initialId = null}
     }
   });
 
-  const actOne = (id, action) => perform(`job:${id}`, () => act(id, action));
+  // A control of the detail is disabled while its action runs, and one may
+  // stay so after it (the play button while the message plays): once the
+  // action has been drawn, a focus that fell on nothing goes back to the
+  // control, else to the next one of its row that takes it.
+  const actOne = async (id, action) => {
+    const control = document.activeElement?.closest?.('.message-detail') ? document.activeElement : null;
+    await perform(`job:${id}`, () => act(id, action));
+    setTimeout(() => {
+      const active = document.activeElement;
+      if (!control?.isConnected || (active && active !== document.body)) return;
+      const row = [...(control.closest('.detail-actions, .detail-record-actions')?.querySelectorAll('button') ?? [])];
+      (control.disabled ? row.slice(row.indexOf(control) + 1).concat(row).find((button) => !button.disabled) : control)?.focus();
+    }, 0);
+  };
   const detailPane = detailJob && html`<${MessageDetail} key=${detailJob} id=${detailJob} job=${detail} history=${history}
     paged=${paged} narrow=${narrow} onAction=${actOne} />`;
 
