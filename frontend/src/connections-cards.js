@@ -9,7 +9,7 @@ import {DiscardDialog, InfoSheet} from './kit/dialogs.js';
 import {ChoiceList} from './kit/fields.js';
 import {MenuField} from './kit/menu.js';
 import {PreferenceRow} from './kit/switch.js';
-import {t, translateMessage} from './texts/i18n.js';
+import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
 const copyText = (text) => navigator.clipboard.writeText(text);
@@ -35,7 +35,7 @@ export function LocalApiCard() {
                 <p class="hint">${t('请选择对方设备可访问的地址。VPN 和防火墙可能影响连接。')}</p>`
             : html`<p class="hint" role="status">${t('已开启网络监听，但未找到可用的非回环 IPv4 地址，请检查网络连接。')}</p>`)}`
       : html`<p class="hint">${t('接口尚未监听，当前没有可用的接入地址。')}</p>`}
-    ${card.error && html`<p role="alert">${translateMessage(card.error)}</p>`}
+    ${card.error && html`<p role="alert">${card.error}</p>`}
     ${card.switching && html`<p class="hint">${t('设置正在切换；上方显示当前实际监听地址。')}</p>`}
   </section>`;
 }
