@@ -260,8 +260,14 @@ export function InboxView({history = false, navigate, section, initialId = null}
     setSheetOpen(false);
     const target = (next && document.querySelector(`.message-row-wrapper[data-job="${CSS.escape(next)}"] ${
       selecting ? '.message-row-select' : '.message-row'}`)) || document.getElementById(searchId);
-    if (narrow) opener.current = target;
-    else if (fromDetail) setTimeout(() => target?.isConnected && target.focus(), 0);
+    const focus = () => setTimeout(() => target?.isConnected && target.focus(), 0);
+    if (!narrow) {
+      if (fromDetail) focus();
+      return;
+    }
+    opener.current = target;
+    // A sheet that closed as its message left the list gives it no more.
+    if (fromDetail && !document.querySelector('.inbox-view dialog.info-sheet[open]')) focus();
   };
 
   // A message played by hand stays in the view while it plays and leaves it
@@ -317,20 +323,7 @@ export function InboxView({history = false, navigate, section, initialId = null}
     }
   });
 
-  // A control of the detail is disabled while its action runs, and one may
-  // stay so after it (the play button while the message plays): once the
-  // action has been drawn, a focus that fell on nothing goes back to the
-  // control, else to the next one of its row that takes it.
-  const actOne = async (id, action) => {
-    const control = document.activeElement?.closest?.('.message-detail') ? document.activeElement : null;
-    await perform(`job:${id}`, () => act(id, action));
-    setTimeout(() => {
-      const active = document.activeElement;
-      if (!control?.isConnected || (active && active !== document.body)) return;
-      const row = [...(control.closest('.detail-actions, .detail-record-actions')?.querySelectorAll('button') ?? [])];
-      (control.disabled ? row.slice(row.indexOf(control) + 1).concat(row).find((button) => !button.disabled) : control)?.focus();
-    }, 0);
-  };
+  const actOne = (id, action) => perform(`job:${id}`, () => act(id, action));
   const detailPane = detailJob && html`<${MessageDetail} key=${detailJob} id=${detailJob} job=${detail} history=${history}
     paged=${paged} narrow=${narrow} onAction=${actOne} />`;
 
