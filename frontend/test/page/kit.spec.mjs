@@ -251,6 +251,16 @@ test('the date field names its day and month in the page\'s language; its calend
       };
       const month = menu(say.month, 'month');
       const year = menu(say.year, 'year');
+      // Twelve months are more than the list's room: it scrolls, each
+      // month on a line of its own.
+      await month.trigger.click();
+      const [apart, scrolls] = await month.list.evaluate((list) => {
+        const boxes = [...list.querySelectorAll('[role="option"]')].map((el) => el.getBoundingClientRect());
+        return [boxes.every((box, i) => i === 0 || box.top >= boxes[i - 1].bottom - 0.5), list.scrollHeight > list.clientHeight];
+      });
+      assert.deepEqual([apart, scrolls], [true, true]);
+      await live.h.page.keyboard.press('Escape');
+      await month.list.waitFor({state: 'detached'});
       const months = await month.options();
       assert.deepEqual(months.slice(0, 3).map(([, text]) => text), say.months);
       assert.deepEqual((await year.options()).map(([, text]) => text), say.years);  // the bounds' years
