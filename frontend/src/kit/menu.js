@@ -27,7 +27,7 @@ function MenuList({labelledBy, groups, chosen, onPick, onClose, listRef, classNa
   };
   const rows = useRovingRows({keys: options.map((option) => keyOf(option.value)),
     current: chosen == null ? null : keyOf(chosen), onOpen: choose});
-  useLayoutEffect(() => { listRef.current?.querySelector('[tabindex="0"]')?.focus({preventScroll: true}); }, []);
+  useLayoutEffect(() => { listRef.current?.querySelector('[tabindex="0"]')?.focus(); }, []);
   const onKeyDown = (event) => {
     if (event.key === 'Escape') {
       // The list closes, not the dialog it is in.

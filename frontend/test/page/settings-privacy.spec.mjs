@@ -91,6 +91,15 @@ test('a saved retention outside the list is offered as the current setting', asy
   const labels = (await select.options()).map((o) => o.label);
   assert.deepEqual(labels, ['1 天', '3 天', '7 天', '14 天', '30 天', '180 天', '不限', '60 天（当前设置）']);
   assert.equal(await select.value(), '60');
+  // The list opens on the chosen one, scrolled to it.
+  await select.trigger.click();
+  assert.equal(await select.list.evaluate((list) => {
+    const chosen = list.querySelector('[aria-selected="true"]').getBoundingClientRect();
+    const box = list.getBoundingClientRect();
+    return chosen.top >= box.top - 0.5 && chosen.bottom <= box.bottom + 0.5 && list.scrollHeight > list.clientHeight
+      && document.activeElement === list.querySelector('[aria-selected="true"]');
+  }), true);
+  await page().keyboard.press('Escape');
   await select.choose('0');
   assert.ok(await page().getByText('不自动清理消息记录。').isVisible());
   await page().getByRole('button', {name: '保存保留期限'}).click();
