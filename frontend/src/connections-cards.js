@@ -7,8 +7,9 @@ import {apiBase, apiCard, speakExample} from './connections-state.js';
 import {Button} from './kit/button.js';
 import {DiscardDialog, InfoSheet} from './kit/dialogs.js';
 import {ChoiceList} from './kit/fields.js';
+import {MenuField} from './kit/menu.js';
 import {PreferenceRow} from './kit/switch.js';
-import {t, translateMessage} from './texts/i18n.js';
+import {t} from './texts/i18n.js';
 import {useWorkspace} from './workspace.js';
 
 const copyText = (text) => navigator.clipboard.writeText(text);
@@ -26,17 +27,15 @@ export function LocalApiCard() {
           <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(card.local)}>${t('复制本机地址')}<//></div>
           <p class="hint">${card.wildcard ? t('当前监听：本机与网络接口') : t('当前仅允许本机访问')}</p>
           ${card.wildcard && (card.addresses.length
-            ? html`<label class="field-label" for="api-network-address">${t('网络接口')}</label>
-                <select id="api-network-address" value=${String(chosen)} onChange=${(e) => setChosen(Number(e.currentTarget.value))}>
-                  ${card.addresses.map((a, i) => html`<option value=${String(i)}>${a.interface} · ${a.address}</option>`)}
-                </select>
+            ? html`<${MenuField} label=${t('网络接口')} value=${Math.min(chosen, card.addresses.length - 1)} onChange=${setChosen}
+                  options=${card.addresses.map((a, i) => ({value: i, label: `${a.interface} · ${a.address}`}))} />
                 <div class="endpoint-row"><code>${address?.url}</code>
                   <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(address?.url ?? '')}>
                     ${t('复制网络地址')}<//></div>
                 <p class="hint">${t('请选择对方设备可访问的地址。VPN 和防火墙可能影响连接。')}</p>`
             : html`<p class="hint" role="status">${t('已开启网络监听，但未找到可用的非回环 IPv4 地址，请检查网络连接。')}</p>`)}`
       : html`<p class="hint">${t('接口尚未监听，当前没有可用的接入地址。')}</p>`}
-    ${card.error && html`<p role="alert">${translateMessage(card.error)}</p>`}
+    ${card.error && html`<p role="alert">${card.error}</p>`}
     ${card.switching && html`<p class="hint">${t('设置正在切换；上方显示当前实际监听地址。')}</p>`}
   </section>`;
 }

@@ -1,7 +1,7 @@
 // The connections view's rules, free of the page: the opening tab, the
 // local API's base address, the ready-made speak request, a source's badges
 // and state line, and the notification access text.
-import {t, translateMessage} from './texts/i18n.js';
+import {sentence, t, translateMessage} from './texts/i18n.js';
 import {absoluteTime} from './texts/labels.js';
 import {sourceUsable} from './routes.js';
 
@@ -107,7 +107,7 @@ export function notificationAccess(access, platform = null) {
 }
 
 // The local API card: {title, running, local (the loopback address when
-// bound), wildcard, addresses, error, switching}.
+// bound), wildcard, addresses, error (a sentence), switching}.
 export function apiCard(snapshot) {
   const server = snapshot?.settings?.server ?? {};
   const diagnostics = snapshot?.diagnostics ?? {};
@@ -119,7 +119,7 @@ export function apiCard(snapshot) {
     (server.port != null && Number(bound.port) !== Number(server.port)));
   return {title, running, local: running && bound ? `http://127.0.0.1:${bound.port}` : null, wildcard,
     addresses: Array.isArray(diagnostics.api_addresses) ? diagnostics.api_addresses : [],
-    error: diagnostics.api_error ? translateMessage(String(diagnostics.api_error)) : '', switching};
+    error: diagnostics.api_error ? sentence(translateMessage(String(diagnostics.api_error))) : '', switching};
 }
 
 // Whether a mail source shows the hint to verify it in the editor.

@@ -77,7 +77,7 @@ function SourceRow({source, snapshot, onEdit, onToken}) {
     <span class="source-row-icon" data-kind=${source.kind} aria-hidden="true"></span>
     <div class="source-row-copy">
       <strong>${name}</strong>
-      ${sourceBadges(source, snapshot).map((badge) => html` <span class="badge">${badge}</span>`)}
+      <span class="source-row-badges">${sourceBadges(source, snapshot).map((badge) => html`<span class="badge">${badge}</span>`)}</span>
       <p>${sourceStateLine(source, snapshot)}</p>
       ${mailUntested(source, snapshot) && html`<p class="hint">${t('请在编辑邮箱中验证连接并保存配置。')}</p>`}
     </div>

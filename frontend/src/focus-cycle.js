@@ -2,6 +2,10 @@
 // first and Shift+Tab from the first goes to the last, inside the open
 // modal dialog when there is one, so that no press lands on the document
 // itself, where nothing shows the focus.
+// A press of Tab or Shift+Tab. WebKitGTK names the key of Shift+Tab
+// (ISO_Left_Tab) "Unidentified"; its code is Tab's.
+export const isTab = (event) => event.key === 'Tab' || (event.key === 'Unidentified' && event.code === 'Tab');
+
 const FOCUSABLE = 'a[href], button, input, select, textarea, summary, [tabindex], [contenteditable="true"], [contenteditable=""]';
 
 function shown(element) {
@@ -37,7 +41,7 @@ const follows = (a, b) => Boolean(a.compareDocumentPosition(b) & Node.DOCUMENT_P
 
 export function installFocusCycle(win = window) {
   win.addEventListener('keydown', (event) => {
-    if (event.key !== 'Tab' || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
+    if (!isTab(event) || event.defaultPrevented || event.altKey || event.ctrlKey || event.metaKey) return;
     const doc = win.document;
     const scope = scopeOf(doc);
     const stops = tabStops(scope);

@@ -4,7 +4,7 @@
 // allows, the source menu, the search excerpt, the empty texts and the line
 // that sums up a batch, and why a queued message waits.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, needsAction, sourceName, titlePrefixes, waitReasonLabel} from './texts/labels.js';
+import {SERVICE_TITLED, TERMINAL_STATUSES, needsAction, sourceName, titlePrefixes, waitReasonLabel} from './texts/labels.js';
 import {SENDER_LABEL, withSenderLabel} from './reading-text.js';
 
 export const FINISHED_STATUSES = new Set(['completed', 'cancelled', 'skipped', 'expired']);
@@ -228,9 +228,11 @@ function withSenderLabels(text) {
 
 // A message's search hit as its row shows it, or null: the label and the
 // service's excerpt of the record, else the page's own excerpt. A record's
-// text begins with its title, whose prefixes read as the title shows them,
-// and ends in its source's name, which reads as the page shows that name;
-// a mail's sender line in either reads in the page's language.
+// text begins with its title, which reads as the title shows it (a mail
+// review's or a briefing's title the service's text in the page's
+// language, another title's prefixes so), and ends in its source's name,
+// which reads as the page shows that name; a mail's sender line in either
+// reads in the page's language.
 export function searchPreview(job, events, query) {
   const hit = job.search_excerpt ? {label: '记录命中', text: String(job.search_excerpt)} : excerptOf(job, events, query);
   if (!hit) return null;
@@ -238,6 +240,8 @@ export function searchPreview(job, events, query) {
   const shown = sourceName(name);
   let {text} = hit;
   if (hit.label === '记录命中') {
+    const title = String(job.title ?? '');
+    if (SERVICE_TITLED.has(job.kind) && title && text.startsWith(title)) text = translateMessage(title) + text.slice(title.length);
     const {head, rest} = titlePrefixes(text);
     text = head + rest;
     if (name && shown !== name) {

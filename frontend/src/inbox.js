@@ -11,6 +11,8 @@ import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesVi
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
+import {useRadioKeys} from './kit/fields.js';
+import {Menu} from './kit/menu.js';
 import {useRovingRows} from './kit/roving.js';
 import {SourceIcon} from './line-icons.js';
 import {MessageDetail} from './message-detail.js';
@@ -117,41 +119,25 @@ const SCOPES = [['active', '播报记录'], ['archived', '已归档']];
 const BATCH_LABELS = new Map([['handled', '批量标记已处理'], ['skip', '批量跳过'], ['archive', '批量归档'],
   ['restore', '批量恢复'], ['delete', '批量删除']]);
 
+// One Tab stop; the arrow keys move the choice.
 function Segment({label, options, value, onChange, disabled}) {
-  return html`<div class="reading-segment" role="radiogroup" aria-label=${label}>
-    ${options.map(([id, text]) => html`<button type="button" role="radio" aria-checked=${value === id ? 'true' : 'false'}
-      data-value=${id} disabled=${disabled} onClick=${() => onChange(id)}>${t(text)}</button>`)}
+  const radios = useRadioKeys(options.map(([id]) => id), value, onChange);
+  return html`<div class="reading-segment" role="radiogroup" aria-label=${label} ...${radios.groupProps}>
+    ${options.map(([id, text], i) => html`<button type="button" role="radio" aria-checked=${value === id ? 'true' : 'false'}
+      data-value=${id} tabindex=${radios.tabIndex(i)} disabled=${disabled} onClick=${() => onChange(id)}>${t(text)}</button>`)}
   </div>`;
 }
 
+// "全部来源", then the groups; a source that is off is marked so.
 function SourceMenu({sources, value, onChange, disabled}) {
-  const [open, setOpen] = useState(false);
   const chosen = (sources ?? []).find((source) => source.id === value);
   const shown = chosen ? sourceName(chosen.name) : t('全部来源');
-  const pick = (id) => {
-    setOpen(false);
-    onChange(id);
-  };
-  // The menu is one Tab stop; the arrow keys move in it.
-  const rows = useRovingRows({keys: ['all', ...sourceGroups(sources).flatMap((group) => group.sources.map((source) => source.id))],
-    current: chosen ? chosen.id : 'all'});
-  return html`<div class="inbox-source">
-    <button type="button" class="inbox-source-trigger" aria-label=${t('按来源筛选：{0}', [shown])} aria-haspopup="menu"
-      aria-expanded=${open ? 'true' : 'false'} disabled=${disabled} onClick=${() => setOpen(!open)}>${shown}</button>
-    ${open && html`<div class="source-filter-menu" role="menu" ...${rows.listProps}
-      onKeyDown=${(e) => (e.key === 'Escape' ? setOpen(false) : rows.listProps.onKeyDown(e))}>
-      <button type="button" role="menuitemradio" aria-checked=${chosen ? 'false' : 'true'} data-row="all"
-        tabindex=${rows.rowTabIndex('all')} onClick=${() => pick('all')}>
-        ${t('全部来源')}</button>
-      ${sourceGroups(sources).map((group) => html`<div role="group" aria-label=${group.label} data-kind=${group.kind}>
-        <span class="menu-label">${group.label}</span>
-        ${group.sources.map((source) => html`<button type="button" role="menuitemradio" data-source=${source.id}
-          data-row=${source.id} tabindex=${rows.rowTabIndex(source.id)}
-          aria-checked=${source.id === value ? 'true' : 'false'} onClick=${() => pick(source.id)}>
-          ${sourceName(source.name)}${!source.enabled && html` <small>${t('已停用')}</small>`}</button>`)}
-      </div>`)}
-    </div>`}
-  </div>`;
+  const groups = [{label: null, options: [{value: 'all', label: t('全部来源')}]},
+    ...sourceGroups(sources).map((group) => ({label: group.label, options: group.sources.map((source) => ({value: source.id,
+      label: html`${sourceName(source.name)}${!source.enabled && html` <small>${t('已停用')}</small>`}`}))}))];
+  return html`<${Menu} class="inbox-source" groups=${groups} value=${chosen ? chosen.id : 'all'}
+    onChange=${onChange} disabled=${disabled} shown=${shown} listClass="source-filter-menu"
+    trigger=${{class: 'inbox-source-trigger', 'aria-label': t('按来源筛选：{0}', [shown])}} />`;
 }
 
 const isNotification = (job, sources) => job.kind === 'event' && (job.summary_mode === 'notification_sender' ||
@@ -191,6 +177,8 @@ function RowContent({job, snapshot, view, history}) {
 }
 
 const SHOWN_PLAYBACK = new Set(['playing', 'paused', 'synthesizing']);
+// The actions that play a message by hand.
+const PLAYS = new Set(['play', 'replay', 'play_original']);
 
 // The narrow sheet's tools: the mute toggle and, while something plays, the
 // playback strip.
@@ -260,23 +248,59 @@ export function InboxView({history = false, navigate, section, initialId = null}
   }, [paged, selectedId, narrow, items, initialId]);
   const detail = items.find((job) => job.id === detailJob) ?? (snapshot.jobs ?? []).find((job) => job.id === detailJob);
 
+  // The message `id` of the detail left `list` (the list as it was): the
+  // selection moves to the message after it, else the one before it (none
+  // in the narrow layout or in selection mode), the sheet closes, and the
+  // focus goes to the row now at that place, else to the search field: in
+  // the narrow layout as the closing sheet's return target, otherwise only
+  // when it was inside the detail (`fromDetail`).
+  const leave = (id, list, fromDetail) => {
+    const next = nextSelection(list, id);
+    setSelectedId(narrow || selecting ? null : next);
+    setSheetOpen(false);
+    const target = (next && document.querySelector(`.message-row-wrapper[data-job="${CSS.escape(next)}"] ${
+      selecting ? '.message-row-select' : '.message-row'}`)) || document.getElementById(searchId);
+    const focus = () => setTimeout(() => target?.isConnected && target.focus(), 0);
+    if (!narrow) {
+      if (fromDetail) focus();
+      return;
+    }
+    opener.current = target;
+    // A sheet that closed as its message left the list gives it no more.
+    if (fromDetail && !document.querySelector('.inbox-view dialog.info-sheet[open]')) focus();
+  };
+
+  // A message played by hand stays in the view while it plays and leaves it
+  // once it has been spoken (the queue holds what waits): then the
+  // selection and the focus move as after an action that takes it out, the
+  // focus when it was in the detail or on nothing.
+  const played = useRef(null);
+  const shownBefore = useRef({id: null, list: []});
+  useEffect(() => {
+    const before = shownBefore.current;
+    shownBefore.current = {id: detailJob, list: items};
+    const id = played.current;
+    if (!id) return;
+    if (before.id !== id) {
+      played.current = null;
+      return;
+    }
+    if (!before.list.some((job) => job.id === id) || items.some((job) => job.id === id)) return;
+    played.current = null;
+    const active = document.activeElement;
+    leave(id, before.list, !active || active === document.body || Boolean(active.closest?.('.message-detail')));
+  });
+
   // One message action; moves the selection when the message leaves the view.
   const act = async (id, action) => {
     const fromDetail = Boolean(document.activeElement?.closest?.('.message-detail'));
     await desktopApi.job(id, action);
-    if (!leavesView(action, view)) return;
+    if (!leavesView(action, view)) {
+      if (PLAYS.has(action) && id === detailJob) played.current = id;
+      return;
+    }
     if (paged) list.dismiss(id);
-    if (id !== detailJob) return;
-    const next = nextSelection(items, id);
-    setSelectedId(narrow || selecting ? null : next);
-    setSheetOpen(false);
-    // Focus goes to the row now at that place, else to the search field:
-    // in the narrow layout as the closing sheet's return target, otherwise
-    // only when it was inside the detail.
-    const target = (next && document.querySelector(`.message-row-wrapper[data-job="${CSS.escape(next)}"] ${
-      selecting ? '.message-row-select' : '.message-row'}`)) || document.getElementById(searchId);
-    if (narrow) opener.current = target;
-    else if (fromDetail) setTimeout(() => target?.isConnected && target.focus(), 0);
+    if (id === detailJob) leave(id, items, fromDetail);
   };
 
   const runBatch = (action) => perform('job-batch', async () => {

@@ -8,10 +8,11 @@
 // newer one.
 import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
+import {isTab} from './focus-cycle.js';
 import {Button} from './kit/button.js';
 import {useModal, usePinnedTop} from './kit/dialogs.js';
 import {DateTimeField} from './kit/datetime.js';
-import {ChoiceList, SelectField} from './kit/fields.js';
+import {ChoiceList} from './kit/fields.js';
 import {MenuField} from './kit/menu.js';
 import {Tabs} from './kit/tabs.js';
 import {Tooltip} from './kit/tooltip.js';
@@ -70,14 +71,14 @@ function ConfigurationHint({label, missing, onConfigure}) {
   };
   const onTriggerKey = (event) => {
     if (event.key === 'Enter' || event.key === ' ') { event.preventDefault(); setOpen(true); }
-    if (event.key === 'Tab' && event.shiftKey) setOpen(false);
-    if (event.key === 'Tab' && !event.shiftKey && open) {
+    if (isTab(event) && event.shiftKey) setOpen(false);
+    if (isTab(event) && !event.shiftKey && open) {
       const next = box.current?.querySelector('.analysis-config-popover button');
       if (next) { event.preventDefault(); next.focus(); }
     }
   };
   const onPopoverKey = (event) => {
-    if (event.key === 'Tab') {
+    if (isTab(event)) {
       setOpen(false);
       if (!event.shiftKey) {
         const close = box.current?.closest('dialog')?.querySelector('.dialog-close');
@@ -400,7 +401,7 @@ function RecordSheet({runs, opened, onClose, onViewSummary, reload}) {
     </header>
     <p class="dialog-description">${t('查看已保存的回顾结果，不会重新分析。')}</p>
     ${run && html`<div class="sheet-body">
-      ${!inspecting && html`<${SelectField} label=${t('回顾记录')} value=${run.id} onChange=${(id) => { setChosen(id); setError(''); }}
+      ${!inspecting && html`<${MenuField} label=${t('回顾记录')} value=${run.id} onChange=${(id) => { setChosen(id); setError(''); }}
         options=${shown.map((r) => ({value: r.id, label: runLabel(r)}))} />
       <div class="mail-review-line">
         <span>${recordLine(run)}</span>

@@ -10,6 +10,7 @@ import {eventBody, happening, isFinished, isNotificationMessage, missingBody, no
 import {captionJob} from './frame-state.js';
 import {mergeById} from './inbox-list.js';
 import {Button} from './kit/button.js';
+import {useKeptFocus} from './kit/kept-focus.js';
 import {BodyBlock, MailReader, NotificationReader, ReadingPoints, revealEvent} from './reading-panes.js';
 import {mailDate, sourceText} from './reading-text.js';
 import {errorText, sentence, t, translateMessage} from './texts/i18n.js';
@@ -88,6 +89,7 @@ export function MessageDetail({id, job: listed, history = false, paged, onAction
   const loaded = useDetail(id, paged && ready && !snapshot.history_lock?.locked);
   const {reading, put, addEvent} = useReading();
   const root = useRef(null);
+  useKeptFocus(root, '.detail-actions, .detail-record-actions');
   if (paged && loaded.loading) return html`<div class="message-detail" aria-busy="true"><p>${t('正在读取消息详情…')}</p></div>`;
   if (paged && loaded.error) {
     return html`<div class="message-detail" role="alert"><p>${loaded.error}</p>

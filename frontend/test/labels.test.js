@@ -98,7 +98,9 @@ test('times: seconds or milliseconds by size, texts parsed, unreadable as a dash
   ];
   inBoth(cases, (at) => relativeTime(at, now));
   inBoth([['en', 1_700_000_000, '11/14/2023, 22:13'], ['zh', '2023-11-14T01:05:00Z', '2023/11/14 01:05']], absoluteTime);
-  inBoth([['en', 1_700_000_000_000, '10:13 PM'], ['zh', 1_700_000_000_000, '22:13'], ['zh', '2023-11-14T01:05:00Z', '01:05'],
+  // A time of day is in 24-hour form in either language.
+  inBoth([['en', 1_700_000_000_000, '22:13'], ['zh', 1_700_000_000_000, '22:13'], ['en', '2023-11-14T01:05:00Z', '01:05'],
+    ['zh', '2023-11-14T01:05:00Z', '01:05'],
     ['en', null, '—']], hourMinute);
   const clocks = [[0, '0:00'], [187_000, '3:07'], [59_999, '0:59'], [3_600_000, '60:00'], [null, '0:00']];
   for (const [ms, expected] of clocks) assert.equal(clockTime(ms), expected);

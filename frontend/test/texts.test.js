@@ -105,6 +105,12 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(errorText(played), 'Choose to play the original from the original message');
   setLanguage('zh');
   assert.equal(errorText(played), '请从原消息中选择播放原文');
+  // A play while another job plays names that job, in either language.
+  const playing = 'job_action_refused: Job `4f1c` is playing; pause or end it first.';
+  assert.equal(errorText(playing), '任务 `4f1c` 正在播放，请先暂停或结束。');
+  setLanguage('en');
+  assert.equal(errorText(playing), 'Job `4f1c` is playing; pause or end it first.');
+  setLanguage('zh');
 });
 
 // The GUI's service client says why it has no answer in words of its own;

@@ -9,7 +9,8 @@ import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, useModal, usePinnedTop} from '../kit/dialogs.js';
-import {SelectField, TextField} from '../kit/fields.js';
+import {TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {Tabs} from '../kit/tabs.js';
 import {t} from '../texts/i18n.js';
@@ -63,10 +64,10 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
   const basic = html`<div data-tab="basic" class="form-columns">
     <${TextField} label=${t('名称')} required maxLength=${80} placeholder=${t('例如：播报完成后更新工作灯')}
       value=${rule.name} onInput=${(name) => set({name})} />
-    <${SelectField} label=${t('触发事件')} value=${rule.trigger}
+    <${MenuField} label=${t('触发事件')} value=${rule.trigger}
       options=${TRIGGERS.map((trigger) => ({value: trigger.id, label: t(trigger.label)}))}
       onChange=${(trigger) => set(trigger === 'presence.returned' ? {trigger, source_id: null} : {trigger})} />
-    ${rule.trigger !== 'presence.returned' && html`<${SelectField} label=${t('限定来源')}
+    ${rule.trigger !== 'presence.returned' && html`<${MenuField} label=${t('限定来源')}
       value=${rule.source_id ?? 'all'} options=${sourceOptions}
       onChange=${(value) => set({source_id: value === 'all' ? null : value})} />`}
     <div class="script-picker">

@@ -5,7 +5,7 @@
 // month to the next. Days are local dates "YYYY-MM-DD"; days outside
 // `min`..`max` cannot be chosen, but for `kept` (a value's own day that lies
 // outside them, offered again as it was). Arrow keys move by a day or a week, Page
-// Up/Down by a month; a month and a year drop-down go straight to a month
+// Up/Down by a month; a month and a year menu go straight to a month
 // (the years from the lower bound's, else ten before the shown one, to the
 // upper bound's, else ten after; a month wholly outside the bounds cannot be
 // chosen). Without a chosen day it opens on today's
@@ -13,6 +13,7 @@
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {currentLanguage, t} from '../texts/i18n.js';
 import {currentLocale} from '../texts/labels.js';
+import {Menu} from './menu.js';
 
 const pad = (n) => String(n).padStart(2, '0');
 export const dayText = (date) => `${date.getFullYear()}-${pad(date.getMonth() + 1)}-${pad(date.getDate())}`;
@@ -77,17 +78,14 @@ export function MonthCalendar({value, onSelect, min, max, kept, today = dayText(
     <div class="calendar-header">
       <button type="button" class="calendar-previous" aria-label=${t('上个月')} onClick=${() => setFocus(addMonths(focus, -1))}>‹</button>
       <div class="calendar-title" aria-live="polite">
-        <select class="calendar-month" aria-label=${t('月份')} value=${String(focus.getMonth())}
-          onChange=${(event) => jump(year, Number(event.currentTarget.value))}>
-          ${Array.from({length: 12}, (_, m) => html`<option value=${String(m)}
-            disabled=${kept?.slice(0, 7) !== `${year}-${pad(m + 1)}`
-              && ((min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max))}>
-            ${monthName.format(new Date(2000, m, 1))}</option>`)}
-        </select>
-        <select class="calendar-year" aria-label=${t('年份')} value=${String(year)}
-          onChange=${(event) => jump(Number(event.currentTarget.value), focus.getMonth())}>
-          ${years.map((y) => html`<option value=${String(y)}>${yearName.format(new Date(y, 0, 1))}</option>`)}
-        </select>
+        <${Menu} class="calendar-month" value=${focus.getMonth()} onChange=${(month) => jump(year, month)}
+          shown=${monthName.format(new Date(2000, focus.getMonth(), 1))} trigger=${{class: 'menu-trigger', 'aria-label': t('月份')}}
+          groups=${[{label: null, options: Array.from({length: 12}, (_, m) => ({value: m, label: monthName.format(new Date(2000, m, 1)),
+            disabled: kept?.slice(0, 7) !== `${year}-${pad(m + 1)}`
+              && Boolean((min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max))}))}]} />
+        <${Menu} class="calendar-year" value=${year} onChange=${(chosen) => jump(chosen, focus.getMonth())}
+          shown=${yearName.format(new Date(year, 0, 1))} trigger=${{class: 'menu-trigger', 'aria-label': t('年份')}}
+          groups=${[{label: null, options: years.map((y) => ({value: y, label: yearName.format(new Date(y, 0, 1))}))}]} />
       </div>
       <button type="button" class="calendar-next" aria-label=${t('下个月')} onClick=${() => setFocus(addMonths(focus, 1))}>›</button>
     </div>

@@ -2,34 +2,18 @@
 // variant "YYYY-MM-DD"). A button shows the chosen day with the month
 // abbreviated ("Dec 25, 2026", "2026年12月25日") and opens a month calendar;
 // choosing a day keeps the time, or takes 09:00 without one; Escape closes
-// the calendar alone. Beside it a time field named after the field. The calendar stands on the window, not
-// inside the box that holds the field (a dialog that scrolls would cut
-// it): below the field when the month fits there, else above it, else as
-// far down as the window lets it; it keeps its place as its months
-// change, being of one height.
+// the calendar alone. Beside it a time field named after the field. The
+// calendar stands on the window beside the field (kit/popover.js); it keeps
+// its place as its months change, being of one height.
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {currentLanguage, t} from '../texts/i18n.js';
+import {t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
+import {usePopoverPlace} from './popover.js';
 
 const DEFAULT_TIME = '09:00';
 const pad = (n) => String(n).padStart(2, '0');
-const GAP = 4;     // between the field and its calendar
-const EDGE = 8;    // the room the calendar keeps from the window's edges
 let fields = 0;
-
-// The calendar's top left corner for the field's box `anchor`, the
-// calendar's `size` and the window's.
-function popoverPlace(anchor, size, view) {
-  const below = anchor.bottom + GAP;
-  const above = anchor.top - GAP - size.height;
-  let top;
-  if (below + size.height <= view.height - EDGE) top = below;
-  else if (above >= EDGE) top = above;
-  else top = Math.max(EDGE, view.height - EDGE - size.height);
-  const left = Math.max(EDGE, Math.min(anchor.left, view.width - EDGE - size.width));
-  return {top: Math.round(top), left: Math.round(left)};
-}
 
 export function splitDateTime(value) {
   const match = /^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2}))?$/.exec(String(value ?? ''));
@@ -53,19 +37,20 @@ export function parseClock(text) {
   return `${pad(hour)}:${pad(minute)}`;
 }
 
-// "HH:mm" as the page's language writes a time of day ("14:03", "02:03 PM").
+// "HH:mm" as the page writes a time of day, in 24-hour form ("14:03").
 export function clockText(value) {
   const match = /^(\d{2}):(\d{2})$/.exec(String(value ?? ''));
   return match ? hourMinute(new Date(2000, 0, 1, Number(match[1]), Number(match[2]))) : '';
 }
 
-// A time of day "HH:mm" in the page's language, not the browser's (whose
-// time input follows its own locale): what is typed is taken as soon as it
-// reads as a time, and shown again in the page's form once the field is left.
+// A time of day "HH:mm" in the page's form, not the browser's (whose time
+// input follows its own locale): what is typed (24-hour, or with AM/PM) is
+// taken as soon as it reads as a time, and shown again in the page's form
+// once the field is left.
 export function TimeInput({id, value, onChange, label, disabled = false, class: className = ''}) {
   const [draft, setDraft] = useState(null);
   return html`<input type="text" id=${id} class=${`time-input ${className}`.trim()} aria-label=${label} disabled=${disabled}
-    value=${draft ?? clockText(value)} placeholder=${currentLanguage() === 'en' ? 'hh:mm AM' : 'HH:mm'}
+    value=${draft ?? clockText(value)} placeholder="HH:mm"
     autocomplete="off" spellcheck="false"
     onInput=${(event) => {
       const text = event.currentTarget.value;
@@ -93,7 +78,8 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
     if (!open) return undefined;
     const outside = (event) => { if (!box.current?.contains(event.target)) setOpen(false); };
     const escape = (event) => {
-      if (event.key !== 'Escape') return;
+      // A menu of the calendar that is open closes alone.
+      if (event.key !== 'Escape' || event.target.closest?.('.menu-list')) return;
       event.preventDefault();
       event.stopPropagation();
       if (popover.current?.contains(document.activeElement)) box.current?.querySelector('.datetime-day')?.focus();
@@ -106,30 +92,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
       window.removeEventListener('keydown', escape, true);
     };
   }, [open]);
-  // Placed before it is drawn, and again when the field moves (a scroll, the
-  // window's size) or the month changes its number of weeks.
-  useLayoutEffect(() => {
-    if (!open) return undefined;
-    const place = () => {
-      const element = popover.current;
-      const controls = box.current?.querySelector('.datetime-controls');
-      if (!element || !controls) return;
-      const at = popoverPlace(controls.getBoundingClientRect(), {width: element.offsetWidth, height: element.offsetHeight},
-        {width: innerWidth, height: innerHeight});
-      element.style.top = `${at.top}px`;
-      element.style.left = `${at.left}px`;
-    };
-    place();
-    const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
-    observer?.observe(popover.current);
-    window.addEventListener('resize', place);
-    document.addEventListener('scroll', place, true);
-    return () => {
-      observer?.disconnect();
-      window.removeEventListener('resize', place);
-      document.removeEventListener('scroll', place, true);
-    };
-  }, [open]);
+  usePopoverPlace(open, () => box.current?.querySelector('.datetime-controls'), popover);
   const emit = (nextDay, nextTime) => onChange?.(dateOnly ? nextDay : `${nextDay}T${nextTime || DEFAULT_TIME}`);
   const shown = date ? new Intl.DateTimeFormat(currentLocale(), {year: 'numeric', month: 'short', day: 'numeric'}).format(date) : t('选择日期');
   return html`<div class="datetime-field" ref=${box}>

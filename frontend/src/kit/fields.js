@@ -1,16 +1,13 @@
 // The labelled fields of the kit: a text field with actions inside it
-// (`input-with-action`) or beside it (`field-input-action`), a labelled
-// <select>, a time of day, a choice list (`wrapped-choice` when its options wrap) and the
-// number stepper, which
-// commits every numeric value as it is typed, rounds to its precision when
-// left, and steps within its bounds.
+// (`input-with-action`) or beside it (`field-input-action`), a time of day,
+// a choice list (`wrapped-choice` when its options wrap) and the number
+// stepper, which commits every numeric value as it is typed, rounds to its
+// precision when left, and steps within its bounds. A choice from a list
+// that opens is the menu field of kit/menu.js.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
 import {TimeInput} from './datetime.js';
-
-let fields = 0;
-// A page-unique id for a field's control, kept across its drawings.
-export const useFieldId = (prefix) => useRef(`${prefix}-${++fields}`).current;
+import {useFieldId} from './field-id.js';
 
 export function TextField({label, value, onInput, type = 'text', placeholder, hint, actions, actionsBeside = false,
   disabled = false, required = false, autoComplete, maxLength, pattern}) {
@@ -36,39 +33,34 @@ export function TimeField({label, value, onChange, disabled = false}) {
   </div>`;
 }
 
-// `options` [{value, label}], over the platform's <select>.
-export function SelectField({label, options, value, onChange, disabled = false}) {
-  const id = useFieldId('select');
-  return html`<div class="select-field">
-    <label class="field-label" for=${id}>${label}</label>
-    <select id=${id} value=${value} disabled=${disabled} onChange=${(event) => onChange?.(event.currentTarget.value)}>
-      ${options.map((option) => html`<option value=${option.value}>${option.label}</option>`)}
-    </select>
-  </div>`;
+// A group of radio buttons that is one Tab stop, the chosen one (else the
+// first); the arrow keys choose the one before or after it, round the
+// ends, and take the focus there. `values` in the buttons' order. Gives
+// {groupProps (for the element holding the buttons), tabIndex(i)}.
+export function useRadioKeys(values, value, onChange) {
+  const index = Math.max(0, values.indexOf(value));
+  const group = useRef(null);
+  const onKeyDown = (event) => {
+    const moves = {ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1};
+    if (!(event.key in moves) || values.length === 0) return;
+    event.preventDefault();
+    const next = (index + moves[event.key] + values.length) % values.length;
+    onChange?.(values[next]);
+    group.current?.querySelectorAll('[role="radio"]')[next]?.focus();
+  };
+  return {groupProps: {ref: group, onKeyDown}, tabIndex: (i) => (i === index ? 0 : -1)};
 }
 
 // `options` [{value, label}]: one is chosen, arrows move the choice.
 export function ChoiceList({label, options, value, onChange, wrap = false, disabled = false}) {
   const id = useFieldId('choice');
-  const index = options.findIndex((option) => option.value === value);
-  const group = useRef(null);
-  const choose = (i) => {
-    const option = options[(i + options.length) % options.length];
-    onChange?.(option.value);
-    group.current?.querySelectorAll('[role="radio"]')[(i + options.length) % options.length]?.focus();
-  };
-  const onKeyDown = (event) => {
-    const moves = {ArrowRight: 1, ArrowDown: 1, ArrowLeft: -1, ArrowUp: -1};
-    if (!(event.key in moves)) return;
-    event.preventDefault();
-    choose(Math.max(0, index) + moves[event.key]);
-  };
+  const radios = useRadioKeys(options.map((option) => option.value), value, onChange);
   return html`<div class="choice-field">
     <div class="field-label" id=${`${id}-label`}>${label}</div>
-    <div role="radiogroup" aria-labelledby=${`${id}-label`} ref=${group} onKeyDown=${onKeyDown}
+    <div role="radiogroup" aria-labelledby=${`${id}-label`} ...${radios.groupProps}
       class=${'choice-list' + (wrap ? ' wrapped-choice' : '')}>
       ${options.map((option, i) => html`<button type="button" role="radio" class="choice"
-        aria-checked=${option.value === value ? 'true' : 'false'} tabindex=${i === Math.max(0, index) ? 0 : -1}
+        aria-checked=${option.value === value ? 'true' : 'false'} tabindex=${radios.tabIndex(i)}
         disabled=${disabled} onClick=${() => onChange?.(option.value)}>${option.label}</button>`)}
     </div>
   </div>`;

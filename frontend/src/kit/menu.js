@@ -1,53 +1,79 @@
-// A labelled choice of one value whose options open below it in the page's
-// own list (`menu-field`), where the platform's <select> would open a list
-// of the system's own look. The trigger opens it by a click, Enter, Space
-// or Down; in the list the arrow keys, Home and End move, Enter or a click
-// chooses, and Escape, Tab, a press outside it or a scroll closes it.
+// A choice of one value whose options open in the page's own list, where
+// the platform's <select> would open a list of the system's own look: the
+// labelled menu field (`menu-field`), and the menu of a view's own trigger
+// whose options stand in labelled groups (the inbox's source menu). The
+// list stands on the window below its trigger (kit/popover.js). The trigger
+// opens it by a click, Enter, Space or Down, and the list takes the focus
+// on the chosen option at once; the arrow keys, Home and End move, Enter or
+// a click chooses, and Escape, Tab, a press outside it or a scroll outside
+// it closes it. Choosing or Escape gives the focus back to the trigger; Tab
+// goes on from the trigger, as from a closed field.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {useFieldId} from './fields.js';
+import {isTab} from '../focus-cycle.js';
+import {useFieldId} from './field-id.js';
+import {usePopoverPlace} from './popover.js';
 import {useRovingRows} from './roving.js';
 
-// The open list: it starts on the chosen option each time it opens, and
-// takes the focus as it is drawn, so that the next key is its own.
-function MenuList({id, options, chosen, onPick, onClose, listRef}) {
-  const rows = useRovingRows({keys: options.map((option) => option.value), current: chosen, onOpen: onPick});
+// An option is {value, label, disabled}; a group {label, options}, a group
+// without a label its options alone. Values are told apart as texts.
+const keyOf = (value) => String(value);
+
+function MenuList({labelledBy, groups, chosen, onPick, onClose, listRef, className}) {
+  const options = groups.flatMap((group) => group.options);
+  const byKey = new Map(options.map((option) => [keyOf(option.value), option]));
+  const choose = (key) => {
+    const option = byKey.get(key);
+    if (option && !option.disabled) onPick(option.value);
+  };
+  const rows = useRovingRows({keys: options.map((option) => keyOf(option.value)),
+    current: chosen == null ? null : keyOf(chosen), onOpen: choose});
   useLayoutEffect(() => { listRef.current?.querySelector('[tabindex="0"]')?.focus(); }, []);
   const onKeyDown = (event) => {
     if (event.key === 'Escape') {
       // The list closes, not the dialog it is in.
       event.preventDefault();
       event.stopPropagation();
-      onClose();
+      onClose(true);
       return;
     }
-    // Tab goes on from the trigger, as from a closed field.
-    if (event.key === 'Tab') onClose();
+    if (isTab(event)) onClose(true);
     else rows.listProps.onKeyDown(event);
   };
-  return html`<ul class="menu-list" role="listbox" ref=${listRef} aria-labelledby=${`${id}-label`}
-    ...${rows.listProps} onKeyDown=${onKeyDown}>
-    ${options.map((option) => html`<li role="option" key=${option.value} data-row=${option.value}
-      tabindex=${rows.rowTabIndex(option.value)} aria-selected=${option.value === chosen ? 'true' : 'false'}
-      onClick=${() => onPick(option.value)}>${option.label}</li>`)}
+  const option = (item) => {
+    const key = keyOf(item.value);
+    return html`<li role="option" key=${key} data-row=${key} tabindex=${rows.rowTabIndex(key)}
+      aria-selected=${chosen != null && key === keyOf(chosen) ? 'true' : 'false'}
+      aria-disabled=${item.disabled ? 'true' : undefined} onClick=${() => choose(key)}>${item.label}</li>`;
+  };
+  return html`<ul class=${className ? `menu-list ${className}` : 'menu-list'} role="listbox" ref=${listRef}
+    aria-labelledby=${labelledBy} ...${rows.listProps} onKeyDown=${onKeyDown}>
+    ${groups.map((group, i) => (group.label == null ? group.options.map(option)
+      : html`<li role="presentation" class="menu-group" key=${`group-${i}`}>
+          <span class="menu-label" aria-hidden="true">${group.label}</span>
+          <ul role="group" aria-label=${group.label}>${group.options.map(option)}</ul></li>`))}
   </ul>`;
 }
 
-// `options` [{value, label}].
-export function MenuField({label, options, value, onChange, disabled = false}) {
-  const id = useFieldId('menu');
+// The trigger and its list. `trigger` gives the trigger's own attributes
+// (its class, its name) and `shown` what it shows; the list is named by
+// the elements `labelledBy` names, else by the trigger.
+export function Menu({id, groups, value, onChange, disabled = false, trigger: own = {}, shown, listClass,
+  labelledBy, class: boxClass}) {
+  const ownId = useFieldId('menu');
+  const triggerId = id ?? ownId;
   const [open, setOpen] = useState(false);
   const box = useRef(null);
   const trigger = useRef(null);
   const list = useRef(null);
-  const chosen = options.find((option) => option.value === value) ?? options[0];
   const close = (refocus) => {
     setOpen(false);
     if (refocus) trigger.current?.focus();
   };
   const pick = (picked) => {
     close(true);
-    if (picked !== value) onChange?.(picked);
+    if (keyOf(picked) !== keyOf(value)) onChange?.(picked);
   };
+  usePopoverPlace(open, () => trigger.current, list, {matchWidth: true});
   useEffect(() => {
     if (!open) return undefined;
     const outside = (event) => { if (!box.current?.contains(event.target)) close(false); };
@@ -65,12 +91,23 @@ export function MenuField({label, options, value, onChange, disabled = false}) {
       setOpen(true);
     }
   };
-  return html`<div class="menu-field" ref=${box}>
+  return html`<div class=${boxClass} ref=${box}>
+    <button type="button" ...${own} ref=${trigger} id=${triggerId} disabled=${disabled}
+      aria-haspopup="listbox" aria-expanded=${open ? 'true' : 'false'}
+      onClick=${() => setOpen(!open)} onKeyDown=${onTriggerKey}>${shown}</button>
+    ${open && html`<${MenuList} labelledBy=${labelledBy ?? triggerId} groups=${groups} chosen=${value} onPick=${pick}
+      onClose=${close} listRef=${list} className=${listClass} />`}
+  </div>`;
+}
+
+// A labelled menu field; `options` [{value, label, disabled}].
+export function MenuField({label, options, value, onChange, disabled = false}) {
+  const id = useFieldId('menu');
+  const chosen = options.find((option) => keyOf(option.value) === keyOf(value)) ?? options[0];
+  return html`<div class="menu-field">
     <div class="field-label" id=${`${id}-label`}>${label}</div>
-    <button type="button" class="menu-trigger" ref=${trigger} id=${id} disabled=${disabled}
-      aria-haspopup="listbox" aria-expanded=${open ? 'true' : 'false'} aria-labelledby=${`${id}-label ${id}`}
-      onClick=${() => setOpen(!open)} onKeyDown=${onTriggerKey}>${chosen?.label ?? ''}</button>
-    ${open && html`<${MenuList} id=${id} options=${options} chosen=${chosen?.value ?? null} onPick=${pick}
-      onClose=${() => close(true)} listRef=${list} />`}
+    <${Menu} id=${id} class="menu-box" groups=${[{label: null, options}]} value=${chosen?.value ?? null}
+      onChange=${onChange} disabled=${disabled} shown=${chosen?.label ?? ''} labelledBy=${`${id}-label`}
+      trigger=${{class: 'menu-trigger', 'aria-labelledby': `${id}-label ${id}`, 'data-value': chosen ? keyOf(chosen.value) : ''}} />
   </div>`;
 }

@@ -4,7 +4,7 @@
 import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {SelectField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {Tooltip} from '../kit/tooltip.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {FRAME_DELAY_MS, FRAME_STALL_MS, frameStep} from './rules.js';
@@ -144,7 +144,7 @@ export function CameraPanel({compact = false, deviceId, authorized, busy, onDevi
   else area = html`<p class="hint">${compact ? t('摄像头预览') : t('点击「测试摄像头」查看画面')}</p>`;
   return html`<div class="camera-panel" data-compact=${compact ? 'true' : 'false'}>
     <div class="camera-devices">
-      <${SelectField} label=${t('摄像头设备')} options=${deviceOptions(devices, deviceId)} value=${deviceId || 'default'}
+      <${MenuField} label=${t('摄像头设备')} options=${deviceOptions(devices, deviceId)} value=${deviceId || 'default'}
         disabled=${busy || starting || changing} onChange=${choose} />
       <${Button} variant="outline" size="sm" onClick=${load}>${t('刷新设备')}<//>
     </div>

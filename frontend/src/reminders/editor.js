@@ -8,10 +8,12 @@ import {Button} from '../kit/button.js';
 import {dayText} from '../kit/calendar.js';
 import {DateTimeField, TimeInput} from '../kit/datetime.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
-import {SelectField, TextField} from '../kit/fields.js';
+import {TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {errorText, t} from '../texts/i18n.js';
+import {absoluteTime} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
-import {buildBatch, localText, MAX_TIMES, previewEnd, scheduleLabel, startingForm, systemZone} from './plans.js';
+import {buildBatch, MAX_TIMES, previewEnd, scheduleLabel, startingForm, systemZone} from './plans.js';
 
 const newBatchId = () => (crypto.randomUUID ? crypto.randomUUID()
   : '10000000-1000-4000-8000-100000000000'.replace(/[018]/g, (c) => (c ^ (crypto.getRandomValues(new Uint8Array(1))[0] & (15 >> (c / 4)))).toString(16)));
@@ -113,7 +115,7 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
         ${entries.map((entry, i) => {
           const p = plans[i] ?? entry.plan ?? {};
           return html`<li><strong>${p.title}</strong><p>${scheduleLabel(p.schedule)}</p>
-            <p>${t('首次提醒：{0}', [entry.next_at == null ? '—' : localText(entry.next_at)])}</p>
+            <p>${t('首次提醒：{0}', [entry.next_at == null ? '—' : absoluteTime(entry.next_at)])}</p>
             <p>${previewEnd(p)}</p><p class="reminder-preview-text">${p.text}</p></li>`;
         })}
       </ul>
@@ -144,7 +146,7 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
           [editing.emitted ?? 0])}</p>`}
         <${TextField} label=${t('提醒什么')} value=${form.title} onInput=${set('title')} maxLength=${100}
           placeholder=${t('例如：整理明天要带的资料')} disabled=${busy} />
-        <${SelectField} label=${t('重复')} value=${form.kind} onChange=${set('kind')} disabled=${busy}
+        <${MenuField} label=${t('重复')} value=${form.kind} onChange=${set('kind')} disabled=${busy}
           options=${[{value: 'once', label: t('不重复')}, {value: 'daily', label: t('每天固定时刻')},
             {value: 'interval', label: t('每隔一段时间')}]} />
         ${form.kind === 'daily'
@@ -164,10 +166,10 @@ export function ReminderEditor({mode, plan, onClose, onSaved}) {
         </div>`}
         ${form.kind === 'interval' && html`<div class="reminder-interval">
           <${TextField} label=${t('每隔')} type="number" value=${form.every} onInput=${set('every')} disabled=${busy} />
-          <${SelectField} label=${t('单位')} value=${String(form.unit)} onChange=${(v) => set('unit')(Number(v))} disabled=${busy}
+          <${MenuField} label=${t('单位')} value=${String(form.unit)} onChange=${(v) => set('unit')(Number(v))} disabled=${busy}
             options=${[{value: '1', label: t('分钟')}, {value: '60', label: t('小时')}, {value: '1440', label: t('天')}]} />
         </div>`}
-        ${form.kind !== 'once' && html`<${SelectField} label=${t('重复到')} value=${form.endMode} onChange=${set('endMode')}
+        ${form.kind !== 'once' && html`<${MenuField} label=${t('重复到')} value=${form.endMode} onChange=${set('endMode')}
             disabled=${busy} options=${[{value: 'never', label: t('一直重复')}, {value: 'count', label: t('指定次数')},
               {value: 'until', label: t('指定日期和时间')}, {value: 'both', label: t('次数或截止时间，先到为止')}]} />
           ${(form.endMode === 'count' || form.endMode === 'both') && html`<${TextField} label=${t('共提醒几次')} type="number"

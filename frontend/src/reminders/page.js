@@ -7,9 +7,10 @@ import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {Tabs} from '../kit/tabs.js';
 import {errorText, t} from '../texts/i18n.js';
+import {absoluteTime} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
 import {ReminderEditor} from './editor.js';
-import {activePlans, endDateText, endedPlans, fallbackOffset, PAGE_SIZE, pendingItems, pendingPage, pendingState,
+import {activePlans, endedPlans, fallbackOffset, PAGE_SIZE, pendingItems, pendingPage, pendingState,
   planDetail, planNext} from './plans.js';
 
 export const RELOAD_MS = 5000;
@@ -70,7 +71,7 @@ function PlanRow({plan, ended, onEdit, reload}) {
     <div class="reminder-row-main">
       <strong>${plan.title}</strong>${plan.paused && html` <span class="reminder-paused-label">${t('已暂停')}</span>`}
       <p class="hint">${planDetail(plan)}</p>
-      ${plan.end?.until && html`<p class="hint">${t('结束于 {0}', [endDateText(plan.end.until)])}</p>`}
+      ${plan.end?.until && html`<p class="hint">${t('结束于 {0}', [absoluteTime(plan.end.until)])}</p>`}
     </div>
     <div class="reminder-next">${planNext(plan)}</div>
     ${!ended && html`<div class="reminder-row-buttons">

@@ -3,7 +3,7 @@
 // schedule labels, the tabs, pending states, paging, the editor's starting
 // values and the batch built from the form with its checks in order.
 import {localInputValue} from '../frame-state.js';
-import {currentLocale} from '../texts/labels.js';
+import {absoluteTime} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
 
 export const PAGE_SIZE = 50;
@@ -50,11 +50,6 @@ export function fallbackOffset(offset, page) {
   return last === offset ? null : last;
 }
 
-const formatted = (value, options) => new Intl.DateTimeFormat(currentLocale(), options).format(new Date(value));
-export const endDateText = (value) => formatted(value, {year: 'numeric', month: '2-digit', day: '2-digit',
-  hour: '2-digit', minute: '2-digit'});
-export const nextText = (value) => formatted(value, {month: 'short', day: 'numeric', hour: '2-digit', minute: '2-digit'});
-export const localText = (value) => formatted(value, {dateStyle: 'medium', timeStyle: 'short'});
 
 // A plan row's second line (label parts) and its next column.
 export function planDetail(plan) {
@@ -67,14 +62,14 @@ export function planNext(plan) {
   if (plan.cancelled) return t('已取消');
   if (plan.next_at == null) return t('已安排完');
   if (plan.paused) return t('恢复后继续安排');
-  return `${t('下次提醒')} ${nextText(plan.next_at)}`;
+  return `${t('下次提醒')} ${absoluteTime(plan.next_at)}`;
 }
 
 // A pending reminder's state against the time of the last load.
 export function pendingState(item, loadedAt) {
   if (item.status === 'completed') return t('已播报，待完成');
   const ready = item.ready_at == null ? null : new Date(item.ready_at).getTime();
-  if (ready !== null && ready > loadedAt) return t('等待至 {0}', [localText(ready)]);
+  if (ready !== null && ready > loadedAt) return t('等待至 {0}', [absoluteTime(ready)]);
   return item.wait_reason ? t(item.wait_reason) : t('等待播报');
 }
 
@@ -167,6 +162,6 @@ export function buildBatch(form, batchId, editing = null) {
 // The preview entry's end line.
 export function previewEnd(plan) {
   if (plan.end?.count) return t('共 {0} 次提醒', [plan.end.count]);
-  if (plan.end?.until) return t('结束于 {0}', [endDateText(plan.end.until)]);
+  if (plan.end?.until) return t('结束于 {0}', [absoluteTime(plan.end.until)]);
   return repeating(plan.schedule) ? t('一直重复，未设置结束时间') : t('只提醒一次');
 }

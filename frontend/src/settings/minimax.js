@@ -8,7 +8,8 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {desktopApi, shellPlatform} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
-import {NumberStepper, SelectField, TextField} from '../kit/fields.js';
+import {NumberStepper, TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {greeting, languageName, statusLabel, waitReasonLabel} from '../texts/labels.js';
 import {useWorkspace} from '../workspace.js';
@@ -71,7 +72,7 @@ function VoicePicker({language, usable, queue, disabled, reloads, onRefresh, cho
     queue.write('voice', () => desktopApi.settings({speech: {voice_id}}), () => setChoice(null));
   };
   return html`<div class="voice-picker">
-    <${SelectField} label=${t('音色')} value=${value} options=${shown} onChange=${choose}
+    <${MenuField} label=${t('音色')} value=${value} options=${shown} onChange=${choose}
       disabled=${disabled || loading || options.length === 0} />
     <div class="form-footer">
       <${Button} variant="link" size="sm" disabled=${!usable || loading}
@@ -154,7 +155,7 @@ function ParametersSheet({open, onClose, queue, language, reload}) {
           <${TextField} label=${t('词语 {0}', [i + 1])} placeholder="TOVU" value=${rule.word} onInput=${(word) => setRule(i, {word})} />
           <${TextField} label=${t('发音 {0}', [i + 1])} placeholder="Tovu" value=${rule.pronunciation}
             onInput=${(pronunciation) => setRule(i, {pronunciation})} />
-          <${SelectField} label=${t('范围 {0}', [i + 1])} value=${rule.scope} onChange=${(scope) => setRule(i, {scope})}
+          <${MenuField} label=${t('范围 {0}', [i + 1])} value=${rule.scope} onChange=${(scope) => setRule(i, {scope})}
             options=${[{value: 'all', label: t('通用')}, {value: 'zh', label: t('仅中文')}, {value: 'en', label: t('仅英文')}]} />
           <${Button} variant="ghost" size="sm" label=${t('删除词语 {0}', [i + 1])}
             onClick=${() => set({rules: draft.rules.filter((_, j) => j !== i)})}>×<//>

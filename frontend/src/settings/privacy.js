@@ -5,7 +5,8 @@ import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi, shellPlatform} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet, useModal} from '../kit/dialogs.js';
-import {SelectField, TextField} from '../kit/fields.js';
+import {TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
 import {PermissionList, usePermissions} from '../presence/permissions.js';
@@ -167,7 +168,7 @@ function RetentionCard() {
   };
   return html`<form class="settings-group-card retention-card" onSubmit=${submit}>
     <h3 class="settings-group-title">${t('本地消息保留')}</h3>
-    <${SelectField} label=${t('保留天数')} options=${retentionChoices(saved)} value=${days} onChange=${setDays} />
+    <${MenuField} label=${t('保留天数')} options=${retentionChoices(saved)} value=${days} onChange=${setDays} />
     <p class="hint">${days === '0' ? t('不自动清理消息记录。') : t('定期清理超期记录；未完成和已归档的播报记录保留。')}</p>
     <div class="form-footer"><${Button} type="submit" busy=${pending.has('settings')}
       disabled=${days === String(saved ?? 7)}>${t('保存保留期限')}<//></div>

@@ -6,7 +6,8 @@ import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
-import {SelectField, TextField, TimeField} from '../kit/fields.js';
+import {TextField, TimeField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {hourMinute} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
@@ -118,7 +119,7 @@ function CalendarSheet({open, onClose}) {
         <${PreferenceRow} label=${t('日程期间暂停播报')} description=${t('不含全天日程。')}
           checked=${settings.calendar_meeting_guard !== false} disabled=${saving}
           onChange=${(on) => saveSettings({calendar_meeting_guard: on})} />
-        <${SelectField} label=${t('会前语音提醒')} value=${String(settings.calendar_pre_meeting_minutes ?? 5)} disabled=${saving}
+        <${MenuField} label=${t('会前语音提醒')} value=${String(settings.calendar_pre_meeting_minutes ?? 5)} disabled=${saving}
           onChange=${(value) => saveSettings({calendar_pre_meeting_minutes: Number(value)})}
           options=${[{value: '0', label: t('关闭')}, ...[5, 10, 15].map((m) => ({value: String(m), label: t('提前 {0} 分钟', [m])}))]} />`}
     </div>

@@ -4,6 +4,7 @@
 // the conflicts the service reports mark the action they name.
 import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi, shellPlatform} from '../bridge.js';
+import {isTab} from '../focus-cycle.js';
 import {Button} from '../kit/button.js';
 import {Switch} from '../kit/switch.js';
 import {errorText, t} from '../texts/i18n.js';
@@ -71,7 +72,7 @@ export function ShortcutsSection() {
       stop();
       return;
     }
-    if (event.key === 'Tab' && !event.ctrlKey && !event.metaKey && !event.altKey) return;
+    if (isTab(event) && !event.ctrlKey && !event.metaKey && !event.altKey) return;
     event.preventDefault();
     const found = combinationOf(event);
     if (found.ignored) return;

@@ -5,7 +5,8 @@
 import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {SelectField, TextField} from '../kit/fields.js';
+import {TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {Tooltip} from '../kit/tooltip.js';
 import {t} from '../texts/i18n.js';
@@ -157,7 +158,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
           onInput=${(base_url) => change({base_url})} />
         <${TextField} label=${t('模型')} required value=${edited.model} placeholder=${t('填写服务商提供的模型 ID')}
           onInput=${(model) => change({model})} />
-        <${SelectField} label=${t('摘要风格')} value=${edited.style} onChange=${(style) => change({style})} options=${[
+        <${MenuField} label=${t('摘要风格')} value=${edited.style} onChange=${(style) => change({style})} options=${[
           {value: 'concise', label: t('精简（1 句核心要点）')}, {value: 'standard', label: t('标准（1–3 句自然播报）')},
           {value: 'detailed', label: t('详细（保留背景与具体细节）')}]} />
         <${KeyField} name="summary" label="API Key" value=${keys.main} onInput=${typeKey('main', 'summary')} />

@@ -6,7 +6,8 @@
 import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
-import {NumberStepper, SelectField, TextField} from '../kit/fields.js';
+import {NumberStepper, TextField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {credentialOrigin, openAiSpeechReady} from '../routes.js';
 import {t} from '../texts/i18n.js';
@@ -167,7 +168,7 @@ export function OpenAiPanel({preview}) {
       <${TextField} label=${t('模型')} required value=${model} placeholder="gpt-realtime-2.1-mini" onInput=${setModel}
         hint=${t('OpenAI 官方使用 Realtime，旧语音模型自动切换。第三方请填写兼容的语音模型。')} />
     </div>
-    <${SelectField} label=${t('内置音色')} value=${customShown ? CUSTOM : voice} onChange=${chooseVoice}
+    <${MenuField} label=${t('内置音色')} value=${customShown ? CUSTOM : voice} onChange=${chooseVoice}
       options=${[...voices.map((v) => ({value: v, label: v})), {value: CUSTOM, label: t('自定义音色名称')}]} />
     ${customShown && html`<div class="blur-save" onfocusout=${onLeave(leaveCustom)}>
       <${TextField} label=${t('自定义音色名称')} required value=${custom ?? profile.voice_id ?? ''} onInput=${setCustom} />

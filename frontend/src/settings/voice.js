@@ -8,7 +8,7 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
-import {SelectField} from '../kit/fields.js';
+import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
@@ -35,7 +35,7 @@ function OutputSheet({open, onClose, onRequestClose, queue, chosen, choose}) {
     onClose=${onClose} onRequestClose=${onRequestClose}>
     <div class="settings-group-card output-settings">
       <h3 class="settings-group-title">${t('输出与播报')}</h3>
-      <${SelectField} label=${t('输出设备')} value=${device} disabled=${pending.has('test-minimax')}
+      <${MenuField} label=${t('输出设备')} value=${device} disabled=${pending.has('test-minimax')}
         options=${deviceOptions(devices, device).map((o) => ({value: o.value, label: o.known ? t(o.label) : o.label}))}
         onChange=${choose} />
       ${failure && html`<p class="form-error" role="alert">${t('设备列表未能读取：')}${failure}</p>`}
@@ -50,7 +50,7 @@ function OutputSheet({open, onClose, onRequestClose, queue, chosen, choose}) {
     </div>
     <div class="settings-group-card caption-settings">
       <h3 class="settings-group-title">${t('桌面字幕')}</h3>
-      <${SelectField} label=${t('字幕显示模式')} value=${settings.caption_mode ?? 'always'} disabled=${saving}
+      <${MenuField} label=${t('字幕显示模式')} value=${settings.caption_mode ?? 'always'} disabled=${saving}
         options=${CAPTION_MODES.map((m) => ({value: m.value, label: t(m.label)}))}
         onChange=${(caption_mode) => saveSettings({caption_mode})} />
       <p class="hint">${t('字幕不会打断输入。锁屏、离开或定时勿扰时不显示。')}</p>

@@ -121,6 +121,8 @@ export function relativeTime(value, now = Date.now()) {
   return format('day', (locale) => new Intl.DateTimeFormat(locale, {month: 'short', day: 'numeric'})).format(date);
 }
 
+// The date and time of a moment, the one form of every view: the locale's
+// date, two-digit month and day, and the time in 24-hour form.
 export function absoluteTime(value) {
   const date = toDate(value);
   if (!date) return '—';
@@ -129,11 +131,11 @@ export function absoluteTime(value) {
   })).format(date);
 }
 
-// The hour and minute of a moment, two digits each, in the page's locale.
+// The hour and minute of a moment, two digits each, in 24-hour form.
 export function hourMinute(value) {
   const date = toDate(value);
   if (!date) return '—';
-  return format('hour-minute', (locale) => new Intl.DateTimeFormat(locale, {hour: '2-digit', minute: '2-digit'}))
+  return format('hour-minute', (locale) => new Intl.DateTimeFormat(locale, {hour: '2-digit', minute: '2-digit', hourCycle: 'h23'}))
     .format(date);
 }
 
@@ -211,6 +213,10 @@ export function titlePrefixes(title) {
   return {head, rest};
 }
 
+// The kinds of job whose title is a text of the service's own, which the
+// page shows in its language.
+export const SERVICE_TITLED = new Set(['mail_review', 'briefing']);
+
 // The title a view shows for `job`; `sources` tells a notification source;
 // `whole` as for cutTitle.
 export function jobTitle(job, sources = [], {whole = false} = {}) {
@@ -220,7 +226,7 @@ export function jobTitle(job, sources = [], {whole = false} = {}) {
   if (job.kind !== 'briefing' && presentations.length === 1 && job.output_language === currentLanguage() &&
       presentations[0].title) {
     title = presentations[0].title;
-  } else if (job.kind === 'mail_review' || job.kind === 'briefing') {
+  } else if (SERVICE_TITLED.has(job.kind)) {
     title = translateMessage(job.title ?? '');
   } else {
     const {head, rest} = titlePrefixes(cutTitle(job.title, [job.original_text, job.text], whole));

@@ -140,7 +140,10 @@ test('the local API card', async () => {
     error: '', switching: false});
   const moving = apiCard(snapshot({enabled: true, host: '0.0.0.0', port: 9000},
     {api_running: true, api_bound: {host: '0.0.0.0', port: 8787}, api_addresses: [], api_error: 'bind failed'}));
-  assert.deepEqual([moving.local, moving.wildcard, moving.switching, moving.error], ['http://127.0.0.1:8787', true, true, 'bind failed']);
+  assert.deepEqual([moving.local, moving.wildcard, moving.switching, moving.error], ['http://127.0.0.1:8787', true, true, 'bind failed.']);
+  // The service's words end as a sentence.
+  assert.equal(apiCard(snapshot({enabled: true}, {api_running: false,
+    api_error: '无法监听 127.0.0.1:17654：Address already in use'})).error, '无法监听 127.0.0.1:17654：Address already in use.');
   assert.equal(apiCard(snapshot({enabled: true}, {api_running: false})).title, '本地接口未就绪');
   assert.equal(apiCard(snapshot({enabled: false}, {api_running: false})).title, '本地接口已关闭');
   assert.equal(apiCard(snapshot({enabled: true}, {api_running: false, api_bound: null})).local, null);

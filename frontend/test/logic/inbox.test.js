@@ -154,6 +154,16 @@ test('a search hit reads in the page\'s language, its source\'s name included', 
     [{title: 'Digest', source_name: '手动播报'}, [{title: 'Parcel', body: 'at the door 手动播报'}], 'door',
       '原始消息命中：Parcel · at the door 手动播报', 'Original message match: Parcel · at the door 手动播报'],
     [{title: 'Digest'}, [], 'absent', null, null],
+    // A review's and a briefing's titles are the service's own, shown in
+    // the page's language as the row's title is.
+    [{kind: 'mail_review', title: '本次邮件回顾', search_excerpt: '本次邮件回顾 · Reviewed 5 messages from Work mail'}, [],
+      'reviewed', '记录命中：本次邮件回顾 · Reviewed 5 messages from Work mail',
+      'Record match: Mail review summary · Reviewed 5 messages from Work mail'],
+    [{kind: 'briefing', title: '返回简报 · 3 条消息', text: '你离开时收到 3 条消息。'}, [], '离开',
+      '记录命中：返回简报 · 3 条消息 · 你离开时收到 3 条消息。', 'Record match: Return briefing · 3 messages · 你离开时收到 3 条消息。'],
+    // Another kind's title stays as it was given.
+    [{kind: 'speak', title: '本次邮件回顾', search_excerpt: '本次邮件回顾 · Reviewed'}, [], 'reviewed',
+      '记录命中：本次邮件回顾 · Reviewed', 'Record match: 本次邮件回顾 · Reviewed'],
   ];
   try {
     for (const [job, events, query, zh, en] of cases) {

@@ -2,7 +2,8 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {activePlans, buildBatch, endedPlans, fallbackOffset, pendingItems, pendingPage, pendingState, planDetail,
-  planNext, scheduleLabel, startingForm} from '../../src/reminders/plans.js';
+  planNext, previewEnd, scheduleLabel, startingForm} from '../../src/reminders/plans.js';
+import {setLanguage} from '../../src/texts/i18n.js';
 
 const NOW = new Date(2026, 10, 14, 8, 0).getTime();
 
@@ -31,6 +32,28 @@ test('plan rows: the count or the open end, and the next column', () => {
   const plans = [{id: 'a', next_at: 1}, {id: 'b', next_at: null}, {id: 'c', cancelled: true, next_at: 1}];
   assert.deepEqual(activePlans(plans).map((p) => p.id), ['a']);
   assert.deepEqual(endedPlans(plans).map((p) => p.id), ['b', 'c']);
+});
+
+// The next time, the end and the wait read in the page's one form of a
+// moment, the time in 24-hour form, in either language.
+test('a plan\'s times read in one 24-hour form', () => {
+  const evening = new Date(2027, 0, 2, 21, 5).getTime();
+  const end = new Date(2027, 0, 20, 23, 59).toISOString();
+  const repeating = {schedule: {kind: 'daily', times: ['09:00']}};
+  const cases = [
+    ['en', 'Next 01/02/2027, 21:05', 'Ends 01/20/2027, 23:59', 'Waiting until 01/02/2027, 21:05'],
+    ['zh', '下次提醒 2027/01/02 21:05', '结束于 2027/01/20 23:59', '等待至 2027/01/02 21:05'],
+  ];
+  try {
+    for (const [language, next, ends, waits] of cases) {
+      setLanguage(language);
+      assert.equal(planNext({next_at: evening}), next);
+      assert.equal(previewEnd({...repeating, end: {until: end}}), ends);
+      assert.equal(pendingState({status: 'queued', ready_at: evening}, evening - 60000), waits);
+    }
+  } finally {
+    setLanguage('zh');
+  }
 });
 
 test('pending reminders: the filter, states against the last load and the fall-back page', () => {

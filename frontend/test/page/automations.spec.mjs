@@ -5,7 +5,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {execFileSync} from 'node:child_process';
 import {join} from 'node:path';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, menuField, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -92,13 +92,13 @@ test('the editor saves a chosen script with its argument lines as typed', async 
     await editor.locator('.script-path', {hasText: '/bin/echo'}).waitFor();
     if (process.env.TOVU_PAGE_SCREENSHOTS) await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/zh-automation-editor.png`});
     assert.equal(await editor.getByLabel('名称').inputValue(), 'echo');
-    await editor.getByLabel('触发事件').selectOption('message.received');
-    assert.equal(await editor.getByLabel('限定来源').count(), 1);
+    await menuField(editor, '触发事件').choose('message.received');
+    assert.equal(await menuField(editor, '限定来源').field.count(), 1);
     await editor.getByRole('tab', {name: '参数与高级设置'}).click();
     await editor.getByLabel('固定参数').fill('--flag\n\n  spaced value \n');
     await editor.getByRole('tab', {name: '基本设置'}).click();
-    await editor.getByLabel('触发事件').selectOption('presence.returned');
-    assert.equal(await editor.getByLabel('限定来源').count(), 0);
+    await menuField(editor, '触发事件').choose('presence.returned');
+    assert.equal(await menuField(editor, '限定来源').field.count(), 0);
     const from = live.h.calls.length;
     await editor.getByRole('button', {name: '保存自动化'}).click();
     await page().locator('.feedback-toast', {hasText: '自动化已保存'}).waitFor();

@@ -283,7 +283,7 @@ test('in English the service\'s own texts, titles and key names read in English'
     await page().locator('.message-detail .page-subtitle', {hasText: /^Manual playback · /}).waitFor();
     await page().locator('.message-detail .detail-label', {hasText: /^Manual playback · /}).first().waitFor();
     await page().locator('.inbox-source-trigger').click();
-    await page().locator('.source-filter-menu [role="menuitemradio"]', {hasText: 'Manual playback'}).waitFor();
+    await page().locator('.source-filter-menu [role="option"]', {hasText: 'Manual playback'}).waitFor();
     assert.equal(await page().locator('.inbox-view', {hasText: '手动播报'}).count(), 0);
     await page().locator('.inbox-source-trigger').click();
 
@@ -293,7 +293,8 @@ test('in English the service\'s own texts, titles and key names read in English'
       if (!reply.ok) return reply;
       if (cmd === 'get_snapshot') {
         return {ok: true, value: overlay(reply.value, {sources: [...reply.value.sources, mail],
-          diagnostics: {mail: {'mail-1': '已连接，等待新邮件'}, api_error: '无法监听 127.0.0.1:17654：Address already in use'}})};
+          diagnostics: {mail: {'mail-1': '已连接，等待新邮件'}, api_error: '无法监听 127.0.0.1:17654：Address already in use'},
+          onboarding: {mail_tested: {'mail-1': true}}})};
       }
       if (cmd === 'get_messages') {
         // An original played by hand carries the "原文 · " prefix the service gives it.
@@ -308,11 +309,18 @@ test('in English the service\'s own texts, titles and key names read in English'
     await nav('connections').click();
     await page().getByRole('tab', {name: 'Mail'}).click();
     await page().locator('.source-row', {hasText: 'Connected; waiting for new mail'}).waitFor();
+    // The row's badges stand side by side, also in the small window.
+    await page().setViewportSize({width: 1000, height: 680});
+    const badges = await page().locator('.source-row', {hasText: 'Work'}).locator('.badge').evaluateAll((all) =>
+      all.map((el) => [el.textContent, Math.round(el.getBoundingClientRect().top)]));
+    await page().setViewportSize({width: 1100, height: 760});
+    assert.deepEqual(badges.map(([text]) => text), ['Ready', 'AI summary']);
+    assert.equal(badges[0][1], badges[1][1], 'one line');
     await page().getByRole('button', {name: 'Add', exact: true}).click();
     await page().getByRole('heading', {name: 'Add mailbox'}).waitFor();
     await page().locator('dialog.mail-source-dialog').getByRole('button', {name: 'Cancel'}).click();
     await page().getByRole('tab', {name: 'External requests'}).click();
-    await page().getByText('Cannot listen on 127.0.0.1:17654: Address already in use').waitFor();
+    await page().getByText('Cannot listen on 127.0.0.1:17654: Address already in use.', {exact: true}).waitFor();
     live.h.answerWith(null);
 
     // The add-source title, and the token dialog's close button.

@@ -9,7 +9,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {mkdirSync, writeFileSync} from 'node:fs';
-import {reread} from './harness.mjs';
+import {menuField, reread} from './harness.mjs';
 import {FIXTURES, overlay} from './fixtures.mjs';
 import {SHOTS, go, page, say, seedViews, setLook, settle, tab, useLive} from './look.mjs';
 
@@ -91,27 +91,15 @@ export function layoutProblems([root, sideways, controls, inset]) {
     }
   }
   // A text cut by its box ends in an ellipsis, which needs the box to clip
-  // (text-overflow acts only then). A choice is measured by its option, and
-  // its clipping must be the page's own: Chromium clips a <select> by
-  // itself, the desktop web view does not (there the text is cut bare and
-  // widens the scrolling box around it).
-  const measure = document.createElement('canvas').getContext('2d');
-  const rules = (list) => [...list].flatMap((rule) => (rule.selectorText ? [rule] : rules(rule.cssRules ?? [])));
-  const pageRules = [...document.styleSheets].flatMap((sheet) => rules(sheet.cssRules));
-  const ownClip = (el) => pageRules.some((rule) => el.matches(rule.selectorText)
-    && /hidden|clip/.test(rule.style.overflowX || rule.style.overflow));
-  for (const el of all.filter((e) => e.matches('select, button, .badge, strong, p, span, label, h2, h3, code'))) {
+  // (text-overflow acts only then).
+  for (const el of all.filter((e) => e.matches('button, .badge, strong, p, span, label, h2, h3, code'))) {
     const style = getComputedStyle(el);
-    let wide = style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1;
-    let clipped = style.overflowX !== 'visible';
-    if (el.matches('select')) {
-      measure.font = style.font;
-      const room = el.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
-      wide = measure.measureText(el.selectedOptions[0]?.textContent ?? '').width > room + 1;
-      clipped = ownClip(el);
-    }
-    if (wide && (style.textOverflow !== 'ellipsis' || !clipped)) found.push(`${name(el)} is cut without an ellipsis`);
+    const wide = style.overflowX !== 'visible' && el.scrollWidth > el.clientWidth + 1;
+    if (wide && style.textOverflow !== 'ellipsis') found.push(`${name(el)} is cut without an ellipsis`);
   }
+  // A choice opens the page's own list, never the system's (its type, its
+  // highlight, its keys).
+  for (const el of all.filter((e) => e.matches('select'))) found.push(`${name(el)} opens the system's list`);
   for (const [el, left, top] of saved) {
     el.scrollLeft = left;
     el.scrollTop = top;
@@ -434,7 +422,7 @@ const toTab = (root, zh) => async () => {
   await open(root).getByRole('tab', {name: say(zh), selected: true}).waitFor();
 };
 const turn = (root, zh) => () => open(root).getByRole('switch', {name: say(zh)}).click();
-const choose = (root, zh, option) => () => open(root).getByLabel(say(zh), {exact: true}).selectOption({label: say(option)});
+const choose = (root, zh, option) => () => menuField(open(root), say(zh)).choose({label: say(option)});
 const EDITOR = 'dialog.mail-source-dialog[open]';
 const RULE = 'dialog.automation-editor[open]';
 const REVIEW = 'dialog.mail-review-dialog[open]';

@@ -125,10 +125,10 @@ test('the page turns English when the service says so', async () => {
   await live.h.page.locator('.page-title h1', {hasText: 'Queue'}).waitFor();
   assert.equal(await live.h.page.evaluate(() => document.documentElement.lang), 'en-US');
   assert.equal(await text('.nav-link[data-page="settings"]'), 'Settings');
-  // A timed mute names its end in the page's language, whatever the browser's.
+  // A timed mute names its end in 24-hour form, whatever the browser's locale.
   const until = Date.now() + 30 * 60000;
   assert.equal((await live.h.call('update_settings', {patch: {muted: false, muted_until: until}})).ok, true);
-  const end = new Intl.DateTimeFormat('en-US', {hour: '2-digit', minute: '2-digit'}).format(until);
+  const end = new Intl.DateTimeFormat('en-US', {hour: '2-digit', minute: '2-digit', hourCycle: 'h23'}).format(until);
   await live.h.page.locator('.player-title', {hasText: `Muted until ${end}`}).waitFor();
   assert.equal((await live.h.call('update_settings', {patch: {muted_until: null}})).ok, true);
   await live.h.page.locator('.player-title', {hasText: 'Muted until'}).waitFor({state: 'detached'});

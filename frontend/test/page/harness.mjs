@@ -302,3 +302,37 @@ export async function reread(h) {
   await until(() => h.calls.slice(from).some((c) => c.cmd === 'get_snapshot' && c.reply));
   await h.page.evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
 }
+
+// The page's menu field (kit/menu.js) under `scope` (a locator or the
+// page) by its label, worked as
+// a user works it: `choose` opens its list and clicks the option of a value
+// (or, with `{label}`, of a label), `options` opens it and reads its
+// options ({value, label, disabled}) and closes it with Escape, `value`
+// reads the chosen value.
+export function menuField(scope, label) {
+  const exact = new RegExp(`^${label.replace(/[.*+?^${}()|[\]\\]/g, '\\$&')}$`);
+  const page = typeof scope.page === 'function' ? scope.page() : scope;  // a locator, or the page itself
+  const field = scope.locator('.menu-field').filter({has: page.locator('.field-label', {hasText: exact})});
+  const trigger = field.locator('.menu-trigger');
+  const list = field.locator('.menu-list');
+  return {
+    field, trigger, list,
+    value: () => trigger.getAttribute('data-value'),
+    async choose(value) {
+      await trigger.click();
+      const option = typeof value === 'object' ? list.getByRole('option', {name: value.label, exact: true})
+        : list.locator(`[role="option"][data-row="${value}"]`);
+      await option.click();
+      await list.waitFor({state: 'detached'});
+    },
+    async options() {
+      await trigger.click();
+      await list.waitFor();
+      const options = await list.getByRole('option').evaluateAll((all) => all.map((el) => ({value: el.dataset.row,
+        label: el.innerText, disabled: el.getAttribute('aria-disabled') === 'true'})));
+      await page.keyboard.press('Escape');
+      await list.waitFor({state: 'detached'});
+      return options;
+    },
+  };
+}

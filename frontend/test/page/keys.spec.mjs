@@ -72,28 +72,70 @@ test('Tab goes round every page on controls that show their focus, and never ont
   }
 });
 
-test('in an open dialog Tab goes round its own controls, both ways', async () => {
-  const {page} = live.h;
-  await go('inbox');
-  await page.getByRole('button', {name: '说一句话'}).click();
-  const dialog = page.locator('dialog.speak-dialog[open]');
-  await dialog.waitFor();
-  await dialog.getByLabel('播报内容').fill('下午三点开会');
-  const inside = () => page.evaluate(() => Boolean(document.activeElement?.closest('dialog.speak-dialog[open]')));
-  for (const key of ['Tab', 'Shift+Tab']) {
-    const names = [];
-    for (let press = 0; press < 8; press += 1) {
-      await page.keyboard.press(key);
-      assert.equal(await inside(), true, `${key} ${press + 1}: inside the dialog`);
-      names.push((await focused()).name);
-    }
-    assert.ok(new Set(names).size < names.length, `${key} comes round: ${names.join(', ')}`);
-  }
-  await dialog.getByRole('button', {name: '取消'}).click();
-  const discard = page.getByRole('button', {name: '放弃更改'});
-  if (await discard.count()) await discard.click();
-  await dialog.waitFor({state: 'detached'});
+// WebKitGTK names the key of Shift+Tab "Unidentified" (its code is Tab's):
+// the press as the desktop window sends it, to the focused element.
+const webkitShiftTab = () => live.h.page.evaluate(() => {
+  const init = {key: 'Unidentified', code: 'Tab', shiftKey: true, bubbles: true, cancelable: true};
+  const pressed = document.activeElement.dispatchEvent(new KeyboardEvent('keydown', init));
+  return !pressed;  // the page took it
 });
+
+// The speak dialog and the notification editor: Tab and Shift+Tab go round
+// their controls, never onto the dialog itself or a stop that shows
+// nothing, and so does Shift+Tab as the desktop window sends it.
+for (const [name, open, first, close] of [
+  ['the speak dialog', async (page) => {
+    await go('inbox');
+    await page.getByRole('button', {name: '说一句话'}).click();
+    const dialog = page.locator('dialog.speak-dialog[open]');
+    await dialog.waitFor();
+    await dialog.getByLabel('播报内容').fill('下午三点开会');
+    return dialog;
+  }, (dialog) => dialog.getByLabel('播报内容'), (dialog) => dialog.getByRole('button', {name: '取消'})],
+  ['the notification editor', async (page) => {
+    await go('connections');
+    await page.getByRole('tab', {name: '系统通知'}).click();
+    await page.locator('.connections-page .tab-panel:visible').getByRole('button', {name: '添加'}).first().click();
+    const dialog = page.locator('dialog.mail-source-dialog[open]');
+    await dialog.waitFor();
+    return dialog;
+  }, (dialog) => dialog.getByRole('tab').first(), (dialog) => dialog.getByRole('button', {name: '取消'})],
+]) {
+  test(`in ${name} Tab goes round its own controls, both ways, also Shift+Tab as the desktop window sends it`, async () => {
+    const {page} = live.h;
+    const dialog = await open(page);
+    const inside = () => page.evaluate(() => {
+      const el = document.activeElement;
+      return Boolean(el?.closest('dialog[open]')) && el.tagName !== 'DIALOG';
+    });
+    for (const key of ['Tab', 'Shift+Tab']) {
+      const names = [];
+      for (let press = 0; press < 30; press += 1) {
+        await page.keyboard.press(key);
+        const now = await focused();
+        assert.equal(await inside(), true, `${key} ${press + 1}: on a control inside the dialog (${now.name})`);
+        assert.ok(now.control && now.shown, `${key} ${press + 1}: ${now.name} is a control in sight`);
+        names.push(now.name);
+        if (new Set(names).size < names.length) break;
+      }
+      assert.ok(new Set(names).size < names.length, `${key} comes round: ${names.join(', ')}`);
+    }
+    // From the first control Shift+Tab goes to the last one at once.
+    await first(dialog).focus();
+    const stops = await dialog.evaluate((el) => [...el.querySelectorAll('button, textarea, input, [tabindex="0"]')]
+      .filter((c) => !c.disabled && c.getClientRects().length > 0 && c.tabIndex >= 0).length);
+    assert.ok(stops > 1);
+    assert.equal(await webkitShiftTab(), true, 'the page takes the press');
+    const last = await focused();
+    assert.equal(await inside(), true, last.name);
+    await page.keyboard.press('Tab');
+    assert.equal(await first(dialog).evaluate((el) => el === document.activeElement), true, `${last.name} is the last stop`);
+    await close(dialog).click();
+    const discard = page.getByRole('button', {name: '放弃更改'});
+    if (await discard.count()) await discard.click();
+    await dialog.waitFor({state: 'detached'});
+  });
+}
 
 // Presses of Tab from the list's stop to the detail's first control.
 async function pressesToDetail() {
@@ -176,34 +218,78 @@ test('in selection mode the list is one stop of checkboxes: Space selects, Enter
   await page.getByRole('button', {name: '退出选择'}).click();
 });
 
-test('the source menu is one Tab stop whose entries the arrow keys reach', async () => {
+// The source menu by the keyboard alone: one Tab stop whose list takes the
+// focus as it opens, on the chosen entry; choosing or Escape gives the
+// focus back to the menu's button, and Tab goes on from it.
+test('the source menu opens on its chosen entry for the arrows, and gives the focus back to its button', async () => {
   const {page} = live.h;
   for (const name of ['Build server', 'Deploy hook']) assert.equal((await live.h.call('create_source', {name, kind: 'webhook'})).ok, true);
-  await go('inbox');
+  await go('history');
   const trigger = page.locator('.inbox-source-trigger');
-  await trigger.click();
   const menu = page.locator('.source-filter-menu');
+  const onTrigger = () => trigger.evaluate((el) => el === document.activeElement);
+  await page.locator('.reading-segment [aria-checked="true"]').focus();
+  await page.keyboard.press('Tab');
+  assert.equal(await onTrigger(), true, 'one Tab from the scope to the menu');
+  await page.keyboard.press('Enter');
   await menu.getByText('Deploy hook').waitFor();
-  const entries = await menu.locator('[role="menuitemradio"]').count();
-  assert.ok(entries >= 3, `${entries} entries`);
-  await trigger.focus();
-  await page.keyboard.press('Tab');
-  assert.equal((await focused()).row, 'all', 'Tab reaches the chosen entry');
+  assert.equal((await focused()).row, 'all', 'the list opens on the chosen entry');
+  const entries = await menu.getByRole('option').evaluateAll((all) => all.map((el) => el.dataset.row));
+  assert.ok(entries.length >= 3, `${entries.length} entries`);
+  await page.keyboard.press('ArrowDown');
+  assert.equal((await focused()).row, entries[1], 'Down reaches the next entry at once');
+  await page.keyboard.press('Escape');
+  await menu.waitFor({state: 'detached'});
+  assert.equal(await onTrigger(), true, 'Escape gives the focus back');
+  await page.keyboard.press('ArrowDown');
   await page.keyboard.press('End');
-  const last = await focused();
-  assert.equal(last.row, await menu.locator('[role="menuitemradio"]').last().getAttribute('data-row'));
-  await page.keyboard.press('Tab');
-  assert.equal(await page.evaluate(() => Boolean(document.activeElement?.closest('.source-filter-menu'))), false, 'one Tab leaves the menu');
-  await page.locator('.source-filter-menu [role="menuitemradio"]').last().focus();
+  assert.equal((await focused()).row, entries.at(-1));
   await page.keyboard.press('Home');
   await page.keyboard.press('ArrowDown');
-  const second = (await focused()).row;
   await page.keyboard.press('Enter');
   await menu.waitFor({state: 'detached'});
-  assert.notEqual(second, 'all');
-  await page.locator('.inbox-source-trigger').click();
-  await page.locator(`.source-filter-menu [data-row="${second}"][aria-checked="true"]`).waitFor();
-  await page.locator(`.source-filter-menu [data-row="all"]`).click();
+  assert.equal(await onTrigger(), true, 'choosing gives the focus back');
+  await until(async () => (await trigger.innerText()) !== '全部来源');
+  await shot('keys-source-chosen');
+  await page.keyboard.press('Enter');
+  assert.equal(await menu.locator(`[data-row="${entries[1]}"][aria-selected="true"]`).count(), 1);
+  assert.equal((await focused()).row, entries[1], 'it opens again on the chosen entry');
+  await page.keyboard.press('Tab');
+  await menu.waitFor({state: 'detached'});
+  assert.equal(await page.evaluate(() => document.activeElement?.id), 'search-history', 'Tab goes on from the button');
+  await trigger.click();
+  await menu.locator('[data-row="all"]').click();
+  await until(async () => (await trigger.innerText()) === '全部来源');
+});
+
+// The queue's state filter and the history's scope are one Tab stop each,
+// whose choice the arrows move.
+test('the state filter and the history scope are one Tab stop each; the arrows move the choice', async () => {
+  const {page} = live.h;
+  for (const [pageId, values] of [['inbox', ['pending', 'unhandled', 'all']], ['history', ['active', 'archived']]]) {
+    await go(pageId);
+    const group = page.locator('.reading-segment');
+    const checked = () => group.locator('[aria-checked="true"]').getAttribute('data-value');
+    assert.equal(await group.locator('[tabindex="0"]').count(), 1, pageId);
+    await page.locator('.page-title h1').click();
+    await page.locator('.nav-link[aria-current="page"]').focus();
+    let press = 0;
+    while (!(await page.evaluate(() => Boolean(document.activeElement?.closest('.reading-segment')))) && press < 30) {
+      await page.keyboard.press('Tab');
+      press += 1;
+    }
+    assert.equal(await checked(), values[0]);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.value), values[0], `${pageId}: Tab reaches the chosen one`);
+    await page.keyboard.press('ArrowRight');
+    await until(async () => (await checked()) === values[1]);
+    assert.equal(await page.evaluate(() => document.activeElement.dataset.value), values[1]);
+    await page.keyboard.press('Tab');
+    assert.equal(await page.evaluate(() => document.activeElement.classList.contains('inbox-source-trigger')), true,
+      `${pageId}: one Tab leaves the group`);
+    await page.keyboard.press('Shift+Tab');
+    await page.keyboard.press('ArrowLeft');
+    await until(async () => (await checked()) === values[0]);
+  }
 });
 
 test('the application picker is one Tab stop; the arrows move in it and Space picks', async () => {

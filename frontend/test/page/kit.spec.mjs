@@ -3,7 +3,7 @@
 // clock.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, menuField} from './harness.mjs';
 
 const live = livePage({clock: true});
 
@@ -11,7 +11,7 @@ const live = livePage({clock: true});
 let installed = null;
 const install = () => (installed ??= live.h.page.evaluate(async () => {
     const {html, render, useState} = await import('/vendor/htm/preact/standalone.mjs');
-    const kit = Object.assign({}, ...(await Promise.all(['switch', 'tabs', 'button', 'datetime', 'dialogs', 'fields']
+    const kit = Object.assign({}, ...(await Promise.all(['switch', 'tabs', 'button', 'datetime', 'dialogs', 'fields', 'menu']
       .map((name) => import(`/src/kit/${name}.js`)))));
     window.__i18n = await import('/src/texts/i18n.js');
     const log = (entry) => window.__kitLog.push(entry);
@@ -53,8 +53,15 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
           <${kit.TextField} label="密钥" value="" actionsBeside actions=${html`<button type="button">测试</button>`} />
           <${kit.ChoiceList} label="字幕" wrap value=${choice} onChange=${(v) => { log(v); setChoice(v); }}
             options=${[{value: 'a', label: '总是'}, {value: 'b', label: '仅字幕'}, {value: 'c', label: '关闭'}]} />
-          <${kit.SelectField} label="输出设备" value="default" onChange=${(v) => log(`device:${v}`)}
+          <${kit.MenuField} label="输出设备" value="default" onChange=${(v) => log(`device:${v}`)}
             options=${[{value: 'default', label: '系统输出'}, {value: 'usb', label: 'USB 耳机'}]} />`;
+      },
+      menu() {
+        const [value, setValue] = useState('b');
+        return html`<button type="button">之前</button>
+          <${kit.MenuField} label="朗读语言" value=${value} onChange=${(v) => { log(v); setValue(v); }}
+            options=${[{value: 'a', label: '中文'}, {value: 'b', label: '英文'}, {value: 'x', label: '日文', disabled: true},
+              {value: 'c', label: '跟随消息'}]} /><button type="button">之后</button>`;
       },
       stepper() {
         const [value, setValue] = useState(1);
@@ -210,14 +217,14 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
 });
 
 // The day in the form "MMM d, yyyy" of the page's language, a month and a
-// year drop-down over the calendar, and the time as the page's language
-// writes it (24-hour in Chinese), whatever the browser's own locale.
-test('the date field names its day and month in the page\'s language; its calendar has month and year drop-downs', async () => {
+// year menu over the calendar, and the time in 24-hour form, whatever the
+// browser's own locale.
+test('the date field names its day and month in the page\'s language; its calendar has month and year menus', async () => {
   const cases = [
     ['zh', {day: '2024年2月10日', month: '月份', year: '年份', months: ['1月', '2月', '3月'], years: ['2024年'], march: '2024年3月',
       time: '18:30', typed: '7:05', shown: '07:05', label: '提醒时间（时刻）'}],
     ['en', {day: 'Feb 10, 2024', month: 'Month', year: 'Year', months: ['January', 'February', 'March'], years: ['2024'],
-      march: 'March 2024', time: '06:30 PM', typed: '7:05 am', shown: '07:05 AM', label: '提醒时间 (time)'}],
+      march: 'March 2024', time: '18:30', typed: '7:05 am', shown: '07:05', label: '提醒时间 (time)'}],
   ];
   await install();
   try {
@@ -230,14 +237,40 @@ test('the date field names its day and month in the page\'s language; its calend
       assert.equal(await time.inputValue(), say.time);
       await day.click();
       const calendar = kitRoot().locator('.month-calendar');
-      const month = calendar.getByRole('combobox', {name: say.month});
-      const year = calendar.getByRole('combobox', {name: say.year});
-      assert.deepEqual((await month.locator('option').allInnerTexts()).slice(0, 3), say.months);
-      assert.deepEqual(await year.locator('option').allInnerTexts(), say.years);  // the bounds' years
-      // Months wholly outside 2024-02-05..2024-03-03 cannot be chosen.
-      assert.deepEqual(await month.locator('option:not([disabled])').evaluateAll((o) => o.map((e) => e.value)), ['1', '2']);
-      assert.equal(await month.inputValue(), '1');
-      await month.selectOption('2');
+      const menu = (name, kind) => {
+        const trigger = calendar.getByRole('button', {name, exact: true});
+        const list = calendar.locator(`.calendar-${kind} .menu-list`);
+        return {trigger, list, options: async () => {
+          await trigger.click();
+          const all = await list.getByRole('option').evaluateAll((o) => o.map((e) => [e.dataset.row, e.innerText,
+            e.getAttribute('aria-disabled') === 'true']));
+          await live.h.page.keyboard.press('Escape');
+          await list.waitFor({state: 'detached'});
+          return all;
+        }};
+      };
+      const month = menu(say.month, 'month');
+      const year = menu(say.year, 'year');
+      // Twelve months are more than the list's room: it scrolls, each
+      // month on a line of its own.
+      await month.trigger.click();
+      const [apart, scrolls] = await month.list.evaluate((list) => {
+        const boxes = [...list.querySelectorAll('[role="option"]')].map((el) => el.getBoundingClientRect());
+        return [boxes.every((box, i) => i === 0 || box.top >= boxes[i - 1].bottom - 0.5), list.scrollHeight > list.clientHeight];
+      });
+      assert.deepEqual([apart, scrolls], [true, true]);
+      await live.h.page.keyboard.press('Escape');
+      await month.list.waitFor({state: 'detached'});
+      const months = await month.options();
+      assert.deepEqual(months.slice(0, 3).map(([, text]) => text), say.months);
+      assert.deepEqual((await year.options()).map(([, text]) => text), say.years);  // the bounds' years
+      // Months wholly outside 2024-02-05..2024-03-03 cannot be chosen; Escape
+      // closed the menu and left the calendar open.
+      assert.deepEqual(months.filter(([, , off]) => !off).map(([value]) => value), ['1', '2']);
+      assert.equal(await calendar.count(), 1);
+      assert.equal(await month.trigger.innerText(), months[1][1]);
+      await month.trigger.click();
+      await month.list.locator('[data-row="2"]').click();
       assert.equal(await calendar.locator('.calendar-grid').getAttribute('aria-label'), say.march);
       await calendar.locator('[data-day="2024-03-02"]').click();
       assert.equal(await kitRoot().locator('output').innerText(), '2024-03-02T18:30');
@@ -291,7 +324,7 @@ test('the confirmation dialog: translated texts, destructive and busy, no closin
   assert.deepEqual(await kitLog(), ['cancel']);
 });
 
-test('text fields with their actions, a choice list chosen by click and arrows, a select', async () => {
+test('text fields with their actions, a choice list chosen by click and arrows, a menu field', async () => {
   await show('fields');
   const root = kitRoot();
   const address = root.getByLabel('接口地址');
@@ -310,10 +343,53 @@ test('text fields with their actions, a choice list chosen by click and arrows, 
   assert.equal(await checked(), '总是');
   await live.h.page.keyboard.press('ArrowLeft');
   assert.deepEqual([await checked(), await kitLog()], ['关闭', ['c', 'a', 'c']]);
-  const device = root.getByLabel('输出设备');
-  assert.equal(await device.inputValue(), 'default');
-  await device.selectOption('usb');
+  const device = menuField(root, '输出设备');
+  assert.equal(await device.value(), 'default');
+  await device.choose('usb');
   assert.equal((await kitLog()).at(-1), 'device:usb');
+});
+
+// The menu field by the keyboard alone: the list takes the focus on the
+// chosen option as it opens, the arrows pass over an option that cannot be
+// chosen, Enter chooses and Escape closes, each giving the focus back to
+// the trigger; Tab goes on from the trigger.
+test('a menu field\'s list is reached by the arrows as it opens, and the focus comes back to its trigger', async () => {
+  const page = live.h.page;
+  await show('menu');
+  const menu = menuField(kitRoot(), '朗读语言');
+  const focused = () => page.evaluate(() => {
+    const el = document.activeElement;
+    return el?.matches('.menu-trigger') ? 'trigger' : el?.getAttribute('role') === 'option' ? `option:${el.dataset.row}` : el?.textContent;
+  });
+  await menu.trigger.focus();
+  for (const opening of ['Enter', 'ArrowDown', ' ']) {
+    await page.keyboard.press(opening);
+    assert.equal(await focused(), 'option:b', `${opening} opens on the chosen option`);
+    await page.keyboard.press('Escape');
+    await menu.list.waitFor({state: 'detached'});
+    assert.equal(await focused(), 'trigger', `Escape after ${opening}`);
+  }
+  await page.keyboard.press('Enter');
+  await page.keyboard.press('ArrowDown');
+  assert.equal(await focused(), 'option:c', 'the option that cannot be chosen is passed over');
+  await page.keyboard.press('Enter');
+  await menu.list.waitFor({state: 'detached'});
+  assert.deepEqual([await focused(), await menu.value(), await kitLog()], ['trigger', 'c', ['c']]);
+  await page.keyboard.press('ArrowDown');
+  await page.keyboard.press('Home');
+  assert.equal(await focused(), 'option:a');
+  await page.keyboard.press('Tab');
+  await menu.list.waitFor({state: 'detached'});
+  assert.equal(await focused(), '之后', 'Tab goes on from the trigger');
+  await page.keyboard.press('Shift+Tab');
+  await page.keyboard.press('End');
+  assert.equal(await menu.list.count(), 0, 'End on the closed trigger opens nothing');
+  // A click opens it too, and a press outside it closes it.
+  await menu.trigger.click();
+  assert.equal(await focused(), 'option:c');
+  await kitRoot().getByRole('button', {name: '之前'}).click();
+  await menu.list.waitFor({state: 'detached'});
+  assert.deepEqual(await kitLog(), ['c']);
 });
 
 test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {

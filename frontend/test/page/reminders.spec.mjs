@@ -5,7 +5,7 @@
 // the one-sentence editor on recorded answers.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, until} from './harness.mjs';
+import {livePage, menuField, until} from './harness.mjs';
 
 const ZONE = 'America/New_York';
 const live = livePage({timezoneId: ZONE});
@@ -29,10 +29,10 @@ test('a reminder made in the form is previewed, created with the same batch id, 
   const from = live.h.calls.length;
   await page().getByRole('button', {name: '新建提醒'}).click();
   await sheet().getByLabel('提醒什么').fill('喝水');
-  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
-  await sheet().getByLabel('每隔').fill('3');
-  await sheet().getByLabel('单位').selectOption('60');
-  await sheet().getByLabel('重复到').selectOption('count');
+  await menuField(sheet(), '重复').choose('interval');
+  await sheet().getByLabel('每隔', {exact: true}).fill('3');
+  await menuField(sheet(), '单位').choose('60');
+  await menuField(sheet(), '重复到').choose('count');
   await sheet().getByLabel('共提醒几次').fill('3');
   await shoot('zh-reminders-editor');
   await sheet().getByRole('button', {name: '预览计划'}).click();
@@ -77,19 +77,19 @@ test('a daily plan carries the time zone of the page; the checks stop the previe
   await open();
   await page().getByRole('button', {name: '新建提醒'}).click();
   await sheet().getByLabel('提醒什么').fill('晨间整理');
-  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
-  await sheet().getByLabel('每隔').fill('0');
-  await sheet().getByLabel('重复到').selectOption('count');
+  await menuField(sheet(), '重复').choose('interval');
+  await sheet().getByLabel('每隔', {exact: true}).fill('0');
+  await menuField(sheet(), '重复到').choose('count');
   await sheet().getByLabel('共提醒几次').fill('0');
   const from = live.h.calls.length;
   await sheet().getByRole('button', {name: '预览计划'}).click();
   await sheet().getByRole('alert').filter({hasText: '请输入大于 0 的整数间隔'}).waitFor();
-  await sheet().getByLabel('每隔').fill('2');
+  await sheet().getByLabel('每隔', {exact: true}).fill('2');
   await sheet().getByRole('button', {name: '预览计划'}).click();
   await sheet().getByRole('alert').filter({hasText: '总次数必须为大于 0 的整数'}).waitFor();
   assert.equal(sent('preview_reminder_batch', from).length, 0);
 
-  await sheet().getByLabel('重复', {exact: true}).selectOption('daily');
+  await menuField(sheet(), '重复').choose('daily');
   await sheet().getByLabel('共提醒几次').fill('2');
   await sheet().getByLabel('时刻 1').fill('07:30');
   await sheet().getByRole('button', {name: '添加时刻'}).click();
@@ -120,7 +120,7 @@ test('an edit is refused with the conflict after a change elsewhere; 5 produced 
   const row = page().locator('.reminder-row', {hasText: '晨间整理'});
   await row.getByRole('button', {name: '编辑 晨间整理'}).click();
   await sheet().getByText('编辑提醒').waitFor();
-  assert.equal(await sheet().getByLabel('重复', {exact: true}).inputValue(), 'daily');
+  assert.equal(await menuField(sheet(), '重复').value(), 'daily');
   await sheet().getByLabel('共提醒几次').fill('4');
   await sheet().getByRole('button', {name: '预览计划'}).click();
   await sheet().getByText('确认修改').waitFor();
@@ -251,14 +251,15 @@ test('the tab strip spans the page with its buttons centred on the tabs; the tim
         assert.ok(Math.abs((buttons.y + buttons.height / 2) - (tabs.y + tabs.height / 2)) <= 1, `${where} ${JSON.stringify([tabs, buttons])}`);
         await shoot(`${lang}-${theme}-reminders-toolbar`);
       }
-      const [name, label, form] = lang === 'en' ? ['New reminder', 'Start time (time)', /^\d{2}:\d{2} [AP]M$/]
+      // A time of day in 24-hour form in either language.
+      const [name, label, form] = lang === 'en' ? ['New reminder', 'Start time (time)', /^([01]\d|2[0-3]):\d{2}$/]
         : ['新建提醒', '开始时间（时刻）', /^([01]\d|2[0-3]):\d{2}$/];
       await page().getByRole('button', {name, exact: true}).click();
       const time = sheet().getByLabel(label);
       assert.match(await time.inputValue(), form, lang);
-      await time.fill('14:03');
+      await time.fill(lang === 'en' ? '2:03 PM' : '14:03');
       await time.blur();
-      assert.equal(await time.inputValue(), lang === 'en' ? '02:03 PM' : '14:03');
+      assert.equal(await time.inputValue(), '14:03');
       await sheet().getByRole('button', {name: lang === 'en' ? 'Close' : '关闭', exact: true}).click();
       const discard = page().getByRole('alertdialog').getByRole('button', {name: lang === 'en' ? 'Discard changes' : '放弃更改'});
       await discard.or(page().locator('.reminders-page:not(:has(dialog[open]))')).first().waitFor();
@@ -296,8 +297,8 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
   await open();
   const today = await localDay();
   await page().getByRole('button', {name: '新建提醒'}).click();
-  await sheet().getByLabel('重复', {exact: true}).selectOption('interval');
-  await sheet().getByLabel('重复到').selectOption('until');
+  await menuField(sheet(), '重复').choose('interval');
+  await menuField(sheet(), '重复到').choose('until');
   for (const field of ['开始时间', '截止日期和时间']) {
     for (const back of [0, 1]) {
       await sheet().locator('.datetime-field', {hasText: field}).locator('.datetime-day').click();
@@ -325,9 +326,13 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
     assert.deepEqual(await wrongDays(today, 0, began), []);
     const own = page().locator(`.datetime-popover td:has([data-day="${began}"])`);
     assert.equal(await own.getAttribute('aria-selected'), 'true');
-    const month = await page().locator('.datetime-popover .calendar-month').evaluate((select) => select.selectedOptions[0].disabled);
-    assert.equal(month, false, 'the own day\'s month can be chosen');
+    const month = page().locator('.datetime-popover .calendar-month');
+    await month.locator('.menu-trigger').click();
+    assert.equal(await month.locator('[role="option"][aria-selected="true"]').getAttribute('aria-disabled'), null,
+      'the own day\'s month can be chosen');
     await shoot('zh-reminder-edit-passed-start');
+    await page().keyboard.press('Escape');
+    await month.locator('.menu-list').waitFor({state: 'detached'});
     await page().keyboard.press('Escape');
     await sheet().getByRole('button', {name: '关闭'}).click();
     await sheet().waitFor({state: 'detached'});

@@ -6,7 +6,7 @@
 // switching to a standard site with a candidate key and its recorded test.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, menuField, reread, until} from './harness.mjs';
 
 const live = livePage({fakes: ['speech']});
 const page = () => live.h.page;
@@ -53,7 +53,7 @@ test('on a custom endpoint the key is saved on Enter for that address; the voice
   // The loopback service has no voice list: the saved voice stays, unverified.
   await until(() => callsOf(from, 'get_available_voices').some((c) => c.reply));
   await panel().getByText(/^音色加载失败：.*。当前选择已保留。$/).waitFor();
-  assert.equal(await panel().getByLabel('音色').locator('option').first().innerText(), '温润男声（待核验）');
+  assert.equal(await menuField(panel(), '音色').trigger.innerText(), '温润男声（待核验）');
 });
 
 test('a two-line paste is refused and nothing is saved', async () => {
@@ -80,7 +80,7 @@ test('the parameters sheet checks the dictionary by row and saves on the revisio
   const n = existing + 1;
   await sheet.getByLabel(`词语 ${n}`, {exact: true}).fill('A/B');
   await sheet.getByLabel(`发音 ${n}`, {exact: true}).fill('ei');
-  await sheet.getByLabel(`范围 ${n}`, {exact: true}).selectOption('en');
+  await menuField(sheet, `范围 ${n}`).choose('en');
   const from = live.h.calls.length;
   await sheet.getByRole('button', {name: '保存声音参数'}).click();
   await sheet.getByText(`第 ${n} 条请填写词语和发音；词语不能含 /，每条最多 512 字节。`).waitFor();
@@ -199,8 +199,8 @@ test('a failed device write stands in the save status until retried, or is disca
   try {
     await page().getByRole('button', {name: '输出与字幕'}).click();
     const sheet = page().locator('dialog.info-sheet[open]');
-    await until(async () => (await sheet.getByLabel('输出设备').locator('option').count()) === 2);
-    await sheet.getByLabel('输出设备').selectOption('usb');
+    await until(async () => (await menuField(sheet, '输出设备').options()).length === 2);
+    await menuField(sheet, '输出设备').choose('usb');
     await sheet.getByText('输出设备未保存：设备忙').waitFor();
     await sheet.getByRole('button', {name: '关闭'}).click();
     const status = panel().locator('.voice-save-status');
@@ -215,7 +215,7 @@ test('a failed device write stands in the save status until retried, or is disca
     await status.waitFor({state: 'detached'});
     failing = false;
     await page().getByRole('button', {name: '输出与字幕'}).click();
-    assert.equal(await sheet.getByLabel('输出设备').inputValue(), (await snapshot()).settings.output_device);
+    assert.equal(await menuField(sheet, '输出设备').value(), (await snapshot()).settings.output_device);
     await sheet.getByRole('button', {name: '关闭'}).click();
   } finally {
     live.h.answerWith(null);
@@ -243,15 +243,15 @@ test('a listed voice is chosen and written through the queue; a voice outside th
   live.h.answerInstead((cmd) => (cmd === 'get_available_voices' ? {ok: true, value: voices} : undefined));
   try {
     await open();
-    const picker = panel().getByLabel('音色');
-    await until(async () => (await picker.locator('option').count()) === 3);
-    assert.deepEqual(await picker.locator('option').allInnerTexts(), ['当前音色不符合筛选条件', '温柔女声 · 温柔', '未命名音色 2 · 清亮']);
+    const picker = menuField(panel(), '音色');
+    await until(async () => (await picker.options()).length === 3);
+    assert.deepEqual((await picker.options()).map((o) => o.label), ['当前音色不符合筛选条件', '温柔女声 · 温柔', '未命名音色 2 · 清亮']);
     await panel().getByText('当前音色不在此语言的列表中，请重新选择。').waitFor();
     const from = live.h.calls.length;
-    await picker.selectOption('zh_clear');
+    await picker.choose('zh_clear');
     await until(async () => (await live.h.call('get_snapshot')).value.settings.speech.voice_id === 'zh_clear');
     assert.deepEqual(callsOf(from, 'update_settings').map((c) => c.args.patch), [{speech: {voice_id: 'zh_clear'}}]);
-    await until(async () => (await picker.locator('option').count()) === 2);
+    await until(async () => (await picker.options()).length === 2);
     assert.equal(await panel().getByText('当前音色不在此语言的列表中，请重新选择。').count(), 0);
     // "刷新音色" asks the service to fetch the list again.
     const before = live.h.calls.length;

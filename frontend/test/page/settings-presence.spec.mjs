@@ -5,7 +5,7 @@
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {existsSync} from 'node:fs';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, menuField, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -151,11 +151,11 @@ test('recorded cameras and frames: a valid image, an image of another type, a st
   await recheck();
   const panel = page().locator('.camera-panel');
   await panel.waitFor();
-  const device = panel.getByLabel('摄像头设备');
-  await until(async () => (await device.locator('option').count()) === 4);
-  assert.deepEqual(await device.locator('option').allInnerTexts(),
+  const device = menuField(panel, '摄像头设备');
+  await until(async () => (await device.options()).length === 4);
+  assert.deepEqual((await device.options()).map((o) => o.label),
     ['跟随系统默认摄像头', 'Desk Camera（系统默认）', 'USB', '已选摄像头（当前未连接）']);
-  assert.equal(await device.inputValue(), 'cam-gone');
+  assert.equal(await device.value(), 'cam-gone');
 
   frames = [{active: true, image: JPEG, sequence: 1, error: null}];
   await panel.getByRole('button', {name: '测试摄像头'}).click();

@@ -3,7 +3,7 @@
 // the usage sheet on recorded counts, the folder card and the clearing.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, menuField, reread, until} from './harness.mjs';
 
 const live = livePage();
 const page = () => live.h.page;
@@ -87,11 +87,20 @@ test('closing the password dialog with text asks first', async () => {
 test('a saved retention outside the list is offered as the current setting', async () => {
   assert.ok((await live.h.saveSettings({retention_days: 60})).ok);
   await reopen();
-  const select = page().getByLabel('保留天数');
-  const labels = await select.locator('option').allInnerTexts();
+  const select = menuField(page(), '保留天数');
+  const labels = (await select.options()).map((o) => o.label);
   assert.deepEqual(labels, ['1 天', '3 天', '7 天', '14 天', '30 天', '180 天', '不限', '60 天（当前设置）']);
-  assert.equal(await select.inputValue(), '60');
-  await select.selectOption('0');
+  assert.equal(await select.value(), '60');
+  // The list opens on the chosen one, scrolled to it.
+  await select.trigger.click();
+  assert.equal(await select.list.evaluate((list) => {
+    const chosen = list.querySelector('[aria-selected="true"]').getBoundingClientRect();
+    const box = list.getBoundingClientRect();
+    return chosen.top >= box.top - 0.5 && chosen.bottom <= box.bottom + 0.5 && list.scrollHeight > list.clientHeight
+      && document.activeElement === list.querySelector('[aria-selected="true"]');
+  }), true);
+  await page().keyboard.press('Escape');
+  await select.choose('0');
   assert.ok(await page().getByText('不自动清理消息记录。').isVisible());
   await page().getByRole('button', {name: '保存保留期限'}).click();
   await page().locator('.feedback-toast', {hasText: '保留天数已保存'}).waitFor();
@@ -106,14 +115,14 @@ test('the retention is offered for saving only once it differs from the saved on
       assert.ok((await live.h.saveSettings({retention_days: 7, output_language: language})).ok);
       await reopen();
       const save = page().getByRole('button', {name: button});
-      const select = page().getByLabel(label, {exact: true});
-      assert.equal(await select.inputValue(), seven);
+      const select = menuField(page(), label);
+      assert.equal(await select.value(), seven);
       assert.equal(await save.isDisabled(), true, language);
-      await select.selectOption(three);
+      await select.choose(three);
       assert.equal(await save.isDisabled(), false, language);
-      await select.selectOption(seven);
+      await select.choose(seven);
       assert.equal(await save.isDisabled(), true, language);
-      await select.selectOption(three);
+      await select.choose(three);
       await save.click();
       await page().locator('.feedback-toast').waitFor();
       await until(async () => (await snapshot()).settings.retention_days === 3 && await save.isDisabled());

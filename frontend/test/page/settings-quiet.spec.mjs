@@ -66,10 +66,10 @@ test('mute and each switch save their own key; quiet hours are saved as a pair',
   assert.deepEqual([saved.quiet_start, saved.quiet_end], ['22:15', '06:45']);
 });
 
-// Quiet hours are written as the page's language writes a time of day,
-// whatever the browser's own locale.
-test('quiet hours read as the page\'s language writes a time', async () => {
-  for (const [lang, label, shown] of [['en', 'Quiet hours start', '10:15 PM'], ['zh', '勿扰开始', '22:15']]) {
+// Quiet hours are written as the page writes a time of day, in 24-hour
+// form in either language, whatever the browser's own locale.
+test('quiet hours read as the page writes a time', async () => {
+  for (const [lang, label, shown] of [['en', 'Quiet hours start', '22:15'], ['zh', '勿扰开始', '22:15']]) {
     assert.equal((await live.h.saveSettings({output_language: lang, quiet_start: '22:15'})).ok, true);
     await page().waitForFunction((l) => document.documentElement.lang === (l === 'en' ? 'en-US' : 'zh-CN'), lang);
     await open();

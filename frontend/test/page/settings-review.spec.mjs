@@ -6,7 +6,7 @@
 // playwright's clock.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, menuField} from './harness.mjs';
 
 const live = livePage({clock: true});
 const page = () => live.h.page;
@@ -73,7 +73,7 @@ test('the way back waits while the summary saves', async () => {
   live.h.answerWith((cmd, args, reply) => (cmd === 'update_settings' ? held.then(() => reply) : reply));
   try {
     await page().locator('.summary-form').getByLabel('模型', {exact: true}).fill('review-model');
-    await page().locator('.summary-form').getByLabel('摘要风格').selectOption('concise');
+    await menuField(page().locator('.summary-form'), '摘要风格').choose('concise');
     await page().locator('.summary-form').getByRole('button', {name: '保存设置'}).click();
     await page().locator('.summary-form[inert]').waitFor({state: 'attached'});
     assert.equal(await backButton().isDisabled(), true);

@@ -4,7 +4,7 @@
 // and both configuration tests against page_host's loopback chat service.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, until} from './harness.mjs';
+import {livePage, menuField, until} from './harness.mjs';
 import {TEXTS} from '../../src/texts/table.js';
 
 const live = livePage({fakes: ['chat']});
@@ -49,7 +49,7 @@ test('two saves in a row send the revision the first one returned; a path change
   await form().getByLabel('服务地址', {exact: true}).fill('http://127.0.0.1:9/v2');
   await save();
   await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).waitFor();
-  await form().getByLabel('摘要风格').selectOption('detailed');
+  await menuField(form(), '摘要风格').choose('detailed');
   await save();
   await page().locator('.feedback-toast', {hasText: '摘要设置已保存'}).last().waitFor();
   for (let i = 0; i < 100 && writes(from).filter((c) => c.reply).length < 2; i += 1) await new Promise((r) => setTimeout(r, 20));

@@ -6,7 +6,7 @@
 // list no longer holds, and the captions-only state.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage, reread, until} from './harness.mjs';
+import {livePage, menuField, reread, until} from './harness.mjs';
 
 const live = livePage({fakes: ['speech']});
 const page = () => live.h.page;
@@ -50,10 +50,10 @@ test('the OpenAI panel saves each field when left, tests and previews against th
   assert.deepEqual([secret.args.name, secret.args.value, secret.args.expected_origin], ['tts_openai', 'sk-speech', address]);
   await until(async () => (await panel.getByLabel('API Key').inputValue()) === '');
   await panel.getByLabel('模型', {exact: true}).fill('tts-1');
-  await panel.getByLabel('内置音色').focus();
+  await menuField(panel, '内置音色').trigger.focus();
   await until(async () => (await snapshot()).settings.speech.openai.model === 'tts-1');
   // A compatible service offers its own voices and the wide speed range.
-  await panel.getByLabel('内置音色').selectOption('nova');
+  await menuField(panel, '内置音色').choose('nova');
   await until(async () => (await snapshot()).settings.speech.openai.profiles.zh.voice_id === 'nova');
   await panel.getByText('OpenAI 兼容语速范围 0.25–4.0，中文推荐 1.1').waitFor();
   assert.deepEqual(callsOf(from, 'update_settings').map((c) => Object.keys(c.args.patch.speech.openai)),
@@ -116,29 +116,33 @@ test('the output sheet writes the device through the queue, keeps a missing devi
   try {
     await section().getByRole('button', {name: '输出与字幕'}).click();
     const sheet = page().locator('dialog.info-sheet[open]');
-    const device = sheet.getByLabel('输出设备');
-    await until(async () => (await device.locator('option').count()) === 3);
-    assert.deepEqual(await device.locator('option').allInnerTexts(), ['跟随系统默认设备', 'USB 耳机', 'HDMI']);
+    const device = menuField(sheet, '输出设备');
+    await until(async () => (await device.options()).length === 3);
+    assert.deepEqual((await device.options()).map((o) => o.label), ['跟随系统默认设备', 'USB 耳机', 'HDMI']);
     const from = live.h.calls.length;
-    await device.selectOption('usb');
-    await device.selectOption('hdmi');
+    await device.choose('usb');
+    await device.choose('hdmi');
     await until(() => callsOf(from, 'update_settings').filter((c) => c.reply).length === 2);
     assert.deepEqual(callsOf(from, 'update_settings').map((c) => c.args.patch), [{output_device: 'usb'}, {output_device: 'hdmi'}]);
     assert.equal((await snapshot()).settings.output_device, 'hdmi');
 
     failing = true;
-    await device.selectOption('usb');
+    await device.choose('usb');
     await sheet.getByText('输出设备未保存：设备忙').waitFor();
     failing = false;
-    await device.selectOption('usb');
+    // Chosen again after another one (the chosen one again is no change).
+    const again = live.h.calls.length;
+    await device.choose('hdmi');
+    await device.choose('usb');
+    await until(() => callsOf(again, 'update_settings').filter((c) => c.reply).length === 2);
     await sheet.getByText('输出设备未保存：设备忙').waitFor({state: 'detached'});
 
     // The list no longer holds the saved device: it stays, marked.
     devices = [{id: 'hdmi', name: 'HDMI'}];
     await sheet.getByRole('button', {name: '关闭'}).click();
     await section().getByRole('button', {name: '输出与字幕'}).click();
-    await until(async () => (await device.locator('option').allInnerTexts()).includes('已选设备（暂未检测到）'));
-    assert.equal(await device.inputValue(), 'usb');
+    await until(async () => (await device.options()).some((o) => o.label === '已选设备（暂未检测到）'));
+    assert.equal(await device.value(), 'usb');
     assert.equal(await sheet.getByRole('switch', {name: '播报时降低其他媒体音量'}).count(), 1, 'ducking is offered on linux');
     await sheet.getByRole('switch', {name: '仅在接入耳机或外接音频时自动播报'}).click();
     await until(async () => (await snapshot()).settings.require_headphones === true);
@@ -152,7 +156,7 @@ test('captions only replaces the provider panel; enabling voice brings it back',
   await open();
   await section().getByRole('button', {name: '输出与字幕'}).click();
   const sheet = page().locator('dialog.info-sheet[open]');
-  await sheet.getByLabel('字幕显示模式').selectOption('only');
+  await menuField(sheet, '字幕显示模式').choose('only');
   await until(async () => (await snapshot()).settings.caption_mode === 'only');
   await sheet.getByRole('button', {name: '关闭'}).click();
   await section().getByText('正在使用纯字幕模式。消息不会发送给语音服务。').waitFor();
@@ -172,8 +176,8 @@ test('on the Realtime route a saved speed of 2 shows as 1.5, the stepper stops t
   await panel.getByText('Realtime 语速范围 0.25–1.5').waitFor();
   assert.equal(await panel.getByRole('spinbutton', {name: '语速'}).inputValue(), '1.5');
   assert.equal(await panel.getByRole('button', {name: '增加语速'}).isDisabled(), true);
-  assert.equal(await panel.getByLabel('内置音色').inputValue(), 'cedar', 'onyx is shown as cedar');
-  assert.ok((await panel.getByLabel('内置音色').locator('option').allInnerTexts()).includes('marin'));
+  assert.equal(await menuField(panel, '内置音色').value(), 'cedar', 'onyx is shown as cedar');
+  assert.ok((await menuField(panel, '内置音色').options()).some((o) => o.label === 'marin'));
   await panel.getByLabel('播报风格提示（可选）').waitFor();
   assert.equal((await snapshot()).settings.speech.openai.profiles.zh.speed, 2, 'showing it saves nothing');
 });

@@ -165,3 +165,57 @@ test('a played message\'s detail writes all its times in one format, in either l
     assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
   }
 });
+
+// "现在播放" by the keyboard in the queue: while the message plays the
+// focus stays in its detail, on the next control that takes it (the play
+// button is disabled, or gone in the narrow sheet, while it plays); once it
+// has been spoken it leaves the queue, and the selection and the focus go
+// to the row now at its place, as after an action that takes a message out
+// (in the narrow layout the sheet closes and gives the focus to that row).
+for (const [width, height] of [[1100, 760], [1000, 680]]) {
+  test(`at ${width}×${height} after Play now by the keyboard the focus stays in the detail, then goes to the next row as the message leaves the queue`, async () => {
+    const {page} = live.h;
+    const narrow = width <= 1000;
+    assert.equal((await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: false, output_language: 'zh'})).ok, true);
+    assert.equal((await live.h.call('set_muted', {muted: false})).ok, true);
+    const ids = [];
+    // The one played lasts a few seconds.
+    for (const text of ['下午三点评审新版本。', '快递已到前台，请在今天下午五点之前领取，过时将退回寄件人，谢谢。']) {
+      const made = await live.h.call('submit_speech', {text});
+      assert.equal(made.ok, true, JSON.stringify(made));
+      ids.push(made.value.id);
+    }
+    const [older, newer] = ids;
+    await page.setViewportSize({width, height});
+    try {
+      await page.reload();
+      await page.locator('.app-shell').waitFor();
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      const row = (id) => page.locator(`.message-row-wrapper[data-job="${id}"] .message-row`);
+      await row(newer).focus();
+      await page.keyboard.press('Enter');
+      const detail = page.locator(`.message-detail[data-job="${newer}"]`);
+      await detail.waitFor();
+      await detail.getByRole('button', {name: '现在播放'}).focus();
+      await page.keyboard.press('Enter');
+      const where = () => page.evaluate(() => {
+        const el = document.activeElement;
+        if (!el || el === document.body) return 'nothing';
+        return el.closest('.message-detail') ? `detail: ${el.textContent.trim()}` : el.closest('.message-row-wrapper')?.dataset.job ?? el.tagName;
+      });
+      await page.locator('.player-meta', {hasText: /^正在播放 · /}).waitFor({timeout: 30000});
+      await until(async () => (await where()).startsWith('detail: '));
+      assert.equal(await where(), 'detail: 标记已处理', 'on the next control while it plays');
+      await row(newer).waitFor({state: 'detached', timeout: 60000});
+      await until(async () => (await where()) === older);
+      if (narrow) {
+        assert.equal(await page.locator('dialog.info-sheet[open]').count(), 0, 'the sheet closed');
+      } else {
+        assert.equal(await page.locator(`.message-row-wrapper[data-job="${older}"]`).getAttribute('data-current'), 'true');
+        await page.locator(`.message-detail[data-job="${older}"]`).waitFor();
+      }
+    } finally {
+      await page.setViewportSize({width: 1100, height: 760});
+    }
+  });
+}

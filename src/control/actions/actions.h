@@ -108,6 +108,11 @@ Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params)
 // A failure of a step on the job `id`: an id no job has is the caller's
 // to mend ("id: unknown job `…`"), any other failure is answered as it is.
 Answer job_failed(Error failure, std::string_view id);
+// A play refused while another job plays fails with this code and the
+// words the caller is told, which name the job that plays and what to do
+// first ("Job `…` is playing; pause or end it first."); the server answers
+// them under job_action_refused, as the manual play's other refusals.
+inline constexpr std::string_view kPlayingRefusal = "JOB_PLAYING: ";
 // After the dispatcher's reminder check: the history guard, then the job action.
 Task<Answer> job_action(Core& core, params::JobActionParams params);
 Task<Answer> player_action(Core& core, params::ActionParams params);

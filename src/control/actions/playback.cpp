@@ -26,15 +26,15 @@ Answer answer(const Result<void>& outcome, std::string_view unknown, std::string
 
 // A play the core refused while another job plays: which one, and what the
 // caller does first; nothing for any other outcome.
-std::optional<std::string> playing_fault(Core& core, const Result<void>& outcome) {
+std::optional<Answer> playing_fault(Core& core, const Result<void>& outcome) {
   namespace playback = app::core::playback;
   if (outcome) return std::nullopt;
   const std::string_view failure = outcome.error().message;
   const bool pausable = failure == playback::kOtherPlaying;
   if (!pausable && failure != playback::kStopBeforeReplay && failure != playback::kStopFirst) return std::nullopt;
   const std::optional<std::string> playing = core.runtime().lock_anyway()->playback.job_id;
-  return "action: " + (playing ? "job `" + *playing + "`" : std::string("another job")) + " is playing; " +
-         (pausable ? "pause or end it first" : "end it first");
+  return failed(std::string(kPlayingRefusal) + (playing ? "Job `" + *playing + "`" : std::string("Another job")) +
+                " is playing; " + (pausable ? "pause or end it first." : "end it first."));
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ Task<Answer> job_action(Core& core, params::JobActionParams params) {
   const std::string action = params.action;
   auto outcome = co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action));
   if (!outcome && outcome.error().message == storage::db::kJobMissing) co_return job_failed(outcome.error(), id);
-  if (auto fault = playing_fault(core, outcome)) co_return refused_params(*fault);
+  if (auto fault = playing_fault(core, outcome)) co_return *fault;
   co_return answer(outcome, app::core::playback::kUnknownJobAction, "job action", action);
 }
 

@@ -87,9 +87,12 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
     if (auto words = actions::review_failure_words(failure)) return ControlError{"mail_review_failed", *words};
   }
   if (action == "job_action") {
-    // A manual play's own refusal says what to do first; a store's text
-    // stays behind.
+    // A manual play's own refusal says what to do first (for a play while
+    // another job plays, which one); a store's text stays behind.
     if (auto words = app::core::playback::refusal_words(failure)) return ControlError{"job_action_refused", *words};
+    if (failure.starts_with(actions::kPlayingRefusal)) {
+      return Refusal("job_action_refused", std::string(failure.substr(actions::kPlayingRefusal.size())));
+    }
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

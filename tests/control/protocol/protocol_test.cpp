@@ -373,7 +373,11 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
       // and the same words from another action do not pass.
       {"job_action", "请从原消息中选择播放原文", "job_action_refused", "请从原消息中选择播放原文"},
       {"job_action", "请先解锁电脑", "job_action_refused", "请先解锁电脑"},
+      {"job_action", "JOB_PLAYING: Job `j1` is playing; end it first.", "job_action_refused",
+       "Job `j1` is playing; end it first."},
       {"job_action", "原记录不可重播", "action_failed", "Action failed; inspect redacted service diagnostics"},
+      {"player_action", "JOB_PLAYING: Job `j1` is playing; end it first.", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
       {"player_action", "请从原消息中选择播放原文", "action_failed",
        "Action failed; inspect redacted service diagnostics"},
       // A connection test's own fixed words pass; a server's words never do.

@@ -1,6 +1,6 @@
 // What a caller is told over the socket of an action whose own values the
-// handler refuses: invalid_params naming the field and its rule (for a play,
-// what is playing), never a secret's value.
+// handler refuses: invalid_params naming the field and its rule, never a
+// secret's value; and of a play while another job plays, which job plays.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -128,8 +128,9 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
        prefix + "source.config.token_env: must be a name of TOVU_ and letters, digits or _"},
       {"a token variable that is a setting's", "save_source", with_variable(json::Value("TOVU_API_PORT")),
        source_revision, prefix + "source.config.token_env: must not name a provider key's or a setting's variable"},
+      // A manual play's refusal has its own code, as its other refusals do.
       {"a play while another job plays", "job_action", play, std::nullopt,
-       prefix + "action: job `now-playing` is playing; pause or end it first"},
+       "job_action_refused: Job `now-playing` is playing; pause or end it first."},
       {"a calendar address without a host", "secrets.set", secret("calendar_ics", "https:///x"), calendar,
        prefix + "value: must name a host"},
       {"a webcal address without a host", "secrets.set", secret("calendar_ics", "webcal:///x/c.ics"), calendar,
