@@ -1,0 +1,27 @@
+// Azerbaijani.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeKeywords[] = {"təsdiq kodu",       "təsdiqləmə kodu",    "yoxlama kodu",
+                                              "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
+                                              "birdəfəlik şifrə",  "birdəfəlik parol"};
+constexpr std::string_view kOrderKeywords[] = {"sifariş nömrəsi", "sifariş kodu",   "sifariş no",  "faktura nömrəsi",
+                                               "qaimə nömrəsi",   "izləmə nömrəsi", "izləmə kodu", "bağlama nömrəsi"};
+constexpr std::string_view kNotCodeWords[] = {"endirim kodu", "promo kodu", "poçt kodu", "hədiyyə kodu"};
+constexpr std::string_view kValidityMarkers[] = {"etibarl"};
+constexpr std::string_view kBareTimeUnits[] = {"dəqiqə"};
+constexpr DurationUnit kDurationUnits[] = {{"dəqiqə", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kAzerbaijani{.tag = "az",
+                                           .code_keywords = kCodeKeywords,
+                                           .order_keywords = kOrderKeywords,
+                                           .not_code_words = kNotCodeWords,
+                                           .validity_markers = kValidityMarkers,
+                                           .bare_time_units = kBareTimeUnits,
+                                           .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

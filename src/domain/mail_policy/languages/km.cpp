@@ -1,0 +1,26 @@
+// Khmer.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeKeywords[] = {
+    "កូដផ្ទៀងផ្ទាត់",       "លេខកូដបញ្ជាក់",    "កូដសុវត្ថិភាព",     "លេខកូដចូល", "លេខសម្ងាត់ប្រើតែម្ដង",
+    "លេខសម្ងាត់ប្រើតែម្តង", "លេខកូដប្រើតែម្ដង", "លេខកូដប្រើតែម្តង", "កូដ otp",  "កូដotp"};
+constexpr std::string_view kOrderKeywords[] = {"លេខបញ្ជាទិញ", "លេខការបញ្ជាទិញ", "លេខវិក្កយបត្រ", "លេខវិក័យប័ត្រ", "លេខតាមដាន"};
+constexpr std::string_view kLinkPhrases[] = {"គឺ", "គឺជា", "គឺជាលេខ"};
+constexpr std::string_view kValidityMarkers[] = {"សុពលភាព"};
+constexpr std::string_view kBareTimeUnits[] = {"នាទី"};
+constexpr DurationUnit kDurationUnits[] = {{"នាទី", 60}, {"វិនាទី", 1}};
+
+}  // namespace
+
+constinit const LanguageWords kKhmer{.tag = "km",
+                                     .code_keywords = kCodeKeywords,
+                                     .order_keywords = kOrderKeywords,
+                                     .link_phrases = kLinkPhrases,
+                                     .validity_markers = kValidityMarkers,
+                                     .bare_time_units = kBareTimeUnits,
+                                     .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

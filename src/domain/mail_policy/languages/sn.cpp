@@ -1,0 +1,18 @@
+// Shona.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeKeywords[] = {
+    "kodhi yekusimbisa",       "kodhi yako yekusimbisa", "kodhi yenyu yekusimbisa",
+    "kodhi yekuchengetedza",   "kodhi yekupinda",        "kodhi yekamwe chete",
+    "pasiwedhi yekamwe chete", "kodhi yako ndeye",       "kodhi yenyu ndeye"};
+constexpr std::string_view kOrderKeywords[] = {"nhamba yeodha", "nhamba ye-odha", "nhamba yeoda", "nhamba yeinvoice",
+                                               "nhamba yekutevera"};
+
+}  // namespace
+
+constinit const LanguageWords kShona{.tag = "sn", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords};
+
+}  // namespace tovu::domain::mail_policy::languages

@@ -1,0 +1,22 @@
+// Swahili.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeKeywords[] = {
+    "msimbo wa uthibitishaji",    "msimbo wa kuthibitisha", "msimbo wa uhakiki",
+    "msimbo wa usalama",          "msimbo wa kuingia",      "msimbo wa mara moja",
+    "nenosiri la mara moja",      "msimbo wako ni",         "msimbo wako wa uthibitishaji",
+    "msimbo wako wa kuthibitisha"};
+constexpr std::string_view kOrderKeywords[] = {"nambari ya agizo",       "namba ya agizo",      "nambari ya oda",
+                                               "namba ya oda",           "nambari ya ankara",   "namba ya ankara",
+                                               "nambari ya ufuatiliaji", "namba ya ufuatiliaji"};
+constexpr std::string_view kLinkPhrases[] = {"ni"};
+
+}  // namespace
+
+constinit const LanguageWords kSwahili{
+    .tag = "sw", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords, .link_phrases = kLinkPhrases};
+
+}  // namespace tovu::domain::mail_policy::languages
