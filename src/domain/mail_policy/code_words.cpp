@@ -246,10 +246,12 @@ bool in_any(const std::vector<std::size_t>& sorted, std::size_t from, std::size_
 bool speaks_of_code(const CodeText& text, std::size_t from, std::size_t to) {
   if (in_any(text.any_code_keyword_starts, from, to)) return true;
   const std::string_view t = text.folded.text;
+  // Searched up to `to` only, so that a long text is not read to its end
+  // for each token.
+  const std::string_view until = t.substr(0, to);
   for (const std::string_view word : words().code_words) {
     const bool joined = is_joined_word(word);
-    for (std::size_t at = t.find(word, from); at != std::string_view::npos && at + word.size() <= to;
-         at = t.find(word, at + 1)) {
+    for (std::size_t at = until.find(word, from); at != std::string_view::npos; at = until.find(word, at + 1)) {
       std::size_t start = at;
       const std::size_t end = at + word.size();
       if (!joined) {
@@ -358,10 +360,10 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
   std::size_t to = offset + length;
   while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
   if (in_any(text.any_order_keyword_starts, from, to)) return true;
+  const std::string_view until = t.substr(0, to);
   for (const std::string_view kind : words().kind_words) {
     const bool joined = is_joined_word(kind);
-    for (std::size_t at = t.find(kind, from); at != std::string_view::npos && at + kind.size() <= to;
-         at = t.find(kind, at + 1)) {
+    for (std::size_t at = until.find(kind, from); at != std::string_view::npos; at = until.find(kind, at + 1)) {
       if (joined) return true;
       if (word_start_before(t, at) != at) continue;
       // A short kind is a word of its own; a longer one may begin a compound
