@@ -19,14 +19,6 @@ inline constexpr std::array<std::string_view, 8> kConnectors = {"", "/", "or", "
 inline constexpr std::array<std::string_view, 8> kCodeStopWords = {"please", "verify", "login", "valid",
                                                                    "email",  "code",   "your",  "this"};
 
-// The word for a code, as a whole word, in the languages of the code
-// keywords written with letters apart ("your code is", "il codice è", "tu
-// código"): a clause that names it speaks of the code.
-inline constexpr auto kCodeWords = std::to_array<std::string_view>({
-    "code", "codes", "código", "códigos", "codice", "codici", "kod", "kodu", "kode", "koden", "koodi", "kód",
-    "kódot", "kodas", "kodi", "κωδικός", "κωδικό", "код", "кода", "коду", "passcode", "otp",
-});
-
 // The first code keyword in the order of words().code_keywords that
 // occurs in `text` (folded for the search) other than inside an order
 // keyword or a not-code word, as the text writes it; a slice of `text`.

@@ -40,10 +40,10 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Whether `lowered` holds a word of kCodeWords with no letter or digit
-// right before or after it.
+// Whether `lowered` holds the word for a code of a language with no letter
+// or digit right before or after it.
 bool holds_code_word(std::string_view lowered) {
-  for (const std::string_view word : kCodeWords) {
+  for (const std::string_view word : words().code_words) {
     for (std::size_t at = lowered.find(word); at != std::string_view::npos; at = lowered.find(word, at + 1)) {
       const std::size_t end = at + word.size();
       if (at > 0 && text::is_alphanumeric(text::decode_before(lowered, at).value)) continue;

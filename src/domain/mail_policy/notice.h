@@ -6,7 +6,7 @@
 // to yourself, nobody will ask for it, it is valid so long) is none,
 // whatever heading it carries. A text is read clause by clause
 // (spoken::sentences_of). A clause speaks of a code when it holds a code
-// keyword, the word for a code (kCodeWords), a code the text labels
+// keyword, the word for a code (language_words.h), a code the text labels
 // (text_codes), a masked code or advice about a code (the advice phrases
 // of language_words.h); left out of it are the headings that only name a
 // notice (its notice and safety headings), so that a clause of nothing
