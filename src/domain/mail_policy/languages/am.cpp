@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ኮድ", "ኮዱ", "ኮዱን", "ኮድዎ", "ኮድዎን"};
+constexpr std::string_view kKindWords[] = {"የቅናሽ", "ቅናሽ",   "የትዕዛዝ", "የትእዛዝ", "የስጦታ",
+                                           "የፖስታ", "የደንበኛ", "ኩፖን",   "የኩፖን",  "ፕሮሞ"};
 constexpr std::string_view kCodeKeywords[] = {"ማረጋገጫ ኮድ",   "የደህንነት ኮድ",       "የመግቢያ ኮድ",
                                               "የአንድ ጊዜ ኮድ", "የአንድ ጊዜ የይለፍ ቃል", "የእርስዎ ኮድ"};
 constexpr std::string_view kOrderKeywords[] = {"የትዕዛዝ ቁጥር", "የትእዛዝ ቁጥር", "የክፍያ መጠየቂያ ቁጥር", "የደረሰኝ ቁጥር", "የመከታተያ ቁጥር"};
@@ -15,6 +18,8 @@ constexpr DurationUnit kDurationUnits[] = {{"ደቂቃ", 60}};
 }  // namespace
 
 constinit const LanguageWords kAmharic{.tag = "am",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,

@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ক'ড", "ক’ড", "কোড"};
+constexpr std::string_view kKindWords[] = {"অৰ্ডাৰ", "ৰেহাই", "কুপন", "ডাক"};
 // "ক'ড" with either apostrophe, and "কোড" as Bengali writes it.
 constexpr std::string_view kCodeKeywords[] = {
     "সত্যাপন ক'ড", "সত্যাপন ক’ড", "সত্যাপন কোড", "নিশ্চিতকৰণ ক'ড", "নিশ্চিতকৰণ ক’ড", "নিশ্চিতকৰণ কোড",
@@ -13,6 +15,10 @@ constexpr std::string_view kOrderKeywords[] = {"অৰ্ডাৰ নম্ব�
 
 }  // namespace
 
-constinit const LanguageWords kAssamese{.tag = "as", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords};
+constinit const LanguageWords kAssamese{.tag = "as",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_keywords = kCodeKeywords,
+                                        .order_keywords = kOrderKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -4,6 +4,11 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kod",      "kodu",  "kodunu",  "kodunuz",
+                                           "kodunuzu", "kodla", "kodudur", "kodunuzdur"};
+constexpr std::string_view kKindWords[] = {"endirim", "promo",   "kupon",     "hədiyyə", "poçt",
+                                           "sifariş", "izləmə",  "müştəri",   "məhsul",  "rezervasiya",
+                                           "xəta",    "bağlama", "kampaniya", "dəvət",   "referal"};
 constexpr std::string_view kCodeKeywords[] = {"təsdiq kodu",       "təsdiqləmə kodu",    "yoxlama kodu",
                                               "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
                                               "birdəfəlik şifrə",  "birdəfəlik parol"};
@@ -17,6 +22,8 @@ constexpr DurationUnit kDurationUnits[] = {{"dəqiqə", 60}};
 }  // namespace
 
 constinit const LanguageWords kAzerbaijani{.tag = "az",
+                                           .code_words = kCodeWords,
+                                           .kind_words = kKindWords,
                                            .code_keywords = kCodeKeywords,
                                            .order_keywords = kOrderKeywords,
                                            .not_code_words = kNotCodeWords,

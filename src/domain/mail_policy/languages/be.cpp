@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"код", "кода"};
+constexpr std::string_view kKindWords[] = {"зніжкі", "зніжкавы",     "промо",   "паштовы", "заказу",
+                                           "замовы", "адсочвання",   "купона",  "кліента", "падарункавы",
+                                           "тавару", "браніравання", "памылкі", "штрых"};
 constexpr std::string_view kCodeKeywords[] = {"код пацверджання", "код праверкі",     "код верыфікацыі",
                                               "код бяспекі",      "код для ўваходу",  "код уваходу",
                                               "аднаразовы код",   "аднаразовы пароль"};
@@ -16,6 +20,8 @@ constexpr DurationUnit kDurationUnits[] = {{"хвілін", 60}};
 }  // namespace
 
 constinit const LanguageWords kBelarusian{.tag = "be",
+                                          .code_words = kCodeWords,
+                                          .kind_words = kKindWords,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
                                           .validity_markers = kValidityMarkers,

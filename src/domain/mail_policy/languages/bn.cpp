@@ -4,6 +4,11 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"কোড", "কোডটি", "কোডটা"};
+constexpr std::string_view kKindWords[] = {"অর্ডার", "ডিসকাউন্ট", "ছাড়",  "ছা\u09dc", "কুপন",    "প্রোমো",
+                                           "পিন",   "ট্র্যাকিং",  "ডাক",  "পোস্টাল",   "গ্রাহক",  "উপহার",
+                                           "পণ্য",   "বুকিং",     "ত্রুটি", "রেফারেল",  "আমন্ত্রণ", "কিউআর"};
+constexpr std::string_view kCodeLinks[] = {"হল", "হলো", "হচ্ছে"};
 constexpr std::string_view kCodeKeywords[] = {"যাচাইকরণ কোড",       "যাচাই কোড",
                                               "ভেরিফিকেশন কোড",     "নিশ্চিতকরণ কোড",
                                               "নিরাপত্তা কোড",       "লগইন কোড",
@@ -21,6 +26,9 @@ constexpr DurationUnit kDurationUnits[] = {{"মিনিট", 60}};
 }  // namespace
 
 constinit const LanguageWords kBengali{.tag = "bn",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"کۆد", "کۆدی", "کۆدەکە", "کۆدەکەت", "کۆدەکەتان"};
+constexpr std::string_view kKindWords[] = {"داشکاندن", "داشکاندنی",   "داواکاری", "پۆست",
+                                           "دیاری",    "بەدواداچوون", "کڕیار"};
 constexpr std::string_view kCodeKeywords[] = {"کۆدی پشتڕاستکردنەوە", "کۆدی پشتراستکردنەوە", "کۆدی دڵنیاکردنەوە",
                                               "کۆدی دلنیاکردنەوە",   "کۆدی ئاسایش",         "کۆدی چوونەژوورەوە",
                                               "کۆدی یەکجاری",        "وشەی نهێنی یەکجاری"};
@@ -16,6 +19,8 @@ constexpr DurationUnit kDurationUnits[] = {{"خولەک", 60}};
 }  // namespace
 
 constinit const LanguageWords kSorani{.tag = "ckb",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kode", "kodea"};
+constexpr std::string_view kKindWords[] = {"deskontu", "promozio", "posta",    "eskaera",   "jarraipen",
+                                           "opari",    "bezero",   "produktu", "erreserba", "errore"};
 // Stems, for "kodea", "kodearen", ...
 constexpr std::string_view kCodeKeywords[] = {"egiaztapen-kode",
                                               "egiaztapen kode",
@@ -29,6 +32,8 @@ constexpr DurationUnit kDurationUnits[] = {{"minutuz", 60}, {"minutuko", 60}, {"
 }  // namespace
 
 constinit const LanguageWords kBasque{.tag = "eu",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,

@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"code"};
+constexpr std::string_view kKindWords[] = {"diskwento",   "produkto",   "reserbasyon",
+                                           "pagsubaybay", "imbitasyon", "regalo"};
+constexpr std::string_view kCodeLinks[] = {"mo", "ninyo", "ay"};
 constexpr std::string_view kCodeKeywords[] = {"code sa pag-verify",   "code ng pag-verify", "code sa pagpapatunay",
                                               "code ng pagpapatunay", "code sa pag-login",  "code sa pag-sign in",
                                               "ang iyong code ay",    "ang code mo ay"};
@@ -14,6 +18,9 @@ constexpr std::string_view kValidityMarkers[] = {"may bisa"};
 }  // namespace
 
 constinit const LanguageWords kFilipino{.tag = "fil",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,

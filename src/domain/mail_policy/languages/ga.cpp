@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód"};
+constexpr std::string_view kKindWords[] = {"lascaine", "poist", "ordaithe", "rianaithe", "bronntanais"};
 // The lenited forms too ("do chód").
 constexpr std::string_view kCodeKeywords[] = {
     "cód fíoraithe",      "chód fíoraithe",     "cod fioraithe",       "chod fioraithe", "cód deimhnithe",
@@ -19,6 +21,8 @@ constexpr DurationUnit kDurationUnits[] = {{"nóiméad", 60}, {"nóiméid", 60},
 }  // namespace
 
 constinit const LanguageWords kIrish{.tag = "ga",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"કોડ"};
+constexpr std::string_view kKindWords[] = {"ઓર્ડર", "ઑર્ડર", "ટ્રેકિંગ", "ડિસ્કાઉન્ટ", "કૂપન",    "પ્રોમો",
+                                           "પિન",  "ટપાલ", "ગ્રાહક", "ભેટ",       "ઉત્પાદન", "બુકિંગ"};
 constexpr std::string_view kCodeKeywords[] = {"ચકાસણી કોડ", "પુષ્ટિકરણ કોડ", "સુરક્ષા કોડ",      "લૉગિન કોડ",
                                               "લોગિન કોડ",  "ઓટીપી",       "વન ટાઇમ પાસવર્ડ", "તમારો કોડ"};
 constexpr std::string_view kOrderKeywords[] = {"ઓર્ડર નંબર", "ઑર્ડર નંબર", "ઇન્વૉઇસ નંબર", "ઇન્વોઇસ નંબર", "ટ્રેકિંગ નંબર"};
@@ -15,6 +18,8 @@ constexpr DurationUnit kDurationUnits[] = {{"મિનિટ", 60}};
 }  // namespace
 
 constinit const LanguageWords kGujarati{.tag = "gu",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,

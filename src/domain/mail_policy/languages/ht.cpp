@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kòd", "kod"};
+constexpr std::string_view kKindWords[] = {"rabè", "kòmand", "komand", "swivi", "pwomosyon", "kado"};
+constexpr std::string_view kCodeLinks[] = {"ou", "se"};
 // With and without accents.
 constexpr std::string_view kCodeKeywords[] = {
     "kòd verifikasyon", "kod verifikasyon", "kòd konfimasyon", "kod konfimasyon",    "kòd sekirite", "kod sekirite",
@@ -14,6 +17,9 @@ constexpr std::string_view kValidityMarkers[] = {"valab"};
 }  // namespace
 
 constinit const LanguageWords kHaitianCreole{.tag = "ht",
+                                             .code_words = kCodeWords,
+                                             .kind_words = kKindWords,
+                                             .code_links = kCodeLinks,
                                              .code_keywords = kCodeKeywords,
                                              .order_keywords = kOrderKeywords,
                                              .validity_markers = kValidityMarkers};

@@ -4,6 +4,11 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"կոդ", "կոդը", "կոդն"};
+constexpr std::string_view kKindWords[] = {"զեղչի",   "զեղչ",      "պրոմո",   "կտրոնի",    "փոստային", "պատվերի",
+                                           "հետևման", "հետեւման",  "առաքման", "հաճախորդի", "նվերի",    "նվեր",
+                                           "ապրանքի", "ամրագրման", "սխալի",   "հրավերի"};
+constexpr std::string_view kCodeLinks[] = {"է"};
 constexpr std::string_view kCodeKeywords[] = {"հաստատման կոդ",       "ստուգման կոդ", "նույնականացման կոդ",
                                               "անվտանգության կոդ",   "մուտքի կոդ",   "միանգամյա կոդ",
                                               "միանգամյա գաղտնաբառ", "ձեր կոդն է",   "ձեր կոդը"};
@@ -17,6 +22,9 @@ constexpr DurationUnit kDurationUnits[] = {{"րոպե", 60}};
 }  // namespace
 
 constinit const LanguageWords kArmenian{.tag = "hy",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,

@@ -4,6 +4,11 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kóði", "kóða", "kóðinn", "kóðann", "kóðanum", "kóðans"};
+constexpr std::string_view kKindWords[] = {"afsláttar", "afsláttur", "pöntunar",  "póst",           "gjafa",
+                                           "kynningar", "tilboðs",   "rakningar", "viðskiptavinar", "vöru",
+                                           "bókunar",   "villu",     "strika"};
+constexpr std::string_view kCodeLinks[] = {"þinn", "er"};
 // Stems, for every case of "kóði", with and without accents.
 constexpr std::string_view kCodeKeywords[] = {
     "staðfestingarkóð", "stadfestingarkod", "öryggiskóð",      "oryggiskod",      "innskráningarkóð",
@@ -18,6 +23,9 @@ constexpr DurationUnit kDurationUnits[] = {{"mínút", 60}};
 }  // namespace
 
 constinit const LanguageWords kIcelandic{.tag = "is",
+                                         .code_words = kCodeWords,
+                                         .kind_words = kKindWords,
+                                         .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,

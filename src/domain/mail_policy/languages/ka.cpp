@@ -4,6 +4,12 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"კოდი", "კოდს", "კოდის", "კოდით", "კოდია"};
+constexpr std::string_view kKindWords[] = {"ფასდაკლების", "ფასდაკლება",   "პრომო",    "სარეკლამო",  "კუპონის",
+                                           "კუპონი",      "შეკვეთის",     "ამანათის", "თვალთვალის", "საფოსტო",
+                                           "კლიენტის",    "მომხმარებლის", "საჩუქრის", "პროდუქტის",  "ჯავშნის",
+                                           "შეცდომის",    "მოწვევის"};
+constexpr std::string_view kCodeLinks[] = {"არის"};
 constexpr std::string_view kCodeKeywords[] = {"დადასტურების კოდი", "დამადასტურებელი კოდი", "ვერიფიკაციის კოდი",
                                               "უსაფრთხოების კოდი", "შესვლის კოდი",         "ავტორიზაციის კოდი",
                                               "ერთჯერადი კოდი",    "ერთჯერადი პაროლი",     "თქვენი კოდი"};
@@ -17,6 +23,9 @@ constexpr DurationUnit kDurationUnits[] = {{"წუთ", 60}};
 }  // namespace
 
 constinit const LanguageWords kGeorgian{.tag = "ka",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"код", "кодты", "кодыңыз", "кодыңызды"};
+constexpr std::string_view kKindWords[] = {"жеңілдік", "промо",  "купон", "пошта",   "тапсырыс", "бақылау",
+                                           "клиент",   "сыйлық", "өнім",  "брондау", "қате"};
 constexpr std::string_view kCodeKeywords[] = {
     "растау коды",    "тексеру коды",        "верификация коды",     "қауіпсіздік коды", "кіру коды",
     "бір реттік код", "бір реттік құпиясөз", "бір реттік құпия сөз", "сіздің кодыңыз"};
@@ -15,6 +18,8 @@ constexpr std::string_view kValidityMarkers[] = {"жарамды"};
 }  // namespace
 
 constinit const LanguageWords kKazakh{.tag = "kk",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,

@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"កូដ"};
+constexpr std::string_view kKindWords[] = {"បញ្ចុះតម្លៃ", "ប្រូម៉ូ", "គូប៉ុង",   "ប្រៃសណីយ៍", "បញ្ជាទិញ",
+                                           "អតិថិជន",    "កាដូ", "ផលិតផល", "តាមដាន"};
+constexpr std::string_view kCodeLinks[] = {"គឺ", "របស់អ្នក"};
 constexpr std::string_view kCodeKeywords[] = {
     "កូដផ្ទៀងផ្ទាត់",       "លេខកូដបញ្ជាក់",    "កូដសុវត្ថិភាព",     "លេខកូដចូល", "លេខសម្ងាត់ប្រើតែម្ដង",
     "លេខសម្ងាត់ប្រើតែម្តង", "លេខកូដប្រើតែម្ដង", "លេខកូដប្រើតែម្តង", "កូដ otp",  "កូដotp"};
@@ -16,6 +20,9 @@ constexpr DurationUnit kDurationUnits[] = {{"នាទី", 60}, {"វិនា�
 }  // namespace
 
 constinit const LanguageWords kKhmer{.tag = "km",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
+                                     .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,

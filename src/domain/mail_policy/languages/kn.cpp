@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ಕೋಡ್", "ಕೋಡನ್ನು"};
+constexpr std::string_view kKindWords[] = {"ಆರ್ಡರ್", "ಟ್ರ್ಯಾಕಿಂಗ್", "ರಿಯಾಯಿತಿ", "ಡಿಸ್ಕೌಂಟ್",  "ಕೂಪನ್",  "ಪ್ರೋಮೋ",
+                                           "ಪಿನ್",   "ಅಂಚೆ",     "ಗ್ರಾಹಕ", "ಉಡುಗೊರೆ", "ಉತ್ಪನ್ನ", "ಬುಕಿಂಗ್"};
 constexpr std::string_view kCodeKeywords[] = {"ಪರಿಶೀಲನೆ ಕೋಡ್",    "ಪರಿಶೀಲನಾ ಕೋಡ್", "ದೃಢೀಕರಣ ಕೋಡ್", "ಭದ್ರತಾ ಕೋಡ್",
                                               "ಲಾಗಿನ್ ಕೋಡ್",      "ಒಟಿಪಿ",         "ಓಟಿಪಿ",         "ಒನ್ ಟೈಮ್ ಪಾಸ್\u200cವರ್ಡ್",
                                               "ಒನ್ ಟೈಮ್ ಪಾಸ್ವರ್ಡ್", "ನಿಮ್ಮ ಕೋಡ್"};
@@ -17,6 +20,8 @@ constexpr DurationUnit kDurationUnits[] = {{"ನಿಮಿಷ", 60}};
 }  // namespace
 
 constinit const LanguageWords kKannada{.tag = "kn",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,

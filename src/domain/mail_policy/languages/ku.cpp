@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kod", "koda", "kodê"};
+constexpr std::string_view kKindWords[] = {"daxistinê", "daxistine", "siparîşê",  "siparişê",
+                                           "siparise",  "fermanê",   "şopandinê", "sopandine"};
+constexpr std::string_view kCodeLinks[] = {"te", "we"};
 // With and without its diacritics.
 constexpr std::string_view kCodeKeywords[] = {"koda piştrastkirinê",
                                               "koda te ya piştrastkirinê",
@@ -30,6 +34,9 @@ constexpr DurationUnit kDurationUnits[] = {{"deqîqe", 60}, {"deqiqeyan", 60}, {
 }  // namespace
 
 constinit const LanguageWords kKurmanji{.tag = "ku",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,

@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"код", "коду", "кодду", "кодун", "кодуңуз", "кодуңузду"};
+constexpr std::string_view kKindWords[] = {"арзандатуу", "промо", "буйрутма", "сыйлык", "кардар"};
 // Stems, for "коду", "кодуңуз".
 constexpr std::string_view kCodeKeywords[] = {"ырастоо код",    "тастыктоо код",    "текшерүү код",
                                               "коопсуздук код", "кирүү код",        "верификация коду",
@@ -17,6 +19,8 @@ constexpr DurationUnit kDurationUnits[] = {{"мүнөт", 60}};
 }  // namespace
 
 constinit const LanguageWords kKyrgyz{.tag = "ky",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,

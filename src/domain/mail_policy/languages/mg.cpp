@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kaody", "kaodinao"};
+constexpr std::string_view kKindWords[] = {"fihenam", "baiko"};
+constexpr std::string_view kCodeLinks[] = {"dia"};
 constexpr std::string_view kCodeKeywords[] = {"kaody fanamarinana", "kaody fanamafisana",         "kaody fiarovana",
                                               "kaody fidirana",     "tenimiafina indray mandeha", "kaodinao dia"};
 constexpr std::string_view kOrderKeywords[] = {"laharan'ny baiko",      "laharan’ny baiko",    "laharana baiko",
@@ -15,6 +18,9 @@ constexpr DurationUnit kDurationUnits[] = {{"minitra", 60}};
 }  // namespace
 
 constinit const LanguageWords kMalagasy{.tag = "mg",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,

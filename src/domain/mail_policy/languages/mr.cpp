@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"कोड"};
+constexpr std::string_view kKindWords[] = {"ऑर्डर", "सवलत",  "कूपन", "प्रोमो", "पिन",
+                                           "टपाल", "ग्राहक", "भेट",  "ट्रॅकिंग", "बुकिंग"};
 constexpr std::string_view kCodeKeywords[] = {"पडताळणी कोड",  "पुष्टीकरण कोड", "लॉग इन कोड",
                                               "एक-वेळ पासवर्ड", "एकवेळ पासवर्ड", "तुमचा कोड"};
 constexpr std::string_view kOrderKeywords[] = {"ऑर्डर क्रमांक", "बीजक क्रमांक", "इनव्हॉइस क्रमांक", "ट्रॅकिंग क्रमांक"};
@@ -14,6 +17,8 @@ constexpr DurationUnit kDurationUnits[] = {{"मिनिट", 60}};
 }  // namespace
 
 constinit const LanguageWords kMarathi{.tag = "mr",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,

@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"کوډ"};
+constexpr std::string_view kKindWords[] = {"آرډر", "تخفیف", "کوپن", "پوستي", "تعقیب", "ډالۍ"};
 constexpr std::string_view kCodeKeywords[] = {"تایید کوډ",    "تأیید کوډ",     "تاییدي کوډ", "تصدیق کوډ",  "تصدیقي کوډ",
                                               "امنیتي کوډ",   "امنیت کوډ",     "ننوتلو کوډ", "یو ځلي کوډ", "یوځلي کوډ",
                                               "یو ځلي پټنوم", "یو ځلي پاسورډ", "ستاسو کوډ"};
@@ -15,6 +17,8 @@ constexpr std::string_view kValidityMarkers[] = {"کارآمد"};
 }  // namespace
 
 constinit const LanguageWords kPashto{.tag = "ps",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers};

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kode"};
+constexpr std::string_view kKindWords[] = {"poromosiyo", "komande", "gukurikirana"};
+constexpr std::string_view kCodeLinks[] = {"yawe", "ni"};
 constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
                                               "kode yawe yo kwemeza",
                                               "kode yo kugenzura",
@@ -21,7 +24,11 @@ constexpr std::string_view kOrderKeywords[] = {"nomero ya komande",     "nimero 
 
 }  // namespace
 
-constinit const LanguageWords kKinyarwanda{
-    .tag = "rw", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords};
+constinit const LanguageWords kKinyarwanda{.tag = "rw",
+                                           .code_words = kCodeWords,
+                                           .kind_words = kKindWords,
+                                           .code_links = kCodeLinks,
+                                           .code_keywords = kCodeKeywords,
+                                           .order_keywords = kOrderKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ڪوڊ"};
+constexpr std::string_view kKindWords[] = {"آرڊر", "ٽريڪنگ", "رعايت", "رعايتي", "ڪوپن", "پوسٽ"};
 constexpr std::string_view kCodeKeywords[] = {"تصديقي ڪوڊ", "تصدیقی ڪوڊ", "تصديق ڪوڊ",        "سيڪيورٽي ڪوڊ",
                                               "حفاظتي ڪوڊ", "لاگ ان ڪوڊ", "هڪ ڀيري وارو ڪوڊ", "توهان جو ڪوڊ"};
 constexpr std::string_view kOrderKeywords[] = {"آرڊر نمبر", "ٽريڪنگ نمبر"};
@@ -14,6 +16,8 @@ constexpr DurationUnit kDurationUnits[] = {{"منٽ", 60}};
 }  // namespace
 
 constinit const LanguageWords kSindhi{.tag = "sd",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,

@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kodhi"};
+constexpr std::string_view kKindWords[] = {"yedhisikaundi", "yeodha", "yekutevera"};
+constexpr std::string_view kCodeLinks[] = {"yako", "yenyu", "ndeye"};
 constexpr std::string_view kCodeKeywords[] = {
     "kodhi yekusimbisa",       "kodhi yako yekusimbisa", "kodhi yenyu yekusimbisa",
     "kodhi yekuchengetedza",   "kodhi yekupinda",        "kodhi yekamwe chete",
@@ -13,6 +16,11 @@ constexpr std::string_view kOrderKeywords[] = {"nhamba yeodha", "nhamba ye-odha"
 
 }  // namespace
 
-constinit const LanguageWords kShona{.tag = "sn", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords};
+constinit const LanguageWords kShona{.tag = "sn",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
+                                     .code_links = kCodeLinks,
+                                     .code_keywords = kCodeKeywords,
+                                     .order_keywords = kOrderKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

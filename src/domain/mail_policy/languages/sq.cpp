@@ -4,6 +4,12 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kod", "kodi"};
+constexpr std::string_view kKindWords[] = {"zbritje",    "zbritjes", "porosi",    "porosisë", "porosise",
+                                           "postar",     "postare",  "kupon",     "kuponi",   "kuponit",
+                                           "dhuratë",    "dhuratës", "dhurate",   "klientit", "produktit",
+                                           "rezervimit", "gabimit",  "gjurmimit", "ofertës",  "promovues"};
+constexpr std::string_view kCodeLinks[] = {"juaj", "yt", "është", "eshte"};
 // With and without "ë".
 constexpr std::string_view kCodeKeywords[] = {"kodi i verifikimit",
                                               "kodi juaj i verifikimit",
@@ -40,6 +46,9 @@ constexpr DurationUnit kDurationUnits[] = {{"minutave", 60}};
 }  // namespace
 
 constinit const LanguageWords kAlbanian{.tag = "sq",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,

@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"குறியீடு", "குறியீட்டை", "குறியீட்டைப்", "குறியீடாகும்"};
+constexpr std::string_view kKindWords[] = {"அஞ்சல்",     "ஆர்டர்",      "தள்ளுபடி",     "கூப்பன்", "விளம்பர",
+                                           "ப்ரோமோ",    "கண்காணிப்பு", "வாடிக்கையாளர்", "பரிசு", "தயாரிப்பு",
+                                           "முன்பதிவு", "பிழை",      "பங்கு"};
 constexpr std::string_view kCodeKeywords[] = {
     "சரிபார்ப்புக் குறியீடு", "சரிபார்ப்பு குறியீடு", "உறுதிப்படுத்தல் குறியீடு", "பாதுகாப்புக் குறியீடு", "பாதுகாப்பு குறியீடு",
     "உள்நுழைவுக் குறியீடு",  "உள்நுழைவு குறியீடு",  "ஒருமுறை கடவுச்சொல்",     "ஒரு முறை கடவுச்சொல்",  "ஓடிபி",
@@ -17,6 +21,8 @@ constexpr DurationUnit kDurationUnits[] = {{"நிமிட", 60}};
 }  // namespace
 
 constinit const LanguageWords kTamil{.tag = "ta",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,

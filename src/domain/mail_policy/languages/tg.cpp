@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"код", "кодро"};
+constexpr std::string_view kKindWords[] = {"тахфиф", "тахфифи", "фармоиш"};
 // With and without its own letters.
 constexpr std::string_view kCodeKeywords[] = {"рамзи тасдиқ",    "коди тасдиқ",     "рамзи тасдик",   "коди тасдик",
                                               "рамзи амниятӣ",   "коди амниятӣ",    "рамзи амнияти",  "рамзи воридшавӣ",
@@ -18,6 +20,8 @@ constexpr DurationUnit kDurationUnits[] = {{"дақиқа", 60}, {"дакика"
 }  // namespace
 
 constinit const LanguageWords kTajik{.tag = "tg",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,

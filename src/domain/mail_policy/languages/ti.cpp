@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ኮድ"};
+constexpr std::string_view kKindWords[] = {"ቅናሽ"};
 constexpr std::string_view kCodeKeywords[] = {"ምርግጋጽ ኮድ", "መረጋገጺ ኮድ", "ኮድ ምርግጋጽ",   "ድሕንነት ኮድ",
                                               "ምእታው ኮድ",  "ሓደ ግዜ ኮድ", "ሓደ ግዜ ፓስዎርድ"};
 constexpr std::string_view kOrderKeywords[] = {"ቁጽሪ ትእዛዝ", "ትእዛዝ ቁጽሪ", "ቁጽሪ ፋክቱር", "ቁጽሪ ቅብሊት", "ቁጽሪ ምክትታል"};
@@ -14,6 +16,8 @@ constexpr DurationUnit kDurationUnits[] = {{"ደቓይቕ", 60}, {"ደቒቕ", 6
 }  // namespace
 
 constinit const LanguageWords kTigrinya{.tag = "ti",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,

@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kod", "koduňyz", "koduňyzy", "kodunyz"};
+constexpr std::string_view kKindWords[] = {"arzanladyş", "sargyt", "yzarlama", "poçta", "sowgat"};
 // Stems, for "kody", "koduňyz".
 constexpr std::string_view kCodeKeywords[] = {"tassyklama kod",     "barlag kod",    "howpsuzlyk kod",
                                               "giriş kod",          "giris kod",     "bir gezeklik kod",
@@ -17,6 +19,8 @@ constexpr DurationUnit kDurationUnits[] = {{"minutlap", 60}, {"minudyň", 60}, {
 }  // namespace
 
 constinit const LanguageWords kTurkmen{.tag = "tk",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,

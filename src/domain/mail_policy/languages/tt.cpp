@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"код", "кодны", "кодын", "кодыгыз"};
+constexpr std::string_view kKindWords[] = {"ташлама"};
 // Stems, for "коды", "кодыгыз".
 constexpr std::string_view kCodeKeywords[] = {
     "раслау код",        "тикшерү код",          "куркынычсызлык код",   "керү код",
@@ -14,6 +16,8 @@ constexpr std::string_view kValidityMarkers[] = {"гамәлдә"};
 }  // namespace
 
 constinit const LanguageWords kTatar{.tag = "tt",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers};

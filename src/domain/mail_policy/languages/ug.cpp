@@ -4,6 +4,8 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"كود", "كودى", "كودىڭىز", "كودنى"};
+constexpr std::string_view kKindWords[] = {"ئېتىبار", "زاكاز", "بۇيرۇتما"};
 // Stems, for "كودى", "كودىڭىز".
 constexpr std::string_view kCodeKeywords[] = {"دەلىللەش كود",       "جەزملەش كود",   "تەستىقلاش كود",
                                               "بىخەتەرلىك كود",     "كىرىش كود",     "بىر قېتىملىق كود",
@@ -17,6 +19,8 @@ constexpr DurationUnit kDurationUnits[] = {{"مىنۇت", 60}};
 }  // namespace
 
 constinit const LanguageWords kUyghur{.tag = "ug",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,

@@ -4,6 +4,10 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"kod",        "kodi", "kodni", "kodingiz",
+                                           "kodingizni", "код",  "кодни", "кодингиз"};
+constexpr std::string_view kKindWords[] = {"chegirma", "promo", "kupon",   "pochta",  "buyurtma", "kuzatuv", "mijoz",
+                                           "mahsulot", "xato",  "чегирма", "буюртма", "мижоз",    "почта",   "кузатув"};
 constexpr std::string_view kCodeKeywords[] = {
     "tasdiqlash kodi",  "tekshirish kodi",    "verifikatsiya kodi", "xavfsizlik kodi",    "kirish kodi",
     "bir martalik kod", "bir martalik parol", "sizning kodingiz",   "тасдиқлаш коди",     "текшириш коди",
@@ -18,6 +22,8 @@ constexpr DurationUnit kDurationUnits[] = {{"daqiqa", 60}};
 }  // namespace
 
 constinit const LanguageWords kUzbek{.tag = "uz",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,

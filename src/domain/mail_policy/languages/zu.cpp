@@ -4,6 +4,9 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kCodeWords[] = {"ikhodi"};
+constexpr std::string_view kKindWords[] = {"yesaphulelo", "yokulandelela", "yeposi", "yesipho"};
+constexpr std::string_view kCodeLinks[] = {"yakho", "yenu", "ngu", "ithi"};
 constexpr std::string_view kCodeKeywords[] = {"ikhodi yokuqinisekisa",
                                               "ikhodi yakho yokuqinisekisa",
                                               "ikhodi yokuvikela",
@@ -18,6 +21,11 @@ constexpr std::string_view kOrderKeywords[] = {"inombolo ye-oda", "inombolo yeod
 
 }  // namespace
 
-constinit const LanguageWords kZulu{.tag = "zu", .code_keywords = kCodeKeywords, .order_keywords = kOrderKeywords};
+constinit const LanguageWords kZulu{.tag = "zu",
+                                    .code_words = kCodeWords,
+                                    .kind_words = kKindWords,
+                                    .code_links = kCodeLinks,
+                                    .code_keywords = kCodeKeywords,
+                                    .order_keywords = kOrderKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages
