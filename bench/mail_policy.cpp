@@ -7,6 +7,7 @@
 // about 2.5 times 1 MiB).
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -79,6 +80,22 @@ void BM_MailPolicy(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
+// The same rules over a mail of one line and one long sentence (a body
+// whose line breaks were lost): no rule reads the line or the sentence
+// again for each of its tokens.
+void BM_MailPolicyOfOneLine(benchmark::State& state) {
+  MailMessage message = mail_of(static_cast<std::size_t>(state.range(0)));
+  std::replace(message.body.begin(), message.body.end(), '\n', ' ');
+  CodeCandidate candidate;
+  candidate.code = "482913";
+  candidate.evidence = "您的验证码是 482913";
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::fresh_code(message, candidate, kMailDate + 60'000));
+    benchmark::DoNotOptimize(tovu::domain::mail_policy::reject_spoken_codes(message, "请查收"));
+  }
+  state.SetBytesProcessed(state.iterations() * state.range(0));
+}
+
 // A notice word in the last sentence: every sentence is read, and what
 // stands beside the heading is judged at the end.
 void BM_NoticeOfALargeMail(benchmark::State& state) {
@@ -118,6 +135,7 @@ void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_MailPolicy)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MailPolicyOfOneLine)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_QuoteOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchSourceQuoteNormalised)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);

@@ -10,6 +10,7 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/labelled_code.h"
+#include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
 
@@ -68,27 +69,32 @@ void add_spans(Spans& spans, const std::vector<std::vector<std::size_t>>& found,
 }  // namespace
 
 KeywordStarts keyword_starts(std::string_view folded) {
+  const AllWords& all = words();
+  const std::size_t codes = all.code_keywords.size();
+  const std::size_t orders = all.order_keywords.size();
   // Code keywords, order keywords and the words that hold a code keyword
   // without being one, found in one pass.
-  static const text::PatternSet keywords = [] {
-    std::vector<std::string_view> all(kCodeKeywords.begin(), kCodeKeywords.end());
-    all.insert(all.end(), kOrderKeywords.begin(), kOrderKeywords.end());
-    all.insert(all.end(), kNotCodeWords.begin(), kNotCodeWords.end());
-    return text::PatternSet(all);
+  static const text::PatternSet keywords = [&all] {
+    std::vector<std::string_view> patterns(all.code_keywords.begin(), all.code_keywords.end());
+    patterns.insert(patterns.end(), all.order_keywords.begin(), all.order_keywords.end());
+    patterns.insert(patterns.end(), all.not_code_words.begin(), all.not_code_words.end());
+    return text::PatternSet(patterns);
   }();
   std::vector<std::vector<std::size_t>> found = keywords.find_all(folded);
   Spans others;
-  add_spans(others, found, kCodeKeywords.size(), kOrderKeywords);
-  add_spans(others, found, kCodeKeywords.size() + kOrderKeywords.size(), kNotCodeWords);
+  add_spans(others, found, codes, all.order_keywords);
+  add_spans(others, found, codes + orders, all.not_code_words);
   const Spans covered = reach_of(std::move(others));
   // A code keyword that starts strictly inside one of those words.
   const auto inside_other_word = [&covered](std::size_t at) { return at > 0 && reaches(covered, at - 1, at + 1); };
   KeywordStarts starts;
-  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+  starts.code.resize(codes);
+  starts.order.resize(orders);
+  for (std::size_t k = 0; k < codes; ++k) {
     std::erase_if(found[k], inside_other_word);
     starts.code[k] = std::move(found[k]);
   }
-  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) starts.order[k] = std::move(found[kCodeKeywords.size() + k]);
+  for (std::size_t k = 0; k < orders; ++k) starts.order[k] = std::move(found[codes + k]);
   return starts;
 }
 
@@ -354,18 +360,19 @@ CodeText prepare_code_text(std::string_view text) {
   prepared.text = text;
   prepared.folded = text::fold_text(text);
   KeywordStarts starts = keyword_starts(prepared.folded.text);
+  const std::vector<std::string_view>& code_keywords = words().code_keywords;
   Spans spans;
-  for (std::size_t k = 0; k < kCodeKeywords.size(); ++k) {
+  for (std::size_t k = 0; k < code_keywords.size(); ++k) {
     if (!starts.code[k].empty()) prepared.code_keywords_found.push_back(k);
     for (const std::size_t start : starts.code[k]) {
       prepared.any_code_keyword_starts.push_back(start);
-      prepared.any_code_keyword_ends.push_back(start + kCodeKeywords[k].size());
-      spans.emplace_back(start, start + kCodeKeywords[k].size());
+      prepared.any_code_keyword_ends.push_back(start + code_keywords[k].size());
+      spans.emplace_back(start, start + code_keywords[k].size());
     }
   }
   std::sort(prepared.any_code_keyword_starts.begin(), prepared.any_code_keyword_starts.end());
   std::sort(prepared.any_code_keyword_ends.begin(), prepared.any_code_keyword_ends.end());
-  for (std::size_t k = 0; k < kOrderKeywords.size(); ++k) {
+  for (std::size_t k = 0; k < starts.order.size(); ++k) {
     const auto& found = starts.order[k];
     if (!found.empty()) prepared.order_keywords_found.push_back(k);
     prepared.any_order_keyword_starts.insert(prepared.any_order_keyword_starts.end(), found.begin(), found.end());

@@ -20,7 +20,6 @@
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODE_TEXT_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODE_TEXT_H_
 
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -29,7 +28,6 @@
 #include <vector>
 
 #include "base/text/folded.h"
-#include "domain/mail_policy/keywords.h"
 
 namespace tovu::domain::mail_policy {
 
@@ -65,9 +63,10 @@ struct CodeText {
   text::FoldedText folded;
   std::vector<CodeToken> tokens;  // by offset
   // Ascending start offsets (in the folded text) of the occurrences of each
-  // keyword (overlapping ones included), by the keyword's index in its list.
-  std::array<std::vector<std::size_t>, kCodeKeywords.size()> code_keyword_starts;
-  std::array<std::vector<std::size_t>, kOrderKeywords.size()> order_keyword_starts;
+  // keyword (overlapping ones included), by the keyword's index in its list
+  // (words().code_keywords, words().order_keywords).
+  std::vector<std::vector<std::size_t>> code_keyword_starts;
+  std::vector<std::vector<std::size_t>> order_keyword_starts;
   // The indices of the code and of the order keywords that occur at all,
   // ascending: the rules for one token look only at these.
   std::vector<std::size_t> code_keywords_found;
@@ -91,11 +90,11 @@ CodeText prepare_code_text(std::string_view text);
 
 // Ascending start offsets of each code and order keyword in `folded` (a
 // text folded by text::fold_text), by the keyword's index in its list. A
-// code keyword that starts inside an order keyword or a word of
-// kNotCodeWords ("takip kodunuz", "indirim kodunuz") is left out.
+// code keyword that starts inside an order keyword or a not-code word
+// ("takip kodunuz", "indirim kodunuz") is left out.
 struct KeywordStarts {
-  std::array<std::vector<std::size_t>, kCodeKeywords.size()> code;
-  std::array<std::vector<std::size_t>, kOrderKeywords.size()> order;
+  std::vector<std::vector<std::size_t>> code;   // one for each code keyword
+  std::vector<std::vector<std::size_t>> order;  // one for each order keyword
 };
 KeywordStarts keyword_starts(std::string_view folded);
 

@@ -246,10 +246,12 @@ bool in_any(const std::vector<std::size_t>& sorted, std::size_t from, std::size_
 bool speaks_of_code(const CodeText& text, std::size_t from, std::size_t to) {
   if (in_any(text.any_code_keyword_starts, from, to)) return true;
   const std::string_view t = text.folded.text;
+  // Searched up to `to` only, so that a long text is not read to its end
+  // for each token.
+  const std::string_view until = t.substr(0, to);
   for (const std::string_view word : words().code_words) {
     const bool joined = is_joined_word(word);
-    for (std::size_t at = t.find(word, from); at != std::string_view::npos && at + word.size() <= to;
-         at = t.find(word, at + 1)) {
+    for (std::size_t at = until.find(word, from); at != std::string_view::npos; at = until.find(word, at + 1)) {
       std::size_t start = at;
       const std::size_t end = at + word.size();
       if (!joined) {
@@ -298,11 +300,13 @@ std::size_t sentence_reach(std::string_view t, std::size_t p) {
 // on to speak of a code.
 bool begins_sentence_of_code(const CodeText& text, std::size_t p, std::size_t end) {
   const std::string_view t = text.folded.text;
-  const std::size_t start = sentence_start(t, p);
-  for (std::size_t at = start; at < p;) {
-    const text::Scalar scalar = text::decode_at(t, at);
+  // Back to the sentence's start, or to the first word before the token:
+  // no further, so that a long sentence is not read again for each token.
+  for (std::size_t at = p; at > 0;) {
+    const text::Scalar scalar = text::decode_before(t, at);
+    if (ends_sentence(scalar.value)) break;
     if (is_word_char(scalar.value)) return false;
-    at += scalar.length;
+    at = scalar.offset;
   }
   return speaks_of_code(text, end, sentence_reach(t, end));
 }
@@ -315,16 +319,22 @@ std::pair<std::size_t, std::size_t> line_around(std::string_view t, std::size_t 
   return {from, end == std::string_view::npos ? t.size() : end};
 }
 
-bool is_blank(std::string_view line) {
-  return std::all_of(line.begin(), line.end(), [](char c) { return c == ' ' || c == '\t' || c == '\r'; });
-}
+bool is_blank_char(char c) { return c == ' ' || c == '\t' || c == '\r'; }
+
+bool is_blank(std::string_view line) { return std::all_of(line.begin(), line.end(), is_blank_char); }
 
 // Whether the token at [p, end) stands alone on its line, under a line (a
 // blank line between allowed) that speaks of a code.
 bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end) {
   const std::string_view t = text.folded.text;
-  const auto [from, to] = line_around(t, p);
-  if (!is_blank(t.substr(from, p - from)) || !is_blank(t.substr(end, to - end))) return false;
+  // Only blanks between the token and the ends of its line, looked for from
+  // the token, so that a long line is not read again for each token.
+  std::size_t from = p;
+  while (from > 0 && is_blank_char(t[from - 1])) --from;
+  if (from > 0 && t[from - 1] != '\n') return false;
+  std::size_t to = end;
+  while (to < t.size() && is_blank_char(t[to])) ++to;
+  if (to < t.size() && t[to] != '\n') return false;
   std::size_t line_end = from;
   for (int lines = 0; lines < 2 && line_end > 0; ++lines) {
     const auto [above_from, above_to] = line_around(t, line_end - 1);
@@ -390,10 +400,10 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
   std::size_t to = offset + length;
   while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
   if (in_any(text.any_order_keyword_starts, from, to)) return true;
+  const std::string_view until = t.substr(0, to);
   for (const std::string_view kind : words().kind_words) {
     const bool joined = is_joined_word(kind);
-    for (std::size_t at = t.find(kind, from); at != std::string_view::npos && at + kind.size() <= to;
-         at = t.find(kind, at + 1)) {
+    for (std::size_t at = until.find(kind, from); at != std::string_view::npos; at = until.find(kind, at + 1)) {
       // A kind of one character of a script without spaces names a kind
       // only right beside the word for a code ("号码"; "账号" is an account).
       if (joined) {

@@ -16,6 +16,7 @@
 #include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/labelled_code.h"
+#include "domain/mail_policy/language_words.h"
 #include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
@@ -64,7 +65,7 @@ class CapitalLabels {
     std::vector<std::pair<std::size_t, std::size_t>> labels;  // folded (start, end)
     for (const std::size_t k : text.code_keywords_found) {
       for (const std::size_t start : text.code_keyword_starts[k]) {
-        labels.emplace_back(start, start + kCodeKeywords[k].size());
+        labels.emplace_back(start, start + words().code_keywords[k].size());
       }
     }
     std::sort(labels.begin(), labels.end());

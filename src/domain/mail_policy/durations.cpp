@@ -8,7 +8,7 @@
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
-#include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -93,7 +93,8 @@ std::optional<std::uint64_t> number_before(std::string_view prefix, bool ascii_u
 
 // Whether `rest` begins with a unit longer than `unit` that begins with it.
 bool begins_longer_unit(std::string_view rest, const DurationUnit& unit) {
-  return std::any_of(kDurationUnits.begin(), kDurationUnits.end(), [&](const DurationUnit& other) {
+  const std::vector<DurationUnit>& units = words().duration_units;
+  return std::any_of(units.begin(), units.end(), [&](const DurationUnit& other) {
     return other.name.size() > unit.name.size() && other.name.starts_with(unit.name) && rest.starts_with(other.name);
   });
 }
@@ -104,7 +105,7 @@ std::vector<std::uint64_t> durations(std::string_view text) {
   const std::string lowered = text::to_lower(text);
   const std::string_view all = lowered;
   std::vector<std::uint64_t> found;
-  for (const DurationUnit& unit : kDurationUnits) {
+  for (const DurationUnit& unit : words().duration_units) {
     const bool ascii_unit = is_ascii(unit.name);
     for (std::size_t at = text::find(all, unit.name); at != std::string_view::npos;
          at = text::find(all, unit.name, at + unit.name.size())) {

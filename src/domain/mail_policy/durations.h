@@ -1,8 +1,8 @@
 // Validity durations that a text states ("5分钟内有效", "valid for 10
 // minutes", "半小时", "两个小时", "十五分钟").
 //
-// The text is fully lower-cased; for each unit of kDurationUnits in list
-// order and each of its occurrences from left to right, the number just
+// The text is fully lower-cased; for each unit of words().duration_units
+// in list order and each of its occurrences from left to right, the number just
 // before it (decimal digits of any script, "3", "３", "৩", "٣", or one to
 // three Chinese numerals such as 五, 十五, 二十, 二十五) gives value × unit
 // seconds when the value is 1 to 3600. An

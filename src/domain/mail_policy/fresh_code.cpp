@@ -14,7 +14,7 @@
 #include "domain/mail_policy/code_text.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/durations.h"
-#include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
@@ -52,24 +52,21 @@ struct LineWords {
   std::array<std::vector<std::size_t>, kLists> starts;  // ascending, by list
 
   explicit LineWords(std::string_view lowered) {
-    // The four lists one after the other, put together at compile time.
-    static constexpr auto kWords = [] {
-      std::array<std::string_view, kConditionalWords.size() + kExpiredStatements.size() + kValidityMarkers.size() +
-                                       kBareTimeUnits.size()>
-          all{};
-      auto next = std::copy(kConditionalWords.begin(), kConditionalWords.end(), all.begin());
-      next = std::copy(kExpiredStatements.begin(), kExpiredStatements.end(), next);
-      next = std::copy(kValidityMarkers.begin(), kValidityMarkers.end(), next);
-      std::copy(kBareTimeUnits.begin(), kBareTimeUnits.end(), next);
-      return all;
+    const AllWords& all = words();
+    const std::vector<std::string_view>* lists[kLists] = {&all.conditional_words, &all.expired_statements,
+                                                         &all.validity_markers, &all.bare_time_units};
+    // The four lists one after the other.
+    static const text::PatternSet set = [&lists] {
+      std::vector<std::string_view> patterns;
+      for (const std::vector<std::string_view>* list : lists) {
+        patterns.insert(patterns.end(), list->begin(), list->end());
+      }
+      return text::PatternSet(patterns);
     }();
-    static const text::PatternSet set(kWords);
     const std::vector<std::vector<std::size_t>> found = set.find_all(lowered);
-    const std::size_t sizes[kLists] = {kConditionalWords.size(), kExpiredStatements.size(), kValidityMarkers.size(),
-                                       kBareTimeUnits.size()};
     std::size_t index = 0;
     for (std::size_t list = 0; list < kLists; ++list) {
-      for (std::size_t i = 0; i < sizes[list]; ++i, ++index) {
+      for (std::size_t i = 0; i < lists[list]->size(); ++i, ++index) {
         starts[list].insert(starts[list].end(), found[index].begin(), found[index].end());
       }
       std::sort(starts[list].begin(), starts[list].end());
@@ -100,7 +97,8 @@ bool is_word_edge(char32_t c) { return c == U'，' || c == U'。' || c == U',' |
 // `lowered_body` is the body lower-cased with its offsets kept.
 bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
   const std::string subject = text::ascii_lower(text::trim(message.subject));
-  if (std::any_of(kForwardPrefixes.begin(), kForwardPrefixes.end(),
+  const std::vector<std::string_view>& prefixes = words().forward_prefixes;
+  if (std::any_of(prefixes.begin(), prefixes.end(),
                   [&](std::string_view prefix) { return subject.starts_with(prefix); })) {
     return true;
   }

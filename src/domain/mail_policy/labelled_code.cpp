@@ -10,6 +10,7 @@
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/mail_policy/code_words.h"
+#include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
@@ -44,14 +45,13 @@ bool is_adjacent_separator(char32_t c) {
 
 bool is_list_comma(char32_t c) { return c == U'，' || c == U',' || c == U'、'; }
 
-template <std::size_t N>
-bool is_one_of(std::string_view text, const std::array<std::string_view, N>& list) {
+bool is_one_of(std::string_view text, std::span<const std::string_view> list) {
   return std::find(list.begin(), list.end(), text) != list.end();
 }
 
 bool is_empty_or_link_phrase(std::string_view between) {
   const std::string_view trimmed = text::trim_if(between, is_delimiter);
-  return trimmed.empty() || is_one_of(trimmed, kLinkPhrases);
+  return trimmed.empty() || is_one_of(trimmed, words().link_phrases);
 }
 
 struct Found {
@@ -62,9 +62,8 @@ struct Found {
 // Of the keywords wholly inside [from, to), the occurrence that starts last;
 // on a tie the keyword later in the list. `found` lists the keywords that
 // occur at all, ascending.
-template <std::size_t N>
-std::optional<Found> last_keyword_in(const std::array<std::vector<std::size_t>, N>& starts,
-                                     const std::array<std::string_view, N>& keywords,
+std::optional<Found> last_keyword_in(const std::vector<std::vector<std::size_t>>& starts,
+                                     std::span<const std::string_view> keywords,
                                      const std::vector<std::size_t>& found, std::size_t from, std::size_t to) {
   std::optional<Found> best;
   for (const std::size_t k : found) {
@@ -158,11 +157,10 @@ struct Range {
   std::size_t low = 0, high = 0;
 };
 struct Ranges {
-  std::array<Range, 1 + kLinkPhrases.size()> range;
-  std::size_t count = 0;
-  void add(std::size_t low, std::size_t high) { range[count++] = {low, high}; }
+  std::vector<Range> range;
+  void add(std::size_t low, std::size_t high) { range.push_back({low, high}); }
   bool contain(std::size_t at) const {
-    return std::any_of(range.begin(), range.begin() + count, [at](Range r) { return at >= r.low && at <= r.high; });
+    return std::any_of(range.begin(), range.end(), [at](Range r) { return at >= r.low && at <= r.high; });
   }
 };
 
@@ -186,7 +184,7 @@ Ranges adjacent_before(std::string_view lowered, std::size_t p) {
 
 // Whether a code keyword ends in one of `ranges`.
 bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
-  return std::any_of(ranges.range.begin(), ranges.range.begin() + ranges.count, [&](Range r) {
+  return std::any_of(ranges.range.begin(), ranges.range.end(), [&](Range r) {
     auto it = std::lower_bound(text.any_code_keyword_ends.begin(), text.any_code_keyword_ends.end(), r.low);
     return it != text.any_code_keyword_ends.end() && *it <= r.high;
   });
@@ -210,7 +208,8 @@ bool names_it_aside(std::string_view between) {
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
   for (const std::size_t k : text.order_keywords_found) {
-    const auto at = first_occurrence_in(text.order_keyword_starts[k], kOrderKeywords[k].size(), end, after_end);
+    const auto at =
+        first_occurrence_in(text.order_keyword_starts[k], words().order_keywords[k].size(), end, after_end);
     if (!at) continue;
     const std::string_view between = lowered.substr(end, *at - end);
     if (is_empty_or_link_phrase(between) || names_it_aside(between)) return true;
@@ -223,7 +222,7 @@ bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_
 bool names_order_number(const CodeText& text, std::size_t p, std::size_t end, std::size_t after_end,
                         const std::optional<Found>& code_before, const std::optional<Found>& order_before) {
   if (order_before && (!code_before || code_before->start < order_before->start)) {
-    const std::size_t from = order_before->start + kOrderKeywords[order_before->index].size();
+    const std::size_t from = order_before->start + words().order_keywords[order_before->index].size();
     if (!last_code_like_end(text, from, p)) return true;
   }
   return order_keyword_right_after(text, end, after_end);
@@ -245,12 +244,12 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   const std::size_t after_end = window_end(lowered, end);
 
   const std::optional<Found> code_before =
-      last_keyword_in(text.code_keyword_starts, kCodeKeywords, text.code_keywords_found, before_start, p);
+      last_keyword_in(text.code_keyword_starts, words().code_keywords, text.code_keywords_found, before_start, p);
   const std::optional<Found> order_before =
-      last_keyword_in(text.order_keyword_starts, kOrderKeywords, text.order_keywords_found, before_start, p);
+      last_keyword_in(text.order_keyword_starts, words().order_keywords, text.order_keywords_found, before_start, p);
   if (names_order_number(text, p, end, after_end, code_before, order_before)) return false;
   if (code_before) {
-    const std::size_t from = code_before->start + kCodeKeywords[code_before->index].size();
+    const std::size_t from = code_before->start + words().code_keywords[code_before->index].size();
     const std::optional<std::size_t> last = last_code_like_end(text, from, p);
     if (!last) return true;
     // A list of codes after one keyword: "验证码 123456 或 654321".
@@ -259,7 +258,7 @@ bool is_labelled_code(const CodeText& text, std::size_t p, std::size_t n) {
   }
   // "123456 是您的验证码", "123456 is your verification code".
   for (const std::size_t k : text.code_keywords_found) {
-    const auto at = first_occurrence_in(text.code_keyword_starts[k], kCodeKeywords[k].size(), end, after_end);
+    const auto at = first_occurrence_in(text.code_keyword_starts[k], words().code_keywords[k].size(), end, after_end);
     if (at && is_empty_or_link_phrase(lowered.substr(end, *at - end))) return true;
   }
   return false;
@@ -272,11 +271,11 @@ bool is_order_number(const CodeText& text, std::size_t p, std::size_t n) {
   }
   const std::string_view lowered = text.folded.text;
   const std::size_t before_start = window_start(lowered, p);
-  return names_order_number(text, p, end, window_end(lowered, end),
-                            last_keyword_in(text.code_keyword_starts, kCodeKeywords, text.code_keywords_found,
-                                            before_start, p),
-                            last_keyword_in(text.order_keyword_starts, kOrderKeywords, text.order_keywords_found,
-                                            before_start, p));
+  const AllWords& all = words();
+  return names_order_number(
+      text, p, end, window_end(lowered, end),
+      last_keyword_in(text.code_keyword_starts, all.code_keywords, text.code_keywords_found, before_start, p),
+      last_keyword_in(text.order_keyword_starts, all.order_keywords, text.order_keywords_found, before_start, p));
 }
 
 namespace {
@@ -321,12 +320,12 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   // comparisons.
   static const std::array<bool, 256> link_leads = [] {
     std::array<bool, 256> leads{};
-    for (const std::string_view phrase : kLinkPhrases) leads[static_cast<unsigned char>(phrase.front())] = true;
+    for (const std::string_view phrase : words().link_phrases) leads[static_cast<unsigned char>(phrase.front())] = true;
     return leads;
   }();
   const bool may_link =
       first_word < lowered.size() && link_leads[static_cast<unsigned char>(lowered[first_word])];
-  for (const std::string_view phrase : kLinkPhrases) {
+  for (const std::string_view phrase : words().link_phrases) {
     if (may_link && lowered.substr(first_word).starts_with(phrase)) {
       const std::size_t phrase_end = first_word + phrase.size();
       after.add(phrase_end, skip_forward(lowered, phrase_end, is_delimiter));
@@ -336,16 +335,16 @@ bool is_keyword_adjacent(const CodeText& text, std::size_t p, std::size_t n) {
   // Most tokens have no keyword ending just before them or starting just
   // after them; only the others need each keyword's nearest occurrence.
   std::size_t lowest = p;
-  for (std::size_t i = 0; i < before.count; ++i) lowest = std::min(lowest, before.range[i].low);
+  for (const Range range : before.range) lowest = std::min(lowest, range.low);
   std::size_t highest = end;
-  for (std::size_t i = 0; i < after.count; ++i) highest = std::max(highest, after.range[i].high);
+  for (const Range range : after.range) highest = std::max(highest, range.high);
   if (!any_in(text.any_code_keyword_ends, lowest, p + 1) && !any_in(text.any_code_keyword_starts, end, highest + 1)) {
     return false;
   }
 
   for (const std::size_t k : text.code_keywords_found) {
     const auto& starts = text.code_keyword_starts[k];
-    const std::size_t length = kCodeKeywords[k].size();
+    const std::size_t length = words().code_keywords[k].size();
     if (p >= length) {
       auto it = std::upper_bound(starts.begin(), starts.end(), p - length);
       if (it != starts.begin() && before.contain(*std::prev(it) + length)) return true;

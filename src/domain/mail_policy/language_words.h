@@ -4,18 +4,27 @@
 //
 // Entries are written as text::fold_text leaves them (lower case, the
 // Turkish "ı" and "İ" as "i"). `words()` gives each list of all the
-// languages together, each entry once, in the order of the tables.
+// languages together, each entry once, in the order of the tables (Chinese,
+// simplified and traditional, and English first).
 #ifndef TOVU_DOMAIN_MAIL_POLICY_LANGUAGE_WORDS_H_
 #define TOVU_DOMAIN_MAIL_POLICY_LANGUAGE_WORDS_H_
 
+#include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
 namespace tovu::domain::mail_policy {
 
+// A unit of time and its length in seconds.
+struct DurationUnit {
+  std::string_view name;
+  std::uint64_t seconds;
+};
+
 struct LanguageWords {
   std::string_view tag;  // BCP 47: "en", "zh-Hans", "pt", ...
+
   // The word for a code and the forms it takes, each a whole word ("code",
   // "código", "код", "кодом", "kodunu", "koodilla"). In a script written
   // without spaces it is found inside longer runs ("码", "コード", "코드").
@@ -30,6 +39,91 @@ struct LanguageWords {
   // Short words that may stand between the word for a code and the code
   // ("code is 551292", "Code lautet", "κωδικός σας είναι").
   std::span<const std::string_view> code_links;
+
+  // Words that call a token a verification code (keywords.h), matched in
+  // the folded text ("BESTÄTIGUNGSCODE" finds "bestätigungscode", "GİRİŞ
+  // KODU" finds "giriş kodu"); " otp " needs its spaces. They are whole
+  // phrases or whole compounds ("bestätigungscode", not every word ending
+  // in "code"), so that none is found in a barcode, a postcode or a
+  // promotion code; where one ends a longer word ("kodunuz" in "indirim
+  // kodunuz"), that word is an order keyword or a not-code word. A label
+  // whose language inflects its last word is listed as the stem all its
+  // forms share ("staðfestingarkóð" for "staðfestingarkóði", "-kóða",
+  // "-kóðinn"). Nothing is normalized: a word that mailers write two ways
+  // is listed both ways, a nukta letter as its NFC pair and as one
+  // character ("য়", "ਸ਼"), a word with and without its zero-width
+  // non-joiner or joiner ("یک‌بار", "සත්‍යාපන"). Scripts written without
+  // spaces (Thai, Lao, Khmer, Burmese) need none: labels are found as they
+  // stand inside the text.
+  std::span<const std::string_view> code_keywords;
+  // Words that call a number an order, invoice, tracking or reference
+  // number.
+  std::span<const std::string_view> order_keywords;
+  // Words that hold a code keyword but name a promotion, postal, customer
+  // or invitation code: a code keyword that starts inside one of them, or
+  // inside an order keyword, labels nothing ("indirim kodunuz", "takip
+  // kodunuz").
+  std::span<const std::string_view> not_code_words;
+  // What may stand between a code and a code keyword that follows it ("是",
+  // "is your", "ist Ihr").
+  std::span<const std::string_view> link_phrases;
+
+  // What says how long a code stays valid ("有效", "valid for", "gültig",
+  // "действител"), matched in the lower-cased text.
+  std::span<const std::string_view> validity_markers;
+  // Time units that, without a number, leave a stated validity unreadable;
+  // found inside longer words ("minut" in "minuten", "minuty", "minuter").
+  std::span<const std::string_view> bare_time_units;
+  // Units and their length in seconds (durations.h). An ASCII unit of
+  // fewer than four letters followed by a letter is not read, nor is any
+  // unit that begins a longer one at the same place ("分" of "分钟", "día"
+  // of "días").
+  std::span<const DurationUnit> duration_units;
+  // What makes a line about an expired code conditional ("如果", "if ").
+  std::span<const std::string_view> conditional_words;
+  // What says that a code has expired.
+  std::span<const std::string_view> expired_statements;
+
+  // Real account or business notices, which are never mere promotions or
+  // verification mails.
+  std::span<const std::string_view> notice_keywords;
+  // The notice keywords that only head a notice, naming its kind and not
+  // what happened ("Security alert: ..."): one counts by what its sentence
+  // says beside it (notice.h).
+  std::span<const std::string_view> notice_headings;
+  // The headings that a code mail's safety line carries ("Sicherheitshinweis:
+  // Geben Sie diesen Code niemals weiter."); like the notice headings they
+  // name a notice and say nothing of the account, but are no notice
+  // keywords.
+  std::span<const std::string_view> safety_headings;
+  // What a code mail, or a summary of one, says of its code besides the
+  // code: keep it to yourself, nobody will ask for it, it is valid so long,
+  // what to do with it or when it was not asked for; matched in lower case.
+  std::span<const std::string_view> advice_phrases;
+
+  // What a line opens with when it greets, welcomes or thanks the reader;
+  // it frames up to its first mark (framing.h).
+  std::span<const std::string_view> greetings;
+  // What a sign-off opens with; it and the signature under it frame the
+  // rest of the body.
+  std::span<const std::string_view> sign_offs;
+  // What a footer says: who owns the mail, that it is sent by a machine and
+  // takes no reply, how to stop it.
+  std::span<const std::string_view> footer_phrases;
+  // Labels of a reference on a line of its own ("ref 7731", "Referenz:
+  // 7731"), whole words.
+  std::span<const std::string_view> reference_labels;
+  // The words of a team that signs the mail ("The Example Team").
+  std::span<const std::string_view> team_words;
+
+  // What an analysis says of a mail that is, or is not, a promotion
+  // (promotion.h), and of a mail that asks for a code.
+  std::span<const std::string_view> promotion_negations;
+  std::span<const std::string_view> promotion_phrases;
+  std::span<const std::string_view> code_request_phrases;
+  // The prefixes of a forwarded or answered mail's subject, compared after
+  // ASCII lower-casing.
+  std::span<const std::string_view> forward_prefixes;
 };
 
 // Every language's table.
@@ -41,6 +135,28 @@ struct AllWords {
   std::vector<std::string_view> word_prefixes;
   std::vector<std::string_view> kind_words;
   std::vector<std::string_view> code_links;
+  std::vector<std::string_view> code_keywords;
+  std::vector<std::string_view> order_keywords;
+  std::vector<std::string_view> not_code_words;
+  std::vector<std::string_view> link_phrases;
+  std::vector<std::string_view> validity_markers;
+  std::vector<std::string_view> bare_time_units;
+  std::vector<DurationUnit> duration_units;
+  std::vector<std::string_view> conditional_words;
+  std::vector<std::string_view> expired_statements;
+  std::vector<std::string_view> notice_keywords;
+  std::vector<std::string_view> notice_headings;
+  std::vector<std::string_view> safety_headings;
+  std::vector<std::string_view> advice_phrases;
+  std::vector<std::string_view> greetings;
+  std::vector<std::string_view> sign_offs;
+  std::vector<std::string_view> footer_phrases;
+  std::vector<std::string_view> reference_labels;
+  std::vector<std::string_view> team_words;
+  std::vector<std::string_view> promotion_negations;
+  std::vector<std::string_view> promotion_phrases;
+  std::vector<std::string_view> code_request_phrases;
+  std::vector<std::string_view> forward_prefixes;
 };
 const AllWords& words();
 

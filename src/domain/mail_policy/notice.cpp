@@ -13,25 +13,12 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/language_words.h"
 #include "domain/spoken/clauses.h"
 #include "domain/spoken/notices.h"
 
 namespace tovu::domain::mail_policy {
 namespace {
-
-// The headings that a code mail's safety line carries in the other
-// languages of a mail ("Sicherheitshinweis: Geben Sie diesen Code niemals
-// weiter."); like kNoticeHeadings they name a notice and say nothing of
-// the account, but are no notice keywords.
-constexpr auto kSafetyHeadings = std::to_array<std::string_view>({
-    "security notice", "security warning", "security reminder", "security tip", "safety tip", "安全警告", "安全提示",
-    "安全警報", "sicherheitshinweis", "sicherheitswarnung", "sicherheitsbenachrichtigung", "avviso di sicurezza",
-    "avviso sicurezza", "promemoria di sicurezza", "предупреждение безопасности", "уведомление безопасности",
-    "напоминание о безопасности", "alerta de seguridad", "aviso de seguridad", "alerte de sécurité",
-    "avis de sécurité", "rappel de sécurité", "alerta de segurança", "aviso de segurança",
-    "beveiligingswaarschuwing", "ostrzeżenie bezpieczeństwa", "セキュリティ警告", "セキュリティ通知",
-    "セキュリティに関する注意",
-});
 
 void leave_out(std::string& out, std::string_view heading) {
   for (std::size_t at = out.find(heading); at != std::string::npos; at = out.find(heading, at)) {
@@ -39,11 +26,11 @@ void leave_out(std::string& out, std::string_view heading) {
   }
 }
 
-// `lowered` with the notice headings it holds left out.
+// `lowered` with the notice and safety headings it holds left out.
 std::string without_headings(std::string_view lowered) {
   std::string out(lowered);
-  for (const std::string_view heading : kNoticeHeadings) leave_out(out, heading);
-  for (const std::string_view heading : kSafetyHeadings) leave_out(out, heading);
+  for (const std::string_view heading : words().notice_headings) leave_out(out, heading);
+  for (const std::string_view heading : words().safety_headings) leave_out(out, heading);
   return out;
 }
 
@@ -54,10 +41,10 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Whether `lowered` holds a word of kCodeWords with no letter or digit
-// right before or after it.
+// Whether `lowered` holds the word for a code of a language with no letter
+// or digit right before or after it.
 bool holds_code_word(std::string_view lowered) {
-  for (const std::string_view word : kCodeWords) {
+  for (const std::string_view word : words().code_words) {
     for (std::size_t at = lowered.find(word); at != std::string_view::npos; at = lowered.find(word, at + 1)) {
       const std::size_t end = at + word.size();
       if (at > 0 && text::is_alphanumeric(text::decode_before(lowered, at).value)) continue;
@@ -71,7 +58,7 @@ bool holds_code_word(std::string_view lowered) {
 // Whether one clause says more than a code and advice about it; `codes`
 // are those its text labels.
 bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
-  static const text::PatternSet advice(kCodeAdvicePhrases);
+  static const text::PatternSet advice(words().advice_phrases);
   const std::string lowered = without_headings(text::to_lower(clause));
   if (is_blank(lowered) || lowered.find(kMaskedCode) != std::string::npos) return false;
   if (advice.contains_any(lowered) || holds_code_word(lowered) || code_keyword(clause)) return false;
@@ -80,7 +67,7 @@ bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
 
 // `lowered` is `text` lower-cased.
 bool notice_in(std::string_view text, std::string_view lowered) {
-  static const text::PatternSet keywords(kSubstantiveNoticeKeywords);
+  static const text::PatternSet keywords(words().notice_keywords);
   if (!keywords.contains_any(lowered)) return false;
   std::optional<std::vector<std::string>> codes;  // read once a sentence needs them
   // A heading with nothing beside it (a subject, a line of its own) heads

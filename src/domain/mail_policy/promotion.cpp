@@ -1,12 +1,14 @@
 #include "domain/mail_policy/promotion.h"
 
 #include <algorithm>
+#include <span>
 #include <string>
 #include <string_view>
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "domain/mail_policy/keywords.h"
+#include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/notice.h"
 
 namespace tovu::domain::mail_policy {
@@ -23,8 +25,7 @@ std::string joined(std::initializer_list<std::string_view> parts, char separator
   return out;
 }
 
-template <std::size_t N>
-bool contains_any(std::string_view text, const std::array<std::string_view, N>& list) {
+bool contains_any(std::string_view text, std::span<const std::string_view> list) {
   return std::any_of(list.begin(), list.end(), [text](std::string_view entry) { return text::contains(text, entry); });
 }
 
@@ -52,8 +53,8 @@ bool is_promotion(const Analysis& analysis, const MailMessage* message) {
   }
   if (!analysis.purpose) {
     const std::string prose = joined({lowered.reason, lowered.summary}, ' ');
-    if (contains_any(prose, kPromotionNegations)) return false;
-    return contains_any(prose, kPromotionPhrases);
+    if (contains_any(prose, words().promotion_negations)) return false;
+    return contains_any(prose, words().promotion_phrases);
   }
   const Purpose& purpose = *analysis.purpose;
   return purpose.kind == "promotion" && !purpose.substantive_notice && !text::trim(purpose.evidence).empty();
@@ -78,7 +79,7 @@ bool is_verification_mail(const Analysis& analysis, const MailMessage* message) 
     return false;
   }
   const std::string request = text::ascii_lower(joined({analysis.summary, analysis.reason}, ' '));
-  if (!contains_any(request, kCodeRequestPhrases)) return false;
+  if (!contains_any(request, words().code_request_phrases)) return false;
   return code_keyword(analysis.evidence).has_value();
 }
 

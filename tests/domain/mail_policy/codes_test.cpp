@@ -5,6 +5,8 @@
 #include <unicode/uchar.h>
 
 #include <cstdint>
+#include <set>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -566,14 +568,31 @@ TEST(CodeKeyword, GivesTheFirstListedKeywordAsWritten) {
   EXPECT_EQ(code_keyword("nothing"), std::nullopt);
 }
 
+// Every list of a language's table, the duration units by their names.
+std::vector<std::vector<std::string_view>> lists_of(const LanguageWords& language) {
+  std::vector<std::vector<std::string_view>> lists;
+  for (const std::span<const std::string_view> list :
+       {language.code_words, language.word_prefixes, language.kind_words, language.code_links, language.code_keywords,
+        language.order_keywords, language.not_code_words, language.link_phrases, language.validity_markers,
+        language.bare_time_units, language.conditional_words, language.expired_statements, language.notice_keywords,
+        language.notice_headings, language.safety_headings, language.advice_phrases, language.greetings,
+        language.sign_offs, language.footer_phrases, language.reference_labels, language.team_words,
+        language.promotion_negations, language.promotion_phrases, language.code_request_phrases,
+        language.forward_prefixes}) {
+    lists.emplace_back(list.begin(), list.end());
+  }
+  std::vector<std::string_view>& units = lists.emplace_back();
+  for (const DurationUnit& unit : language.duration_units) units.push_back(unit.name);
+  return lists;
+}
+
 TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsFoldedForTheSearch) {
-  for (const std::string_view keyword : kCodeKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
-  for (const std::string_view keyword : kOrderKeywords) EXPECT_EQ(text::fold_text(keyword).text, keyword);
-  for (const std::string_view phrase : kLinkPhrases) EXPECT_EQ(text::fold_text(phrase).text, phrase);
-  for (const std::string_view word : kNotCodeWords) EXPECT_EQ(text::fold_text(word).text, word);
   for (const LanguageWords* language : language_tables()) {
-    for (const auto list : {language->code_words, language->word_prefixes, language->kind_words, language->code_links}) {
-      for (const std::string_view word : list) EXPECT_EQ(text::fold_text(word).text, word) << language->tag;
+    for (const std::vector<std::string_view>& list : lists_of(*language)) {
+      for (const std::string_view word : list) {
+        EXPECT_FALSE(word.empty()) << language->tag;
+        EXPECT_EQ(text::fold_text(word).text, word) << language->tag;
+      }
     }
   }
   EXPECT_EQ(code_keyword("IHR BESTÄTIGUNGSCODE: 551204"), "BESTÄTIGUNGSCODE");
@@ -582,6 +601,17 @@ TEST(CodeKeyword, ListsOnlyWordsAsTheTextIsFoldedForTheSearch) {
   EXPECT_EQ(code_keyword("GİRİŞ KODU: 551230"), "GİRİŞ KODU");
   EXPECT_EQ(code_keyword("Tek kullanımlık şifre"), "Tek kullanımlık şifre");
   EXPECT_EQ(code_keyword("ＶＥＲＩＦＩＣＡＴＩＯＮ ＣＯＤＥ"), "ＶＥＲＩＦＩＣＡＴＩＯＮ ＣＯＤＥ");
+}
+
+TEST(LanguageTables, ListEachWordOnceAndEachLanguageOnce) {
+  std::set<std::string_view> tags;
+  for (const LanguageWords* language : language_tables()) {
+    EXPECT_TRUE(tags.insert(language->tag).second) << language->tag;
+    for (const std::vector<std::string_view>& list : lists_of(*language)) {
+      std::set<std::string_view> seen;
+      for (const std::string_view word : list) EXPECT_TRUE(seen.insert(word).second) << language->tag << ": " << word;
+    }
+  }
 }
 
 TEST(HasSubstantiveNotice, LowerCasesTheWholeText) {

@@ -452,5 +452,63 @@ TEST(PlainCodeLabels, LabelTheCodeRightAfterThemAndNothingElse) {
   }
 }
 
+
+struct WordOrderCase {
+  std::string language;
+  std::string body;
+  std::string number;  // as the mail writes it, in ASCII
+  bool code;           // whether the mail names it a code
+};
+
+// The word for a code of each language names the code beside it in every
+// order its mailers write: after a label with a colon or a possessive,
+// after a verb ("enter the code ..."), before it ("... is your code");
+// where a word beside it names another kind (a discount, an order), the
+// number is heard whole.
+TEST(CodeWords, OfEachLanguageNameTheCodeInAnyWordOrder) {
+  const WordOrderCase cases[] = {
+      {"sw", "Msimbo wako: 551301", "551301", true},
+      {"sw", "Weka msimbo 551302 ili kuingia kwenye akaunti yako.", "551302", true},
+      {"sw", "551303 ni msimbo wako wa kuingia kwenye Velmora.", "551303", true},
+      {"sw", "PUNGUZO20 ni msimbo wako wa punguzo.", "PUNGUZO20", false},
+      {"is", "Kóðinn þinn: 551311", "551311", true},
+      {"is", "Sláðu inn kóðann 551312 til að skrá þig inn.", "551312", true},
+      {"is", "551313 er kóðinn þinn hjá Velmora.", "551313", true},
+      {"is", "AFSLAT20 er kóði afsláttar fyrir vorið.", "AFSLAT20", false},
+      {"sq", "Kodi juaj: 551321", "551321", true},
+      {"sq", "551322 është kodi juaj për Velmora.", "551322", true},
+      {"sq", "ZBRITJE20 është kodi juaj i zbritjes.", "ZBRITJE20", false},
+      {"ka", "თქვენი კოდი: 551331", "551331", true},
+      {"ka", "შეიყვანეთ კოდი 551332 შესასვლელად.", "551332", true},
+      {"ka", "551333 არის თქვენი Velmora-ს კოდი.", "551333", true},
+      {"ka", "თქვენი ფასდაკლების კოდი: SALE2024", "SALE2024", false},
+      {"ka", "თქვენი შეკვეთის კოდი: 48213377", "48213377", false},
+      {"bn", "কোড: ৫৫১৩৪১", "551341", true},
+      {"bn", "লগইন করতে কোড 551342 লিখুন।", "551342", true},
+      {"bn", "551343 হল আপনার Velmora কোড।", "551343", true},
+      {"bn", "আপনার ডিসকাউন্ট কোড: SAVE2024", "SAVE2024", false},
+      {"ta", "குறியீடு: 551351", "551351", true},
+      {"ta", "உள்நுழைய குறியீடு 551352-ஐ உள்ளிடவும்.", "551352", true},
+      {"ta", "551353 என்பது உங்கள் Velmora குறியீடு.", "551353", true},
+      {"ta", "தள்ளுபடி குறியீடு: SAVE2024", "SAVE2024", false},
+      {"fil", "Ang code ninyo ay 551361.", "551361", true},
+      {"fil", "Ilagay ang code 551362 para mag-sign in.", "551362", true},
+      {"fil", "551363 ang iyong code para sa Velmora.", "551363", true},
+      {"fil", "Ang iyong diskwento code: TIPID20", "TIPID20", false},
+      {"az", "Kodunuz: 551371", "551371", true},
+      {"az", "Daxil olmaq üçün 551372 kodunu daxil edin.", "551372", true},
+      {"az", "551373 Velmora hesabınızın kodudur.", "551373", true},
+      {"az", "Endirim kodu: ENDIRIM20", "ENDIRIM20", false},
+  };
+  for (const WordOrderCase& c : cases) {
+    SCOPED_TRACE(c.language + ": " + c.body);
+    const MailMessage message = mail(c.body);
+    EXPECT_EQ(mail_codes(message), c.code ? std::vector<std::string>{c.number} : std::vector<std::string>{});
+    EXPECT_EQ(reject_spoken_codes(message, "The mail says " + c.number + ".").has_value(), !c.code);
+    const std::optional<FreshCode> fresh = fresh_code(message, candidate(c.number, c.body), kNow);
+    EXPECT_EQ(fresh ? fresh->code : "(no panel)", c.code ? c.number : "(no panel)");
+  }
+}
+
 }  // namespace
 }  // namespace tovu::domain::mail_policy

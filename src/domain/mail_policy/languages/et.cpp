@@ -8,9 +8,25 @@ constexpr std::string_view kCodeWords[] = {"kood", "koodi", "koodiga"};
 constexpr std::string_view kKindWords[] = {"allahindlus", "soodus", "promo", "tellimuse",   "jälgimis", "posti",
                                            "kliendi",     "kinke",  "toote", "broneeringu", "vea"};
 constexpr std::string_view kCodeLinks[] = {"on"};
+constexpr std::string_view kCodeKeywords[] = {"kinnituskood",     "kontrollkood",        "turvakood",
+                                              "sisselogimiskood", "verifitseerimiskood", "ühekordne kood",
+                                              "ühekordne parool", "teie kood on",        "sinu kood on"};
+constexpr std::string_view kOrderKeywords[] = {"tellimuse number", "tellimuse nr",     "arve number",
+                                               "arve nr",          "saadetise number", "jälgimisnumber"};
+constexpr std::string_view kLinkPhrases[] = {"on teie", "on sinu"};
+constexpr std::string_view kValidityMarkers[] = {"kehtib", "kehtiv"};
+constexpr DurationUnit kDurationUnits[] = {{"minutit", 60}, {"minutiks", 60}, {"sekundit", 1}, {"sekundiks", 1}};
 
 }  // namespace
 
-constinit const LanguageWords kEstonian{"et", kCodeWords, {}, kKindWords, kCodeLinks};
+constinit const LanguageWords kEstonian{.tag = "et",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
+                                        .code_keywords = kCodeKeywords,
+                                        .order_keywords = kOrderKeywords,
+                                        .link_phrases = kLinkPhrases,
+                                        .validity_markers = kValidityMarkers,
+                                        .duration_units = kDurationUnits};
 
 }  // namespace tovu::domain::mail_policy::languages

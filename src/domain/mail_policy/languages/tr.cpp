@@ -9,9 +9,33 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodu",    "kodunu", "k
 constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", "hediye",  "kampanya", "posta",
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
+// "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
+constexpr std::string_view kCodeKeywords[] = {"doğrulama kodu", "onay kodu",           "güvenlik kodu",
+                                              "giriş kodu",     "tek kullanimlik kod", "tek kullanimlik şifre",
+                                              "kodunuz"};
+// The codes of an order, a parcel, a booking.
+constexpr std::string_view kOrderKeywords[] = {"sipariş numarasi", "sipariş no",     "sipariş kodu", "fatura numarasi",
+                                               "fatura no",        "takip numarasi", "takip kodu",   "kargo kodu",
+                                               "rezervasyon kodu", "referans kodu"};
+constexpr std::string_view kNotCodeWords[] = {"indirim kodu", "promosyon kodu", "kupon kodu",
+                                              "hediye kodu",  "kampanya kodu",  "posta kodu",
+                                              "müşteri kodu", "davet kodu",     "ürün kodu"};
+constexpr std::string_view kLinkPhrases[] = {"sizin"};
+constexpr std::string_view kValidityMarkers[] = {"geçerli", "sona er"};
+constexpr std::string_view kBareTimeUnits[] = {"dakika", "saniye"};
+constexpr DurationUnit kDurationUnits[] = {{"dakika", 60}, {"dk", 60}, {"saniye", 1}, {"gün", 86400}};
 
 }  // namespace
 
-constinit const LanguageWords kTurkish{"tr", kCodeWords, {}, kKindWords, {}};
+constinit const LanguageWords kTurkish{.tag = "tr",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_keywords = kCodeKeywords,
+                                       .order_keywords = kOrderKeywords,
+                                       .not_code_words = kNotCodeWords,
+                                       .link_phrases = kLinkPhrases,
+                                       .validity_markers = kValidityMarkers,
+                                       .bare_time_units = kBareTimeUnits,
+                                       .duration_units = kDurationUnits};
 
 }  // namespace tovu::domain::mail_policy::languages

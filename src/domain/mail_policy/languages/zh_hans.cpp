@@ -10,9 +10,72 @@ constexpr std::string_view kKindWords[] = {"优惠", "折扣", "兑换", "邀请
                                            "取货", "礼品", "礼券", "商品", "产品", "订单", "会员", "客户", "推广",
                                            "号",   "编",   "错误", "状态", "识别", "序列", "两"};
 constexpr std::string_view kCodeLinks[] = {"是", "为", "為"};
+// The code keywords searched first, in this order (code_keyword gives the first that
+// occurs), the traditional "驗證碼" among them.
+constexpr std::string_view kCodeKeywords[] = {"验证码",   "校验码", "验证代码", "登录代码",
+                                              "登入代码", "驗證碼", "动态密码", "一次性密码"};
+constexpr std::string_view kOrderKeywords[] = {"订单号", "订单编号", "订单", "发票号", "运单号"};
+constexpr std::string_view kLinkPhrases[] = {"是", "为", "您的", "你的", "是您的", "是你的", "就是您的"};
+constexpr std::string_view kValidityMarkers[] = {"有效"};
+constexpr std::string_view kBareTimeUnits[] = {"分钟", "秒"};
+constexpr DurationUnit kDurationUnits[] = {{"分钟", 60}, {"秒", 1}, {"小时", 3600}, {"天", 86400}};
+constexpr std::string_view kConditionalWords[] = {"如果", "若"};
+constexpr std::string_view kExpiredStatements[] = {"验证码已过期", "验证码已失效"};
+constexpr std::string_view kNoticeKeywords[] = {
+    "申请通过",   "申请已通过", "审核已通过", "申请已获批", "申请被拒绝", "申请获批",     "申请被拒",
+    "申请拒绝",   "审核通过",   "审核未通过", "账户停用",   "账号停用",   "账户已停用",   "账户被停用",
+    "账号被停用", "账号已停用", "账户受限",   "账户已激活", "账号已激活", "账户验证成功", "邮箱验证成功",
+    "验证已完成", "验证通过",   "注册成功",   "功能已停用", "服务已停用", "安全警报",     "安全提醒",
+    "异常登录",   "密码已更改", "即将到期",   "续费失败",   "付款失败",   "支付失败",     "账户已被停用",
+    "申请未通过", "审核失败",   "安全通知",   "服务到期"};
+constexpr std::string_view kNoticeHeadings[] = {"安全警报", "安全提醒", "安全通知"};
+constexpr std::string_view kSafetyHeadings[] = {"安全警告", "安全提示"};
+constexpr std::string_view kAdvicePhrases[] = {
+    "切勿",       "请勿",     "勿将",     "勿向",       "勿把",         "不要将",         "不要把",
+    "不要向",     "不要告诉", "不要泄露", "不要转发",   "不要分享",     "泄露",           "泄漏",
+    "透露",       "转发",     "转告",     "告诉他人",   "告知他人",     "告诉任何人",     "告诉别人",
+    "提供给他人", "交给他人", "索取",     "索要",       "不会向您",     "不会向你",       "不会要求您",
+    "妥善保管",   "保管好",   "注意保密", "请保密",     "内有效",       "有效期",         "有效时间",
+    "忽略",       "如非本人", "若非本人", "非本人操作", "不是本人操作", "如果不是您本人", "如果不是你本人",
+    "尽快使用"};
+constexpr std::string_view kGreetings[] = {"您好", "你好", "尊敬的", "亲爱的", "欢迎", "感谢", "谢谢"};
+constexpr std::string_view kSignOffs[] = {"此致", "敬礼", "祝好", "顺祝", "谨启"};
+constexpr std::string_view kFooterPhrases[] = {"版权所有", "退订", "请勿回复", "请勿直接回复", "自动发送", "自动发出"};
+constexpr std::string_view kReferenceLabels[] = {"参考号", "参考编号"};
+constexpr std::string_view kTeamWords[] = {"团队"};
+constexpr std::string_view kPromotionNegations[] = {"不是营销", "并非营销", "非营销",  "不是推广",
+                                                    "非推广",   "非促销",   "不是促销"};
+constexpr std::string_view kPromotionPhrases[] = {"营销邮件", "推广邮件", "促销邮件", "营销通知",
+                                                  "产品功能宣传与可选使用邀请"};
+constexpr std::string_view kCodeRequestPhrases[] = {"要求使用验证码", "使用提供的验证码验证", "验证码完成验证"};
+constexpr std::string_view kForwardPrefixes[] = {"转发:", "回复:", "转发：", "回复："};
 
 }  // namespace
 
-constinit const LanguageWords kChineseSimplified{"zh-Hans", kCodeWords, {}, kKindWords, kCodeLinks};
+constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
+                                                 .code_words = kCodeWords,
+                                                 .kind_words = kKindWords,
+                                                 .code_links = kCodeLinks,
+                                                 .code_keywords = kCodeKeywords,
+                                                 .order_keywords = kOrderKeywords,
+                                                 .link_phrases = kLinkPhrases,
+                                                 .validity_markers = kValidityMarkers,
+                                                 .bare_time_units = kBareTimeUnits,
+                                                 .duration_units = kDurationUnits,
+                                                 .conditional_words = kConditionalWords,
+                                                 .expired_statements = kExpiredStatements,
+                                                 .notice_keywords = kNoticeKeywords,
+                                                 .notice_headings = kNoticeHeadings,
+                                                 .safety_headings = kSafetyHeadings,
+                                                 .advice_phrases = kAdvicePhrases,
+                                                 .greetings = kGreetings,
+                                                 .sign_offs = kSignOffs,
+                                                 .footer_phrases = kFooterPhrases,
+                                                 .reference_labels = kReferenceLabels,
+                                                 .team_words = kTeamWords,
+                                                 .promotion_negations = kPromotionNegations,
+                                                 .promotion_phrases = kPromotionPhrases,
+                                                 .code_request_phrases = kCodeRequestPhrases,
+                                                 .forward_prefixes = kForwardPrefixes};
 
 }  // namespace tovu::domain::mail_policy::languages

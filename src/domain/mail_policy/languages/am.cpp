@@ -1,0 +1,30 @@
+// Amharic.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"ኮድ", "ኮዱ", "ኮዱን", "ኮድዎ", "ኮድዎን"};
+constexpr std::string_view kKindWords[] = {"የቅናሽ", "ቅናሽ",   "የትዕዛዝ", "የትእዛዝ", "የስጦታ",
+                                           "የፖስታ", "የደንበኛ", "ኩፖን",   "የኩፖን",  "ፕሮሞ"};
+constexpr std::string_view kCodeKeywords[] = {"ማረጋገጫ ኮድ",   "የደህንነት ኮድ",       "የመግቢያ ኮድ",
+                                              "የአንድ ጊዜ ኮድ", "የአንድ ጊዜ የይለፍ ቃል", "የእርስዎ ኮድ"};
+constexpr std::string_view kOrderKeywords[] = {"የትዕዛዝ ቁጥር", "የትእዛዝ ቁጥር", "የክፍያ መጠየቂያ ቁጥር", "የደረሰኝ ቁጥር", "የመከታተያ ቁጥር"};
+constexpr std::string_view kLinkPhrases[] = {"የእርስዎ"};
+constexpr std::string_view kValidityMarkers[] = {"ያገለግላል", "የሚያገለግል"};
+constexpr std::string_view kBareTimeUnits[] = {"ደቂቃ"};
+constexpr DurationUnit kDurationUnits[] = {{"ደቂቃ", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kAmharic{.tag = "am",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_keywords = kCodeKeywords,
+                                       .order_keywords = kOrderKeywords,
+                                       .link_phrases = kLinkPhrases,
+                                       .validity_markers = kValidityMarkers,
+                                       .bare_time_units = kBareTimeUnits,
+                                       .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

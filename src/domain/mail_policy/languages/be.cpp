@@ -1,0 +1,31 @@
+// Belarusian.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"код", "кода"};
+constexpr std::string_view kKindWords[] = {"зніжкі", "зніжкавы",     "промо",   "паштовы", "заказу",
+                                           "замовы", "адсочвання",   "купона",  "кліента", "падарункавы",
+                                           "тавару", "браніравання", "памылкі", "штрых"};
+constexpr std::string_view kCodeKeywords[] = {"код пацверджання", "код праверкі",     "код верыфікацыі",
+                                              "код бяспекі",      "код для ўваходу",  "код уваходу",
+                                              "аднаразовы код",   "аднаразовы пароль"};
+constexpr std::string_view kOrderKeywords[] = {"нумар заказу",      "нумар замовы",     "нумар рахунку",
+                                               "нумар адпраўлення", "нумар адсочвання", "трэк-нумар"};
+constexpr std::string_view kValidityMarkers[] = {"дзейнічае", "сапраўдн"};
+constexpr std::string_view kBareTimeUnits[] = {"хвілін"};
+constexpr DurationUnit kDurationUnits[] = {{"хвілін", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kBelarusian{.tag = "be",
+                                          .code_words = kCodeWords,
+                                          .kind_words = kKindWords,
+                                          .code_keywords = kCodeKeywords,
+                                          .order_keywords = kOrderKeywords,
+                                          .validity_markers = kValidityMarkers,
+                                          .bare_time_units = kBareTimeUnits,
+                                          .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

@@ -1,0 +1,30 @@
+// Kurdish, Sorani.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"کۆد", "کۆدی", "کۆدەکە", "کۆدەکەت", "کۆدەکەتان"};
+constexpr std::string_view kKindWords[] = {"داشکاندن", "داشکاندنی",   "داواکاری", "پۆست",
+                                           "دیاری",    "بەدواداچوون", "کڕیار"};
+constexpr std::string_view kCodeKeywords[] = {"کۆدی پشتڕاستکردنەوە", "کۆدی پشتراستکردنەوە", "کۆدی دڵنیاکردنەوە",
+                                              "کۆدی دلنیاکردنەوە",   "کۆدی ئاسایش",         "کۆدی چوونەژوورەوە",
+                                              "کۆدی یەکجاری",        "وشەی نهێنی یەکجاری"};
+constexpr std::string_view kOrderKeywords[] = {"ژمارەی داواکاری", "ژمارەی فەرمایش", "ژمارەی پسوولە", "ژمارەی وەسڵ",
+                                               "ژمارەی بەدواداچوون"};
+constexpr std::string_view kValidityMarkers[] = {"بۆ ماوەی", "کارایە"};
+constexpr std::string_view kBareTimeUnits[] = {"خولەک"};
+constexpr DurationUnit kDurationUnits[] = {{"خولەک", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kSorani{.tag = "ckb",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
+                                      .code_keywords = kCodeKeywords,
+                                      .order_keywords = kOrderKeywords,
+                                      .validity_markers = kValidityMarkers,
+                                      .bare_time_units = kBareTimeUnits,
+                                      .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

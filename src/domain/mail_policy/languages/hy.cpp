@@ -1,0 +1,35 @@
+// Armenian.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"կոդ", "կոդը", "կոդն"};
+constexpr std::string_view kKindWords[] = {"զեղչի",   "զեղչ",      "պրոմո",   "կտրոնի",    "փոստային", "պատվերի",
+                                           "հետևման", "հետեւման",  "առաքման", "հաճախորդի", "նվերի",    "նվեր",
+                                           "ապրանքի", "ամրագրման", "սխալի",   "հրավերի"};
+constexpr std::string_view kCodeLinks[] = {"է"};
+constexpr std::string_view kCodeKeywords[] = {"հաստատման կոդ",       "ստուգման կոդ", "նույնականացման կոդ",
+                                              "անվտանգության կոդ",   "մուտքի կոդ",   "միանգամյա կոդ",
+                                              "միանգամյա գաղտնաբառ", "ձեր կոդն է",   "ձեր կոդը"};
+constexpr std::string_view kOrderKeywords[] = {"պատվերի համար", "հաշիվ-ապրանքագրի համար", "ինվոյսի համար",
+                                               "հետևման համար", "հետեւման համար",         "առաքման համար"};
+constexpr std::string_view kLinkPhrases[] = {"ձեր"};
+constexpr std::string_view kValidityMarkers[] = {"վավեր"};
+constexpr std::string_view kBareTimeUnits[] = {"րոպե"};
+constexpr DurationUnit kDurationUnits[] = {{"րոպե", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kArmenian{.tag = "hy",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
+                                        .code_keywords = kCodeKeywords,
+                                        .order_keywords = kOrderKeywords,
+                                        .link_phrases = kLinkPhrases,
+                                        .validity_markers = kValidityMarkers,
+                                        .bare_time_units = kBareTimeUnits,
+                                        .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

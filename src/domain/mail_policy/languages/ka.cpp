@@ -1,0 +1,36 @@
+// Georgian.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"კოდი", "კოდს", "კოდის", "კოდით", "კოდია"};
+constexpr std::string_view kKindWords[] = {"ფასდაკლების", "ფასდაკლება",   "პრომო",    "სარეკლამო",  "კუპონის",
+                                           "კუპონი",      "შეკვეთის",     "ამანათის", "თვალთვალის", "საფოსტო",
+                                           "კლიენტის",    "მომხმარებლის", "საჩუქრის", "პროდუქტის",  "ჯავშნის",
+                                           "შეცდომის",    "მოწვევის"};
+constexpr std::string_view kCodeLinks[] = {"არის"};
+constexpr std::string_view kCodeKeywords[] = {"დადასტურების კოდი", "დამადასტურებელი კოდი", "ვერიფიკაციის კოდი",
+                                              "უსაფრთხოების კოდი", "შესვლის კოდი",         "ავტორიზაციის კოდი",
+                                              "ერთჯერადი კოდი",    "ერთჯერადი პაროლი",     "თქვენი კოდი"};
+constexpr std::string_view kOrderKeywords[] = {"შეკვეთის ნომერი", "ინვოისის ნომერი", "ამანათის ნომერი",
+                                               "გზავნილის ნომერი"};
+constexpr std::string_view kLinkPhrases[] = {"არის თქვენი", "თქვენი"};
+constexpr std::string_view kValidityMarkers[] = {"მოქმედებს", "ძალაშია"};
+constexpr std::string_view kBareTimeUnits[] = {"წუთ"};
+constexpr DurationUnit kDurationUnits[] = {{"წუთ", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kGeorgian{.tag = "ka",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_links = kCodeLinks,
+                                        .code_keywords = kCodeKeywords,
+                                        .order_keywords = kOrderKeywords,
+                                        .link_phrases = kLinkPhrases,
+                                        .validity_markers = kValidityMarkers,
+                                        .bare_time_units = kBareTimeUnits,
+                                        .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

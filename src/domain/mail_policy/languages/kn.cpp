@@ -1,0 +1,32 @@
+// Kannada.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"ಕೋಡ್", "ಕೋಡನ್ನು"};
+constexpr std::string_view kKindWords[] = {"ಆರ್ಡರ್", "ಟ್ರ್ಯಾಕಿಂಗ್", "ರಿಯಾಯಿತಿ", "ಡಿಸ್ಕೌಂಟ್",  "ಕೂಪನ್",  "ಪ್ರೋಮೋ",
+                                           "ಪಿನ್",   "ಅಂಚೆ",     "ಗ್ರಾಹಕ", "ಉಡುಗೊರೆ", "ಉತ್ಪನ್ನ", "ಬುಕಿಂಗ್"};
+constexpr std::string_view kCodeKeywords[] = {"ಪರಿಶೀಲನೆ ಕೋಡ್",    "ಪರಿಶೀಲನಾ ಕೋಡ್", "ದೃಢೀಕರಣ ಕೋಡ್", "ಭದ್ರತಾ ಕೋಡ್",
+                                              "ಲಾಗಿನ್ ಕೋಡ್",      "ಒಟಿಪಿ",         "ಓಟಿಪಿ",         "ಒನ್ ಟೈಮ್ ಪಾಸ್\u200cವರ್ಡ್",
+                                              "ಒನ್ ಟೈಮ್ ಪಾಸ್ವರ್ಡ್", "ನಿಮ್ಮ ಕೋಡ್"};
+constexpr std::string_view kOrderKeywords[] = {"ಆರ್ಡರ್ ಸಂಖ್ಯೆ", "ಆರ್ಡರ್ ಐಡಿ", "ಇನ್\u200cವಾಯ್ಸ್ ಸಂಖ್ಯೆ", "ಇನ್ವಾಯ್ಸ್ ಸಂಖ್ಯೆ",
+                                               "ಟ್ರ್ಯಾಕಿಂಗ್ ಸಂಖ್ಯೆ"};
+constexpr std::string_view kLinkPhrases[] = {"ನಿಮ್ಮ", "ಇದು ನಿಮ್ಮ"};
+constexpr std::string_view kValidityMarkers[] = {"ಮಾನ್ಯ"};
+constexpr std::string_view kBareTimeUnits[] = {"ನಿಮಿಷ"};
+constexpr DurationUnit kDurationUnits[] = {{"ನಿಮಿಷ", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kKannada{.tag = "kn",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_keywords = kCodeKeywords,
+                                       .order_keywords = kOrderKeywords,
+                                       .link_phrases = kLinkPhrases,
+                                       .validity_markers = kValidityMarkers,
+                                       .bare_time_units = kBareTimeUnits,
+                                       .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

@@ -1,0 +1,34 @@
+// Kinyarwanda.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"kode"};
+constexpr std::string_view kKindWords[] = {"poromosiyo", "komande", "gukurikirana"};
+constexpr std::string_view kCodeLinks[] = {"yawe", "ni"};
+constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
+                                              "kode yawe yo kwemeza",
+                                              "kode yo kugenzura",
+                                              "kode yawe yo kugenzura",
+                                              "kode y'umutekano",
+                                              "kode y’umutekano",
+                                              "kode yo kwinjira",
+                                              "kode yawe ni",
+                                              "kode ikoreshwa rimwe",
+                                              "ijambo ry'ibanga rikoreshwa rimwe",
+                                              "ijambo ry’ibanga rikoreshwa rimwe"};
+constexpr std::string_view kOrderKeywords[] = {"nomero ya komande",     "nimero ya komande",  "numero ya komande",
+                                               "nimero ya fagitire",    "nomero ya fagitire", "nimero yo gukurikirana",
+                                               "nomero yo gukurikirana"};
+
+}  // namespace
+
+constinit const LanguageWords kKinyarwanda{.tag = "rw",
+                                           .code_words = kCodeWords,
+                                           .kind_words = kKindWords,
+                                           .code_links = kCodeLinks,
+                                           .code_keywords = kCodeKeywords,
+                                           .order_keywords = kOrderKeywords};
+
+}  // namespace tovu::domain::mail_policy::languages

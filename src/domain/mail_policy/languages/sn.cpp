@@ -1,0 +1,26 @@
+// Shona.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"kodhi"};
+constexpr std::string_view kKindWords[] = {"yedhisikaundi", "yeodha", "yekutevera"};
+constexpr std::string_view kCodeLinks[] = {"yako", "yenyu", "ndeye"};
+constexpr std::string_view kCodeKeywords[] = {
+    "kodhi yekusimbisa",       "kodhi yako yekusimbisa", "kodhi yenyu yekusimbisa",
+    "kodhi yekuchengetedza",   "kodhi yekupinda",        "kodhi yekamwe chete",
+    "pasiwedhi yekamwe chete", "kodhi yako ndeye",       "kodhi yenyu ndeye"};
+constexpr std::string_view kOrderKeywords[] = {"nhamba yeodha", "nhamba ye-odha", "nhamba yeoda", "nhamba yeinvoice",
+                                               "nhamba yekutevera"};
+
+}  // namespace
+
+constinit const LanguageWords kShona{.tag = "sn",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
+                                     .code_links = kCodeLinks,
+                                     .code_keywords = kCodeKeywords,
+                                     .order_keywords = kOrderKeywords};
+
+}  // namespace tovu::domain::mail_policy::languages

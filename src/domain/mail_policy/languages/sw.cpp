@@ -1,0 +1,31 @@
+// Swahili.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"msimbo"};
+constexpr std::string_view kKindWords[] = {"punguzo",     "ofa",   "kuponi", "zawadi", "posta",    "agizo",   "oda",
+                                           "ufuatiliaji", "mteja", "bidhaa", "ankara", "hitilafu", "mwaliko", "rufaa"};
+constexpr std::string_view kCodeLinks[] = {"wako", "wenu", "ni"};
+constexpr std::string_view kCodeKeywords[] = {
+    "msimbo wa uthibitishaji",    "msimbo wa kuthibitisha", "msimbo wa uhakiki",
+    "msimbo wa usalama",          "msimbo wa kuingia",      "msimbo wa mara moja",
+    "nenosiri la mara moja",      "msimbo wako ni",         "msimbo wako wa uthibitishaji",
+    "msimbo wako wa kuthibitisha"};
+constexpr std::string_view kOrderKeywords[] = {"nambari ya agizo",       "namba ya agizo",      "nambari ya oda",
+                                               "namba ya oda",           "nambari ya ankara",   "namba ya ankara",
+                                               "nambari ya ufuatiliaji", "namba ya ufuatiliaji"};
+constexpr std::string_view kLinkPhrases[] = {"ni"};
+
+}  // namespace
+
+constinit const LanguageWords kSwahili{.tag = "sw",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_links = kCodeLinks,
+                                       .code_keywords = kCodeKeywords,
+                                       .order_keywords = kOrderKeywords,
+                                       .link_phrases = kLinkPhrases};
+
+}  // namespace tovu::domain::mail_policy::languages

@@ -1,0 +1,33 @@
+// Tamil.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"குறியீடு", "குறியீட்டை", "குறியீட்டைப்", "குறியீடாகும்"};
+constexpr std::string_view kKindWords[] = {"அஞ்சல்",     "ஆர்டர்",      "தள்ளுபடி",     "கூப்பன்", "விளம்பர",
+                                           "ப்ரோமோ",    "கண்காணிப்பு", "வாடிக்கையாளர்", "பரிசு", "தயாரிப்பு",
+                                           "முன்பதிவு", "பிழை",      "பங்கு"};
+constexpr std::string_view kCodeKeywords[] = {
+    "சரிபார்ப்புக் குறியீடு", "சரிபார்ப்பு குறியீடு", "உறுதிப்படுத்தல் குறியீடு", "பாதுகாப்புக் குறியீடு", "பாதுகாப்பு குறியீடு",
+    "உள்நுழைவுக் குறியீடு",  "உள்நுழைவு குறியீடு",  "ஒருமுறை கடவுச்சொல்",     "ஒரு முறை கடவுச்சொல்",  "ஓடிபி",
+    "உங்கள் குறியீடு"};
+constexpr std::string_view kOrderKeywords[] = {"ஆர்டர் எண்", "ஆர்டர் ஐடி", "விலைப்பட்டியல் எண்", "இன்வாய்ஸ் எண்", "கண்காணிப்பு எண்"};
+constexpr std::string_view kLinkPhrases[] = {"உங்கள்", "என்பது உங்கள்"};
+constexpr std::string_view kValidityMarkers[] = {"செல்லுபடி"};
+constexpr std::string_view kBareTimeUnits[] = {"நிமிட"};
+constexpr DurationUnit kDurationUnits[] = {{"நிமிட", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kTamil{.tag = "ta",
+                                     .code_words = kCodeWords,
+                                     .kind_words = kKindWords,
+                                     .code_keywords = kCodeKeywords,
+                                     .order_keywords = kOrderKeywords,
+                                     .link_phrases = kLinkPhrases,
+                                     .validity_markers = kValidityMarkers,
+                                     .bare_time_units = kBareTimeUnits,
+                                     .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

@@ -1,0 +1,27 @@
+// Tigrinya.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"ኮድ"};
+constexpr std::string_view kKindWords[] = {"ቅናሽ"};
+constexpr std::string_view kCodeKeywords[] = {"ምርግጋጽ ኮድ", "መረጋገጺ ኮድ", "ኮድ ምርግጋጽ",   "ድሕንነት ኮድ",
+                                              "ምእታው ኮድ",  "ሓደ ግዜ ኮድ", "ሓደ ግዜ ፓስዎርድ"};
+constexpr std::string_view kOrderKeywords[] = {"ቁጽሪ ትእዛዝ", "ትእዛዝ ቁጽሪ", "ቁጽሪ ፋክቱር", "ቁጽሪ ቅብሊት", "ቁጽሪ ምክትታል"};
+constexpr std::string_view kValidityMarkers[] = {"ይሰርሕ"};
+constexpr std::string_view kBareTimeUnits[] = {"ደቓይቕ"};
+constexpr DurationUnit kDurationUnits[] = {{"ደቓይቕ", 60}, {"ደቒቕ", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kTigrinya{.tag = "ti",
+                                        .code_words = kCodeWords,
+                                        .kind_words = kKindWords,
+                                        .code_keywords = kCodeKeywords,
+                                        .order_keywords = kOrderKeywords,
+                                        .validity_markers = kValidityMarkers,
+                                        .bare_time_units = kBareTimeUnits,
+                                        .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

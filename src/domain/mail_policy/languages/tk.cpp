@@ -1,0 +1,29 @@
+// Turkmen.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"kod", "koduňyz", "koduňyzy", "kodunyz"};
+constexpr std::string_view kKindWords[] = {"arzanladyş", "sargyt", "yzarlama", "poçta", "sowgat"};
+// Stems, for "kody", "koduňyz".
+constexpr std::string_view kCodeKeywords[] = {"tassyklama kod",     "barlag kod",    "howpsuzlyk kod",
+                                              "giriş kod",          "giris kod",     "bir gezeklik kod",
+                                              "bir gezeklik parol", "siziň koduňyz", "sizin kodunyz"};
+constexpr std::string_view kOrderKeywords[] = {"sargyt belgisi",  "sargyt nomeri",         "sargydyň belgisi",
+                                               "faktura belgisi", "hasap-faktura belgisi", "yzarlama belgisi",
+                                               "yzarlama nomeri"};
+constexpr std::string_view kValidityMarkers[] = {"hereket edýär", "hereket edyar"};
+constexpr DurationUnit kDurationUnits[] = {{"minutlap", 60}, {"minudyň", 60}, {"sekundyň", 1}, {"sekunt", 1}};
+
+}  // namespace
+
+constinit const LanguageWords kTurkmen{.tag = "tk",
+                                       .code_words = kCodeWords,
+                                       .kind_words = kKindWords,
+                                       .code_keywords = kCodeKeywords,
+                                       .order_keywords = kOrderKeywords,
+                                       .validity_markers = kValidityMarkers,
+                                       .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages

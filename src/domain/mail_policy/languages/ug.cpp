@@ -1,0 +1,30 @@
+// Uyghur.
+#include "domain/mail_policy/languages/tables.h"
+
+namespace tovu::domain::mail_policy::languages {
+namespace {
+
+constexpr std::string_view kCodeWords[] = {"كود", "كودى", "كودىڭىز", "كودنى"};
+constexpr std::string_view kKindWords[] = {"ئېتىبار", "زاكاز", "بۇيرۇتما"};
+// Stems, for "كودى", "كودىڭىز".
+constexpr std::string_view kCodeKeywords[] = {"دەلىللەش كود",       "جەزملەش كود",   "تەستىقلاش كود",
+                                              "بىخەتەرلىك كود",     "كىرىش كود",     "بىر قېتىملىق كود",
+                                              "بىر قېتىملىق پارول", "سىزنىڭ كودىڭىز"};
+constexpr std::string_view kOrderKeywords[] = {"زاكاز نومۇرى", "بۇيرۇتما نومۇرى", "فاكتۇرا نومۇرى",
+                                               "ئىز قوغلاش نومۇرى"};
+constexpr std::string_view kValidityMarkers[] = {"ئىناۋەتلىك"};
+constexpr std::string_view kBareTimeUnits[] = {"مىنۇت"};
+constexpr DurationUnit kDurationUnits[] = {{"مىنۇت", 60}};
+
+}  // namespace
+
+constinit const LanguageWords kUyghur{.tag = "ug",
+                                      .code_words = kCodeWords,
+                                      .kind_words = kKindWords,
+                                      .code_keywords = kCodeKeywords,
+                                      .order_keywords = kOrderKeywords,
+                                      .validity_markers = kValidityMarkers,
+                                      .bare_time_units = kBareTimeUnits,
+                                      .duration_units = kDurationUnits};
+
+}  // namespace tovu::domain::mail_policy::languages
