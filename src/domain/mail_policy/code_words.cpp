@@ -358,9 +358,19 @@ bool holds_digit(std::string_view token) {
 // as often, so only a word of letters and digits is taken for a discount
 // there.
 bool sentence_speaks_of_price(std::string_view t, std::size_t offset, bool prices) {
-  const std::size_t from = sentence_start(t, offset);
+  // The sentence as far as kPriceReach bytes either side of the token: a
+  // price further off is another matter.
+  constexpr std::size_t kPriceReach = 240;
+  std::size_t from = offset;
+  while (from > 0 && offset - from < kPriceReach) {
+    const text::Scalar scalar = text::decode_before(t, from);
+    if (ends_sentence(scalar.value)) break;
+    from = scalar.offset;
+  }
   std::size_t to = offset;
-  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  while (to < t.size() && to - offset < kPriceReach && !ends_sentence(text::decode_at(t, to).value)) {
+    to += text::decode_at(t, to).length;
+  }
   bool digit_before = false;
   for (std::size_t at = from; at < to;) {
     const text::Scalar scalar = text::decode_at(t, at);
