@@ -99,13 +99,35 @@ bool begins_longer_unit(std::string_view rest, const DurationUnit& unit) {
   });
 }
 
+
+// The units of every language, minutes first, then seconds, hours and
+// days, as the rule reads them (a line's first duration is its validity);
+// within each, in the order of the tables.
+const std::vector<DurationUnit>& units_in_reading_order() {
+  static const std::vector<DurationUnit> units = [] {
+    std::vector<DurationUnit> all(words().duration_units.begin(), words().duration_units.end());
+    const auto rank = [](const DurationUnit& unit) {
+      switch (unit.seconds) {
+        case 60: return 0;
+        case 1: return 1;
+        case 3600: return 2;
+        default: return 3;
+      }
+    };
+    std::stable_sort(all.begin(), all.end(),
+                     [&](const DurationUnit& a, const DurationUnit& b) { return rank(a) < rank(b); });
+    return all;
+  }();
+  return units;
+}
+
 }  // namespace
 
 std::vector<std::uint64_t> durations(std::string_view text) {
   const std::string lowered = text::to_lower(text);
   const std::string_view all = lowered;
   std::vector<std::uint64_t> found;
-  for (const DurationUnit& unit : words().duration_units) {
+  for (const DurationUnit& unit : units_in_reading_order()) {
     const bool ascii_unit = is_ascii(unit.name);
     for (std::size_t at = text::find(all, unit.name); at != std::string_view::npos;
          at = text::find(all, unit.name, at + unit.name.size())) {

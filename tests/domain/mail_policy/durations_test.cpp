@@ -84,6 +84,7 @@ TEST(Durations, ReadsNumbersBeforeUnits) {
       // By unit in list order, then by position.
       {"2 hours and 30 mins", {1800, 7200}},
       {"10秒 或 1分钟", {60, 10}},
+      {"1 minute 或 30秒", {60, 30}},
       // Values outside 1 to 3600, unreadable numbers and glued letters.
       {"0 min", {}},
       {"5000 seconds", {}},
