@@ -228,8 +228,14 @@ bool expire_stopped(Job& job, std::int64_t now) {
 }
 
 Result<void> recover_summary_jobs(Connection& connection) {
-  auto jobs = json_rows(
-      connection, "SELECT data FROM jobs WHERE status IN ('pending_summary','failed')", &parse_job);
+  // Only a job with an error, a running attempt or a running re-read can
+  // be any of the cases below: the others are not read as jobs.
+  auto jobs = json_rows(connection,
+                        "SELECT data FROM jobs WHERE status IN ('pending_summary','failed') AND "
+                        "(json_extract(data,'$.error') IS NOT NULL OR "
+                        "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL OR "
+                        "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL)",
+                        &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& retry = job.summary_retry;
