@@ -181,6 +181,23 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
   });
 }
 
+// The index tables of a history in the older layout: the markers lose
+// their codes column and the layout row says "5" (the rows keep their
+// texts; a start in another layout drops them unread); the log is copied
+// into the file.
+inline Result<void> to_older_index_layout(storage::db::Connection& connection) {
+  return connection.execute_batch(
+      "BEGIN;"
+      "CREATE TABLE older_markers AS SELECT rowid AS row, job_id, digest FROM jobs_fts_indexed;"
+      "DROP TABLE jobs_fts_indexed;"
+      "CREATE TABLE jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
+      "INSERT INTO jobs_fts_indexed(rowid, job_id, digest) SELECT row, job_id, digest FROM older_markers;"
+      "DROP TABLE older_markers;"
+      "UPDATE meta SET value='5' WHERE key='fts5_index_version';"
+      "COMMIT;"
+      "PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
 // The file of the shared history of `jobs` jobs, seeded when missing.
 inline std::filesystem::path shared_history_file(int jobs) {
   const std::filesystem::path file =
