@@ -135,9 +135,9 @@ constexpr const char* kLogCopy = "write-ahead log checkpoint";
 // between them, but under requests that never pause a step still runs this
 // often: a request waits at most a step, and the rebuild of 100,000 jobs
 // takes some of the thread's time all along.
-constexpr auto kRebuildStep = std::chrono::milliseconds(20);
+constexpr auto kRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(10);
-constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(50);
+constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
 
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
