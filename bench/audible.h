@@ -1,8 +1,9 @@
 // What the benchmarks that listen to the real service share: a child
 // process with its output on a pipe, the environment handed to children,
 // the monitor of the PulseAudio server's default sink read as it arrives
-// (the first sound after an item was sent), a temporary tree and a
-// process's memory from /proc/<pid>/smaps_rollup.
+// (the first sound after an item was sent), the tests' PulseAudio server
+// with that recorder, a temporary tree and a process's memory from
+// /proc/<pid>/smaps_rollup.
 #ifndef TOVU_BENCH_AUDIBLE_H_
 #define TOVU_BENCH_AUDIBLE_H_
 
@@ -29,6 +30,8 @@
 #include <string_view>
 #include <thread>
 #include <vector>
+
+#include "tests/native/desktop_servers.h"
 
 namespace tovu::bench {
 
@@ -159,6 +162,22 @@ class Recorder {
   std::size_t frames_ = 0;
   std::optional<AudibleClock::time_point> first_;
   AudibleClock::time_point last_loud_{};
+};
+
+// A PulseAudio server of its own (its default sink "speaker") and the
+// recorder of that sink's monitor; `unready` says what did not start.
+struct Listening {
+  testing::desktop::PulseServer pulse;
+  std::optional<Recorder> recorder;
+  std::string unready;
+  Listening() {
+    if (!pulse.ready()) {
+      unready = "PulseAudio did not start";
+      return;
+    }
+    recorder.emplace();
+    if (!recorder->streaming()) unready = "parec gave no stream";
+  }
 };
 
 struct TempTree {

@@ -60,14 +60,7 @@ fs::path older_layout_file(int jobs) {
   if (fs::exists(file)) return file;
   const fs::path made = file.native() + ".part";
   fs::copy_file(tovu::bench::shared_history_file(jobs), made, fs::copy_options::overwrite_existing);
-  {
-    auto connection = db::Connection::open(made, db::OpenMode::read_write_create);
-    if (!connection) throw std::runtime_error(connection.error().message);
-    if (auto older = tovu::bench::to_older_index_layout(*connection); !older) {
-      throw std::runtime_error(older.error().message);
-    }
-  }
-  fs::rename(made, file);
+  tovu::bench::keep_in_older_layout(made, file);
   return file;
 }
 

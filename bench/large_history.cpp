@@ -59,7 +59,6 @@
 #include "storage/db/database.h"
 #include "storage/db/rows.h"
 #include "storage/db/withheld_codes.h"
-#include "tests/native/desktop_servers.h"
 #include "audible.h"
 #include "seeded_database.h"
 
@@ -99,7 +98,7 @@ std::string today() {
 // A webhook flood of today, as one source's items come in: 100,000 jobs
 // of the source "flood" (summaries on), one item each, dated over the last
 // six and a half days in their order, a sentence or three of made-up words
-// (a few Chinese), one in ten with a sign-in code (kept for its item); the
+// (history_words), one in ten with a sign-in code (kept for its item); the
 // `pending` ones (every tenth, or all) waiting for their summary after an
 // attempt that found no AI service, in the timeline briefings of the
 // return that followed, the others completed with their summary; every
@@ -107,18 +106,9 @@ std::string today() {
 // "Zeppelin"; then its index tables in the older layout.
 tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int64_t now) {
   namespace jobs = tovu::domain::model::jobs;
-  static const char* kSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa",
-                                     "qu", "be", "do", "fi", "gu", "ha", "je", "xo", "wy", "Éc"};
-  static const char* kChinese[] = {"会议", "明天", "下午", "发票", "快递", "提醒", "项目"};
   std::mt19937 random(11);
-  std::vector<std::string> vocabulary;
-  std::uniform_int_distribution<int> syllable(0, 19), length(2, 4), sentences(1, 3), words(6, 14);
-  for (int i = 0; i < 3000; ++i) {
-    std::string word;
-    for (int n = length(random); n > 0; --n) word += kSyllables[syllable(random)];
-    vocabulary.push_back(std::move(word));
-  }
-  for (const char* word : kChinese) vocabulary.emplace_back(word);
+  const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
+  std::uniform_int_distribution<int> sentences(1, 3), words(6, 14);
   std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
   const auto sentence = [&] {
     std::string text;
@@ -213,14 +203,7 @@ fs::path large_history_file(int pending) {
     database.reset();
     (void)db::await_worker_exit(*exit, std::chrono::seconds(60));
   }
-  {
-    auto connection = db::Connection::open(made, db::OpenMode::read_write_create);
-    if (!connection) throw std::runtime_error(connection.error().message);
-    if (auto older = tovu::bench::to_older_index_layout(*connection); !older) {
-      throw std::runtime_error(older.error().message);
-    }
-  }
-  fs::rename(made, file);
+  tovu::bench::keep_in_older_layout(made, file);
   return file;
 }
 
@@ -391,16 +374,12 @@ void large_history(benchmark::State& state) {
   std::vector<std::string> terms = {"zeppelin"};
   for (int job = kWordFrom; job < kJobs; job += kWordEvery) terms.push_back(own_word(job));
   for (auto _ : state) {
-    tovu::testing::desktop::PulseServer pulse;
-    if (!pulse.ready()) {
-      state.SkipWithError("PulseAudio did not start");
+    tovu::bench::Listening sound;
+    if (!sound.unready.empty()) {
+      state.SkipWithError(sound.unready.c_str());
       return;
     }
-    Recorder recorder;
-    if (!recorder.streaming()) {
-      state.SkipWithError("parec gave no stream");
-      return;
-    }
+    Recorder& recorder = *sound.recorder;
     SilentModel model;
     Service service(history, model.port());
     Control control(service.data());

@@ -44,7 +44,6 @@
 #include "base/process/process.h"
 #include "base/runtime/runtime.h"
 #include "control/client.h"
-#include "tests/native/desktop_servers.h"
 #include "audible.h"
 
 extern char** environ;
@@ -52,7 +51,6 @@ extern char** environ;
 namespace {
 
 namespace fs = std::filesystem;
-namespace desktop = tovu::testing::desktop;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
 using tovu::bench::environment_with;
@@ -297,16 +295,12 @@ void spoken_path(benchmark::State& state) {
     return;
   }
   for (auto _ : state) {
-    desktop::PulseServer pulse;
-    if (!pulse.ready()) {
-      state.SkipWithError("PulseAudio did not start");
+    tovu::bench::Listening sound;
+    if (!sound.unready.empty()) {
+      state.SkipWithError(sound.unready.c_str());
       return;
     }
-    Recorder recorder;
-    if (!recorder.streaming()) {
-      state.SkipWithError("parec gave no stream");
-      return;
-    }
+    Recorder& recorder = *sound.recorder;
     Tovu tovu;
     Peer peer;
     // Idle memory of the service on its empty history, workers started.
