@@ -12,8 +12,10 @@
 //   - speech_ms_*: submit_speech to the item's first sound (median, max);
 //   - status_ms_*: service.status answered (median, p99);
 //   - pages_rb, wrong_rb, empty_next_rb: first pages asked during the
-//     rebuild, those that differ from the same search's page after it, and
-//     those with no item and a `next`; search_ms_rb: their median time;
+//     rebuild, those that differ from the same search's page on the
+//     history once its index is rebuilt (finished_pages), and those with no
+//     item and a `next`; search_ms_rb: their median time; wrong_af: the
+//     pages after the rebuild that differ;
 //   - held_ms_max: the longest storage call in the service's
 //     STORAGE_CALL_SLOW lines (each call over 100 ms is printed with its
 //     name), held_over_100: how many such lines;
@@ -36,6 +38,7 @@
 #include <chrono>
 #include <cstdio>
 #include <ctime>
+#include <fstream>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -53,10 +56,12 @@
 #include "base/runtime/runtime.h"
 #include "control/client.h"
 #include "domain/model/clock.h"
+#include "domain/query/queries.h"
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
 #include "storage/db/withheld_codes.h"
 #include "audible.h"
@@ -352,6 +357,43 @@ class Service {
   std::optional<tovu::process::Child> child_;
 };
 
+// Each search's first page as the history answers it once its index is
+// rebuilt (the ids of its items), found on a copy by this build's storage
+// and kept beside the history (<history>.pages, a line of the term and its
+// ids each).
+std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms) {
+  const fs::path kept = history.native() + ".pages";
+  std::map<std::string, std::string> pages;
+  if (fs::exists(kept)) {
+    std::ifstream in(kept);
+    for (std::string line; std::getline(in, line);) {
+      const auto tab = line.find('\t');
+      if (tab != std::string::npos) pages[line.substr(0, tab)] = line.substr(tab + 1);
+    }
+    return pages;
+  }
+  tovu::bench::SeededDatabase copy(history);
+  while (copy.database->search_index_rebuilding()) std::this_thread::sleep_for(100ms);
+  auto runtime = tovu::runtime::Runtime::create();
+  if (!runtime) throw std::runtime_error("runtime");
+  for (const std::string& term : terms) {
+    tovu::domain::query::MessageQuery query;
+    query.search = term;
+    query.view = "all";
+    query.limit = 20;
+    auto page = tovu::runtime::block_on(**runtime, copy.database->list_messages(query));
+    if (!page) throw std::runtime_error("list: " + page.error().message);
+    std::string ids;
+    for (const auto& item : page->items) ids += item.id + " ";
+    pages[term] = ids;
+  }
+  std::ofstream out(kept.native() + ".part");
+  for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
+  out.close();
+  fs::rename(kept.native() + ".part", kept);
+  return pages;
+}
+
 // What was measured, during the rebuild and after it.
 struct Phase {
   std::vector<double> speech, status, search;
@@ -486,21 +528,14 @@ void large_history(benchmark::State& state) {
     search_thread.join();
     memory_thread.join();
 
-    // Each search as the finished index answers it.
-    std::map<std::string, Page> finished;
-    if (rebuilt_at) {
-      for (const std::string& term : terms) {
-        auto answer = control.call("messages.list", search_params(term));
-        if (answer) finished[term] = page_of(*answer);
-      }
-    }
+    const std::map<std::string, std::string> finished = finished_pages(history, terms);
     for (const Searched& one : searched) {
       Phase& into = one.rebuilding ? during : after;
       ++into.pages;
       into.search.push_back(one.ms);
       if (one.page.empty && one.page.next) ++into.empty_next;
       auto right = finished.find(one.term);
-      if (right == finished.end() || right->second.ids != one.page.ids) ++into.wrong;
+      if (right == finished.end() || right->second != one.page.ids) ++into.wrong;
     }
 
     // The longest storage calls.
