@@ -542,7 +542,8 @@ class Database {
   // re-reads fail (summary::recover_summary_jobs), pending reading points
   // fail, and playing, paused or synthesizing jobs become "interrupted".
   // No transaction: each write commits by itself and the first failure
-  // ends the call. (Also named recover_interrupted_jobs, and
+  // ends the call; the jobs are read a window of rows per database call.
+  // (Also named recover_interrupted_jobs, and
   // recover_summary_jobs for the whole call.)
   boost::asio::awaitable<Result<void>> recover_interrupted_work() const;
   // The external batches a stop left claimed: "processing" becomes
