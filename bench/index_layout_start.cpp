@@ -52,9 +52,7 @@ std::string service_program() {
   return std::string(TOVU_LIBEXEC_DIR) + "/tovu-service";
 }
 
-// The shared history with its index tables in the older layout: the
-// markers lose their codes column and the layout row says "5" (the rows
-// keep their texts; a start in another layout drops them unread).
+// The shared history with its index tables in the older layout.
 fs::path older_layout_file(int jobs) {
   const fs::path file = fs::temp_directory_path() / ("tovu-bench-history-3-" +
                                                      std::string(db::search::kIndexVersion) + "-" +
@@ -62,22 +60,7 @@ fs::path older_layout_file(int jobs) {
   if (fs::exists(file)) return file;
   const fs::path made = file.native() + ".part";
   fs::copy_file(tovu::bench::shared_history_file(jobs), made, fs::copy_options::overwrite_existing);
-  {
-    auto connection = db::Connection::open(made, db::OpenMode::read_write_create);
-    if (!connection) throw std::runtime_error(connection.error().message);
-    auto older = connection->execute_batch(
-        "BEGIN;"
-        "CREATE TABLE older_markers AS SELECT rowid AS row, job_id, digest FROM jobs_fts_indexed;"
-        "DROP TABLE jobs_fts_indexed;"
-        "CREATE TABLE jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
-        "INSERT INTO jobs_fts_indexed(rowid, job_id, digest) SELECT row, job_id, digest FROM older_markers;"
-        "DROP TABLE older_markers;"
-        "UPDATE meta SET value='5' WHERE key='fts5_index_version';"
-        "COMMIT;"
-        "PRAGMA wal_checkpoint(TRUNCATE);");
-    if (!older) throw std::runtime_error(older.error().message);
-  }
-  fs::rename(made, file);
+  tovu::bench::keep_in_older_layout(made, file);
   return file;
 }
 

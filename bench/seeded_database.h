@@ -111,18 +111,13 @@ inline Result<domain::model::jobs::EventRecord> put_history_event(storage::db::C
 // job (kept for the event, so that every text of that job masks it), all
 // written as the intake writes them (write_job, which indexes them), in
 // one transaction.
-inline Result<void> seed_history(storage::db::Connection& connection, int jobs) {
-  using domain::model::jobs::EventRecord;
-  using domain::model::jobs::Job;
-  constexpr std::int64_t kWeekMs = 7LL * 24 * 3600 * 1000;
-  constexpr std::int64_t kStart = 1'760'000'000'000;
+// The words of the made-up histories: 3,000 of Latin syllables (a few with
+// an accented capital) drawn from `random`, then 14 Chinese ones.
+inline std::vector<std::string> history_words(std::mt19937& random) {
   static const char* kSyllables[] = {"ka", "lo", "mi", "ne", "ru", "sa", "ti", "vo", "ze", "pa",
                                      "qu", "be", "do", "fi", "gu", "ha", "je", "xo", "wy", "Éc"};
   static const char* kChinese[] = {"会议", "明天", "下午", "发票", "快递", "提醒", "项目",
                                    "报告", "客户", "付款", "航班", "合同", "邮件", "通知"};
-  static const char* kStatuses[] = {"completed", "completed", "completed", "queued", "failed",
-                                    "interrupted", "pending_summary", "completed"};
-  std::mt19937 random(7);
   std::vector<std::string> vocabulary;
   std::uniform_int_distribution<int> syllable(0, 19), length(2, 4);
   for (int i = 0; i < 3000; ++i) {
@@ -131,6 +126,18 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
     vocabulary.push_back(std::move(word));
   }
   for (const char* word : kChinese) vocabulary.emplace_back(word);
+  return vocabulary;
+}
+
+inline Result<void> seed_history(storage::db::Connection& connection, int jobs) {
+  using domain::model::jobs::EventRecord;
+  using domain::model::jobs::Job;
+  constexpr std::int64_t kWeekMs = 7LL * 24 * 3600 * 1000;
+  constexpr std::int64_t kStart = 1'760'000'000'000;
+  static const char* kStatuses[] = {"completed", "completed", "completed", "queued", "failed",
+                                    "interrupted", "pending_summary", "completed"};
+  std::mt19937 random(7);
+  const std::vector<std::string> vocabulary = history_words(random);
   std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
   const auto words = [&](int count) {
     std::string text;
@@ -179,6 +186,33 @@ inline Result<void> seed_history(storage::db::Connection& connection, int jobs) 
     }
     return {};
   });
+}
+
+// The index tables of a history in the older layout: the markers lose
+// their codes column and the layout row says "5" (the rows keep their
+// texts; a start in another layout drops them unread); the log is copied
+// into the file.
+inline Result<void> to_older_index_layout(storage::db::Connection& connection) {
+  return connection.execute_batch(
+      "BEGIN;"
+      "CREATE TABLE older_markers AS SELECT rowid AS row, job_id, digest FROM jobs_fts_indexed;"
+      "DROP TABLE jobs_fts_indexed;"
+      "CREATE TABLE jobs_fts_indexed(job_id TEXT PRIMARY KEY, digest TEXT);"
+      "INSERT INTO jobs_fts_indexed(rowid, job_id, digest) SELECT row, job_id, digest FROM older_markers;"
+      "DROP TABLE older_markers;"
+      "UPDATE meta SET value='5' WHERE key='fts5_index_version';"
+      "COMMIT;"
+      "PRAGMA wal_checkpoint(TRUNCATE);");
+}
+
+// The closed history `made` in the older layout, moved to `file`.
+inline void keep_in_older_layout(const std::filesystem::path& made, const std::filesystem::path& file) {
+  {
+    auto connection = storage::db::Connection::open(made, storage::db::OpenMode::read_write_create);
+    if (!connection) throw std::runtime_error(connection.error().message);
+    if (auto older = to_older_index_layout(*connection); !older) throw std::runtime_error(older.error().message);
+  }
+  std::filesystem::rename(made, file);
 }
 
 // The file of the shared history of `jobs` jobs, seeded when missing.

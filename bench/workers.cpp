@@ -26,6 +26,7 @@
 #include "storage/db/database.h"
 #include "storage/db/external_batches.h"
 #include "storage/db/job_rows.h"
+#include "storage/db/summary_pass.h"
 #include "app/scheduler/translation/worker.h"
 #include "base/runtime/runtime.h"
 
@@ -180,9 +181,10 @@ void BM_IdleSummaryPassStorageCalls(benchmark::State& state) {
     auto reloads = await(database.expire_mail_reloads(at));
     auto batch = await(database.claim_batches(at));
     auto backlog = await(database.read([](db::Connection& c) { return db::briefings::backlog_pending(c); }));
-    auto candidates = await(database.summary_candidates());
+    // The first page of the candidates, as a pass reads it.
+    auto candidates = await(database.summary_candidates(std::nullopt, 64));
     if (!recovered || !reloads || !batch || !backlog || !candidates) throw std::runtime_error("pass failed");
-    benchmark::DoNotOptimize(candidates->size());
+    benchmark::DoNotOptimize(candidates->jobs.size());
   }
 }
 BENCHMARK(BM_IdleSummaryPassStorageCalls)->Unit(benchmark::kMillisecond)->UseRealTime();

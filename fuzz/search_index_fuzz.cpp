@@ -47,7 +47,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> texts;
   for (std::size_t start = 0;;) {
     const std::size_t end = input.find("\xff\xff", start);
-    texts.push_back(db::search::row_content(input.substr(start, end - start)));
+    texts.push_back(db::search_form(input.substr(start, end - start)));
     if (end == std::string_view::npos) break;
     start = end + 2;
   }

@@ -7,11 +7,14 @@
 namespace tovu::app::scheduler {
 
 void GateRechecks::start(std::shared_ptr<const std::vector<Job>> jobs) {
-  jobs_ = std::move(jobs);
+  jobs_.clear();
+  jobs_.push_back(std::move(jobs));
   sources_.clear();
   by_id_.clear();
   checks_.clear();
 }
+
+void GateRechecks::also(std::shared_ptr<const std::vector<Job>> jobs) { jobs_.push_back(std::move(jobs)); }
 
 void GateRechecks::keep(const Job& job, const Source& source, bool answer) {
   const Source*& kept = by_id_[source.id];

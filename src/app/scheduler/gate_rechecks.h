@@ -1,10 +1,12 @@
 // The backlog gates a walk asked about its jobs, kept with their answers so
 // that the next pass can tell whether they still answer so (a walk that
 // settled on them need not be walked again while they do). The jobs are
-// those of the walk's shared candidate list, which is kept alive with them.
+// those of the walk's shared candidate lists (one, or a page after
+// another), which are kept alive with them.
 //
 //   GateRechecks rechecks;                                // lives with the worker
 //   rechecks.start(candidates);                           // a walk begins
+//   rechecks.also(next_page);                             // it goes on over another list
 //   rechecks.keep(job, source, bypass);                   // a gate it asked
 //   if (rechecks.hold(core, gates::summary_bypasses_backlog)) ...  // the next pass
 #ifndef TOVU_APP_SCHEDULER_GATE_RECHECKS_H_
@@ -33,6 +35,8 @@ class GateRechecks {
 
   // A new walk over `jobs`: the checks of the last one go.
   void start(std::shared_ptr<const std::vector<Job>> jobs);
+  // The walk goes on over `jobs` too.
+  void also(std::shared_ptr<const std::vector<Job>> jobs);
   // The gate answered `answer` for `job` (of the walk's list) of `source`.
   void keep(const Job& job, const Source& source, bool answer);
   // Whether `gate` (asked with its fallback considered) still answers every
@@ -46,7 +50,7 @@ class GateRechecks {
     const Source* source;
     bool answer;
   };
-  std::shared_ptr<const std::vector<Job>> jobs_;
+  std::vector<std::shared_ptr<const std::vector<Job>>> jobs_;
   std::deque<Source> sources_;                    // each source once as asked
   std::map<std::string, const Source*> by_id_;  // the latest of each id
   std::vector<Check> checks_;

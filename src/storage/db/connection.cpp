@@ -6,10 +6,12 @@
 
 #include <string.h>
 
+#include <algorithm>
 #include <limits>
 #include <new>
 #include <string>
 
+#include "base/json/cursor.h"
 #include "base/log.h"
 #include "base/text/unicode.h"
 #include "storage/db/pair_tokenizer.h"
@@ -135,6 +137,29 @@ void unicode_lower(sqlite3_context* context, int, sqlite3_value** arguments) {
   }
 }
 
+// strings_hold(json, part): strings_hold below; NULL when either is NULL.
+void strings_hold_of(sqlite3_context* context, int, sqlite3_value** arguments) {
+  if (sqlite3_value_type(arguments[0]) == SQLITE_NULL || sqlite3_value_type(arguments[1]) == SQLITE_NULL) {
+    sqlite3_result_null(context);
+    return;
+  }
+  const auto* json = reinterpret_cast<const char*>(sqlite3_value_text(arguments[0]));
+  const auto json_size = static_cast<std::size_t>(sqlite3_value_bytes(arguments[0]));
+  const auto* part = reinterpret_cast<const char*>(sqlite3_value_text(arguments[1]));
+  const auto part_size = static_cast<std::size_t>(sqlite3_value_bytes(arguments[1]));
+  if ((!json && json_size > 0) || (!part && part_size > 0)) {
+    sqlite3_result_error_nomem(context);
+    return;
+  }
+  try {
+    const bool held = strings_hold(std::string_view(json ? json : "", json_size),
+                                   std::string_view(part ? part : "", part_size));
+    sqlite3_result_int(context, held ? 1 : 0);
+  } catch (const std::bad_alloc&) {
+    sqlite3_result_error_nomem(context);
+  }
+}
+
 // text_contains(text, part): 1 when the bytes of `part` occur in those of
 // `text` (an empty part occurs everywhere), else 0; NULL when either is
 // NULL. The byte search of the C library, many times faster than instr()
@@ -167,10 +192,64 @@ int register_functions(sqlite3* handle) {
   rc = sqlite3_create_function_v2(handle, kTextContains.data(), 2, kFlags, nullptr, &text_contains,
                                   nullptr, nullptr, nullptr);
   if (rc != SQLITE_OK) return rc;
+  rc = sqlite3_create_function_v2(handle, kStringsHold.data(), 2, kFlags, nullptr, &strings_hold_of, nullptr,
+                                  nullptr, nullptr);
+  if (rc != SQLITE_OK) return rc;
   return register_pair_tokenizer(handle);
 }
 
 }  // namespace
+
+std::string search_form(std::string_view text) {
+  std::string form = text::to_lower(text);
+  std::replace(form.begin(), form.end(), '\0', ' ');
+  return form;
+}
+
+bool strings_hold(std::string_view json, std::string_view part) {
+  const bool ascii_part =
+      std::all_of(part.begin(), part.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+  const bool lowers_into_ascii = part.find_first_of("ik") != std::string_view::npos;
+  std::string form;
+  std::string scratch;
+  json::Cursor cursor(json);
+  // Outside its strings a JSON text holds no quote: each one found there
+  // opens a string, which ends at the next quote that no backslash escapes.
+  for (std::size_t at = json.find('"'); at != std::string_view::npos;) {
+    const std::size_t quote = json.find('"', at + 1);
+    if (quote == std::string_view::npos) return true;
+    std::string_view piece = json.substr(at + 1, quote - at - 1);
+    std::size_t next = quote + 1;
+    if (piece.find('\\') != std::string_view::npos) {
+      // Escapes are read by the lexer.
+      cursor.rewind(at);
+      auto read = cursor.parse_string_view(scratch);
+      if (!read) return true;
+      piece = *read;
+      next = cursor.index();
+    }
+    // ASCII lowered in one pass, the other bytes kept: that holds an
+    // ASCII part wherever the search form does, but where a letter lowers
+    // into ASCII ("İ" into "i" and a dot, the Kelvin sign into "k"); any
+    // other text through search_form.
+    form.resize(piece.size());
+    unsigned char wide = 0;
+    for (std::size_t i = 0; i < piece.size(); ++i) {
+      const auto c = static_cast<unsigned char>(piece[i]);
+      wide |= c;
+      form[i] = static_cast<char>(c >= 'A' && c <= 'Z' ? c + ('a' - 'A') : (c == 0 ? ' ' : c));
+    }
+    constexpr std::string_view kDottedCapitalI = "\u0130";
+    constexpr std::string_view kKelvinSign = "\u212A";
+    if (wide >= 0x80 && (!ascii_part || (lowers_into_ascii && (piece.find(kDottedCapitalI) != std::string_view::npos ||
+                                                              piece.find(kKelvinSign) != std::string_view::npos)))) {
+      form = search_form(piece);
+    }
+    if (::memmem(form.data(), form.size(), part.data(), part.size())) return true;
+    at = json.find('"', next);
+  }
+  return false;
+}
 
 struct Connection::CacheEntry {
   std::string sql;

@@ -47,6 +47,18 @@ inline constexpr std::string_view kUnicodeLower = "unicode_lower";
 // The name of the SQL function text_contains(text, part): whether the bytes
 // of `part` occur in `text` (1 or 0).
 inline constexpr std::string_view kTextContains = "text_contains";
+// The name of the SQL function strings_hold(json, part): strings_hold below
+// (1 or 0).
+inline constexpr std::string_view kStringsHold = "strings_hold";
+
+// The form a text takes in the search index's rows, and a search text in
+// the terms it is compared with: lowered by text::to_lower, with every
+// U+0000 made a space (search_index.h says why).
+std::string search_form(std::string_view text);
+// Whether a string of the JSON text (a key or a value, its escapes read)
+// holds `part` in its search form; also true for a text whose strings do
+// not read, so that only a well-formed text is ever passed over.
+bool strings_hold(std::string_view json, std::string_view part);
 
 enum class OpenMode {
   // Read-write, create, URI file names, no SQLite-level mutex (0x8046): the

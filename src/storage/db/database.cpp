@@ -131,11 +131,13 @@ constexpr const char* kLogCopy = "write-ahead log checkpoint";
 // A step of the search index's rebuild holds the thread about this long
 // before the requests that came meanwhile are served; after a request the
 // steps wait for a quiet moment, so that a caller's calls one after another
-// (the service's own start) meet no step between them, but under requests
-// that never pause a step still runs this often.
-constexpr auto kRebuildStep = std::chrono::milliseconds(20);
-constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(50);
-constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(200);
+// (the service's own start, an item on its way to its sound) meet no step
+// between them, but under requests that never pause a step still runs this
+// often: a request waits at most a step, and the rebuild of 100,000 jobs
+// takes some of the thread's time all along.
+constexpr auto kRebuildStep = std::chrono::milliseconds(10);
+constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(10);
+constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
 
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
@@ -194,7 +196,7 @@ void worker_main(Startup startup) {
     // The rebuild's steps run once no request has come for a moment, and
     // the log is copied back between them. A step that fails leaves the
     // rest to the next start; searches stay right meanwhile.
-    std::int64_t rebuild_cursor = 0;
+    search::RebuildCursor rebuild_cursor;
     // The open counts as a request: its owner's first calls come next.
     SlowCalls::Clock::time_point last_request = SlowCalls::Clock::now();
     SlowCalls::Clock::time_point last_step = last_request;

@@ -47,6 +47,7 @@
 #include "base/runtime/channel.h"
 #include "base/runtime/oneshot.h"
 #include "base/sync/guarded.h"
+#include "domain/query/cursor.h"
 #include "storage/config_file/handle.h"
 #include "storage/db/connection.h"
 #include "storage/db/frame.h"
@@ -163,6 +164,7 @@ namespace return_timeline {
 enum class Prepared;
 }  // namespace return_timeline
 namespace summary_pass {
+struct CandidatePage;
 struct SummarySave;
 }  // namespace summary_pass
 namespace summary {
@@ -540,7 +542,8 @@ class Database {
   // re-reads fail (summary::recover_summary_jobs), pending reading points
   // fail, and playing, paused or synthesizing jobs become "interrupted".
   // No transaction: each write commits by itself and the first failure
-  // ends the call. (Also named recover_interrupted_jobs, and
+  // ends the call; the jobs are read a window of rows per database call.
+  // (Also named recover_interrupted_jobs, and
   // recover_summary_jobs for the whole call.)
   boost::asio::awaitable<Result<void>> recover_interrupted_work() const;
   // The external batches a stop left claimed: "processing" becomes
@@ -573,6 +576,9 @@ class Database {
   // briefing members, queued jobs still being classified and hidden jobs.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> pending_summary_jobs()
       const;
+  // Of those, the ones the delivery pass examines: the queued jobs and the
+  // replays waiting for a summary. Read.
+  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> delivery_candidates() const;
   // The events behind the job that the user may see, in time order.
   boost::asio::awaitable<Result<std::vector<domain::model::jobs::EventRecord>>> visible_event(
       domain::model::jobs::Job job) const;
@@ -1123,10 +1129,12 @@ class Database {
   // Fails every mail re-read started more than 89,999 ms before `now` (or
   // at an unknown time); each write commits by itself.
   boost::asio::awaitable<Result<void>> expire_mail_reloads(std::int64_t now) const;
-  // The jobs waiting for their summary, oldest first (created_at, then id):
-  // no briefing originals but those of a timeline briefing still waiting
-  // itself; each as shown, hidden ones left out. Read.
-  boost::asio::awaitable<Result<std::vector<domain::model::jobs::Job>>> summary_candidates() const;
+  // The jobs waiting for their summary, oldest first (created_at, then id),
+  // `count` rows after `after` (from the first when none): no briefing
+  // originals but those of a timeline briefing still waiting itself; each
+  // as shown, hidden ones left out. Read.
+  boost::asio::awaitable<Result<summary_pass::CandidatePage>> summary_candidates(
+      std::optional<domain::query::Cursor> after, std::size_t count) const;
   // The verification codes of the job's messages that are never read out
   // again: those its stored events label, and those kept back with them
   // and with their mails (withheld_codes.h). Read.

@@ -1,5 +1,7 @@
 #include "storage/db/interrupted_work.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <string>
 #include <utility>
 
@@ -18,13 +20,18 @@ namespace {
 using domain::model::jobs::Job;
 namespace job_status = domain::model::jobs::job_status;
 
+// Rows of `jobs` one recovery call reads: a few milliseconds of json_extract.
+constexpr std::int64_t kRecoveryWindowRows = 4096;
+
 // Reading points a stopped task was preparing fail; their finished steps
 // stay, so a retry goes on from them.
-Result<void> recover_reading_points(Connection& connection) {
-  auto jobs = json_rows(
-      connection,
-      "SELECT data FROM jobs WHERE json_extract(data,'$.content.reading.state')='pending'",
-      &parse_job);
+Result<void> recover_reading_points(Connection& connection, summary::JobRows rows) {
+  auto statement = prepare_bound(connection,
+                                 "SELECT data FROM jobs WHERE rowid>?1 AND rowid<=?2 AND "
+                                 "json_extract(data,'$.content.reading.state')='pending'",
+                                 {rows.after, rows.through});
+  if (!statement) return fail(std::move(statement.error()));
+  auto jobs = decoded_rows(*statement, &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& reading = job.content.reading;
@@ -56,12 +63,24 @@ Result<void> recover_playback(Connection& connection) {
 }  // namespace
 
 boost::asio::awaitable<Result<void>> Database::recover_interrupted_work() const {
-  auto work = [](Connection& connection) -> Result<void> {
-    if (auto summaries = summary::recover_summary_jobs(connection); !summaries) return summaries;
-    if (auto reading = recover_reading_points(connection); !reading) return reading;
-    return recover_playback(connection);
+  // The jobs are read a window of rows at a time, each window its own call,
+  // so that a large history never holds the database thread for long.
+  auto last_row = [](Connection& connection) {
+    return query_nullable_integer(connection, "SELECT MAX(rowid) FROM jobs", {});
   };
-  co_return co_await call(std::move(work));
+  auto last = co_await call(std::move(last_row));
+  if (!last) co_return fail(std::move(last.error()));
+  const std::int64_t through = last->value_or(0);
+  for (std::int64_t after = 0; after < through; after += kRecoveryWindowRows) {
+    const summary::JobRows rows{after, std::min(after + kRecoveryWindowRows, through)};
+    auto window = [rows](Connection& connection) -> Result<void> {
+      if (auto summaries = summary::recover_summary_jobs(connection, rows); !summaries) return summaries;
+      return recover_reading_points(connection, rows);
+    };
+    if (auto done = co_await call(std::move(window)); !done) co_return done;
+  }
+  auto playback = [](Connection& connection) { return recover_playback(connection); };
+  co_return co_await call(std::move(playback));
 }
 
 boost::asio::awaitable<Result<void>> Database::recover_batches() const {

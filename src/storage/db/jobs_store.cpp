@@ -1,6 +1,9 @@
 #include "storage/db/jobs_store.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
+#include <string>
 #include <utility>
 
 #include "domain/model/clock.h"
@@ -14,6 +17,7 @@
 #include "storage/db/external_batches.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/mail_visibility.h"
+#include "storage/db/notification_batches.h"
 #include "storage/db/playback.h"
 #include "storage/db/rows.h"
 
@@ -187,12 +191,10 @@ Result<ReminderPage> reminder_page(Connection& connection, std::uint32_t limit,
   return page;
 }
 
-Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
-  auto stored = json_rows(
-      connection,
-      "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
-      "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at",
-      [](std::string_view text) { return parse_job(text); });
+// The jobs the statement selects (their data), as the pending lists show
+// them: queued jobs still being classified and hidden jobs left out.
+Result<std::vector<Job>> shown_pending(Connection& connection, std::string_view sql) {
+  auto stored = json_rows(connection, sql, [](std::string_view text) { return parse_job(text); });
   if (!stored) return fail(std::move(stored.error()));
   auto classifying = ai_recovery::any_unclassified(connection);
   if (!classifying) return fail(std::move(classifying.error()));
@@ -211,6 +213,25 @@ Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
     jobs.push_back(std::move(**projected));
   }
   return jobs;
+}
+
+Result<std::vector<Job>> pending_summary_jobs(Connection& connection) {
+  return shown_pending(connection,
+                       "SELECT data FROM jobs WHERE status IN ('pending_summary','queued') AND NOT EXISTS (SELECT 1 "
+                       "FROM briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at");
+}
+
+// Of the pending jobs, the queued ones and the replays: a job waiting for
+// its summary is looked at by the delivery pass only when it replays
+// another. Both through their indexes, without reading the other jobs.
+Result<std::vector<Job>> delivery_candidates(Connection& connection) {
+  static const std::string sql = fmt::format(
+      "SELECT data FROM (SELECT data, created_at FROM jobs WHERE status='queued' AND NOT EXISTS (SELECT 1 FROM "
+      "briefing_members bm WHERE bm.original_job_id=jobs.id) UNION ALL SELECT data, created_at FROM jobs INDEXED BY "
+      "jobs_replay_of WHERE {} IS NOT NULL AND status='pending_summary' AND NOT EXISTS (SELECT 1 FROM "
+      "briefing_members bm WHERE bm.original_job_id=jobs.id)) ORDER BY created_at",
+      notification_batches::kReplayOf);
+  return shown_pending(connection, sql);
 }
 
 Result<std::vector<EventRecord>> visible_events(Connection& connection, const Job& job) {
@@ -276,6 +297,11 @@ boost::asio::awaitable<Result<void>> Database::update_job(std::string id, jobs_s
 boost::asio::awaitable<Result<std::vector<Job>>> Database::pending_summary_jobs() const {
   auto work = [](Connection& connection) { return jobs_store::pending_summary_jobs(connection); };
   co_return co_await call(std::move(work));
+}
+
+boost::asio::awaitable<Result<std::vector<Job>>> Database::delivery_candidates() const {
+  auto work = [](Connection& connection) { return jobs_store::delivery_candidates(connection); };
+  co_return co_await read(std::move(work));
 }
 
 boost::asio::awaitable<Result<std::vector<EventRecord>>> Database::visible_event(Job job) const {

@@ -1,5 +1,7 @@
 #include "storage/db/notification_batches.h"
 
+#include <fmt/format.h>
+
 #include <algorithm>
 #include <optional>
 #include <set>
@@ -60,14 +62,12 @@ std::string ids_json(const std::vector<std::string>& ids) {
   return json::write_compact(json::Value(std::move(list)));
 }
 
-// The job a job row replays, as the index jobs_replay_of holds it.
-#define TOVU_REPLAY_OF "(CASE WHEN json_valid(data) THEN json_extract(data,'$.replay_of') END)"
-
 // The jobs among `ids` that some job replays, through jobs_replay_of.
 Result<std::set<std::string>> replayed(Connection& connection, const std::vector<std::string>& ids) {
   auto statement = prepare_bound(connection,
-                                 "SELECT DISTINCT " TOVU_REPLAY_OF " FROM jobs WHERE " TOVU_REPLAY_OF
-                                 " IS NOT NULL AND " TOVU_REPLAY_OF " IN (SELECT value FROM json_each(?1))",
+                                 fmt::format("SELECT DISTINCT {0} FROM jobs WHERE {0} IS NOT NULL AND {0} IN (SELECT "
+                                             "value FROM json_each(?1))",
+                                             kReplayOf),
                                  {ids_json(ids)});
   if (!statement) return fail(std::move(statement.error()));
   auto rows = text_rows(*statement);
@@ -197,10 +197,9 @@ Result<void> consolidate(Connection& connection, const Source& source) {
 }
 
 Result<void> migrate(Connection& connection) {
-  return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_replay_of ON jobs(" TOVU_REPLAY_OF ") WHERE "
-                                  TOVU_REPLAY_OF " IS NOT NULL;");
+  return connection.execute_batch(
+      fmt::format("CREATE INDEX IF NOT EXISTS jobs_replay_of ON jobs({0}) WHERE {0} IS NOT NULL;", kReplayOf));
 }
-#undef TOVU_REPLAY_OF
 
 Result<void> consolidate_pending(Connection& connection) {
   auto sources = json_rows(connection, "SELECT data FROM sources WHERE json_extract(data,'$.kind')='notification'",

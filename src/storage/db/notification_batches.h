@@ -12,6 +12,7 @@
 #define TOVU_STORAGE_DB_NOTIFICATION_BATCHES_H_
 
 #include <cstddef>
+#include <string_view>
 
 #include "base/error.h"
 #include "domain/model/jobs/source.h"
@@ -34,6 +35,10 @@ Result<void> consolidate_pending(Connection& connection);
 // Schema step: an index of the jobs that replay another, by the job they
 // replay, which finds the replays of merged jobs without reading every job.
 Result<void> migrate(Connection& connection);
+
+// The job a job row replays, as the index jobs_replay_of holds it: a
+// statement that names it so (and "IS NOT NULL") reads the replays alone.
+inline constexpr std::string_view kReplayOf = "(CASE WHEN json_valid(data) THEN json_extract(data,'$.replay_of') END)";
 
 }  // namespace tovu::storage::db::notification_batches
 

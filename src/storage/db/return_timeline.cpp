@@ -367,11 +367,13 @@ boost::asio::awaitable<Result<bool>> Database::has_timeline(std::string job_id) 
 
 boost::asio::awaitable<Result<bool>> Database::timeline_pending() const {
   auto work = [](Connection& connection) -> Result<bool> {
+    // From the briefing jobs (members name a briefing as their briefing
+    // job), through their kind's index, not from every member.
     auto exists = query_bool(
         connection,
-        "SELECT EXISTS(SELECT 1 FROM jobs j JOIN briefing_members bm ON bm.briefing_job_id=j.id "
-        "WHERE j.status='pending_summary' AND bm.episode_id LIKE 'timeline:%' AND "
-        "COALESCE(json_extract(j.data,'$.handled'),0)=0)");
+        "SELECT EXISTS(SELECT 1 FROM jobs j INDEXED BY jobs_kind_handled WHERE j.job_kind='briefing' AND "
+        "j.status='pending_summary' AND COALESCE(json_extract(j.data,'$.handled'),0)=0 AND EXISTS(SELECT 1 FROM "
+        "briefing_members bm WHERE bm.briefing_job_id=j.id AND bm.episode_id LIKE 'timeline:%'))");
     if (!exists) return fail(std::move(exists.error()));
     return exists->value_or(false);
   };

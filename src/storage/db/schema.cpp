@@ -41,7 +41,7 @@ constexpr std::string_view kBaseBatch =
     "PRAGMA auto_vacuum=INCREMENTAL;"
     "PRAGMA journal_mode=WAL;"
     "PRAGMA foreign_keys=ON;"
-    "PRAGMA mmap_size=268435456;"
+    "PRAGMA mmap_size=67108864;"
     "CREATE TABLE IF NOT EXISTS meta(key TEXT PRIMARY KEY,value TEXT NOT NULL);"
     "CREATE TABLE IF NOT EXISTS sources(id TEXT PRIMARY KEY,token_hash TEXT UNIQUE,data TEXT NOT "
     "NULL);"

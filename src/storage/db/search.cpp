@@ -107,8 +107,6 @@ Result<std::size_t> rebuild(Connection& connection) {
 // The meta row of a layout's rebuild under way: the number of jobs it has
 // indexed so far.
 constexpr std::string_view kRebuildKey = "fts5_index_rebuild";
-// The jobs one step of the rebuild reads at most.
-constexpr int kRebuildBatch = 64;
 
 // Another layout's rows, markers and pairs are retired (their columns,
 // tokens and row forms may differ), in one transaction with the current
@@ -140,31 +138,48 @@ Result<void> begin_rebuild(Connection& connection, bool had_layout) {
   return {};
 }
 
-// The next jobs after `cursor` (a rowid of jobs) that are not deleted and
-// have no marker, in the order of their rowids, each with its job (none
-// for a row that does not read as one).
-Result<std::vector<std::pair<std::int64_t, std::optional<Job>>>> next_unindexed(Connection& connection,
-                                                                                std::int64_t cursor) {
-  auto statement = connection.cached(
-      "SELECT j.rowid, j.data FROM jobs j WHERE j.rowid>?1 AND COALESCE(json_extract(j.data,'$.deleted'),0)=0 "
-      "AND NOT EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=j.id) ORDER BY j.rowid LIMIT ?2");
+// The jobs one scan of the rebuild passes at most: it reads the data of
+// those that are not deleted and have no marker, and only the key of the
+// others (after a kill most have their marker already).
+constexpr int kRebuildScan = 256;
+
+// The next jobs below `cursor` in the order of the job list, each with its
+// key and, when it is not deleted and has no marker, its job (none for a
+// row that does not read as one).
+struct Scanned {
+  domain::query::Cursor key;
+  std::optional<Job> job;
+};
+
+Result<std::vector<Scanned>> scan_below(Connection& connection, const RebuildCursor& cursor) {
+  // The data only of a job without a marker: the marker is looked up first.
+  constexpr std::string_view kColumns =
+      "SELECT created_at, id, CASE WHEN NOT EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id) AND "
+      "COALESCE(json_extract(data,'$.deleted'),0)=0 THEN data END FROM jobs INDEXED BY jobs_created_id ";
+  const std::string limit = " ORDER BY created_at DESC, id DESC LIMIT " + std::to_string(kRebuildScan);
+  auto statement = cursor ? connection.cached(std::string(kColumns) + "WHERE (created_at,id)<(?1,?2)" + limit)
+                          : connection.cached(std::string(kColumns) + limit);
   if (!statement) return fail(std::move(statement.error()));
   Statement& rows = **statement;
-  if (auto bound = bind_params(rows, {Param(cursor), Param(std::int64_t{kRebuildBatch})}); !bound) {
-    return fail(std::move(bound.error()));
+  if (cursor) {
+    if (auto bound = bind_params(rows, {Param(cursor->first), Param(std::string_view(cursor->second))}); !bound) {
+      return fail(std::move(bound.error()));
+    }
   }
-  std::vector<std::pair<std::int64_t, std::optional<Job>>> batch;
+  std::vector<Scanned> scanned;
   for (;;) {
     auto row = rows.step();
     if (!row) return fail(std::move(row.error()));
-    if (!*row) return batch;
-    auto rowid = rows.integer(0);
-    if (!rowid) return fail(std::move(rowid.error()));
-    std::optional<Job> job;
-    if (auto data = rows.text(1)) {
-      if (auto read = Job::from_text(*data)) job = std::move(*read);
-    }
-    batch.emplace_back(*rowid, std::move(job));
+    if (!*row) return scanned;
+    auto created = rows.integer(0);
+    if (!created) return fail(std::move(created.error()));
+    auto id = rows.text(1);
+    if (!id) return fail(std::move(id.error()));
+    auto data = rows.optional_text(2);
+    if (!data) return fail(std::move(data.error()));
+    Scanned& one = scanned.emplace_back(Scanned{{*created, std::move(*id)}, std::nullopt});
+    if (!*data) continue;
+    if (auto read = Job::from_text(**data)) one.job = std::move(*read);
   }
 }
 
@@ -204,9 +219,11 @@ Result<bool> rebuild_pending(Connection& connection) {
   return row->has_value();
 }
 
-Result<bool> rebuild_step(Connection& connection, std::int64_t& cursor, std::chrono::milliseconds budget) {
+Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::chrono::milliseconds budget) {
   const auto until = std::chrono::steady_clock::now() + budget;
   std::optional<std::int64_t> ended;  // the jobs indexed, once no job is left
+  // The cursor moves only with a step that commits.
+  RebuildCursor moved = cursor;
   // A step that a power cut takes back is taken again by the next start:
   // its commit need not wait for the disk.
   auto more = transaction(connection, CommitWait::none, [&]() -> Result<bool> {
@@ -218,31 +235,42 @@ Result<bool> rebuild_step(Connection& connection, std::int64_t& cursor, std::chr
     auto retiring = remove_retired(connection, until);
     if (!retiring) return fail(std::move(retiring.error()));
     if (*retiring) return true;
-    auto batch = next_unindexed(connection, cursor);
-    if (!batch) return fail(std::move(batch.error()));
-    if (batch->empty()) {
-      ended = indexed;
-      if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRebuildKey}); !done) {
-        return fail(std::move(done.error()));
+    // Newest first, as the job list shows them: a search on the way finds
+    // the newest jobs in the index, and tests only older ones itself.
+    bool wrote = false;
+    for (;;) {
+      auto batch = scan_below(connection, moved);
+      if (!batch) return fail(std::move(batch.error()));
+      if (batch->empty()) {
+        ended = indexed;
+        if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRebuildKey}); !done) {
+          return fail(std::move(done.error()));
+        }
+        return false;
       }
-      return false;
-    }
-    for (const auto& [rowid, job] : *batch) {
-      if (job) {
-        if (auto written = write_index_row(connection, *job); !written) return fail(std::move(written.error()));
+      for (Scanned& one : *batch) {
+        moved = std::move(one.key);
+        if (!one.job) continue;
+        if (auto written = write_index_row(connection, *one.job); !written) return fail(std::move(written.error()));
         ++indexed;
+        wrote = true;
+        if (std::chrono::steady_clock::now() >= until) break;
       }
-      cursor = rowid;
       if (std::chrono::steady_clock::now() >= until) break;
     }
-    if (auto counted = execute_cached(connection, "UPDATE meta SET value=?2 WHERE key=?1",
-                                      {kRebuildKey, std::string_view(std::to_string(indexed))});
-        !counted) {
-      return fail(std::move(counted.error()));
+    if (wrote) {
+      if (auto counted = execute_cached(connection, "UPDATE meta SET value=?2 WHERE key=?1",
+                                        {kRebuildKey, std::string_view(std::to_string(indexed))});
+          !counted) {
+        return fail(std::move(counted.error()));
+      }
     }
     return true;
   });
-  if (more.has_value() && ended) log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *ended));
+  if (more.has_value()) {
+    cursor = std::move(moved);
+    if (ended) log::info(fmt::format("SEARCH_INDEX_REBUILT reason=layout jobs={}", *ended));
+  }
   return more;
 }
 
@@ -380,7 +408,7 @@ Result<void> index_job(Connection& connection, const Job& job) {
     auto codes = withheld_codes::shown_masked(connection, job);
     if (!codes) return fail(std::move(codes.error()));
     listed_codes = withheld_codes::codes_text(*codes);
-    content = row_content(text_of(job, events, *codes));
+    content = search_form(text_of(job, events, *codes));
   }
   if (*marker) {
     auto stored = query_nullable_text(connection,
@@ -425,7 +453,7 @@ Result<void> write_index_row(Connection& connection, const Job& job) {
   if (!sources) return fail(std::move(sources.error()));
   auto codes = withheld_codes::shown_masked(connection, job);
   if (!codes) return fail(std::move(codes.error()));
-  return insert_row(connection, job.id, row_content(text_of(job, events, *codes)),
+  return insert_row(connection, job.id, search_form(text_of(job, events, *codes)),
                     sources_digest(job, events, *sources), withheld_codes::codes_text(*codes));
 }
 
@@ -438,7 +466,7 @@ Result<std::string> indexed_text(Connection& connection, const Job& job) {
 Result<std::string> indexed_content(Connection& connection, const Job& job) {
   auto text = indexed_text(connection, job);
   if (!text) return text;
-  return row_content(*text);
+  return search_form(*text);
 }
 
 Result<void> index_jobs_of(Connection& connection, const std::vector<std::string>& event_ids) {
@@ -526,12 +554,30 @@ std::string fts_phrase(std::string_view text) {
   return phrase;
 }
 
-// The condition, or also a job without a marker when `unindexed` (a
-// layout's rebuild is under way): the caller tests such a job on its
-// indexed text.
-std::string with_unindexed(std::string condition, bool unindexed) {
+// The condition, or, when `unindexed` (a layout's rebuild is under way),
+// also the jobs without a marker that may hold `term` (the search text in
+// the rows' form, bound at ?`parameter`), which the caller tests on their
+// indexed text. A text without a line feed, a masked code's dot or a sigma
+// (whose lower case depends on the letters beside it) that an indexed text
+// holds is held by one of its pieces lowered alone, so by a string of the
+// job's data or of its events' data in the same form (strings_hold): only
+// the jobs whose data holds it are tested. Any other text tests every job
+// without a marker.
+std::string with_unindexed(std::string condition, bool unindexed, std::string_view term, int parameter) {
   if (!unindexed) return condition;
-  return fmt::format("(({}) OR NOT EXISTS(SELECT 1 FROM jobs_fts_indexed u WHERE u.job_id=jobs.id))", condition);
+  const bool pieces_hold = term.find('\n') == std::string_view::npos &&
+                           term.find("•") == std::string_view::npos &&
+                           term.find("σ") == std::string_view::npos && term.find("ς") == std::string_view::npos;
+  if (!pieces_hold) {
+    return fmt::format("(({}) OR NOT EXISTS(SELECT 1 FROM jobs_fts_indexed u WHERE u.job_id=jobs.id))", condition);
+  }
+  // The job's own texts, then those of its events (job_events lists the
+  // events of every job).
+  return fmt::format(
+      "(({0}) OR (NOT EXISTS(SELECT 1 FROM jobs_fts_indexed u WHERE u.job_id=jobs.id) AND ({1}(jobs.data,?{2}) OR "
+      "EXISTS(SELECT 1 FROM job_events je JOIN events e ON e.id=je.event_id WHERE je.job_id=jobs.id AND "
+      "{1}(e.data,?{2})))))",
+      condition, kStringsHold, parameter);
 }
 
 }  // namespace
@@ -555,7 +601,7 @@ std::string like_substring_pattern(std::string_view text) {
 
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter) {
-  std::string lowered = row_content(text::trim(text));
+  std::string lowered = search_form(text::trim(text));
   if (lowered.empty()) return std::optional<TextFilter>();
   // The test of a job: its marker names its row and the row's lowered text
   // holds the lowered search text.
@@ -606,7 +652,7 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     // collecting the many candidates.
     if (candidates * 4 >= jobs) {
       filter.source = FilterSource::every_job;
-      filter.condition = with_unindexed(holds, filter.unindexed);
+      filter.condition = with_unindexed(holds, filter.unindexed, lowered, parameter + 1);
       return std::optional<TextFilter>(std::move(filter));
     }
     auto row = (*statement)->step();
@@ -636,7 +682,7 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // than reading every candidate, at about the square root of the jobs.
   filter.condition = with_unindexed(fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
                                                 candidates * candidates <= jobs ? "" : "+", parameter, holds),
-                                    filter.unindexed);
+                                    filter.unindexed, lowered, parameter + 1);
   return std::optional<TextFilter>(std::move(filter));
 }
 

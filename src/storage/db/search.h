@@ -24,12 +24,13 @@
 // and makes the empty ones of this layout, with the meta row
 // "fts5_index_rebuild"; after the open, a step at a time between the
 // database thread's requests (rebuild_step), each step one transaction,
-// the retired tables are removed and the jobs indexed, the row counting
-// the jobs indexed so far. The step that finds no job left
-// without a marker removes the row and logs SEARCH_INDEX_REBUILT. A start
-// after a kill goes on from the jobs without a marker. Until the rebuild
-// ends a search also takes every job without a marker, which the job list
-// tests on its indexed text (TextFilter::unindexed).
+// the retired tables are removed and the jobs indexed newest first, in the
+// order of the job list, the row counting the jobs indexed so far. The
+// step that finds no job left without a marker removes the row and logs
+// SEARCH_INDEX_REBUILT. A start after a kill goes on from the jobs without
+// a marker. Until the rebuild ends a search also takes the jobs without a
+// marker whose own texts or events' texts hold the search text, which the
+// job list tests on their indexed text (TextFilter::unindexed).
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
 // FTS5 phrase for three characters or more, else of the text's token in
@@ -48,6 +49,7 @@
 #include <vector>
 
 #include "base/error.h"
+#include "domain/query/cursor.h"
 
 namespace tovu::domain::model::jobs {
 struct Job;
@@ -70,11 +72,16 @@ Result<void> migrate(Connection& connection);
 // Whether a layout's rebuild is under way.
 Result<bool> rebuild_pending(Connection& connection);
 
+// Where a rebuild goes on: below this job (created_at, id) in the order of
+// the job list; none before the first step.
+using RebuildCursor = std::optional<domain::query::Cursor>;
+
 // One step of the rebuild, one transaction: indexes the jobs without a
-// marker after `cursor` (a rowid of jobs, moved on past them) for about
-// `budget`, or, when none is left, ends the rebuild. Answers whether the
-// rebuild goes on (false also when none is under way).
-Result<bool> rebuild_step(Connection& connection, std::int64_t& cursor, std::chrono::milliseconds budget);
+// marker below `cursor` (moved on past them once the step commits) for
+// about `budget`, at least one job or a scan's length of jobs that have
+// their marker, or, when none is left, ends the rebuild. Answers whether
+// the rebuild goes on (false also when none is under way).
+Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::chrono::milliseconds budget);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),
 // unless its marker holds the digest of what the job's indexed text is

@@ -2,11 +2,9 @@
 
 #include <fmt/format.h>
 
-#include <algorithm>
 #include <string>
 #include <vector>
 
-#include "base/text/unicode.h"
 #include "storage/db/connection.h"
 #include "storage/db/rows.h"
 
@@ -119,12 +117,6 @@ Result<bool> remove_retired(Connection& connection, std::chrono::steady_clock::t
   return false;
 }
 
-std::string row_content(std::string_view text) {
-  std::string content = text::to_lower(text);
-  std::replace(content.begin(), content.end(), '\0', ' ');
-  return content;
-}
-
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
                         std::string_view digest, std::string_view codes) {
   if (auto row = execute_cached(connection, "INSERT INTO jobs_fts(job_id, content) VALUES(?1, ?2)",
@@ -140,10 +132,12 @@ Result<void> insert_row(Connection& connection, std::string_view job_id, std::st
       !marked) {
     return marked;
   }
-  return execute_cached(connection,
-                        "INSERT INTO jobs_fts_pairs(rowid, content) SELECT rowid, ?2 FROM jobs_fts_indexed "
-                        "WHERE job_id=?1",
-                        {job_id, content});
+  // The marker took the row's rowid. A statement that may write more than
+  // one row (an INSERT from a SELECT) would open a statement savepoint, at
+  // which FTS5 writes out the terms it holds: every job would leave a
+  // segment of its own behind.
+  return execute_cached(connection, "INSERT INTO jobs_fts_pairs(rowid, content) VALUES(last_insert_rowid(), ?1)",
+                        {content});
 }
 
 // The pairs of a row are removed by naming the text they were made of

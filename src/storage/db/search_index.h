@@ -1,12 +1,13 @@
 // The rows of the job search index (search.h describes the index): its
-// three tables, the form a job's text takes in its row, and the adding and
-// removing of one job's row with its marker and its pairs.
+// three tables, and the adding and removing of one job's row with its
+// marker and its pairs.
 //
-// A row holds the text lowered by text::to_lower, with every U+0000 made a
-// space: FTS5 ends a term at a NUL byte when it writes its segments, so a
-// term holding one would damage the index at its next merge, and the
-// trigram tokenizer stops reading a text there. The job's own record keeps
-// its text as it came.
+// A row holds the text in its search form (connection.h search_form):
+// lowered by text::to_lower, with every U+0000 made a space, since FTS5
+// ends a term at a NUL byte when it writes its segments, so a term holding
+// one would damage the index at its next merge, and the trigram tokenizer
+// stops reading a text there. The job's own record keeps its text as it
+// came.
 #ifndef TOVU_STORAGE_DB_SEARCH_INDEX_H_
 #define TOVU_STORAGE_DB_SEARCH_INDEX_H_
 
@@ -39,10 +40,6 @@ Result<void> drop_index_tables(Connection& connection);
 // whether it retired a table.
 Result<bool> retire_index_tables(Connection& connection);
 Result<bool> remove_retired(Connection& connection, std::chrono::steady_clock::time_point until);
-
-// The form `text` takes in an index row, and a search text in the terms
-// it is compared with.
-std::string row_content(std::string_view text);
 
 // Adds the row of `content` for the job, its marker (with the digest of
 // the row's sources and the codes masked in it, withheld_codes.h

@@ -227,9 +227,18 @@ bool expire_stopped(Job& job, std::int64_t now) {
   return true;
 }
 
-Result<void> recover_summary_jobs(Connection& connection) {
-  auto jobs = json_rows(
-      connection, "SELECT data FROM jobs WHERE status IN ('pending_summary','failed')", &parse_job);
+Result<void> recover_summary_jobs(Connection& connection, JobRows rows) {
+  // Only a job with an error, a running attempt or a running re-read can
+  // be any of the cases below: the others are not read as jobs.
+  auto statement = prepare_bound(connection,
+                                 "SELECT data FROM jobs WHERE rowid>?1 AND rowid<=?2 AND "
+                                 "status IN ('pending_summary','failed') AND "
+                                 "(json_extract(data,'$.error') IS NOT NULL OR "
+                                 "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL OR "
+                                 "json_extract(data,'$.summary_retry.mail_reload_id') IS NOT NULL)",
+                                 {rows.after, rows.through});
+  if (!statement) return fail(std::move(statement.error()));
+  auto jobs = decoded_rows(*statement, &parse_job);
   if (!jobs) return fail(std::move(jobs.error()));
   for (Job& job : *jobs) {
     auto& retry = job.summary_retry;

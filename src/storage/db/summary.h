@@ -131,8 +131,13 @@ bool attempt_holds(const domain::model::jobs::Job& job, std::string_view attempt
 // "legacy_failure", and a summary an older version refused for naming a
 // code is settled (settle_code_refusal, the code-like words of its title
 // with a digit taken for the codes it named). Each job's writes commit by
-// themselves; the first failure ends it.
-Result<void> recover_summary_jobs(Connection& connection);
+// themselves; the first failure ends it. It reads the jobs of one window of
+// rows (rowid after `after`, up to and with `through`).
+struct JobRows {
+  std::int64_t after = 0;
+  std::int64_t through = 0;
+};
+Result<void> recover_summary_jobs(Connection& connection, JobRows rows);
 
 // Whether more than `held` milliseconds passed from `since` to `now` (a
 // `since` after `now` never has).

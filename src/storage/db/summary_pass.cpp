@@ -251,7 +251,10 @@ Result<Recovery> sweep_recovery(Connection& connection, std::int64_t now, Recove
 Result<void> migrate(Connection& connection) {
   return connection.execute_batch(
       "CREATE INDEX IF NOT EXISTS jobs_recovery_watch ON jobs(status) WHERE " TOVU_RECOVERY_WATCH ";"
-      "CREATE INDEX IF NOT EXISTS jobs_mail_reloads ON jobs(status) WHERE " TOVU_MAIL_RELOADING ";");
+      "CREATE INDEX IF NOT EXISTS jobs_mail_reloads ON jobs(status) WHERE " TOVU_MAIL_RELOADING ";"
+      "CREATE INDEX IF NOT EXISTS jobs_summary_waiting ON jobs(created_at,id) WHERE status='pending_summary';"
+      "CREATE INDEX IF NOT EXISTS jobs_summary_attempts ON jobs(status) WHERE " +
+      std::string(kAttemptRunning) + ";");
 }
 
 }  // namespace tovu::storage::db::summary_pass
@@ -326,27 +329,56 @@ boost::asio::awaitable<Result<void>> Database::expire_mail_reloads(std::int64_t 
   co_return co_await call(std::move(work));
 }
 
-boost::asio::awaitable<Result<std::vector<Job>>> Database::summary_candidates() const {
-  auto work = [](Connection& connection) -> Result<std::vector<Job>> {
-    auto jobs = json_rows(
-        connection,
-        "SELECT data FROM jobs j WHERE status='pending_summary' AND (NOT EXISTS(SELECT 1 FROM "
-        "briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM briefing_members bm "
-        "JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND bm.episode_id LIKE "
-        "'timeline:%' AND b.status='pending_summary' AND COALESCE(json_extract(b.data,'$.handled'),0)=0)) "
-        "ORDER BY created_at,id",
-        [](std::string_view text) { return parse_job(text); });
-    if (!jobs) return fail(std::move(jobs.error()));
+boost::asio::awaitable<Result<summary_pass::CandidatePage>> Database::summary_candidates(
+    std::optional<domain::query::Cursor> after, std::size_t count) const {
+  auto work = [after = std::move(after), count](Connection& connection) -> Result<summary_pass::CandidatePage> {
+    // The waiting jobs in their order through their own index, a page at a
+    // time: the keys of the rows read tell where the next page begins.
+    const std::string sql =
+        "SELECT data, created_at, id FROM jobs j INDEXED BY jobs_summary_waiting WHERE status='pending_summary' AND "
+        "(NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=j.id) OR EXISTS(SELECT 1 FROM "
+        "briefing_members bm JOIN jobs b ON b.id=bm.briefing_job_id WHERE bm.original_job_id=j.id AND "
+        "bm.episode_id LIKE 'timeline:%' AND b.status='pending_summary' AND "
+        "COALESCE(json_extract(b.data,'$.handled'),0)=0)) " +
+        std::string(after ? "AND (created_at,id)>(?1,?2) " : "") + "ORDER BY created_at,id LIMIT " +
+        std::to_string(count);
+    auto statement = connection.cached(sql);
+    if (!statement) return fail(std::move(statement.error()));
+    Statement& rows = **statement;
+    if (after) {
+      if (auto bound = bind_params(rows, {Param(after->first), Param(std::string_view(after->second))}); !bound) {
+        return fail(std::move(bound.error()));
+      }
+    }
+    std::vector<Job> jobs;
+    std::optional<domain::query::Cursor> last;
+    for (;;) {
+      auto row = rows.step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      auto data = rows.text(0);
+      if (!data) return fail(std::move(data.error()));
+      auto job = parse_job(*data);
+      if (!job) return fail(std::move(job.error()));
+      jobs.push_back(std::move(*job));
+      auto created = rows.integer(1);
+      if (!created) return fail(std::move(created.error()));
+      auto id = rows.text(2);
+      if (!id) return fail(std::move(id.error()));
+      last = domain::query::Cursor(*created, std::move(*id));
+    }
+    rows.reset();
+    summary_pass::CandidatePage page;
+    if (jobs.size() == count) page.next = std::move(last);
     auto reach = mail_visibility::reach(connection);
     if (!reach) return fail(std::move(reach.error()));
-    std::vector<Job> shown;
-    shown.reserve(jobs->size());
-    for (const Job& job : *jobs) {
+    page.jobs.reserve(jobs.size());
+    for (const Job& job : jobs) {
       auto projected = mail_visibility::project(connection, job, *reach);
       if (!projected) return fail(std::move(projected.error()));
-      if (*projected) shown.push_back(std::move(**projected));
+      if (*projected) page.jobs.push_back(std::move(**projected));
     }
-    return shown;
+    return page;
   };
   co_return co_await read(std::move(work));
 }

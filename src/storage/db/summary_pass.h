@@ -5,7 +5,7 @@
 // summary. The storage calls are declared in database.h (section
 // summary_pass.cpp).
 //
-//   auto candidates = co_await db.summary_candidates();
+//   auto page = co_await db.summary_candidates(std::nullopt, 64);   // then page->next
 //   auto stored = co_await db.save_summary(std::move(save));   // false: the job moved on
 #ifndef TOVU_STORAGE_DB_SUMMARY_PASS_H_
 #define TOVU_STORAGE_DB_SUMMARY_PASS_H_
@@ -18,7 +18,9 @@
 #include <vector>
 
 #include "domain/model/jobs/content_state.h"
+#include "domain/model/jobs/job.h"
 #include "domain/model/jobs/mail_presentation.h"
+#include "domain/query/cursor.h"
 #include "storage/db/database.h"
 
 namespace tovu::storage::db::summary_pass {
@@ -55,9 +57,22 @@ struct Recovery {
 };
 Result<Recovery> sweep_recovery(Connection& connection, std::int64_t now, RecoveryScan scan);
 
-// The partial indexes of the sweep's watched jobs and of the running mail
-// re-reads.
+// The partial indexes of the sweep's watched jobs, of the running mail
+// re-reads, of the jobs waiting for their summary and of the jobs whose
+// summary attempt runs.
 Result<void> migrate(Connection& connection);
+
+// The jobs whose summary attempt runs, as the partial index
+// jobs_summary_attempts holds them: a statement that names it so reads those
+// jobs alone.
+inline constexpr std::string_view kAttemptRunning = "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL";
+
+// A page of Database::summary_candidates: its candidates as shown, and
+// where the next page begins (none after the last one).
+struct CandidatePage {
+  std::vector<domain::model::jobs::Job> jobs;
+  std::optional<domain::query::Cursor> next;
+};
 
 // The edit for `Database::update_job` that closes a job as "expired".
 jobs_store::JobEdit expire_job();

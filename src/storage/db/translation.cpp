@@ -14,6 +14,7 @@
 #include "storage/db/database.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/rows.h"
+#include "storage/db/summary_pass.h"
 
 namespace tovu::storage::db {
 
@@ -76,12 +77,13 @@ boost::asio::awaitable<Result<bool>> Database::mark_translation_scope(std::strin
 
 boost::asio::awaitable<Result<bool>> Database::summary_attempt_active() const {
   auto work = [](Connection& connection) -> Result<bool> {
-    auto active = query_bool(
-        connection,
-        "SELECT EXISTS(SELECT 1 FROM jobs WHERE status='pending_summary' AND "
-        "COALESCE(json_extract(data,'$.handled'),0)=0 AND "
-        "COALESCE(json_extract(data,'$.deleted'),0)=0 AND "
-        "json_extract(data,'$.summary_retry.attempt_id') IS NOT NULL)");
+    // Through the index of the running attempts, without reading the
+    // jobs that wait.
+    static const std::string sql =
+        "SELECT EXISTS(SELECT 1 FROM jobs INDEXED BY jobs_summary_attempts WHERE status='pending_summary' AND "
+        "COALESCE(json_extract(data,'$.handled'),0)=0 AND COALESCE(json_extract(data,'$.deleted'),0)=0 AND " +
+        std::string(summary_pass::kAttemptRunning) + ")";
+    auto active = query_bool(connection, sql);
     if (!active) return fail(std::move(active.error()));
     return active->value_or(false);
   };

@@ -31,6 +31,7 @@
 #include "storage/db/queries/list.h"
 #include "storage/db/mail_visibility.h"
 #include "storage/db/queries/queries_fixture.h"
+#include "storage/db/summary_pass.h"
 #include "storage/db/store_fixture.h"
 #include "support/mail_analysis.h"
 
@@ -1160,9 +1161,17 @@ TEST_F(MailVisibility, CountsKeptFromTheLogAgreeWithTheFullCountAfterEveryChange
     ASSERT_TRUE(pending) << change << ": " << pending.error().message;
     EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(*pending)), plain->first)
         << "pending, step " << step << ": " << change;
-    auto candidates = await(db().summary_candidates());
-    ASSERT_TRUE(candidates) << change << ": " << candidates.error().message;
-    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(*candidates)), plain->second)
+    // The candidates in pages of three, as the worker reads them.
+    std::vector<domain::model::jobs::Job> candidates;
+    std::optional<domain::query::Cursor> after;
+    for (;;) {
+      auto page = await(db().summary_candidates(after, 3));
+      ASSERT_TRUE(page) << change << ": " << page.error().message;
+      candidates.insert(candidates.end(), page->jobs.begin(), page->jobs.end());
+      if (!page->next) break;
+      after = page->next;
+    }
+    EXPECT_EQ(json::write_compact(domain::model::jobs::to_value(candidates)), plain->second)
         << "candidates, step " << step << ": " << change;
     // Counted again from every job, as after a start.
     **db().counts_cache()->entry.lock() = std::nullopt;

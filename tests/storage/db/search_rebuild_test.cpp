@@ -1,15 +1,18 @@
 // The rebuild of the search index for a new layout: the open that finds an
 // older layout answers before a job is indexed, every search on the way
 // answers what the finished index answers and never finds a masked code,
-// the steps index every job once, and a rebuild cut by a kill is finished
-// by the next start, the database thread taking its steps between
-// requests.
+// the steps index every job once, newest first, a first page on the way
+// holds the newest jobs that hold the text however many jobs stand before
+// them, and a rebuild cut by a kill is finished by the next start, the
+// database thread taking its steps between requests.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <thread>
@@ -132,10 +135,10 @@ std::map<std::string, std::string> expected_answers() {
 }
 
 // The page's job ids for the term, as messages.list answers it.
-std::string found(db::Connection& connection, const std::string& term) {
+std::string found(db::Connection& connection, const std::string& term, std::uint64_t limit = 100) {
   tovu::domain::query::MessageQuery query;
   query.search = term;
-  query.limit = 100;
+  query.limit = limit;
   auto page = db::queries::list_page(connection, query, 1'000'000);
   if (!page) return "<failed: " + page.error().message + ">";
   std::string ids;
@@ -196,7 +199,7 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts"), "0");
   EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
   const auto answers = expected_answers();
-  std::int64_t cursor = 0;
+  db::search::RebuildCursor cursor;
   int steps = 0;
   for (;;) {
     // One job a step: states all along the way are searched.
@@ -208,9 +211,9 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
     ++steps;
     if (!*more) break;
     // A job written on the way is indexed by its write, and not again by
-    // the rebuild.
+    // the rebuild (which goes newest first).
     if (steps == 20) {
-      ASSERT_TRUE(db::write_job(connection, mail_job(50)));
+      ASSERT_TRUE(db::write_job(connection, mail_job(5)));
     }
   }
   EXPECT_EQ(steps, kMails - 1);  // the other jobs that are not deleted, then the step that ends it
@@ -249,7 +252,7 @@ pid_t start_rebuilding_child(const std::filesystem::path& file, int& progress) {
   ::close(fds[0]);
   auto connection = db::Connection::open(file, db::OpenMode::read_write_create);
   if (!connection || !db::apply_schema(*connection, file, true, {})) ::_exit(1);
-  std::int64_t cursor = 0;
+  db::search::RebuildCursor cursor;
   for (;;) {
     (void)!::write(fds[1], "s", 1);
     auto more = db::search::rebuild_step(*connection, cursor, std::chrono::milliseconds(0));
@@ -308,6 +311,99 @@ TEST_F(LayoutRebuild, AStartAfterAKillFinishesTheRebuild) {
                          "SEARCH_INDEX_REBUILT reason=layout jobs=" + std::to_string(kMails - 1)),
               1);
   }
+}
+
+// Many jobs as an older build left them, none of them indexed in this
+// layout: the job n is created at 1000 + n, and the jobs in `holding` hold
+// "Zeppelin" (every third in its mail, the others in their title) and 1200
+// holds "Σοφία".
+constexpr int kMany = 6000;
+const std::vector<int> kHolding = {100, 900, 1700};
+
+void write_many_older_jobs(const std::filesystem::path& file) {
+  auto database = tovu::testing::open_database(file);
+  auto written = database.call_blocking([](db::Connection& c) {
+    return db::transaction(c, [&]() -> Result<void> {
+      for (int n = 0; n < kMany; ++n) {
+        auto job = tovu::testing::pending_job("many-" + std::to_string(n));
+        job.status = "completed";
+        job.created_at = job.updated_at = 1000 + n;
+        job.title = n == 1200 ? "Σοφία says hello" : "Message " + std::to_string(n);
+        job.text = "Nothing to see in message " + std::to_string(n) + ".";
+        const auto holding = std::find(kHolding.begin(), kHolding.end(), n);
+        if (holding != kHolding.end()) {
+          if ((holding - kHolding.begin()) % 3 == 0) {
+            auto event = tovu::testing::event_record("many-e" + std::to_string(n), job.created_at);
+            event.body = "The Zeppelin lands at noon.";
+            if (auto put = db::execute_bound(c, "INSERT INTO events(id,source_id,created_at,data) VALUES(?1,?2,?3,?4)",
+                                             {event.id, event.source_id, event.created_at, event.to_text()});
+                !put) {
+              return put;
+            }
+            job.event_ids = {event.id};
+          } else {
+            job.title = "Zeppelin over the bay";
+          }
+        }
+        // As the older build's rows stand: without this layout's index.
+        if (auto put = db::execute_bound(
+                c, "INSERT INTO jobs(id,source_id,status,created_at,ready_at,data) VALUES(?1,?2,?3,?4,?5,?6)",
+                {job.id, job.source_id, job.status, job.created_at, job.ready_at, job.to_text()});
+            !put) {
+          return put;
+        }
+      }
+      return db::execute(c, "UPDATE meta SET value='5' WHERE key='fts5_index_version'");
+    });
+  });
+  ASSERT_TRUE(written) << written.error().message;
+  tovu::testing::close_database(database);
+}
+
+TEST(LayoutRebuildOfMany, AFirstPageOnTheWayHoldsTheNewestJobsThatHoldTheText) {
+  tovu::testing::TempDir dir;
+  const auto file = dir.path() / "tovu.sqlite";
+  write_many_older_jobs(file);
+  db::Connection connection = open_raw(file);
+  ASSERT_TRUE(db::apply_schema(connection, file, true, {}));
+  // The rebuild goes newest first: after ten steps the ten newest jobs
+  // are indexed, and no other.
+  db::search::RebuildCursor cursor;
+  for (int step = 0; step < 10; ++step) ASSERT_TRUE(db::search::rebuild_step(connection, cursor, std::chrono::milliseconds(0)));
+  EXPECT_EQ(scalar(connection, "SELECT group_concat(job_id, ' ') FROM (SELECT job_id FROM jobs_fts_indexed ORDER BY job_id)"),
+            "many-5990 many-5991 many-5992 many-5993 many-5994 many-5995 many-5996 many-5997 many-5998 many-5999");
+  // Thousands of jobs that do not hold the text stand before those that do:
+  // the first page holds the newest of them all the same, and the next
+  // page begins after its last one.
+  EXPECT_EQ(found(connection, "zeppelin", 2), "many-1700 many-900 ");
+  EXPECT_EQ(found(connection, "zeppelin"), "many-1700 many-900 many-100 ");
+  // Also a text that only the indexed text can tell (its sigma is lowered
+  // by the letters beside it), and a text that no job holds.
+  EXPECT_EQ(found(connection, "σοφία"), "many-1200 ");
+  EXPECT_EQ(found(connection, "zeppelin over the bay at noon"), "");
+  tovu::domain::query::MessageQuery query;
+  query.search = "zeppelin";
+  query.limit = 2;
+  auto page = db::queries::list_page(connection, query, 1'000'000);
+  ASSERT_TRUE(page) << page.error().message;
+  ASSERT_TRUE(page->next);
+  EXPECT_EQ(page->next->second, "many-900");
+  connection.close();
+
+  // The same through the database thread, which answers a search in
+  // several calls and goes on rebuilding between them.
+  auto database = tovu::testing::open_database(file);
+  for (int round = 0; round < 3; ++round) {
+    tovu::domain::query::MessageQuery asked;
+    asked.search = "zeppelin";
+    asked.limit = 2;
+    auto listed = tovu::testing::await(database.list_messages(asked));
+    ASSERT_TRUE(listed) << listed.error().message;
+    std::string ids;
+    for (const auto& item : listed->items) ids += item.id + " ";
+    EXPECT_EQ(ids, "many-1700 many-900 ");
+  }
+  tovu::testing::close_database(database);
 }
 
 }  // namespace

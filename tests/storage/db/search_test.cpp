@@ -275,19 +275,19 @@ TEST_F(Search, TheSnapshotListsTheEventsOfLiveJobsNewestFirst) {
 }
 
 // A generated corpus (Chinese, Japanese, accented Latin, letter pairs whose
-// case mapping is not one to one, emoji, mixed scripts; titles of 1 to
-// 20,000 characters) searched with terms of every length and kind, taken
+// case mapping is not one to one, the Kelvin sign, emoji, mixed scripts;
+// titles of 1 to 20,000 characters) searched with terms of every length and kind, taken
 // from the titles with their letter case changed and made up: each filter
 // answers the jobs whose lowered indexed text holds the lowered term, and
-// the message list pages through them newest first. The corpus is large
-// enough for the common terms to walk the list and the rare ones to be
-// looked up.
+// the message list pages through them newest first, also while a
+// layout's rebuild has indexed none of them. The corpus is large enough for
+// the common terms to walk the list and the rare ones to be looked up.
 class SearchCorpus : public StoreTest {
  protected:
   // Pieces of text and, for the letters among them, another letter case.
   static constexpr const char* kPieces[] = {
       "会议", "明天", "下午", "发票", "ひらがな", "カタカナ", "東京", "é", "É", "ö", "Ö",
-      "ß", "ẞ", "σ", "Σ", "ς", "İ", "i", "K", "k", "ǅ", "ǆ", "😀", "👍🏽", "a", "b", "c",
+      "ß", "ẞ", "σ", "Σ", "ς", "İ", "i", "K", "k", "\u212A", "ǅ", "ǆ", "😀", "👍🏽", "a", "b", "c",
       "kam", "Kam", " ", " ", "\n", "%", "_", "\"", "x"};
   static constexpr const char* kCaseChanges[][2] = {
       {"é", "É"}, {"ö", "Ö"}, {"ß", "ẞ"}, {"σ", "Σ"}, {"ς", "Σ"}, {"i", "İ"}, {"k", "K"},
@@ -365,66 +365,84 @@ TEST_F(SearchCorpus, EveryTermFindsExactlyTheJobsWhoseLoweredTextHoldsIt) {
   }
 
   // The three ways of the filter: looked up, walked with candidates,
-  // walked testing every job.
+  // walked testing every job. Then the same while a layout's rebuild has
+  // indexed none of the jobs yet: the filter also keeps each job that may
+  // hold the term, and the list finds exactly the same jobs.
   std::size_t looked_up = 0;
   std::size_t walked = 0;
   std::size_t tested = 0;
   std::map<db::search::FilterSource, std::size_t> sources;
-  for (const std::string& term : terms) {
-    const std::string lowered = tovu::text::to_lower(tovu::text::trim(term));
-    if (lowered.empty()) continue;
-    // The definition, run here: a substring of the lowered indexed text
-    // (the trimmed title); the list also finds it in the title it shows.
-    std::vector<const Job*> expected;
-    for (const Job& job : jobs) {
-      if (job.deleted) continue;
-      if (tovu::text::to_lower(tovu::text::trim(job.title)).find(lowered) != std::string::npos &&
-          tovu::text::to_lower(job.title + "  ").find(lowered) != std::string::npos) {
-        expected.push_back(&job);
+  for (const bool rebuilding : {false, true}) {
+    if (rebuilding) {
+      sql("DELETE FROM jobs_fts_indexed; INSERT INTO meta(key,value) VALUES('fts5_index_rebuild','0')");
+    }
+    for (const std::string& term : terms) {
+      const std::string lowered = tovu::text::to_lower(tovu::text::trim(term));
+      if (lowered.empty()) continue;
+      // The definition, run here: a substring of the lowered indexed text
+      // (the trimmed title); the list also finds it in the title it shows.
+      std::vector<const Job*> expected;
+      for (const Job& job : jobs) {
+        if (job.deleted) continue;
+        if (tovu::text::to_lower(tovu::text::trim(job.title)).find(lowered) != std::string::npos &&
+            tovu::text::to_lower(job.title + "  ").find(lowered) != std::string::npos) {
+          expected.push_back(&job);
+        }
       }
-    }
-    std::sort(expected.begin(), expected.end(), [](const Job* a, const Job* b) {
-      return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
-    });
-    Rows expected_ids;
-    for (const Job* job : expected) expected_ids.push_back(job->id);
+      std::sort(expected.begin(), expected.end(), [](const Job* a, const Job* b) {
+        return a->created_at != b->created_at ? a->created_at > b->created_at : a->id > b->id;
+      });
+      Rows expected_ids;
+      for (const Job* job : expected) expected_ids.push_back(job->id);
 
-    auto filter = on_thread([&term](db::Connection& c) { return db::search::text_filter(c, term, 1); });
-    ASSERT_TRUE(filter && *filter) << term;
-    const std::string& condition = (*filter)->condition;
-    ++sources[(*filter)->source];
-    if ((*filter)->source == db::search::FilterSource::every_job) {
-      ++tested;
-    } else if (condition.starts_with("+")) {
-      ++walked;
-    } else {
-      ++looked_up;
-    }
-    auto found = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
-      auto statement = db::Statement::prepare(
-          c, "SELECT id FROM jobs WHERE " + (*filter)->condition +
-                 " ORDER BY created_at DESC, id DESC");
-      if (!statement) return tovu::fail(std::move(statement.error()));
-      if (auto bound = statement->bind_texts({(*filter)->candidates, (*filter)->term}); !bound) {
-        return tovu::fail(std::move(bound.error()));
+      auto filter = on_thread([&term](db::Connection& c) { return db::search::text_filter(c, term, 1); });
+      ASSERT_TRUE(filter && *filter) << term;
+      EXPECT_EQ((*filter)->unindexed, rebuilding) << term;
+      const std::string& condition = (*filter)->condition;
+      if (!rebuilding) {
+        ++sources[(*filter)->source];
+        if ((*filter)->source == db::search::FilterSource::every_job) {
+          ++tested;
+        } else if (condition.starts_with("+")) {
+          ++walked;
+        } else {
+          ++looked_up;
+        }
       }
-      return db::text_rows(*statement);
-    });
-    ASSERT_TRUE(found) << found.error().message;
-    EXPECT_EQ(*found, expected_ids) << "filter of " << term;
+      auto found = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
+        auto statement = db::Statement::prepare(
+            c, "SELECT id FROM jobs WHERE " + (*filter)->condition + " ORDER BY created_at DESC, id DESC");
+        if (!statement) return tovu::fail(std::move(statement.error()));
+        if (auto bound = statement->bind_texts({(*filter)->candidates, (*filter)->term}); !bound) {
+          return tovu::fail(std::move(bound.error()));
+        }
+        return db::text_rows(*statement);
+      });
+      ASSERT_TRUE(found) << found.error().message;
+      if (rebuilding) {
+        // Every job that holds the term is kept, perhaps with others.
+        Rows missed;
+        for (const std::string& id : expected_ids) {
+          if (std::find(found->begin(), found->end(), id) == found->end()) missed.push_back(id);
+        }
+        EXPECT_EQ(missed, Rows{}) << "filter while rebuilding of " << term;
+      } else {
+        EXPECT_EQ(*found, expected_ids) << "filter of " << term;
+      }
 
-    Rows listed;
-    tovu::domain::query::MessageQuery query;
-    query.search = term;
-    query.limit = 40;
-    for (int page = 0; page < 100; ++page) {
-      auto answer = await(db().list_messages(query));
-      ASSERT_TRUE(answer) << answer.error().message;
-      for (const auto& item : answer->items) listed.push_back(item.id);
-      if (!answer->next) break;
-      query.before = answer->next;
+      Rows listed;
+      tovu::domain::query::MessageQuery query;
+      query.search = term;
+      query.limit = 40;
+      for (int page = 0; page < 100; ++page) {
+        auto answer = await(db().list_messages(query));
+        ASSERT_TRUE(answer) << answer.error().message;
+        for (const auto& item : answer->items) listed.push_back(item.id);
+        if (!answer->next) break;
+        query.before = answer->next;
+      }
+      EXPECT_EQ(listed, expected_ids) << "list of " << term << (rebuilding ? " while rebuilding" : "");
     }
-    EXPECT_EQ(listed, expected_ids) << "list of " << term;
   }
   EXPECT_GT(looked_up, 0u);
   EXPECT_GT(walked, 0u);

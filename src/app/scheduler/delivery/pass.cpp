@@ -113,15 +113,18 @@ struct Pass {
   boost::asio::awaitable<Result<std::optional<bool>>> examine(const Job& job, bool backlog, bool timeline) {
     using Next = std::optional<bool>;
     const std::int64_t now = domain::model::now_ms();
-    const auto load = [this, &job] { return core.db().load_playback_job(job); };
-    auto playable = co_await reads.get(pass_key("playable", job.id), load);
-    if (!playable) co_return std::unexpected(std::move(playable.error()));
-    if (!*playable) {
-      reads.writing();
-      auto cancel = [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); };
-      auto cancelled = co_await in_transaction(core, std::move(cancel));
-      if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
-      co_return Next{};
+    // Only a replay may have lost what it plays; any other job may be played.
+    if (job.replay_of) {
+      const auto load = [this, &job] { return core.db().load_playback_job(job); };
+      auto playable = co_await reads.get(pass_key("playable", job.id), load);
+      if (!playable) co_return std::unexpected(std::move(playable.error()));
+      if (!*playable) {
+        reads.writing();
+        auto cancel = [id = job.id](db::Connection& c) { return cancel_replay_in(c, id, wall_now()); };
+        auto cancelled = co_await in_transaction(core, std::move(cancel));
+        if (!cancelled) co_return std::unexpected(std::move(cancelled.error()));
+        co_return Next{};
+      }
     }
     if (job.status != "queued" || job.handled) co_return Next{};
     if (job.ready_at > now) {
@@ -344,7 +347,9 @@ struct Pass {
       co_await reads.end(core.db());
       co_return changed;
     }
-    auto listed = shared_answer(core.db().pending_summary_jobs());
+    // A job waiting for its summary goes no further than the replay check
+    // below, so only the queued jobs and the replays are read.
+    auto listed = shared_answer(core.db().delivery_candidates());
     auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
     if (!candidates) co_return std::unexpected(std::move(candidates.error()));
     reads.rechecks().start(*candidates);

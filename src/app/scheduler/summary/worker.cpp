@@ -33,6 +33,9 @@ using domain::summary_retry::SummaryFailure;
 // What the walk does after one candidate.
 enum class Next { go_on, stop };
 
+// The candidates one read of the walk takes.
+constexpr std::size_t kCandidatePage = 64;
+
 std::string output_language(core::Core& core) { return core.settings().lock_anyway()->output_language; }
 
 // Steps 7 to 20 for one candidate.
@@ -200,14 +203,32 @@ boost::asio::awaitable<Result<void>> run(std::shared_ptr<core::Core> core, Timin
   auto backlog = co_await reads.get(pass_key("backlog"), std::move(pending));
   if (!backlog) co_return fail(std::move(backlog.error()));
 
-  auto listed = shared_answer(database.summary_candidates());
-  auto candidates = co_await reads.get(pass_key("candidates"), std::move(listed));
-  if (!candidates) co_return fail(std::move(candidates.error()));
-  reads.rechecks().start(*candidates);
-  for (const Job& job : **candidates) {
-    auto next = co_await consider(core, job, *backlog, timing, reads);
-    if (!next) co_return fail(std::move(next.error()));
-    if (*next == Next::stop) break;
+  // The candidates a page at a time, as far as the walk goes: it mostly
+  // stops at the first job that finds no free permit.
+  std::optional<domain::query::Cursor> after;
+  for (bool first = true;; first = false) {
+    const std::string key = after ? pass_key("candidates", after->second, std::to_string(after->first))
+                                  : pass_key("candidates");
+    auto listed = shared_answer(database.summary_candidates(after, kCandidatePage));
+    auto page = co_await reads.get(key, std::move(listed));
+    if (!page) co_return fail(std::move(page.error()));
+    std::shared_ptr<const std::vector<Job>> jobs(*page, &(*page)->jobs);
+    if (first) {
+      reads.rechecks().start(jobs);
+    } else {
+      reads.rechecks().also(jobs);
+    }
+    bool stopped = false;
+    for (const Job& job : *jobs) {
+      auto next = co_await consider(core, job, *backlog, timing, reads);
+      if (!next) co_return fail(std::move(next.error()));
+      if (*next == Next::stop) {
+        stopped = true;
+        break;
+      }
+    }
+    if (stopped || !(*page)->next) break;
+    after = (*page)->next;
   }
   if (output_language(*core) != language) reads.unsettled();
   co_await reads.end(database);

@@ -1,7 +1,9 @@
 #include "storage/db/queries/list.h"
 
 #include <algorithm>
+#include <chrono>
 #include <iterator>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -44,10 +46,11 @@ constexpr std::size_t kWordReach = 20;
 constexpr std::string_view kPartSeparator = " · ";
 constexpr std::string_view kCut = "…";
 
-// The jobs that are messages before the projection.
+// The jobs that are messages before the projection; a briefing's member
+// is passed over first, before its data is read.
 constexpr std::string_view kMessageRows =
-    "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL "
-    "AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id)";
+    "NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=jobs.id) AND "
+    "COALESCE(json_extract(data,'$.deleted'),0)=0 AND json_extract(data,'$.replay_of') IS NULL";
 
 // The codes a listed job masks, from its search index marker (withheld_codes.h
 // codes_text): NULL while the marker does not know them.
@@ -147,50 +150,103 @@ Result<std::optional<std::string>> search_hit(Connection& connection, const Visi
 
 }  // namespace
 
-Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
-                              std::int64_t now) {
+namespace {
+
+// While the search index is rebuilt, a search walks the jobs a window at a
+// time, each window the next jobs of the list's order, so that no
+// statement reads far for the few jobs it keeps; the walk may stop for the
+// call's time after any window and go on in the next call. A window takes
+// about kWindowTime: its first one kFirstWindow jobs, each next one as many
+// as the last one's pace allows (jobs differ much in what a test reads),
+// from kSmallestWindow to kLargestWindow.
+constexpr auto kWindowTime = std::chrono::milliseconds(5);
+constexpr std::int64_t kFirstWindow = 64;
+constexpr std::int64_t kSmallestWindow = 4;
+constexpr std::int64_t kLargestWindow = 8192;
+
+// The last job of the window of `size` jobs below `cursor` (inclusive), or
+// none when the window reaches the end of the jobs.
+Result<std::optional<Cursor>> window_end(Connection& connection, const std::optional<Cursor>& cursor,
+                                         std::int64_t size) {
+  const std::string sql = std::string("SELECT created_at, id FROM jobs INDEXED BY jobs_created_id ") +
+                          (cursor ? "WHERE (created_at,id)<(?1,?2) " : "") +
+                          "ORDER BY created_at DESC, id DESC LIMIT 1 OFFSET ?" + (cursor ? "3" : "1");
+  auto statement = connection.cached(sql);
+  if (!statement) return fail(std::move(statement.error()));
+  Statement& rows = **statement;
+  auto bound = cursor ? bind_params(rows, {Param(cursor->first), Param(std::string_view(cursor->second)),
+                                           Param(size - 1)})
+                      : bind_params(rows, {Param(size - 1)});
+  if (!bound) return fail(std::move(bound.error()));
+  auto row = rows.step();
+  if (!row) return fail(std::move(row.error()));
+  if (!*row) return std::optional<Cursor>();
+  auto created = rows.integer(0);
+  if (!created) return fail(std::move(created.error()));
+  auto id = rows.text(1);
+  if (!id) return fail(std::move(id.error()));
+  return std::optional<Cursor>(Cursor(*created, std::move(*id)));
+}
+
+}  // namespace
+
+Result<void> list_step(Connection& connection, const MessageQuery& query, std::int64_t now, ListWalk& walk,
+                       std::chrono::steady_clock::time_point until) {
   const std::uint64_t limit = query.limit.value_or(kDefaultPage);
   const std::string term = text::to_lower(text::trim(query.search.value_or("")));
   auto found = search::text_filter(connection, term, 8);
   if (!found) return fail(std::move(found.error()));
   const std::optional<search::TextFilter>& filter = *found;
-  auto statement =
-      connection.cached(list_sql(filter ? filter->condition : "?8 IS NULL AND ?9 IS NULL"));
-  if (!statement) return fail(std::move(statement.error()));
+  const bool windowed = filter && filter->unindexed;
+  const std::string search_line = filter ? filter->condition : "?8 IS NULL AND ?9 IS NULL";
   const auto visible = visibility();
 
   const std::optional<std::string> status =
       query.status && *query.status == "expired" ? std::nullopt : query.status;
-  std::optional<Cursor> cursor = query.before;
+  std::optional<Cursor>& cursor = walk.cursor;
   const std::size_t budget = term.empty() ? kBudget : kSearchBudget;
-  std::size_t read = 0;
-  std::vector<MessageSummary> collected;
   bool full = false;
   bool budget_end = false;
+  std::optional<Cursor> window;
+  auto window_started = std::chrono::steady_clock::now();
+  if (walk.window == 0) walk.window = kFirstWindow;
+  if (windowed) {
+    auto end = window_end(connection, cursor, walk.window);
+    if (!end) return fail(std::move(end.error()));
+    window = std::move(*end);
+  }
   for (;;) {
-    if (read >= budget) {
+    if (walk.read >= budget) {
       budget_end = true;
       break;
     }
+    // A window is read as a range of the jobs' index: from below the
+    // cursor down to the window's last job.
+    std::string line = search_line;
+    if (windowed && cursor) line += " AND (created_at,id)<(?5,?6)";
+    if (windowed && window) line += " AND (created_at,id)>=(?10,?11)";
+    auto statement = connection.cached(list_sql(line));
+    if (!statement) return fail(std::move(statement.error()));
     Statement& rows = **statement;
-    rows.reset();
-    if (auto bound = bind_params(
-            rows, {nullable(query.source_id), nullable(status), flag(query.handled),
-                   flag(query.archived), cursor ? Param(cursor->first) : Param(nullptr),
-                   cursor ? Param(std::string_view(cursor->second)) : Param(nullptr),
-                   nullable(query.view),
-                   filter ? Param(std::string_view(filter->candidates)) : Param(nullptr),
-                   filter ? Param(std::string_view(filter->term)) : Param(nullptr)});
-        !bound) {
-      return fail(std::move(bound.error()));
-    }
+    const Param after = cursor ? Param(cursor->first) : Param(nullptr);
+    const Param after_id = cursor ? Param(std::string_view(cursor->second)) : Param(nullptr);
+    const Param candidates = filter ? Param(std::string_view(filter->candidates)) : Param(nullptr);
+    const Param searched = filter ? Param(std::string_view(filter->term)) : Param(nullptr);
+    const Param down_to = window ? Param(window->first) : Param(nullptr);
+    const Param down_to_id = window ? Param(std::string_view(window->second)) : Param(nullptr);
+    auto bound = window ? bind_params(rows, {nullable(query.source_id), nullable(status), flag(query.handled),
+                                             flag(query.archived), after, after_id, nullable(query.view), candidates,
+                                             searched, down_to, down_to_id})
+                        : bind_params(rows, {nullable(query.source_id), nullable(status), flag(query.handled),
+                                             flag(query.archived), after, after_id, nullable(query.view), candidates,
+                                             searched});
+    if (!bound) return fail(std::move(bound.error()));
     int batch = 0;
     for (;;) {
       auto row = rows.step();
       if (!row) return fail(std::move(row.error()));
       if (!*row) break;
       ++batch;
-      ++read;
       auto data = rows.text(0);
       if (!data) return fail(std::move(data.error()));
       auto job = Job::from_text(*data);
@@ -199,12 +255,14 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
       auto stored = rows.optional_text(1);
       if (!stored) return fail(std::move(stored.error()));
       // A job that has no marker while the index is rebuilt stays when its
-      // indexed text holds the term, as its row will.
+      // indexed text holds the term, as its row will; one that does not is
+      // passed as the index would pass it, outside the rows a page reads.
       if (filter && filter->unindexed && !*stored) {
         auto content = search::indexed_content(connection, *job);
         if (!content) return fail(std::move(content.error()));
         if (content->find(filter->term) == std::string::npos) continue;
       }
+      ++walk.read;
       auto projected = visible->project(connection, *job);
       if (!projected) return fail(std::move(projected.error()));
       if (!*projected) continue;
@@ -228,17 +286,33 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
       shown.playback_history = std::move(*counted);
       auto summary = MessageSummary::from_job(std::move(shown), std::move(hit), *codes);
       if (!summary) return fail(std::move(summary.error()));
-      collected.push_back(std::move(*summary));
-      if (collected.size() > limit) {
+      walk.collected.push_back(std::move(*summary));
+      if (walk.collected.size() > limit) {
         full = true;
         break;
       }
     }
     rows.reset();
-    if (full || batch < kBatch) break;
+    if (full) break;
+    if (batch == kBatch) continue;
+    // The rows of the window, or of all the jobs, are read.
+    if (!windowed || !window) break;
+    cursor = std::move(*window);
+    const auto now = std::chrono::steady_clock::now();
+    const auto took = std::max<std::int64_t>(
+        std::chrono::duration_cast<std::chrono::microseconds>(now - window_started).count(), 1);
+    const auto paced = walk.window * std::chrono::duration_cast<std::chrono::microseconds>(kWindowTime).count() / took;
+    walk.window = std::clamp(paced, std::max(kSmallestWindow, walk.window / 4),
+                             std::min(kLargestWindow, walk.window * 4));
+    if (now >= until) return {};
+    window_started = now;
+    auto end = window_end(connection, cursor, walk.window);
+    if (!end) return fail(std::move(end.error()));
+    window = std::move(*end);
   }
 
   MessagePage page;
+  std::vector<MessageSummary>& collected = walk.collected;
   if (full) {
     collected.resize(limit);
     page.next = Cursor(collected.back().created_at, collected.back().id);
@@ -246,7 +320,19 @@ Result<MessagePage> list_page(Connection& connection, const MessageQuery& query,
     page.next = cursor;
   }
   page.items = std::move(collected);
-  return page;
+  walk.page = std::move(page);
+  return {};
+}
+
+Result<MessagePage> list_page(Connection& connection, const MessageQuery& query, std::int64_t now) {
+  ListWalk walk;
+  walk.cursor = query.before;
+  while (!walk.page) {
+    if (auto walked = list_step(connection, query, now, walk, std::chrono::steady_clock::time_point::max()); !walked) {
+      return fail(std::move(walked.error()));
+    }
+  }
+  return std::move(*walk.page);
 }
 
 namespace {
@@ -484,15 +570,33 @@ Result<std::vector<MessageSummary>> summaries(Connection& connection,
 
 namespace tovu::storage::db {
 
+namespace {
+
+// The time one call of a list walk takes at most, but for the window that
+// passes it.
+constexpr auto kListCall = std::chrono::milliseconds(10);
+
+}  // namespace
+
 boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
     domain::query::MessageQuery query) const {
   if (auto checked = queries::check_query(query); !checked) {
     co_return fail(std::string(queries::kInvalidBounds) + ": " + checked.error().message);
   }
-  auto work = [query = std::move(query)](Connection& connection) {
-    return queries::list_page(connection, query, domain::model::now_ms());
-  };
-  co_return co_await read(std::move(work));
+  // One call of the walk at a time; the page is over after one call
+  // unless the search index is rebuilt.
+  auto walk = std::make_shared<queries::ListWalk>();
+  walk->cursor = query.before;
+  const auto shared = std::make_shared<const domain::query::MessageQuery>(std::move(query));
+  const std::int64_t now = domain::model::now_ms();
+  while (!walk->page) {
+    auto work = [walk, shared, now](Connection& connection) {
+      return queries::list_step(connection, *shared, now, *walk, std::chrono::steady_clock::now() + kListCall);
+    };
+    auto walked = co_await read(std::move(work));
+    if (!walked) co_return fail(std::move(walked.error()));
+  }
+  co_return std::move(*walk->page);
 }
 
 boost::asio::awaitable<Result<std::vector<queries::MessageSummary>>> Database::message_summaries(

@@ -102,6 +102,28 @@ TEST_F(SummaryWorkerTest, WithNoPermitFreeThePassStopsAtTheFirstJobThatNeedsOne)
   (void)first;
 }
 
+// The candidates are read a page at a time: a walk goes on over the pages
+// after the first one, oldest first, to the one job that gets an attempt.
+TEST_F(SummaryWorkerTest, TheWalkGoesOnOverEveryPageOfCandidates) {
+  source("t-on");
+  source("t-off", "webhook", false);
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+  for (int n = 0; n < 150; ++n) {
+    Job job = pending("off-" + std::to_string(1000 + n), "t-off");
+    job.created_at = 1 + n;
+    put(job);
+  }
+  Job last = pending("on", "t-on");
+  last.created_at = 1000;
+  put(last);
+  pass();
+  settle();
+  for (int n = 0; n < 150; ++n) {
+    EXPECT_EQ(stored("off-" + std::to_string(1000 + n)).wait_reason, std::optional<std::string>(kSummariesOff)) << n;
+  }
+  EXPECT_EQ(stored("on").status, "queued");
+}
+
 TEST_F(SummaryWorkerTest, EventJobsWaitForAPendingReturnBriefingUnlessAlreadyRetried) {
   source("t-on");
   ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));

@@ -133,6 +133,29 @@ TEST_F(JobsStoreTest, PendingSummaryJobsOldestFirstWithoutBriefingMembers) {
   EXPECT_EQ(ids, (std::vector<std::string>{"older", "later"}));
 }
 
+// What the delivery pass reads of the pending jobs: the queued ones and the
+// replays waiting for a summary, oldest first, briefing members left out;
+// a job waiting for its summary that replays nothing is not read.
+TEST_F(JobsStoreTest, DeliveryCandidatesAreTheQueuedJobsAndTheReplays) {
+  jobs::Job queued = make_job("queued", "src", "queued");
+  queued.created_at = 30;
+  jobs::Job waiting = make_job("waiting", "src", "pending_summary");
+  waiting.created_at = 10;
+  jobs::Job replay = make_job("replay", "local-ui", "pending_summary");
+  replay.created_at = 20;
+  replay.replay_of = "waiting";
+  jobs::Job member = make_job("member", "src", "queued");
+  member.created_at = 5;
+  jobs::Job played = make_job("played", "local-ui", "completed");
+  played.replay_of = "waiting";
+  jobs::Job briefing = make_job("briefing", "src", "completed");
+  for (const auto& j : {queued, waiting, replay, member, played, briefing}) put_job(j);
+  sql("INSERT INTO briefing_members VALUES('briefing','member','e',0)");
+  std::vector<std::string> ids;
+  for (const jobs::Job& j : ok(await(db_.delivery_candidates()))) ids.push_back(j.id);
+  EXPECT_EQ(ids, (std::vector<std::string>{"replay", "queued"}));
+}
+
 TEST_F(JobsStoreTest, VisibleEventsSkipMissingRowsAndFollowTheirTimes) {
   jobs::EventRecord first = make_event("e1", "src", 300);
   first.source_kind.clear();  // an older record

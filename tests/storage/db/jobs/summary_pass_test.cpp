@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 #include <random>
 #include <tuple>
 #include <string>
@@ -302,11 +303,25 @@ TEST_F(SummaryPassStore, CandidatesAreOldestFirstWithoutOrdinaryBriefingOriginal
   pending("briefing", 8);
   put_job(make_job("queued", "s", "queued"));
   sql("INSERT INTO briefing_members VALUES('briefing','member','ep',0),('timeline','timeline-member','timeline:1',0)");
-  auto listed = await(db_.summary_candidates());
-  ASSERT_TRUE(listed) << listed.error().message;
-  std::vector<std::string> ids;
-  for (const auto& job : *listed) ids.push_back(job.id);
-  EXPECT_EQ(ids, (std::vector<std::string>{"first", "timeline-member", "a", "b", "briefing", "timeline"}));
+  // In pages of every size, each page beginning where the last one ended;
+  // the last page says that none follows.
+  for (const std::size_t count : {1, 2, 4, 100}) {
+    std::vector<std::string> ids;
+    std::optional<tovu::domain::query::Cursor> after;
+    int pages = 0;
+    for (;;) {
+      auto page = await(db_.summary_candidates(after, count));
+      ASSERT_TRUE(page) << page.error().message;
+      ASSERT_LE(page->jobs.size(), count);
+      for (const auto& job : page->jobs) ids.push_back(job.id);
+      ++pages;
+      if (!page->next) break;
+      after = page->next;
+    }
+    EXPECT_EQ(ids, (std::vector<std::string>{"first", "timeline-member", "a", "b", "briefing", "timeline"}))
+        << count;
+    EXPECT_EQ(pages, 6 / count + 1) << count;
+  }
 }
 
 class SaveSummaryTest : public SummaryPassStore {

@@ -152,6 +152,23 @@ TEST_F(InterruptedWork, AnUnreadableJobEndsTheCallAndKeepsWhatWasWritten) {
   EXPECT_EQ(stored("paused").status, "paused");
 }
 
+// A large history is read a window of rows at a time: jobs far apart in
+// row order, and the last row itself, are all settled.
+TEST_F(InterruptedWork, JobsFarApartInRowOrderAreAllSettled) {
+  put(job("first", "event", "completed", [](Job& j) { j.content.reading.state = "pending"; }));
+  put(job("middle", "event", "pending_summary", [](Job& j) {
+    j.summary_retry.attempt_id = "attempt";
+    j.summary_retry.started_at = 5;
+  }));
+  put(job("last", "event", "queued", [](Job& j) { j.content.reading.state = "pending"; }));
+  sql("UPDATE jobs SET rowid=9000 WHERE id='middle'");
+  sql("UPDATE jobs SET rowid=20001 WHERE id='last'");
+  ASSERT_EQ(outcome(await(db().recover_interrupted_work())), "ok");
+  EXPECT_EQ(stored("first").content.reading.state, "failed");
+  EXPECT_FALSE(stored("middle").summary_retry.attempt_id.has_value());
+  EXPECT_EQ(stored("last").content.reading.state, "failed");
+}
+
 TEST_F(InterruptedWork, BatchesLeftClaimedAreDueAgain) {
   sql("INSERT INTO external_batches "
       "VALUES('claimed','src','processing',1,1,1,'token','{}','normal',1),"
