@@ -18,7 +18,8 @@ export function LocalApiCard() {
   const {snapshot, perform} = useWorkspace();
   const card = apiCard(snapshot);
   const [chosen, setChosen] = useState(0);
-  const address = card.addresses[Math.min(chosen, card.addresses.length - 1)];
+  const at = Math.min(chosen, card.addresses.length - 1);
+  const address = card.addresses[at];
   const copy = (text) => perform('copy', () => copyText(text), t('已复制'));
   return html`<section class="connection-service-card" aria-label=${card.title}>
     <h3>${card.title}</h3>
@@ -27,7 +28,7 @@ export function LocalApiCard() {
           <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(card.local)}>${t('复制本机地址')}<//></div>
           <p class="hint">${card.wildcard ? t('当前监听：本机与网络接口') : t('当前仅允许本机访问')}</p>
           ${card.wildcard && (card.addresses.length
-            ? html`<${MenuField} label=${t('网络接口')} value=${Math.min(chosen, card.addresses.length - 1)} onChange=${setChosen}
+            ? html`<${MenuField} label=${t('网络接口')} value=${at} onChange=${setChosen}
                   options=${card.addresses.map((a, i) => ({value: i, label: `${a.interface} · ${a.address}`}))} />
                 <div class="endpoint-row"><code>${address?.url}</code>
                   <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(address?.url ?? '')}>

@@ -9,11 +9,11 @@ import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/s
 import {t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
+import {useFieldId} from './field-id.js';
 import {usePopoverPlace} from './popover.js';
 
 const DEFAULT_TIME = '09:00';
 const pad = (n) => String(n).padStart(2, '0');
-let fields = 0;
 
 export function splitDateTime(value) {
   const match = /^(\d{4}-\d{2}-\d{2})(?:T(\d{2}:\d{2}))?$/.exec(String(value ?? ''));
@@ -62,7 +62,7 @@ export function TimeInput({id, value, onChange, label, disabled = false, class: 
 }
 
 export function DateTimeField({label, value, onChange, dateOnly = false, min, max, kept, disabled = false}) {
-  const id = useRef(`datetime-${++fields}`).current;
+  const id = useFieldId('datetime');
   const [open, setOpen] = useState(false);
   const box = useRef(null);
   const popover = useRef(null);

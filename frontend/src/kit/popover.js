@@ -39,15 +39,17 @@ export function usePopoverPlace(open, anchor, popover, {matchWidth = false} = {}
       element.style.top = `${at.top}px`;
       element.style.left = `${at.left}px`;
     };
+    // A scroll inside the popover (a long list) leaves the control where it is.
+    const scrolled = (event) => { if (!popover.current?.contains(event.target)) place(); };
     place();
     const observer = typeof ResizeObserver === 'undefined' ? null : new ResizeObserver(place);
     observer?.observe(popover.current);
     window.addEventListener('resize', place);
-    document.addEventListener('scroll', place, true);
+    document.addEventListener('scroll', scrolled, true);
     return () => {
       observer?.disconnect();
       window.removeEventListener('resize', place);
-      document.removeEventListener('scroll', place, true);
+      document.removeEventListener('scroll', scrolled, true);
     };
   }, [open]);
 }
