@@ -1,13 +1,15 @@
 // The corpus of mails shaped as real services send them (mail_corpus/
 // mails.json beside this header: 225 mails in 25 languages, nine kinds each, with
 // the outcome each must reach), the answers real models give about them,
-// and the judge of what became of one.
+// and the judge of what became of one. TOVU_MAIL_CORPUS names another file
+// of the same form (mails held out of the language tables, say).
 //
 //   for (const CorpusMail& m : corpus()) { ... answer_json(model_answer(Answer::truthful, m, "en"), m) ... }
 #ifndef TOVU_TESTS_SUPPORT_MAIL_CORPUS_H_
 #define TOVU_TESTS_SUPPORT_MAIL_CORPUS_H_
 
 #include <algorithm>
+#include <cstdlib>
 #include <fstream>
 #include <optional>
 #include <sstream>
@@ -51,7 +53,8 @@ inline std::string text_of(const json::Value& object, std::string_view key) {
 
 inline const std::vector<CorpusMail>& corpus() {
   static const std::vector<CorpusMail> mails = [] {
-    std::ifstream file(std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_corpus/mails.json");
+    const char* other = std::getenv("TOVU_MAIL_CORPUS");
+    std::ifstream file(other ? std::string(other) : std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_corpus/mails.json");
     std::stringstream read;
     read << file.rdbuf();
     auto parsed = json::parse(read.str());
@@ -324,7 +327,13 @@ inline std::vector<std::string> judged(const CorpusMail& m, bool panel, bool lis
   if (panel != m.panel) faults.push_back(panel ? "false panel" : "no panel");
   if (m.listed && listed != *m.listed) faults.push_back(listed ? "listed" : "not listed");
   if (m.heard && heard.empty() == *m.heard) faults.push_back(heard.empty() ? "not heard" : "heard");
-  for (const std::string& secret : m.never_spoken) {
+  // A code is never said nor shown as the mail writes it either ("903 527").
+  std::vector<std::string> secrets = m.never_spoken;
+  if (!m.code.empty() && m.written != m.code &&
+      std::find(secrets.begin(), secrets.end(), m.code) != secrets.end()) {
+    secrets.push_back(m.written);
+  }
+  for (const std::string& secret : secrets) {
     if (holds(heard, secret)) faults.push_back("code spoken");
     for (const std::string& text : shown) {
       if (holds(text, secret)) faults.push_back("code shown");

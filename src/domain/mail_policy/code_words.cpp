@@ -404,12 +404,39 @@ bool speaks_of_code(std::string_view text) {
   return speaks_of_code(prepared, 0, prepared.folded.text.size());
 }
 
+namespace {
+
+// Words after a number within which a kind word names the number's kind.
+constexpr int kKindReachAfter = 3;
+
+// The end of the `count`th word that begins at or after `at` (the end of
+// `t` when fewer follow).
+std::size_t words_after(std::string_view t, std::size_t at, int count) {
+  for (int seen = 0; at < t.size();) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (!is_word_char(scalar.value)) {
+      at += scalar.length;
+      continue;
+    }
+    at = word_end_after(t, at);
+    if (++seen == count) return at;
+  }
+  return t.size();
+}
+
+}  // namespace
+
 bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length) {
   const std::string_view t = text.folded.text;
   const std::size_t from = sentence_start(t, offset);
   std::size_t to = offset + length;
   while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
   if (in_any(text.any_order_keyword_starts, from, to)) return true;
+  // Before the number the whole sentence counts ("Ihre Kundennummer lautet
+  // 50921187"); after it only the few words beside it ("48213377 numaralı
+  // siparişiniz"), so that a word of a language without a table further on
+  // ("… kaj poste ŝanĝu …") is not read as a kind.
+  to = std::min(to, words_after(t, offset + length, kKindReachAfter));
   const std::string_view until = t.substr(0, to);
   for (const std::string_view kind : words().kind_words) {
     const bool joined = is_joined_word(kind);

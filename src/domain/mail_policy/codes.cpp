@@ -229,7 +229,29 @@ bool holds_code(const MailMessage& message, std::string_view code) {
   const std::optional<std::string> value = code_value(code);
   if (!value) return false;
   const std::string text = mail_text(message);
-  return holds_token(prepare_code_text(text), *value, false);
+  const CodeText prepared = prepare_code_text(text);
+  if (holds_token(prepared, *value, false)) return true;
+  // Digits the mail writes in groups that no label joins into one token
+  // ("Via konfirmkodo estas 903 527."): held where they stand so, unless
+  // their kind is named where the mail writes them, anywhere.
+  const bool a_token = std::any_of(prepared.tokens.begin(), prepared.tokens.end(),
+                                   [&](const CodeToken& token) { return token.value == *value; });
+  if (a_token || !std::all_of(value->begin(), value->end(), is_digit)) return false;
+  bool written = false;
+  for (const TextSpan& span : code_spans(text, {*value})) {
+    const std::size_t end = span.offset + span.length;
+    const bool within_longer = (span.offset > 0 && text::is_alphanumeric(text::decode_before(text, span.offset).value)) ||
+                               (end < text.size() && text::is_alphanumeric(text::decode_at(text, end).value));
+    if (within_longer) continue;
+    const bool named_kind = std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
+      return token.source_offset >= span.offset && token.source_offset < end &&
+             (is_order_number(prepared, token.offset, token.length) ||
+              sentence_names_kind(prepared, token.offset, token.length));
+    });
+    if (named_kind) return false;
+    written = true;
+  }
+  return written;
 }
 
 bool potential_code(const MailMessage& message) {

@@ -166,7 +166,9 @@ class MailCorpus : public testing::WorkerTest {
 };
 
 TEST_F(MailCorpus, EveryMailReachesItsOutcomeUnderEveryAnswerInBothWindows) {
-  ASSERT_EQ(corpus().size(), 225u);
+  if (!std::getenv("TOVU_MAIL_CORPUS")) {
+    ASSERT_EQ(corpus().size(), 225u);
+  }
   std::uint32_t uid = 0;
   std::map<std::string, std::pair<int, int>> tally;  // "path answer kind" -> (failed, run)
   int failures = 0;

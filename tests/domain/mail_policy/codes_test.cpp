@@ -370,6 +370,30 @@ TEST(PotentialCode, IsAnyCodeKeywordInTheMailText) {
   EXPECT_FALSE(potential_code(mail("otp", "")));  // " otp " needs its spaces
 }
 
+// What the AI service calls a code is held back wherever the mail writes it,
+// in a language of no table too, unless the mail names its kind there.
+TEST(HoldsCode, TheServicesCodeWhereverTheMailWritesItUnlessItsKindIsNamed) {
+  struct Case {
+    std::string name, body, code;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"in groups, no label", "Saluton,\n\nVia konfirmkodo estas 903 527.\n", "903527", true},
+      {"in groups, hyphenated", "Ko tō waehere ko 903-527.", "903527", true},
+      {"a kind word far after it", "Ĉu ne vi? Uzu la kodon 359184 por bloki la konton kaj poste ŝanĝu la pasvorton.",
+       "359184", true},
+      {"a kind word right after it", "Sipariş 48213377 numaralı siparişiniz kargoya verildi.", "48213377", false},
+      {"a customer number in groups", "Ditt kundnummer är 4418 2093.", "44182093", false},
+      {"a postal code named where it is written again", "Rua do Vale Formoso, 128\n4050-262 Porto\n\nCódigo postal: 4050-262.",
+       "4050262", false},
+      {"part of a longer number", "Ring 0903 5271 om något är oklart.", "903527", false},
+      {"not in the mail", "Via konfirmkodo estas 903 528.", "903527", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(holds_code(mail("", c.body), c.code), c.held) << c.name;
+  }
+}
+
 struct SpokenCase {
   std::string name;
   MailMessage message;
