@@ -160,33 +160,47 @@ std::string without_sender_name(std::string content, std::string_view sender) {
   return content;
 }
 
-}  // namespace
-
-bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
-  const std::optional<std::string> code = code_value(candidate.code);
-  if (!code) return false;
-  if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
-  const std::string text = mail_text(message);
+// The code of `candidate` where its evidence stands in `text` (the mail
+// text of `message`) and names it there, the sender's name in it no word;
+// none otherwise.
+std::optional<std::string> named_by_evidence(const MailMessage& message, std::string_view text,
+                                             const CodeCandidate& candidate) {
+  std::optional<std::string> code = code_value(candidate.code);
+  if (!code) return std::nullopt;
+  if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) {
+    return std::nullopt;
+  }
   const auto quote = content::match_source_quote(text, candidate.evidence);
-  if (!quote) return false;
-  // The quote itself names the code, the sender's name in it no word.
+  if (!quote) return std::nullopt;
   const std::string quote_text = without_sender_name(std::string(*quote), spoken::sender_name(message.from));
   const CodeText quoted = prepare_code_text(quote_text);
   const bool named = std::any_of(quoted.tokens.begin(), quoted.tokens.end(), [&](const CodeToken& token) {
     return token.value == *code && (is_labelled_code(quoted, token.offset, token.length) ||
                                     named_by_code_word(quoted, token.offset, token.length));
   });
-  if (!named) return false;
-  // The mail itself names the code, and no other: a mail that names a
-  // second code leaves it open which one is meant.
-  const std::vector<std::string> codes = mail_codes(message);
-  if (std::find(codes.begin(), codes.end(), *code) == codes.end()) return false;
+  if (!named) return std::nullopt;
+  return code;
+}
+
+// Whether `code` is one of the mail's codes (mail_codes) and no other of
+// them is code-like: a mail that names a second code leaves it open which
+// one is meant.
+bool only_code_of(const std::vector<std::string>& codes, const std::string& code) {
+  if (std::find(codes.begin(), codes.end(), code) == codes.end()) return false;
   return std::none_of(codes.begin(), codes.end(),
-                      [&](const std::string& other) { return other != *code && is_code_like(other); });
+                      [&](const std::string& other) { return other != code && is_code_like(other); });
+}
+
+}  // namespace
+
+bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
+  const std::optional<std::string> code = named_by_evidence(message, mail_text(message), candidate);
+  return code && only_code_of(mail_codes(message), *code);
 }
 
 std::optional<CodeCandidate> mail_candidate(const MailMessage& message) {
-  std::vector<std::string> codes = mail_codes(message);
+  const std::vector<std::string> all = mail_codes(message);
+  std::vector<std::string> codes = all;
   std::erase_if(codes, [](const std::string& code) { return !is_code_like(code); });
   if (codes.size() != 1) return std::nullopt;
   // Its evidence: the line that holds it, with the line above where the
@@ -221,7 +235,9 @@ std::optional<CodeCandidate> mail_candidate(const MailMessage& message) {
   CodeCandidate candidate;
   candidate.code = codes.front();
   candidate.evidence = std::string(text::trim(line));
-  if (!is_grounded(message, candidate)) return std::nullopt;
+  // Grounded as is_grounded grounds it, the mail's text and codes read once.
+  const std::optional<std::string> code = named_by_evidence(message, text, candidate);
+  if (!code || !only_code_of(all, *code)) return std::nullopt;
   return candidate;
 }
 

@@ -190,9 +190,6 @@ bool code_keyword_ends_in(const CodeText& text, const Ranges& ranges) {
   });
 }
 
-// An order keyword right after a token that ends at `end`, with at most
-// delimiters or a link phrase between: "123456 is your order number",
-// "123456，订单号".
 // Whether `between`, what stands between a token and an order keyword
 // after it, sets that keyword beside the token as its name: a dash or a
 // comma and a few words ("12345678 – das ist Ihre Bestellnummer", "12345678,
@@ -205,6 +202,9 @@ bool names_it_aside(std::string_view between) {
   return text::split_white_space(trimmed).size() <= 5;
 }
 
+// An order keyword right after a token that ends at `end`, with at most
+// delimiters or a link phrase between: "123456 is your order number",
+// "123456，订单号", or set aside after it (names_it_aside).
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
   for (const std::size_t k : text.order_keywords_found) {
