@@ -129,6 +129,11 @@ asio::awaitable<Result<void>> player_action(Core& core, std::string action) {
   co_return Result<void>{};
 }
 
+asio::awaitable<Result<void>> resume_delivery(Core& core, bool duck_other_audio) {
+  auto order = co_await core.playback_lock().lock();
+  co_return co_await player::resume(core, duck_other_audio);
+}
+
 asio::awaitable<Result<void>> stop_current(Core& core, std::string job_id) {
   auto order = co_await core.playback_lock().lock();
   bool current = false;

@@ -31,6 +31,12 @@ inline constexpr std::string_view kUnknownPlayerAction = "未知播放操作";
 // caption on screen or the paused caption.
 boost::asio::awaitable<Result<void>> player_action(Core& core, std::string action);
 
+// Delivery's resume of the audio output, ordered against the player
+// actions like them: a stop meets it before or after, never between the
+// stop's audio call and its runtime step (the resume would then fail on
+// the halted output and end the job as failed rather than stopped).
+boost::asio::awaitable<Result<void>> resume_delivery(Core& core, bool duck_other_audio);
+
 // Stops the delivery of that job when it is the one being delivered (and
 // drops its caption either way). Writes no job and signals nothing.
 boost::asio::awaitable<Result<void>> stop_current(Core& core, std::string job_id);

@@ -155,7 +155,7 @@ boost::asio::awaitable<Result<void>> watch(core::Core& core, const domain::model
   if (resuming) {
     if (locked_in(snapshot)) co_return Result<void>{};
     if (auto edited = co_await resume_edit(core, job_id); !edited) co_return edited;
-    if (auto resumed = co_await core::player::resume(core, settings.duck_other_audio); !resumed) {
+    if (auto resumed = co_await core::playback::resume_delivery(core, settings.duck_other_audio); !resumed) {
       co_return co_await interrupt_active_job(core, resumed.error().message, job_id, revision);
     }
     auto state = core.runtime().lock_anyway();

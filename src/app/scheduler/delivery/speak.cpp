@@ -369,16 +369,9 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
     if (!left_synthesizing(core, job.id, revision)) co_return PartOutcome::worked;
     co_return co_await handed_on(core::playback::interrupt_playback(core, std::string(kPolicyRecheck)));
   }
-  // The resume is ordered against the player actions: a stop that comes
-  // right after the playing mark ends the job as a stop, with its audio
-  // call and its runtime step together, never halfway so that the resume
-  // fails on the stopped output and ends the job as failed.
-  Result<void> resumed;
-  {
-    auto order = co_await core.playback_lock().lock();
-    resumed = co_await core::player::resume(core, fresh.duck_other_audio);
+  if (auto resumed = co_await core::playback::resume_delivery(core, fresh.duck_other_audio); !resumed) {
+    co_return co_await handed_on(interrupt_active_job(core, resumed.error().message, job.id, revision));
   }
-  if (!resumed) co_return co_await handed_on(interrupt_active_job(core, resumed.error().message, job.id, revision));
   bool caption = false;
   {
     auto state = core.runtime().lock_anyway();
