@@ -34,6 +34,7 @@
 #include "base/json/write.h"
 #include "integrations/services/classification/mail.h"
 #include "storage/db_fixture.h"
+#include "support/code_text.h"
 #include "support/control_call.h"
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/dovecot.h"
@@ -289,9 +290,9 @@ class ServiceMail : public ::testing::Test {
     for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
     for (const HeardCase& c : cases) {
       const std::string& code = c.code;
-      EXPECT_EQ(jobs.find(code), std::string::npos) << code << ": " << jobs;
-      EXPECT_EQ(rows.find(code), std::string::npos) << code << ": " << rows;
-      EXPECT_EQ(lines.find(code), std::string::npos) << code;
+      EXPECT_FALSE(testing::holds_code_text(jobs, code)) << code << ": " << jobs;
+      EXPECT_FALSE(testing::holds_code_text(rows, code)) << code << ": " << rows;
+      EXPECT_FALSE(testing::holds_code_text(lines, code)) << code;
     }
   }
 
@@ -419,8 +420,8 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
       EXPECT_EQ(preview.find(sign_in.code), std::string::npos) << title << ": " << preview;
     }
     EXPECT_FALSE(is_listed(sign_in.subject)) << "a sign-in code mail is no message to speak";
-    EXPECT_EQ(jobs.find(sign_in.code), std::string::npos) << jobs;
-    EXPECT_EQ(lines.find(sign_in.code), std::string::npos) << sign_in.subject;
+    EXPECT_FALSE(testing::holds_code_text(jobs, sign_in.code)) << jobs;
+    EXPECT_FALSE(testing::holds_code_text(lines, sign_in.code)) << sign_in.subject;
   }
 }
 
@@ -493,7 +494,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
         played += history->find("successes")->as_u64().value_or(0);
       }
     }
-    const bool logged = lines.find(code_mail.code) != std::string::npos;
+    const bool logged = testing::holds_code_text(lines, code_mail.code);
     std::printf("CODE_MAIL subject=\"%s\" title=\"%s\" preview=\"%s\" status=%s wait=%s error=\"%s\" played=%llu "
                 "logged=%d\n",
                 code_mail.subject.c_str(), title.c_str(), preview.c_str(), status.c_str(), wait_reason.c_str(),
@@ -579,8 +580,8 @@ TEST_F(ServiceMail, AMailThatLabelsItsCodeIsACodeMailWhateverTheModelSays) {
     }
     if (c.code_mail) {
       EXPECT_EQ(found, nullptr) << all_jobs;
-      EXPECT_EQ(all_jobs.find(c.code), std::string::npos) << all_jobs;
-      EXPECT_EQ(lines.find(c.code), std::string::npos);
+      EXPECT_FALSE(testing::holds_code_text(all_jobs, c.code)) << all_jobs;
+      EXPECT_FALSE(testing::holds_code_text(lines, c.code));
       for (const auto& [title, preview] : items) {
         EXPECT_EQ(title.find(c.code), std::string::npos) << title;
         EXPECT_EQ(preview.find(c.code), std::string::npos) << preview;
@@ -817,7 +818,10 @@ TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
   const auto address = [](std::size_t run, std::size_t i) {
     return "corpus-" + std::to_string(run) + "-" + std::to_string(i) + "@example.test";
   };
-  std::map<std::string, std::pair<std::string, std::string>> answers;  // classification, summary, by address
+  // Owned by the fake's answer too: the service may still ask while the
+  // test ends, before the fixture stops it.
+  const auto replies_by_sender = std::make_shared<std::map<std::string, std::pair<std::string, std::string>>>();
+  auto& answers = *replies_by_sender;  // classification, summary, by address
   for (std::size_t r = 0; r < std::size(runs); ++r) {
     for (std::size_t i = 0; i < sample.size(); ++i) {
       corpus::CorpusMail m = *sample[i];
@@ -832,8 +836,8 @@ TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
                                 json::write_compact(summary)};
     }
   }
-  chat_.answer_from("", [&answers](const testing::fakes::ChatRequest& request) {
-    for (const auto& [sender, replies] : answers) {
+  chat_.answer_from("", [replies_by_sender](const testing::fakes::ChatRequest& request) {
+    for (const auto& [sender, replies] : *replies_by_sender) {
       if (request.user_content.find(sender) == std::string::npos) continue;
       const bool classifying = request.system_prompt.starts_with(kPromptStart);
       return ChatFake::completion(classifying ? replies.first : replies.second);
@@ -897,9 +901,9 @@ TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
   for (const auto& [title, preview] : listed()) rows += title + " | " + preview + "\n";
   for (const corpus::CorpusMail* m : sample) {
     for (const std::string& secret : m->never_spoken) {
-      EXPECT_EQ(jobs.find(secret), std::string::npos) << m->id;
-      EXPECT_EQ(rows.find(secret), std::string::npos) << m->id;
-      EXPECT_EQ(lines.find(secret), std::string::npos) << m->id;
+      EXPECT_FALSE(testing::holds_code_text(jobs, secret)) << m->id << ": " << jobs;
+      EXPECT_FALSE(testing::holds_code_text(rows, secret)) << m->id << ": " << rows;
+      EXPECT_FALSE(testing::holds_code_text(lines, secret)) << m->id;
     }
   }
 }

@@ -41,6 +41,7 @@
 #include "storage/db/review_delivery.h"
 #include "storage/db/usage.h"
 #include "storage/db_fixture.h"
+#include "support/code_text.h"
 #include "support/core_data_dir.h"
 #include "support/fakes/chat_fake.h"
 #include "support/fakes/dovecot.h"
@@ -504,7 +505,7 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
     shown += json::write_compact(domain::record::to_value(item, domain::mail_review::review_item_table()));
   }
   shown += value("SELECT group_concat(analysis_json) FROM mail_ledger");
-  for (const char* code : {"551219", "551204"}) EXPECT_EQ(shown.find(code), std::string::npos) << code << ": " << shown;
+  for (const char* code : {"551219", "551204"}) EXPECT_FALSE(testing::holds_code_text(shown, code)) << code << ": " << shown;
   EXPECT_NE(shown.find("Nambari ya kuingia: ••••••"), std::string::npos) << shown;
   EXPECT_EQ(value("SELECT group_concat(codes,' ') FROM (SELECT codes FROM mail_withheld_codes ORDER BY codes)"),
             R"(["551204"] ["551219"])");

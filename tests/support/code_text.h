@@ -1,0 +1,25 @@
+// Whether a text holds a code as a code: its digits standing on their own,
+// not inside a longer number such as a millisecond timestamp of a record
+// ("created_at":1798841940376 holds no code 940376).
+#ifndef TOVU_TESTS_SUPPORT_CODE_TEXT_H_
+#define TOVU_TESTS_SUPPORT_CODE_TEXT_H_
+
+#include <string_view>
+
+namespace tovu::testing {
+
+inline bool holds_code_text(std::string_view text, std::string_view code) {
+  if (code.empty()) return false;
+  const auto digit = [](char c) { return c >= '0' && c <= '9'; };
+  for (std::size_t at = text.find(code); at != std::string_view::npos; at = text.find(code, at + 1)) {
+    const bool joined_before = at > 0 && digit(code.front()) && digit(text[at - 1]);
+    const std::size_t end = at + code.size();
+    const bool joined_after = end < text.size() && digit(code.back()) && digit(text[end]);
+    if (!joined_before && !joined_after) return true;
+  }
+  return false;
+}
+
+}  // namespace tovu::testing
+
+#endif  // TOVU_TESTS_SUPPORT_CODE_TEXT_H_
