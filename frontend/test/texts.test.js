@@ -105,11 +105,14 @@ test('service texts and errors translate in either direction', async () => {
   assert.equal(errorText(played), 'Choose to play the original from the original message');
   setLanguage('zh');
   assert.equal(errorText(played), '请从原消息中选择播放原文');
-  // A play while another job plays names that job, in either language.
-  const playing = 'job_action_refused: Job `4f1c` is playing; pause or end it first.';
-  assert.equal(errorText(playing), '任务 `4f1c` 正在播放，请先暂停或结束。');
+  // A play while another job plays names that job by its title, in either
+  // language; a play of the job that plays says so.
+  const playing = 'job_action_refused: “构建已通过” is playing; pause or end it first.';
+  assert.equal(errorText(playing), '“构建已通过”正在播放，请先暂停或结束。');
+  assert.equal(errorText('job_action_refused: 这条消息正在播放'), '这条消息正在播放');
   setLanguage('en');
-  assert.equal(errorText(playing), 'Job `4f1c` is playing; pause or end it first.');
+  assert.equal(errorText(playing), '“构建已通过” is playing; pause or end it first.');
+  assert.equal(errorText('job_action_refused: 这条消息正在播放'), 'This message is already playing');
   setLanguage('zh');
 });
 

@@ -22,6 +22,45 @@ test('a sentence from the speak dialog is spoken while the bar shows it playing'
   await live.h.page.locator('.player-meta', {hasText: '没有正在播放的消息'}).waitFor({timeout: 60000});
 });
 
+// While a message plays, playing it again says that it plays, and playing
+// another names the one that plays by its title, in the page's words of
+// either language.
+test('a play while a message plays says which one plays', async () => {
+  assert.equal((await live.h.saveSettings({speech: {provider: 'system'}, presence_enabled: false})).ok, true);
+  const title = '快递已到前台，请在今天下午五点之前领取，过时将退回寄件人，谢谢。';
+  const first = await live.h.call('submit_speech', {text: title});
+  const other = await live.h.call('submit_speech', {text: '下午三点评审新版本。'});
+  assert.equal(first.ok && other.ok, true, JSON.stringify([first, other]));
+  const playing = async () => (await live.h.call('get_snapshot')).value.playback;
+  try {
+    await until(async () => {
+      const now = await playing();
+      if (now.job_id && now.job_id !== first.value.id) await live.h.call('player_action', {action: 'stop'});
+      else if (!now.job_id) await live.h.call('job_action', {id: first.value.id, action: 'play'});
+      return now.job_id === first.value.id && now.status === 'playing';
+    }, 1200);
+    const again = await live.h.call('job_action', {id: first.value.id, action: 'play'});
+    assert.deepEqual(again, {ok: false, error: 'job_action_refused: 这条消息正在播放'});
+    const refused = await live.h.call('job_action', {id: other.value.id, action: 'play'});
+    assert.deepEqual(refused, {ok: false, error: `job_action_refused: “${title}” is playing; pause or end it first.`});
+    const shown = await live.h.page.evaluate(async ([a, b]) => {
+      const i18n = await import('/src/texts/i18n.js');
+      const words = [];
+      for (const language of ['zh', 'en']) {
+        i18n.setLanguage(language);
+        words.push(i18n.errorText(a), i18n.errorText(b));
+      }
+      i18n.setLanguage('zh');
+      return words;
+    }, [again.error, refused.error]);
+    assert.deepEqual(shown, ['这条消息正在播放', `“${title}”正在播放，请先暂停或结束。`,
+      'This message is already playing', `“${title}” is playing; pause or end it first.`]);
+  } finally {
+    await live.h.call('player_action', {action: 'stop'});
+    for (const made of [first, other]) await live.h.call('job_action', {id: made.value.id, action: 'skip'});
+  }
+});
+
 // A sentence spoken while muted is shown as a caption; played again while
 // still muted it is on screen as a caption once more, then heard by a
 // replay with sound. At each step its row and its detail name it alike

@@ -109,8 +109,8 @@ Task<Answer> stop_camera_preview(Core& core, params::CameraSessionParams params)
 // to mend ("id: unknown job `…`"), any other failure is answered as it is.
 Answer job_failed(Error failure, std::string_view id);
 // A play refused while another job plays fails with this code and the
-// words the caller is told, which name the job that plays and what to do
-// first ("Job `…` is playing; pause or end it first."); the server answers
+// words the caller is told, which name the job that plays by its title and
+// what to do first ("“…” is playing; pause or end it first."); the server answers
 // them under job_action_refused, as the manual play's other refusals.
 inline constexpr std::string_view kPlayingRefusal = "JOB_PLAYING: ";
 // After the dispatcher's reminder check: the history guard, then the job action.

@@ -1,11 +1,13 @@
 // The job and player actions: straight to the core's playback actions.
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "app/core/core.h"
 #include "app/core/playback/job_action.h"
 #include "app/core/playback/manual_play.h"
 #include "app/core/playback/player.h"
+#include "base/text/unicode.h"
 #include "control/actions/actions.h"
 #include "storage/db/job_rows.h"
 
@@ -24,17 +26,31 @@ Answer answer(const Result<void>& outcome, std::string_view unknown, std::string
   return json::Value(nullptr);
 }
 
-// A play the core refused while another job plays: which one, and what the
-// caller does first; nothing for any other outcome.
-std::optional<Answer> playing_fault(Core& core, const Result<void>& outcome) {
+enum class PlayingFault { none, pausable, endable };
+
+// Whether the core refused a play while another job plays, and whether that
+// one can be paused first or must be ended.
+PlayingFault playing_fault(const Result<void>& outcome) {
   namespace playback = app::core::playback;
-  if (outcome) return std::nullopt;
+  if (outcome) return PlayingFault::none;
   const std::string_view failure = outcome.error().message;
-  const bool pausable = failure == playback::kOtherPlaying;
-  if (!pausable && failure != playback::kStopBeforeReplay && failure != playback::kStopFirst) return std::nullopt;
+  if (failure == playback::kOtherPlaying) return PlayingFault::pausable;
+  if (failure == playback::kStopBeforeReplay || failure == playback::kStopFirst) return PlayingFault::endable;
+  return PlayingFault::none;
+}
+
+// The refusal of such a play: the job that plays by its title, as the user
+// knows it ("Another job" when it has none or is gone), and what to do first.
+Task<Answer> playing_refusal(Core& core, PlayingFault fault) {
   const std::optional<std::string> playing = core.runtime().lock_anyway()->playback.job_id;
-  return failed(std::string(kPlayingRefusal) + (playing ? "Job `" + *playing + "`" : std::string("Another job")) +
-                " is playing; " + (pausable ? "pause or end it first." : "end it first."));
+  std::string title;
+  if (playing) {
+    auto job = co_await core.db().job(std::string(*playing));
+    if (job) title = text::one_line(text::trim(job->title));
+  }
+  const std::string named = title.empty() ? std::string("Another job") : "“" + title + "”";
+  co_return failed(std::string(kPlayingRefusal) + named + " is playing; " +
+                   (fault == PlayingFault::pausable ? "pause or end it first." : "end it first."));
 }
 
 }  // namespace
@@ -51,7 +67,9 @@ Task<Answer> job_action(Core& core, params::JobActionParams params) {
   const std::string action = params.action;
   auto outcome = co_await app::core::playback::job_action(core, std::move(params.id), std::move(params.action));
   if (!outcome && outcome.error().message == storage::db::kJobMissing) co_return job_failed(outcome.error(), id);
-  if (auto fault = playing_fault(core, outcome)) co_return *fault;
+  if (const PlayingFault fault = playing_fault(outcome); fault != PlayingFault::none) {
+    co_return co_await playing_refusal(core, fault);
+  }
   co_return answer(outcome, app::core::playback::kUnknownJobAction, "job action", action);
 }
 

@@ -92,7 +92,9 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
   json::Value without_host = draft("mail", json::Value(993), "code");
   without_host["draft"]["config"].as_object()->erase("host");
 
-  // A job waiting while another plays.
+  // A job waiting while another plays, which the refusal names by its title.
+  const json::Value playing = value("submit_speech", parsed(R"({"text":"The build passed"})"), "refusal-speech-0");
+  ASSERT_TRUE(playing.find("id"));
   const json::Value waiting = value("submit_speech", parsed(R"({"text":"waits its turn"})"), "refusal-speech-1");
   ASSERT_TRUE(waiting.find("id"));
   const std::string waiting_id = *waiting.find("id")->as_string();
@@ -130,7 +132,7 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
        source_revision, prefix + "source.config.token_env: must not name a provider key's or a setting's variable"},
       // A manual play's refusal has its own code, as its other refusals do.
       {"a play while another job plays", "job_action", play, std::nullopt,
-       "job_action_refused: Job `now-playing` is playing; pause or end it first."},
+       "job_action_refused: “The build passed” is playing; pause or end it first."},
       {"a calendar address without a host", "secrets.set", secret("calendar_ics", "https:///x"), calendar,
        prefix + "value: must name a host"},
       {"a webcal address without a host", "secrets.set", secret("calendar_ics", "webcal:///x/c.ics"), calendar,
@@ -161,7 +163,7 @@ TEST_F(Refusals, AnActionsOwnValuesAreRefusedNamingTheFieldAndTheRule) {
   };
   {
     auto runtime = server.state().core->runtime().lock_anyway();
-    runtime->playback.job_id = "now-playing";
+    runtime->playback.job_id = *playing.find("id")->as_string();
     runtime->playback.status = "playing";
   }
   int key = 0;

@@ -41,6 +41,15 @@ constexpr std::string_view kCodeSaidEn = "the code";
 
 std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
 
+// Whether the job is the one being spoken or prepared now (a paused one
+// is let go on by "play").
+bool sounding(Core& core, const std::string& job_id) {
+  const auto runtime = core.runtime().lock_anyway();
+  const auto& playback = runtime->playback;
+  return !runtime->paused && playback.job_id == job_id &&
+         (playback.status == "playing" || playback.status == "synthesizing");
+}
+
 bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }
 
 template <class Check>
@@ -53,8 +62,8 @@ asio::awaitable<Result<bool>> policy_check(Core& core, Job job, Check check) {
 
 std::optional<std::string_view> refusal_words(std::string_view failure) {
   static constexpr std::string_view kWords[] = {
-      kPolicyChanged, kUnlockFirst, edits::kHandledUseReplay, kLanguageChanged,
-      kNoSummary,     kSenderOnly,  kNotAnEvent,              kOverBudget,
+      kPolicyChanged, kUnlockFirst, edits::kHandledUseReplay, kLanguageChanged, kNoSummary,
+      kSenderOnly,    kNotAnEvent,  kOverBudget,              kThisPlaying,
   };
   for (const std::string_view words : kWords) {
     if (failure == words) return words;
@@ -115,6 +124,7 @@ asio::awaitable<Result<Followup>> play(Core& core, Job job, std::string_view act
     // Ordered against the player actions while the job is put back in line.
     auto order = co_await core.playback_lock().lock();
     if (auto current = current_job(core); current && *current != job.id) co_return fail(std::string(kOtherPlaying));
+    if (!replay_word && sounding(core, job.id)) co_return fail(std::string(kThisPlaying));
     if (auto done = co_await core.db().update_job(job.id, edits::play()); !done) co_return fail(std::move(done.error()));
     grant(*core.runtime().lock_anyway(), job.id);
     co_return Followup::after_action;
