@@ -102,7 +102,7 @@ export function ConnectionSettings({onOpenChange}) {
     <${Button} variant="outline" onClick=${() => show(true)}>${t('连接设置')}<//>
     ${open && html`<${InfoSheet} open=${true} class="connection-settings-sheet" title=${t('外部请求连接设置')}
       description=${t('接收脚本、应用和 AI 发来的消息。')} onClose=${() => show(false)} onRequestClose=${close}>
-      <${PreferenceRow} label=${t('允许外部请求接入')} checked=${Boolean(server.enabled)} disabled=${pending.has('settings')}
+      <${PreferenceRow} label=${t('允许外部请求接入')} checked=${Boolean(server.enabled)} busy=${pending.has('settings')}
         description=${t('每个来源使用独立令牌，可在“接入”中管理。')} onChange=${(on) => saveSettings({server: {enabled: on}})} />
       <form class="dialog-form" onSubmit=${submit}>
         <${ChoiceList} label=${t('监听范围')} value=${draft.host} onChange=${(host) => setDraft((d) => ({...d, host}))}

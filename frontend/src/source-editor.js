@@ -5,11 +5,12 @@
 // created once per editor, so that a retry after a failed save saves the
 // same source again; its creation token goes to `onToken` once the dialog
 // has closed. Notification sources are saved per application.
-import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
+import {html, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {AppPicker} from './app-picker.js';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {DiscardDialog, useModal, usePinnedTop} from './kit/dialogs.js';
+import {focusFirst, useOpenerFocus} from './kit/focus-rule.js';
 import {ChoiceList, NumberStepper} from './kit/fields.js';
 import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
@@ -96,8 +97,7 @@ export function SourceEditor({kind, source, onClose, onToken}) {
   const dialog = useRef(null);
   useModal(dialog, true);
   usePinnedTop(dialog, true);
-  const opener = useRef(typeof document !== 'undefined' ? document.activeElement : null);
-  useEffect(() => () => opener.current?.focus?.(), []);
+  useOpenerFocus();
   const [start] = useState(() => editorStart(source, kind));
   const [form, setForm] = useState(start);
   const [tab, setTab] = useState(() => openingEditorTab(kind, source));
@@ -237,7 +237,10 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     const status = form.senderOnly ? t('仅播报发件人') : form.summary ? (readiness.ready ? t('AI 摘要') : t(NOT_READY)) : t('仅收录，不自动播报');
     tabs.push({id: 'basic', label: t('应用选择'), content: html`<div class="form-columns">
       ${!source && html`<p class="notification-speech-status">${status}
-        <${Button} variant="text" size="xs" onClick=${() => setTab('speech')}>${t('更改播报方式')}<//></p>`}
+        <${Button} variant="text" size="xs" onClick=${(event) => {
+          setTab('speech');
+          focusFirst(() => formRef.current?.querySelector('[data-form-section="speech"]'), event.currentTarget);
+        }}>${t('更改播报方式')}<//></p>`}
       <${AppPicker} editing=${Boolean(source)} taken=${taken} selected=${source ? [form.bundleId].filter(Boolean) : form.apps}
         onPick=${(app) => setForm((f) => ({...f, bundleId: app.bundle_id, name: app.name}))}
         onToggle=${(bundle) => setForm((f) => ({...f, apps: f.apps.includes(bundle) ? f.apps.filter((b) => b !== bundle) : [...f.apps, bundle]}))} />

@@ -5,6 +5,7 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
+import {focusFirst} from '../kit/focus-rule.js';
 import {useRovingRows} from '../kit/roving.js';
 import {absoluteTime} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
@@ -55,6 +56,7 @@ export function RunHistory({open, onClose}) {
   const [failed, setFailed] = useState(null);  // the request to repeat
   const [chosen, setChosen] = useState(null);
   const list = useRef(null);
+  const detail = useRef(null);
   const scroll = useRef(0);
   const running = useRef(false);
   const load = async (from, replace) => {
@@ -87,14 +89,16 @@ export function RunHistory({open, onClose}) {
       list.current?.querySelector(`[data-run-detail="${id}"] button`)?.focus();
     });
   };
-  const choose = (run) => {
+  // The run's details take the list's place, and the focus with them.
+  const choose = (run, event) => {
     scroll.current = list.current?.scrollTop ?? 0;
     setChosen(run);
+    focusFirst(() => detail.current, event.currentTarget);
   };
   return html`<${InfoSheet} open=${open} onClose=${onClose} title=${t('全部执行历史')}
     description=${t('按开始执行时间倒序排列；仅显示保留期限内的记录。')}>
     <div class="info-sheet-body run-history">
-      ${chosen ? html`<div class="run-history-detail">
+      ${chosen ? html`<div class="run-history-detail" ref=${detail}>
           <${Button} variant="link" onClick=${back}>${t('返回执行历史')}<//>
           <h3>${chosen.rule_name}</h3><${RunBadge} run=${chosen} /><${RunDetail} run=${chosen} />
         </div>`
@@ -105,7 +109,7 @@ export function RunHistory({open, onClose}) {
               <span class="hint">${absoluteTime(run.started_at)}</span></div>
             <${RunBadge} run=${run} />
             <${Button} variant="outline" size="sm" data-row=${run.id} tabindex=${rows.rowTabIndex(run.id)}
-              onClick=${() => choose(run)}>${t('详情')}<//>
+              onClick=${(event) => choose(run, event)}>${t('详情')}<//>
           </div>`)}
           ${failed && html`<p class="form-error" role="alert">${t('无法读取执行历史，请重试。')}</p>`}
           <div class="form-footer">

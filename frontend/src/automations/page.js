@@ -5,6 +5,7 @@ import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {InfoSheet} from '../kit/dialogs.js';
+import {giveBack} from '../kit/focus-rule.js';
 import {Switch} from '../kit/switch.js';
 import {absoluteTime, sourceName as shownName} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
@@ -36,7 +37,7 @@ function RuleRow({rule, sources, onEdit}) {
       <code>${rule.executable}</code>
     </div>
     <div class="source-row-actions">
-      <${Switch} checked=${Boolean(rule.enabled)} label=${t('启用 {0}', [rule.name])} disabled=${pending.has(key)}
+      <${Switch} checked=${Boolean(rule.enabled)} label=${t('启用 {0}', [rule.name])} busy=${pending.has(key)}
         onChange=${(on) => perform(key, () => desktopApi.automation({...rule, enabled: on}))} />
       <${Button} variant="ghost" size="sm" label=${t('编辑 {0}', [rule.name])}
         onClick=${(event) => onEdit(rule, event.currentTarget)}>${t('编辑')}<//>
@@ -76,9 +77,11 @@ export function AutomationsPage() {
     opener.current = from;
     setEditing({rule, key: Date.now()});
   };
-  const closeEditor = (saved) => {
+  // However it closes (saved, cancelled, its changes discarded), the focus
+  // goes back to the button that opened it.
+  const closeEditor = () => {
     setEditing(null);
-    if (saved) requestAnimationFrame(() => opener.current?.focus());
+    giveBack(opener.current);
   };
   return html`<div class="content-page automations-page">
     <header class="automations-intro">

@@ -1,8 +1,9 @@
 // The date-and-time field: a local "YYYY-MM-DDTHH:mm" value (the date-only
 // variant "YYYY-MM-DD"). A button shows the chosen day with the month
-// abbreviated ("Dec 25, 2026", "2026年12月25日") and opens a month calendar;
-// choosing a day keeps the time, or takes 09:00 without one; Escape closes
-// the calendar alone. Beside it a time field named after the field. The
+// abbreviated ("Dec 25, 2026", "2026年12月25日") and opens a month calendar,
+// which takes the focus on its day; choosing a day keeps the time, or takes
+// 09:00 without one; Escape closes the calendar alone; either gives the
+// focus back to the button. Beside it a time field named after the field. The
 // calendar stands on the window beside the field (kit/popover.js); it keeps
 // its place as its months change, being of one height.
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
@@ -10,6 +11,7 @@ import {t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
 import {MonthCalendar, parseDay} from './calendar.js';
 import {useFieldId} from './field-id.js';
+import {giveBack} from './focus-rule.js';
 import {usePopoverPlace} from './popover.js';
 
 const DEFAULT_TIME = '09:00';
@@ -66,6 +68,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
   const [open, setOpen] = useState(false);
   const box = useRef(null);
   const popover = useRef(null);
+  const dayButton = () => box.current?.querySelector('.datetime-day');
   const {day, time} = splitDateTime(value);
   const date = parseDay(day);
   // While open, a press outside the field closes the calendar, and so does
@@ -82,7 +85,7 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
       if (event.key !== 'Escape' || event.target.closest?.('.menu-list')) return;
       event.preventDefault();
       event.stopPropagation();
-      if (popover.current?.contains(document.activeElement)) box.current?.querySelector('.datetime-day')?.focus();
+      if (popover.current?.contains(document.activeElement)) giveBack(dayButton());
       setOpen(false);
     };
     document.addEventListener('pointerdown', outside, true);
@@ -104,7 +107,8 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
         value=${time} disabled=${disabled || !day} onChange=${(chosen) => emit(day, chosen)} />`}
     </div>
     ${open && html`<div class="datetime-popover" role="dialog" aria-label=${label} ref=${popover}>
-      <${MonthCalendar} value=${day} min=${min} max=${max} kept=${kept} onSelect=${(chosen) => { emit(chosen, time); setOpen(false); }} />
+      <${MonthCalendar} value=${day} min=${min} max=${max} kept=${kept} autoFocus
+        onSelect=${(chosen) => { giveBack(dayButton()); emit(chosen, time); setOpen(false); }} />
     </div>`}
   </div>`;
 }

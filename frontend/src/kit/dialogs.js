@@ -2,7 +2,8 @@
 // texts pass translateMessage; the confirm button is destructive when asked
 // and busy while the confirmation runs, and closing is refused then) and the
 // discard dialog of a form that closes with unsaved input; the side sheet
-// (`info-sheet`) for longer forms; a dialog body that grows and shrinks in
+// (`info-sheet`) for longer forms, its close button's tooltip at its left
+// over the header, clear of the description; a dialog body that grows and shrinks in
 // 220 ms unless the system asks for reduced motion.
 import {html, useEffect, useLayoutEffect, useRef} from '../../vendor/htm/preact/standalone.mjs';
 import {t, translateMessage} from '../texts/i18n.js';
@@ -135,7 +136,7 @@ export function InfoSheet({open, title, description, onClose, onRequestClose, cl
   return html`<dialog ref=${sheet} class=${extra ? `info-sheet ${extra}` : 'info-sheet'} aria-labelledby=${`${id}-title`} onClose=${onClose} onCancel=${onCancel}>
     <header class="sheet-header">
       <h2 id=${`${id}-title`}>${title}</h2>
-      <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} onClick=${request}>×<//>
+      <${Button} variant="ghost" size="icon-sm" label=${t('关闭')} tipSide="left" onClick=${request}>×<//>
     </header>
     ${description && html`<p class="dialog-description">${description}</p>`}
     <div class="sheet-body">${children}</div>

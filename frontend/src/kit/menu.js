@@ -4,9 +4,10 @@
 // whose options stand in labelled groups (the inbox's source menu). The
 // list stands on the window below its trigger (kit/popover.js). The trigger
 // opens it by a click, Enter, Space or Down, and the list takes the focus
-// on the chosen option at once; the arrow keys, Home and End move, Enter or
-// a click chooses, and Escape, Tab, a press outside it or a scroll outside
-// it closes it. Choosing or Escape gives the focus back to the trigger; Tab
+// on the chosen option at once; the arrow keys, Home and End move, typed
+// letters move to the first option that begins with them, Enter or a click
+// chooses, and Escape, Tab, a press outside it or a scroll outside it
+// closes it. Choosing or Escape gives the focus back to the trigger; Tab
 // goes on from the trigger, as from a closed field.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {isTab} from '../focus-cycle.js';
@@ -18,6 +19,23 @@ import {useRovingRows} from './roving.js';
 // without a label its options alone. Values are told apart as texts.
 const keyOf = (value) => String(value);
 
+// Letters typed less than this apart run together as one prefix.
+export const TYPE_AHEAD_MS = 1000;
+
+// The option a typed prefix reaches, as the platform's lists do: the first
+// one from the focused option on whose text begins with `typed` (case
+// aside); one letter, or the same letter typed again, moves on to the next
+// option that begins with it. Null when none does.
+export function typedOption(options, focused, typed) {
+  const text = typed.toLocaleLowerCase();
+  const again = [...text].every((letter) => letter === text[0]);
+  const prefix = again ? text[0] : text;
+  const at = options.indexOf(focused);
+  const from = again ? at + 1 : Math.max(0, at);
+  return [...options.slice(from), ...options.slice(0, from)]
+    .find((option) => option.textContent.trim().toLocaleLowerCase().startsWith(prefix)) ?? null;
+}
+
 function MenuList({labelledBy, groups, chosen, onPick, onClose, listRef, className}) {
   const options = groups.flatMap((group) => group.options);
   const byKey = new Map(options.map((option) => [keyOf(option.value), option]));
@@ -28,6 +46,19 @@ function MenuList({labelledBy, groups, chosen, onPick, onClose, listRef, classNa
   const rows = useRovingRows({keys: options.map((option) => keyOf(option.value)),
     current: chosen == null ? null : keyOf(chosen), onOpen: choose});
   useLayoutEffect(() => { listRef.current?.querySelector('[tabindex="0"]')?.focus(); }, []);
+  const typed = useRef({text: '', at: -Infinity});
+  const typeAhead = (event) => {
+    const run = event.timeStamp - typed.current.at < TYPE_AHEAD_MS ? typed.current.text : '';
+    if (event.key.length !== 1 || event.altKey || event.ctrlKey || event.metaKey || (!run && event.key === ' ')) return false;
+    typed.current = {text: run + event.key, at: event.timeStamp};
+    const enabled = [...listRef.current.querySelectorAll('[role="option"]')]
+      .filter((row) => row.getAttribute('aria-disabled') !== 'true');
+    const reached = typedOption(enabled, document.activeElement, typed.current.text);
+    reached?.focus();
+    reached?.scrollIntoView?.({block: 'nearest'});
+    event.preventDefault();
+    return true;
+  };
   const onKeyDown = (event) => {
     if (event.key === 'Escape') {
       // The list closes, not the dialog it is in.
@@ -37,7 +68,7 @@ function MenuList({labelledBy, groups, chosen, onPick, onClose, listRef, classNa
       return;
     }
     if (isTab(event)) onClose(true);
-    else rows.listProps.onKeyDown(event);
+    else if (!typeAhead(event)) rows.listProps.onKeyDown(event);
   };
   const option = (item) => {
     const key = keyOf(item.value);

@@ -1,7 +1,9 @@
 // The tooltip: shown 300 ms after the pointer enters or the focus arrives
 // from the keyboard, hidden when they leave, on Escape, on a press of the
 // trigger and when anything scrolls; the trigger is described by it. It
-// sits on its own layer, above the feedback toast.
+// sits on its own layer, above the feedback toast, above its trigger or
+// below, left or right of it (`side`), turned to the other side where the
+// window has no room.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 
 export const TOOLTIP_DELAY_MS = 300;
@@ -32,9 +34,9 @@ export function Tooltip({text, side = 'top', children}) {
     timer.current = setTimeout(() => {
       const box = anchor.current?.getBoundingClientRect();
       if (!box) return;
-      setPlace(side === 'right'
-        ? {left: box.right + 6, top: box.top + box.height / 2}
-        : {left: box.left + box.width / 2, top: side === 'bottom' ? box.bottom + 6 : box.top - 6});
+      if (side === 'right') setPlace({left: box.right + 6, top: box.top + box.height / 2});
+      else if (side === 'left') setPlace({left: box.left - 6, top: box.top + box.height / 2});
+      else setPlace({left: box.left + box.width / 2, top: side === 'bottom' ? box.bottom + 6 : box.top - 6});
       setOpen(true);
     }, TOOLTIP_DELAY_MS);
   };
@@ -59,16 +61,23 @@ export function Tooltip({text, side = 'top', children}) {
     const margin = 4;
     const next = {...place, side: place.side ?? side};
     const trigger = anchor.current?.getBoundingClientRect();
-    if (trigger && next.side === 'top' && box.top < margin) {
+    if (trigger && next.side === 'left' && box.left < margin) {
+      next.side = 'right';
+      next.left = trigger.right + 6;
+    } else if (trigger && next.side === 'top' && box.top < margin) {
       next.side = 'bottom';
       next.top = trigger.bottom + 6;
     } else if (trigger && next.side === 'bottom' && box.bottom > innerHeight - margin) {
       next.side = 'top';
       next.top = trigger.top - 6;
     }
-    if (box.left < margin) next.left = place.left + (margin - box.left);
+    if (next.side === 'left' || next.side === 'right') {
+      // Beside its trigger: kept inside the window's top and bottom.
+      if (box.top < margin) next.top = place.top + (margin - box.top);
+      else if (box.bottom > innerHeight - margin) next.top = place.top - (box.bottom - innerHeight + margin);
+    } else if (box.left < margin) next.left = place.left + (margin - box.left);
     else if (box.right > innerWidth - margin) next.left = place.left - (box.right - innerWidth + margin);
-    if (next.side !== (place.side ?? side) || next.left !== place.left) setPlace(next);
+    if (next.side !== (place.side ?? side) || next.left !== place.left || next.top !== place.top) setPlace(next);
   }, [open, place]);
   useEffect(() => {  // the trigger itself is described by the open tip
     const trigger = anchor.current?.firstElementChild;

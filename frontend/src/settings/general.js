@@ -90,9 +90,9 @@ export function GeneralSection({hold, onOpenGuide}) {
       options=${[{value: 'system', label: t('跟随系统')}, {value: 'light', label: t('浅色')}, {value: 'dark', label: t('深色')}]} />
     ${snapshot.capabilities?.platform === 'macos' && html`<${PreferenceRow} label=${t('在 Dock 中显示')}
       description=${t('关闭后，打开主窗口时仍会在 Dock 显示，关闭窗口隐藏到菜单栏后自动从 Dock 隐藏。')}
-      checked=${settings.show_in_dock !== false} disabled=${saving}
+      checked=${settings.show_in_dock !== false} busy=${saving}
       onChange=${(on) => saveSettings({show_in_dock: on})} />`}
-    <${PreferenceRow} label=${t('登录时启动')} checked=${Boolean(settings.autostart)} disabled=${saving}
+    <${PreferenceRow} label=${t('登录时启动')} checked=${Boolean(settings.autostart)} busy=${saving}
       onChange=${(on) => saveSettings({autostart: on})} />
   </section>`;
 }

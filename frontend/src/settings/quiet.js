@@ -42,17 +42,23 @@ function TemporaryMute({settings, saving, saveSettings}) {
   </div>`;
 }
 
+// "Save" stands inactive until a time differs from the saved one, and while
+// it saves: it keeps the focus through its own save.
 function QuietHours({settings, saving, saveSettings}) {
-  const [start, setStart] = useState(settings.quiet_start ?? '23:00');
-  const [end, setEnd] = useState(settings.quiet_end ?? '08:00');
+  const savedStart = settings.quiet_start ?? '23:00';
+  const savedEnd = settings.quiet_end ?? '08:00';
+  const [start, setStart] = useState(savedStart);
+  const [end, setEnd] = useState(savedEnd);
+  const unchanged = start === savedStart && end === savedEnd;
   const submit = (event) => {
     event.preventDefault();
+    if (saving || unchanged) return;
     saveSettings({quiet_start: start, quiet_end: end}, t('勿扰时段已保存'));
   };
   return html`<form class="quiet-hours form-columns" onSubmit=${submit}>
     <${TimeField} label=${t('勿扰开始')} value=${start} onChange=${setStart} disabled=${saving} />
     <${TimeField} label=${t('勿扰结束')} value=${end} onChange=${setEnd} disabled=${saving} />
-    <div class="form-footer"><${Button} type="submit" disabled=${saving}>${t('保存勿扰时段')}<//></div>
+    <div class="form-footer"><${Button} type="submit" inactive=${saving || unchanged}>${t('保存勿扰时段')}<//></div>
   </form>`;
 }
 
@@ -92,7 +98,7 @@ function CalendarSheet({open, onClose}) {
   return html`<${InfoSheet} open=${open} onClose=${onClose} onRequestClose=${close} title=${t('日历与会议提醒')}
     description=${t('只读取今天的日程标题和时间，不读取参会人或备注。')}>
     <div class="info-sheet-body">
-      <${PreferenceRow} label=${t('读取系统日历')} checked=${settings.calendar_enabled === true} disabled=${saving}
+      <${PreferenceRow} label=${t('读取系统日历')} checked=${settings.calendar_enabled === true} busy=${saving}
         onChange=${(on) => saveSettings({calendar_enabled: on})} />
       ${settings.calendar_enabled === true && html`
         ${snapshot.capabilities?.platform === 'macos' && status !== 'authorized' && html`<div class="calendar-permission">
@@ -154,11 +160,11 @@ export function QuietSection() {
   const sheetKey = useRef(0);
   const macos = snapshot.capabilities?.platform === 'macos';
   const row = (label, key, on, description) => html`<${PreferenceRow} label=${label} description=${description}
-    checked=${on} disabled=${saving} onChange=${(value) => saveSettings({[key]: value})} />`;
+    checked=${on} busy=${saving} onChange=${(value) => saveSettings({[key]: value})} />`;
   return html`<section class="quiet-settings" aria-labelledby="quiet-heading">
     <h2 id="quiet-heading">${t('打扰规则')}</h2>
     <p class="settings-section-intro">${t('暂停时仍接收消息，紧急消息也会等待。')}</p>
-    <${PreferenceRow} label=${t('静音')} checked=${Boolean(settings.muted)} disabled=${pending.has('mute')}
+    <${PreferenceRow} label=${t('静音')} checked=${Boolean(settings.muted)} busy=${pending.has('mute')}
       onChange=${(on) => perform('mute', () => desktopApi.setMuted(on))} />
     <${TemporaryMute} settings=${settings} saving=${saving} saveSettings=${saveSettings} />
     ${row(t('会议期间暂缓播报'), 'pause_during_meetings', Boolean(settings.pause_during_meetings), t('麦克风使用期间不播报。'))}

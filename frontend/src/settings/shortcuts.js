@@ -88,7 +88,7 @@ export function ShortcutsSection() {
   return html`<section class="shortcut-settings" aria-labelledby="shortcut-heading">
     <div class="shortcut-heading">
       <h2 id="shortcut-heading">${t('全局快捷键')}</h2>
-      <${Switch} checked=${enabled} disabled=${saving} labelledBy="shortcut-heading"
+      <${Switch} checked=${enabled} busy=${saving} labelledBy="shortcut-heading"
         onChange=${(on) => save(null, {enabled: on})} />
     </div>
     <p class="settings-section-intro">${enabled ? t('点击后按组合键，需包含 {0}。按 Esc 取消。', [modifiers])

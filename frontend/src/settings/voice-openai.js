@@ -146,7 +146,7 @@ export function OpenAiPanel({preview}) {
     return chain.current;
   });
   return html`<div class="settings-group-card openai-voice-panel">
-    <${PreferenceRow} label=${t('复用 AI 摘要的接口与密钥')} checked=${reuse} disabled=${pending.has('settings') || saving}
+    <${PreferenceRow} label=${t('复用 AI 摘要的接口与密钥')} checked=${reuse} busy=${pending.has('settings') || saving}
       description=${t('开启后直接使用“AI 摘要”中配置的接口地址与 API Key，适合 OpenAI 官方或兼容中转站。')}
       onChange=${(on) => { preview.drop(); saveOpenAi({reuse_summary_credentials: on}, true); }} />
     ${!reuse && html`

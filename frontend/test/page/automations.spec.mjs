@@ -173,6 +173,66 @@ test('the run history loads its pages, repeats a failed load and returns from a 
   }
 });
 
+// A run's card reads as a row: its name and time at the left, its badge as
+// wide as its word and its button at the right; in its details the badge
+// stays as wide as its word too. The sheet's close tooltip stands beside the
+// button, clear of the sheet's description. Both languages, both themes.
+test('the run history\'s cards and badges keep their size, and the close tooltip leaves the description clear', async () => {
+  const run = {id: '1', rule_name: '工作灯', started_at: 1700000000000, finished_at: 1700000001000, success: false,
+    state: 'failed', output: '', error: 'exit 1'};
+  live.h.answerWith((cmd, args, reply) => {
+    if (cmd === 'get_automation_runs') return {ok: true, value: {items: [run], next_cursor: null}};
+    if (cmd === 'get_automation_run') return {ok: true, value: run};
+    return cmd === 'get_snapshot' && reply.ok ? {...reply, value: {...reply.value, automation_runs: [run]}} : reply;
+  });
+  const boxes = (sheet) => sheet.evaluate((element) => {
+    const box = (el) => el && el.getBoundingClientRect();
+    const row = element.querySelector('.run-row');
+    const badge = element.querySelector('.run-badge');
+    return {sheet: box(element), row: box(row), copy: box(row?.querySelector('.source-row-copy')), badge: box(badge),
+      button: box(row?.querySelector('button')), description: box(element.querySelector(':scope > .dialog-description')),
+      badgeText: badge?.textContent};
+  });
+  try {
+    for (const [lang, theme] of [['zh', 'light'], ['en', 'dark']]) {
+      assert.equal((await live.h.saveSettings({output_language: lang, theme})).ok, true);
+      await open();
+      await page().getByRole('button', {name: lang === 'en' ? 'View all' : '查看全部'}).click();
+      const sheet = page().locator('dialog.info-sheet[open]');
+      await sheet.locator('.run-row').waitFor();
+      const list = await boxes(sheet);
+      assert.ok(list.copy.left - list.row.left < 20, `${lang}: the name stands at the left`);
+      assert.ok(list.badge.width < 80, `${lang}: the badge is as wide as "${list.badgeText}" (${list.badge.width})`);
+      assert.ok(list.badge.left > list.copy.left + 100 && list.button.left > list.badge.left, `${lang}: badge and button at the right`);
+      assert.ok(Math.abs((list.badge.top + list.badge.bottom) / 2 - (list.button.top + list.button.bottom) / 2) < 4, lang);
+      // The close tooltip, shown by the keyboard's focus on the button.
+      const close = sheet.locator('.sheet-header button');
+      await close.focus();
+      await page().keyboard.press('Shift');
+      await close.blur();
+      await close.focus();
+      const tip = page().getByRole('tooltip');
+      await tip.waitFor();
+      const [tipBox, description] = [await tip.boundingBox(), list.description];
+      assert.ok(tipBox.y + tipBox.height <= description.top || tipBox.x + tipBox.width <= description.left ||
+        tipBox.y >= description.bottom, `${lang}: the tooltip ${JSON.stringify(tipBox)} covers the description`);
+      assert.ok(tipBox.x + tipBox.width <= (await close.boundingBox()).x + 1, `${lang}: the tooltip stands left of the button`);
+      if (process.env.TOVU_PAGE_SCREENSHOTS) {
+        await page().screenshot({path: `${process.env.TOVU_PAGE_SCREENSHOTS}/${lang}-${theme}-run-history.png`});
+      }
+      await sheet.locator('[data-run-detail="1"] button').click();
+      await sheet.locator('.run-detail', {hasText: 'exit 1'}).waitFor();
+      const detail = await boxes(sheet);
+      assert.ok(detail.badge.width < 80, `${lang}: the detail's badge keeps its size (${detail.badge.width})`);
+      await page().keyboard.press('Escape');
+      await sheet.waitFor({state: 'detached'});
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh', theme: 'system'})).ok, true);
+  }
+});
+
 // Writes runs into the automation run table of the test's store, as the
 // automation dispatch does; texts are bound as SQL literals.
 function seedRuns(runs) {

@@ -63,6 +63,15 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
             options=${[{value: 'a', label: '中文'}, {value: 'b', label: '英文'}, {value: 'x', label: '日文', disabled: true},
               {value: 'c', label: '跟随消息'}]} /><button type="button">之后</button>`;
       },
+      names({long = false}) {
+        const [value, setValue] = useState('inbox');
+        const options = [{value: 'inbox', label: 'Inbox'}, {value: 'archive', label: 'Archive of the messages kept for the quarterly compliance review'},
+          {value: 'invoices', label: 'Invoices'}, {value: 'widgets', label: 'Widgets', disabled: true}, {value: 'work', label: 'Work'},
+          {value: 'wiki', label: 'Wiki pages'}];
+        if (long) options.push({value: 'long', label: `Everything ${'kept for the quarterly review '.repeat(8)}end`});
+        return html`<div style="width: 160px"><${kit.MenuField} label="Mailbox" value=${value}
+          onChange=${(v) => { log(v); setValue(v); }} options=${options} /></div>`;
+      },
       stepper() {
         const [value, setValue] = useState(1);
         return html`<${kit.NumberStepper} label="语速" value=${value} min=${0} max=${2} step=${0.5} precision=${1}
@@ -390,6 +399,143 @@ test('a menu field\'s list is reached by the arrows as it opens, and the focus c
   await kitRoot().getByRole('button', {name: '之前'}).click();
   await menu.list.waitFor({state: 'detached'});
   assert.deepEqual(await kitLog(), ['c']);
+});
+
+// The grid is one Tab stop that takes the focus as the calendar opens, on
+// the chosen day; the keys move within 2024-02-05..2024-03-03, passing over
+// the days that cannot be chosen, which are marked so; Enter or Space
+// chooses and Escape does not, and either gives the focus back to the field.
+test('the calendar\'s days are chosen by the keyboard alone, within its bounds', async () => {
+  const page = live.h.page;
+  const cases = [
+    // [language, keys, the focused day after each]
+    ['zh', [['Home', '2024-02-05'], ['End', '2024-02-11'], ['ArrowLeft', '2024-02-10'], ['ArrowUp', '2024-02-05'],
+      ['ArrowLeft', '2024-02-05'], ['ArrowUp', '2024-02-05'], ['PageDown', '2024-03-03'], ['ArrowRight', '2024-03-03'],
+      ['ArrowDown', '2024-03-03'], ['PageUp', '2024-02-05'], ['ArrowDown', '2024-02-12'], ['ArrowRight', '2024-02-13']]],
+    // Weeks from Sunday: the week of the 10th begins on a day before the bounds.
+    ['en', [['Home', '2024-02-05'], ['End', '2024-02-10'], ['ArrowRight', '2024-02-11'], ['End', '2024-02-17'],
+      ['Home', '2024-02-11']]],
+  ];
+  await install();
+  try {
+    for (const [language, keys] of cases) {
+      await page.evaluate((l) => window.__i18n.setLanguage(l), language);
+      await show('datetime');
+      const day = kitRoot().locator('.datetime-day');
+      const calendar = kitRoot().locator('.month-calendar');
+      const focusedDay = () => page.evaluate(() => document.activeElement?.dataset?.day ?? document.activeElement?.className);
+      await day.focus();
+      await page.keyboard.press('Enter');
+      await calendar.waitFor();
+      assert.equal(await focusedDay(), '2024-02-10', `${language}: the chosen day has the focus`);
+      for (const [key, expected] of keys) {
+        await page.keyboard.press(key);
+        assert.equal(await focusedDay(), expected, `${language}: ${key}`);
+        assert.deepEqual(await calendar.locator('.calendar-day[tabindex="0"]').evaluateAll((all) => all.map((b) => b.dataset.day)),
+          [expected], `${language}: the one Tab stop follows`);
+      }
+      // A day that cannot be chosen says so.
+      const closed = calendar.locator('td:has([data-day="2024-02-04"])');
+      if (await closed.count()) {
+        assert.equal(await closed.getAttribute('aria-disabled'), 'true');
+        assert.equal(await closed.locator('button').isDisabled(), true);
+      }
+      assert.equal(await calendar.locator('td:has([data-day="2024-02-13"])').getAttribute('aria-disabled'), null);
+      // Escape chooses nothing; the focus is back on the field.
+      await page.keyboard.press('Escape');
+      await calendar.waitFor({state: 'detached'});
+      assert.equal(await focusedDay(), 'datetime-day');
+      assert.equal(await kitRoot().locator('output').innerText(), '2024-02-10T18:30');
+      // Enter and Space choose the focused day, keeping the time.
+      for (const [key, move, chosen] of [['Enter', 'ArrowRight', '2024-02-11T18:30'], [' ', 'ArrowDown', '2024-02-18T18:30']]) {
+        await page.keyboard.press('Enter');
+        await calendar.waitFor();
+        await page.keyboard.press(move);
+        await page.keyboard.press(key);
+        await calendar.waitFor({state: 'detached'});
+        assert.equal(await kitRoot().locator('output').innerText(), chosen, `${language}: ${JSON.stringify(key)} chooses`);
+        assert.equal(await focusedDay(), 'datetime-day', `${language}: the focus is back on the field after ${JSON.stringify(key)}`);
+      }
+    }
+    // Without a value the focus opens on the nearest bound (today is past it).
+    await page.evaluate(() => window.__i18n.setLanguage('zh'));
+    await show('datetime', {initial: ''});
+    await kitRoot().locator('.datetime-day').focus();
+    await page.keyboard.press('Enter');
+    assert.equal(await page.evaluate(() => document.activeElement?.dataset?.day), '2024-03-03');
+    // A month chosen from the menu whose day cannot be chosen: the Tab stop
+    // is the nearest one that can.
+    await show('datetime', {initial: '2024-02-28T09:00'});
+    await kitRoot().locator('.datetime-day').click();
+    await kitRoot().locator('.calendar-month .menu-trigger').click();
+    await kitRoot().locator('.calendar-month [role="option"][data-row="2"]').click();
+    assert.deepEqual(await kitRoot().locator('.calendar-day[tabindex="0"]').evaluateAll((all) => all.map((b) => b.dataset.day)),
+      ['2024-03-03']);
+  } finally {
+    await page.evaluate(() => window.__i18n.setLanguage('zh'));
+  }
+});
+
+// A list as wide as its longest option, at least as its trigger, and at
+// most the window's width less its edges; an option longer still wraps,
+// whole on the screen and to assistive technology.
+test('a menu\'s list shows its options whole, as wide as the longest up to the window', async () => {
+  const page = live.h.page;
+  const measure = () => page.locator('.menu-list').evaluate((list) => {
+    const options = [...list.querySelectorAll('[role="option"]')];
+    const line = parseFloat(getComputedStyle(options[0]).lineHeight) || 20;
+    return {width: list.getBoundingClientRect().width, right: list.getBoundingClientRect().right, window: innerWidth,
+      trigger: document.querySelector('#kit-root .menu-trigger').getBoundingClientRect().width,
+      cut: options.filter((o) => o.scrollWidth > o.clientWidth + 1).map((o) => o.dataset.row),
+      wrapped: options.filter((o) => o.getBoundingClientRect().height > line * 1.5 + 12).map((o) => o.dataset.row),
+      named: options.map((o) => o.textContent)};
+  });
+  for (const long of [false, true]) {
+    await show('names', {long});
+    const menu = menuField(kitRoot(), 'Mailbox');
+    await menu.trigger.click();
+    await menu.list.waitFor();
+    const box = await measure();
+    assert.deepEqual(box.cut, [], `${long}: no option is cut`);
+    assert.ok(box.width >= box.trigger, `${long}: at least as wide as its trigger`);
+    assert.ok(box.right <= box.window - 7, `${long}: inside the window`);
+    if (long) {
+      assert.equal(Math.round(box.width), box.window - 16, 'the window\'s width less its edges');
+      assert.deepEqual(box.wrapped, ['long']);
+      assert.match(box.named.at(-1), /^Everything (kept for the quarterly review ){8}end$/);
+    } else {
+      assert.ok(box.width > 400 && box.width < 600, `as wide as the longest name (${box.width})`);
+      assert.deepEqual(box.wrapped, []);
+    }
+    await page.keyboard.press('Escape');
+    await menu.list.waitFor({state: 'detached'});
+  }
+});
+
+// Typed letters reach the first option that begins with them, as in the
+// platform's lists; the same letter again goes on to the next, an option
+// that cannot be chosen is passed over, and a pause starts a new prefix.
+test('typed letters move within an open menu', async () => {
+  const page = live.h.page;
+  await show('names');
+  const menu = menuField(kitRoot(), 'Mailbox');
+  const focused = () => page.evaluate(() => document.activeElement?.dataset?.row);
+  await menu.trigger.focus();
+  await page.keyboard.press('Enter');
+  assert.equal(await focused(), 'inbox');
+  // Runs of letters, each after a pause of more than a second.
+  const runs = [[['i', 'invoices'], ['i', 'inbox'], ['n', 'inbox']], [['w', 'work'], ['i', 'wiki'], ['k', 'wiki'], ['x', 'wiki']],
+    [['A', 'archive']], [['w', 'work']]];
+  for (const run of runs) {
+    for (const [key, expected] of run) {
+      await page.keyboard.press(key);
+      assert.equal(await focused(), expected, `after ${run.map(([k]) => k).join('')}`);
+    }
+    await page.waitForTimeout(1100);  // kit/menu.js TYPE_AHEAD_MS and more
+  }
+  await page.keyboard.press('Enter');
+  await menu.list.waitFor({state: 'detached'});
+  assert.deepEqual(await kitLog(), ['work']);
 });
 
 test('the number stepper commits what is typed, rounds when left and steps within its bounds', async () => {

@@ -66,6 +66,37 @@ test('mute and each switch save their own key; quiet hours are saved as a pair',
   assert.deepEqual([saved.quiet_start, saved.quiet_end], ['22:15', '06:45']);
 });
 
+// "Save quiet hours" stands inactive while the times are the saved ones:
+// drawn as unavailable, pressing it sends nothing; a change makes it
+// active, and after its save it is inactive again with the focus still on
+// it, in either language.
+test('"保存勿扰时段" is inactive until a time changes, and keeps the focus after its save', async () => {
+  for (const [lang, name, startLabel] of [['zh', '保存勿扰时段', '勿扰开始'], ['en', 'Save quiet hours', 'Quiet hours start']]) {
+    assert.equal((await live.h.saveSettings({output_language: lang, quiet_schedule_enabled: true, quiet_start: '22:00',
+      quiet_end: '07:00'})).ok, true);
+    await open();
+    const save = page().getByRole('button', {name});
+    const inactive = async () => (await save.getAttribute('aria-disabled')) === 'true';
+    await page().getByLabel(startLabel).waitFor();
+    assert.equal(await inactive(), true, `${lang}: nothing changed`);
+    const look = await save.evaluate((button) => getComputedStyle(button).backgroundColor);
+    const from = live.h.calls.length;
+    await save.click({force: true});
+    await page().getByLabel(startLabel).press('Enter');
+    await page().waitForTimeout(200);
+    assert.equal(live.h.calls.slice(from).some((c) => c.cmd === 'update_settings'), false, `${lang}: an inactive save sends nothing`);
+    await page().getByLabel(startLabel).fill('21:30');
+    assert.equal(await inactive(), false, `${lang}: a time changed`);
+    assert.notEqual(await save.evaluate((button) => getComputedStyle(button).backgroundColor), look, `${lang}: drawn active`);
+    await save.focus();
+    await page().keyboard.press('Enter');
+    await until(async () => (await settings()).quiet_start === '21:30');
+    await until(inactive);
+    assert.equal(await save.evaluate((button) => document.activeElement === button), true, `${lang}: the focus stays`);
+  }
+  assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+});
+
 // Quiet hours are written as the page writes a time of day, in 24-hour
 // form in either language, whatever the browser's own locale.
 test('quiet hours read as the page writes a time', async () => {
@@ -83,6 +114,8 @@ test('quiet hours read as the page writes a time', async () => {
 test('a switch stays pending until the refresh that overtook its own has drawn', async () => {
   await open();
   const mute = page().getByRole('switch', {name: '静音', exact: true});
+  // While its save runs the switch takes no press but keeps the focus.
+  const busy = async () => (await mute.getAttribute('aria-disabled')) === 'true';
   assert.equal(await mute.getAttribute('aria-checked'), 'false');
   let seen = 0;
   let ownCall = -1;
@@ -111,12 +144,12 @@ test('a switch stays pending until the refresh that overtook its own has drawn',
     let stale = false;
     for (let i = 0; i < 20 && !stale; i += 1) {
       await page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => resolve())));
-      stale = !(await mute.isDisabled()) && (await mute.getAttribute('aria-checked')) === 'false';
+      stale = !(await busy()) && (await mute.getAttribute('aria-checked')) === 'false';
       await new Promise((resolve) => setTimeout(resolve, 25));
     }
     assert.equal(stale, false);
     releaseEvent();
-    await until(async () => !(await mute.isDisabled()) && (await mute.getAttribute('aria-checked')) === 'true');
+    await until(async () => !(await busy()) && (await mute.getAttribute('aria-checked')) === 'true');
   } finally {
     releaseOwn();
     releaseEvent();
