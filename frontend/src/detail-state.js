@@ -2,7 +2,8 @@
 // the list rows show too), whether the message is finished or playing, the
 // play button, the spoken text's label and the playback record line.
 import {t, translateMessage} from './texts/i18n.js';
-import {TERMINAL_STATUSES, absoluteTime, jobStateLabel, languageName, showsCaption, statusLabel} from './texts/labels.js';
+import {TERMINAL_STATUSES, absoluteTime, jobStateLabel, languageName, showsCaption, statusLabel, toDate, waitReasonLabel}
+  from './texts/labels.js';
 
 const ATTEMPTS = 3;
 const TIMED_OUT = 'Provider request timed out; it was not automatically retried';
@@ -21,6 +22,19 @@ const secondsSince = (start, now) => {
   const at = typeof start === 'number' ? start : Date.parse(start ?? '');
   return Number.isFinite(at) ? Math.max(0, Math.floor((now - at) / 1000)) : 0;
 };
+
+// After the user asked `job` to play at `playedAt` (epoch milliseconds):
+// {done} once it plays or has ended, {done, words} once it waits after all
+// (the presence turned away as the play was accepted), saying why; null
+// while neither has happened yet. A wait reason older than the play is not
+// the play's.
+export function playedOutcome(job, playback, playedAt) {
+  if (!job) return null;
+  if (playback?.job_id === job.id || TERMINAL_STATUSES.has(job.status) || job.handled) return {done: true};
+  const at = toDate(job.updated_at)?.getTime() ?? 0;
+  if (!job.wait_reason || at < playedAt) return null;
+  return {done: true, words: t('暂未播放：{0}', [waitReasonLabel(job.wait_reason)])};
+}
 
 // {label, description, waiting, error, stopped, running, canRetry}, or null.
 export function processingState(job, now = Date.now()) {

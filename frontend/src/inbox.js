@@ -5,7 +5,7 @@
 // service offers paged listing.
 import {html, useCallback, useEffect, useMemo, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
-import {happening, stateBadge} from './detail-state.js';
+import {happening, playedOutcome, stateBadge} from './detail-state.js';
 import {captionJob} from './frame-state.js';
 import {batchActions, batchSummary, chosenSource, eligible, emptyState, leavesView, loadPages,
   mergeById, messagesQuery, nextSelection, rowWait, scopeKey, searchDelay, searchPreview, snapshotList, sourceGroups} from './inbox-list.js';
@@ -206,7 +206,7 @@ function SheetTools({items}) {
 
 export function InboxView({history = false, navigate, section, initialId = null}) {
   const workspace = useWorkspace();
-  const {snapshot, pending, perform, refresh, ready, confirm} = workspace;
+  const {snapshot, pending, perform, refresh, ready, confirm, tell} = workspace;
   const narrow = useNarrow();
   const [filter, setFilter] = useState(initialId ? 'all' : 'pending');
   const [scope, setScope] = useState('active');
@@ -291,10 +291,26 @@ export function InboxView({history = false, navigate, section, initialId = null}
     leave(id, before.list, !active || active === document.body || Boolean(active.closest?.('.message-detail')));
   });
 
+  // A message played by hand in place that goes back to waiting says why,
+  // once; it is watched until it plays, ends or waits.
+  const asked = useRef(null);  // {id, at}
+  useEffect(() => {
+    const watched = asked.current;
+    // Said once the play's own outcome has been shown.
+    if (!watched || pending.has(`job:${watched.id}`)) return;
+    const job = [...items, ...(snapshot.jobs ?? [])].find((item) => item.id === watched.id);
+    const outcome = playedOutcome(job, snapshot.playback, watched.at);
+    if (!outcome?.done) return;
+    asked.current = null;
+    if (outcome.words) tell(outcome.words);
+  });
+
   // One message action; moves the selection when the message leaves the view.
   const act = async (id, action) => {
     const fromDetail = Boolean(document.activeElement?.closest?.('.message-detail'));
+    const at = Date.now();
     await desktopApi.job(id, action);
+    if (action === 'play') asked.current = {id, at};
     if (!leavesView(action, view)) {
       if (PLAYS.has(action) && id === detailJob) played.current = id;
       return;

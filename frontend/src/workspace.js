@@ -268,6 +268,8 @@ export function WorkspaceProvider({children}) {
     snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, preview: !inShell(),
     connectionError, refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation,
     confirm: (request) => setConfirmation(request),
+    // A word of the page's own, outside an operation's outcome.
+    tell: (message) => show(message, false, null),
     dismissFeedback: () => setFeedback(null),
   }), [snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, connectionError,
     refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation]);

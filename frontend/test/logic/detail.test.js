@@ -4,7 +4,8 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {setLanguage} from '../../src/texts/i18n.js';
 import {absoluteTime} from '../../src/texts/labels.js';
-import {detailError, playButton, playOriginal, playbackRecord, processingState, senderOnly, spokenLabel, stateBadge} from '../../src/detail-state.js';
+import {detailError, playButton, playOriginal, playbackRecord, playedOutcome, processingState, senderOnly, spokenLabel, stateBadge}
+  from '../../src/detail-state.js';
 
 const NOW = Date.parse('2026-05-01T12:00:00Z');
 
@@ -93,6 +94,26 @@ test('the play button', () => {
 // One badge for a message in its row and its detail: the processing label
 // first, then what happens to it now (a caption of it on screen, or its
 // sound), then its state.
+// A message played by hand: nothing to say until it plays, ends or waits
+// again after the play, then why it waits, in the page's language.
+test('a message played by hand that waits after all says why', () => {
+  const played = NOW - 1000;
+  const queued = {id: 'j', status: 'queued', updated_at: NOW};
+  const cases = [
+    [queued, {}, null],
+    [{...queued, wait_reason: 'away', updated_at: played - 1}, {}, null],  // the wait before the play
+    [{...queued, wait_reason: 'away'}, {job_id: 'j', status: 'playing'}, {done: true}],
+    [{...queued, status: 'completed'}, {}, {done: true}],
+    [{...queued, wait_reason: 'away'}, {}, {done: true, words: '暂未播放：等待本人回来'}],
+    [{...queued, wait_reason: 'locked', updated_at: Math.floor(NOW / 1000) + 1}, {}, {done: true, words: '暂未播放：等待解锁'}],
+  ];
+  for (const [job, playback, expected] of cases) assert.deepEqual(playedOutcome(job, playback, played), expected, JSON.stringify(job));
+  assert.equal(playedOutcome(null, {}, played), null);
+  setLanguage('en');
+  assert.deepEqual(playedOutcome({...queued, wait_reason: 'away'}, {}, played), {done: true, words: 'Not playing yet: Waiting for your return'});
+  setLanguage('zh');
+});
+
 test('the state badge', () => {
   const caption = {id: 'r', replay_of: 'j', status: 'playing', delivery_mode: 'subtitle_only'};
   const shown = {id: 'j', status: 'completed', delivery_mode: 'subtitle_only', playback_history: {captions: 1}};

@@ -186,3 +186,49 @@ test('the label over an AI summary names its language in the page\'s language', 
   }
   assert.deepEqual(shown, ['zh', 'en'].flatMap((lang) => ['en', 'zh'].map((language) => [lang, language, labels[lang][language]])));
 });
+
+// A message played by hand that goes back to waiting (recorded: the
+// presence that turns "Away" as the play is accepted cannot be made here)
+// says why in the window, in either language; a wait from before the play
+// says nothing.
+test('a message played by hand that waits after all says why', async () => {
+  const {page} = live.h;
+  const words = {zh: '暂未播放：等待本人回来', en: 'Not playing yet: Waiting for your return'};
+  let waits = null;  // {id, at}: the job's answers carry that wait from then on
+  const waiting = (job) => (job?.id === waits?.id ? {...job, status: 'queued', wait_reason: 'away', updated_at: waits.at} : job);
+  live.h.answerWith((cmd, args, reply) => {
+    if (!reply.ok) return reply;
+    if (cmd === 'get_message_detail') return {ok: true, value: {...reply.value, job: waiting(reply.value.job)}};
+    if (cmd === 'get_messages') return {ok: true, value: {...reply.value, items: (reply.value.items ?? []).map(waiting)}};
+    return reply;
+  });
+  try {
+    for (const lang of ['zh', 'en']) {
+      assert.equal((await live.h.saveSettings({output_language: lang})).ok, true);
+      const made = await live.h.call('submit_speech', {text: `${lang}: the parcel is at the front desk until five.`});
+      assert.equal(made.ok, true, JSON.stringify(made));
+      const id = made.value.id;
+      // Waiting since before the play: nothing is said for it.
+      waits = {id, at: Date.now() - 60000};
+      await page.reload();
+      await page.locator('.nav-link[data-page="inbox"]').click();
+      await page.locator(`.message-row-wrapper[data-job="${id}"] .message-row`).click();
+      const detail = page.locator(`.message-detail[data-job="${id}"]`);
+      const play = detail.getByRole('button', {name: lang === 'en' ? 'Play now' : '现在播放'});
+      await play.click();
+      await until(() => live.h.calls.some((c) => c.cmd === 'job_action' && c.args.id === id && c.reply?.ok));
+      await page.waitForTimeout(300);
+      assert.equal(await page.locator('.feedback-toast', {hasText: words[lang]}).count(), 0, `${lang}: an old wait`);
+      // Sent back to waiting after the play.
+      waits = {id, at: Date.now() + 1000};
+      await live.h.emit('tovu:changed', {resource: 'jobs'});
+      await page.locator('.feedback-toast', {hasText: words[lang]}).waitFor();
+      assert.equal(await page.locator('.feedback-toast').getAttribute('data-error'), 'false');
+      assert.equal((await live.h.call('job_action', {id, action: 'skip'})).ok, true);
+      waits = null;
+    }
+  } finally {
+    live.h.answerWith(null);
+    assert.equal((await live.h.saveSettings({output_language: 'zh'})).ok, true);
+  }
+});
