@@ -42,7 +42,7 @@ function addMonths(date, months) {
 // may still lie within `lowest`..`highest` (either null when unbounded);
 // else the nearest one between `target` and `from`, the day the move
 // started from, without it; null when the move finds none.
-export function nearestAllowed(target, direction, from, allowed, lowest, highest) {
+function nearestAllowed(target, direction, from, allowed, lowest, highest) {
   const within = (text) => (direction < 0 ? !lowest || text >= lowest : !highest || text <= highest);
   for (let day = target, steps = 0; within(dayText(day)) && steps < 800; day = addDays(day, direction), steps += 1) {
     if (allowed(dayText(day))) return day;
@@ -58,7 +58,7 @@ export function nearestAllowed(target, direction, from, allowed, lowest, highest
 // The day a key moves the focus to from `from`, passing over days that
 // cannot be chosen; null for another key, `from` itself when no day lies
 // that way.
-export function keyedDay(key, from, {allowed, weekStart, lowest, highest}) {
+function keyedDay(key, from, {allowed, weekStart, lowest, highest}) {
   const steps = {ArrowLeft: -1, ArrowRight: 1, ArrowUp: -7, ArrowDown: 7};
   const weekFirst = addDays(from, -((from.getDay() - weekStart + 7) % 7));
   let target;

@@ -20,13 +20,13 @@ import {useRovingRows} from './roving.js';
 const keyOf = (value) => String(value);
 
 // Letters typed less than this apart run together as one prefix.
-export const TYPE_AHEAD_MS = 1000;
+const TYPE_AHEAD_MS = 1000;
 
 // The option a typed prefix reaches, as the platform's lists do: the first
 // one from the focused option on whose text begins with `typed` (case
 // aside); one letter, or the same letter typed again, moves on to the next
 // option that begins with it. Null when none does.
-export function typedOption(options, focused, typed) {
+function typedOption(options, focused, typed) {
   const text = typed.toLocaleLowerCase();
   const again = [...text].every((letter) => letter === text[0]);
   const prefix = again ? text[0] : text;

@@ -102,7 +102,9 @@ test('the chosen filter, scope and tab are marked and look chosen', async () => 
   await markedApart('.settings-nav', 'aria-current');
 });
 
-test('a tooltip near the window top opens below its trigger, inside the window', async () => {
+// A side sheet's close button stands at the window's top: its tooltip
+// opens at its left, over the sheet's header, clear of what is below it.
+test('a sheet\'s close tooltip at the window top opens beside its trigger, inside the window', async () => {
   await setLook('zh', 'light');
   await page().setViewportSize({width: 1000, height: 760});
   await go('inbox');
@@ -113,7 +115,9 @@ test('a tooltip near the window top opens below its trigger, inside the window',
   await tip.waitFor();
   const box = await tip.evaluate((el) => el.getBoundingClientRect().toJSON());
   assert.ok(box.top >= 0 && box.right <= 1000 && box.left >= 0, JSON.stringify(box));
-  assert.equal(await tip.getAttribute('data-side'), 'bottom');
+  assert.equal(await tip.getAttribute('data-side'), 'left');
+  const header = await page().locator('dialog.info-sheet[open] .sheet-header').boundingBox();
+  assert.ok(box.right <= (await close.boundingBox()).x + 1 && box.bottom <= header.y + header.height, JSON.stringify(box));
   await closeDialogs();
   await page().setViewportSize({width: 1100, height: 760});
 });

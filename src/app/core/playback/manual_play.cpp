@@ -41,13 +41,12 @@ constexpr std::string_view kCodeSaidEn = "the code";
 
 std::optional<std::string> current_job(Core& core) { return core.runtime().lock_anyway()->playback.job_id; }
 
-// Whether the job is the one being spoken or prepared now (a paused one
-// is let go on by "play").
+// Whether the job is the one being heard now. A paused one is let go on
+// by "play", and one still being prepared is put back in line by it (its
+// start then gives way to the play).
 bool sounding(Core& core, const std::string& job_id) {
   const auto runtime = core.runtime().lock_anyway();
-  const auto& playback = runtime->playback;
-  return !runtime->paused && playback.job_id == job_id &&
-         (playback.status == "playing" || playback.status == "synthesizing");
+  return !runtime->paused && runtime->playback.job_id == job_id && runtime->playback.status == "playing";
 }
 
 bool unlocked(Core& core) { return host::screen_unlocked(core.native().snapshot()); }

@@ -32,7 +32,7 @@ inline constexpr std::size_t kOriginalBudgetChars = 10'000;
 
 // The refusals while another job plays: of a job let go on or put back in
 // line, of a finished job spoken again, and of "play_original"; and of
-// "play" of the job that is playing (being spoken or prepared, not paused).
+// "play" of the job that is being heard (playing, not paused).
 inline constexpr std::string_view kOtherPlaying = "已有内容正在播放，请先暂停或结束";
 inline constexpr std::string_view kThisPlaying = "这条消息正在播放";
 inline constexpr std::string_view kStopBeforeReplay = "请先结束当前播放再重播";

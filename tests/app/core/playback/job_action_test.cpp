@@ -148,18 +148,14 @@ TEST_F(JobActions, PlayGrantsAWaitingJobInPlace) {
   EXPECT_EQ(act(id, "replay"), "请先结束当前播放再重播");
 }
 
-// "play" of the job that is being spoken or prepared says so and leaves it
-// as it is; a paused one goes on.
+// "play" of the job that is being heard says so and leaves it as it is; a
+// paused one goes on.
 TEST_F(JobActions, PlayOfTheJobThatPlaysSaysSoAndLetsAPausedOneGoOn) {
   const auto id = make_job([](Job& job) { job.status = "playing"; });
   set_current(id);
-  for (const char* status : {"playing", "synthesizing"}) {
-    runtime()->playback.status = status;
-    EXPECT_EQ(act(id, "play"), "这条消息正在播放") << status;
-  }
+  EXPECT_EQ(act(id, "play"), "这条消息正在播放");
   EXPECT_EQ(stored(id).status, "playing");
   EXPECT_FALSE(runtime()->manual_grant);
-  runtime()->playback.status = "playing";
   runtime()->paused = true;  // held at the user's pause
   EXPECT_EQ(act(id, "play"), "ok");
   EXPECT_EQ(runtime()->manual_grant, id);
