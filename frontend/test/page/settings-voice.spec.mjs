@@ -137,9 +137,14 @@ test('the output sheet writes the device through the queue, keeps a missing devi
     await until(() => callsOf(again, 'update_settings').filter((c) => c.reply).length === 2);
     await sheet.getByText('输出设备未保存：设备忙').waitFor({state: 'detached'});
 
-    // The list no longer holds the saved device: it stays, marked.
+    // The list no longer holds the saved device: it stays, marked. (The
+    // sheet refuses to close while the page has not yet taken the last
+    // write's answer: Close is pressed until it has.)
     devices = [{id: 'hdmi', name: 'HDMI'}];
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await until(async () => {
+      if (await sheet.count()) await sheet.getByRole('button', {name: '关闭'}).click();
+      return (await sheet.count()) === 0;
+    });
     await section().getByRole('button', {name: '输出与字幕'}).click();
     await until(async () => (await device.options()).some((o) => o.label === '已选设备（暂未检测到）'));
     assert.equal(await device.value(), 'usb');
