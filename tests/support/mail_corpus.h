@@ -26,6 +26,7 @@ namespace tovu::testing::mail_corpus {
 struct CorpusMail {
   std::string id, lang, kind, subject, from, body, code, written;
   bool panel = false;
+  bool panel_optional = false;  // a code panel may not come (the answer is left to decide)
   std::optional<bool> listed, heard;
   bool promotion = false;
   std::vector<std::string> never_spoken, heard_names, heard_whole;
@@ -324,7 +325,7 @@ inline bool holds(std::string_view text, std::string_view what) { return text.fi
 inline std::vector<std::string> judged(const CorpusMail& m, bool panel, bool listed, const std::string& heard,
                                 const std::vector<std::string>& shown) {
   std::vector<std::string> faults;
-  if (panel != m.panel) faults.push_back(panel ? "false panel" : "no panel");
+  if (panel != m.panel && !(m.panel_optional && !panel)) faults.push_back(panel ? "false panel" : "no panel");
   if (m.listed && listed != *m.listed) faults.push_back(listed ? "listed" : "not listed");
   if (m.heard && heard.empty() == *m.heard) faults.push_back(heard.empty() ? "not heard" : "heard");
   // A code is never said nor shown as the mail writes it either ("903 527").

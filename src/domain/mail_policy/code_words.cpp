@@ -347,6 +347,12 @@ bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end)
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// Whether a kind word may begin a compound that names its kind anywhere in
+// a sentence: one of six letters or more ("kunden", "rabatt"); a shorter
+// one begins too many words of other languages ("posta" the Croatian
+// "postavljanje"), and counts only right before the number.
+bool begins_compound(std::string_view kind) { return text::scalar_count(kind) >= 6; }
+
 bool holds_digit(std::string_view token) {
   return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -449,11 +455,104 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
       }
       if (word_start_before(t, at) != at) continue;
       // A short kind is a word of its own; a longer one may begin a compound
-      // ("Kundennummer", "kundnummer", "ügyfélszáma").
-      if (text::scalar_count(kind) >= 4 || word_end_after(t, at + kind.size()) == at + kind.size()) return true;
+      // ("Kundennummer", "ügyfélszáma"; not "posta" the Croatian
+      // "postavljanje").
+      if (begins_compound(kind) || word_end_after(t, at + kind.size()) == at + kind.size()) return true;
     }
   }
   return false;
+}
+
+bool kind_named_right_before(const CodeText& text, std::size_t offset) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = skip_gap_back(t, offset);
+  for (std::size_t links = 0;; ++links) {
+    const std::size_t start = word_start_before(t, at);
+    if (start == at) return false;
+    const std::string_view word = t.substr(start, at - start);
+    if (listed(words().kind_words, word) || listed(words().number_words, word)) return true;
+    // In a script without spaces, a kind that ends what stands before it
+    // ("お客様番号", "订单号"), as beside the word for a code.
+    if (is_joined_word(word) && kind_before(t, at, true)) return true;
+    // A compound that a kind of four letters or more begins, right before
+    // the number ("Kundennummer", "kundnummer", "Postleitzahl").
+    for (const std::string_view kind : words().kind_words) {
+      if (!is_joined_word(kind) && text::scalar_count(kind) >= 4 && word.starts_with(kind)) return true;
+    }
+    // The word for a code with a kind before it, as a word ("discount
+    // code") or as the first part of its compound ("barcode",
+    // "Gutscheincode").
+    for (const std::string_view code_word : words().code_words) {
+      if (is_joined_word(code_word) || !word.ends_with(code_word)) continue;
+      const std::size_t word_start = at - code_word.size();
+      if (word_start > start) {
+        const std::string_view head = t.substr(start, word_start - start);
+        if (ends_with_kind(head) || listed(words().kind_words, head)) return true;
+        continue;
+      }
+      return kind_before(t, start, false);
+    }
+    if (links == kLinkWords) return false;
+    // A link word between ("code is", "lautet").
+    if (!listed(words().code_links, word)) return false;
+    at = skip_gap_back(t, start);
+  }
+}
+
+bool names_codes_of_a_kind(const CodeText& text) {
+  const std::string_view t = text.folded.text;
+  // Words of scripts without spaces are left out: "码" stands in too many
+  // words ("号码") to tell.
+  for (const std::string_view word : words().code_words) {
+    if (is_joined_word(word)) continue;
+    for (std::size_t at = t.find(word); at != std::string_view::npos; at = t.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      std::size_t start = at;
+      {
+        if (word_end_after(t, end) != end) continue;
+        start = word_start_before(t, at);
+        if (start != at) {
+          // A compound: its first part a kind ("Buchungscode", "rabattkod").
+          const std::string_view head = t.substr(start, at - start);
+          if (!listed(words().word_prefixes, head) && (ends_with_kind(head) || listed(words().kind_words, head))) {
+            return true;
+          }
+          if (!listed(words().word_prefixes, head)) continue;
+        }
+      }
+      if (!names_no_kind(t, start, end)) return true;
+    }
+  }
+  return false;
+}
+
+bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t length) {
+  if (kind_named_right_before(text, offset)) return true;
+  const std::string_view t = text.folded.text;
+  std::size_t to = offset + length;
+  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  to = std::min(to, words_after(t, offset + length, kKindReachAfter));
+  for (std::size_t at = offset + length; at < to;) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (!is_word_char(scalar.value)) {
+      at += scalar.length;
+      continue;
+    }
+    const std::size_t end = word_end_after(t, at);
+    const std::string_view word = t.substr(at, end - at);
+    if (listed(words().kind_words, word)) return true;
+    for (const std::string_view kind : words().kind_words) {
+      if (!is_joined_word(kind) && begins_compound(kind) && word.starts_with(kind)) return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view token = std::string_view(text.folded.text).substr(offset, length);
+  const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return sentence_speaks_of_price(text.folded.text, offset, letters);
 }
 
 bool ends_with_code_word(std::string_view lowered) {

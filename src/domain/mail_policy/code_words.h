@@ -49,6 +49,30 @@ bool speaks_of_code(std::string_view text);
 // AI service alone calls a code is none then.
 bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length);
 
+// Whether a word that names another kind of number stands right before the
+// token at `offset` of the folded text, with at most delimiters and link
+// words between: a kind word ("Kundennummer", "Booking:") or a number word
+// ("Tel.", "call", "numero"; language_words.h), or the
+// word for a code with a kind beside it or as the first part of its
+// compound ("discount code", "barcode", "Gutscheincode").
+bool kind_named_right_before(const CodeText& text, std::size_t offset);
+
+// Whether the text calls its codes a kind of their own: the word for a code
+// with a kind beside it or as the first part of its compound ("booking
+// code", "código de pedido", "Buchungscode"). A number the bare word for a
+// code labels ("Code: RB58213") is then that kind's.
+bool names_codes_of_a_kind(const CodeText& text);
+
+// Whether a kind names the token at [offset, offset + length) of the folded
+// text where it stands: right before it (kind_named_right_before) or among
+// the few words after it in its sentence ("48213377 numaralı siparişiniz").
+bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the sentence of the token at [offset, offset + length) of the
+// folded text tells a share ("20% off") or, for a token with letters, a
+// price: the number it gives is a discount's.
+bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length);
+
 // Whether `lowered` (folded) ends with the word for a code, or begins with
 // it after white space: what stands before or after a masked code that
 // the word already names ("use the code ••••••", "•••••• kodunu girin").

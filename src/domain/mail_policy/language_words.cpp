@@ -59,6 +59,7 @@ const AllWords& words() {
     merge(out.code_words, &LanguageWords::code_words);
     merge(out.word_prefixes, &LanguageWords::word_prefixes);
     merge(out.kind_words, &LanguageWords::kind_words);
+    merge(out.number_words, &LanguageWords::number_words);
     merge(out.code_links, &LanguageWords::code_links);
     merge(out.code_keywords, &LanguageWords::code_keywords);
     merge(out.order_keywords, &LanguageWords::order_keywords);
@@ -73,6 +74,7 @@ const AllWords& words() {
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);
+    merge(out.request_phrases, &LanguageWords::request_phrases);
     merge(out.greetings, &LanguageWords::greetings);
     merge(out.sign_offs, &LanguageWords::sign_offs);
     merge(out.footer_phrases, &LanguageWords::footer_phrases);

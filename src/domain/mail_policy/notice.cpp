@@ -110,6 +110,12 @@ bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in
 
 bool says_more_than_code(std::string_view text) { return says_more_beside(text, text_codes(text)); }
 
+bool says_more_than_codes(std::string_view text, const std::vector<std::string>& codes) {
+  std::vector<std::string> all = text_codes(text);
+  add_codes(all, codes);
+  return says_more_beside(text, all);
+}
+
 namespace {
 
 bool ends_sentence_at(std::string_view text, std::size_t at) {
@@ -122,9 +128,8 @@ bool ends_sentence_at(std::string_view text, std::size_t at) {
   }
 }
 
-// Whether a line of what a mail says reports something by its length: a
-// few words, or a few characters of a script written without spaces; a
-// heading of a word or two ("Security alert") does not.
+}  // namespace
+
 bool is_substantial(std::string_view line) {
   const std::string_view trimmed = text::trim(line);
   if (trimmed.empty()) return false;
@@ -136,11 +141,9 @@ bool is_substantial(std::string_view line) {
   return letters >= 6;
 }
 
-}  // namespace
-
-CodePlace code_place(const MailMessage& message, const std::vector<std::string>& codes) {
+CodePlace code_place(std::string_view body, std::string framed, const std::vector<std::string>& codes) {
   CodePlace place;
-  place.content = without_framing(message.body, spoken::sender_name(message.from));
+  place.content = std::move(framed);
   const std::string_view content = place.content;
   const std::vector<TextSpan> spans = code_spans(content, codes);
   if (spans.empty()) return place;
@@ -155,7 +158,8 @@ CodePlace code_place(const MailMessage& message, const std::vector<std::string>&
   while (clause > sentence) {
     const text::Scalar before = text::decode_before(content, clause);
     if (before.value == U',' || before.value == U'，' || before.value == U';' || before.value == U'；' ||
-        before.value == U':' || before.value == U'：' || before.value == U'、') {
+        before.value == U':' || before.value == U'：' || before.value == U'、' || before.value == U'—' ||
+        (before.value == U'–' && text::is_white_space(text::decode_at(content, clause).value))) {
       break;
     }
     clause = before.offset;
@@ -181,91 +185,11 @@ CodePlace code_place(const MailMessage& message, const std::vector<std::string>&
     std::size_t previous_start = content.rfind('\n', previous_end == 0 ? 0 : previous_end - 1);
     previous_start = previous_start == std::string_view::npos || previous_end == 0 ? 0 : previous_start + 1;
     // A line blank in the body (framing is blank here but is no break).
-    if (text::trim(message.body.substr(previous_start, previous_end - previous_start)).empty()) break;
+    if (text::trim(body.substr(previous_start, previous_end - previous_start)).empty()) break;
     paragraph = previous_start;
   }
   place.paragraph_start = paragraph;
   return place;
-}
-
-bool reports_beside_codes(const MailMessage& message, const std::vector<std::string>& codes) {
-  if (codes.empty()) return false;
-  const CodePlace place = code_place(message, codes);
-  if (!place.in_body) return false;
-  const std::string_view content = place.content;
-  // What the mail says in the paragraphs before the one that holds its
-  // first code; before a code set on a line of its own, all of it leads to
-  // the code.
-  if (!place.alone) {
-    for (std::size_t start = 0; start < place.paragraph_start;) {
-      std::size_t end = content.find('\n', start);
-      if (end == std::string_view::npos || end > place.paragraph_start) end = place.paragraph_start;
-      // A line that itself speaks of a code leads to it ("Please use the
-      // following security code for your account.").
-      const std::string_view line = content.substr(start, end - start);
-      if (is_substantial(line) && !speaks_of_code(line)) return true;
-      start = end + 1;
-    }
-  }
-  // A notice named in its own words up to the end of the code's sentence,
-  // or in the subject.
-  return has_substantive_notice(message.subject + "\n" + std::string(content.substr(0, place.sentence_end)));
-}
-
-bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes) {
-  return reports_beside_code(message, {quote}, codes);
-}
-
-bool reports_beside_code(const MailMessage& message, std::initializer_list<std::string_view> quotes,
-                         const std::vector<std::string>& codes) {
-  if (std::all_of(quotes.begin(), quotes.end(), [](std::string_view quote) { return text::trim(quote).empty(); })) {
-    return false;
-  }
-  const bool bodiless = text::trim(message.body).empty();
-  std::vector<std::string> known = mail_codes(message);
-  add_codes(known, codes);
-  if (bodiless) {
-    for (const std::string_view quote : quotes) {
-      if (text::trim(quote).empty()) continue;
-      for (std::size_t at = text::find(message.subject, quote); at != std::string_view::npos;
-           at = text::find(message.subject, quote, at + 1)) {
-        if (says_more_beside(std::string_view(message.subject).substr(at, quote.size()), known)) return true;
-      }
-    }
-    return false;
-  }
-  const CodePlace place = code_place(message, known);
-  // Only what the mail says before its code's clause reports beside it;
-  // after it a code mail advises about its code.
-  const std::size_t reach = place.in_body ? place.clause_start : message.body.size();
-  const std::string_view body = message.body;
-  const std::string_view content = place.content;
-  // A quote that stands in the framing too (the team line whose name the
-  // mail also writes above) is a quote of the framing.
-  const auto in_framing = [&](std::string_view quote) {
-    for (std::size_t at = text::find(body, quote); at != std::string_view::npos; at = text::find(body, quote, at + 1)) {
-      if (text::trim(content.substr(at, quote.size())).empty()) return true;
-    }
-    return false;
-  };
-  // What the parser put in place of a quote that held a code (the mail's
-  // code keyword or its subject) was never the model's.
-  const std::string written = mail_text(message);
-  const std::optional<std::string_view> keyword = code_keyword(written);
-  const auto put_in_place = [&](std::string_view quote) {
-    const std::string_view trimmed = text::trim(quote);
-    return trimmed == text::trim(message.subject) || trimmed == text::trim(mask_codes(message.subject, known)) ||
-           (keyword && trimmed == *keyword);
-  };
-  for (const std::string_view quote : quotes) {
-    if (text::trim(quote).empty() || put_in_place(quote) || in_framing(quote)) continue;
-    for (std::size_t at = text::find(body, quote); at != std::string_view::npos && at + quote.size() <= reach;
-         at = text::find(body, quote, at + 1)) {
-      const std::string_view said = content.substr(at, quote.size());
-      if (is_substantial(said) && code_spans(said, known).empty() && says_more_beside(said, known)) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace tovu::domain::mail_policy

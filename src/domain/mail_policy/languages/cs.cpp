@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem"};
 constexpr std::string_view kKindWords[] = {
     "slevový", "promo",    "objednávky", "sledovací", "zásilky", "poštovní", "zákaznický", "zákazníka", "dárkový",
     "kupónu",  "produktu", "rezervace",  "chyby",     "čárový",  "qr",       "zdrojový",   "poukázky"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "číslo", "volejte"};
 constexpr std::string_view kCodeLinks[] = {"je", "zní", "níže"};
 constexpr std::string_view kCodeKeywords[] = {"ověřovací kód",    "potvrzovací kód", "bezpečnostní kód",
                                               "přihlašovací kód", "jednorázový kód", "autorizační kód",
@@ -23,6 +24,7 @@ constexpr DurationUnit kDurationUnits[] = {{"minutu", 60},   {"hodin", 3600}, {"
 constinit const LanguageWords kCzech{.tag = "cs",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",     
                                            "kunden",  "bestell",   "sendungs",   "versand",    "qr",       "bar",
                                            "fehler",  "strich",    "quell",      "länder",     "geschenk", "produkt",
                                            "artikel", "buchungs",  "einladungs", "empfehlungs"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "handy", "mobil", "mobilnummer", "telefonnummer", "nummer", "rufnummer", "anrufen", "fax"};
 constexpr std::string_view kCodeLinks[] = {"lautet", "ist", "war"};
 constexpr std::string_view kCodeKeywords[] = {
     "bestätigungscode", "verifizierungscode",     "verifikationscode", "sicherheitscode", "anmeldecode",
@@ -40,6 +41,7 @@ constexpr std::string_view kReferenceLabels[] = {"referenz"};
 constinit const LanguageWords kGerman{.tag = "de",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,

@@ -13,6 +13,7 @@ constexpr std::string_view kKindWords[] = {
     "parcel",    "shipment",    "delivery", "redemption", "redeem",      "sale",    "welcome",  "loyalty", "reward",
     "rewards",   "ticket",      "event",    "door",       "gate",        "alarm",   "wifi",     "sku",     "course",
     "class",     "status",      "response", "style", "invoice", "receipt", "billing", "transaction"};
+constexpr std::string_view kNumberWords[] = {"phone", "telephone", "tel", "mobile", "cell", "fax", "call", "number"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "will", "be", "reads"};
 constexpr std::string_view kCodeKeywords[] = {"verification code", "security code",     "login code",
                                               "sign-in code",      "sign in code",      "authentication code",
@@ -63,6 +64,12 @@ constexpr std::string_view kAdvicePhrases[] = {
     "valid for",      "valid until",  "ignore",         "did not request", "didn't request", "not requested",
     "if this was",    "if it was",    "if you did not", "if you didn't",   "use it",         "use this",
     "enter it",       "enter this"};
+constexpr std::string_view kRequestPhrases[] = {
+    "you asked",      "you requested",     "you have requested", "you've requested", "was requested",
+    "request to",     "requested a",       "requested to",       "requested for",    "received a request",
+    "request for",    "to sign in",        "to log in",          "to login",         "to sign up",
+    "to reset",       "to verify",         "to confirm",         "to continue",      "to finish signing",
+    "to complete",    "to change your password"};
 constexpr std::string_view kGreetings[] = {"dear",         "hello",          "hi",           "hey",
                                            "good morning", "good afternoon", "good evening", "greetings",
                                            "welcome",      "thank you",      "thanks"};
@@ -96,6 +103,7 @@ constexpr std::string_view kForwardPrefixes[] = {"fwd:", "fw:", "re:"};
 constinit const LanguageWords kEnglish{.tag = "en",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -109,6 +117,7 @@ constinit const LanguageWords kEnglish{.tag = "en",
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

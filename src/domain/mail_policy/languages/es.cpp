@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "pedido",  "promocional", "promoción", "descuento", "postal",     "seguimiento", "rastreo",
     "cliente", "regalo",      "cupón",     "referido",  "invitación", "producto",    "artículo",
     "reserva", "error",       "país",      "barras",    "qr",         "fuente",      "envío"};
+constexpr std::string_view kNumberWords[] = {"teléfono", "telefono", "móvil", "celular", "tel", "número", "llame", "llamar"};
 constexpr std::string_view kCodeLinks[] = {"es", "era", "será", "siguiente"};
 constexpr std::string_view kCodeKeywords[] = {"código de verificación",
                                               "código de seguridad",
@@ -37,6 +38,7 @@ constexpr std::string_view kTeamWords[] = {"equipo"};
 constinit const LanguageWords kSpanish{.tag = "es",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"promo",    "promotionnel", "postal",
                                            "commande", "client",       "cadeau",  "parrainage",  "avantage", "coupon",
                                            "bon",      "produit",      "article", "réservation", "erreur",   "pays",
                                            "barres",   "qr",           "source",  "invitation"};
+constexpr std::string_view kNumberWords[] = {"téléphone", "telephone", "portable", "tél", "tel", "numéro", "appelez"};
 constexpr std::string_view kCodeLinks[] = {"est", "était", "sera", "suivant", "ci-dessous"};
 constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code de confirmation",
                                               "code de sécurité",        "code de connexion",
@@ -33,6 +34,7 @@ constexpr std::string_view kTeamWords[] = {"équipe"};
 constinit const LanguageWords kFrench{.tag = "fr",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,

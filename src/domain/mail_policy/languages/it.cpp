@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "sconto",     "promo",   "promozionale", "ordine", "tracciamento", "tracking", "spedizione", "postale",
     "avviamento", "cliente", "regalo",       "coupon", "buono",        "prodotto", "articolo",   "prenotazione",
     "errore",     "fiscale", "paese",        "barre",  "qr",           "sorgente", "invito"};
+constexpr std::string_view kNumberWords[] = {"numero", "telefono", "tel", "cellulare", "chiamare", "chiama"};
 constexpr std::string_view kCodeLinks[] = {"è", "era", "sarà", "seguente"};
 constexpr std::string_view kCodeKeywords[] = {"codice di verifica", "codice di sicurezza", "codice di conferma",
                                               "codice di accesso",  "codice monouso",      "il tuo codice è"};
@@ -31,6 +32,7 @@ constexpr std::string_view kTeamWords[] = {"squadra"};
 constinit const LanguageWords kItalian{.tag = "it",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "kortings", "korting", "promo",        "actie", "bestel",  "bestelling", "order", "track",   "tracking",
     "trace",    "verzend", "post",         "klant", "klanten", "cadeau",     "kado",  "voucher", "coupon",
     "product",  "artikel", "reserverings", "fout",  "qr",      "bar",        "bron"};
+constexpr std::string_view kNumberWords[] = {"telefoon", "tel", "mobiel", "nummer", "bel"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "luidt", "hieronder"};
 constexpr std::string_view kCodeKeywords[] = {"verificatiecode", "beveiligingscode",  "bevestigingscode",
                                               "inlogcode",       "authenticatiecode", "eenmalige code"};
@@ -29,6 +30,7 @@ constexpr std::string_view kReferenceLabels[] = {"kenmerk"};
 constinit const LanguageWords kDutch{.tag = "nl",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,

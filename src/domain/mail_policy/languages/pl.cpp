@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocy
                                            "śledzenia",   "przesyłki",  "klienta",    "produktu",   "kuponu",
                                            "podarunkowy", "prezentowy", "polecający", "rezerwacji", "błędu",
                                            "kreskowy",    "qr",         "źródłowy",   "promo"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "komórka", "numer", "zadzwoń"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
 constexpr std::string_view kCodeKeywords[] = {"kod weryfikacyjny", "kod potwierdzający", "kod bezpieczeństwa",
                                               "kod jednorazowy"};
@@ -28,6 +29,7 @@ constexpr std::string_view kFooterPhrases[] = {"wszelkie prawa zastrzeżone"};
 constinit const LanguageWords kPolish{.tag = "pl",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "pedido",     "encomenda", "promocional", "promoção", "desconto", "postal", "rastreio", "rastreamento",
     "seguimento", "envio",     "cliente",     "presente", "cupão",    "cupom",  "convite",  "produto",
     "artigo",     "reserva",   "erro",        "país",     "barras",   "qr",     "fonte"};
+constexpr std::string_view kNumberWords[] = {"telefone", "telemóvel", "celular", "tel", "número", "ligue", "ligar"};
 constexpr std::string_view kCodeLinks[] = {"é", "era", "será", "seguinte"};
 constexpr std::string_view kCodeKeywords[] = {"código de verificação", "código de segurança", "código de confirmação",
                                               "código de acesso", "seu código é"};
@@ -27,6 +28,7 @@ constexpr std::string_view kTeamWords[] = {"equipe"};
 constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,

@@ -19,7 +19,10 @@ constexpr std::string_view kOrderKeywords[] = {"număr de comandă", "numărul d
 constexpr std::string_view kLinkPhrases[] = {"este"};
 constexpr std::string_view kValidityMarkers[] = {"valabil", "expiră"};
 constexpr std::string_view kBareTimeUnits[] = {"secund"};
-constexpr DurationUnit kDurationUnits[] = {{"secunde", 1}, {"secundă", 1}, {"zile", 86400}};
+// From twenty on a number is joined to its unit by "de" ("30 de minute").
+constexpr DurationUnit kDurationUnits[] = {{"secunde", 1},      {"secundă", 1},       {"zile", 86400},
+                                           {"de minute", 60},   {"de secunde", 1},    {"de ore", 3600},
+                                           {"de zile", 86400}};
 
 }  // namespace
 

@@ -10,6 +10,7 @@ constexpr std::string_view kKindWords[] = {
     "заказа",      "отслеживания",    "скидки",      "купона",  "клиента",     "товара",
     "продукта",    "бронирования",    "ошибки",      "страны",  "региона",     "города",
     "приглашения", "пригласительный", "реферальный", "посылки", "отправления", "штрих"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "звоните", "позвоните"};
 constexpr std::string_view kCodeLinks[] = {"—", "является", "это", "ниже"};
 constexpr std::string_view kCodeKeywords[] = {"код подтверждения", "код проверки",     "проверочный код",
                                               "код верификации",   "код безопасности", "одноразовый код",
@@ -35,6 +36,7 @@ constexpr std::string_view kTeamWords[] = {"команда"};
 constinit const LanguageWords kRussian{.tag = "ru",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,

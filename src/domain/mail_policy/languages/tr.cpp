@@ -9,6 +9,7 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodu",    "kodunu", "k
 constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", "hediye",  "kampanya", "posta",
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numara", "numaralı", "arayın", "cep"};
 // "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
 constexpr std::string_view kCodeKeywords[] = {"doğrulama kodu", "onay kodu",           "güvenlik kodu",
                                               "giriş kodu",     "tek kullanimlik kod", "tek kullanimlik şifre",
@@ -30,6 +31,7 @@ constexpr DurationUnit kDurationUnits[] = {{"dakika", 60}, {"dk", 60}, {"saniye"
 constinit const LanguageWords kTurkish{.tag = "tr",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .not_code_words = kNotCodeWords,

@@ -30,6 +30,8 @@ constexpr std::string_view kNoticeKeywords[] = {
     "申请未通过", "审核失败",   "安全通知",   "服务到期"};
 constexpr std::string_view kNoticeHeadings[] = {"安全警报", "安全提醒", "安全通知"};
 constexpr std::string_view kSafetyHeadings[] = {"安全警告", "安全提示"};
+constexpr std::string_view kRequestPhrases[] = {"您正在申请", "正在申请", "申请重置", "申请了", "请求", "用于登录",
+                                                "用于验证", "以完成", "完成验证", "进行验证", "登录时"};
 constexpr std::string_view kAdvicePhrases[] = {
     "切勿",       "请勿",     "勿将",     "勿向",       "勿把",         "不要将",         "不要把",
     "不要向",     "不要告诉", "不要泄露", "不要转发",   "不要分享",     "泄露",           "泄漏",
@@ -68,6 +70,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,
+                                                 .request_phrases = kRequestPhrases,
                                                  .greetings = kGreetings,
                                                  .sign_offs = kSignOffs,
                                                  .footer_phrases = kFooterPhrases,
