@@ -17,6 +17,33 @@ constexpr std::string_view kOrderKeywords[] = {"nambari ya agizo",       "namba 
                                                "namba ya oda",           "nambari ya ankara",   "namba ya ankara",
                                                "nambari ya ufuatiliaji", "namba ya ufuatiliaji"};
 constexpr std::string_view kLinkPhrases[] = {"ni"};
+constexpr std::string_view kNoticeKeywords[] = {"umeingia kutoka kifaa kipya",
+                                                "mtu ameingia kwenye akaunti",
+                                                "akaunti yako imeingiwa",
+                                                "kuingia kusiko kwa kawaida",
+                                                "kuingia kwa kutiliwa shaka",
+                                                "kuingia kunakotiliwa shaka",
+                                                "jaribio la kuingia limezuiwa",
+                                                "tumezuia jaribio la kuingia",
+                                                "jaribio la kuingia lisilofanikiwa",
+                                                "majaribio ya kuingia yaliyoshindwa",
+                                                "kifaa kipya kimeongezwa",
+                                                "nenosiri lako limebadilishwa",
+                                                "nenosiri limebadilishwa",
+                                                "nenosiri lako limewekwa upya",
+                                                "nenosiri limewekwa upya",
+                                                "anwani ya barua pepe imebadilishwa",
+                                                "barua pepe yako imebadilishwa",
+                                                "nambari ya simu imeongezwa",
+                                                "namba ya simu imeongezwa",
+                                                "nambari ya simu imebadilishwa",
+                                                "namba ya simu imebadilishwa",
+                                                "uthibitishaji umezimwa",
+                                                "ufunguo wa usalama umeongezwa",
+                                                "akaunti yako imesimamishwa",
+                                                "akaunti yako imefungwa",
+                                                "akaunti yako imezuiwa",
+                                                "akaunti imesimamishwa"};
 
 }  // namespace
 
@@ -26,6 +53,7 @@ constinit const LanguageWords kSwahili{.tag = "sw",
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
-                                       .link_phrases = kLinkPhrases};
+                                       .link_phrases = kLinkPhrases,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -24,6 +24,47 @@ constexpr std::string_view kLinkPhrases[] = {"sizin"};
 constexpr std::string_view kValidityMarkers[] = {"geçerli", "sona er"};
 constexpr std::string_view kBareTimeUnits[] = {"dakika", "saniye"};
 constexpr DurationUnit kDurationUnits[] = {{"dakika", 60}, {"dk", 60}, {"saniye", 1}, {"gün", 86400}};
+// As every entry, written as text::fold_text leaves them, the dotless "ı" as "i" ("giriş yapıldı" as
+// "giriş yapildi"): found in a text folded the same way.
+constexpr std::string_view kNoticeKeywords[] = {"yeni giriş tespit edildi",
+                                                "yeni bir giriş yapildi",
+                                                "giriş yapildi",
+                                                "oturum açildi",
+                                                "şüpheli giriş",
+                                                "olağandişi giriş",
+                                                "alişilmadik giriş",
+                                                "giriş denemesi engellendi",
+                                                "giriş girişimi engellendi",
+                                                "başarisiz giriş",
+                                                "yeni cihaz eklendi",
+                                                "yeni bir cihaz eklendi",
+                                                "şifreniz değiştirildi",
+                                                "şifre değiştirildi",
+                                                "şifreniz başariyla değiştirildi",
+                                                "parolaniz değiştirildi",
+                                                "parola değiştirildi",
+                                                "şifreniz sifirlandi",
+                                                "parolaniz sifirlandi",
+                                                "e-posta adresiniz değiştirildi",
+                                                "e-posta adresi değiştirildi",
+                                                "e-posta adresiniz güncellendi",
+                                                "telefon numaraniz değiştirildi",
+                                                "telefon numarasi değiştirildi",
+                                                "telefon numarasi eklendi",
+                                                "yeni bir telefon numarasi eklendi",
+                                                "doğrulama kapatildi",
+                                                "doğrulama devre dişi",
+                                                "doğrulama etkinleştirildi",
+                                                "güvenlik anahtari eklendi",
+                                                "geçiş anahtari eklendi",
+                                                "hesabiniz askiya alindi",
+                                                "hesabiniz kilitlendi",
+                                                "hesabiniz devre dişi",
+                                                "hesabiniz engellendi",
+                                                "hesabiniz geçici olarak",
+                                                "cihazdan giriş yapildi",
+                                                "giriş tespit edildi",
+                                                "oturum açma tespit edildi"};
 
 }  // namespace
 
@@ -36,6 +77,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages
