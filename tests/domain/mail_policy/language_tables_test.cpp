@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "base/text/folded.h"
+#include "domain/mail_policy/code_words.h"
 #include "domain/mail_policy/framing.h"
+#include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/mail_message.h"
 #include "domain/mail_policy/notice.h"
@@ -161,6 +163,27 @@ TEST(LanguageTables, NameANewSignInAndAChangedPasswordInEveryLanguage) {
     EXPECT_TRUE(keyword_in(events->second.password, language->notice_keywords)) << language->tag;
   }
   EXPECT_EQ(seen, event_sentences().size());
+}
+
+// A label is a code keyword as mailers write it, with the diacritics its
+// language has and without them, and in the languages added last.
+TEST(LanguageTables, CallALabelACodeKeywordWithOrWithoutItsDiacritics) {
+  for (const std::string_view label : {
+           "Kôd za poništavanje lozinke: 320143", "Kod za resetiranje lozinke: 320143", "CODIGO DE VERIFICACION: 551204",
+           "Code de verification : 551204", "Ma xac minh cua ban: 551204", "Overovaci kod: 551204",
+           "Ellenorzo kod: 551204", "Codul de resetare a parolei: 551204", "Kód na obnovenie hesla: 551204",
+           "Msimbo wa kuweka upya nenosiri: 551204", "Dogrulama kodu: 551204", "Ihr Bestaetigungscode: 551204",
+           "Κωδικος επαληθευσης: 551204", "Kodiċi tad-dħul: 348757", "Kodici ta’ verifika: 348757",
+           "Váttanarkotan: 348757", "Dyn ferifikaasjekoade: 348757", "Äre Bestätegungscode: 348757",
+           "Verifikatiounscode: 348757"}) {
+    EXPECT_TRUE(code_keyword(label)) << label;
+  }
+  // No word for a code is another language's ordinary word: the Faroese
+  // "kota" is the Turkish quota and the Indonesian city, the Irish "chód"
+  // without its accent the Czech "chod".
+  EXPECT_TRUE(speaks_of_code("Kotan hjá tær er 348757"));
+  EXPECT_FALSE(speaks_of_code("Kalan kota: 2048 MB"));
+  EXPECT_FALSE(speaks_of_code("Chod 2048"));
 }
 
 MailMessage message_of(const CorpusMail& mail) {

@@ -11,7 +11,8 @@ constexpr std::string_view kKindWords[] = {"endirim", "promo",   "kupon",     "h
                                            "xəta",    "bağlama", "kampaniya", "dəvət",   "referal"};
 constexpr std::string_view kCodeKeywords[] = {"təsdiq kodu",       "təsdiqləmə kodu",    "yoxlama kodu",
                                               "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
-                                              "birdəfəlik şifrə",  "birdəfəlik parol"};
+                                              "birdəfəlik şifrə",  "birdəfəlik parol",   "tesdiq kodu",
+                                              "tesdiqleme kodu",   "tehlukesizlik kodu", "birdefelik kod"};
 constexpr std::string_view kOrderKeywords[] = {"sifariş nömrəsi", "sifariş kodu",   "sifariş no",  "faktura nömrəsi",
                                                "qaimə nömrəsi",   "izləmə nömrəsi", "izləmə kodu", "bağlama nömrəsi"};
 constexpr std::string_view kNotCodeWords[] = {"endirim kodu", "promo kodu", "poçt kodu", "hədiyyə kodu"};

@@ -21,7 +21,10 @@ constexpr std::string_view kCodeKeywords[] = {"codi de verificació",
                                               "contrasenya d'un sol ús",
                                               "contrasenya d’un sol ús",
                                               "el teu codi és",
-                                              "el vostre codi és"};
+                                              "el vostre codi és",
+                                              "codi de verificacio",
+                                              "codi de confirmacio",
+                                              "codi de validacio"};
 constexpr std::string_view kOrderKeywords[] = {"número de comanda", "número de seguiment", "número d'enviament",
                                                "número d’enviament"};
 constexpr std::string_view kLinkPhrases[] = {"és el teu", "és el vostre"};

@@ -4,14 +4,15 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem"};
+constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem", "kod", "kodu", "kodem"};
 constexpr std::string_view kKindWords[] = {
     "slevový", "promo",    "objednávky", "sledovací", "zásilky", "poštovní", "zákaznický", "zákazníka", "dárkový",
     "kupónu",  "produktu", "rezervace",  "chyby",     "čárový",  "qr",       "zdrojový",   "poukázky"};
 constexpr std::string_view kCodeLinks[] = {"je", "zní", "níže"};
-constexpr std::string_view kCodeKeywords[] = {"ověřovací kód",    "potvrzovací kód", "bezpečnostní kód",
-                                              "přihlašovací kód", "jednorázový kód", "autorizační kód",
-                                              "váš kód je"};
+constexpr std::string_view kCodeKeywords[] = {
+    "ověřovací kód",    "potvrzovací kód", "bezpečnostní kód", "přihlašovací kód", "jednorázový kód",
+    "autorizační kód",  "váš kód je",      "overovaci kod",    "potvrzovaci kod",  "bezpecnostni kod",
+    "prihlasovaci kod", "jednorazovy kod", "autorizacni kod",  "vas kod je"};
 constexpr std::string_view kOrderKeywords[] = {"číslo objednávky", "číslo faktury", "číslo zásilky", "sledovací číslo"};
 constexpr std::string_view kLinkPhrases[] = {"je váš", "je"};
 constexpr std::string_view kValidityMarkers[] = {"platn", "platí", "vyprší"};

@@ -11,9 +11,9 @@ constexpr std::string_view kKindWords[] = {"rabatt",  "gutschein", "promo",     
                                            "artikel", "buchungs",  "einladungs", "empfehlungs"};
 constexpr std::string_view kCodeLinks[] = {"lautet", "ist", "war"};
 constexpr std::string_view kCodeKeywords[] = {
-    "bestätigungscode", "verifizierungscode",     "verifikationscode", "sicherheitscode", "anmeldecode",
-    "einmalcode",       "authentifizierungscode", "login-code",        "einmalpasswort",  "ihr code lautet",
-    "dein code lautet", "ihr code ist",           "dein code ist"};
+    "bestätigungscode", "verifizierungscode",     "verifikationscode", "sicherheitscode",  "anmeldecode",
+    "einmalcode",       "authentifizierungscode", "login-code",        "einmalpasswort",   "ihr code lautet",
+    "dein code lautet", "ihr code ist",           "dein code ist",     "bestaetigungscode"};
 constexpr std::string_view kOrderKeywords[] = {"bestellnummer", "auftragsnummer", "rechnungsnummer", "sendungsnummer"};
 constexpr std::string_view kLinkPhrases[] = {"ist ihr", "ist dein"};
 constexpr std::string_view kValidityMarkers[] = {"gültig", "verfällt", "läuft"};

@@ -4,11 +4,11 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"κωδικός", "κωδικό", "κωδικού", "κωδικοσ", "κωδικο"};
+constexpr std::string_view kCodeWords[] = {"κωδικός", "κωδικό", "κωδικού", "κωδικοσ", "κωδικο", "κωδικος", "κωδικου"};
 constexpr std::string_view kKindWords[] = {"έκπτωσης",       "εκπτωσης",     "προσφοράς",    "παραγγελίας", "αποστολής",
                                            "παρακολούθησης", "ταχυδρομικός", "ταχυδρομικού", "ταχυδρομικό", "πελάτη",
                                            "δώρου",          "κουπονιού",    "προϊόντος",    "κράτησης",    "σφάλματος",
-                                           "πρόσβασης",      "πρόσκλησης",   "προώθησης"};
+                                           "πρόσβασης",      "πρόσκλησης",   "προώθησης",    "προσβασης"};
 constexpr std::string_view kCodeLinks[] = {"σας", "σου", "είναι", "ήταν"};
 // An upper-case label lowers without its accents and with σ for ς.
 constexpr std::string_view kCodeKeywords[] = {
@@ -17,7 +17,9 @@ constexpr std::string_view kCodeKeywords[] = {
     "κωδικός μιας χρήσης",
     // and with the accent an enclitic "σας" puts on the word before it
     "κωδικός επαλήθευσής", "κωδικό επαλήθευσής", "κωδικός επιβεβαίωσής", "κωδικό επιβεβαίωσής", "κωδικός σύνδεσης",
-    "κωδικό σύνδεσης", "κωδικός σύνδεσής", "κωδικό σύνδεσής"};
+    "κωδικό σύνδεσης", "κωδικός σύνδεσής", "κωδικό σύνδεσής",
+    // and typed without accents
+    "κωδικος επαληθευσης", "κωδικο επαληθευσης", "κωδικος ασφαλειας", "κωδικο ασφαλειας"};
 constexpr std::string_view kOrderKeywords[] = {"αριθμός παραγγελίας", "αριθμό παραγγελίας", "αριθμός τιμολογίου",
                                                "αριθμός αποστολής", "αριθμός παρακολούθησης"};
 constexpr std::string_view kLinkPhrases[] = {"είναι ο", "είναι"};

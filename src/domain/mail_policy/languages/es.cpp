@@ -16,7 +16,14 @@ constexpr std::string_view kCodeKeywords[] = {"código de verificación",
                                               "código de inicio de sesión",
                                               "código de un solo uso",
                                               "tu código es",
-                                              "su código es"};
+                                              "su código es",
+                                              "codigo de verificacion",
+                                              "codigo de seguridad",
+                                              "codigo de confirmacion",
+                                              "codigo de inicio de sesion",
+                                              "codigo de un solo uso",
+                                              "tu codigo es",
+                                              "su codigo es"};
 constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento"};
 constexpr std::string_view kLinkPhrases[] = {"es tu", "es su"};
 constexpr std::string_view kValidityMarkers[] = {"válido", "válida", "caduca", "vence", "expira"};

@@ -14,7 +14,9 @@ constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code 
                                               "code de sécurité",        "code de connexion",
                                               "code de validation",      "code d'authentification",
                                               "code d’authentification", "code à usage unique",
-                                              "votre code est",          "ton code est"};
+                                              "votre code est",          "ton code est",
+                                              "code de verification",    "code de securite",
+                                              "code a usage unique"};
 constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi"};
 constexpr std::string_view kLinkPhrases[] = {"est votre", "est ton"};
 constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};

@@ -4,7 +4,7 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód"};
+constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód", "gcod"};
 constexpr std::string_view kKindWords[] = {"lascaine", "poist", "ordaithe", "rianaithe", "bronntanais"};
 // The lenited forms too ("do chód").
 constexpr std::string_view kCodeKeywords[] = {

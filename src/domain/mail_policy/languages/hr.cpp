@@ -21,7 +21,9 @@ constexpr std::string_view kCodeKeywords[] = {
     "jednokratni kôd",       "kontrolni kôd",          "vaš kôd je",          "vas kod je",
     "autentifikacijski kod", "kod za autentifikaciju", "jednokratna šifra",   "jednokratnu šifru",
     "jednokratna sifra",     "šifra za potvrdu",       "šifra za prijavu",    "verifikacijska šifra",
-    "verifikaciona šifra"};
+    "verifikaciona šifra",   "kôd za poništavanje",    "kod za poništavanje", "kod za ponistavanje",
+    "kôd za resetiranje",    "kod za resetiranje",     "kôd za resetovanje",  "kod za resetovanje",
+    "kôd za oporavak",       "kod za oporavak"};
 // With and without diacritics.
 constexpr std::string_view kOrderKeywords[] = {
     "broj porudžbine", "broj narudžbine", "broj narudžbe",   "broj fakture",  "broj računa",   "broj za praćenje",

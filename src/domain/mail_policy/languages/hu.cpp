@@ -4,15 +4,19 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"kód", "kódot", "kóddal", "kódja", "kódját", "kódod", "kódodat", "kódunk"};
+constexpr std::string_view kCodeWords[] = {"kód", "kódot", "kóddal", "kódja", "kódját", "kódod", "kódodat", "kódunk",
+                                           "kod", "kodot", "koddal", "kodja", "kodjat", "kodod", "kododat", "kodunk"};
 constexpr std::string_view kKindWords[] = {"kedvezmény", "kedvezményes", "kupon",        "promóciós", "promo",
                                            "rendelési",  "rendelés",     "nyomkövetési", "követési",  "csomag",
                                            "ügyfél",     "ajándék",      "termék",       "foglalási", "hiba",
                                            "vonal",      "qr",           "meghívó",      "ajánló"};
 constexpr std::string_view kCodeLinks[] = {"a", "az"};
-constexpr std::string_view kCodeKeywords[] = {"ellenőrző kód",      "ellenőrzőkód",           "megerősítő kód",
-                                              "biztonsági kód",     "hitelesítő kód",         "belépési kód",
-                                              "bejelentkezési kód", "egyszer használatos kód"};
+constexpr std::string_view kCodeKeywords[] = {
+    "ellenőrző kód",  "ellenőrzőkód", "megerősítő kód",     "biztonsági kód",
+    "hitelesítő kód", "belépési kód", "bejelentkezési kód", "egyszer használatos kód",
+    "ellenorzo kod",  "ellenorzokod", "megerosito kod",     "biztonsagi kod",
+    "hitelesito kod", "belepesi kod", "bejelentkezesi kod", "egyszer hasznalatos kod",
+    "ellenõrzõ kód"};
 constexpr std::string_view kOrderKeywords[] = {"rendelésszám", "rendelési szám", "rendelés száma", "számlaszám",
                                                "nyomkövetési szám"};
 constexpr std::string_view kLinkPhrases[] = {"az", "a"};

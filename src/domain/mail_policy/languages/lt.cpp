@@ -4,7 +4,7 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"kodas", "kodą", "kodo", "kodu"};
+constexpr std::string_view kCodeWords[] = {"kodas", "kodą", "kodo", "kodu", "koda"};
 constexpr std::string_view kKindWords[] = {"nuolaidos", "promo",  "užsakymo", "sekimo",       "pašto",  "kliento",
                                            "dovanų",    "prekės", "produkto", "rezervacijos", "klaidos"};
 constexpr std::string_view kCodeLinks[] = {"yra"};

@@ -7,7 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt", "kampanje", "ordre",  "bestillings", "sporings", "post",
                                            "kunde",  "gave",     "kupong", "produkt",     "feil",     "qr"};
-constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor"};
+constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor", "din"};
 constexpr std::string_view kCodeKeywords[] = {"bekreftelseskode", "sikkerhetskode"};
 constexpr std::string_view kOrderKeywords[] = {"sporingsnummer", "sendingsnummer"};
 constexpr std::string_view kValidityMarkers[] = {"utløper"};

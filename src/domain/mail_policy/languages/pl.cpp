@@ -11,7 +11,7 @@ constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocy
                                            "kreskowy",    "qr",         "źródłowy",   "promo"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
 constexpr std::string_view kCodeKeywords[] = {"kod weryfikacyjny", "kod potwierdzający", "kod bezpieczeństwa",
-                                              "kod jednorazowy"};
+                                              "kod jednorazowy",   "kod potwierdzajacy", "kod bezpieczenstwa"};
 constexpr std::string_view kOrderKeywords[] = {"numer zamówienia", "numer faktury", "numer przesyłki",
                                                "numer śledzenia"};
 constexpr std::string_view kValidityMarkers[] = {"ważn", "wygasa", "wygaśnie"};

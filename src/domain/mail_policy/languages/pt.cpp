@@ -10,8 +10,9 @@ constexpr std::string_view kKindWords[] = {
     "seguimento", "envio",     "cliente",     "presente", "cupão",    "cupom",  "convite",  "produto",
     "artigo",     "reserva",   "erro",        "país",     "barras",   "qr",     "fonte"};
 constexpr std::string_view kCodeLinks[] = {"é", "era", "será", "seguinte"};
-constexpr std::string_view kCodeKeywords[] = {"código de verificação", "código de segurança", "código de confirmação",
-                                              "código de acesso", "seu código é"};
+constexpr std::string_view kCodeKeywords[] = {"código de verificação", "código de segurança",   "código de confirmação",
+                                              "código de acesso",      "seu código é",          "codigo de verificacao",
+                                              "codigo de seguranca",   "codigo de confirmacao", "codigo de acesso"};
 constexpr std::string_view kOrderKeywords[] = {"número do pedido", "número da encomenda"};
 constexpr std::string_view kLinkPhrases[] = {"é o seu", "é seu"};
 constexpr DurationUnit kDurationUnits[] = {{"dias", 86400}, {"dia", 86400}};

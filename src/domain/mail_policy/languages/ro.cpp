@@ -8,11 +8,14 @@ constexpr std::string_view kCodeWords[] = {"cod", "codul", "codului"};
 constexpr std::string_view kKindWords[] = {"reducere", "promoțional", "promotional", "comenzii", "comandă", "urmărire",
                                            "urmarire", "poștal",      "postal",      "client",   "cadou",   "cupon",
                                            "produs",   "rezervare",   "eroare",      "bare",     "qr"};
-constexpr std::string_view kCodeLinks[] = {"este", "e"};
-constexpr std::string_view kCodeKeywords[] = {"cod de verificare",   "codul de verificare",  "codul tău de verificare",
-                                              "cod de confirmare",   "codul de confirmare",  "cod de securitate",
-                                              "codul de securitate", "cod de autentificare", "codul de autentificare",
-                                              "codul tău este",      "codul dvs. este",      "parolă unică"};
+constexpr std::string_view kCodeLinks[] = {"este", "e", "tău", "tau"};
+constexpr std::string_view kCodeKeywords[] = {
+    "cod de verificare",       "codul de verificare",  "codul tău de verificare",
+    "cod de confirmare",       "codul de confirmare",  "cod de securitate",
+    "codul de securitate",     "cod de autentificare", "codul de autentificare",
+    "codul tău este",          "codul dvs. este",      "parolă unică",
+    "codul tau de verificare", "codul tau este",       "parola unica",
+    "cod de resetare",         "codul de resetare",    "codul de recuperare"};
 constexpr std::string_view kOrderKeywords[] = {"număr de comandă", "numărul de comandă", "numărul comenzii",
                                                "număr comandă",    "număr factură",      "numărul facturii",
                                                "număr de urmărire"};

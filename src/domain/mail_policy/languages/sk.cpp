@@ -4,13 +4,16 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódom"};
+constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódom", "kod", "kodu", "kodom"};
 constexpr std::string_view kKindWords[] = {"zľavový", "promo",      "objednávky", "sledovací", "zásielky",
                                            "poštový", "zákaznícky", "darčekový",  "produktu",  "rezervácie",
                                            "chyby",   "čiarový",    "qr"};
 constexpr std::string_view kCodeLinks[] = {"je", "znie", "nižšie"};
-constexpr std::string_view kCodeKeywords[] = {"overovací kód",    "potvrdzovací kód", "bezpečnostný kód",
-                                              "prihlasovací kód", "jednorazový kód",  "autorizačný kód"};
+constexpr std::string_view kCodeKeywords[] = {
+    "overovací kód",    "potvrdzovací kód", "bezpečnostný kód",   "prihlasovací kód",
+    "jednorazový kód",  "autorizačný kód",  "overovaci kod",      "potvrdzovaci kod",
+    "bezpecnostny kod", "prihlasovaci kod", "jednorazovy kod",    "autorizacny kod",
+    "kód na obnovenie", "kod na obnovenie", "kód na resetovanie", "kód pre obnovenie"};
 constexpr std::string_view kOrderKeywords[] = {"číslo faktúry", "číslo zásielky", "sledovacie číslo"};
 constexpr std::string_view kBareTimeUnits[] = {"sekúnd"};
 constexpr DurationUnit kDurationUnits[] = {{"minút", 60}, {"sekúnd", 1}, {"hodín", 3600}, {"deň", 86400}};

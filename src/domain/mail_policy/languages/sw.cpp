@@ -8,11 +8,19 @@ constexpr std::string_view kCodeWords[] = {"msimbo"};
 constexpr std::string_view kKindWords[] = {"punguzo",     "ofa",   "kuponi", "zawadi", "posta",    "agizo",   "oda",
                                            "ufuatiliaji", "mteja", "bidhaa", "ankara", "hitilafu", "mwaliko", "rufaa"};
 constexpr std::string_view kCodeLinks[] = {"wako", "wenu", "ni"};
-constexpr std::string_view kCodeKeywords[] = {
-    "msimbo wa uthibitishaji",    "msimbo wa kuthibitisha", "msimbo wa uhakiki",
-    "msimbo wa usalama",          "msimbo wa kuingia",      "msimbo wa mara moja",
-    "nenosiri la mara moja",      "msimbo wako ni",         "msimbo wako wa uthibitishaji",
-    "msimbo wako wa kuthibitisha"};
+constexpr std::string_view kCodeKeywords[] = {"msimbo wa uthibitishaji",
+                                              "msimbo wa kuthibitisha",
+                                              "msimbo wa uhakiki",
+                                              "msimbo wa usalama",
+                                              "msimbo wa kuingia",
+                                              "msimbo wa mara moja",
+                                              "nenosiri la mara moja",
+                                              "msimbo wako ni",
+                                              "msimbo wako wa uthibitishaji",
+                                              "msimbo wako wa kuthibitisha",
+                                              "msimbo wa kuweka upya",
+                                              "msimbo wa kurejesha",
+                                              "msimbo wa kubadilisha nenosiri"};
 constexpr std::string_view kOrderKeywords[] = {"nambari ya agizo",       "namba ya agizo",      "nambari ya oda",
                                                "namba ya oda",           "nambari ya ankara",   "namba ya ankara",
                                                "nambari ya ufuatiliaji", "namba ya ufuatiliaji"};

@@ -10,9 +10,9 @@ constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", 
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
 // "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
-constexpr std::string_view kCodeKeywords[] = {"doğrulama kodu", "onay kodu",           "güvenlik kodu",
-                                              "giriş kodu",     "tek kullanimlik kod", "tek kullanimlik şifre",
-                                              "kodunuz"};
+constexpr std::string_view kCodeKeywords[] = {
+    "doğrulama kodu", "onay kodu",      "güvenlik kodu", "giriş kodu", "tek kullanimlik kod",  "tek kullanimlik şifre",
+    "kodunuz",        "dogrulama kodu", "guvenlik kodu", "giris kodu", "tek kullanimlik sifre"};
 // The codes of an order, a parcel, a booking.
 constexpr std::string_view kOrderKeywords[] = {"sipariş numarasi", "sipariş no",     "sipariş kodu", "fatura numarasi",
                                                "fatura no",        "takip numarasi", "takip kodu",   "kargo kodu",

@@ -9,8 +9,9 @@ constexpr std::string_view kKindWords[] = {"đơn",    "giảm", "khuyến", "v�
                                            "sản",    "đặt",  "lỗi",    "theo", "tra", "ưu",  "voucher",
                                            "coupon", "giới", "mời",    "tham", "hàng"};
 constexpr std::string_view kCodeLinks[] = {"là", "của", "bạn", "anh", "chị", "em", "ông", "bà", "quý", "khách"};
-constexpr std::string_view kCodeKeywords[] = {"mã xác minh",  "mã xác thực", "mã xác nhận",     "mã bảo mật",
-                                              "mã đăng nhập", "mã otp",      "mật khẩu một lần"};
+constexpr std::string_view kCodeKeywords[] = {"mã xác minh",  "mã xác thực", "mã xác nhận",      "mã bảo mật",
+                                              "mã đăng nhập", "mã otp",      "mật khẩu một lần", "ma xac minh",
+                                              "ma xac thuc",  "ma xac nhan", "ma bao mat",       "ma dang nhap"};
 constexpr std::string_view kOrderKeywords[] = {"mã đơn hàng", "số đơn hàng", "mã vận đơn", "số hóa đơn", "mã hóa đơn"};
 constexpr std::string_view kLinkPhrases[] = {"là"};
 constexpr std::string_view kValidityMarkers[] = {"hiệu lực", "hết hạn"};
