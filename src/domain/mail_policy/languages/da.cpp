@@ -63,7 +63,13 @@ constexpr std::string_view kNoticeKeywords[] = {"nyt login på",
                                                 "kontoen er låst",
                                                 "kontoen er deaktiveret",
                                                 "kontoen er suspenderet",
-                                                "kontoen er midlertidigt"};
+                                                "kontoen er midlertidigt",
+                                                "adgangskoden er blevet ændret",
+                                                "e-mailadressen er blevet ændret",
+                                                "telefonnummeret er blevet ændret",
+                                                "kontoen er blevet spærret",
+                                                "kontoen er blevet låst",
+                                                "kontoen er blevet deaktiveret"};
 
 }  // namespace
 

@@ -119,7 +119,8 @@ constexpr std::string_view kNoticeKeywords[] = {"neue anmeldung bei",
                                                 "konto ist deaktiviert",
                                                 "konto wurde eingeschränkt",
                                                 "konto wurde suspendiert",
-                                                "konto wurde blockiert"};
+                                                "konto wurde blockiert",
+                                                "neue anmeldung bemerkt"};
 
 }  // namespace
 

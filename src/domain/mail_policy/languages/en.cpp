@@ -195,7 +195,17 @@ constexpr std::string_view kNoticeKeywords[] = {"application approved",
                                                 "account has been restricted",
                                                 "account was restricted",
                                                 "account has been blocked",
-                                                "account was blocked"};
+                                                "account was blocked",
+                                                "noticed a new sign-in",
+                                                "detected a new sign-in",
+                                                "noticed a new login",
+                                                "detected a new login",
+                                                "there was a new sign-in",
+                                                "there's been a new sign-in",
+                                                "there’s been a new sign-in",
+                                                "password was just changed",
+                                                "password was recently changed",
+                                                "password has just been changed"};
 constexpr std::string_view kNoticeHeadings[] = {"security alert"};
 constexpr std::string_view kSafetyHeadings[] = {"security notice", "security warning", "security reminder",
                                                 "security tip", "safety tip"};

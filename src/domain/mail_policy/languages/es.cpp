@@ -129,7 +129,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
                                                 "cuenta fue suspendida",
                                                 "cuenta fue bloqueada",
                                                 "cuenta ha sido inhabilitada",
-                                                "cuenta ha sido temporalmente"};
+                                                "cuenta ha sido temporalmente",
+                                                "detectado un nuevo inicio de sesión",
+                                                "detectado un nuevo inicio de sesion"};
 
 }  // namespace
 

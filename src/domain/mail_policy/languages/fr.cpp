@@ -106,7 +106,17 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
                                                 "compte désactivé",
                                                 "compte a été temporairement",
                                                 "compte a ete suspendu",
-                                                "compte a ete bloque"};
+                                                "compte a ete bloque",
+                                                "mot de passe vient d'être modifié",
+                                                "mot de passe vient d’être modifié",
+                                                "mot de passe vient d'être changé",
+                                                "mot de passe vient d’être changé",
+                                                "mot de passe vient d'être réinitialisé",
+                                                "mot de passe vient d’être réinitialisé",
+                                                "adresse e-mail vient d'être modifiée",
+                                                "adresse e-mail vient d’être modifiée",
+                                                "détecté une nouvelle connexion",
+                                                "detecte une nouvelle connexion"};
 
 }  // namespace
 

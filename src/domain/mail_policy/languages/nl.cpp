@@ -91,7 +91,11 @@ constexpr std::string_view kNoticeKeywords[] = {"nieuwe inlog op",
                                                 "account gedeactiveerd",
                                                 "account is vergrendeld",
                                                 "account vergrendeld",
-                                                "account is tijdelijk"};
+                                                "account is tijdelijk",
+                                                "wachtwoord werd gewijzigd",
+                                                "e-mailadres werd gewijzigd",
+                                                "telefoonnummer werd toegevoegd",
+                                                "account werd geblokkeerd"};
 
 }  // namespace
 

@@ -66,7 +66,17 @@ constexpr std::string_view kNoticeKeywords[] = {"ny pålogging på",
                                                 "kontoen er låst",
                                                 "kontoen ble låst",
                                                 "kontoen er suspendert",
-                                                "kontoen er midlertidig"};
+                                                "kontoen er midlertidig",
+                                                "passordet ditt har blitt endret",
+                                                "passordet har blitt endret",
+                                                "passordet har blitt tilbakestilt",
+                                                "e-postadressen har blitt endret",
+                                                "telefonnummeret har blitt endret",
+                                                "telefonnummer har blitt lagt til",
+                                                "ny enhet har blitt lagt til",
+                                                "kontoen har blitt sperret",
+                                                "kontoen din har blitt sperret",
+                                                "kontoen har blitt låst"};
 
 }  // namespace
 
