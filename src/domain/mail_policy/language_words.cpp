@@ -44,7 +44,8 @@ std::span<const LanguageWords* const> language_tables() {
       &languages::kSundanese, &languages::kCebuano, &languages::kAlbanian, &languages::kMacedonian,
       &languages::kBelarusian, &languages::kIcelandic, &languages::kIrish, &languages::kWelsh, &languages::kBasque,
       &languages::kGalician, &languages::kMongolian, &languages::kKyrgyz, &languages::kTajik, &languages::kTurkmen,
-      &languages::kUyghur, &languages::kTatar, &languages::kHaitianCreole,
+      &languages::kUyghur, &languages::kTatar, &languages::kHaitianCreole, &languages::kMaltese,
+      &languages::kFaroese, &languages::kWestFrisian, &languages::kLuxembourgish,
   });
   return kTables;
 }

@@ -13,6 +13,46 @@ constexpr std::string_view kCodeKeywords[] = {
     "intekenkode",     "eenmalige kode",   "eenmalige wagwoord", "jou kode is",     "u kode is"};
 constexpr std::string_view kOrderKeywords[] = {"bestellingnommer", "bestellingsnommer", "bestelnommer", "faktuurnommer",
                                                "opsporingsnommer", "naspoornommer",     "volgnommer"};
+constexpr std::string_view kNoticeKeywords[] = {"nuwe aanmelding op",
+                                                "nuwe aanmelding by",
+                                                "nuwe aanmelding vanaf",
+                                                "aangemeld vanaf 'n nuwe toestel",
+                                                "aangemeld vanaf ’n nuwe toestel",
+                                                "aangemeld op 'n nuwe toestel",
+                                                "aangemeld op ’n nuwe toestel",
+                                                "iemand het aangemeld",
+                                                "is aangemeld op jou rekening",
+                                                "ongewone aanmelding",
+                                                "verdagte aanmelding",
+                                                "verdagte aanmeldpoging",
+                                                "aanmeldpoging is geblokkeer",
+                                                "mislukte aanmeldpoging",
+                                                "'n nuwe toestel is bygevoeg",
+                                                "’n nuwe toestel is bygevoeg",
+                                                "nuwe toestel bygevoeg",
+                                                "jou wagwoord is verander",
+                                                "wagwoord is verander",
+                                                "wagwoord is gewysig",
+                                                "wagwoord is herstel",
+                                                "wagwoord is teruggestel",
+                                                "e-posadres is verander",
+                                                "jou e-posadres is verander",
+                                                "e-posadres is gewysig",
+                                                "foonnommer is bygevoeg",
+                                                "selfoonnommer is bygevoeg",
+                                                "foonnommer is verander",
+                                                "selfoonnommer is verander",
+                                                "tweestapverifikasie is afgeskakel",
+                                                "tweestap-verifikasie is afgeskakel",
+                                                "tweefaktor-verifikasie is gedeaktiveer",
+                                                "verifikasie is afgeskakel",
+                                                "verifikasie is gedeaktiveer",
+                                                "sekuriteitsleutel is bygevoeg",
+                                                "jou rekening is opgeskort",
+                                                "rekening is opgeskort",
+                                                "rekening is gesluit",
+                                                "rekening is gedeaktiveer",
+                                                "rekening is geblokkeer"};
 
 }  // namespace
 
@@ -21,6 +61,7 @@ constinit const LanguageWords kAfrikaans{.tag = "af",
                                          .kind_words = kKindWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
-                                         .order_keywords = kOrderKeywords};
+                                         .order_keywords = kOrderKeywords,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -14,6 +14,13 @@ constexpr std::string_view kLinkPhrases[] = {"የእርስዎ"};
 constexpr std::string_view kValidityMarkers[] = {"ያገለግላል", "የሚያገለግል"};
 constexpr std::string_view kBareTimeUnits[] = {"ደቂቃ"};
 constexpr DurationUnit kDurationUnits[] = {{"ደቂቃ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "ከአዲስ መሣሪያ ገብቷል",     "ከአዲስ መሳሪያ ገብቷል",    "ወደ መለያዎ ገብቷል",    "ወደ መለያዎ ተገብቷል",    "ያልተለመደ መግቢያ",
+    "አጠራጣሪ መግቢያ",         "የመግባት ሙከራ ታግዷል",    "የመግቢያ ሙከራ ታግዷል",  "ያልተሳካ የመግቢያ ሙከራ",  "አዲስ መሣሪያ ታክሏል",
+    "አዲስ መሳሪያ ታክሏል",      "የይለፍ ቃልዎ ተቀይሯል",    "የይለፍ ቃል ተቀይሯል",   "የይለፍ ቃልዎ ተለውጧል",   "የይለፍ ቃልዎ ዳግም ተጀምሯል",
+    "የይለፍ ቃል ዳግም ተቀናብሯል", "የኢሜይል አድራሻዎ ተቀይሯል", "የኢሜል አድራሻ ተቀይሯል", "የኢሜይል አድራሻ ተቀይሯል", "የስልክ ቁጥር ታክሏል",
+    "የስልክ ቁጥርዎ ተቀይሯል",    "የስልክ ቁጥር ተቀይሯል",    "ደረጃ ማረጋገጫ ጠፍቷል",  "ማረጋገጫ ተሰናክሏል",     "የደህንነት ቁልፍ ታክሏል",
+    "መለያዎ ታግዷል",          "መለያዎ ተቆልፏል",        "መለያዎ ተሰናክሏል",     "መለያዎ ተዘግቷል"};
 
 }  // namespace
 
@@ -25,6 +32,7 @@ constinit const LanguageWords kAmharic{.tag = "am",
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

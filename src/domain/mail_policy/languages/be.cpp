@@ -16,6 +16,36 @@ constexpr std::string_view kOrderKeywords[] = {"нумар заказу",      "
 constexpr std::string_view kValidityMarkers[] = {"дзейнічае", "сапраўдн"};
 constexpr std::string_view kBareTimeUnits[] = {"хвілін"};
 constexpr DurationUnit kDurationUnits[] = {{"хвілін", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"выкананы ўваход",
+                                                "выкананы уваход",
+                                                "нехта ўвайшоў",
+                                                "нехта увайшоў",
+                                                "незвычайны ўваход",
+                                                "падазроны ўваход",
+                                                "падазроная спроба ўваходу",
+                                                "спроба ўваходу заблакіравана",
+                                                "заблакіравалі спробу ўваходу",
+                                                "няўдалая спроба ўваходу",
+                                                "дададзена новая прылада",
+                                                "пароль зменены",
+                                                "ваш пароль быў зменены",
+                                                "пароль быў зменены",
+                                                "пароль скінуты",
+                                                "адрас электроннай пошты зменены",
+                                                "адрас электроннай пошты быў зменены",
+                                                "дададзены нумар тэлефона",
+                                                "нумар тэлефона зменены",
+                                                "двухэтапная праверка адключана",
+                                                "двухфактарная аўтэнтыфікацыя адключана",
+                                                "дададзены ключ бяспекі",
+                                                "акаўнт заблакіраваны",
+                                                "уліковы запіс заблакіраваны",
+                                                "акаўнт прыпынены",
+                                                "акаўнт адключаны",
+                                                "уліковы запіс адключаны",
+                                                "новы ўваход у",
+                                                "новы уваход у",
+                                                "новы ўваход ў"};
 
 }  // namespace
 
@@ -26,6 +56,7 @@ constinit const LanguageWords kBelarusian{.tag = "be",
                                           .order_keywords = kOrderKeywords,
                                           .validity_markers = kValidityMarkers,
                                           .bare_time_units = kBareTimeUnits,
-                                          .duration_units = kDurationUnits};
+                                          .duration_units = kDurationUnits,
+                                          .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

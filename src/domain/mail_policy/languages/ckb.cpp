@@ -15,6 +15,34 @@ constexpr std::string_view kOrderKeywords[] = {"ژمارەی داواکاری", 
 constexpr std::string_view kValidityMarkers[] = {"بۆ ماوەی", "کارایە"};
 constexpr std::string_view kBareTimeUnits[] = {"خولەک"};
 constexpr DurationUnit kDurationUnits[] = {{"خولەک", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"چوونەژوورەوەی نوێ بۆ",
+                                                "لە ئامێرێکی نوێوە چوویتە ژوورەوە",
+                                                "لە ئامێرێکی نوێوە چوونە ژوورەوە",
+                                                "کەسێک چووە ناو هەژمارەکەت",
+                                                "چوونەژوورەوەی نائاسایی",
+                                                "چوونەژوورەوەی گوماناوی",
+                                                "هەوڵی چوونەژوورەوە بلۆک کرا",
+                                                "هەوڵی چوونەژوورەوەی سەرنەکەوتوو",
+                                                "ئامێرێکی نوێ زیادکرا",
+                                                "ئامێرێکی نوێ زیاد کرا",
+                                                "وشەی نهێنییەکەت گۆڕدرا",
+                                                "وشەی نهێنی گۆڕدرا",
+                                                "وشەی نهێنی گۆردرا",
+                                                "تێپەڕەوشەکەت گۆڕدرا",
+                                                "وشەی نهێنی ڕێکخرایەوە",
+                                                "ناونیشانی ئیمەیڵەکەت گۆڕدرا",
+                                                "ئیمەیڵەکەت گۆڕدرا",
+                                                "ژمارەی تەلەفۆن زیادکرا",
+                                                "ژمارەی مۆبایل زیادکرا",
+                                                "ژمارەی تەلەفۆن گۆڕدرا",
+                                                "هەنگاوی ناچالاک کرا",
+                                                "هەنگاوی کوژێنرایەوە",
+                                                "کلیلی ئاسایش زیادکرا",
+                                                "هەژمارەکەت ڕاگیرا",
+                                                "هەژمارەکەت داخرا",
+                                                "هەژمارەکەت بلۆک کرا",
+                                                "ئەکاونتەکەت ڕاگیرا",
+                                                "ئەکاونتەکەت داخرا"};
 
 }  // namespace
 
@@ -25,6 +53,7 @@ constinit const LanguageWords kSorani{.tag = "ckb",
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -16,6 +16,52 @@ constexpr std::string_view kOrderKeywords[] = {"rhif archeb",     "rhif yr arche
                                                "rhif yr anfoneb", "rhif tracio",    "rhif olrhain"};
 constexpr std::string_view kValidityMarkers[] = {"ddilys", "dilys am"};
 constexpr DurationUnit kDurationUnits[] = {{"munudau", 60}, {"munud", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"mewngofnodi newydd i'ch cyfrif",
+                                                "mewngofnodi newydd i’ch cyfrif",
+                                                "wedi mewngofnodi o ddyfais newydd",
+                                                "wedi mewngofnodi ar ddyfais newydd",
+                                                "mewngofnododd rhywun",
+                                                "mewngofnodi anarferol",
+                                                "mewngofnodi amheus",
+                                                "ymgais i fewngofnodi wedi'i rhwystro",
+                                                "ymgais i fewngofnodi wedi’i rhwystro",
+                                                "rhwystrwyd ymgais",
+                                                "ymgais aflwyddiannus i fewngofnodi",
+                                                "ychwanegwyd dyfais newydd",
+                                                "mae dyfais newydd wedi'i hychwanegu",
+                                                "mae dyfais newydd wedi’i hychwanegu",
+                                                "newidiwyd eich cyfrinair",
+                                                "mae eich cyfrinair wedi newid",
+                                                "mae eich cyfrinair wedi'i newid",
+                                                "mae eich cyfrinair wedi’i newid",
+                                                "cyfrinair wedi'i newid",
+                                                "cyfrinair wedi’i newid",
+                                                "ailosodwyd eich cyfrinair",
+                                                "mae eich cyfrinair wedi'i ailosod",
+                                                "mae eich cyfrinair wedi’i ailosod",
+                                                "newidiwyd eich cyfeiriad e-bost",
+                                                "mae eich cyfeiriad e-bost wedi newid",
+                                                "cyfeiriad e-bost wedi'i newid",
+                                                "cyfeiriad e-bost wedi’i newid",
+                                                "ychwanegwyd rhif ffôn",
+                                                "newidiwyd eich rhif ffôn",
+                                                "rhif ffôn wedi'i ychwanegu",
+                                                "rhif ffôn wedi’i ychwanegu",
+                                                "diffoddwyd dilysu dau gam",
+                                                "dilysu dau gam wedi'i ddiffodd",
+                                                "dilysu dau gam wedi’i ddiffodd",
+                                                "ychwanegwyd allwedd ddiogelwch",
+                                                "mae eich cyfrif wedi'i atal",
+                                                "mae eich cyfrif wedi’i atal",
+                                                "cyfrif wedi'i atal",
+                                                "cyfrif wedi’i atal",
+                                                "mae eich cyfrif wedi'i gloi",
+                                                "mae eich cyfrif wedi’i gloi",
+                                                "cyfrif wedi'i gloi",
+                                                "cyfrif wedi’i gloi",
+                                                "mae eich cyfrif wedi'i analluogi",
+                                                "mae eich cyfrif wedi’i analluogi",
+                                                "ataliwyd eich cyfrif"};
 
 }  // namespace
 
@@ -26,6 +72,7 @@ constinit const LanguageWords kWelsh{.tag = "cy",
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -16,6 +16,48 @@ constexpr std::string_view kOrderKeywords[] = {"tellimuse number", "tellimuse nr
 constexpr std::string_view kLinkPhrases[] = {"on teie", "on sinu"};
 constexpr std::string_view kValidityMarkers[] = {"kehtib", "kehtiv"};
 constexpr DurationUnit kDurationUnits[] = {{"minutit", 60}, {"minutiks", 60}, {"sekundit", 1}, {"sekundiks", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"sisse logitud uuest seadmest",
+                                                "logiti sisse uuest seadmest",
+                                                "kontole logiti sisse",
+                                                "keegi logis sisse",
+                                                "ebatavaline sisselogimine",
+                                                "kahtlane sisselogimine",
+                                                "kahtlane sisselogimiskatse",
+                                                "sisselogimiskatse blokeeriti",
+                                                "blokeerisime sisselogimiskatse",
+                                                "ebaõnnestunud sisselogimiskatse",
+                                                "nurjunud sisselogimiskatse",
+                                                "lisati uus seade",
+                                                "uus seade lisati",
+                                                "parool on muudetud",
+                                                "teie parool on muudetud",
+                                                "parooli muudeti",
+                                                "parool muudeti",
+                                                "parool on lähtestatud",
+                                                "parool lähtestati",
+                                                "e-posti aadress on muudetud",
+                                                "e-posti aadressi muudeti",
+                                                "lisati telefoninumber",
+                                                "telefoninumber lisati",
+                                                "telefoninumbrit muudeti",
+                                                "telefoninumber on muudetud",
+                                                "kinnitamine lülitati välja",
+                                                "kinnitamine on välja lülitatud",
+                                                "autentimine lülitati välja",
+                                                "autentimine on välja lülitatud",
+                                                "turvavõti lisati",
+                                                "lisati turvavõti",
+                                                "konto on peatatud",
+                                                "teie konto on peatatud",
+                                                "konto on lukustatud",
+                                                "konto lukustati",
+                                                "konto on blokeeritud",
+                                                "konto blokeeriti",
+                                                "konto on keelatud",
+                                                "konto on deaktiveeritud",
+                                                "uus sisselogimine teie kontole",
+                                                "uus sisselogimine tuvastati",
+                                                "tuvastasime uue sisselogimise"};
 
 }  // namespace
 
@@ -27,6 +69,7 @@ constinit const LanguageWords kEstonian{.tag = "et",
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

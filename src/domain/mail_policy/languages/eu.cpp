@@ -28,6 +28,35 @@ constexpr std::string_view kOrderKeywords[] = {"eskaera-zenbaki",   "eskaera zen
                                                "jarraipen-zenbaki", "jarraipen zenbaki", "bidalketa-zenbaki"};
 constexpr std::string_view kValidityMarkers[] = {"balio du", "baliozko"};
 constexpr DurationUnit kDurationUnits[] = {{"minutuz", 60}, {"minutuko", 60}, {"minutuan", 60}, {"segundoz", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"gailu berri batetik saioa hasi da",
+                                                "gailu berri batean saioa hasi da",
+                                                "saioa hasi da",
+                                                "norbaitek saioa hasi du",
+                                                "saio-hasiera ezohikoa",
+                                                "saio-hasiera susmagarria",
+                                                "saio-hasiera saiakera blokeatu da",
+                                                "saioa hasteko saiakera blokeatu da",
+                                                "huts egindako saio-hasiera",
+                                                "gailu berria gehitu da",
+                                                "pasahitza aldatu da",
+                                                "zure pasahitza aldatu da",
+                                                "pasahitza berrezarri da",
+                                                "helbide elektronikoa aldatu da",
+                                                "posta elektronikoa aldatu da",
+                                                "telefono-zenbakia gehitu da",
+                                                "telefono zenbakia gehitu da",
+                                                "telefono-zenbakia aldatu da",
+                                                "telefono zenbakia aldatu da",
+                                                "egiaztapena desaktibatu da",
+                                                "autentifikazioa desaktibatu da",
+                                                "segurtasun-gakoa gehitu da",
+                                                "kontua eten da",
+                                                "zure kontua eten da",
+                                                "kontua blokeatu da",
+                                                "kontua desaktibatu da",
+                                                "kontua blokeatuta dago",
+                                                "saio-hasiera berria zure kontuan",
+                                                "saio-hasiera berri bat hauteman"};
 
 }  // namespace
 
@@ -37,6 +66,7 @@ constinit const LanguageWords kBasque{.tag = "eu",
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -4,7 +4,7 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód"};
+constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód", "gcod"};
 constexpr std::string_view kKindWords[] = {"lascaine", "poist", "ordaithe", "rianaithe", "bronntanais"};
 // The lenited forms too ("do chód").
 constexpr std::string_view kCodeKeywords[] = {
@@ -17,6 +17,36 @@ constexpr std::string_view kOrderKeywords[] = {"uimhir ordaithe",     "uimhir an
 constexpr std::string_view kValidityMarkers[] = {"bailí"};
 constexpr std::string_view kBareTimeUnits[] = {"nóiméad"};
 constexpr DurationUnit kDurationUnits[] = {{"nóiméad", 60}, {"nóiméid", 60}, {"noimead", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"síníodh isteach",
+                                                "logáladh isteach",
+                                                "shínigh duine éigin isteach",
+                                                "síniú isteach neamhghnách",
+                                                "logáil isteach neamhghnách",
+                                                "síniú isteach amhrasach",
+                                                "logáil isteach amhrasach",
+                                                "cuireadh bac ar iarracht",
+                                                "iarracht theipthe",
+                                                "cuireadh gléas nua leis",
+                                                "athraíodh do phasfhocal",
+                                                "athraíodh an pasfhocal",
+                                                "athshocraíodh do phasfhocal",
+                                                "athraíodh do sheoladh ríomhphoist",
+                                                "athraíodh an seoladh ríomhphoist",
+                                                "cuireadh uimhir theileafóin leis",
+                                                "athraíodh d'uimhir theileafóin",
+                                                "athraíodh d’uimhir theileafóin",
+                                                "athraíodh an uimhir theileafóin",
+                                                "casadh as fíorú dhá chéim",
+                                                "múchadh fíorú dhá chéim",
+                                                "díchumasaíodh fíordheimhniú",
+                                                "cuireadh eochair slándála leis",
+                                                "cuireadh do chuntas ar fionraí",
+                                                "tá do chuntas curtha ar fionraí",
+                                                "glasáladh do chuntas",
+                                                "díchumasaíodh do chuntas",
+                                                "díghníomhaíodh do chuntas",
+                                                "síniú isteach nua ar do chuntas",
+                                                "síniú isteach nua ó"};
 
 }  // namespace
 
@@ -27,6 +57,7 @@ constinit const LanguageWords kIrish{.tag = "ga",
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -17,6 +17,34 @@ constexpr std::string_view kCodeKeywords[] = {"código de seguranza",
                                               "teu código é"};
 constexpr std::string_view kOrderKeywords[] = {"número de encarga", "número da encarga", "numero de encarga",
                                                "número de seguimento"};
+constexpr std::string_view kNoticeKeywords[] = {"iniciouse sesión",
+                                                "iniciouse a sesión",
+                                                "alguén iniciou sesión",
+                                                "inicio de sesión inusual",
+                                                "inicio de sesión sospeitoso",
+                                                "intento de inicio de sesión bloqueado",
+                                                "engadiuse un novo dispositivo",
+                                                "o contrasinal cambiouse",
+                                                "cambiouse o contrasinal",
+                                                "contrasinal cambiado",
+                                                "restableceuse o contrasinal",
+                                                "cambiouse o enderezo de correo",
+                                                "o enderezo de correo electrónico cambiouse",
+                                                "engadiuse un número de teléfono",
+                                                "cambiouse o número de teléfono",
+                                                "verificación en dous pasos desactivada",
+                                                "desactivouse a verificación",
+                                                "engadiuse unha chave de seguranza",
+                                                "a conta foi suspendida",
+                                                "conta suspendida",
+                                                "a conta foi bloqueada",
+                                                "a conta foi desactivada",
+                                                "conta desactivada",
+                                                "novo inicio de sesión na",
+                                                "novo inicio de sesión en",
+                                                "novo inicio de sesión detectado",
+                                                "novo inicio de sesion na",
+                                                "detectamos un novo inicio de sesión"};
 
 }  // namespace
 
@@ -25,6 +53,7 @@ constinit const LanguageWords kGalician{.tag = "gl",
                                         .kind_words = kKindWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
-                                        .order_keywords = kOrderKeywords};
+                                        .order_keywords = kOrderKeywords,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

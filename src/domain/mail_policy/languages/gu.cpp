@@ -14,6 +14,32 @@ constexpr std::string_view kLinkPhrases[] = {"તમારો", "એ તમા�
 constexpr std::string_view kValidityMarkers[] = {"માન્ય"};
 constexpr std::string_view kBareTimeUnits[] = {"મિનિટ"};
 constexpr DurationUnit kDurationUnits[] = {{"મિનિટ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"સાઇન ઇન કરવામાં આવ્યું",
+                                                "લૉગ ઇન કરવામાં આવ્યું",
+                                                "લોગ ઇન કરવામાં આવ્યું",
+                                                "લૉગિન કરવામાં આવ્યું",
+                                                "અસામાન્ય સાઇન-ઇન",
+                                                "અસામાન્ય લૉગિન",
+                                                "શંકાસ્પદ લૉગિન",
+                                                "શંકાસ્પદ સાઇન-ઇન",
+                                                "લૉગિનનો પ્રયાસ અવરોધિત",
+                                                "સાઇન-ઇનનો પ્રયાસ અવરોધિત",
+                                                "નિષ્ફળ લૉગિન પ્રયાસ",
+                                                "નવું ઉપકરણ ઉમેરવામાં આવ્યું",
+                                                "પાસવર્ડ બદલવામાં આવ્યો",
+                                                "પાસવર્ડ બદલાયો",
+                                                "પાસવર્ડ રીસેટ કરવામાં આવ્યો",
+                                                "ઇમેઇલ સરનામું બદલવામાં આવ્યું",
+                                                "ઈમેલ સરનામું બદલવામાં આવ્યું",
+                                                "ફોન નંબર ઉમેરવામાં આવ્યો",
+                                                "ફોન નંબર બદલવામાં આવ્યો",
+                                                "ચકાસણી બંધ કરવામાં આવી",
+                                                "સુરક્ષા કી ઉમેરવામાં આવી",
+                                                "એકાઉન્ટ સસ્પેન્ડ કરવામાં આવ્યું",
+                                                "એકાઉન્ટ લૉક કરવામાં આવ્યું",
+                                                "એકાઉન્ટ નિષ્ક્રિય કરવામાં આવ્યું",
+                                                "એકાઉન્ટ બ્લૉક કરવામાં આવ્યું",
+                                                "ખાતું સસ્પેન્ડ કરવામાં આવ્યું"};
 
 }  // namespace
 
@@ -25,6 +51,7 @@ constinit const LanguageWords kGujarati{.tag = "gu",
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

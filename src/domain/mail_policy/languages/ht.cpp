@@ -13,6 +13,37 @@ constexpr std::string_view kCodeKeywords[] = {
     "kòd koneksyon",    "kod koneksyon",    "kòd yon sèl fwa", "modpas yon sèl fwa", "kòd ou se",    "kod ou se"};
 constexpr std::string_view kOrderKeywords[] = {"nimewo kòmand", "nimewo komand", "nimewo fakti", "nimewo swivi"};
 constexpr std::string_view kValidityMarkers[] = {"valab"};
+constexpr std::string_view kNoticeKeywords[] = {"nouvo koneksyon sou kont ou",
+                                                "nouvo koneksyon nan kont ou",
+                                                "yon moun konekte",
+                                                "konekte sou kont ou nan yon nouvo",
+                                                "koneksyon etranj",
+                                                "koneksyon sispèk",
+                                                "koneksyon sispek",
+                                                "tantativ koneksyon bloke",
+                                                "nou bloke yon tantativ",
+                                                "tantativ koneksyon echwe",
+                                                "yo ajoute yon nouvo aparèy",
+                                                "yo ajoute yon nouvo aparey",
+                                                "modpas ou chanje",
+                                                "modpas ou te chanje",
+                                                "yo chanje modpas ou",
+                                                "modpas ou reyinisyalize",
+                                                "adrès imel ou chanje",
+                                                "adrès imèl ou chanje",
+                                                "adres imel ou chanje",
+                                                "yo chanje adrès imel ou",
+                                                "yo ajoute yon nimewo telefòn",
+                                                "yo ajoute yon nimewo telefon",
+                                                "nimewo telefòn ou chanje",
+                                                "nimewo telefon ou chanje",
+                                                "verifikasyon de etap dezaktive",
+                                                "yo dezaktive verifikasyon",
+                                                "yo ajoute yon kle sekirite",
+                                                "kont ou sispann",
+                                                "kont ou bloke",
+                                                "kont ou fèmen",
+                                                "kont ou dezaktive"};
 
 }  // namespace
 
@@ -22,6 +53,7 @@ constinit const LanguageWords kHaitianCreole{.tag = "ht",
                                              .code_links = kCodeLinks,
                                              .code_keywords = kCodeKeywords,
                                              .order_keywords = kOrderKeywords,
-                                             .validity_markers = kValidityMarkers};
+                                             .validity_markers = kValidityMarkers,
+                                             .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

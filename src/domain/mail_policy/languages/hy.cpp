@@ -18,6 +18,38 @@ constexpr std::string_view kLinkPhrases[] = {"ձեր"};
 constexpr std::string_view kValidityMarkers[] = {"վավեր"};
 constexpr std::string_view kBareTimeUnits[] = {"րոպե"};
 constexpr DurationUnit kDurationUnits[] = {{"րոպե", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"նոր մուտք ձեր հաշիվ",
+                                                "նոր մուտք է կատարվել",
+                                                "մուտք է գործել նոր սարքից",
+                                                "մուտք է կատարվել նոր սարքից",
+                                                "ձեր հաշիվ մուտք է գործվել",
+                                                "մուտք է կատարվել",
+                                                "անսովոր մուտք",
+                                                "կասկածելի մուտք",
+                                                "մուտքի կասկածելի փորձ",
+                                                "մուտքի փորձն արգելափակվել է",
+                                                "արգելափակեցինք մուտքի փորձ",
+                                                "մուտքի անհաջող փորձ",
+                                                "ավելացվել է նոր սարք",
+                                                "նոր սարք է ավելացվել",
+                                                "գաղտնաբառը փոխվել է",
+                                                "ձեր գաղտնաբառը փոխվել է",
+                                                "գաղտնաբառը վերակայվել է",
+                                                "գաղտնաբառը փոխված է",
+                                                "էլ. փոստի հասցեն փոխվել է",
+                                                "էլփոստի հասցեն փոխվել է",
+                                                "էլեկտրոնային փոստի հասցեն փոխվել է",
+                                                "ավելացվել է հեռախոսահամար",
+                                                "հեռախոսահամարն ավելացվել է",
+                                                "հեռախոսահամարը փոխվել է",
+                                                "ստուգումն անջատվել է",
+                                                "նույնականացումն անջատվել է",
+                                                "ավելացվել է անվտանգության բանալի",
+                                                "ձեր հաշիվը կասեցվել է",
+                                                "հաշիվը կասեցվել է",
+                                                "հաշիվն արգելափակվել է",
+                                                "ձեր հաշիվն արգելափակվել է",
+                                                "հաշիվն ապաակտիվացվել է"};
 
 }  // namespace
 
@@ -30,6 +62,7 @@ constinit const LanguageWords kArmenian{.tag = "hy",
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

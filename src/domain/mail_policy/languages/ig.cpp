@@ -13,6 +13,35 @@ constexpr std::string_view kCodeKeywords[] = {"koodu nkwenye", "koodu nchekwa", 
                                               "koodu gị bụ",   "koodu gi bu"};
 constexpr std::string_view kOrderKeywords[] = {"nọmba ịtụ", "nomba itu", "nọmba nsochi", "nomba nsochi",
                                                "nọmba akwụkwọ ọnụahịa"};
+constexpr std::string_view kNoticeKeywords[] = {"nbanye ọhụrụ na",
+                                                "nbanye ohuru na",
+                                                "abanyela na akaụntụ gị",
+                                                "abanyela n'akaụntụ gị",
+                                                "abanyela n’akaụntụ gị",
+                                                "abanyela na akaunti gi",
+                                                "banyere site na ngwaọrụ ọhụrụ",
+                                                "nbanye na-adịghị ahụkebe",
+                                                "nbanye enyo enyo",
+                                                "egbochiri mgbalị nbanye",
+                                                "mgbalị nbanye dara ada",
+                                                "agbakwunyere ngwaọrụ ọhụrụ",
+                                                "agbanweela paswọọdụ gị",
+                                                "agbanwela paswọọdụ gị",
+                                                "agbanweela okwuntughe gị",
+                                                "agbanweela okwuntughe gi",
+                                                "e gbanwere okwuntughe gị",
+                                                "edozighachiri okwuntughe",
+                                                "agbanweela adreesị email gị",
+                                                "agbanweela email gị",
+                                                "agbakwunyere nọmba ekwentị",
+                                                "agbanweela nọmba ekwentị",
+                                                "agbanyụọla nkwenye",
+                                                "agbanyụrụ nkwenye",
+                                                "agbakwunyere igodo nchekwa",
+                                                "akwụsịtụrụ akaụntụ gị",
+                                                "akwụsịla akaụntụ gị",
+                                                "akpọchiri akaụntụ gị",
+                                                "egbochiri akaụntụ gị"};
 
 }  // namespace
 
@@ -21,6 +50,7 @@ constinit const LanguageWords kIgbo{.tag = "ig",
                                     .kind_words = kKindWords,
                                     .code_links = kCodeLinks,
                                     .code_keywords = kCodeKeywords,
-                                    .order_keywords = kOrderKeywords};
+                                    .order_keywords = kOrderKeywords,
+                                    .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -19,6 +19,46 @@ constexpr std::string_view kOrderKeywords[] = {"pöntunarnúmer", "pontunarnumer
 constexpr std::string_view kValidityMarkers[] = {"gildir", "gildur"};
 constexpr std::string_view kBareTimeUnits[] = {"mínút"};
 constexpr DurationUnit kDurationUnits[] = {{"mínút", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"skráð inn úr nýju tæki",
+                                                "skráð inn frá nýju tæki",
+                                                "skráði sig inn úr nýju tæki",
+                                                "einhver skráði sig inn",
+                                                "óvenjuleg innskráning",
+                                                "grunsamleg innskráning",
+                                                "grunsamleg innskráningartilraun",
+                                                "lokuðum fyrir innskráningartilraun",
+                                                "innskráningartilraun var lokað",
+                                                "misheppnuð innskráningartilraun",
+                                                "misheppnuð innskráning",
+                                                "nýju tæki var bætt við",
+                                                "nýtt tæki var bætt við",
+                                                "lykilorðinu þínu var breytt",
+                                                "lykilorðinu var breytt",
+                                                "lykilorði var breytt",
+                                                "lykilorð hefur verið breytt",
+                                                "lykilorðið hefur verið endurstillt",
+                                                "lykilorðið var endurstillt",
+                                                "netfanginu þínu var breytt",
+                                                "netfanginu var breytt",
+                                                "netfangi var breytt",
+                                                "símanúmeri var bætt við",
+                                                "símanúmeri hefur verið bætt við",
+                                                "símanúmerinu var breytt",
+                                                "var gerð óvirk",
+                                                "slökkt var á tveggja þrepa",
+                                                "slökkt á tveggja þrepa",
+                                                "öryggislykli var bætt við",
+                                                "aðganginum þínum hefur verið lokað",
+                                                "aðgangi þínum hefur verið lokað",
+                                                "aðgangurinn hefur verið lokaður",
+                                                "reikningnum þínum hefur verið lokað",
+                                                "reikningi þínum hefur verið lokað",
+                                                "aðganginum hefur verið læst",
+                                                "reikningnum hefur verið læst",
+                                                "aðgangurinn þinn hefur verið gerður óvirkur",
+                                                "ný innskráning á",
+                                                "ný innskráning frá",
+                                                "ný innskráning greindist"};
 
 }  // namespace
 
@@ -30,6 +70,7 @@ constinit const LanguageWords kIcelandic{.tag = "is",
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
-                                         .duration_units = kDurationUnits};
+                                         .duration_units = kDurationUnits,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

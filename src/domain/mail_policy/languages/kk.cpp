@@ -14,6 +14,35 @@ constexpr std::string_view kOrderKeywords[] = {"тапсырыс нөмірі", 
                                                "жөнелтілім нөмірі", "трек нөмірі", "бақылау нөмірі"};
 constexpr std::string_view kLinkPhrases[] = {"сіздің", "— сіздің"};
 constexpr std::string_view kValidityMarkers[] = {"жарамды"};
+constexpr std::string_view kNoticeKeywords[] = {"жаңа құрылғыдан кірді",
+                                                "жаңа құрылғыдан кіру орындалды",
+                                                "аккаунтыңызға кіру орындалды",
+                                                "кіру орындалды",
+                                                "біреу аккаунтыңызға кірді",
+                                                "әдеттен тыс кіру",
+                                                "күдікті кіру",
+                                                "күдікті кіру әрекеті",
+                                                "кіру әрекеті бұғатталды",
+                                                "сәтсіз кіру әрекеті",
+                                                "жаңа құрылғы қосылды",
+                                                "құпиясөз өзгертілді",
+                                                "құпия сөз өзгертілді",
+                                                "құпиясөзіңіз өзгертілді",
+                                                "құпия сөзіңіз өзгертілді",
+                                                "құпиясөз қалпына келтірілді",
+                                                "электрондық пошта мекенжайы өзгертілді",
+                                                "электрондық пошта өзгертілді",
+                                                "телефон нөмірі қосылды",
+                                                "телефон нөмірі өзгертілді",
+                                                "растау өшірілді",
+                                                "аутентификация өшірілді",
+                                                "қауіпсіздік кілті қосылды",
+                                                "аккаунтыңыз бұғатталды",
+                                                "аккаунт бұғатталды",
+                                                "есептік жазба бұғатталды",
+                                                "есептік жазбаңыз бұғатталды",
+                                                "аккаунтыңыз тоқтатылды",
+                                                "аккаунтыңыз өшірілді"};
 
 }  // namespace
 
@@ -23,6 +52,7 @@ constinit const LanguageWords kKazakh{.tag = "kk",
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,
-                                      .validity_markers = kValidityMarkers};
+                                      .validity_markers = kValidityMarkers,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

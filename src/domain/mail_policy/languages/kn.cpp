@@ -16,6 +16,35 @@ constexpr std::string_view kLinkPhrases[] = {"ನಿಮ್ಮ", "ಇದು ನ�
 constexpr std::string_view kValidityMarkers[] = {"ಮಾನ್ಯ"};
 constexpr std::string_view kBareTimeUnits[] = {"ನಿಮಿಷ"};
 constexpr DurationUnit kDurationUnits[] = {{"ನಿಮಿಷ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "ಸೈನ್ ಇನ್ ಮಾಡಲಾಗಿದೆ",
+    "ಲಾಗಿನ್ ಮಾಡಲಾಗಿದೆ",
+    "ಲಾಗ್ ಇನ್ ಮಾಡಲಾಗಿದೆ",
+    "ಅಸಾಮಾನ್ಯ ಸೈನ್-ಇನ್",
+    "ಅಸಾಮಾನ್ಯ ಲಾಗಿನ್",
+    "ಅನುಮಾನಾಸ್ಪದ ಲಾಗಿನ್",
+    "ಸಂಶಯಾಸ್ಪದ ಲಾಗಿನ್",
+    "ಲಾಗಿನ್ ಪ್ರಯತ್ನವನ್ನು ನಿರ್ಬಂಧಿಸಲಾಗಿದೆ",
+    "ವಿಫಲ ಲಾಗಿನ್ ಪ್ರಯತ್ನ",
+    "ಹೊಸ ಸಾಧನವನ್ನು ಸೇರಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್‌ವರ್ಡ್ ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್ವರ್ಡ್ ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್‌ವರ್ಡ್ ಅನ್ನು ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್ವರ್ಡ್ ಅನ್ನು ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್‌ವರ್ಡ್ ಮರುಹೊಂದಿಸಲಾಗಿದೆ",
+    "ಪಾಸ್ವರ್ಡ್ ಮರುಹೊಂದಿಸಲಾಗಿದೆ",
+    "ಇಮೇಲ್ ವಿಳಾಸವನ್ನು ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಇಮೇಲ್ ವಿಳಾಸ ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಫೋನ್ ಸಂಖ್ಯೆಯನ್ನು ಸೇರಿಸಲಾಗಿದೆ",
+    "ಫೋನ್ ಸಂಖ್ಯೆ ಸೇರಿಸಲಾಗಿದೆ",
+    "ಫೋನ್ ಸಂಖ್ಯೆಯನ್ನು ಬದಲಾಯಿಸಲಾಗಿದೆ",
+    "ಪರಿಶೀಲನೆಯನ್ನು ಆಫ್ ಮಾಡಲಾಗಿದೆ",
+    "ಪರಿಶೀಲನೆಯನ್ನು ನಿಷ್ಕ್ರಿಯಗೊಳಿಸಲಾಗಿದೆ",
+    "ಭದ್ರತಾ ಕೀಯನ್ನು ಸೇರಿಸಲಾಗಿದೆ",
+    "ಖಾತೆಯನ್ನು ಅಮಾನತುಗೊಳಿಸಲಾಗಿದೆ",
+    "ಖಾತೆ ಅಮಾನತುಗೊಳಿಸಲಾಗಿದೆ",
+    "ಖಾತೆಯನ್ನು ಲಾಕ್ ಮಾಡಲಾಗಿದೆ",
+    "ಖಾತೆಯನ್ನು ನಿಷ್ಕ್ರಿಯಗೊಳಿಸಲಾಗಿದೆ"};
 
 }  // namespace
 
@@ -27,6 +56,7 @@ constinit const LanguageWords kKannada{.tag = "kn",
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

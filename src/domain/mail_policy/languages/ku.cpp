@@ -30,6 +30,35 @@ constexpr std::string_view kOrderKeywords[] = {"hejmara siparîşê",  "hejmara 
 constexpr std::string_view kValidityMarkers[] = {"derbasdar"};
 constexpr std::string_view kBareTimeUnits[] = {"deqîqe"};
 constexpr DurationUnit kDurationUnits[] = {{"deqîqe", 60}, {"deqiqeyan", 60}, {"deqiqe", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"têketina nû ya hesabê",
+                                                "ji cîhazeke nû hate têketin",
+                                                "ji amûreke nû hate têketin",
+                                                "kesek ket hesabê te",
+                                                "têketineke ne asayî",
+                                                "têketina gumanbar",
+                                                "hewldana têketinê hate astengkirin",
+                                                "hewldana têketinê ya bi ser neket",
+                                                "cîhazeke nû hate zêdekirin",
+                                                "amûreke nû hate zêdekirin",
+                                                "şîfreya te hate guhertin",
+                                                "şîfre hate guhertin",
+                                                "şîfreya we hate guhertin",
+                                                "sifreya te hate guhertin",
+                                                "şîfreya te hate nûkirin",
+                                                "şîfreya te hate sifirkirin",
+                                                "navnîşana e-nameyê hate guhertin",
+                                                "e-nameya te hate guhertin",
+                                                "hejmara telefonê hate zêdekirin",
+                                                "hejmara telefonê hate guhertin",
+                                                "piştrastkirina du-gavî hate girtin",
+                                                "piştrastkirina du gavî hate neçalakkirin",
+                                                "kilîta ewlehiyê hate zêdekirin",
+                                                "hesabê te hate rawestandin",
+                                                "hesabê te hate girtin",
+                                                "hesabê te hate astengkirin",
+                                                "hesabê te hate qefilandin",
+                                                "hesabê we hate rawestandin",
+                                                "hesabe te hate girtin"};
 
 }  // namespace
 
@@ -41,6 +70,7 @@ constinit const LanguageWords kKurmanji{.tag = "ku",
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -15,6 +15,29 @@ constexpr std::string_view kOrderKeywords[] = {"буйрутма номери", 
 constexpr std::string_view kValidityMarkers[] = {"жарактуу"};
 constexpr std::string_view kBareTimeUnits[] = {"мүнөт"};
 constexpr DurationUnit kDurationUnits[] = {{"мүнөт", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"жаңы түзмөктөн кирди",
+                                                "жаңы түзмөктөн кирүү аткарылды",
+                                                "аккаунтуңузга кирүү аткарылды",
+                                                "кирүү аткарылды",
+                                                "адаттан тыш кирүү",
+                                                "шектүү кирүү",
+                                                "кирүү аракети бөгөттөлдү",
+                                                "ийгиликсиз кирүү аракети",
+                                                "жаңы түзмөк кошулду",
+                                                "сырсөз өзгөртүлдү",
+                                                "сырсөзүңүз өзгөртүлдү",
+                                                "сырсөз калыбына келтирилди",
+                                                "электрондук почта дареги өзгөртүлдү",
+                                                "электрондук почта өзгөртүлдү",
+                                                "телефон номери кошулду",
+                                                "телефон номери өзгөртүлдү",
+                                                "текшерүү өчүрүлдү",
+                                                "аутентификация өчүрүлдү",
+                                                "коопсуздук ачкычы кошулду",
+                                                "аккаунтуңуз бөгөттөлдү",
+                                                "аккаунт бөгөттөлдү",
+                                                "аккаунтуңуз токтотулду",
+                                                "аккаунтуңуз өчүрүлдү"};
 
 }  // namespace
 
@@ -25,6 +48,7 @@ constinit const LanguageWords kKyrgyz{.tag = "ky",
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

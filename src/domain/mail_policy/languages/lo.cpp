@@ -17,6 +17,30 @@ constexpr std::string_view kLinkPhrases[] = {"ຄື"};
 constexpr std::string_view kValidityMarkers[] = {"ໃຊ້ໄດ້"};
 constexpr std::string_view kBareTimeUnits[] = {"ນາທີ"};
 constexpr DurationUnit kDurationUnits[] = {{"ນາທີ", 60}, {"ວິນາທີ", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"ໄດ້ເຂົ້າສູ່ລະບົບບັນຊີຂອງທ່ານ",
+                                                "ມີການເຂົ້າສູ່ລະບົບໃໝ່",
+                                                "ການເຂົ້າສູ່ລະບົບທີ່ຜິດປົກກະຕິ",
+                                                "ການເຂົ້າສູ່ລະບົບທີ່ໜ້າສົງໄສ",
+                                                "ຄວາມພະຍາຍາມເຂົ້າສູ່ລະບົບຖືກບລັອກ",
+                                                "ການພະຍາຍາມເຂົ້າສູ່ລະບົບບໍ່ສຳເລັດ",
+                                                "ອຸປະກອນໃໝ່ຖືກເພີ່ມ",
+                                                "ໄດ້ເພີ່ມອຸປະກອນໃໝ່",
+                                                "ລະຫັດຜ່ານຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານຂອງທ່ານຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານໄດ້ຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານຖືກຕັ້ງຄ່າໃໝ່",
+                                                "ທີ່ຢູ່ອີເມວຖືກປ່ຽນ",
+                                                "ອີເມວຂອງທ່ານຖືກປ່ຽນ",
+                                                "ເບີໂທລະສັບຖືກເພີ່ມ",
+                                                "ໄດ້ເພີ່ມເບີໂທລະສັບ",
+                                                "ເບີໂທລະສັບຖືກປ່ຽນ",
+                                                "ການຢືນຢັນສອງຂັ້ນຕອນຖືກປິດ",
+                                                "ການຢືນຢັນສອງຂັ້ນຕອນໄດ້ຖືກປິດ",
+                                                "ກະແຈຄວາມປອດໄພຖືກເພີ່ມ",
+                                                "ບັນຊີຂອງທ່ານຖືກລະງັບ",
+                                                "ບັນຊີຖືກລະງັບ",
+                                                "ບັນຊີຂອງທ່ານຖືກລັອກ",
+                                                "ບັນຊີຂອງທ່ານຖືກປິດ"};
 
 }  // namespace
 
@@ -29,6 +53,7 @@ constinit const LanguageWords kLao{.tag = "lo",
                                    .link_phrases = kLinkPhrases,
                                    .validity_markers = kValidityMarkers,
                                    .bare_time_units = kBareTimeUnits,
-                                   .duration_units = kDurationUnits};
+                                   .duration_units = kDurationUnits,
+                                   .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -14,6 +14,36 @@ constexpr std::string_view kOrderKeywords[] = {"laharan'ny baiko",      "laharan
                                                "laharana fanaraha-maso"};
 constexpr std::string_view kValidityMarkers[] = {"manan-kery"};
 constexpr DurationUnit kDurationUnits[] = {{"minitra", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"fidirana vaovao tao amin'ny",
+                                                "fidirana vaovao tao amin’ny",
+                                                "nisy niditra tao amin'ny kaontinao",
+                                                "nisy niditra tao amin’ny kaontinao",
+                                                "nisy niditra ny kaontinao",
+                                                "niditra avy amin'ny fitaovana vaovao",
+                                                "niditra avy amin’ny fitaovana vaovao",
+                                                "fidirana tsy mahazatra",
+                                                "fidirana mampiahiahy",
+                                                "voasakana ny fanandramana hiditra",
+                                                "nosakanana ny fanandramana hiditra",
+                                                "fanandramana hiditra tsy nahomby",
+                                                "nampiana fitaovana vaovao",
+                                                "niova ny tenimiafinao",
+                                                "novaina ny tenimiafinao",
+                                                "voaova ny tenimiafinao",
+                                                "novaina ny teny miafina",
+                                                "naverina ny tenimiafinao",
+                                                "novaina ny adiresy mailakao",
+                                                "niova ny adiresy mailakao",
+                                                "nampiana laharana finday",
+                                                "nampiana nomeraon-telefaona",
+                                                "novaina ny laharana finday",
+                                                "novaina ny nomeraon-telefaona",
+                                                "novonoina ny fanamarinana",
+                                                "nampiana lakile fiarovana",
+                                                "naato ny kaontinao",
+                                                "voasakana ny kaontinao",
+                                                "voahidy ny kaontinao",
+                                                "nogiazana ny kaontinao"};
 
 }  // namespace
 
@@ -24,6 +54,7 @@ constinit const LanguageWords kMalagasy{.tag = "mg",
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -15,6 +15,42 @@ constexpr std::string_view kLinkPhrases[] = {"നിങ്ങളുടെ", "ആ
 constexpr std::string_view kValidityMarkers[] = {"സാധു"};
 constexpr std::string_view kBareTimeUnits[] = {"മിനിറ്റ"};
 constexpr DurationUnit kDurationUnits[] = {{"മിനിറ്റ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "സൈൻ ഇൻ ചെയ്‌തു",
+    "സൈൻ ഇൻ ചെയ്തു",
+    "ലോഗിൻ ചെയ്‌തു",
+    "ലോഗിൻ ചെയ്തു",
+    "അസാധാരണമായ സൈൻ-ഇൻ",
+    "അസാധാരണ ലോഗിൻ",
+    "സംശയാസ്‌പദമായ ലോഗിൻ",
+    "സംശയാസ്പദമായ ലോഗിൻ",
+    "ലോഗിൻ ശ്രമം തടഞ്ഞു",
+    "സൈൻ-ഇൻ ശ്രമം തടഞ്ഞു",
+    "പരാജയപ്പെട്ട ലോഗിൻ ശ്രമം",
+    "പുതിയ ഉപകരണം ചേർത്തു",
+    "പാസ്‌വേഡ് മാറ്റിയിരിക്കുന്നു",
+    "പാസ്വേഡ് മാറ്റിയിരിക്കുന്നു",
+    "പാസ്‌വേഡ് മാറ്റിയിട്ടുണ്ട്",
+    "പാസ്വേഡ് മാറ്റിയിട്ടുണ്ട്",
+    "പാസ്‌വേഡ് മാറ്റി",
+    "പാസ്വേഡ് മാറ്റി",
+    "പാസ്‌വേഡ് റീസെറ്റ് ചെയ്‌തു",
+    "പാസ്വേഡ് റീസെറ്റ് ചെയ്തു",
+    "ഇമെയിൽ വിലാസം മാറ്റി",
+    "ഇമെയിൽ വിലാസം മാറ്റിയിരിക്കുന്നു",
+    "ഫോൺ നമ്പർ ചേർത്തു",
+    "ഫോൺ നമ്പർ മാറ്റി",
+    "സ്ഥിരീകരണം ഓഫാക്കി",
+    "പരിശോധന ഓഫാക്കി",
+    "സുരക്ഷാ കീ ചേർത്തു",
+    "അക്കൗണ്ട് താൽക്കാലികമായി നിർത്തിവച്ചു",
+    "അക്കൗണ്ട് സസ്പെൻഡ് ചെയ്‌തു",
+    "അക്കൗണ്ട് സസ്പെൻഡ് ചെയ്തു",
+    "അക്കൗണ്ട് ലോക്ക് ചെയ്‌തു",
+    "അക്കൗണ്ട് ലോക്ക് ചെയ്തു",
+    "അക്കൗണ്ട് പ്രവർത്തനരഹിതമാക്കി",
+    "അക്കൗണ്ട് ബ്ലോക്ക് ചെയ്‌തു",
+    "അക്കൗണ്ട് ബ്ലോക്ക് ചെയ്തു"};
 
 }  // namespace
 
@@ -26,6 +62,7 @@ constinit const LanguageWords kMalayalam{.tag = "ml",
                                          .link_phrases = kLinkPhrases,
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
-                                         .duration_units = kDurationUnits};
+                                         .duration_units = kDurationUnits,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -15,6 +15,36 @@ constexpr std::string_view kCodeKeywords[] = {
 constexpr std::string_view kOrderKeywords[] = {"захиалгын дугаар", "нэхэмжлэхийн дугаар", "илгээмжийн дугаар",
                                                "zahialgyn dugaar"};
 constexpr std::string_view kValidityMarkers[] = {"хүчинтэй"};
+constexpr std::string_view kNoticeKeywords[] = {"шинэ төхөөрөмжөөс нэвтэрсэн",
+                                                "шинэ төхөөрөмжөөс нэвтэрлээ",
+                                                "шинэ төхөөрөмжөөр нэвтэрсэн",
+                                                "таны бүртгэлд нэвтэрсэн",
+                                                "шинэ нэвтрэлт илэрсэн",
+                                                "ер бусын нэвтрэлт",
+                                                "сэжигтэй нэвтрэлт",
+                                                "нэвтрэх оролдлогыг хаасан",
+                                                "амжилтгүй нэвтрэх оролдлого",
+                                                "шинэ төхөөрөмж нэмэгдсэн",
+                                                "нууц үг өөрчлөгдсөн",
+                                                "таны нууц үг өөрчлөгдлөө",
+                                                "нууц үгийг өөрчилсөн",
+                                                "нууц үг солигдсон",
+                                                "нууц үг сэргээгдсэн",
+                                                "имэйл хаяг өөрчлөгдсөн",
+                                                "цахим шуудангийн хаяг өөрчлөгдсөн",
+                                                "утасны дугаар нэмэгдсэн",
+                                                "утасны дугаар өөрчлөгдсөн",
+                                                "баталгаажуулалт унтарсан",
+                                                "баталгаажуулалтыг унтраасан",
+                                                "баталгаажуулалтыг идэвхгүй болгосон",
+                                                "хамгаалалтын түлхүүр нэмэгдсэн",
+                                                "таны бүртгэл түдгэлзсэн",
+                                                "бүртгэлийг түдгэлзүүлсэн",
+                                                "бүртгэлийг түр хаасан",
+                                                "бүртгэл хаагдсан",
+                                                "таны бүртгэл блоклогдсон",
+                                                "nuuts ug soligdson",
+                                                "nuuts ug uurchlugdsun"};
 
 }  // namespace
 
@@ -24,6 +54,7 @@ constinit const LanguageWords kMongolian{.tag = "mn",
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
-                                         .validity_markers = kValidityMarkers};
+                                         .validity_markers = kValidityMarkers,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

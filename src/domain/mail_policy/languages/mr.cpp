@@ -13,6 +13,17 @@ constexpr std::string_view kOrderKeywords[] = {"ऑर्डर क्रमा�
 constexpr std::string_view kLinkPhrases[] = {"तुमचा", "हा तुमचा"};
 constexpr std::string_view kBareTimeUnits[] = {"मिनिट"};
 constexpr DurationUnit kDurationUnits[] = {{"मिनिट", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "साइन इन केले गेले",           "लॉग इन केले गेले",           "साइन इन करण्यात आले",
+    "लॉग इन करण्यात आले",        "असामान्य साइन-इन",        "असामान्य लॉगिन",
+    "संशयास्पद लॉगिन",           "संशयास्पद साइन-इन",        "लॉगिनचा प्रयत्न अवरोधित",
+    "साइन-इनचा प्रयत्न अवरोधित", "अयशस्वी लॉगिन प्रयत्न",     "नवीन डिव्हाइस जोडले गेले",
+    "नवीन डिव्हाइस जोडण्यात आले", "पासवर्ड बदलला गेला",       "पासवर्ड बदलण्यात आला",
+    "पासवर्ड बदलला आहे",         "पासवर्ड रीसेट करण्यात आला", "ईमेल पत्ता बदलला गेला",
+    "ईमेल पत्ता बदलण्यात आला",    "फोन नंबर जोडला गेला",      "फोन नंबर जोडण्यात आला",
+    "फोन नंबर बदलण्यात आला",     "पडताळणी बंद करण्यात आली",  "पडताळणी बंद केली गेली",
+    "सुरक्षा की जोडली गेली",      "खाते निलंबित करण्यात आले",   "खाते निलंबित केले गेले",
+    "खाते लॉक करण्यात आले",       "खाते अक्षम करण्यात आले",     "खाते ब्लॉक करण्यात आले"};
 
 }  // namespace
 
@@ -23,6 +34,7 @@ constinit const LanguageWords kMarathi{.tag = "mr",
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .bare_time_units = kBareTimeUnits,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -14,6 +14,34 @@ constexpr std::string_view kOrderKeywords[] = {"अर्डर नम्बर"
 constexpr std::string_view kLinkPhrases[] = {"तपाईंको"};
 constexpr std::string_view kBareTimeUnits[] = {"मिनेट"};
 constexpr DurationUnit kDurationUnits[] = {{"मिनेट", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"साइन इन गरिएको छ",
+                                                "लग इन गरिएको छ",
+                                                "लगइन गरिएको छ",
+                                                "असामान्य साइन इन",
+                                                "असामान्य लगइन",
+                                                "शंकास्पद लगइन",
+                                                "शंकास्पद साइन इन",
+                                                "लगइन प्रयास रोकियो",
+                                                "लगइन प्रयास अवरुद्ध",
+                                                "असफल लगइन प्रयास",
+                                                "नयाँ उपकरण थपिएको छ",
+                                                "नयाँ डिभाइस थपियो",
+                                                "पासवर्ड परिवर्तन गरिएको छ",
+                                                "पासवर्ड परिवर्तन भयो",
+                                                "पासवर्ड बदलिएको छ",
+                                                "पासवर्ड रिसेट गरिएको छ",
+                                                "इमेल ठेगाना परिवर्तन गरिएको छ",
+                                                "इमेल ठेगाना परिवर्तन भयो",
+                                                "फोन नम्बर थपिएको छ",
+                                                "फोन नम्बर परिवर्तन गरिएको छ",
+                                                "प्रमाणीकरण बन्द गरियो",
+                                                "प्रमाणीकरण बन्द गरिएको छ",
+                                                "सुरक्षा कुञ्जी थपिएको छ",
+                                                "खाता निलम्बित गरिएको छ",
+                                                "खाता निलम्बन गरिएको छ",
+                                                "खाता लक गरिएको छ",
+                                                "खाता निष्क्रिय गरिएको छ",
+                                                "खाता बन्द गरिएको छ"};
 
 }  // namespace
 
@@ -25,6 +53,7 @@ constinit const LanguageWords kNepali{.tag = "ne",
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,11 +7,76 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt", "kampanje", "ordre",  "bestillings", "sporings", "post",
                                            "kunde",  "gave",     "kupong", "produkt",     "feil",     "qr"};
-constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor"};
+constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor", "din"};
 constexpr std::string_view kCodeKeywords[] = {"bekreftelseskode", "sikkerhetskode"};
 constexpr std::string_view kOrderKeywords[] = {"sporingsnummer", "sendingsnummer"};
 constexpr std::string_view kValidityMarkers[] = {"utløper"};
 constexpr DurationUnit kDurationUnits[] = {{"dager", 86400}};
+constexpr std::string_view kNoticeKeywords[] = {"ny pålogging på",
+                                                "ny pålogging fra",
+                                                "ny pålogging til",
+                                                "ny innlogging på",
+                                                "ny innlogging fra",
+                                                "ny innlogging til",
+                                                "logget inn fra en ny enhet",
+                                                "logget på fra en ny enhet",
+                                                "logget inn på en ny enhet",
+                                                "noen logget på",
+                                                "noen logget inn",
+                                                "uvanlig pålogging",
+                                                "uvanlig innlogging",
+                                                "mistenkelig pålogging",
+                                                "mistenkelig innlogging",
+                                                "påloggingsforsøk ble blokkert",
+                                                "innloggingsforsøk ble blokkert",
+                                                "blokkerte et påloggingsforsøk",
+                                                "mislykket påloggingsforsøk",
+                                                "mislykket innloggingsforsøk",
+                                                "mislykkede påloggingsforsøk",
+                                                "ny enhet er lagt til",
+                                                "ny enhet ble lagt til",
+                                                "passordet ditt er endret",
+                                                "passordet er endret",
+                                                "passordet ble endret",
+                                                "passordet er tilbakestilt",
+                                                "passordet ble tilbakestilt",
+                                                "passord endret",
+                                                "e-postadressen er endret",
+                                                "e-postadressen ble endret",
+                                                "e-postadressen din er endret",
+                                                "telefonnummer er lagt til",
+                                                "telefonnummer ble lagt til",
+                                                "telefonnummeret er endret",
+                                                "telefonnummeret ble endret",
+                                                "totrinnsbekreftelse er slått av",
+                                                "totrinnsbekreftelse ble slått av",
+                                                "totrinnsverifisering er slått av",
+                                                "tofaktorautentisering er deaktivert",
+                                                "tofaktorautentisering er slått av",
+                                                "bekreftelse er slått av",
+                                                "verifisering er slått av",
+                                                "autentisering er deaktivert",
+                                                "autentisering ble deaktivert",
+                                                "sikkerhetsnøkkel er lagt til",
+                                                "sikkerhetsnøkkel ble lagt til",
+                                                "kontoen er sperret",
+                                                "kontoen din er sperret",
+                                                "kontoen ble sperret",
+                                                "kontoen er deaktivert",
+                                                "kontoen er låst",
+                                                "kontoen ble låst",
+                                                "kontoen er suspendert",
+                                                "kontoen er midlertidig",
+                                                "passordet ditt har blitt endret",
+                                                "passordet har blitt endret",
+                                                "passordet har blitt tilbakestilt",
+                                                "e-postadressen har blitt endret",
+                                                "telefonnummeret har blitt endret",
+                                                "telefonnummer har blitt lagt til",
+                                                "ny enhet har blitt lagt til",
+                                                "kontoen har blitt sperret",
+                                                "kontoen din har blitt sperret",
+                                                "kontoen har blitt låst"};
 
 }  // namespace
 
@@ -22,6 +87,7 @@ constinit const LanguageWords kNorwegian{.tag = "no",
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
-                                         .duration_units = kDurationUnits};
+                                         .duration_units = kDurationUnits,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -13,6 +13,30 @@ constexpr std::string_view kCodeKeywords[] = {
     "jecha icciitii yeroo tokkoo", "koodiin keessan",      "koodiin kee"};
 constexpr std::string_view kOrderKeywords[] = {"lakkoofsa ajajaa", "lakkoofsa ajaja", "lakk. ajajaa",
                                                "lakkoofsa nagahee", "lakkoofsa hordoffii"};
+constexpr std::string_view kNoticeKeywords[] = {"meeshaa haaraa irraa seenameera",
+                                                "herrega keessan seenameera",
+                                                "akkaawuntii keessan seenameera",
+                                                "seensa baratamaa hin taane",
+                                                "seensa shakkisiisaa",
+                                                "yaaliin seensaa dhorkameera",
+                                                "yaalii seensaa hin milkoofne",
+                                                "meeshaan haaraan dabalameera",
+                                                "jechi darbii keessan jijjiirameera",
+                                                "jecha darbii jijjiirameera",
+                                                "jechi icciitii jijjiirameera",
+                                                "jecha icciitii keessan jijjiirameera",
+                                                "jechi darbii haaromfameera",
+                                                "teessoon imeelii jijjiirameera",
+                                                "imeeliin keessan jijjiirameera",
+                                                "lakkoofsi bilbilaa dabalameera",
+                                                "lakkoofsi bilbilaa jijjiirameera",
+                                                "mirkaneessi tarkaanfii lamaa dhaamsameera",
+                                                "mirkaneessi sadarkaa lamaa cufameera",
+                                                "furtuun nageenyaa dabalameera",
+                                                "herregni keessan dhaabbateera",
+                                                "herregni keessan cufameera",
+                                                "herregni keessan uggurameera",
+                                                "akkaawuntiin keessan cufameera"};
 
 }  // namespace
 
@@ -21,6 +45,7 @@ constinit const LanguageWords kOromo{.tag = "om",
                                      .kind_words = kKindWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
-                                     .order_keywords = kOrderKeywords};
+                                     .order_keywords = kOrderKeywords,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

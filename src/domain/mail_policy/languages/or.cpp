@@ -13,6 +13,14 @@ constexpr std::string_view kOrderKeywords[] = {"ଅର୍ଡର ନମ୍ବର"
 constexpr std::string_view kValidityMarkers[] = {"ବୈଧ"};
 constexpr std::string_view kBareTimeUnits[] = {"ମିନିଟ"};
 constexpr DurationUnit kDurationUnits[] = {{"ମିନିଟ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "ସାଇନ୍ ଇନ୍ କରାଯାଇଛି",      "ଲଗ୍ ଇନ୍ କରାଯାଇଛି",        "ଲଗଇନ୍ କରାଯାଇଛି",
+    "ଅସ୍ୱାଭାବିକ ସାଇନ୍ ଇନ୍",     "ସନ୍ଦେହଜନକ ଲଗଇନ୍",        "ଲଗଇନ୍ ପ୍ରଚେଷ୍ଟା ଅବରୋଧ କରାଯାଇଛି",
+    "ବିଫଳ ଲଗଇନ୍ ପ୍ରଚେଷ୍ଟା",     "ନୂଆ ଡିଭାଇସ ଯୋଗ କରାଯାଇଛି", "ପାସୱାର୍ଡ ପରିବର୍ତ୍ତନ କରାଯାଇଛି",
+    "ପାସୱାର୍ଡ ବଦଳାଯାଇଛି",     "ପାସୱାର୍ଡ ରିସେଟ୍ କରାଯାଇଛି", "ଇମେଲ୍ ଠିକଣା ପରିବର୍ତ୍ତନ କରାଯାଇଛି",
+    "ଫୋନ୍ ନମ୍ବର ଯୋଗ କରାଯାଇଛି", "ଫୋନ ନମ୍ବର ଯୋଗ କରାଯାଇଛି", "ଫୋନ୍ ନମ୍ବର ପରିବର୍ତ୍ତନ କରାଯାଇଛି",
+    "ଯାଞ୍ଚ ବନ୍ଦ କରାଯାଇଛି",     "ସୁରକ୍ଷା କି ଯୋଗ କରାଯାଇଛି",  "ଆକାଉଣ୍ଟ ନିଲମ୍ବିତ କରାଯାଇଛି",
+    "ଆକାଉଣ୍ଟ ଲକ୍ କରାଯାଇଛି",    "ଖାତା ନିଲମ୍ବିତ କରାଯାଇଛି",   "ଆକାଉଣ୍ଟ ନିଷ୍କ୍ରିୟ କରାଯାଇଛି"};
 
 }  // namespace
 
@@ -23,6 +31,7 @@ constinit const LanguageWords kOdia{.tag = "or",
                                     .order_keywords = kOrderKeywords,
                                     .validity_markers = kValidityMarkers,
                                     .bare_time_units = kBareTimeUnits,
-                                    .duration_units = kDurationUnits};
+                                    .duration_units = kDurationUnits,
+                                    .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -12,7 +12,7 @@ constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocy
 constexpr std::string_view kNumberWords[] = {"telefon", "tel", "komórka", "numer", "zadzwoń"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
 constexpr std::string_view kCodeKeywords[] = {"kod weryfikacyjny", "kod potwierdzający", "kod bezpieczeństwa",
-                                              "kod jednorazowy"};
+                                              "kod jednorazowy",   "kod potwierdzajacy", "kod bezpieczenstwa"};
 constexpr std::string_view kOrderKeywords[] = {"numer zamówienia", "numer faktury", "numer przesyłki",
                                                "numer śledzenia"};
 constexpr std::string_view kValidityMarkers[] = {"ważn", "wygasa", "wygaśnie"};
@@ -23,6 +23,59 @@ constexpr std::string_view kSafetyHeadings[] = {"ostrzeżenie bezpieczeństwa"};
 constexpr std::string_view kGreetings[] = {"dzień dobry", "szanown", "witaj", "dziękujemy"};
 constexpr std::string_view kSignOffs[] = {"pozdrawiam", "z poważaniem"};
 constexpr std::string_view kFooterPhrases[] = {"wszelkie prawa zastrzeżone"};
+constexpr std::string_view kNoticeKeywords[] = {"nowe logowanie do",
+                                                "nowe logowanie na",
+                                                "nowe logowanie z",
+                                                "nowe logowanie w",
+                                                "wykryliśmy nowe logowanie",
+                                                "zauważyliśmy nowe logowanie",
+                                                "zalogowano się na twoje konto",
+                                                "zalogowano się do twojego konta",
+                                                "zalogowano się z nowego urządzenia",
+                                                "zalogowano się na nowym urządzeniu",
+                                                "ktoś zalogował się",
+                                                "nietypowe logowanie",
+                                                "podejrzane logowanie",
+                                                "podejrzana próba logowania",
+                                                "próba logowania została zablokowana",
+                                                "zablokowaliśmy próbę logowania",
+                                                "nieudana próba logowania",
+                                                "nieudane próby logowania",
+                                                "nieudanych prób logowania",
+                                                "dodano nowe urządzenie",
+                                                "nowe urządzenie zostało dodane",
+                                                "hasło zostało zmienione",
+                                                "hasło zostało zresetowane",
+                                                "hasło zostało pomyślnie zmienione",
+                                                "zmieniono hasło",
+                                                "hasło zmienione",
+                                                "haslo zostalo zmienione",
+                                                "adres e-mail został zmieniony",
+                                                "zmieniono adres e-mail",
+                                                "adres email został zmieniony",
+                                                "zmieniono adres email",
+                                                "numer telefonu został dodany",
+                                                "dodano numer telefonu",
+                                                "dodano nowy numer telefonu",
+                                                "numer telefonu został zmieniony",
+                                                "zmieniono numer telefonu",
+                                                "weryfikacja dwuetapowa wyłączona",
+                                                "weryfikacja dwuetapowa została wyłączona",
+                                                "wyłączono weryfikację dwuetapową",
+                                                "uwierzytelnianie dwuskładnikowe zostało wyłączone",
+                                                "uwierzytelnianie dwuskładnikowe wyłączone",
+                                                "wyłączono uwierzytelnianie dwuskładnikowe",
+                                                "weryfikacja dwuetapowa została włączona",
+                                                "dodano klucz bezpieczeństwa",
+                                                "klucz bezpieczeństwa został dodany",
+                                                "dodano klucz dostępu",
+                                                "konto zostało zablokowane",
+                                                "konto zostało zawieszone",
+                                                "konto zostało wyłączone",
+                                                "konto zostało dezaktywowane",
+                                                "konto zablokowane",
+                                                "konto zawieszone",
+                                                "konto zostało tymczasowo"};
 
 }  // namespace
 
@@ -36,6 +89,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords,
                                       .safety_headings = kSafetyHeadings,
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,

@@ -13,6 +13,33 @@ constexpr std::string_view kOrderKeywords[] = {"آرډر شمېره",   "آرډ�
                                                "فرمایش شمېره", "فرمایش شمیره", "رسید شمېره",
                                                "رسید شمیره",   "تعقیب شمېره",  "تعقیب شمیره"};
 constexpr std::string_view kValidityMarkers[] = {"کارآمد"};
+constexpr std::string_view kNoticeKeywords[] = {"ستاسو حساب ته ننوتل شوي",
+                                                "ستاسو حساب ته څوک ننوتل",
+                                                "غیر معمولي ننوتنه",
+                                                "شکمنه ننوتنه",
+                                                "د ننوتلو هڅه بنده شوه",
+                                                "د ننوتلو ناکامه هڅه",
+                                                "نوې وسیله اضافه شوه",
+                                                "ستاسو پټنوم بدل شو",
+                                                "پټنوم بدل شو",
+                                                "پاسورډ بدل شو",
+                                                "ستاسو پاسورډ بدل شو",
+                                                "پټنوم بیا تنظیم شو",
+                                                "بریښنالیک پته بدله شوه",
+                                                "ستاسو بریښنالیک بدل شو",
+                                                "د ایمیل پته بدله شوه",
+                                                "د تلیفون شمیره اضافه شوه",
+                                                "د تلیفون شمېره اضافه شوه",
+                                                "د تلیفون شمیره بدله شوه",
+                                                "تایید بند شو",
+                                                "تایید غیر فعال شو",
+                                                "امنیتي کیلي اضافه شوه",
+                                                "ستاسو حساب وځنډول شو",
+                                                "ستاسو حساب بند شو",
+                                                "ستاسو حساب لاک شو",
+                                                "ستاسو حساب غیر فعال شو",
+                                                "حساب مو بند شو",
+                                                "نوې ننوتنه ستاسو حساب ته"};
 
 }  // namespace
 
@@ -21,6 +48,7 @@ constinit const LanguageWords kPashto{.tag = "ps",
                                       .kind_words = kKindWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
-                                      .validity_markers = kValidityMarkers};
+                                      .validity_markers = kValidityMarkers,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -21,6 +21,32 @@ constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
 constexpr std::string_view kOrderKeywords[] = {"nomero ya komande",     "nimero ya komande",  "numero ya komande",
                                                "nimero ya fagitire",    "nomero ya fagitire", "nimero yo gukurikirana",
                                                "nomero yo gukurikirana"};
+constexpr std::string_view kNoticeKeywords[] = {"hinjiwe muri konti yawe",
+                                                "winjiye uvuye ku gikoresho gishya",
+                                                "hari uwinjiye muri konti yawe",
+                                                "kwinjira bidasanzwe",
+                                                "kwinjira gukemangwa",
+                                                "kugerageza kwinjira byahagaritswe",
+                                                "kugerageza kwinjira kwabujijwe",
+                                                "kugerageza kwinjira kutagenze neza",
+                                                "igikoresho gishya cyongeweho",
+                                                "ijambobanga ryawe ryahinduwe",
+                                                "ijambo ry'ibanga ryahinduwe",
+                                                "ijambo ry’ibanga ryahinduwe",
+                                                "ijambobanga ryahinduwe",
+                                                "ijambobanga ryasubiwemo",
+                                                "aderesi ya imeyili yahinduwe",
+                                                "imeyili yawe yahinduwe",
+                                                "nimero ya telefone yongeweho",
+                                                "nomero ya telefone yongeweho",
+                                                "nimero ya telefone yahinduwe",
+                                                "nomero ya telefone yahinduwe",
+                                                "kwemeza mu ntambwe ebyiri byahagaritswe",
+                                                "urufunguzo rw'umutekano rwongeweho",
+                                                "urufunguzo rw’umutekano rwongeweho",
+                                                "konti yawe yahagaritswe",
+                                                "konti yawe yafunzwe",
+                                                "konti yawe yarafunzwe"};
 
 }  // namespace
 
@@ -29,6 +55,7 @@ constinit const LanguageWords kKinyarwanda{.tag = "rw",
                                            .kind_words = kKindWords,
                                            .code_links = kCodeLinks,
                                            .code_keywords = kCodeKeywords,
-                                           .order_keywords = kOrderKeywords};
+                                           .order_keywords = kOrderKeywords,
+                                           .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -12,6 +12,28 @@ constexpr std::string_view kOrderKeywords[] = {"آرڊر نمبر", "ٽريڪن�
 constexpr std::string_view kValidityMarkers[] = {"ڪارآمد"};
 constexpr std::string_view kBareTimeUnits[] = {"منٽ"};
 constexpr DurationUnit kDurationUnits[] = {{"منٽ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"سائن ان ڪيو ويو",
+                                                "لاگ ان ڪيو ويو",
+                                                "غير معمولي لاگ ان",
+                                                "مشڪوڪ لاگ ان",
+                                                "لاگ ان جي ڪوشش بلاڪ ڪئي وئي",
+                                                "ناڪام لاگ ان جي ڪوشش",
+                                                "نئين ڊوائيس شامل ڪئي وئي",
+                                                "پاس ورڊ تبديل ڪيو ويو",
+                                                "توهان جو پاس ورڊ تبديل ڪيو ويو",
+                                                "پاسورڊ تبديل ڪيو ويو",
+                                                "پاس ورڊ ري سيٽ ڪيو ويو",
+                                                "اي ميل پتو تبديل ڪيو ويو",
+                                                "اي ميل ايڊريس تبديل ڪئي وئي",
+                                                "فون نمبر شامل ڪيو ويو",
+                                                "فون نمبر تبديل ڪيو ويو",
+                                                "تصديق بند ڪئي وئي",
+                                                "سيڪيورٽي ڪي شامل ڪئي وئي",
+                                                "توهان جو اڪائونٽ معطل ڪيو ويو",
+                                                "اڪائونٽ معطل ڪيو ويو",
+                                                "اڪائونٽ لاڪ ڪيو ويو",
+                                                "اڪائونٽ بلاڪ ڪيو ويو",
+                                                "اڪائونٽ بند ڪيو ويو"};
 
 }  // namespace
 
@@ -22,6 +44,7 @@ constinit const LanguageWords kSindhi{.tag = "sd",
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

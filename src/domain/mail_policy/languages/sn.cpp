@@ -13,6 +13,29 @@ constexpr std::string_view kCodeKeywords[] = {
     "pasiwedhi yekamwe chete", "kodhi yako ndeye",       "kodhi yenyu ndeye"};
 constexpr std::string_view kOrderKeywords[] = {"nhamba yeodha", "nhamba ye-odha", "nhamba yeoda", "nhamba yeinvoice",
                                                "nhamba yekutevera"};
+constexpr std::string_view kNoticeKeywords[] = {"mapinda kubva pamudziyo mutsva",
+                                                "kwapindwa muakaundi yako",
+                                                "mumwe munhu apinda muakaundi yako",
+                                                "kupinda kusina kujairika",
+                                                "kupinda kunofungirwa",
+                                                "kuedza kupinda kwavharwa",
+                                                "kuedza kupinda kwakakundikana",
+                                                "chishandiso chitsva chawedzerwa",
+                                                "password yako yachinjwa",
+                                                "pasiwedhi yako yachinjwa",
+                                                "pasiwedhi yachinjwa",
+                                                "password yachinjwa",
+                                                "pasiwedhi yako yagadziridzwa",
+                                                "kero yeemail yachinjwa",
+                                                "email yako yachinjwa",
+                                                "nhamba yefoni yawedzerwa",
+                                                "nhamba yenhare yawedzerwa",
+                                                "nhamba yefoni yachinjwa",
+                                                "kusimbisa kwadzimwa",
+                                                "kiyi yekuchengetedza yawedzerwa",
+                                                "akaundi yako yamiswa",
+                                                "akaundi yako yakiiwa",
+                                                "akaundi yako yavharwa"};
 
 }  // namespace
 
@@ -21,6 +44,7 @@ constinit const LanguageWords kShona{.tag = "sn",
                                      .kind_words = kKindWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
-                                     .order_keywords = kOrderKeywords};
+                                     .order_keywords = kOrderKeywords,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -14,6 +14,32 @@ constexpr std::string_view kCodeKeywords[] = {"koodhka xaqiijinta", "koodka xaqi
                                               "koodhkaagu waa",     "koodkaagu waa"};
 constexpr std::string_view kOrderKeywords[] = {"lambarka dalabka", "nambarka dalabka", "lambarka biilka",
                                                "lambarka qaansheegta", "lambarka raadraaca"};
+constexpr std::string_view kNoticeKeywords[] = {"laga soo galay qalab cusub",
+                                                "qalab cusub ayaa laga soo galay",
+                                                "akoonkaaga waa la soo galay",
+                                                "akoonkaaga ayaa laga soo galay",
+                                                "galitaan aan caadi ahayn",
+                                                "galitaan shakiga leh",
+                                                "isku day galitaan oo la xannibay",
+                                                "isku dayga galitaanka waa la xannibay",
+                                                "isku day galitaan oo guuldareystay",
+                                                "qalab cusub ayaa lagu daray",
+                                                "eraygaaga sirta ah waa la beddelay",
+                                                "erayga sirta ah waa la beddelay",
+                                                "erayga sirta ah waa la bedelay",
+                                                "erayga sirta ah ayaa la beddelay",
+                                                "erayga sirta ah waa la dib u dejiyay",
+                                                "ciwaanka iimaylka waa la beddelay",
+                                                "iimaylkaaga waa la beddelay",
+                                                "lambarka taleefanka ayaa lagu daray",
+                                                "lambarka taleefanka waa la beddelay",
+                                                "xaqiijinta laba-tallaabo waa la demiyay",
+                                                "xaqiijinta labada tallaabo waa la joojiyay",
+                                                "furaha amniga ayaa lagu daray",
+                                                "akoonkaaga waa la hakiyay",
+                                                "akoonkaaga waa la xannibay",
+                                                "akoonkaaga waa la xiray",
+                                                "akoonkaaga waa la joojiyay"};
 
 }  // namespace
 
@@ -22,6 +48,7 @@ constinit const LanguageWords kSomali{.tag = "so",
                                       .kind_words = kKindWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
-                                      .order_keywords = kOrderKeywords};
+                                      .order_keywords = kOrderKeywords,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

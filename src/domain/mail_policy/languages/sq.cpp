@@ -42,6 +42,43 @@ constexpr std::string_view kOrderKeywords[] = {"numri i porosisë", "numri i por
                                                "numri i ndjekjes"};
 constexpr std::string_view kValidityMarkers[] = {"vlefsh", "vlen për", "skadon"};
 constexpr DurationUnit kDurationUnits[] = {{"minutave", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"hyrje e re në llogari",
+                                                "hyrje e re ne llogari",
+                                                "hyrje e re nga",
+                                                "u hyrë nga një pajisje e re",
+                                                "dikush hyri në llogari",
+                                                "hyrje e pazakontë",
+                                                "hyrje e dyshimtë",
+                                                "përpjekje e dyshimtë për hyrje",
+                                                "përpjekja për hyrje u bllokua",
+                                                "bllokuam një përpjekje",
+                                                "përpjekje e dështuar për hyrje",
+                                                "u shtua një pajisje e re",
+                                                "fjalëkalimi u ndryshua",
+                                                "fjalëkalimi juaj u ndryshua",
+                                                "fjalëkalimi yt u ndryshua",
+                                                "fjalëkalimi është ndryshuar",
+                                                "fjalekalimi u ndryshua",
+                                                "fjalëkalimi u rivendos",
+                                                "adresa e email-it u ndryshua",
+                                                "adresa e emailit u ndryshua",
+                                                "adresa e postës elektronike u ndryshua",
+                                                "u shtua një numër telefoni",
+                                                "numri i telefonit u shtua",
+                                                "numri i telefonit u ndryshua",
+                                                "me dy hapa u çaktivizua",
+                                                "në dy hapa u çaktivizua",
+                                                "me dy faktorë u çaktivizua",
+                                                "u çaktivizua verifikimi",
+                                                "u shtua një çelës sigurie",
+                                                "llogaria juaj u pezullua",
+                                                "llogaria u pezullua",
+                                                "llogaria juaj është pezulluar",
+                                                "llogaria juaj eshte pezulluar",
+                                                "llogaria u bllokua",
+                                                "llogaria juaj u bllokua",
+                                                "llogaria u kyç",
+                                                "llogaria u çaktivizua"};
 
 }  // namespace
 
@@ -52,6 +89,7 @@ constinit const LanguageWords kAlbanian{.tag = "sq",
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -10,6 +10,31 @@ constexpr std::string_view kCodeLinks[] = {"anjeun", "nyaéta", "nyaeta"};
 constexpr std::string_view kCodeKeywords[] = {"kode asup", "kode kaamanan", "kode anjeun nyaéta", "kode anjeun nyaeta"};
 constexpr std::string_view kOrderKeywords[] = {"nomer pesanan"};
 constexpr std::string_view kValidityMarkers[] = {"lumaku"};
+constexpr std::string_view kNoticeKeywords[] = {"geus asup tina alat anyar",
+                                                "aya nu asup ka akun",
+                                                "aya anu asup ka akun",
+                                                "asup nu teu biasa",
+                                                "asup anu curiga",
+                                                "usaha asup diblokir",
+                                                "usaha asup anu gagal",
+                                                "alat anyar ditambahkeun",
+                                                "kecap konci anjeun geus diganti",
+                                                "kecap sandi anjeun geus dirobah",
+                                                "kecap sandi geus diganti",
+                                                "kecap sandi geus dirobah",
+                                                "kata sandi anjeun geus diganti",
+                                                "alamat email anjeun geus diganti",
+                                                "alamat surélék anjeun geus dirobah",
+                                                "email anjeun geus diganti",
+                                                "nomer telepon geus ditambahkeun",
+                                                "nomer telepon geus diganti",
+                                                "verifikasi dua léngkah dipareuman",
+                                                "verifikasi dua lengkah dipareuman",
+                                                "konci kaamanan ditambahkeun",
+                                                "akun anjeun ditangguhkeun",
+                                                "akun anjeun diblokir",
+                                                "akun anjeun dikonci",
+                                                "akun anjeun dinonaktipkeun"};
 
 }  // namespace
 
@@ -18,6 +43,7 @@ constinit const LanguageWords kSundanese{.tag = "su",
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
-                                         .validity_markers = kValidityMarkers};
+                                         .validity_markers = kValidityMarkers,
+                                         .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -17,6 +17,30 @@ constexpr std::string_view kLinkPhrases[] = {"உங்கள்", "என்ப
 constexpr std::string_view kValidityMarkers[] = {"செல்லுபடி"};
 constexpr std::string_view kBareTimeUnits[] = {"நிமிட"};
 constexpr DurationUnit kDurationUnits[] = {{"நிமிட", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"உள்நுழைவு கண்டறியப்பட்டது",
+                                                "வழக்கத்திற்கு மாறான உள்நுழைவு",
+                                                "சந்தேகத்திற்குரிய உள்நுழைவு",
+                                                "சந்தேகத்திற்கிடமான உள்நுழைவு",
+                                                "உள்நுழைவு முயற்சி தடுக்கப்பட்டது",
+                                                "தோல்வியுற்ற உள்நுழைவு முயற்சி",
+                                                "புதிய சாதனம் சேர்க்கப்பட்டது",
+                                                "கடவுச்சொல் மாற்றப்பட்டது",
+                                                "கடவுச்சொல் மீட்டமைக்கப்பட்டது",
+                                                "மின்னஞ்சல் முகவரி மாற்றப்பட்டது",
+                                                "தொலைபேசி எண் சேர்க்கப்பட்டது",
+                                                "ஃபோன் எண் சேர்க்கப்பட்டது",
+                                                "தொலைபேசி எண் மாற்றப்பட்டது",
+                                                "ஃபோன் எண் மாற்றப்பட்டது",
+                                                "சரிபார்ப்பு முடக்கப்பட்டது",
+                                                "சரிபார்ப்பு அணைக்கப்பட்டது",
+                                                "பாதுகாப்பு விசை சேர்க்கப்பட்டது",
+                                                "கணக்கு இடைநிறுத்தப்பட்டது",
+                                                "கணக்கு இடைநீக்கம் செய்யப்பட்டது",
+                                                "கணக்கு பூட்டப்பட்டது",
+                                                "கணக்கு முடக்கப்பட்டது",
+                                                "கணக்கு தடுக்கப்பட்டது",
+                                                "உள்நுழைந்துள்ளார்",
+                                                "உள்நுழைந்தார்"};
 
 }  // namespace
 
@@ -28,6 +52,7 @@ constinit const LanguageWords kTamil{.tag = "ta",
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -14,6 +14,32 @@ constexpr std::string_view kLinkPhrases[] = {"మీ"};
 constexpr std::string_view kValidityMarkers[] = {"చెల్లుబాటు"};
 constexpr std::string_view kBareTimeUnits[] = {"నిమిష"};
 constexpr DurationUnit kDurationUnits[] = {{"నిమిష", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "సైన్ ఇన్ చేయబడింది",
+    "లాగిన్ చేయబడింది",
+    "అసాధారణ సైన్-ఇన్",
+    "అసాధారణ లాగిన్",
+    "అనుమానాస్పద లాగిన్",
+    "అనుమానాస్పద సైన్-ఇన్",
+    "లాగిన్ ప్రయత్నం బ్లాక్ చేయబడింది",
+    "సైన్-ఇన్ ప్రయత్నం బ్లాక్ చేయబడింది",
+    "విఫలమైన లాగిన్ ప్రయత్నం",
+    "కొత్త పరికరం జోడించబడింది",
+    "పాస్‌వర్డ్ మార్చబడింది",
+    "పాస్వర్డ్ మార్చబడింది",
+    "పాస్‌వర్డ్ రీసెట్ చేయబడింది",
+    "పాస్వర్డ్ రీసెట్ చేయబడింది",
+    "ఇమెయిల్ చిరునామా మార్చబడింది",
+    "ఈమెయిల్ చిరునామా మార్చబడింది",
+    "ఫోన్ నంబర్ జోడించబడింది",
+    "ఫోన్ నంబర్ మార్చబడింది",
+    "ధృవీకరణ ఆఫ్ చేయబడింది",
+    "ధృవీకరణ నిలిపివేయబడింది",
+    "భద్రతా కీ జోడించబడింది",
+    "ఖాతా సస్పెండ్ చేయబడింది",
+    "ఖాతా నిలిపివేయబడింది",
+    "ఖాతా లాక్ చేయబడింది",
+    "ఖాతా బ్లాక్ చేయబడింది"};
 
 }  // namespace
 
@@ -25,6 +51,7 @@ constinit const LanguageWords kTelugu{.tag = "te",
                                       .link_phrases = kLinkPhrases,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -16,6 +16,31 @@ constexpr std::string_view kOrderKeywords[] = {"рақами фармоиш",   
 constexpr std::string_view kValidityMarkers[] = {"эътибор"};
 constexpr std::string_view kBareTimeUnits[] = {"дақиқа"};
 constexpr DurationUnit kDurationUnits[] = {{"дақиқа", 60}, {"дакика", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"аз дастгоҳи нав ворид шуд",
+                                                "ба ҳисоби шумо ворид шуданд",
+                                                "ба ҳисоби шумо ворид шуд",
+                                                "воридшавии ғайриоддӣ",
+                                                "воридшавии шубҳанок",
+                                                "кӯшиши воридшавӣ манъ карда шуд",
+                                                "кӯшиши воридшавӣ баста шуд",
+                                                "кӯшиши ноком",
+                                                "дастгоҳи нав илова шуд",
+                                                "парол иваз карда шуд",
+                                                "пароли шумо иваз карда шуд",
+                                                "парол тағйир дода шуд",
+                                                "пароли шумо тағйир ёфт",
+                                                "суроғаи почтаи электронӣ иваз карда шуд",
+                                                "почтаи электронӣ тағйир дода шуд",
+                                                "рақами телефон илова шуд",
+                                                "рақами телефон иваз карда шуд",
+                                                "тасдиқи дуқадама хомӯш карда шуд",
+                                                "тасдиқи думарҳила хомӯш карда шуд",
+                                                "аутентификатсияи дуомила хомӯш карда шуд",
+                                                "калиди амниятӣ илова шуд",
+                                                "ҳисоби шумо баста шуд",
+                                                "ҳисоби шумо манъ карда шуд",
+                                                "ҳисоби шумо боздошта шуд",
+                                                "аккаунти шумо баста шуд"};
 
 }  // namespace
 
@@ -26,6 +51,7 @@ constinit const LanguageWords kTajik{.tag = "tg",
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

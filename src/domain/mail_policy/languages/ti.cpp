@@ -12,6 +12,11 @@ constexpr std::string_view kOrderKeywords[] = {"ቁጽሪ ትእዛዝ", "ትእ
 constexpr std::string_view kValidityMarkers[] = {"ይሰርሕ"};
 constexpr std::string_view kBareTimeUnits[] = {"ደቓይቕ"};
 constexpr DurationUnit kDurationUnits[] = {{"ደቓይቕ", 60}, {"ደቒቕ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {
+    "ካብ ሓድሽ መሳርሒ ኣቲኹም",  "ናብ ሕሳብኩም ኣትዩ",   "ዘይልሙድ ምእታው",   "ጥርጣረ ዘለዎ ምእታው", "ፈተነ ምእታው ተኣጊዱ", "ዘይተዓወተ ፈተነ ምእታው",
+    "ሓድሽ መሳርሒ ተወሲኹ",     "ቃለ-ምስጢርኩም ተቐዪሩ", "ቃል ምስጢር ተቐይሩ", "ቃለ ምስጢር ተቐይሩ",  "ቃለ-ምስጢር ተቐይሩ",  "ኢመይል ኣድራሻኹም ተቐይሩ",
+    "ናይ ኢመይል ኣድራሻ ተቐይሩ", "ቁጽሪ ተሌፎን ተወሲኹ",  "ቁጽሪ ስልኪ ተወሲኹ", "ቁጽሪ ተሌፎን ተቐይሩ", "ምርግጋጽ ጠፊኡ",     "ምርግጋጽ ተዓጽዩ",
+    "መፍትሕ ድሕንነት ተወሲኹ",   "ሕሳብኩም ተኣጊዱ",     "ሕሳብኩም ተዓጽዩ",   "ሕሳብኩም ተቖሪጹ"};
 
 }  // namespace
 
@@ -22,6 +27,7 @@ constinit const LanguageWords kTigrinya{.tag = "ti",
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -15,6 +15,28 @@ constexpr std::string_view kOrderKeywords[] = {"sargyt belgisi",  "sargyt nomeri
                                                "yzarlama nomeri"};
 constexpr std::string_view kValidityMarkers[] = {"hereket edýär", "hereket edyar"};
 constexpr DurationUnit kDurationUnits[] = {{"minutlap", 60}, {"minudyň", 60}, {"sekundyň", 1}, {"sekunt", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"täze enjamdan girildi",
+                                                "hasabyňyza girildi",
+                                                "hasabyňyza täze enjamdan",
+                                                "adaty bolmadyk giriş",
+                                                "şübheli giriş",
+                                                "giriş synanyşygy petiklendi",
+                                                "şowsuz giriş synanyşygy",
+                                                "täze enjam goşuldy",
+                                                "açar sözi üýtgedildi",
+                                                "açar sözüňiz üýtgedildi",
+                                                "parol üýtgedildi",
+                                                "parolyňyz üýtgedildi",
+                                                "e-poçta salgysy üýtgedildi",
+                                                "elektron poçta salgysy üýtgedildi",
+                                                "telefon belgisi goşuldy",
+                                                "telefon belgisi üýtgedildi",
+                                                "tassyklama öçürildi",
+                                                "howpsuzlyk açary goşuldy",
+                                                "hasabyňyz petiklendi",
+                                                "hasabyňyz bloklandy",
+                                                "hasabyňyz togtadyldy",
+                                                "hasap petiklendi"};
 
 }  // namespace
 
@@ -24,6 +46,7 @@ constinit const LanguageWords kTurkmen{.tag = "tk",
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

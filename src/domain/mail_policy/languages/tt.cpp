@@ -12,6 +12,17 @@ constexpr std::string_view kCodeKeywords[] = {
     "бер тапкырлык код", "бер тапкырлык серсүз", "бер тапкырлык пароль", "сезнең кодыгыз"};
 constexpr std::string_view kOrderKeywords[] = {"заказ номеры", "счет-фактура номеры", "күзәтү номеры"};
 constexpr std::string_view kValidityMarkers[] = {"гамәлдә"};
+constexpr std::string_view kNoticeKeywords[] = {"яңа җайланмадан керделәр",  "аккаунтыгызга керелде",
+                                                "гадәти булмаган керү",      "шикле керү",
+                                                "керү омтылышы блокланды",   "уңышсыз керү омтылышы",
+                                                "яңа җайланма өстәлде",      "серсүз үзгәртелде",
+                                                "серсүзегез үзгәртелде",     "пароль үзгәртелде",
+                                                "паролегез үзгәртелде",      "электрон почта адресы үзгәртелде",
+                                                "электрон почта үзгәртелде", "телефон номеры өстәлде",
+                                                "телефон номеры үзгәртелде", "тикшерү сүндерелде",
+                                                "аутентификация сүндерелде", "куркынычсызлык ачкычы өстәлде",
+                                                "аккаунтыгыз блокланды",     "аккаунт блокланды",
+                                                "аккаунтыгыз туктатылды",    "хисап язмасы блокланды"};
 
 }  // namespace
 
@@ -20,6 +31,7 @@ constinit const LanguageWords kTatar{.tag = "tt",
                                      .kind_words = kKindWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
-                                     .validity_markers = kValidityMarkers};
+                                     .validity_markers = kValidityMarkers,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

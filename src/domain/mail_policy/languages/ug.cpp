@@ -15,6 +15,30 @@ constexpr std::string_view kOrderKeywords[] = {"زاكاز نومۇرى", "بۇ�
 constexpr std::string_view kValidityMarkers[] = {"ئىناۋەتلىك"};
 constexpr std::string_view kBareTimeUnits[] = {"مىنۇت"};
 constexpr DurationUnit kDurationUnits[] = {{"مىنۇت", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"يېڭى ئۈسكۈنىدىن كىردى",
+                                                "ھېساباتىڭىزغا كىرىلدى",
+                                                "ھېساباتىڭىزغا كىردى",
+                                                "ئادەتتىن تاشقىرى كىرىش",
+                                                "گۇمانلىق كىرىش",
+                                                "كىرىش ئۇرۇنۇشى توسۇلدى",
+                                                "مەغلۇپ بولغان كىرىش ئۇرۇنۇشى",
+                                                "يېڭى ئۈسكۈنە قوشۇلدى",
+                                                "پارولىڭىز ئۆزگەرتىلدى",
+                                                "پارول ئۆزگەرتىلدى",
+                                                "ئىم ئۆزگەرتىلدى",
+                                                "مەخپىي نومۇر ئۆزگەرتىلدى",
+                                                "پارول قايتا تەڭشەلدى",
+                                                "ئېلخەت ئادرېسىڭىز ئۆزگەرتىلدى",
+                                                "ئېلخەت ئادرېسى ئۆزگەرتىلدى",
+                                                "تېلېفون نومۇرى قوشۇلدى",
+                                                "تېلېفون نومۇرى ئۆزگەرتىلدى",
+                                                "دەلىللەش تاقالدى",
+                                                "دەلىللەش چەكلەندى",
+                                                "بىخەتەرلىك ئاچقۇچى قوشۇلدى",
+                                                "ھېساباتىڭىز توختىتىلدى",
+                                                "ھېساباتىڭىز قۇلۇپلاندى",
+                                                "ھېساباتىڭىز چەكلەندى",
+                                                "ھېساباتىڭىز توسۇلدى"};
 
 }  // namespace
 
@@ -25,6 +49,7 @@ constinit const LanguageWords kUyghur{.tag = "ug",
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -15,6 +15,36 @@ constexpr std::string_view kLinkPhrases[] = {"آپ کا"};
 constexpr std::string_view kValidityMarkers[] = {"درست ہے"};
 constexpr std::string_view kBareTimeUnits[] = {"منٹ"};
 constexpr DurationUnit kDurationUnits[] = {{"منٹ", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"سائن ان کیا گیا",
+                                                "لاگ ان کیا گیا",
+                                                "غیر معمولی سائن ان",
+                                                "غیر معمولی لاگ ان",
+                                                "مشکوک لاگ ان",
+                                                "مشکوک سائن ان",
+                                                "لاگ ان کی کوشش روک دی گئی",
+                                                "سائن ان کی کوشش روک دی گئی",
+                                                "لاگ ان کی ناکام کوشش",
+                                                "ناکام لاگ ان",
+                                                "نیا آلہ شامل کیا گیا",
+                                                "نئی ڈیوائس شامل کی گئی",
+                                                "پاس ورڈ تبدیل کر دیا گیا",
+                                                "پاس ورڈ تبدیل کیا گیا",
+                                                "پاس ورڈ تبدیل ہو گیا",
+                                                "پاس ورڈ ری سیٹ کر دیا گیا",
+                                                "ای میل پتہ تبدیل کر دیا گیا",
+                                                "ای میل ایڈریس تبدیل کر دیا گیا",
+                                                "ای میل تبدیل کر دی گئی",
+                                                "فون نمبر شامل کیا گیا",
+                                                "فون نمبر تبدیل کر دیا گیا",
+                                                "موبائل نمبر تبدیل کر دیا گیا",
+                                                "توثیق بند کر دی گئی",
+                                                "تصدیق بند کر دی گئی",
+                                                "سیکیورٹی کلید شامل کی گئی",
+                                                "آپ کا اکاؤنٹ معطل کر دیا گیا",
+                                                "اکاؤنٹ معطل کر دیا گیا",
+                                                "اکاؤنٹ لاک کر دیا گیا",
+                                                "اکاؤنٹ بلاک کر دیا گیا",
+                                                "اکاؤنٹ غیر فعال کر دیا گیا"};
 
 }  // namespace
 
@@ -26,6 +56,7 @@ constinit const LanguageWords kUrdu{.tag = "ur",
                                     .link_phrases = kLinkPhrases,
                                     .validity_markers = kValidityMarkers,
                                     .bare_time_units = kBareTimeUnits,
-                                    .duration_units = kDurationUnits};
+                                    .duration_units = kDurationUnits,
+                                    .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -12,6 +12,18 @@ constexpr std::string_view kCodeKeywords[] = {
     "ikhowudi yexesha elinye", "iphasiwedi yexesha elinye",     "iphaswedi yexesha elinye", "ikhowudi yakho ngu",
     "ikhowudi yakho ithi"};
 constexpr std::string_view kOrderKeywords[] = {"inombolo yeodolo", "inombolo ye-odolo"};
+constexpr std::string_view kNoticeKeywords[] = {"ungene kwisixhobo esitsha",         "kungenwe kwi-akhawunti yakho",
+                                                "ukungena okungaqhelekanga",         "ukungena okukrokrisayo",
+                                                "umzamo wokungena uvaliwe",          "umzamo wokungena othintelweyo",
+                                                "umzamo wokungena ongaphumelelanga", "isixhobo esitsha songeziwe",
+                                                "kongezwe isixhobo esitsha",         "iphasiwedi yakho itshintshiwe",
+                                                "igama lokugqitha litshintshiwe",    "iphaswedi itshintshiwe",
+                                                "iphasiwedi isetwe ngokutsha",       "idilesi ye-imeyile itshintshiwe",
+                                                "i-imeyile yakho itshintshiwe",      "kongezwe inombolo yefowuni",
+                                                "inombolo yefowuni yongeziwe",       "inombolo yefowuni itshintshiwe",
+                                                "ukuqinisekisa kucinyiwe",           "isitshixo sokhuseleko songeziwe",
+                                                "i-akhawunti yakho inqunyanyisiwe",  "i-akhawunti yakho itshixiwe",
+                                                "i-akhawunti yakho ivaliwe",         "i-akhawunti yakho ivalelwe"};
 
 }  // namespace
 
@@ -20,6 +32,7 @@ constinit const LanguageWords kXhosa{.tag = "xh",
                                      .kind_words = kKindWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
-                                     .order_keywords = kOrderKeywords};
+                                     .order_keywords = kOrderKeywords,
+                                     .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -18,6 +18,31 @@ constexpr std::string_view kCodeKeywords[] = {"ikhodi yokuqinisekisa",
                                               "ikhodi yakho ithi"};
 constexpr std::string_view kOrderKeywords[] = {"inombolo ye-oda", "inombolo yeoda", "inombolo yoda",
                                                "inombolo ye-invoyisi", "inombolo yokulandelela"};
+constexpr std::string_view kNoticeKeywords[] = {"kungenwe ku-akhawunti yakho",
+                                                "ungene kusuka kudivayisi entsha",
+                                                "ukungena okungavamile",
+                                                "ukungena okusolisayo",
+                                                "umzamo wokungena uvinjelwe",
+                                                "sivimbe umzamo wokungena",
+                                                "umzamo wokungena ongaphumelelanga",
+                                                "idivayisi entsha yengeziwe",
+                                                "kwengezwe idivayisi entsha",
+                                                "iphasiwedi yakho ishintshiwe",
+                                                "iphasiwedi ishintshiwe",
+                                                "iphasiwedi yakho isethwe kabusha",
+                                                "ikheli le-imeyili lishintshiwe",
+                                                "ikheli lakho le-imeyili lishintshiwe",
+                                                "kwengezwe inombolo yocingo",
+                                                "inombolo yocingo yengeziwe",
+                                                "inombolo yocingo ishintshiwe",
+                                                "ukuqinisekisa kucishiwe",
+                                                "ukuqinisekisa kuvaliwe",
+                                                "ukhiye wokuphepha wengeziwe",
+                                                "i-akhawunti yakho imisiwe",
+                                                "i-akhawunti yakho ivaliwe",
+                                                "i-akhawunti yakho ikhiyiwe",
+                                                "i-akhawunti yakho ivinjelwe",
+                                                "i-akhawunti imisiwe"};
 
 }  // namespace
 
@@ -26,6 +51,7 @@ constinit const LanguageWords kZulu{.tag = "zu",
                                     .kind_words = kKindWords,
                                     .code_links = kCodeLinks,
                                     .code_keywords = kCodeKeywords,
-                                    .order_keywords = kOrderKeywords};
+                                    .order_keywords = kOrderKeywords,
+                                    .notice_keywords = kNoticeKeywords};
 
 }  // namespace tovu::domain::mail_policy::languages
