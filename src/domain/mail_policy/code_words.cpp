@@ -499,6 +499,10 @@ bool kind_named_right_before(const CodeText& text, std::size_t offset) {
   }
 }
 
+bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t end) {
+  return !names_no_kind(folded, start, end);
+}
+
 bool names_codes_of_a_kind(const CodeText& text) {
   const std::string_view t = text.folded.text;
   // Words of scripts without spaces are left out: "码" stands in too many

@@ -57,6 +57,11 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
 // compound ("discount code", "barcode", "Gutscheincode").
 bool kind_named_right_before(const CodeText& text, std::size_t offset);
 
+// Whether a kind stands beside the word for a code at [start, end) of a
+// folded text, before it or in the few words after it ("discount code",
+// "κωδικός πρόσβασης", a password): the word names that kind, no code.
+bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t end);
+
 // Whether the text calls its codes a kind of their own: the word for a code
 // with a kind beside it or as the first part of its compound ("booking
 // code", "código de pedido", "Buchungscode"). A number the bare word for a

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/folded.h"
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -41,14 +42,16 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Whether `lowered` holds the word for a code of a language with no letter
-// or digit right before or after it.
-bool holds_code_word(std::string_view lowered) {
+// Whether `folded` holds the word for a code of a language with no letter
+// or digit right before or after it and no kind beside it ("κωδικός
+// πρόσβασης" is a password).
+bool holds_code_word(std::string_view folded) {
   for (const std::string_view word : words().code_words) {
-    for (std::size_t at = lowered.find(word); at != std::string_view::npos; at = lowered.find(word, at + 1)) {
+    for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
       const std::size_t end = at + word.size();
-      if (at > 0 && text::is_alphanumeric(text::decode_before(lowered, at).value)) continue;
-      if (end < lowered.size() && text::is_alphanumeric(text::decode_at(lowered, end).value)) continue;
+      if (at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
+      if (end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      if (kind_beside_word(folded, at, end)) continue;
       return true;
     }
   }
@@ -59,16 +62,17 @@ bool holds_code_word(std::string_view lowered) {
 // are those its text labels.
 bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
   static const text::PatternSet advice(words().advice_phrases);
-  const std::string lowered = without_headings(text::to_lower(clause));
-  if (is_blank(lowered) || lowered.find(kMaskedCode) != std::string::npos) return false;
-  if (advice.contains_any(lowered) || holds_code_word(lowered) || code_keyword(clause)) return false;
+  const std::string folded = without_headings(text::fold_text(clause).text);
+  if (is_blank(folded) || folded.find(kMaskedCode) != std::string::npos) return false;
+  if (advice.contains_any(folded) || holds_code_word(folded) || code_keyword(clause)) return false;
   return code_spans(clause, codes).empty();
 }
 
-// `lowered` is `text` lower-cased.
-bool notice_in(std::string_view text, std::string_view lowered) {
+// The words of the tables are read in the text folded (text::fold_text:
+// lower case, "İ" and "ı" as "i"), as they are written.
+bool notice_in(std::string_view text) {
   static const text::PatternSet keywords(words().notice_keywords);
-  if (!keywords.contains_any(lowered)) return false;
+  if (!keywords.contains_any(text::fold_text(text).text)) return false;
   std::optional<std::vector<std::string>> codes;  // read once a sentence needs them
   // A heading with nothing beside it (a subject, a line of its own) heads
   // the sentence after it, and counts when the text ends with it.
@@ -77,7 +81,7 @@ bool notice_in(std::string_view text, std::string_view lowered) {
     bool notice = heading;
     bool blank = true;
     for (const std::string_view clause : sentence) {
-      const std::string words = text::to_lower(clause);
+      const std::string words = text::fold_text(clause).text;
       notice = notice || keywords.contains_any(words);
       blank = blank && is_blank(without_headings(words));
     }
@@ -104,9 +108,9 @@ bool says_more_beside(std::string_view text, const std::vector<std::string>& cod
 
 }  // namespace
 
-bool has_substantive_notice(std::string_view text) { return notice_in(text, text::to_lower(text)); }
+bool has_substantive_notice(std::string_view text) { return notice_in(text); }
 
-bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in(lowered, lowered); }
+bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in(lowered); }
 
 bool says_more_than_code(std::string_view text) { return says_more_beside(text, text_codes(text)); }
 

@@ -6,7 +6,8 @@
 // to yourself, nobody will ask for it, it is valid so long) is none,
 // whatever heading it carries. A text is read clause by clause
 // (spoken::sentences_of). A clause speaks of a code when it holds a code
-// keyword, the word for a code (language_words.h), a code the text labels
+// keyword, the word for a code with no kind beside it (code_words.h
+// kind_beside_word: "κωδικός πρόσβασης" is a password), a code the text labels
 // (text_codes), a masked code or advice about a code (the advice phrases
 // of language_words.h); left out of it are the headings that only name a
 // notice (its notice and safety headings), so that a clause of nothing
@@ -28,7 +29,7 @@
 namespace tovu::domain::mail_policy {
 
 // Whether the text holds a substantive-notice keyword (language_words.h,
-// compared after full lower-casing) in a sentence with a clause that says
+// compared in the folded text, text::fold_text) in a sentence with a clause that says
 // more than a code and advice about it. A heading with nothing beside it
 // heads the sentence after it, and counts at the end of the text (a
 // subject read alone).

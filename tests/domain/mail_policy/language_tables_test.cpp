@@ -208,22 +208,13 @@ TEST(LanguageTables, FindANoticeKeywordInEveryCorpusNoticeAndInNoPlainCodeMail) 
   }
 }
 
-// The Turkish notices write their event with the dotless "ı" ("giriş
-// yapıldı", "kapatıldı"), which the tables write as the text is folded
-// ("yapildi"): has_substantive_notice lower-cases the text without folding
-// it, and finds them only in the folded text.
-bool found_only_folded(const CorpusMail& mail) {
-  return mail.id == "tr-notice_with_code" || mail.id == "tr-notice_no_code";
-}
-
+// The Turkish notices among them write their event with the dotless "ı"
+// ("giriş yapıldı"), which the tables write as the text is folded.
 TEST(HasSubstantiveNotice, FindsEveryCorpusNoticeAndNoPlainCodeMail) {
   for (const CorpusMail& mail : corpus()) {
     if (!is_code_kind(mail) && !is_notice_kind(mail)) continue;
     const std::string content = mail_content(message_of(mail));
-    EXPECT_EQ(has_substantive_notice(content), is_notice_kind(mail) && !found_only_folded(mail)) << mail.id;
-    if (found_only_folded(mail)) {
-      EXPECT_TRUE(has_substantive_notice(text::fold_text(content).text)) << mail.id;
-    }
+    EXPECT_EQ(has_substantive_notice(content), is_notice_kind(mail)) << mail.id;
   }
 }
 
