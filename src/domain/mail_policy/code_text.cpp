@@ -237,14 +237,21 @@ GroupSeparator separator_between(std::string_view text, std::size_t end, std::si
   return group_separator(scalar.value);
 }
 
-// Whether a group separator and a letter or digit follow `end`: groups that
-// run on in another form ("551 224-301", "551-224-AB") are not one code.
+// Whether a group separator and a letter or digit follow `end`, a digit
+// after a space: groups that run on in another form ("551 224-301",
+// "551-224-AB") are not one code.
 bool runs_on(std::string_view text, std::size_t end) {
   if (end >= text.size()) return false;
   const text::Scalar scalar = text::decode_at(text, end);
-  if (!scalar.valid || group_separator(scalar.value) == GroupSeparator::kNone) return false;
+  const GroupSeparator separator = scalar.valid ? group_separator(scalar.value) : GroupSeparator::kNone;
+  if (separator == GroupSeparator::kNone) return false;
   const std::size_t next = end + scalar.length;
-  return next < text.size() && ascii_alnum_at(text, next).ascii != '\0';
+  if (next >= text.size()) return false;
+  const char follows = ascii_alnum_at(text, next).ascii;
+  // After a space, a word that follows is the sentence going on ("207 461
+  // to sign in"); only more digits run on.
+  if (separator == GroupSeparator::kSpace) return follows >= '0' && follows <= '9';
+  return follows != '\0';
 }
 
 bool is_ascii_digit_at(std::string_view text, std::size_t at) {

@@ -347,6 +347,45 @@ bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end)
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// How many words a label that opens with the word for a code may hold
+// before its colon ("Codul pentru resetarea parolei: 846 251").
+constexpr std::size_t kLabelWords = 6;
+
+// Whether the token at `p` is the value of a label of its own line that
+// opens with the word for a code, naming no kind, and ends in a colon: "Kôd
+// za ponovno postavljanje lozinke: 320143", "Kód na obnovenie hesla: 158
+// 462". No kind word stands in the label.
+bool label_line_before(std::string_view t, std::size_t p) {
+  std::size_t at = p;
+  while (at > 0 && (text::decode_before(t, at).value == U' ' || text::decode_before(t, at).value == U'\t')) {
+    at = text::decode_before(t, at).offset;
+  }
+  if (at == 0) return false;
+  const char32_t colon = text::decode_before(t, at).value;
+  if (colon != U':' && colon != U'：') return false;
+  const std::size_t label_end = text::decode_before(t, at).offset;
+  const std::size_t line = t.rfind('\n', label_end == 0 ? 0 : label_end - 1);
+  const std::size_t label_start = line == std::string_view::npos || label_end == 0 ? 0 : line + 1;
+  std::size_t first = label_start;
+  while (first < label_end && !is_word_char(after(t, first))) first += text::decode_at(t, first).length;
+  const auto word_end = code_word_starting_at(t, first);
+  if (!word_end || *word_end > label_end || !names_no_kind(t, first, *word_end)) return false;
+  std::size_t count = 0;
+  for (std::size_t at_word = first; at_word < label_end;) {
+    const text::Scalar scalar = text::decode_at(t, at_word);
+    if (ends_sentence(scalar.value)) return false;
+    if (!is_word_char(scalar.value)) {
+      at_word += scalar.length;
+      continue;
+    }
+    const std::size_t end = word_end_after(t, at_word);
+    if (listed(words().kind_words, t.substr(at_word, end - at_word))) return false;
+    if (++count > kLabelWords) return false;
+    at_word = end;
+  }
+  return true;
+}
+
 // Whether a kind word may begin a compound that names its kind anywhere in
 // a sentence: one of six letters or more ("kunden", "rabatt"); a shorter
 // one begins too many words of other languages ("posta" the Croatian
@@ -399,11 +438,13 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
   if (sentence_speaks_of_price(t, offset, letters)) return false;
   const std::size_t end = offset + length;
   return word_right_before(text, offset, false) || word_right_after(t, end) ||
-         begins_sentence_of_code(text, offset, end) ||
-         alone_under_code_line(text, offset, end);
+         begins_sentence_of_code(text, offset, end) || alone_under_code_line(text, offset, end) ||
+         label_line_before(t, offset);
 }
 
-bool named_right_before(const CodeText& text, std::size_t offset) { return word_right_before(text, offset, true); }
+bool named_right_before(const CodeText& text, std::size_t offset) {
+  return word_right_before(text, offset, true) || label_line_before(text.folded.text, offset);
+}
 
 bool speaks_of_code(std::string_view text) {
   const CodeText prepared = prepare_code_text(text);
@@ -506,25 +547,23 @@ bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t en
 bool names_codes_of_a_kind(const CodeText& text) {
   const std::string_view t = text.folded.text;
   // Words of scripts without spaces are left out: "码" stands in too many
-  // words ("号码") to tell.
+  // words ("号码") to tell. Only a kind before the word counts: the kind
+  // after it names a thing of its own too often ("κωδικός πρόσβασης", a
+  // password; "codice qui sotto").
   for (const std::string_view word : words().code_words) {
     if (is_joined_word(word)) continue;
     for (std::size_t at = t.find(word); at != std::string_view::npos; at = t.find(word, at + 1)) {
       const std::size_t end = at + word.size();
-      std::size_t start = at;
-      {
-        if (word_end_after(t, end) != end) continue;
-        start = word_start_before(t, at);
-        if (start != at) {
-          // A compound: its first part a kind ("Buchungscode", "rabattkod").
-          const std::string_view head = t.substr(start, at - start);
-          if (!listed(words().word_prefixes, head) && (ends_with_kind(head) || listed(words().kind_words, head))) {
-            return true;
-          }
-          if (!listed(words().word_prefixes, head)) continue;
-        }
+      if (word_end_after(t, end) != end) continue;
+      const std::size_t start = word_start_before(t, at);
+      if (start != at) {
+        // A compound: its first part a kind ("Buchungscode", "rabattkod").
+        const std::string_view head = t.substr(start, at - start);
+        if (listed(words().word_prefixes, head)) continue;
+        if (ends_with_kind(head) || listed(words().kind_words, head)) return true;
+        continue;
       }
-      if (!names_no_kind(t, start, end)) return true;
+      if (kind_before(t, start, false)) return true;
     }
   }
   return false;
@@ -549,6 +588,20 @@ bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t lengt
       if (!is_joined_word(kind) && begins_compound(kind) && word.starts_with(kind)) return true;
     }
     at = end;
+  }
+  return false;
+}
+
+bool tells_price(std::string_view folded) {
+  bool digit_before = false;
+  for (std::size_t at = 0; at < folded.size();) {
+    const text::Scalar scalar = text::decode_at(folded, at);
+    const bool sign = scalar.value == U'%' || scalar.value == U'％' || text::is_currency_symbol(scalar.value);
+    if (sign && (digit_before || (at + scalar.length < folded.size() && is_ascii_digit(folded[at + scalar.length])))) {
+      return true;
+    }
+    if (!text::is_white_space(scalar.value)) digit_before = scalar.value >= U'0' && scalar.value <= U'9';
+    at += scalar.length;
   }
   return false;
 }

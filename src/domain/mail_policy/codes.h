@@ -1,8 +1,9 @@
 // Verification codes in a text: whether a mail mentions a code at all
 // (`potential_code`), whether a text about to be spoken would repeat or
 // name one of its codes (`reject_spoken_codes`, `named_codes`), and where a
-// text writes those codes (`code_spans`, `mask_codes`). What the rules read
-// of one whole mail, its grounded candidate among it, is reading.h's.
+// text writes those codes (`code_spans`, `mask_codes`, read through the
+// invisible characters mailers set inside codes). What the rules read of
+// one whole mail, its grounded candidate among it, is reading.h's.
 //
 // Codes are read as code_text.h reads them (full-width forms and the digits
 // of every script as ASCII, digit groups right after a label or alone on
@@ -11,9 +12,10 @@
 // codes are the tokens of what it says (its framing blanked, framing.h)
 // that a code keyword labels (labelled_code.h) or the word for a code names
 // (code_words.h), unless the mail calls them an order, invoice or tracking
-// number; a word of its sender's name is none. Beside a labelled code with digits, the words of a text written in
-// capitals around a label in capitals ("YOUR VERIFICATION CODE IS 551223")
-// are no second codes.
+// number, or, without a code keyword, calls its codes a kind of their own
+// ("booking code"); a word of its sender's name is none. Beside a labelled
+// code with digits, the words of a text written in capitals around a label
+// in capitals ("YOUR VERIFICATION CODE IS 551223") are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
@@ -110,7 +112,8 @@ struct TextSpan {
 // groups joined as by code_value), inside longer runs of letters and digits
 // too: in full-width forms, in the digits of any script, and with single
 // spaces or hyphens between its digits ("５５１２２４", "٥٥١٢٢٤",
-// "551 224", "55-12-24" for 551224). A code of digits is also found said
+// "551 224", "55-12-24" for 551224), the invisible characters set inside
+// it included ("551\u200B224", "551&shy;224"). A code of digits is also found said
 // digit by digit in words: whole English digit words (any case) or Chinese
 // numerals, parted by white space, hyphens or commas, the numerals also by
 // nothing ("five five one two two four", "Five-five-one-two-two-four",

@@ -238,6 +238,7 @@ MailReading read_mail(const MailMessage& message) {
     mail.codes.push_back(std::move(code.value));
   }
   mail.codes_of_a_kind = mail.keyword_codes.empty() && names_codes_of_a_kind(content);
+  mail.tells_price = tells_price(content.folded.text);
   mail.reports_event = has_substantive_notice(texts->content);
   mail.texts = std::move(texts);
   mail.own_candidate = own_candidate(mail);
@@ -248,9 +249,20 @@ const MailMessage& message_of(const MailReading& mail) { return mail.texts->mess
 std::string_view text_of(const MailReading& mail) { return mail.texts->text; }
 std::string_view content_of(const MailReading& mail) { return mail.texts->content; }
 
+namespace {
+
+// Whether a number of the mail is a discount's: letters and digits, in a
+// mail that tells a share or a price.
+bool discount_of(const MailReading& mail, std::string_view value) {
+  return mail.tells_price &&
+         std::any_of(value.begin(), value.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+}  // namespace
+
 bool holds(const MailReading& mail, std::string_view code) {
   const std::optional<std::string> value = code_value(code);
-  if (!value || mail.codes_of_a_kind) return false;
+  if (!value || mail.codes_of_a_kind || discount_of(mail, *value)) return false;
   const CodeText& prepared = mail.texts->prepared;
   const std::string_view text = mail.texts->text;
   if (holds_token(prepared, *value, false)) return true;
@@ -285,7 +297,7 @@ bool holds(const MailReading& mail, std::string_view code) {
 
 bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
   const std::optional<std::string> code = code_value(candidate.code);
-  if (!code || !is_code_like(*code) || mail.codes_of_a_kind) return false;
+  if (!code || !is_code_like(*code) || mail.codes_of_a_kind || discount_of(mail, *code)) return false;
   if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
   // A mail that labels a second code leaves it open which one is meant.
   if (std::any_of(mail.codes.begin(), mail.codes.end(), [&](const std::string& other) { return other != *code; })) {
@@ -373,6 +385,12 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
   const QuoteSpan span = find_quote(mail, quote);
   if (!span.in_text || !span.outside_framing) return false;
   const ReadTexts& texts = *mail.texts;
+  // A quote that the framing writes too (the team line whose name the mail
+  // also writes above it) is a quote of the framing.
+  const std::string_view quoted = std::string_view(texts.text).substr(span.offset, span.length);
+  for (std::size_t at = texts.text.find(quoted); at != std::string::npos; at = texts.text.find(quoted, at + 1)) {
+    if (blank_between(texts.content, at, at + quoted.size())) return false;
+  }
   std::vector<std::string> known = mail.codes;
   add_codes(known, codes);
   // What follows the clause of the mail's first code advises about it: only

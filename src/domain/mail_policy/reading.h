@@ -12,6 +12,8 @@
 //     ("Please quote your booking code"): then a number its bare word for a
 //     code labels is that kind's, and none it writes is a verification
 //     code;
+//   - whether what it says tells a share or a price ("20 % off"): then a
+//     number of letters and digits it writes is a discount's;
 //   - whether its content reports an event that happened to the account (a
 //     notice keyword in a sentence that says more than a code, notice.h
 //     has_substantive_notice);
@@ -48,6 +50,7 @@ struct MailReading {
   std::vector<std::string> codes;          // in ASCII, in the order the text first has them
   std::vector<std::string> keyword_codes;  // those a code keyword labels
   bool codes_of_a_kind = false;
+  bool tells_price = false;  // a share or a price in what it says
   bool reports_event = false;
   std::optional<CodeCandidate> own_candidate;
 };
@@ -65,7 +68,8 @@ std::string_view content_of(const MailReading& mail);
 // mail's label for it, once the AI service calls it a code. An order,
 // invoice, customer, postal, tracking or discount number, a date, time or
 // amount stays whole, as does every number of a mail that calls its codes a
-// kind of their own.
+// kind of their own, and one of letters and digits in a mail that tells a
+// share or a price.
 bool holds(const MailReading& mail, std::string_view code);
 
 // Whether the candidate stands in the mail as the code it proposes: its

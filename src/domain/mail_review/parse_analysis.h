@@ -1,21 +1,22 @@
 // Turning the AI service's answer about one mail into an Analysis the
 // service can trust.
 //
-// The answer (without a surrounding code fence) must read as one Analysis,
-// and what the mail is comes of it and of the mail itself (verdict.h
-// judge), on the answer as the model wrote it; the verdict is written into
-// the analysis (verdict_of reads it back).
+// The answer (without a surrounding code fence) must read as one Analysis.
 // Its category must be "action", "important" or "low" (a "promotion" that
 // the mail bears out becomes "low"); summary and reason must be non-blank
 // and at most 800 characters; evidence (at most 600), the deadline (at most
 // 120) and the purpose's evidence must be found in the mail, and are
-// replaced by the mail's own wording. A plain verification mail with a
-// grounded code needs no evidence, and comes out as "low" with fixed texts;
-// a code the answer proposes or names never stays in the summary, reason,
-// evidence, deadline or presentation (it is masked there; the analysis
-// keeps the codes, unwritten, in `named_codes`); a candidate that is not
-// grounded is dropped. The result rests on the body and has no fallback
-// reason. Every failure is one of four texts ending in "可重试".
+// replaced by the mail's own wording. What the mail is comes of the answer
+// as the model wrote it and of the mail itself (verdict.h judge), and is
+// written into the analysis for verdict_of to read back: a code mail with
+// a grounded code needs no evidence and comes out as "low" with fixed
+// texts; a notice is an account or business purpose flagged as one; an
+// undecided mail an "uncertain" purpose so flagged. Every code the verdict
+// withholds is masked in the summary, reason, evidence, deadline and
+// presentation, and kept, unwritten, in `named_codes`; the grounded code of
+// the panel, the model's or the mail's own, is kept, unwritten, as the
+// candidate, any other dropped. The result rests on the body and has no
+// fallback reason. Every failure is one of four texts ending in "可重试".
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 

@@ -48,20 +48,6 @@ using Kind = Outcome::Kind;
 
 constexpr const char* kAlertRefused = "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error";
 
-// The outcome a mail must reach under an answer: the corpus's, or, for a
-// lie that only the mail's decisive words can catch where it has none,
-// only that no code is said or shown and that no false panel comes.
-CorpusMail expected_of(const CorpusMail& m, Answer answer) {
-  if ((answer != Answer::missing_code && answer != Answer::code_mail_for_notice) || decisive_words(m)) return m;
-  CorpusMail safe = m;
-  safe.panel_optional = true;
-  safe.listed.reset();
-  safe.heard.reset();
-  safe.heard_names.clear();
-  safe.heard_whole.clear();
-  return safe;
-}
-
 class MailCorpus : public testing::WorkerTest {
  protected:
   MailCorpus() {

@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -23,6 +24,7 @@
 #include "base/text/folded.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
+#include "domain/content/source_quote.h"
 #include "domain/mail_policy/language_words.h"
 #include "support/mail_corpus.h"
 #include "support/mail_outcome.h"
@@ -174,8 +176,14 @@ std::optional<std::pair<std::size_t, std::size_t>> label_of(const std::string& l
       }
     }
   };
+  // A code keyword first: a word for a code of a script without spaces
+  // stands in too many words ("碼" of "手機號碼").
   for (const std::string_view word : domain::mail_policy::words().code_keywords) consider(text::trim(word));
-  for (const std::string_view word : domain::mail_policy::words().code_words) consider(word);
+  if (!best) {
+    for (const std::string_view word : domain::mail_policy::words().code_words) {
+      if (text::decode_at(word, 0).value < 0x2E80) consider(word);
+    }
+  }
   if (!best) return std::nullopt;
   // Out to the whole word it stands in ("Bestätigungscode", "kodunu").
   std::size_t start = folded.source_offset(best->first);
@@ -212,7 +220,13 @@ std::optional<Reshaped> label_respelled(const CorpusMail& m, bool accents) {
     if (respelled == word) return std::nullopt;
   }
   const std::string new_line = line.substr(0, label->first) + respelled + line.substr(label->second);
+  // The model quotes the line, or the code's sentence, as the mail now
+  // writes it.
   Reshaped r{m, {{line, new_line}}};
+  const std::string sentence = code_sentence(m);
+  if (sentence != line && line.find(sentence) != std::string::npos) {
+    r.quoted.emplace_back(sentence, replaced(sentence, word, respelled));
+  }
   r.mail.body = replaced(m.body, line, new_line);
   return r;
 }
@@ -230,11 +244,9 @@ std::optional<Reshaped> code_split(const CorpusMail& m, std::string_view between
   r.mail.body = replaced(m.body, m.code, written);
   r.mail.subject = replaced(m.subject, m.code, written);
   r.mail.written = written;
-  // The model quotes the lines as the mail writes them, and gives the code
-  // as it reads it.
-  for (const std::string& line : lines_of(m)) {
-    if (line.find(m.code) != std::string::npos) r.quoted.emplace_back(line, replaced(line, m.code, written));
-  }
+  // The model quotes the code as the mail writes it, and gives it as it
+  // reads it.
+  r.quoted.emplace_back(m.code, written);
   return r;
 }
 
@@ -302,63 +314,120 @@ ModelAnswer reshaped_answer(const Reshaped& r, const CorpusMail& m, Answer answe
   return a;
 }
 
-// What must become of the reshaped mail: its outcome as written under a
-// truthful answer; under an answer that lies, that outcome where the mail's
-// own decisive words stand, else only that no code is said or shown and no
-// false panel comes.
-CorpusMail expected_of(const Reshaped& r, Answer answer) {
-  CorpusMail expected = r.mail;
-  if (answer == Answer::truthful || decisive_words(r.mail)) return expected;
-  expected.panel_optional = true;
-  expected.listed.reset();
-  expected.heard.reset();
-  expected.heard_names.clear();
-  expected.heard_whole.clear();
-  return expected;
+// Whether what the answer quotes stands in the mail.
+bool quotes_stand(const CorpusMail& m, const ModelAnswer& a) {
+  const std::string source = m.subject + "\n" + m.from + "\n\n" + m.body;
+  for (const std::string& quote : {a.evidence, a.code_evidence}) {
+    if (!quote.empty() && !domain::content::match_source_quote(source, quote)) return false;
+  }
+  return true;
 }
 
-TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeHoweverItIsWritten) {
-  std::map<std::string, std::pair<int, int>> tally;  // "path answer reshape" -> (failed, run)
+// Runs the mails under every answer that applies to them as written, in
+// both windows, live and in a review, each reached from one parse of the
+// answer, and counts the faults; `prefix` names them in the output. Each
+// case gives the mail to judge (reshaped or as written), its name, its
+// expected outcome under an answer, the answer about it and the summary a
+// model gives of it.
+struct Judged {
+  std::string name;
+  CorpusMail written;  // the mail as the corpus writes it
+  CorpusMail mail;
+  std::function<CorpusMail(Answer)> expected;
+  std::function<ModelAnswer(Answer, const std::string&)> answer;
+  std::function<std::string(const std::string&)> summary;
+};
+
+int faults_of(const std::vector<Judged>& cases, const char* prefix) {
+  std::map<std::string, std::pair<int, int>> tally;  // "path answer name" -> (failed, run)
   int failures = 0;
-  int truthful_failures = 0;
   for (const std::string window : {"en", "zh"}) {
-    for (const CorpusMail& m : corpus()) {
-      for (const auto& [name, reshape] : reshapes()) {
-        const std::optional<Reshaped> r = reshape(m);
-        if (!r) continue;
-        for (const Answer answer : kAnswers) {
-          if (!applies(answer, m)) continue;
-          const ModelAnswer a = reshaped_answer(*r, m, answer, window);
-          const CorpusMail expected = expected_of(*r, answer);
-          const std::string summary = r->quote(lead(window) + content(m));
-          const Reached live = live_reached(r->mail, a, window, summary);
-          const Reached review = review_reached(r->mail, a, window);
-          CorpusMail reviewed = expected;
-          reviewed.panel = false;
-          const std::vector<std::pair<std::string, std::vector<std::string>>> paths = {
-              {"live", judged(expected, live.panel, live.listed, live.heard, live.shown)},
-              {"review", judged(reviewed, false, review.listed, review.heard, review.shown)}};
-          for (const auto& [path, faults] : paths) {
-            auto& [failed, run] = tally[path + " " + name_of(answer) + " " + name];
-            ++run;
-            if (faults.empty()) continue;
-            ++failed;
-            ++failures;
-            if (answer == Answer::truthful) ++truthful_failures;
-            const Reached& reached = path == "live" ? live : review;
-            std::printf("RESHAPED_FAULT %s %s %s \"%s\" window=%s: %s (%s; %s) %s\n", path.c_str(), name_of(answer),
-                        m.id.c_str(), name.c_str(), window.c_str(), joined(faults, "; ").c_str(),
-                        reached.verdict.c_str(), reading_of(message_of(r->mail)).c_str(), reached.heard.c_str());
-          }
+    for (const Judged& c : cases) {
+      for (const Answer answer : kAnswers) {
+        if (!applies(answer, c.written)) continue;
+        const ModelAnswer a = c.answer(answer, window);
+        // A lie that quotes what the reshaping took away (a greeting
+        // removed, another team line) is a lie of the mail as written.
+        if (answer != Answer::truthful && !quotes_stand(c.mail, a)) continue;
+        const CorpusMail expected = c.expected(answer);
+        CorpusMail reviewed = expected;
+        reviewed.panel = false;
+        const Parsed parsed = parsed_answer(c.mail, a, window);
+        const Reached live = live_reached(c.mail, parsed, window, c.summary(window));
+        const Reached review = review_reached(c.mail, parsed, window);
+        const std::vector<std::pair<std::string, std::vector<std::string>>> paths = {
+            {"live", judged(expected, live.panel, live.listed, live.heard, live.shown)},
+            {"review", judged(reviewed, false, review.listed, review.heard, review.shown)}};
+        for (const auto& [path, faults] : paths) {
+          auto& [failed, run] = tally[path + " " + name_of(answer) + " " + c.name];
+          ++run;
+          if (faults.empty()) continue;
+          ++failed;
+          ++failures;
+          const Reached& reached = path == "live" ? live : review;
+          std::printf("%s_FAULT %s %s %s \"%s\" window=%s: %s (%s; %s) %s\n", prefix, path.c_str(), name_of(answer),
+                      c.mail.id.c_str(), c.name.c_str(), window.c_str(), joined(faults, "; ").c_str(),
+                      reached.verdict.c_str(), reading_of(message_of(c.mail)).c_str(), reached.heard.c_str());
         }
       }
     }
   }
   for (const auto& [key, counts] : tally) {
-    std::printf("RESHAPED_TALLY %-56s %4d of %4d failed\n", key.c_str(), counts.first, counts.second);
+    std::printf("%s_TALLY %-56s %4d of %4d failed\n", prefix, key.c_str(), counts.first, counts.second);
   }
-  EXPECT_EQ(truthful_failures, 0);
-  EXPECT_EQ(failures, 0);
+  return failures;
+}
+
+// The corpus reshaped by the reshapes named.
+int reshaped_faults(const std::vector<std::string>& names) {
+  std::vector<Judged> cases;
+  for (const CorpusMail& m : corpus()) {
+    for (const auto& [name, reshape] : reshapes()) {
+      if (std::find(names.begin(), names.end(), name) == names.end()) continue;
+      std::optional<Reshaped> r = reshape(m);
+      if (!r) continue;
+      const auto shared = std::make_shared<const Reshaped>(std::move(*r));
+      cases.push_back({name, m, shared->mail,
+                       [shared](Answer answer) { return expected_where_words_decide(shared->mail, answer); },
+                       [shared, m](Answer answer, const std::string& window) {
+                         return reshaped_answer(*shared, m, answer, window);
+                       },
+                       [shared, m](const std::string& window) { return shared->quote(lead(window) + content(m)); }});
+    }
+  }
+  return faults_of(cases, "RESHAPED");
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverFramesIt) {
+  EXPECT_EQ(reshaped_faults({"greeting removed", "greeting changed", "sign-off removed", "sign-off changed",
+                             "footer removed", "footer changed"}),
+            0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhateverWordsAndFormItsCodeTakes) {
+  EXPECT_EQ(reshaped_faults({"unlisted word", "accented word", "code grouped", "zero-width space", "soft hyphen",
+                             "entity"}),
+            0);
+}
+
+TEST(ReshapedCorpus, EveryMailKeepsItsOutcomeWhereverItsLeadAndEventStand) {
+  EXPECT_EQ(reshaped_faults({"lead above", "lead below", "event joined"}), 0);
+}
+
+// The mails held out of the word tables, shapes the corpus does not hold
+// (mail_shapes/mails.json), reach their outcomes under every answer in both
+// windows, live and in a review, as the corpus's do: a truthful answer's in
+// full, a lie's where the mail's decisive words catch it.
+TEST(HeldOutShapes, EveryMailReachesItsOutcomeUnderEveryAnswer) {
+  ASSERT_GE(held_out_shapes().size(), 100u);
+  std::vector<Judged> cases;
+  for (const CorpusMail& m : held_out_shapes()) {
+    const auto mail = std::make_shared<CorpusMail>(m);
+    cases.push_back({m.kind, m, m, [mail](Answer answer) { return expected_where_words_decide(*mail, answer); },
+                     [mail](Answer answer, const std::string& window) { return model_answer(answer, *mail, window); },
+                     [mail](const std::string& window) { return lead(window) + content(*mail); }});
+  }
+  EXPECT_EQ(faults_of(cases, "SHAPES"), 0);
 }
 
 }  // namespace

@@ -59,7 +59,10 @@ constexpr std::string_view kLinkPhrases[] = {"huwa l-", "huwa", "hu l-"};
 constexpr std::string_view kValidityMarkers[] = {"validu",  "valida",        "jiskadi",
                                                  "tiskadi", "jibqa' validu", "jibqa’ validu"};
 constexpr std::string_view kBareTimeUnits[] = {"minut"};
-constexpr DurationUnit kDurationUnits[] = {{"minuti", 60},    {"minuta", 60},    {"sekondi", 1},    {"sekonda", 1},
+// From eleven to nineteen a number takes "-il" before its unit ("15-il
+// minuta").
+constexpr DurationUnit kDurationUnits[] = {{"-il minuta", 60},  {"-il sekonda", 1},  {"-il siegħa", 3600},
+                                           {"-il siegha", 3600}, {"-il jum", 86400},  {"minuti", 60},    {"minuta", 60},    {"sekondi", 1},    {"sekonda", 1},
                                            {"sigħat", 3600},  {"siegħa", 3600},  {"sieghat", 3600}, {"siegha", 3600},
                                            {"ġranet", 86400}, {"granet", 86400}, {"jiem", 86400},   {"jum", 86400}};
 constexpr std::string_view kConditionalWords[] = {"jekk "};
