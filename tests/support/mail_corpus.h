@@ -52,37 +52,46 @@ inline std::string text_of(const json::Value& object, std::string_view key) {
   return text != nullptr ? *text : std::string();
 }
 
+// The mails of a corpus file (mail_corpus/mails.json, mail_shapes/mails.json).
+inline std::vector<CorpusMail> read_corpus(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream read;
+  read << file.rdbuf();
+  auto parsed = json::parse(read.str());
+  std::vector<CorpusMail> out;
+  if (!parsed) return out;
+  for (const json::Value& m : *parsed->find("mails")->as_array()) {
+    CorpusMail mail;
+    mail.id = text_of(m, "id");
+    mail.lang = text_of(m, "lang");
+    mail.kind = text_of(m, "kind");
+    mail.subject = text_of(m, "subject");
+    mail.from = text_of(m, "from");
+    mail.body = text_of(m, "body");
+    mail.code = text_of(m, "code");
+    mail.written = text_of(m, "written");
+    if (mail.written.empty()) mail.written = mail.code;
+    const json::Value& expect = *m.find("expect");
+    mail.panel = expect.find("panel")->as_bool().value_or(false);
+    mail.listed = flag_of(expect.find("listed"));
+    mail.heard = flag_of(expect.find("heard"));
+    mail.promotion = flag_of(expect.find("promotion")).value_or(false);
+    mail.never_spoken = strings_of(expect.find("never_spoken"));
+    mail.heard_names = strings_of(expect.find("heard_names"));
+    mail.heard_whole = strings_of(expect.find("heard_whole"));
+    out.push_back(std::move(mail));
+  }
+  return out;
+}
+
+inline std::string corpus_path(std::string_view name) {
+  return std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/" + std::string(name) + "/mails.json";
+}
+
 inline const std::vector<CorpusMail>& corpus() {
   static const std::vector<CorpusMail> mails = [] {
     const char* other = std::getenv("TOVU_MAIL_CORPUS");
-    std::ifstream file(other ? std::string(other) : std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_corpus/mails.json");
-    std::stringstream read;
-    read << file.rdbuf();
-    auto parsed = json::parse(read.str());
-    std::vector<CorpusMail> out;
-    if (!parsed) return out;
-    for (const json::Value& m : *parsed->find("mails")->as_array()) {
-      CorpusMail mail;
-      mail.id = text_of(m, "id");
-      mail.lang = text_of(m, "lang");
-      mail.kind = text_of(m, "kind");
-      mail.subject = text_of(m, "subject");
-      mail.from = text_of(m, "from");
-      mail.body = text_of(m, "body");
-      mail.code = text_of(m, "code");
-      mail.written = text_of(m, "written");
-      if (mail.written.empty()) mail.written = mail.code;
-      const json::Value& expect = *m.find("expect");
-      mail.panel = expect.find("panel")->as_bool().value_or(false);
-      mail.listed = flag_of(expect.find("listed"));
-      mail.heard = flag_of(expect.find("heard"));
-      mail.promotion = flag_of(expect.find("promotion")).value_or(false);
-      mail.never_spoken = strings_of(expect.find("never_spoken"));
-      mail.heard_names = strings_of(expect.find("heard_names"));
-      mail.heard_whole = strings_of(expect.find("heard_whole"));
-      out.push_back(std::move(mail));
-    }
-    return out;
+    return read_corpus(other ? std::string(other) : corpus_path("mail_corpus"));
   }();
   return mails;
 }
