@@ -52,7 +52,7 @@ inline std::string text_of(const json::Value& object, std::string_view key) {
   return text != nullptr ? *text : std::string();
 }
 
-// The mails of a file of the corpus's form.
+// The mails of a corpus file (mail_corpus/mails.json, mail_shapes/mails.json).
 inline std::vector<CorpusMail> read_corpus(const std::string& path) {
   std::ifstream file(path);
   std::stringstream read;
@@ -84,11 +84,14 @@ inline std::vector<CorpusMail> read_corpus(const std::string& path) {
   return out;
 }
 
+inline std::string corpus_path(std::string_view name) {
+  return std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/" + std::string(name) + "/mails.json";
+}
+
 inline const std::vector<CorpusMail>& corpus() {
   static const std::vector<CorpusMail> mails = [] {
     const char* other = std::getenv("TOVU_MAIL_CORPUS");
-    return read_corpus(other ? std::string(other)
-                             : std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_corpus/mails.json");
+    return read_corpus(other ? std::string(other) : corpus_path("mail_corpus"));
   }();
   return mails;
 }
@@ -96,8 +99,7 @@ inline const std::vector<CorpusMail>& corpus() {
 // The mails held out of the word tables (mail_shapes/mails.json): shapes
 // the corpus does not hold, written as an outside tester would.
 inline const std::vector<CorpusMail>& held_out_shapes() {
-  static const std::vector<CorpusMail> mails =
-      read_corpus(std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_shapes/mails.json");
+  static const std::vector<CorpusMail> mails = read_corpus(corpus_path("mail_shapes"));
   return mails;
 }
 

@@ -2,17 +2,21 @@
 // to an account (a new sign-in, a changed password) as real notices write
 // it, and no keyword of any table is found in what a plain code mail says,
 // which explains why its code was sent by what was asked for ("to sign in",
-// "reset your password"), never by what happened.
+// "reset your password"), never by what happened. The request phrases that
+// say so are in turn never found where a notice names its event, and the
+// number words that name a number of another kind are no words of a label.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/text/folded.h"
+#include "base/text/unicode.h"
 #include "domain/mail_policy/code_words.h"
 #include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
@@ -24,9 +28,15 @@
 namespace tovu::domain::mail_policy {
 namespace {
 
+using testing::mail_corpus::code_sentence;
 using testing::mail_corpus::corpus;
+using testing::mail_corpus::corpus_path;
 using testing::mail_corpus::CorpusMail;
+using testing::mail_corpus::first_content_line;
 using testing::mail_corpus::is_code_kind;
+using testing::mail_corpus::line_holding;
+using testing::mail_corpus::lines_of;
+using testing::mail_corpus::read_corpus;
 
 // The first of `keywords` in `text`, folded as the tables write their words.
 std::optional<std::string_view> keyword_in(std::string_view text, std::span<const std::string_view> keywords) {
@@ -215,6 +225,86 @@ TEST(HasSubstantiveNotice, FindsEveryCorpusNoticeAndNoPlainCodeMail) {
     if (!is_code_kind(mail) && !is_notice_kind(mail)) continue;
     const std::string content = mail_content(message_of(mail));
     EXPECT_EQ(has_substantive_notice(content), is_notice_kind(mail)) << mail.id;
+  }
+}
+
+// The first request phrase of any table in `text`, lower-cased as the
+// rules read it.
+std::optional<std::string_view> request_in(std::string_view text) {
+  const std::string lowered = text::to_lower(text);
+  for (const std::string_view phrase : words().request_phrases) {
+    if (lowered.find(phrase) != std::string::npos) return phrase;
+  }
+  return std::nullopt;
+}
+
+// Why a code was sent ("you asked", "to sign in") is never what a notice
+// says of what happened: not in the sentence that names the event of any
+// notice of the corpus or of the held-out shapes, nor in the event sentences
+// of any language.
+TEST(LanguageTables, FindNoRequestPhraseWhereANoticeNamesItsEvent) {
+  for (const std::string_view name : {"mail_corpus", "mail_shapes"}) {
+    const std::vector<CorpusMail> mails = read_corpus(corpus_path(name));
+    EXPECT_FALSE(mails.empty()) << name;
+    for (const CorpusMail& mail : mails) {
+      if (!is_notice_kind(mail)) continue;
+      const std::optional<std::string_view> phrase = request_in(first_content_line(mail));
+      EXPECT_FALSE(phrase) << mail.id << ": " << *phrase;
+    }
+  }
+  for (const auto& [tag, events] : event_sentences()) {
+    for (const std::string_view sentence : {events.sign_in, events.password}) {
+      const std::optional<std::string_view> phrase = request_in(sentence);
+      EXPECT_FALSE(phrase) << tag << ": " << *phrase;
+    }
+  }
+}
+
+// The sentence that leads to a reset mail's code: the one before the code's
+// sentence on its line, or the line above.
+std::string lead_sentence(const CorpusMail& mail) {
+  const std::string line = line_holding(mail, mail.written);
+  const std::size_t at = line.find(code_sentence(mail));
+  if (at != std::string::npos && at > 0) return line.substr(0, at);
+  const std::vector<std::string> lines = lines_of(mail);
+  const auto found = std::find(lines.begin(), lines.end(), line);
+  return found == lines.begin() || found == lines.end() ? std::string() : *(found - 1);
+}
+
+// In every language of the corpus, the reset mail says why it sends its code
+// before the code ("Sie haben das Zurücksetzen … angefordert", "Вы запросили
+// сброс пароля", "パスワード再設定のお申し込みを受け付けました").
+TEST(LanguageTables, FindARequestPhraseInEveryCorpusResetMailsLead) {
+  std::set<std::string> languages, reset;
+  for (const CorpusMail& mail : read_corpus(corpus_path("mail_corpus"))) {
+    languages.insert(mail.lang);
+    if (mail.kind != "reset_code") continue;
+    reset.insert(mail.lang);
+    const std::string lead = lead_sentence(mail);
+    EXPECT_TRUE(request_in(lead)) << mail.id << ": " << lead;
+  }
+  EXPECT_EQ(reset, languages);
+}
+
+// A number word names a number of another kind ("Tel.", "numero"), never a
+// code: it is no word of a label for a code. Each table writes its number
+// words as the text is folded (the Turkish "numaralı" as "numarali") and its
+// request phrases in lower case, or they are never found.
+TEST(LanguageTables, WriteNumberWordsThatNameNoCodeAsTheRulesReadThem) {
+  std::set<std::string_view> code_words(words().code_words.begin(), words().code_words.end());
+  for (const std::string_view keyword : words().code_keywords) {
+    for (const std::string_view word : text::split_white_space(keyword)) code_words.insert(word);
+  }
+  for (const std::string_view word : words().number_words) EXPECT_FALSE(code_words.contains(word)) << word;
+  for (const LanguageWords* language : language_tables()) {
+    EXPECT_FALSE(language->number_words.empty()) << language->tag;
+    EXPECT_FALSE(language->request_phrases.empty()) << language->tag;
+    for (const std::string_view word : language->number_words) {
+      EXPECT_EQ(text::fold_text(word).text, word) << language->tag;
+    }
+    for (const std::string_view phrase : language->request_phrases) {
+      EXPECT_EQ(text::to_lower(phrase), phrase) << language->tag;
+    }
   }
 }
 

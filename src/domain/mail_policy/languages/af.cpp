@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode"};
 constexpr std::string_view kKindWords[] = {"afslag", "strepies",  "bestel", "bestelling", "koepon",  "geskenk",
                                            "pos",    "verwysing", "produk", "promosie",   "naspoor", "kliënt"};
+constexpr std::string_view kNumberWords[] = {"telefoon", "tel", "selfoon", "sel", "foon", "nommer", "bel", "faks"};
 constexpr std::string_view kCodeLinks[] = {"is"};
 constexpr std::string_view kCodeKeywords[] = {
     "verifikasiekode", "bevestigingskode", "sekuriteitskode",    "veiligheidskode", "aanmeldkode", "aanmeldingskode",
@@ -53,15 +54,21 @@ constexpr std::string_view kNoticeKeywords[] = {"nuwe aanmelding op",
                                                 "rekening is gesluit",
                                                 "rekening is gedeaktiveer",
                                                 "rekening is geblokkeer"};
+constexpr std::string_view kRequestPhrases[] = {
+    "jy het gevra",     "u het gevra",     "jy het versoek", "u het versoek",    "versoek ontvang",
+    "jou versoek",      "u versoek",       "om aan te meld", "om in te teken",   "om te registreer",
+    "om terug te stel", "om te verifieer", "om te bevestig", "om voort te gaan", "om te voltooi"};
 
 }  // namespace
 
 constinit const LanguageWords kAfrikaans{.tag = "af",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

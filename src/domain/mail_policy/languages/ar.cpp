@@ -10,6 +10,8 @@ constexpr std::string_view kKindWords[] = {"الخصم",  "خصم",     "الط�
                                            "الشحنة", "الشحن",   "البريدي", "بريدي",   "العميل",   "الهدية",
                                            "هدية",   "القسيمة", "قسيمة",   "الكوبون", "كوبون",    "المنتج",
                                            "الحجز",  "الخطأ",   "الدعوة",  "الإحالة", "الترويجي", "ترويجي"};
+constexpr std::string_view kNumberWords[] = {"هاتف", "الهاتف", "جوال",   "الجوال", "موبايل",
+                                             "رقم",  "اتصل",   "اتصلوا", "فاكس"};
 constexpr std::string_view kCodeLinks[] = {"هو", "هي", "الخاص", "بك", "الخاصة", "كالتالي"};
 constexpr std::string_view kCodeKeywords[] = {"رمز التحقق", "رمز تحقق",   "كود التحقق",     "رمز التأكيد",
                                               "رمز الأمان", "رمز الدخول", "رمز لمرة واحدة", "كلمة المرور لمرة واحدة"};
@@ -80,6 +82,9 @@ constexpr std::string_view kNoticeKeywords[] = {"تسجيل دخول جديد إ
                                                 "تم إلغاء تنشيط حسابك",
                                                 "تم تعليق الحساب",
                                                 "تم قفل الحساب"};
+constexpr std::string_view kRequestPhrases[] = {
+    "لقد طلبت",     "طلبت",       "قمت بطلب", "تلقينا طلب", "استلمنا طلب", "تم طلب", "طلبك",   "لتسجيل الدخول",
+    "لإعادة تعيين", "لإعادة ضبط", "للتحقق",   "لتأكيد",     "للمتابعة",    "لإكمال", "لإتمام", "لإنشاء حساب"};
 
 }  // namespace
 
@@ -87,6 +92,7 @@ constinit const LanguageWords kArabic{.tag = "ar",
                                       .code_words = kCodeWords,
                                       .word_prefixes = kWordPrefixes,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
@@ -94,6 +100,7 @@ constinit const LanguageWords kArabic{.tag = "ar",
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

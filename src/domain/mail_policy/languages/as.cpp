@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"ক'ড", "ক’ড", "কোড"};
 constexpr std::string_view kKindWords[] = {"অৰ্ডাৰ", "ৰেহাই", "কুপন", "ডাক"};
+constexpr std::string_view kNumberWords[] = {"ফোন", "মোবাইল", "টেলিফোন", "কল"};
 // "ক'ড" with either apostrophe, and "কোড" as Bengali writes it.
 constexpr std::string_view kCodeKeywords[] = {
     "সত্যাপন ক'ড", "সত্যাপন ক’ড", "সত্যাপন কোড", "নিশ্চিতকৰণ ক'ড", "নিশ্চিতকৰণ ক’ড", "নিশ্চিতকৰণ কোড",
@@ -34,14 +35,19 @@ constexpr std::string_view kNoticeKeywords[] = {"ছাইন ইন কৰা �
                                                 "একাউণ্ট নিষ্ক্ৰিয় কৰা হৈছে",
                                                 "একাউণ্ট নিষ্ক্ৰি\u09df কৰা হৈছে",
                                                 "একাউণ্ট বন্ধ কৰা হৈছে"};
+constexpr std::string_view kRequestPhrases[] = {"অনুৰোধ কৰিছে",     "অনুৰোধ কৰিছিল", "অনুৰোধ পাইছোঁ",
+                                                "অনুৰোধ লাভ কৰিছোঁ", "ৰিছেট কৰিবলৈ", "সত্যাপন কৰিবলৈ",
+                                                "নিশ্চিত কৰিবলৈ",   "সম্পূৰ্ণ কৰিবলৈ", "পঞ্জীয়ন কৰিবলৈ"};
 
 }  // namespace
 
 constinit const LanguageWords kAssamese{.tag = "as",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

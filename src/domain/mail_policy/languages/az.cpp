@@ -9,6 +9,7 @@ constexpr std::string_view kCodeWords[] = {"kod",      "kodu",  "kodunu",  "kodu
 constexpr std::string_view kKindWords[] = {"endirim", "promo",   "kupon",     "hədiyyə", "poçt",
                                            "sifariş", "izləmə",  "müştəri",   "məhsul",  "rezervasiya",
                                            "xəta",    "bağlama", "kampaniya", "dəvət",   "referal"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "nömrə", "mobil", "zəng"};
 constexpr std::string_view kCodeKeywords[] = {"təsdiq kodu",       "təsdiqləmə kodu",    "yoxlama kodu",
                                               "verifikasiya kodu", "təhlükəsizlik kodu", "birdəfəlik kod",
                                               "birdəfəlik şifrə",  "birdəfəlik parol",   "tesdiq kodu",
@@ -48,18 +49,24 @@ constexpr std::string_view kNoticeKeywords[] = {"yeni cihazdan daxil olundu",
                                                 "hesabiniz dayandirildi",
                                                 "hesabiniz deaktiv edildi",
                                                 "hesabiniz müvəqqəti"};
+constexpr std::string_view kRequestPhrases[] = {
+    "tələb etdiniz",    "tələb etmisiniz",  "sorğu göndərdiniz",        "sorğu göndərmisiniz", "sorğu aldıq",
+    "sorğunuzu aldıq",  "daxil olmaq üçün", "qeydiyyatdan keçmək üçün", "sıfırlamaq üçün",     "bərpa etmək üçün",
+    "təsdiqləmək üçün", "doğrulamaq üçün",  "davam etmək üçün",         "tamamlamaq üçün"};
 
 }  // namespace
 
 constinit const LanguageWords kAzerbaijani{.tag = "az",
                                            .code_words = kCodeWords,
                                            .kind_words = kKindWords,
+                                           .number_words = kNumberWords,
                                            .code_keywords = kCodeKeywords,
                                            .order_keywords = kOrderKeywords,
                                            .not_code_words = kNotCodeWords,
                                            .validity_markers = kValidityMarkers,
                                            .bare_time_units = kBareTimeUnits,
                                            .duration_units = kDurationUnits,
-                                           .notice_keywords = kNoticeKeywords};
+                                           .notice_keywords = kNoticeKeywords,
+                                           .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"код", "кода", "кодът"};
 constexpr std::string_view kKindWords[] = {"pin",          "промо",      "пощенски", "поръчка",   "поръчката",
                                            "проследяване", "отстъпка",   "купон",    "клиентски", "подаръчен",
                                            "продукт",      "резервация", "грешка"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "обадете", "мобилен", "факс"};
 constexpr std::string_view kCodeLinks[] = {"е"};
 constexpr std::string_view kCodeKeywords[] = {
     "код за потвърждение",   "код за проверка",    "код за верификация",   "код за сигурност",   "код за вход",
@@ -65,17 +66,23 @@ constexpr std::string_view kNoticeKeywords[] = {"нов вход в",
                                                 "акаунтът ви е деактивиран",
                                                 "профилът ви е заключен",
                                                 "акаунтът ви е заключен"};
+constexpr std::string_view kRequestPhrases[] = {
+    "поискахте",          "заявихте",         "получихме заявка", "получихме искане",      "получихме вашата заявка",
+    "е заявен",           "беше заявен",      "за да влезете",    "за да потвърдите",      "за да нулирате",
+    "за да възстановите", "за да продължите", "за да завършите",  "за да се регистрирате", "за да се уверим"};
 
 }  // namespace
 
 constinit const LanguageWords kBulgarian{.tag = "bg",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .link_phrases = kLinkPhrases,
                                          .validity_markers = kValidityMarkers,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

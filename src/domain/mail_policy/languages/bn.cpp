@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"কোড", "কোডটি", "ক�
 constexpr std::string_view kKindWords[] = {"অর্ডার", "ডিসকাউন্ট", "ছাড়",  "ছা\u09dc", "কুপন",    "প্রোমো",
                                            "পিন",   "ট্র্যাকিং",  "ডাক",  "পোস্টাল",   "গ্রাহক",  "উপহার",
                                            "পণ্য",   "বুকিং",     "ত্রুটি", "রেফারেল",  "আমন্ত্রণ", "কিউআর"};
+constexpr std::string_view kNumberWords[] = {"ফোন", "মোবাইল", "টেলিফোন", "কল", "হেল্পলাইন"};
 constexpr std::string_view kCodeLinks[] = {"হল", "হলো", "হচ্ছে"};
 constexpr std::string_view kCodeKeywords[] = {"যাচাইকরণ কোড",       "যাচাই কোড",
                                               "ভেরিফিকেশন কোড",     "নিশ্চিতকরণ কোড",
@@ -68,12 +69,16 @@ constexpr std::string_view kNoticeKeywords[] = {"সাইন ইন করা �
                                                 "অ্যাকাউন্ট নিষ্ক্রি\u09df করা হ\u09dfেছে",
                                                 "অ্যাকাউন্ট ব্লক করা হয়েছে",
                                                 "অ্যাকাউন্ট ব্লক করা হ\u09dfেছে"};
+constexpr std::string_view kRequestPhrases[] = {
+    "অনুরোধ করেছেন", "অনুরোধ জানিয়েছেন", "অনুরোধ পেয়েছি", "সাইন ইন করতে", "লগইন করতে",   "লগ ইন করতে",  "রিসেট করতে",
+    "যাচাই করতে",   "নিশ্চিত করতে",     "চালিয়ে যেতে",  "সম্পূর্ণ করতে",   "নিবন্ধন করতে", "সাইন আপ করতে"};
 
 }  // namespace
 
 constinit const LanguageWords kBengali{.tag = "bn",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -81,6 +86,7 @@ constinit const LanguageWords kBengali{.tag = "bn",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"codi", "codis"};
 constexpr std::string_view kKindWords[] = {"promocional", "descompte", "postal",   "comanda", "seguiment", "client",
                                            "regal",       "cupó",      "producte", "reserva", "error"};
+constexpr std::string_view kNumberWords[] = {"telèfon", "telefon", "tel", "mòbil", "número", "truqueu", "truca", "fax"};
 constexpr std::string_view kCodeLinks[] = {"és"};
 constexpr std::string_view kCodeKeywords[] = {"codi de verificació",
                                               "codi de confirmació",
@@ -96,18 +97,40 @@ constexpr std::string_view kNoticeKeywords[] = {"s'ha iniciat la sessió",
                                                 "nou inici de sessió detectat",
                                                 "nou inici de sessio al",
                                                 "hem detectat un nou inici de sessió"};
+constexpr std::string_view kRequestPhrases[] = {"has demanat",
+                                                "heu demanat",
+                                                "ha demanat",
+                                                "has sol·licitat",
+                                                "heu sol·licitat",
+                                                "ha sol·licitat",
+                                                "has sol.licitat",
+                                                "hem rebut una sol·licitud",
+                                                "hem rebut la teva sol·licitud",
+                                                "hem rebut una sol.licitud",
+                                                "per iniciar la sessió",
+                                                "per iniciar sessió",
+                                                "per accedir",
+                                                "per restablir",
+                                                "per verificar",
+                                                "per confirmar",
+                                                "per continuar",
+                                                "per completar",
+                                                "per finalitzar",
+                                                "per registrar-te"};
 
 }  // namespace
 
 constinit const LanguageWords kCatalan{.tag = "ca",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

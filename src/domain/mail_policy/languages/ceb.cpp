@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"code"};
 constexpr std::string_view kKindWords[] = {"diskwento"};
+constexpr std::string_view kNumberWords[] = {"telepono", "numero", "tawag", "tawagi", "cellphone"};
 constexpr std::string_view kCodeLinks[] = {"nimo", "kay", "mao"};
 constexpr std::string_view kCodeKeywords[] = {"code sa pagpamatuod", "code sa pagkumpirma", "code sa pag-kumpirma",
                                               "code sa seguridad",   "code sa pagsulod",    "ang imong code kay",
@@ -40,15 +41,32 @@ constexpr std::string_view kNoticeKeywords[] = {"bag-ong pag-sign in sa",
                                                 "na-lock ang imong account",
                                                 "gi-lock ang imong account",
                                                 "gi-disable ang imong account"};
+constexpr std::string_view kRequestPhrases[] = {"nangayo ka",
+                                                "nihangyo ka",
+                                                "gipangayo nimo",
+                                                "nadawat namo ang imong hangyo",
+                                                "nakadawat mi og hangyo",
+                                                "aron maka-sign in",
+                                                "aron maka-log in",
+                                                "aron makasulod",
+                                                "aron ma-reset",
+                                                "aron i-reset",
+                                                "aron ma-verify",
+                                                "aron i-verify",
+                                                "aron makumpirma",
+                                                "aron mapadayon",
+                                                "aron mahuman"};
 
 }  // namespace
 
 constinit const LanguageWords kCebuano{.tag = "ceb",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"کۆد", "کۆدی", "کۆدەکە", "کۆدەکەت", "کۆدەکەتان"};
 constexpr std::string_view kKindWords[] = {"داشکاندن", "داشکاندنی",   "داواکاری", "پۆست",
                                            "دیاری",    "بەدواداچوون", "کڕیار"};
+constexpr std::string_view kNumberWords[] = {"تەلەفۆن", "مۆبایل", "ژمارە"};
 constexpr std::string_view kCodeKeywords[] = {"کۆدی پشتڕاستکردنەوە", "کۆدی پشتراستکردنەوە", "کۆدی دڵنیاکردنەوە",
                                               "کۆدی دلنیاکردنەوە",   "کۆدی ئاسایش",         "کۆدی چوونەژوورەوە",
                                               "کۆدی یەکجاری",        "وشەی نهێنی یەکجاری"};
@@ -43,17 +44,22 @@ constexpr std::string_view kNoticeKeywords[] = {"چوونەژوورەوەی نو
                                                 "هەژمارەکەت بلۆک کرا",
                                                 "ئەکاونتەکەت ڕاگیرا",
                                                 "ئەکاونتەکەت داخرا"};
+constexpr std::string_view kRequestPhrases[] = {
+    "داوات کردووە",  "داوات کرد",         "داواکارییەک",     "داواکارییەکەت",   "بۆ چوونەژوورەوە",
+    "بۆ ڕێکخستنەوە", "بۆ پشتڕاستکردنەوە", "بۆ دڵنیابوونەوە", "بۆ بەردەوامبوون", "بۆ تەواوکردن"};
 
 }  // namespace
 
 constinit const LanguageWords kSorani{.tag = "ckb",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

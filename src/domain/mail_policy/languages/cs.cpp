@@ -8,7 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem", "kod", "ko
 constexpr std::string_view kKindWords[] = {
     "slevový", "promo",    "objednávky", "sledovací", "zásilky", "poštovní", "zákaznický", "zákazníka", "dárkový",
     "kupónu",  "produktu", "rezervace",  "chyby",     "čárový",  "qr",       "zdrojový",   "poukázky"};
-constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "číslo", "volejte"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "číslo", "volejte", "zavolejte", "fax"};
 constexpr std::string_view kCodeLinks[] = {"je", "zní", "níže"};
 constexpr std::string_view kCodeKeywords[] = {
     "ověřovací kód",    "potvrzovací kód", "bezpečnostní kód", "přihlašovací kód", "jednorázový kód",
@@ -66,6 +66,34 @@ constexpr std::string_view kNoticeKeywords[] = {"nové přihlášení k",
                                                 "účet byl dočasně",
                                                 "účet zablokován",
                                                 "účet pozastaven"};
+constexpr std::string_view kRequestPhrases[] = {"požádal jste",
+                                                "požádala jste",
+                                                "požádali jste",
+                                                "jste požádal",
+                                                "jste požádala",
+                                                "jste požádali",
+                                                "obdrželi jsme žádost",
+                                                "obdrželi jsme požadavek",
+                                                "přijali jsme žádost",
+                                                "byla podána žádost",
+                                                "žádost o obnovení",
+                                                "žádost o reset",
+                                                "k přihlášení",
+                                                "pro přihlášení",
+                                                "k dokončení",
+                                                "pro dokončení",
+                                                "k ověření",
+                                                "pro ověření",
+                                                "k potvrzení",
+                                                "pro potvrzení",
+                                                "k obnovení",
+                                                "pro obnovení",
+                                                "k registraci",
+                                                "abyste se přihlásil",
+                                                "abyste se přihlásila",
+                                                "abyste se přihlásili",
+                                                "abyste pokračoval",
+                                                "abyste pokračovali"};
 
 }  // namespace
 
@@ -79,6 +107,7 @@ constinit const LanguageWords kCzech{.tag = "cs",
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"cod", "nghod"};
 constexpr std::string_view kKindWords[] = {"disgownt", "archeb", "tracio", "olrhain", "anrheg", "cwsmer"};
+constexpr std::string_view kNumberWords[] = {"ffôn", "ffon", "rhif", "ffoniwch", "ffacs"};
 constexpr std::string_view kCodeLinks[] = {"yw"};
 // The mutated forms too ("dy god", "fy nghod").
 constexpr std::string_view kCodeKeywords[] = {"cod dilysu",      "god dilysu",    "nghod dilysu",    "cod cadarnhau",
@@ -62,17 +63,35 @@ constexpr std::string_view kNoticeKeywords[] = {"mewngofnodi newydd i'ch cyfrif"
                                                 "mae eich cyfrif wedi'i analluogi",
                                                 "mae eich cyfrif wedi’i analluogi",
                                                 "ataliwyd eich cyfrif"};
+constexpr std::string_view kRequestPhrases[] = {"rydych wedi gofyn",
+                                                "gofynnoch",
+                                                "wnaethoch ofyn",
+                                                "gwnaethoch ofyn",
+                                                "rydym wedi derbyn cais",
+                                                "cawsom gais",
+                                                "derbyn eich cais",
+                                                "er mwyn mewngofnodi",
+                                                "er mwyn ailosod",
+                                                "i ailosod eich",
+                                                "i gadarnhau",
+                                                "i ddilysu",
+                                                "i barhau",
+                                                "i gwblhau",
+                                                "i gofrestru",
+                                                "i greu cyfrif"};
 
 }  // namespace
 
 constinit const LanguageWords kWelsh{.tag = "cy",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

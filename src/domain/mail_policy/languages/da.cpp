@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabat", "kampagne", "ordre",   "bestillings", "sporings", "post", "kunde",
                                            "gave",  "kupon",    "produkt", "bookings",    "fejl",     "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "tel", "mobil", "nummer", "ring", "fax"};
 constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor"};
 constexpr std::string_view kCodeKeywords[] = {"bekræftelseskode", "verifikationskode", "sikkerhedskode", "engangskode"};
 constexpr std::string_view kOrderKeywords[] = {"ordrenummer", "forsendelsesnummer"};
@@ -70,17 +71,24 @@ constexpr std::string_view kNoticeKeywords[] = {"nyt login på",
                                                 "kontoen er blevet spærret",
                                                 "kontoen er blevet låst",
                                                 "kontoen er blevet deaktiveret"};
+constexpr std::string_view kRequestPhrases[] = {
+    "du har anmodet",         "du har bedt om",        "du bad om",         "vi har modtaget en anmodning",
+    "modtaget din anmodning", "modtaget en anmodning", "for at logge ind",  "for at logge på",
+    "for at nulstille",       "for at bekræfte",       "for at verificere", "for at fortsætte",
+    "for at fuldføre",        "for at oprette"};
 
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,6 +9,8 @@ constexpr std::string_view kKindWords[] = {"έκπτωσης",       "εκπτω
                                            "παρακολούθησης", "ταχυδρομικός", "ταχυδρομικού", "ταχυδρομικό", "πελάτη",
                                            "δώρου",          "κουπονιού",    "προϊόντος",    "κράτησης",    "σφάλματος",
                                            "πρόσβασης",      "πρόσκλησης",   "προώθησης",    "προσβασης"};
+constexpr std::string_view kNumberWords[] = {"τηλέφωνο", "τηλεφωνο", "τηλ",     "κινητό",  "κινητο",
+                                             "αριθμός",  "αριθμος",  "καλέστε", "καλεστε", "φαξ"};
 constexpr std::string_view kCodeLinks[] = {"σας", "σου", "είναι", "ήταν"};
 // An upper-case label lowers without its accents and with σ for ς.
 constexpr std::string_view kCodeKeywords[] = {
@@ -79,12 +81,29 @@ constexpr std::string_view kNoticeKeywords[] = {"νέα σύνδεση στο",
                                                 "λογαριασμός σας έχει απενεργοποιηθεί",
                                                 "λογαριασμός σας αποκλείστηκε",
                                                 "λογαριασμός σας έχει αποκλειστεί"};
+constexpr std::string_view kRequestPhrases[] = {"ζητήσατε",
+                                                "ζήτησες",
+                                                "έχετε ζητήσει",
+                                                "έχεις ζητήσει",
+                                                "λάβαμε αίτημα",
+                                                "λάβαμε ένα αίτημα",
+                                                "λάβαμε το αίτημά",
+                                                "ζητήθηκε",
+                                                "για να συνδεθείτε",
+                                                "για να συνδεθείς",
+                                                "για να εγγραφείτε",
+                                                "για να επαναφέρετε",
+                                                "για να επαληθεύσετε",
+                                                "για να επιβεβαιώσετε",
+                                                "για να συνεχίσετε",
+                                                "για να ολοκληρώσετε"};
 
 }  // namespace
 
 constinit const LanguageWords kGreek{.tag = "el",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
@@ -92,6 +111,7 @@ constinit const LanguageWords kGreek{.tag = "el",
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,7 +9,8 @@ constexpr std::string_view kKindWords[] = {
     "pedido",  "promocional", "promoción", "descuento", "postal",     "seguimiento", "rastreo",
     "cliente", "regalo",      "cupón",     "referido",  "invitación", "producto",    "artículo",
     "reserva", "error",       "país",      "barras",    "qr",         "fuente",      "envío"};
-constexpr std::string_view kNumberWords[] = {"teléfono", "telefono", "móvil", "celular", "tel", "número", "llame", "llamar"};
+constexpr std::string_view kNumberWords[] = {"teléfono", "telefono", "móvil",  "celular",  "tel",
+                                             "número",   "llame",    "llamar", "llámenos", "fax"};
 constexpr std::string_view kCodeLinks[] = {"es", "era", "será", "siguiente"};
 constexpr std::string_view kCodeKeywords[] = {"código de verificación",
                                               "código de seguridad",
@@ -32,6 +33,35 @@ constexpr std::string_view kBareTimeUnits[] = {"segund"};
 constexpr DurationUnit kDurationUnits[] = {{"minutos", 60}, {"minuto", 60}, {"segundos", 1}, {"segundo", 1},
                                            {"horas", 3600}, {"hora", 3600}, {"días", 86400}, {"día", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"alerta de seguridad", "aviso de seguridad"};
+constexpr std::string_view kRequestPhrases[] = {"has solicitado",
+                                                "ha solicitado",
+                                                "han solicitado",
+                                                "solicitaste",
+                                                "has pedido",
+                                                "ha pedido",
+                                                "pediste",
+                                                "recibimos una solicitud",
+                                                "hemos recibido una solicitud",
+                                                "recibimos tu solicitud",
+                                                "recibido tu solicitud",
+                                                "recibido su solicitud",
+                                                "se solicitó",
+                                                "se ha solicitado",
+                                                "para iniciar sesión",
+                                                "para acceder",
+                                                "para entrar",
+                                                "para registrarte",
+                                                "para restablecer",
+                                                "para verificar",
+                                                "para confirmar",
+                                                "para continuar",
+                                                "para completar",
+                                                "para finalizar",
+                                                "para activar",
+                                                "confirma tu dirección",
+                                                "confirma tu correo",
+                                                "confirme su dirección",
+                                                "confirme su correo"};
 constexpr std::string_view kGreetings[] = {"hola",       "estimado",   "estimada", "buenos días",
                                            "bienvenido", "bienvenida", "gracias"};
 constexpr std::string_view kSignOffs[] = {"atentamente", "saludos", "un saludo"};
@@ -149,6 +179,7 @@ constinit const LanguageWords kSpanish{.tag = "es",
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
                                        .safety_headings = kSafetyHeadings,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kood", "koodi", "koodiga"};
 constexpr std::string_view kKindWords[] = {"allahindlus", "soodus", "promo", "tellimuse",   "jälgimis", "posti",
                                            "kliendi",     "kinke",  "toote", "broneeringu", "vea"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "number", "helistage", "mobiil", "faks"};
 constexpr std::string_view kCodeLinks[] = {"on"};
 constexpr std::string_view kCodeKeywords[] = {"kinnituskood",     "kontrollkood",        "turvakood",
                                               "sisselogimiskood", "verifitseerimiskood", "ühekordne kood",
@@ -58,18 +59,24 @@ constexpr std::string_view kNoticeKeywords[] = {"sisse logitud uuest seadmest",
                                                 "uus sisselogimine teie kontole",
                                                 "uus sisselogimine tuvastati",
                                                 "tuvastasime uue sisselogimise"};
+constexpr std::string_view kRequestPhrases[] = {
+    "taotlesite",    "soovisite",       "soovis lähtestada", "saime taotluse", "saime teie taotluse",
+    "saime päringu", "sisselogimiseks", "lähtestamiseks",    "kinnitamiseks",  "kontrollimiseks",
+    "jätkamiseks",   "lõpetamiseks",    "registreerimiseks"};
 
 }  // namespace
 
 constinit const LanguageWords kEstonian{.tag = "et",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "kodea"};
 constexpr std::string_view kKindWords[] = {"deskontu", "promozio", "posta",    "eskaera",   "jarraipen",
                                            "opari",    "bezero",   "produktu", "erreserba", "errore"};
+constexpr std::string_view kNumberWords[] = {"telefonoa", "telefono", "tel", "zenbakia", "deitu", "mugikorra"};
 // Stems, for "kodea", "kodearen", ...
 constexpr std::string_view kCodeKeywords[] = {"egiaztapen-kode",
                                               "egiaztapen kode",
@@ -57,16 +58,21 @@ constexpr std::string_view kNoticeKeywords[] = {"gailu berri batetik saioa hasi 
                                                 "kontua blokeatuta dago",
                                                 "saio-hasiera berria zure kontuan",
                                                 "saio-hasiera berri bat hauteman"};
+constexpr std::string_view kRequestPhrases[] = {
+    "eskatu duzu",  "eskatu zenuen", "eskaera jaso dugu", "eskaera bat jaso", "zure eskaera jaso", "berrezartzeko",
+    "egiaztatzeko", "berresteko",    "jarraitzeko",       "osatzeko",         "erregistratzeko",   "amaitzeko"};
 
 }  // namespace
 
 constinit const LanguageWords kBasque{.tag = "eu",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"کد", "کدی"};
 constexpr std::string_view kKindWords[] = {"سفارش", "پیگیری", "رهگیری", "تخفیف", "پستی", "مشتری", "هدیه",
                                            "کوپن",  "محصول",  "رزرو",   "خطا",   "معرف", "دعوت"};
+constexpr std::string_view kNumberWords[] = {"تلفن", "شماره", "موبایل", "فکس", "تماس"};
 constexpr std::string_view kCodeLinks[] = {"شما", "است"};
 constexpr std::string_view kCodeKeywords[] = {"کد تأیید",
                                               "کد تایید",
@@ -70,18 +71,34 @@ constexpr std::string_view kNoticeKeywords[] = {"ورود جدید به حساب
                                                 "حساب شما قفل شد",
                                                 "حساب شما غیرفعال شد",
                                                 "حساب کاربری شما غیرفعال شد"};
+constexpr std::string_view kRequestPhrases[] = {"درخواست کرده\u200cاید",
+                                                "درخواست کرده اید",
+                                                "درخواست داده\u200cاید",
+                                                "درخواست داده اید",
+                                                "درخواستی دریافت کردیم",
+                                                "درخواست شما را دریافت",
+                                                "برای بازنشانی",
+                                                "برای تأیید",
+                                                "برای تایید",
+                                                "برای ادامه",
+                                                "برای تکمیل",
+                                                "برای ثبت\u200cنام",
+                                                "برای ثبت نام",
+                                                "تا وارد حساب"};
 
 }  // namespace
 
 constinit const LanguageWords kPersian{.tag = "fa",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

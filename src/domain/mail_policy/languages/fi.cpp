@@ -8,6 +8,8 @@ constexpr std::string_view kCodeWords[] = {"koodi", "koodin", "koodia", "koodill
 constexpr std::string_view kKindWords[] = {
     "alennus",     "kampanja", "tilaus", "tilauksen", "seuranta", "seurannan", "posti", "asiakas", "asiakkaan", "lahja",
     "lahjakortin", "kuponki",  "tuote",  "tuotteen",  "varaus",   "varauksen", "virhe", "viiva",   "qr"};
+constexpr std::string_view kNumberWords[] = {"puhelin",     "puh",          "numero", "soita",
+                                             "soittamalla", "matkapuhelin", "gsm",    "faksi"};
 constexpr std::string_view kCodeLinks[] = {"on", "oli"};
 constexpr std::string_view kCodeKeywords[] = {"vahvistuskoodi", "varmennuskoodi",   "tunnistuskoodi",
                                               "turvakoodi",     "kirjautumiskoodi", "kertakäyttöinen koodi",
@@ -81,12 +83,17 @@ constexpr std::string_view kNoticeKeywords[] = {"kirjautui uudelta laitteelta",
                                                 "uusi kirjautuminen havaittu",
                                                 "uusi kirjautuminen laitteelta",
                                                 "havaitsimme uuden kirjautumisen"};
+constexpr std::string_view kRequestPhrases[] = {"pyysit",           "olet pyytänyt",     "pyysitte",
+                                                "olette pyytäneet", "saimme pyynnön",    "vastaanotimme pyynnön",
+                                                "kirjautuaksesi",   "palauttaaksesi",    "vahvistaaksesi",
+                                                "jatkaaksesi",      "viimeistelläksesi", "rekisteröityäksesi"};
 
 }  // namespace
 
 constinit const LanguageWords kFinnish{.tag = "fi",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -94,6 +101,7 @@ constinit const LanguageWords kFinnish{.tag = "fi",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

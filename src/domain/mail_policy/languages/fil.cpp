@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"code"};
 constexpr std::string_view kKindWords[] = {"diskwento",   "produkto",   "reserbasyon",
                                            "pagsubaybay", "imbitasyon", "regalo"};
+constexpr std::string_view kNumberWords[] = {"telepono", "numero", "tumawag", "selpon", "cellphone"};
 constexpr std::string_view kCodeLinks[] = {"mo", "ninyo", "ay"};
 constexpr std::string_view kCodeKeywords[] = {"code sa pag-verify",   "code ng pag-verify", "code sa pagpapatunay",
                                               "code ng pagpapatunay", "code sa pag-login",  "code sa pag-sign in",
@@ -52,17 +53,39 @@ constexpr std::string_view kNoticeKeywords[] = {"bagong pag-sign in sa",
                                                 "na-lock ang iyong account",
                                                 "na-disable ang iyong account",
                                                 "na-block ang iyong account"};
+constexpr std::string_view kRequestPhrases[] = {"humiling ka",
+                                                "hiniling mo",
+                                                "humiling kayo",
+                                                "natanggap namin ang iyong kahilingan",
+                                                "nakatanggap kami ng kahilingan",
+                                                "para mag-sign in",
+                                                "upang mag-sign in",
+                                                "para mag-log in",
+                                                "para makapag-sign in",
+                                                "para i-reset",
+                                                "upang i-reset",
+                                                "para i-verify",
+                                                "upang i-verify",
+                                                "para kumpirmahin",
+                                                "upang kumpirmahin",
+                                                "para magpatuloy",
+                                                "upang magpatuloy",
+                                                "para makumpleto",
+                                                "para mag-sign up",
+                                                "para magparehistro"};
 
 }  // namespace
 
 constinit const LanguageWords kFilipino{.tag = "fil",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -10,6 +10,7 @@ constexpr std::string_view kKindWords[] = {
     "avsláttar", "avsláttur", "avslattar",   "bíleggingar", "bilegginga", "post",    "postnummar", "gávu",
     "gavu",      "kunda",     "kundanummar", "vøru",        "voru",       "tilboðs", "sporings",   "bíleggingarnummar",
     "feil",      "qr",        "bar"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "fartelefon", "nummar", "ring"};
 constexpr std::string_view kCodeLinks[] = {"er", "hjá", "tær", "tín", "niðanfyri"};
 // Stems, for every case of "kota" ("-kota", "-kotan", "-kotuna", "-kotuni"), with and without accents.
 constexpr std::string_view kCodeKeywords[] = {
@@ -74,6 +75,11 @@ constexpr std::string_view kAdvicePhrases[] = {
     "deil ikki",  "gev ikki",   "sig ikki",  "ongantíð",       "eingin fer at",          "eingin vil",
     "goym hana",  "galdandi í", "gongur út", "ans ikki eftir", "um tú ikki hevur biðið", "hevur ikki biðið",
     "brúka hana", "skriva hana"};
+constexpr std::string_view kRequestPhrases[] = {"tú hevur biðið um",        "hevur biðið um",   "tú baðst um",
+                                                "vit fingu eina umbøn",     "fingu umbøn",      "umbøn um",
+                                                "fyri at rita inn",         "fyri at innrita",  "fyri at vátta",
+                                                "fyri at halda fram",       "fyri at skráseta", "fyri at nullstilla",
+                                                "fyri at fáa nýtt loyniorð"};
 constexpr std::string_view kGreetings[] = {"hey",  "hallo",    "góðan dag", "godan dag", "kæri", "kæra",
                                            "kæru", "vælkomin", "vælkomnur", "takk fyri", "takk"};
 constexpr std::string_view kSignOffs[] = {"vinarliga", "bestu kvøðjur", "góðar kvøðjur", "við vinarligari heilsan",
@@ -89,6 +95,7 @@ constexpr std::string_view kTeamWords[] = {"toymið", "toymi"};
 constinit const LanguageWords kFaroese{.tag = "fo",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -103,6 +110,7 @@ constinit const LanguageWords kFaroese{.tag = "fo",
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

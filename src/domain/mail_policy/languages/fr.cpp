@@ -9,7 +9,8 @@ constexpr std::string_view kKindWords[] = {"promo",    "promotionnel", "postal",
                                            "commande", "client",       "cadeau",  "parrainage",  "avantage", "coupon",
                                            "bon",      "produit",      "article", "réservation", "erreur",   "pays",
                                            "barres",   "qr",           "source",  "invitation"};
-constexpr std::string_view kNumberWords[] = {"téléphone", "telephone", "portable", "tél", "tel", "numéro", "appelez"};
+constexpr std::string_view kNumberWords[] = {"téléphone", "telephone", "portable", "mobile",  "tél",
+                                             "tel",       "numéro",    "appelez",  "appeler", "fax"};
 constexpr std::string_view kCodeLinks[] = {"est", "était", "sera", "suivant", "ci-dessous"};
 constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code de confirmation",
                                               "code de sécurité",        "code de connexion",
@@ -24,6 +25,30 @@ constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};
 constexpr DurationUnit kDurationUnits[] = {{"secondes", 1}, {"seconde", 1},   {"heures", 3600},
                                            {"heure", 3600}, {"jours", 86400}, {"jour", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"alerte de sécurité", "avis de sécurité", "rappel de sécurité"};
+constexpr std::string_view kRequestPhrases[] = {"vous avez demandé",
+                                                "tu as demandé",
+                                                "avez demandé",
+                                                "nous avons reçu une demande",
+                                                "nous avons reçu votre demande",
+                                                "reçu une demande",
+                                                "reçu votre demande",
+                                                "demande de réinitialisation",
+                                                "pour vous connecter",
+                                                "pour te connecter",
+                                                "pour vous identifier",
+                                                "pour vous inscrire",
+                                                "pour t'inscrire",
+                                                "pour réinitialiser",
+                                                "pour vérifier",
+                                                "pour confirmer",
+                                                "pour continuer",
+                                                "pour finaliser",
+                                                "pour terminer",
+                                                "pour valider",
+                                                "pour activer",
+                                                "confirmer votre adresse",
+                                                "confirmer votre e-mail",
+                                                "confirmez votre adresse"};
 constexpr std::string_view kGreetings[] = {"bonjour", "cher", "chère", "bienvenue", "merci"};
 constexpr std::string_view kSignOffs[] = {"cordialement", "bien à vous", "salutations"};
 constexpr std::string_view kFooterPhrases[] = {"tous droits réservés", "ne pas répondre", "ne répondez pas",
@@ -133,6 +158,7 @@ constinit const LanguageWords kFrench{.tag = "fr",
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
                                       .safety_headings = kSafetyHeadings,
+                                      .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,
                                       .footer_phrases = kFooterPhrases,

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"koade", "koaden"};
 constexpr std::string_view kKindWords[] = {
     "koartings", "koarting", "promo",   "aksje",   "bestel",         "bestelling", "order", "klant", "klanten", "kado",
     "kadobon",   "post",     "produkt", "artikel", "reservearrings", "flater",     "folch", "qr",    "bar"};
+constexpr std::string_view kNumberWords[] = {"telefoan", "tel", "mobyl", "nûmer", "nummer", "skilje"};
 constexpr std::string_view kCodeLinks[] = {"is", "wie", "hjirûnder", "hjirunder"};
 constexpr std::string_view kCodeKeywords[] = {
     "ferifikaasjekoade", "befêstigingskoade",   "befestigingskoade",  "feiligenskoade",  "befeiligingskoade",
@@ -65,6 +66,13 @@ constexpr std::string_view kAdvicePhrases[] = {
     "diel dizze koade net", "diel him net",      "dielen net", "jou him net",  "nea troch",
     "nimmen sil",           "nea freegje",       "hâld him",   "jildich foar", "negearje",
     "net oanfrege",         "hast net oanfrege", "brûk him",   "fier him yn"};
+constexpr std::string_view kRequestPhrases[] = {"jo hawwe frege",    "do hast frege",
+                                                "hawwe frege om",    "frege om",
+                                                "oanfrege",          "wy hawwe in fersyk",
+                                                "fersyk ûntfongen",  "om troch te gean",
+                                                "te befêstigjen",    "te befestigjen",
+                                                "te ferifiearjen",   "opnij yn te stellen",
+                                                "om ôf te meitsjen", "om in akkount oan te meitsjen"};
 constexpr std::string_view kGreetings[] = {"hoi",   "hallo",  "goeie",     "goededei", "bêste",
                                            "achte", "wolkom", "tige tank", "tank"};
 constexpr std::string_view kSignOffs[] = {"mei freonlike groet", "mei freonlike groetnis", "freonlike groetnis",
@@ -80,6 +88,7 @@ constexpr std::string_view kTeamWords[] = {"team"};
 constinit const LanguageWords kWestFrisian{.tag = "fy",
                                            .code_words = kCodeWords,
                                            .kind_words = kKindWords,
+                                           .number_words = kNumberWords,
                                            .code_links = kCodeLinks,
                                            .code_keywords = kCodeKeywords,
                                            .order_keywords = kOrderKeywords,
@@ -93,6 +102,7 @@ constinit const LanguageWords kWestFrisian{.tag = "fy",
                                            .notice_headings = kNoticeHeadings,
                                            .safety_headings = kSafetyHeadings,
                                            .advice_phrases = kAdvicePhrases,
+                                           .request_phrases = kRequestPhrases,
                                            .greetings = kGreetings,
                                            .sign_offs = kSignOffs,
                                            .footer_phrases = kFooterPhrases,

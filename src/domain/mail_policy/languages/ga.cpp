@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"cód", "chód", "gcód", "gcod"};
 constexpr std::string_view kKindWords[] = {"lascaine", "poist", "ordaithe", "rianaithe", "bronntanais"};
+constexpr std::string_view kNumberWords[] = {"fón", "fon", "guthán", "uimhir", "glaoigh", "teil", "facs"};
 // The lenited forms too ("do chód").
 constexpr std::string_view kCodeKeywords[] = {
     "cód fíoraithe",      "chód fíoraithe",     "cod fioraithe",       "chod fioraithe", "cód deimhnithe",
@@ -47,17 +48,32 @@ constexpr std::string_view kNoticeKeywords[] = {"síníodh isteach",
                                                 "díghníomhaíodh do chuntas",
                                                 "síniú isteach nua ar do chuntas",
                                                 "síniú isteach nua ó"};
+constexpr std::string_view kRequestPhrases[] = {"d'iarr tú",
+                                                "d’iarr tú",
+                                                "fuaireamar iarratas",
+                                                "fuaireamar d'iarratas",
+                                                "fuaireamar d’iarratas",
+                                                "chun síniú isteach",
+                                                "chun logáil isteach",
+                                                "a athshocrú",
+                                                "a dheimhniú",
+                                                "a fhíorú",
+                                                "chun leanúint ar aghaidh",
+                                                "a chríochnú",
+                                                "chun clárú"};
 
 }  // namespace
 
 constinit const LanguageWords kIrish{.tag = "ga",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

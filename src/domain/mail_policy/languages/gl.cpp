@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"código", "codigo"};
 constexpr std::string_view kKindWords[] = {"encarga", "agasallo"};
+constexpr std::string_view kNumberWords[] = {"teléfono", "telefono", "móbil", "número", "chama", "chame"};
 constexpr std::string_view kCodeLinks[] = {"é"};
 // Its other labels are the Spanish and Portuguese ones; with and without accents.
 constexpr std::string_view kCodeKeywords[] = {"código de seguranza",
@@ -45,15 +46,29 @@ constexpr std::string_view kNoticeKeywords[] = {"iniciouse sesión",
                                                 "novo inicio de sesión detectado",
                                                 "novo inicio de sesion na",
                                                 "detectamos un novo inicio de sesión"};
+constexpr std::string_view kRequestPhrases[] = {"solicitaches",
+                                                "pediches",
+                                                "recibimos unha solicitude",
+                                                "recibimos a túa solicitude",
+                                                "para iniciar sesión",
+                                                "para acceder",
+                                                "para restablecer",
+                                                "para verificar",
+                                                "para confirmar",
+                                                "para continuar",
+                                                "para completar",
+                                                "para rexistrarte"};
 
 }  // namespace
 
 constinit const LanguageWords kGalician{.tag = "gl",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -4,6 +4,7 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
+constexpr std::string_view kNumberWords[] = {"waya", "tarho", "kira"};
 constexpr std::string_view kCodeKeywords[] = {"lambar tabbatarwa",
                                               "lambar tantancewa",
                                               "lambar tsaro",
@@ -48,13 +49,19 @@ constexpr std::string_view kNoticeKeywords[] = {"an shiga asusunku",
                                                 "an kulle asusunku",
                                                 "an toshe asusunku",
                                                 "an rufe asusunku"};
+constexpr std::string_view kRequestPhrases[] = {"kun nema",          "ka nema",      "kin nema",    "mun karɓi buƙatar",
+                                                "mun karbi bukatar", "don shiga",    "domin shiga", "don sake saita",
+                                                "don tabbatar",      "don tantance", "don ci gaba", "don kammala",
+                                                "don yin rajista"};
 
 }  // namespace
 
 constinit const LanguageWords kHausa{.tag = "ha",
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

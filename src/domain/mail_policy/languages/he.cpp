@@ -9,6 +9,7 @@ constexpr std::string_view kWordPrefixes[] = {"ה", "ב", "ל", "ו", "מ", "ש"
 constexpr std::string_view kKindWords[] = {"קופון", "הקופון", "הנחה", "ההנחה", "הזמנה", "ההזמנה", "מעקב",
                                            "המעקב", "דואר",   "לקוח", "הלקוח", "מתנה",  "המתנה",  "מוצר",
                                            "המוצר", "שגיאה",  "הטבה", "ההטבה", "קידום", "הפניה"};
+constexpr std::string_view kNumberWords[] = {"טלפון", "טל", "נייד", "מספר", "התקשרו", "חייגו", "פקס"};
 constexpr std::string_view kCodeLinks[] = {"הוא", "שלך", "שלכם"};
 constexpr std::string_view kCodeKeywords[] = {"קוד אימות",   "קוד האימות", "קוד אבטחה",     "קוד חד פעמי",
                                               "קוד חד-פעמי", "קוד כניסה",  "סיסמה חד פעמית"};
@@ -43,6 +44,9 @@ constexpr std::string_view kNoticeKeywords[] = {"התחברות חדשה לחש�
                                                 "החשבון ננעל",           "החשבון שלך נחסם",
                                                 "החשבון נחסם",           "החשבון שלך הושבת",
                                                 "החשבון הושבת"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ביקשת",    "ביקשתם",   "קיבלנו בקשה", "קיבלנו את בקשתך", "התבקש",      "כדי להתחבר", "כדי להיכנס",
+    "כדי לאפס", "כדי לאמת", "כדי לאשר",    "כדי להמשיך",      "כדי להשלים", "כדי להירשם"};
 
 }  // namespace
 
@@ -50,6 +54,7 @@ constinit const LanguageWords kHebrew{.tag = "he",
                                       .code_words = kCodeWords,
                                       .word_prefixes = kWordPrefixes,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
@@ -57,6 +62,7 @@ constinit const LanguageWords kHebrew{.tag = "he",
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

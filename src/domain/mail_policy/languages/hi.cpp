@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"कोड"};
 constexpr std::string_view kKindWords[] = {"ऑर्डर", "पिन",   "कूपन",  "डिस्काउंट", "प्रोमो", "ट्रैकिंग", "रेफरल", "गिफ्ट",
                                            "छूट",   "उत्पाद", "बुकिंग", "डाक",     "त्रुटि",  "एरर",   "क्यूआर", "बार"};
+constexpr std::string_view kNumberWords[] = {"फ़ोन", "फ़ोन", "फोन", "मोबाइल", "कॉल", "टेलीफोन", "हेल्पलाइन"};
 constexpr std::string_view kCodeLinks[] = {"है", "आपका"};
 constexpr std::string_view kCodeKeywords[] = {"सत्यापन कोड", "पुष्टिकरण कोड", "सुरक्षा कोड",
                                               "लॉगिन कोड",  "ओटीपी",       "वन टाइम पासवर्ड"};
@@ -67,12 +68,17 @@ constexpr std::string_view kNoticeKeywords[] = {"साइन इन किय�
                                                 "खाता बंद कर दिया गया",
                                                 "खाता अक्षम कर दिया गया",
                                                 "खाता ब्लॉक कर दिया गया"};
+constexpr std::string_view kRequestPhrases[] = {
+    "अनुरोध किया है",      "अनुरोध किया था",    "आपने अनुरोध किया",  "अनुरोध प्राप्त हुआ",   "अनुरोध मिला",
+    "साइन इन करने के लिए", "लॉग इन करने के लिए", "लॉगिन करने के लिए", "रीसेट करने के लिए",   "सत्यापित करने के लिए",
+    "पुष्टि करने के लिए",    "जारी रखने के लिए",   "पूरा करने के लिए",   "साइन अप करने के लिए"};
 
 }  // namespace
 
 constinit const LanguageWords kHindi{.tag = "hi",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
@@ -80,6 +86,7 @@ constinit const LanguageWords kHindi{.tag = "hi",
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,8 @@ constexpr std::string_view kCodeWords[] = {"kod", "kôd", "koda", "kodom", "kodu
 constexpr std::string_view kKindWords[] = {"popust",     "popusta",   "promo",       "poštanski", "narudžbe",
                                            "narudžbine", "praćenja",  "pošiljke",    "kupona",    "kupca",
                                            "poklon",     "proizvoda", "rezervacije", "greške",    "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel",      "broj",     "mobitel",
+                                             "mob",     "nazovite", "pozovite", "faks"};
 constexpr std::string_view kCodeLinks[] = {"je", "glasi"};
 // "kôd" as Croatian writes it, and without diacritics.
 constexpr std::string_view kCodeKeywords[] = {
@@ -98,18 +100,39 @@ constexpr std::string_view kNoticeKeywords[] = {"nova prijava u",
                                                 "nova prijava na račun",
                                                 "nova prijava na nalog",
                                                 "nova prijava na vas"};
+constexpr std::string_view kRequestPhrases[] = {"zatražili ste",
+                                                "zatražio si",
+                                                "zatražila si",
+                                                "zaprimili smo zahtjev",
+                                                "primili smo zahtjev",
+                                                "primili smo vaš zahtjev",
+                                                "dobili smo zahtjev",
+                                                "primili smo zahtev",
+                                                "primili smo vaš zahtev",
+                                                "za dovršetak",
+                                                "za dovršenje",
+                                                "kako biste se prijavili",
+                                                "da biste se prijavili",
+                                                "za ponovno postavljanje",
+                                                "za resetiranje",
+                                                "za potvrdu",
+                                                "za nastavak",
+                                                "za registraciju",
+                                                "za verifikaciju"};
 
 }  // namespace
 
 constinit const LanguageWords kCroatian{.tag = "hr",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .link_phrases = kLinkPhrases,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kòd", "kod"};
 constexpr std::string_view kKindWords[] = {"rabè", "kòmand", "komand", "swivi", "pwomosyon", "kado"};
+constexpr std::string_view kNumberWords[] = {"telefòn", "telefon", "nimewo", "rele", "selilè"};
 constexpr std::string_view kCodeLinks[] = {"ou", "se"};
 // With and without accents.
 constexpr std::string_view kCodeKeywords[] = {
@@ -44,16 +45,30 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvo koneksyon sou kont ou",
                                                 "kont ou bloke",
                                                 "kont ou fèmen",
                                                 "kont ou dezaktive"};
+constexpr std::string_view kRequestPhrases[] = {"ou te mande",
+                                                "nou resevwa yon demann",
+                                                "nou te resevwa yon demann",
+                                                "pou konekte",
+                                                "pou w konekte",
+                                                "pou ou konekte",
+                                                "pou reyinisyalize",
+                                                "pou verifye",
+                                                "pou konfime",
+                                                "pou kontinye",
+                                                "pou fini",
+                                                "pou enskri"};
 
 }  // namespace
 
 constinit const LanguageWords kHaitianCreole{.tag = "ht",
                                              .code_words = kCodeWords,
                                              .kind_words = kKindWords,
+                                             .number_words = kNumberWords,
                                              .code_links = kCodeLinks,
                                              .code_keywords = kCodeKeywords,
                                              .order_keywords = kOrderKeywords,
                                              .validity_markers = kValidityMarkers,
-                                             .notice_keywords = kNoticeKeywords};
+                                             .notice_keywords = kNoticeKeywords,
+                                             .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -10,6 +10,7 @@ constexpr std::string_view kKindWords[] = {"kedvezmény", "kedvezményes", "kupo
                                            "rendelési",  "rendelés",     "nyomkövetési", "követési",  "csomag",
                                            "ügyfél",     "ajándék",      "termék",       "foglalási", "hiba",
                                            "vonal",      "qr",           "meghívó",      "ajánló"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "telefonszám", "mobil", "hívja", "hívjon", "fax"};
 constexpr std::string_view kCodeLinks[] = {"a", "az"};
 constexpr std::string_view kCodeKeywords[] = {
     "ellenőrző kód",  "ellenőrzőkód", "megerősítő kód",     "biztonsági kód",
@@ -81,12 +82,27 @@ constexpr std::string_view kNoticeKeywords[] = {"új bejelentkezést észleltün
                                                 "fiókod zárolva",
                                                 "fiókodat felfüggesztettük",
                                                 "fiókja felfüggesztésre került"};
+constexpr std::string_view kRequestPhrases[] = {"kért",
+                                                "kérte",
+                                                "kérést kaptunk",
+                                                "kérés érkezett",
+                                                "kérelmet kaptunk",
+                                                "a bejelentkezéshez",
+                                                "visszaállításához",
+                                                "megerősítéséhez",
+                                                "ellenőrzéséhez",
+                                                "a folytatáshoz",
+                                                "befejezéséhez",
+                                                "a regisztrációhoz",
+                                                "hogy bejelentkezzen",
+                                                "hogy bejelentkezz"};
 
 }  // namespace
 
 constinit const LanguageWords kHungarian{.tag = "hu",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
@@ -94,6 +110,7 @@ constinit const LanguageWords kHungarian{.tag = "hu",
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

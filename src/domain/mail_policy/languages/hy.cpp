@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"կոդ", "կոդը", "կոդն"};
 constexpr std::string_view kKindWords[] = {"զեղչի",   "զեղչ",      "պրոմո",   "կտրոնի",    "փոստային", "պատվերի",
                                            "հետևման", "հետեւման",  "առաքման", "հաճախորդի", "նվերի",    "նվեր",
                                            "ապրանքի", "ամրագրման", "սխալի",   "հրավերի"};
+constexpr std::string_view kNumberWords[] = {"հեռախոս", "հեռախոսահամար", "հեռ", "զանգահարեք", "բջջային"};
 constexpr std::string_view kCodeLinks[] = {"է"};
 constexpr std::string_view kCodeKeywords[] = {"հաստատման կոդ",       "ստուգման կոդ", "նույնականացման կոդ",
                                               "անվտանգության կոդ",   "մուտքի կոդ",   "միանգամյա կոդ",
@@ -50,12 +51,17 @@ constexpr std::string_view kNoticeKeywords[] = {"նոր մուտք ձեր հաշ
                                                 "հաշիվն արգելափակվել է",
                                                 "ձեր հաշիվն արգելափակվել է",
                                                 "հաշիվն ապաակտիվացվել է"};
+constexpr std::string_view kRequestPhrases[] = {"դուք խնդրել եք",     "խնդրել եք",          "պահանջել եք",
+                                                "ստացել ենք հարցում", "հարցում ենք ստացել", "մուտք գործելու համար",
+                                                "վերակայելու համար",  "հաստատելու համար",   "ստուգելու համար",
+                                                "շարունակելու համար", "ավարտելու համար",    "գրանցվելու համար"};
 
 }  // namespace
 
 constinit const LanguageWords kArmenian{.tag = "hy",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
@@ -63,6 +69,7 @@ constinit const LanguageWords kArmenian{.tag = "hy",
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "promo",     "diskon", "voucher", "kupon",   "pesanan",  "pos",      "pelacakan", "lacak",     "resi",
     "pelanggan", "hadiah", "produk",  "referal", "undangan", "booking",  "pemesanan", "kesalahan", "error",
     "negara",    "area",   "qr",      "batang",  "sumber",   "potongan", "referensi"};
+constexpr std::string_view kNumberWords[] = {"telepon", "telp", "tel", "nomor", "hubungi", "ponsel", "hp", "faks"};
 constexpr std::string_view kCodeLinks[] = {"anda", "adalah", "kamu", "berikut"};
 constexpr std::string_view kCodeKeywords[] = {"kode verifikasi",   "kode konfirmasi",  "kode keamanan",
                                               "kode otentikasi",   "kode autentikasi", "kode masuk",
@@ -75,12 +76,18 @@ constexpr std::string_view kNoticeKeywords[] = {"login baru ke",
                                                 "akun anda dikunci",
                                                 "akun anda telah dinonaktifkan",
                                                 "akun dinonaktifkan"};
+constexpr std::string_view kRequestPhrases[] = {
+    "anda telah meminta",       "telah meminta",       "anda meminta",        "kamu meminta",
+    "kami menerima permintaan", "menerima permintaan", "ada permintaan",      "untuk login",
+    "untuk mengatur ulang",     "untuk memverifikasi", "untuk verifikasi",    "untuk mengonfirmasi",
+    "untuk konfirmasi",         "untuk melanjutkan",   "untuk menyelesaikan", "untuk mendaftar"};
 
 }  // namespace
 
 constinit const LanguageWords kIndonesian{.tag = "id",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
@@ -88,6 +95,7 @@ constinit const LanguageWords kIndonesian{.tag = "id",
                                           .validity_markers = kValidityMarkers,
                                           .bare_time_units = kBareTimeUnits,
                                           .duration_units = kDurationUnits,
-                                          .notice_keywords = kNoticeKeywords};
+                                          .notice_keywords = kNoticeKeywords,
+                                          .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,8 @@ constexpr std::string_view kCodeWords[] = {"kóði", "kóða", "kóðinn", "kó�
 constexpr std::string_view kKindWords[] = {"afsláttar", "afsláttur", "pöntunar",  "póst",           "gjafa",
                                            "kynningar", "tilboðs",   "rakningar", "viðskiptavinar", "vöru",
                                            "bókunar",   "villu",     "strika"};
+constexpr std::string_view kNumberWords[] = {"sími",    "síma",    "símanúmer", "númer",
+                                             "hringdu", "hringið", "farsími",   "gsm"};
 constexpr std::string_view kCodeLinks[] = {"þinn", "er"};
 // Stems, for every case of "kóði", with and without accents.
 constexpr std::string_view kCodeKeywords[] = {
@@ -59,18 +61,24 @@ constexpr std::string_view kNoticeKeywords[] = {"skráð inn úr nýju tæki",
                                                 "ný innskráning á",
                                                 "ný innskráning frá",
                                                 "ný innskráning greindist"};
+constexpr std::string_view kRequestPhrases[] = {"þú baðst um",        "baðst um",           "við fengum beiðni",
+                                                "fengum beiðni",      "fengum beiðni þína", "til að skrá þig inn",
+                                                "til að endurstilla", "til að staðfesta",   "til að halda áfram",
+                                                "til að ljúka",       "til að nýskrá"};
 
 }  // namespace
 
 constinit const LanguageWords kIcelandic{.tag = "is",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

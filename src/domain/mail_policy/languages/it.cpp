@@ -9,7 +9,8 @@ constexpr std::string_view kKindWords[] = {
     "sconto",     "promo",   "promozionale", "ordine", "tracciamento", "tracking", "spedizione", "postale",
     "avviamento", "cliente", "regalo",       "coupon", "buono",        "prodotto", "articolo",   "prenotazione",
     "errore",     "fiscale", "paese",        "barre",  "qr",           "sorgente", "invito"};
-constexpr std::string_view kNumberWords[] = {"numero", "telefono", "tel", "cellulare", "chiamare", "chiama"};
+constexpr std::string_view kNumberWords[] = {"numero",   "telefono", "tel",    "cellulare",
+                                             "chiamare", "chiama",   "chiami", "fax"};
 constexpr std::string_view kCodeLinks[] = {"è", "era", "sarà", "seguente"};
 constexpr std::string_view kCodeKeywords[] = {"codice di verifica", "codice di sicurezza", "codice di conferma",
                                               "codice di accesso",  "codice monouso",      "il tuo codice è"};
@@ -19,6 +20,25 @@ constexpr std::string_view kValidityMarkers[] = {"valido", "valida", "scade tra"
 constexpr DurationUnit kDurationUnits[] = {{"minuti", 60}, {"secondi", 1},    {"secondo", 1},   {"ore", 3600},
                                            {"ora", 3600},  {"giorni", 86400}, {"giorno", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"avviso di sicurezza", "avviso sicurezza", "promemoria di sicurezza"};
+constexpr std::string_view kRequestPhrases[] = {"hai richiesto",
+                                                "ha richiesto",
+                                                "avete richiesto",
+                                                "abbiamo ricevuto una richiesta",
+                                                "ricevuto una richiesta",
+                                                "ricevuto la tua richiesta",
+                                                "ricevuto la sua richiesta",
+                                                "richiesta di reimpostazione",
+                                                "è stato richiesto",
+                                                "per accedere",
+                                                "per effettuare l'accesso",
+                                                "per effettuare l’accesso",
+                                                "per reimpostare",
+                                                "per verificare",
+                                                "per confermare",
+                                                "per continuare",
+                                                "per completare",
+                                                "per registrarti",
+                                                "per attivare"};
 constexpr std::string_view kGreetings[] = {"gentile",   "buongiorno", "salve", "ciao",
                                            "benvenuto", "benvenuta",  "grazie"};
 constexpr std::string_view kSignOffs[] = {"cordiali saluti", "distinti saluti", "un saluto", "saluti"};
@@ -106,6 +126,7 @@ constinit const LanguageWords kItalian{.tag = "it",
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
                                        .safety_headings = kSafetyHeadings,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"クーポン", "割引",   "プロ�
                                            "郵便",     "お客様", "会員",           "招待",   "紹介",         "ギフト",
                                            "商品",     "予約",   "エラー",         "注文",   "問い合わせ",   "問合せ",
                                            "優待",     "特典",   "バー",           "qr"};
+constexpr std::string_view kNumberWords[] = {"電話", "電話番号", "お電話", "携帯", "携帯電話", "フリーダイヤル"};
 constexpr std::string_view kCodeLinks[] = {"は", "が"};
 constexpr std::string_view kCodeKeywords[] = {
     "認証コード",           "確認コード",       "検証コード", "セキュリティコード",
@@ -17,6 +18,25 @@ constexpr std::string_view kOrderKeywords[] = {"注文番号", "請求書番号"
 constexpr std::string_view kValidityMarkers[] = {"有効"};
 constexpr DurationUnit kDurationUnits[] = {{"分", 60}, {"時間", 3600}};
 constexpr std::string_view kSafetyHeadings[] = {"セキュリティ警告", "セキュリティ通知", "セキュリティに関する注意"};
+constexpr std::string_view kRequestPhrases[] = {"お申し込みを受け付け",
+                                                "お申込みを受け付け",
+                                                "申し込みを受け付け",
+                                                "のお申し込み",
+                                                "リクエストされ",
+                                                "リクエストを受け付け",
+                                                "ご依頼",
+                                                "ログインするには",
+                                                "ログインするため",
+                                                "ログインのため",
+                                                "再設定するには",
+                                                "再設定のため",
+                                                "確認するため",
+                                                "登録を完了",
+                                                "認証を完了",
+                                                "手続きを完了",
+                                                "続行するには",
+                                                "ご登録いただき",
+                                                "確認をお願い"};
 constexpr std::string_view kGreetings[] = {"こんにちは", "ようこそ", "ありがとう"};
 constexpr std::string_view kSignOffs[] = {"敬具", "よろしくお願いいたします", "よろしくお願いします"};
 constexpr std::string_view kFooterPhrases[] = {"無断転載", "返信しないで", "返信できません",
@@ -86,6 +106,7 @@ constexpr std::string_view kNoticeKeywords[] = {"ログインがありました"
 constinit const LanguageWords kJapanese{.tag = "ja",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
@@ -93,6 +114,7 @@ constinit const LanguageWords kJapanese{.tag = "ja",
                                         .duration_units = kDurationUnits,
                                         .notice_keywords = kNoticeKeywords,
                                         .safety_headings = kSafetyHeadings,
+                                        .request_phrases = kRequestPhrases,
                                         .greetings = kGreetings,
                                         .sign_offs = kSignOffs,
                                         .footer_phrases = kFooterPhrases,

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kode"};
 constexpr std::string_view kKindWords[] = {"pesenan"};
+constexpr std::string_view kNumberWords[] = {"telpon", "telepon", "nomer", "nomor", "hubungi", "hp"};
 constexpr std::string_view kCodeLinks[] = {"sampeyan", "panjenengan", "yaiku"};
 // Its other labels are the Indonesian ones.
 constexpr std::string_view kCodeKeywords[] = {"kode mlebu", "kode sampeyan yaiku", "kode panjenengan yaiku",
@@ -42,16 +43,22 @@ constexpr std::string_view kNoticeKeywords[] = {"wis mlebu saka piranti anyar",
                                                 "akun sampeyan dikunci",
                                                 "akun sampeyan dinonaktifake",
                                                 "akun panjenengan diblokir"};
+constexpr std::string_view kRequestPhrases[] = {"sampeyan njaluk",  "panjenengan nyuwun",  "nampa panjaluk",
+                                                "nampi panyuwunan", "kanggo mlebu",        "supaya bisa mlebu",
+                                                "kanggo ngreset",   "kanggo verifikasi",   "kanggo konfirmasi",
+                                                "kanggo nerusake",  "kanggo ngrampungake", "kanggo ndhaftar"};
 
 }  // namespace
 
 constinit const LanguageWords kJavanese{.tag = "jv",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"ფასდაკლების", 
                                            "კუპონი",      "შეკვეთის",     "ამანათის", "თვალთვალის", "საფოსტო",
                                            "კლიენტის",    "მომხმარებლის", "საჩუქრის", "პროდუქტის",  "ჯავშნის",
                                            "შეცდომის",    "მოწვევის"};
+constexpr std::string_view kNumberWords[] = {"ტელეფონი", "ტელ", "ნომერი", "დარეკეთ", "მობილური"};
 constexpr std::string_view kCodeLinks[] = {"არის"};
 constexpr std::string_view kCodeKeywords[] = {"დადასტურების კოდი", "დამადასტურებელი კოდი", "ვერიფიკაციის კოდი",
                                               "უსაფრთხოების კოდი", "შესვლის კოდი",         "ავტორიზაციის კოდი",
@@ -57,12 +58,16 @@ constexpr std::string_view kNoticeKeywords[] = {"შეხვედით ახ
                                                 "ახალი შესვლა თქვენს ანგარიშზე",
                                                 "ახალი შესვლა თქვენს ანგარიშში",
                                                 "დაფიქსირდა ახალი შესვლა"};
+constexpr std::string_view kRequestPhrases[] = {
+    "თქვენ მოითხოვეთ", "მოითხოვეთ",       "მივიღეთ მოთხოვნა", "მივიღეთ თქვენი მოთხოვნა", "შესასვლელად",
+    "აღსადგენად",      "დასადასტურებლად", "გადასამოწმებლად",  "გასაგრძელებლად",          "დასასრულებლად"};
 
 }  // namespace
 
 constinit const LanguageWords kGeorgian{.tag = "ka",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
@@ -70,6 +75,7 @@ constinit const LanguageWords kGeorgian{.tag = "ka",
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"កូដ"};
 constexpr std::string_view kKindWords[] = {"បញ្ចុះតម្លៃ", "ប្រូម៉ូ", "គូប៉ុង",   "ប្រៃសណីយ៍", "បញ្ជាទិញ",
                                            "អតិថិជន",    "កាដូ", "ផលិតផល", "តាមដាន"};
+constexpr std::string_view kNumberWords[] = {"ទូរស័ព្ទ", "លេខទូរស័ព្ទ", "ទូរសព្ទ"};
 constexpr std::string_view kCodeLinks[] = {"គឺ", "របស់អ្នក"};
 constexpr std::string_view kCodeKeywords[] = {
     "កូដផ្ទៀងផ្ទាត់",       "លេខកូដបញ្ជាក់",    "កូដសុវត្ថិភាព",     "លេខកូដចូល", "លេខសម្ងាត់ប្រើតែម្ដង",
@@ -46,12 +47,15 @@ constexpr std::string_view kNoticeKeywords[] = {"បានចូលគណនី�
                                                 "ពាក្យសម្ងាត់របស់អ្នកត្រូវបានប្តូរ",
                                                 "ពាក្យសម្ងាត់របស់អ្នកត្រូវបានប្ដូរ",
                                                 "អ៊ីមែលរបស់អ្នកត្រូវបានផ្លាស់ប្តូរ"};
+constexpr std::string_view kRequestPhrases[] = {"អ្នកបានស្នើសុំ",   "បានស្នើសុំ",   "យើងបានទទួលសំណើ", "ដើម្បីចូល",   "ដើម្បីកំណត់ឡើងវិញ",
+                                                "ដើម្បីផ្ទៀងផ្ទាត់", "ដើម្បីបញ្ជាក់", "ដើម្បីបន្ត",      "ដើម្បីបញ្ចប់", "ដើម្បីចុះឈ្មោះ"};
 
 }  // namespace
 
 constinit const LanguageWords kKhmer{.tag = "km",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
@@ -59,6 +63,7 @@ constinit const LanguageWords kKhmer{.tag = "km",
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

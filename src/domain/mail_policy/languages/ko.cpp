@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"코드"};
 constexpr std::string_view kKindWords[] = {"할인", "쿠폰",   "프로모션", "추천", "초대", "우편",
                                            "주문", "운송장", "추적",     "고객", "선물", "상품",
                                            "예약", "오류",   "에러",     "바",   "qr",   "이벤트"};
+constexpr std::string_view kNumberWords[] = {"전화", "전화번호", "휴대폰", "휴대전화", "핸드폰", "연락처", "팩스"};
 constexpr std::string_view kCodeLinks[] = {"는", "은"};
 constexpr std::string_view kCodeKeywords[] = {"인증번호",  "인증 번호", "인증코드",  "인증 코드",      "확인코드",
                                               "확인 코드", "보안코드",  "보안 코드", "일회용 비밀번호"};
@@ -66,18 +67,23 @@ constexpr std::string_view kNoticeKeywords[] = {"계정에 로그인했습니다
                                                 "새 기기에서 로그인했습니다",
                                                 "새로운 기기에서 로그인되었습니다",
                                                 "새 기기에서 로그인되었습니다"};
+constexpr std::string_view kRequestPhrases[] = {
+    "요청하셨습니다", "요청하신",    "요청이 접수", "요청을 받았",  "요청을 접수",   "로그인하려면", "로그인하시려면",
+    "로그인을 위해",  "인증을 완료", "가입을 완료", "재설정하려면", "재설정을 요청", "확인하려면",   "계속하려면"};
 
 }  // namespace
 
 constinit const LanguageWords kKorean{.tag = "ko",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kod", "koda", "kodê"};
 constexpr std::string_view kKindWords[] = {"daxistinê", "daxistine", "siparîşê",  "siparişê",
                                            "siparise",  "fermanê",   "şopandinê", "sopandine"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "hejmar", "jimar", "mobîl"};
 constexpr std::string_view kCodeLinks[] = {"te", "we"};
 // With and without its diacritics.
 constexpr std::string_view kCodeKeywords[] = {"koda piştrastkirinê",
@@ -59,18 +60,24 @@ constexpr std::string_view kNoticeKeywords[] = {"têketina nû ya hesabê",
                                                 "hesabê te hate qefilandin",
                                                 "hesabê we hate rawestandin",
                                                 "hesabe te hate girtin"};
+constexpr std::string_view kRequestPhrases[] = {"te daxwaz kir",      "we daxwaz kir",        "me daxwazek wergirt",
+                                                "daxwaza te wergirt", "ji bo têketinê",       "ji bo ku tu têkevî",
+                                                "ji bo nûkirina",     "ji bo piştrastkirinê", "ji bo verastkirinê",
+                                                "ji bo domandinê",    "ji bo temamkirinê",    "ji bo qeydkirinê"};
 
 }  // namespace
 
 constinit const LanguageWords kKurmanji{.tag = "ku",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

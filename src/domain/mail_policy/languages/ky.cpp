@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"код", "коду", "кодду", "кодун", "кодуңуз", "кодуңузду"};
 constexpr std::string_view kKindWords[] = {"арзандатуу", "промо", "буйрутма", "сыйлык", "кардар"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "чалыңыз", "уюлдук"};
 // Stems, for "коду", "кодуңуз".
 constexpr std::string_view kCodeKeywords[] = {"ырастоо код",    "тастыктоо код",    "текшерүү код",
                                               "коопсуздук код", "кирүү код",        "верификация коду",
@@ -38,17 +39,22 @@ constexpr std::string_view kNoticeKeywords[] = {"жаңы түзмөктөн к�
                                                 "аккаунт бөгөттөлдү",
                                                 "аккаунтуңуз токтотулду",
                                                 "аккаунтуңуз өчүрүлдү"};
+constexpr std::string_view kRequestPhrases[] = {
+    "сиз сурадыңыз", "сурам жөнөттүңүз", "сурам алдык",  "сурамыңызды алдык", "кирүү үчүн",   "калыбына келтирүү үчүн",
+    "ырастоо үчүн",  "текшерүү үчүн",    "улантуу үчүн", "аяктоо үчүн",       "катталуу үчүн"};
 
 }  // namespace
 
 constinit const LanguageWords kKyrgyz{.tag = "ky",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

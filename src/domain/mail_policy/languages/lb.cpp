@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "rabatt",  "reduktiouns", "reduktioun", "promo",      "aktioun",     "aktiouns",      "bon",          "kaddo",
     "kaddos",  "client",      "clienten",   "bestellung", "bestellungs", "commande",      "post",         "produit",
     "produkt", "artikel",     "feeler",     "qr",         "bar",         "reservatiouns", "invitatiouns", "tracking"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "handy", "nummer", "ruft", "uruffen"};
 constexpr std::string_view kCodeLinks[] = {"ass", "war", "ënnendrënner", "hei"};
 // The compounds of "Code", also as German and French spellings leave them.
 constexpr std::string_view kCodeKeywords[] = {
@@ -71,6 +72,10 @@ constexpr std::string_view kAdvicePhrases[] = {
     "deelt dëse code", "deel dëse code",  "net weiderginn",    "ni weider",     "keen wäert",
     "kee wäert",       "ni froen",        "fir iech behalen",  "gëlteg fir",    "ignoréiert",
     "net ugefrot",     "net ugefuerdert", "benotzt dëse code", "gitt dëse code"};
+constexpr std::string_view kRequestPhrases[] = {
+    "dir hutt ugefrot",    "du hues ugefrot",     "ugefrot gouf",        "ufro kritt",          "eng ufro",
+    "fir iech anzeloggen", "fir dech anzeloggen", "fir iech unzemellen", "fir weiderzemaachen", "ze bestätegen",
+    "zréckzesetzen",       "ze verifizéieren",    "ofzeschléissen",      "ze registréieren"};
 constexpr std::string_view kGreetings[] = {"moien",    "gudde moien", "hallo",           "léif",  "léiwe",  "léiwen",
                                            "wëllkomm", "merci",       "villmools merci", "salut", "bonjour"};
 constexpr std::string_view kSignOffs[] = {"mat beschte gréiss", "mat frëndleche gréiss", "beschte gréiss",
@@ -92,6 +97,7 @@ constexpr std::string_view kTeamWords[] = {"team", "équipe"};
 constinit const LanguageWords kLuxembourgish{.tag = "lb",
                                              .code_words = kCodeWords,
                                              .kind_words = kKindWords,
+                                             .number_words = kNumberWords,
                                              .code_links = kCodeLinks,
                                              .code_keywords = kCodeKeywords,
                                              .order_keywords = kOrderKeywords,
@@ -105,6 +111,7 @@ constinit const LanguageWords kLuxembourgish{.tag = "lb",
                                              .notice_headings = kNoticeHeadings,
                                              .safety_headings = kSafetyHeadings,
                                              .advice_phrases = kAdvicePhrases,
+                                             .request_phrases = kRequestPhrases,
                                              .greetings = kGreetings,
                                              .sign_offs = kSignOffs,
                                              .footer_phrases = kFooterPhrases,

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"ລະຫັດ"};
 constexpr std::string_view kKindWords[] = {"ໄປສະນີ",  "ສ່ວນຫຼຸດ", "ຄູປອງ",   "ສັ່ງຊື້",     "ຕິດຕາມ", "ພັດສະດຸ", "ລູກຄ້າ",
                                            "ສະມາຊິກ", "ສິນຄ້າ",  "ຂອງຂວັນ", "ໂປຣໂມຊັນ", "ບັດ",    "ປະຈຳຕົວ"};
+constexpr std::string_view kNumberWords[] = {"ໂທ", "ເບີໂທ", "ໂທລະສັບ"};
 constexpr std::string_view kCodeLinks[] = {"ຄື", "ແມ່ນ", "ຂອງທ່ານ"};
 constexpr std::string_view kCodeKeywords[] = {"ລະຫັດຢືນຢັນ",       "ລະຫັດກວດສອບ",   "ລະຫັດຄວາມປອດໄພ", "ລະຫັດເຂົ້າສູ່ລະບົບ",
                                               "ລະຫັດຜ່ານໃຊ້ຄັ້ງດຽວ", "ລະຫັດໃຊ້ຄັ້ງດຽວ",  "ລະຫັດ otp",      "ລະຫັດotp",
@@ -41,12 +42,15 @@ constexpr std::string_view kNoticeKeywords[] = {"ໄດ້ເຂົ້າສູ�
                                                 "ບັນຊີຖືກລະງັບ",
                                                 "ບັນຊີຂອງທ່ານຖືກລັອກ",
                                                 "ບັນຊີຂອງທ່ານຖືກປິດ"};
+constexpr std::string_view kRequestPhrases[] = {"ທ່ານໄດ້ຮ້ອງຂໍ", "ໄດ້ຮ້ອງຂໍ",  "ໄດ້ຮັບຄຳຮ້ອງຂໍ", "ເພື່ອເຂົ້າສູ່ລະບົບ",  "ເພື່ອຣີເຊັດ",
+                                                "ເພື່ອຕັ້ງຄ່າໃໝ່", "ເພື່ອຢືນຢັນ", "ເພື່ອກວດສອບ",  "ເພື່ອດຳເນີນການຕໍ່", "ເພື່ອລົງທະບຽນ"};
 
 }  // namespace
 
 constinit const LanguageWords kLao{.tag = "lo",
                                    .code_words = kCodeWords,
                                    .kind_words = kKindWords,
+                                   .number_words = kNumberWords,
                                    .code_links = kCodeLinks,
                                    .code_keywords = kCodeKeywords,
                                    .order_keywords = kOrderKeywords,
@@ -54,6 +58,7 @@ constinit const LanguageWords kLao{.tag = "lo",
                                    .validity_markers = kValidityMarkers,
                                    .bare_time_units = kBareTimeUnits,
                                    .duration_units = kDurationUnits,
-                                   .notice_keywords = kNoticeKeywords};
+                                   .notice_keywords = kNoticeKeywords,
+                                   .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,8 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kodas", "kodą", "kodo", "kodu", "koda"};
 constexpr std::string_view kKindWords[] = {"nuolaidos", "promo",  "užsakymo", "sekimo",       "pašto",  "kliento",
                                            "dovanų",    "prekės", "produkto", "rezervacijos", "klaidos"};
+constexpr std::string_view kNumberWords[] = {"telefonas",   "telefonu", "tel",      "numeris",
+                                             "skambinkite", "mob",      "mobilusis"};
 constexpr std::string_view kCodeLinks[] = {"yra"};
 constexpr std::string_view kCodeKeywords[] = {
     "patvirtinimo kodas", "patvirtinimo kodą", "patikrinimo kodas",        "patikrinimo kodą",
@@ -61,18 +63,34 @@ constexpr std::string_view kNoticeKeywords[] = {"prisijungta iš naujo įrengini
                                                 "naujas prisijungimas prie",
                                                 "aptiktas naujas prisijungimas",
                                                 "pastebėjome naują prisijungimą"};
+constexpr std::string_view kRequestPhrases[] = {"paprašėte",
+                                                "jūs prašėte",
+                                                "gavome prašymą",
+                                                "gavome jūsų prašymą",
+                                                "gavome užklausą",
+                                                "norėdami prisijungti",
+                                                "kad prisijungtumėte",
+                                                "norėdami atkurti",
+                                                "slaptažodžiui atkurti",
+                                                "norėdami patvirtinti",
+                                                "kad patvirtintumėte",
+                                                "norėdami tęsti",
+                                                "norėdami užbaigti",
+                                                "norėdami užsiregistruoti"};
 
 }  // namespace
 
 constinit const LanguageWords kLithuanian{.tag = "lt",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
                                           .link_phrases = kLinkPhrases,
                                           .validity_markers = kValidityMarkers,
                                           .duration_units = kDurationUnits,
-                                          .notice_keywords = kNoticeKeywords};
+                                          .notice_keywords = kNoticeKeywords,
+                                          .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kods", "kodu", "koda"};
 constexpr std::string_view kKindWords[] = {"atlaides", "promo",  "pasūtījuma", "izsekošanas",  "pasta",
                                            "klienta",  "dāvanu", "produkta",   "rezervācijas", "kļūdas"};
+constexpr std::string_view kNumberWords[] = {"tālrunis", "tālr", "tel", "telefons", "numurs", "zvaniet", "mob"};
 constexpr std::string_view kCodeLinks[] = {"ir"};
 constexpr std::string_view kCodeKeywords[] = {
     "verifikācijas kods", "verifikācijas kodu", "apstiprinājuma kods", "apstiprinājuma kodu", "pārbaudes kods",
@@ -61,12 +62,17 @@ constexpr std::string_view kNoticeKeywords[] = {"pieteicāties no jaunas ierīce
                                                 "jauna pieteikšanās jūsu kontā",
                                                 "jauna pieteikšanās kontā",
                                                 "konstatēta jauna pieteikšanās"};
+constexpr std::string_view kRequestPhrases[] = {
+    "jūs pieprasījāt",  "pieprasījāt",     "saņēmām pieprasījumu", "saņēmām jūsu pieprasījumu", "lai pieteiktos",
+    "lai pierakstītos", "lai atiestatītu", "atiestatīšanai",       "lai apstiprinātu",          "lai verificētu",
+    "lai turpinātu",    "lai pabeigtu",    "lai reģistrētos"};
 
 }  // namespace
 
 constinit const LanguageWords kLatvian{.tag = "lv",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -74,6 +80,7 @@ constinit const LanguageWords kLatvian{.tag = "lv",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

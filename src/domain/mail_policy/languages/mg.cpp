@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kaody", "kaodinao"};
 constexpr std::string_view kKindWords[] = {"fihenam", "baiko"};
+constexpr std::string_view kNumberWords[] = {"telefaona", "laharana", "antsoy", "finday"};
 constexpr std::string_view kCodeLinks[] = {"dia"};
 constexpr std::string_view kCodeKeywords[] = {"kaody fanamarinana", "kaody fanamafisana",         "kaody fiarovana",
                                               "kaody fidirana",     "tenimiafina indray mandeha", "kaodinao dia"};
@@ -44,17 +45,23 @@ constexpr std::string_view kNoticeKeywords[] = {"fidirana vaovao tao amin'ny",
                                                 "voasakana ny kaontinao",
                                                 "voahidy ny kaontinao",
                                                 "nogiazana ny kaontinao"};
+constexpr std::string_view kRequestPhrases[] = {"nangataka ianao",  "nahazo fangatahana",   "nahazo ny fangatahanao",
+                                                "mba hiditra",      "mba hidirana",         "mba hanamarinana",
+                                                "mba hanamafisana", "mba hamerenana",       "mba hanohizana",
+                                                "mba hamitana",     "mba hisoratra anarana"};
 
 }  // namespace
 
 constinit const LanguageWords kMalagasy{.tag = "mg",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

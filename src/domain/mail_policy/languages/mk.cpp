@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"код", "кодот"};
 constexpr std::string_view kKindWords[] = {"попуст", "промо",   "поштенски", "нарачка",     "нарачката", "следење",
                                            "купон",  "подарок", "производ",  "резервација", "грешка"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "број", "јавете", "мобилен", "факс"};
 constexpr std::string_view kCodeLinks[] = {"е"};
 constexpr std::string_view kCodeKeywords[] = {"код за верификација", "кодот за верификација", "верификациски код",
                                               "код за потврда",      "кодот за потврда",      "безбедносен код",
@@ -48,16 +49,22 @@ constexpr std::string_view kNoticeKeywords[] = {"ново најавување �
                                                 "сметката е заклучена",
                                                 "сметката е деактивирана",
                                                 "профилот е блокиран"};
+constexpr std::string_view kRequestPhrases[] = {
+    "побаравте",         "добивме барање",      "примивме барање",      "го примивме вашето барање",
+    "за да се најавите", "за да ја ресетирате", "за ресетирање",        "за да потврдите",
+    "за да продолжите",  "за да завршите",      "за да се регистрирате"};
 
 }  // namespace
 
 constinit const LanguageWords kMacedonian{.tag = "mk",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
                                           .validity_markers = kValidityMarkers,
-                                          .notice_keywords = kNoticeKeywords};
+                                          .notice_keywords = kNoticeKeywords,
+                                          .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

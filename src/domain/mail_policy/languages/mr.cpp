@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"कोड"};
 constexpr std::string_view kKindWords[] = {"ऑर्डर", "सवलत",  "कूपन", "प्रोमो", "पिन",
                                            "टपाल", "ग्राहक", "भेट",  "ट्रॅकिंग", "बुकिंग"};
+constexpr std::string_view kNumberWords[] = {"फोन", "फ़ोन", "फ़ोन", "मोबाईल", "मोबाइल", "कॉल", "दूरध्वनी"};
 constexpr std::string_view kCodeKeywords[] = {"पडताळणी कोड",  "पुष्टीकरण कोड", "लॉग इन कोड",
                                               "एक-वेळ पासवर्ड", "एकवेळ पासवर्ड", "तुमचा कोड"};
 constexpr std::string_view kOrderKeywords[] = {"ऑर्डर क्रमांक", "बीजक क्रमांक", "इनव्हॉइस क्रमांक", "ट्रॅकिंग क्रमांक"};
@@ -24,17 +25,23 @@ constexpr std::string_view kNoticeKeywords[] = {
     "फोन नंबर बदलण्यात आला",     "पडताळणी बंद करण्यात आली",  "पडताळणी बंद केली गेली",
     "सुरक्षा की जोडली गेली",      "खाते निलंबित करण्यात आले",   "खाते निलंबित केले गेले",
     "खाते लॉक करण्यात आले",       "खाते अक्षम करण्यात आले",     "खाते ब्लॉक करण्यात आले"};
+constexpr std::string_view kRequestPhrases[] = {
+    "विनंती केली आहे",     "तुम्ही विनंती केली",  "विनंती प्राप्त झाली", "विनंती मिळाली",      "साइन इन करण्यासाठी",
+    "लॉग इन करण्यासाठी", "लॉगिन करण्यासाठी", "रीसेट करण्यासाठी",   "सत्यापित करण्यासाठी", "पडताळणी करण्यासाठी",
+    "पुष्टी करण्यासाठी",   "सुरू ठेवण्यासाठी",    "पूर्ण करण्यासाठी",    "नोंदणी करण्यासाठी"};
 
 }  // namespace
 
 constinit const LanguageWords kMarathi{.tag = "mr",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

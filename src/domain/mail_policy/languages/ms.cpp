@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kod"};
 constexpr std::string_view kKindWords[] = {"promo",      "diskaun",   "baucar", "pesanan", "pos",
                                            "penjejakan", "pelanggan", "hadiah", "produk",  "rujukan",
                                            "jemputan",   "tempahan",  "ralat",  "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "nombor", "hubungi", "bimbit", "faks"};
 constexpr std::string_view kCodeLinks[] = {"anda", "ialah", "adalah", "berikut"};
 constexpr std::string_view kCodeKeywords[] = {"kod pengesahan",  "kod verifikasi", "kod keselamatan",
                                               "kod sekali guna", "kod log masuk",  "kod otp"};
@@ -55,12 +56,18 @@ constexpr std::string_view kNoticeKeywords[] = {"log masuk baharu ke",
                                                 "akaun anda telah disekat",
                                                 "akaun anda dinyahaktifkan",
                                                 "akaun telah dinyahaktifkan"};
+constexpr std::string_view kRequestPhrases[] = {"anda telah meminta",       "anda meminta",
+                                                "kami menerima permintaan", "telah menerima permintaan",
+                                                "untuk log masuk",          "untuk menetapkan semula",
+                                                "untuk mengesahkan",        "untuk meneruskan",
+                                                "untuk melengkapkan",       "untuk mendaftar"};
 
 }  // namespace
 
 constinit const LanguageWords kMalay{.tag = "ms",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
@@ -68,6 +75,7 @@ constinit const LanguageWords kMalay{.tag = "ms",
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

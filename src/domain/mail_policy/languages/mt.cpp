@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"skont",   "promozzjoni",   "promozzj
                                            "ordni",   "klijent",       "posta",         "postali", "prodott",
                                            "riżerva", "riżervazzjoni", "żball",         "zball",   "traċċar",
                                            "traccar", "invit",         "membru",        "qr",      "bar"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mowbajl", "numru", "ċempel", "ċemplu", "cempel"};
 constexpr std::string_view kCodeLinks[] = {"huwa", "hu", "tiegħek", "tieghek", "hawn", "taħt"};
 // With the dotted letters and without them, as text messages and some mailers write them.
 constexpr std::string_view kCodeKeywords[] = {"kodiċi ta' verifika",
@@ -123,6 +124,21 @@ constexpr std::string_view kAdvicePhrases[] = {
     "taqsamx",        "tgħaddix",          "tagħtix",      "qatt ma",     "ħadd mhu se",     "ħadd ma se",
     "ħadd ma jista'", "ħadd ma jista’",    "żommu għalik", "validu għal", "jiskadi",         "injora",
     "ma tlabtx",      "jekk ma kontx int", "uża dan",      "daħħal dan",  "daħħal il-kodiċi"};
+constexpr std::string_view kRequestPhrases[] = {"tlabt",
+                                                "irċevejna talba",
+                                                "irċevejna t-talba",
+                                                "intalbet",
+                                                "intalab",
+                                                "biex tidħol",
+                                                "biex tilloggja",
+                                                "biex tkompli",
+                                                "biex tikkonferma",
+                                                "biex tivverifika",
+                                                "biex terġa' tissettja",
+                                                "biex terġa’ tissettja",
+                                                "biex tirrisettja",
+                                                "biex tlesti",
+                                                "biex tirreġistra"};
 constexpr std::string_view kGreetings[] = {"għażiż", "għażiża", "għeżież", "ghaziz", "ghaziza", "bonġu",
                                            "bongu",  "merħba",  "merhba",  "grazzi", "hello",   "insellmulek"};
 constexpr std::string_view kSignOffs[] = {"tislijiet", "tislijiet kordjali", "dejjem tiegħek", "bl-aqwa xewqat",
@@ -140,6 +156,7 @@ constexpr std::string_view kTeamWords[] = {"tim"};
 constinit const LanguageWords kMaltese{.tag = "mt",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
@@ -153,6 +170,7 @@ constinit const LanguageWords kMaltese{.tag = "mt",
                                        .notice_headings = kNoticeHeadings,
                                        .safety_headings = kSafetyHeadings,
                                        .advice_phrases = kAdvicePhrases,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"ကုဒ်"};
 constexpr std::string_view kKindWords[] = {"ဘား",  "ပရိုမို",    "လျှော့စျေး", "စာတိုက်", "ကူပွန်",   "အော်ဒါ",
                                            "မှာယူမှု", "လက်ဆောင်", "ဖောက်သည်",   "ထုတ်ကုန်", "ခြေရာခံ"};
+constexpr std::string_view kNumberWords[] = {"ဖုန်း", "ဖုန်းနံပါတ်", "တယ်လီဖုန်း"};
 constexpr std::string_view kCodeLinks[] = {"မှာ", "သည်"};
 constexpr std::string_view kCodeKeywords[] = {"အတည်ပြုကုဒ်",       "အတည်ပြု ကုဒ်",       "အတည်ပြုချက်ကုဒ်", "လုံခြုံရေးကုဒ်",
                                               "လုံခြုံရေး ကုဒ်",     "ဝင်ရောက်ရန်ကုဒ်",     "တစ်ကြိမ်သုံးကုဒ်",  "တစ်ခါသုံးကုဒ်",
@@ -68,18 +69,23 @@ constexpr std::string_view kNoticeKeywords[] = {"အကောင့်ထဲ ဝ
                                                 "အကောင့်ကိုလော့ခ်ချထား",
                                                 "အကောင့် ပိတ်ဆို့ခံရ",
                                                 "အကောင့်ပိတ်ဆို့ခံရ"};
+constexpr std::string_view kRequestPhrases[] = {"တောင်းဆိုခဲ့သည်",   "တောင်းဆိုထားသည်", "တောင်းဆိုချက်ကို လက်ခံရရှိ", "တောင်းဆိုမှုကို လက်ခံရရှိ",
+                                                "ပြန်လည်သတ်မှတ်ရန်", "အတည်ပြုရန်",     "စစ်ဆေးရန်",          "ဆက်လက်ဆောင်ရွက်ရန်",
+                                                "ပြီးမြောက်ရန်",  "စာရင်းသွင်းရန်"};
 
 }  // namespace
 
 constinit const LanguageWords kBurmese{.tag = "my",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,7 +9,7 @@ constexpr std::string_view kKindWords[] = {
     "kortings", "korting", "promo",        "actie", "bestel",  "bestelling", "order", "track",   "tracking",
     "trace",    "verzend", "post",         "klant", "klanten", "cadeau",     "kado",  "voucher", "coupon",
     "product",  "artikel", "reserverings", "fout",  "qr",      "bar",        "bron"};
-constexpr std::string_view kNumberWords[] = {"telefoon", "tel", "mobiel", "nummer", "bel"};
+constexpr std::string_view kNumberWords[] = {"telefoon", "tel", "mobiel", "nummer", "bel", "fax"};
 constexpr std::string_view kCodeLinks[] = {"is", "was", "luidt", "hieronder"};
 constexpr std::string_view kCodeKeywords[] = {"verificatiecode", "beveiligingscode",  "bevestigingscode",
                                               "inlogcode",       "authenticatiecode", "eenmalige code"};
@@ -20,6 +20,11 @@ constexpr std::string_view kBareTimeUnits[] = {"minuut"};
 constexpr DurationUnit kDurationUnits[] = {{"minuut", 60}, {"seconden", 1},  {"uur", 3600},
                                            {"uren", 3600}, {"dagen", 86400}, {"dag", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"beveiligingswaarschuwing"};
+constexpr std::string_view kRequestPhrases[] = {
+    "je hebt gevraagd",  "u heeft gevraagd",      "u hebt gevraagd",    "heeft gevraagd",    "hebt gevraagd",
+    "aangevraagd",       "verzoek ontvangen",     "aanvraag ontvangen", "om zeker te weten", "te bevestigen",
+    "te verifiëren",     "opnieuw in te stellen", "om verder te gaan",  "om door te gaan",   "om af te ronden",
+    "om te registreren", "bevestig je e-mail",    "bevestig uw e-mail", "bevestig nog even"};
 constexpr std::string_view kGreetings[] = {"geachte", "beste", "welkom", "bedankt"};
 constexpr std::string_view kSignOffs[] = {"met vriendelijke groet"};
 constexpr std::string_view kFooterPhrases[] = {"alle rechten voorbehouden"};
@@ -113,6 +118,7 @@ constinit const LanguageWords kDutch{.tag = "nl",
                                      .duration_units = kDurationUnits,
                                      .notice_keywords = kNoticeKeywords,
                                      .safety_headings = kSafetyHeadings,
+                                     .request_phrases = kRequestPhrases,
                                      .greetings = kGreetings,
                                      .sign_offs = kSignOffs,
                                      .footer_phrases = kFooterPhrases,

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt", "kampanje", "ordre",  "bestillings", "sporings", "post",
                                            "kunde",  "gave",     "kupong", "produkt",     "feil",     "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "tel", "mobil", "nummer", "ring", "faks"};
 constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor", "din"};
 constexpr std::string_view kCodeKeywords[] = {"bekreftelseskode", "sikkerhetskode"};
 constexpr std::string_view kOrderKeywords[] = {"sporingsnummer", "sendingsnummer"};
@@ -77,17 +78,26 @@ constexpr std::string_view kNoticeKeywords[] = {"ny pålogging på",
                                                 "kontoen har blitt sperret",
                                                 "kontoen din har blitt sperret",
                                                 "kontoen har blitt låst"};
+constexpr std::string_view kRequestPhrases[] = {"du har bedt om",         "du ba om",
+                                                "du har forespurt",       "vi har mottatt en forespørsel",
+                                                "mottatt en forespørsel", "mottatt forespørselen",
+                                                "for å logge inn",        "for å logge på",
+                                                "for å tilbakestille",    "for å bekrefte",
+                                                "for å verifisere",       "for å fortsette",
+                                                "for å fullføre",         "for å registrere"};
 
 }  // namespace
 
 constinit const LanguageWords kNorwegian{.tag = "no",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"koodii", "koodiin"};
 constexpr std::string_view kKindWords[] = {"hir", "ajajaa", "ajaja", "hordoffii"};
+constexpr std::string_view kNumberWords[] = {"bilbila", "bilbilaa", "lakkoofsa"};
 constexpr std::string_view kCodeLinks[] = {"keessan", "kee"};
 constexpr std::string_view kCodeKeywords[] = {
     "koodii mirkaneessaa",         "koodiin mirkaneessaa", "koodii mirkaneessuu", "koodii nageenyaa",
@@ -37,15 +38,20 @@ constexpr std::string_view kNoticeKeywords[] = {"meeshaa haaraa irraa seenameera
                                                 "herregni keessan cufameera",
                                                 "herregni keessan uggurameera",
                                                 "akkaawuntiin keessan cufameera"};
+constexpr std::string_view kRequestPhrases[] = {
+    "gaafattaniittu", "gaaffii keessan", "gaaffii fudhanneerra", "gaaffii argannee", "seenuuf",
+    "mirkaneessuuf",  "haaromsuuf",      "itti fufuuf",          "xumuruuf",         "galmaa'uuf"};
 
 }  // namespace
 
 constinit const LanguageWords kOromo{.tag = "om",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

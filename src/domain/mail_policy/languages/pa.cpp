@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"ਕੋਡ"};
 constexpr std::string_view kKindWords[] = {"ਆਰਡਰ", "ਟਰੈਕਿੰਗ", "ਛੂਟ",   "ਡਿਸਕਾਊਂਟ", "ਕੂਪਨ",   "ਪ੍ਰੋਮੋ", "ਪਿੰਨ",
                                            "ਡਾਕ",  "ਗਾਹਕ",  "ਤੋਹਫ਼ਾ", "ਤੋਹਫਾ",    "ਉਤਪਾਦ", "ਬੁਕਿੰਗ"};
+constexpr std::string_view kNumberWords[] = {"ਫ਼ੋਨ", "ਫ਼ੋਨ", "ਫੋਨ", "ਮੋਬਾਈਲ", "ਕਾਲ"};
 constexpr std::string_view kCodeKeywords[] = {"ਪੁਸ਼ਟੀਕਰਨ ਕੋਡ",     "ਪੁ\u0a36ਟੀਕਰਨ ਕੋਡ", "ਤਸਦੀਕ ਕੋਡ", "ਪੜਤਾਲ ਕੋਡ",
                                               "ਸੁਰੱਖਿਆ ਕੋਡ",       "ਲੌਗਇਨ ਕੋਡ",         "ਲੌਗ-ਇਨ ਕੋਡ", "ਓਟੀਪੀ",
                                               "ਵਨ ਟਾਈਮ ਪਾਸਵਰਡ", "ਤੁਹਾਡਾ ਕੋਡ"};
@@ -51,18 +52,23 @@ constexpr std::string_view kNoticeKeywords[] = {"ਸਾਈਨ ਇਨ ਕੀਤ�
                                                 "ਖਾਤਾ ਲੌਕ ਕਰ ਦਿੱਤਾ ਗਿਆ",
                                                 "ਖਾਤਾ ਬੰਦ ਕਰ ਦਿੱਤਾ ਗਿਆ",
                                                 "ਖਾਤਾ ਅਯੋਗ ਕਰ ਦਿੱਤਾ ਗਿਆ"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ਬੇਨਤੀ ਕੀਤੀ ਹੈ", "ਤੁਸੀਂ ਬੇਨਤੀ ਕੀਤੀ", "ਬੇਨਤੀ ਪ੍ਰਾਪਤ ਹੋਈ", "ਬੇਨਤੀ ਮਿਲੀ",    "ਸਾਈਨ ਇਨ ਕਰਨ ਲਈ", "ਲੌਗ ਇਨ ਕਰਨ ਲਈ", "ਲੌਗਇਨ ਕਰਨ ਲਈ",
+    "ਰੀਸੈੱਟ ਕਰਨ ਲਈ", "ਪੁਸ਼ਟੀ ਕਰਨ ਲਈ",   "ਪੁਸ਼ਟੀ ਕਰਨ ਲਈ",   "ਤਸਦੀਕ ਕਰਨ ਲਈ", "ਜਾਰੀ ਰੱਖਣ ਲਈ",    "ਪੂਰਾ ਕਰਨ ਲਈ"};
 
 }  // namespace
 
 constinit const LanguageWords kPunjabi{.tag = "pa",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,7 +9,8 @@ constexpr std::string_view kKindWords[] = {"rabatowy",    "rabatu",     "promocy
                                            "śledzenia",   "przesyłki",  "klienta",    "produktu",   "kuponu",
                                            "podarunkowy", "prezentowy", "polecający", "rezerwacji", "błędu",
                                            "kreskowy",    "qr",         "źródłowy",   "promo"};
-constexpr std::string_view kNumberWords[] = {"telefon", "tel", "komórka", "numer", "zadzwoń"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel",     "komórka",   "numer",
+                                             "nr",      "zadzwoń", "infolinia", "faks"};
 constexpr std::string_view kCodeLinks[] = {"to", "jest", "brzmi", "poniżej"};
 constexpr std::string_view kCodeKeywords[] = {"kod weryfikacyjny", "kod potwierdzający", "kod bezpieczeństwa",
                                               "kod jednorazowy",   "kod potwierdzajacy", "kod bezpieczenstwa"};
@@ -20,6 +21,27 @@ constexpr std::string_view kBareTimeUnits[] = {"minut", "sekund"};
 constexpr DurationUnit kDurationUnits[] = {{"minuty", 60},   {"minut", 60},     {"sekundy", 1}, {"sekund", 1},
                                            {"godzin", 3600}, {"godziny", 3600}, {"dni", 86400}, {"dzień", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"ostrzeżenie bezpieczeństwa"};
+constexpr std::string_view kRequestPhrases[] = {"poprosiłeś",
+                                                "poprosiłaś",
+                                                "poprosił pan",
+                                                "poprosiła pani",
+                                                "otrzymaliśmy prośbę",
+                                                "otrzymaliśmy żądanie",
+                                                "otrzymaliśmy twoją prośbę",
+                                                "zgłoszono prośbę",
+                                                "aby się zalogować",
+                                                "żeby się zalogować",
+                                                "aby zresetować",
+                                                "do zresetowania",
+                                                "aby potwierdzić",
+                                                "aby zweryfikować",
+                                                "aby kontynuować",
+                                                "aby dokończyć",
+                                                "aby zakończyć",
+                                                "aby się zarejestrować",
+                                                "w celu zalogowania",
+                                                "w celu weryfikacji",
+                                                "w celu potwierdzenia"};
 constexpr std::string_view kGreetings[] = {"dzień dobry", "szanown", "witaj", "dziękujemy"};
 constexpr std::string_view kSignOffs[] = {"pozdrawiam", "z poważaniem"};
 constexpr std::string_view kFooterPhrases[] = {"wszelkie prawa zastrzeżone"};
@@ -91,6 +113,7 @@ constinit const LanguageWords kPolish{.tag = "pl",
                                       .duration_units = kDurationUnits,
                                       .notice_keywords = kNoticeKeywords,
                                       .safety_headings = kSafetyHeadings,
+                                      .request_phrases = kRequestPhrases,
                                       .greetings = kGreetings,
                                       .sign_offs = kSignOffs,
                                       .footer_phrases = kFooterPhrases};

@@ -9,7 +9,8 @@ constexpr std::string_view kKindWords[] = {
     "pedido",     "encomenda", "promocional", "promoção", "desconto", "postal", "rastreio", "rastreamento",
     "seguimento", "envio",     "cliente",     "presente", "cupão",    "cupom",  "convite",  "produto",
     "artigo",     "reserva",   "erro",        "país",     "barras",   "qr",     "fonte"};
-constexpr std::string_view kNumberWords[] = {"telefone", "telemóvel", "celular", "tel", "número", "ligue", "ligar"};
+constexpr std::string_view kNumberWords[] = {"telefone", "telemóvel", "celular", "tel",
+                                             "número",   "ligue",     "ligar",   "fax"};
 constexpr std::string_view kCodeLinks[] = {"é", "era", "será", "seguinte"};
 constexpr std::string_view kCodeKeywords[] = {"código de verificação", "código de segurança",   "código de confirmação",
                                               "código de acesso",      "seu código é",          "codigo de verificacao",
@@ -18,6 +19,37 @@ constexpr std::string_view kOrderKeywords[] = {"número do pedido", "número da 
 constexpr std::string_view kLinkPhrases[] = {"é o seu", "é seu"};
 constexpr DurationUnit kDurationUnits[] = {{"dias", 86400}, {"dia", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"alerta de segurança", "aviso de segurança"};
+constexpr std::string_view kRequestPhrases[] = {"pediu para",
+                                                "pediste",
+                                                "você solicitou",
+                                                "solicitou",
+                                                "solicitaste",
+                                                "recebemos um pedido",
+                                                "recebemos o seu pedido",
+                                                "recebemos seu pedido",
+                                                "recebemos uma solicitação",
+                                                "recebemos sua solicitação",
+                                                "pedido de redefinição",
+                                                "foi pedido",
+                                                "foi pedida",
+                                                "para iniciar sessão",
+                                                "para entrar",
+                                                "para fazer login",
+                                                "para acessar",
+                                                "para aceder",
+                                                "para redefinir",
+                                                "para verificar",
+                                                "para confirmar",
+                                                "para continuar",
+                                                "para concluir",
+                                                "para completar",
+                                                "para se registar",
+                                                "para se cadastrar",
+                                                "para ativar",
+                                                "confirme seu endereço",
+                                                "confirme o seu endereço",
+                                                "confirme seu e-mail",
+                                                "confirme o seu e-mail"};
 constexpr std::string_view kGreetings[] = {"olá", "prezado", "prezada", "bem-vindo", "obrigado"};
 constexpr std::string_view kSignOffs[] = {"atenciosamente"};
 constexpr std::string_view kFooterPhrases[] = {"todos os direitos reservados", "não responda"};
@@ -115,6 +147,7 @@ constinit const LanguageWords kPortuguese{.tag = "pt",
                                           .duration_units = kDurationUnits,
                                           .notice_keywords = kNoticeKeywords,
                                           .safety_headings = kSafetyHeadings,
+                                          .request_phrases = kRequestPhrases,
                                           .greetings = kGreetings,
                                           .sign_offs = kSignOffs,
                                           .footer_phrases = kFooterPhrases,

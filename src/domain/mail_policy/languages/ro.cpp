@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"cod", "codul", "codului"};
 constexpr std::string_view kKindWords[] = {"reducere", "promoțional", "promotional", "comenzii", "comandă", "urmărire",
                                            "urmarire", "poștal",      "postal",      "client",   "cadou",   "cupon",
                                            "produs",   "rezervare",   "eroare",      "bare",     "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "număr", "numărul", "sunați", "sunaţi", "fax"};
 constexpr std::string_view kCodeLinks[] = {"este", "e", "tău", "tau"};
 constexpr std::string_view kCodeKeywords[] = {
     "cod de verificare",       "codul de verificare",  "codul tău de verificare",
@@ -90,12 +91,35 @@ constexpr std::string_view kNoticeKeywords[] = {"o nouă conectare",
                                                 "contul a fost blocat temporar",
                                                 "cont suspendat",
                                                 "cont blocat"};
+constexpr std::string_view kRequestPhrases[] = {"ai solicitat",
+                                                "ați solicitat",
+                                                "aţi solicitat",
+                                                "ai cerut",
+                                                "ați cerut",
+                                                "aţi cerut",
+                                                "am primit o solicitare",
+                                                "am primit solicitarea",
+                                                "am primit o cerere",
+                                                "s-a solicitat",
+                                                "pentru a te conecta",
+                                                "pentru a vă conecta",
+                                                "pentru a te autentifica",
+                                                "pentru a vă autentifica",
+                                                "pentru a finaliza",
+                                                "pentru a reseta",
+                                                "pentru resetarea",
+                                                "pentru a verifica",
+                                                "pentru a confirma",
+                                                "pentru a continua",
+                                                "pentru a te înregistra",
+                                                "pentru a vă înregistra"};
 
 }  // namespace
 
 constinit const LanguageWords kRomanian{.tag = "ro",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
@@ -103,6 +127,7 @@ constinit const LanguageWords kRomanian{.tag = "ro",
                                         .validity_markers = kValidityMarkers,
                                         .bare_time_units = kBareTimeUnits,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -10,7 +10,7 @@ constexpr std::string_view kKindWords[] = {
     "заказа",      "отслеживания",    "скидки",      "купона",  "клиента",     "товара",
     "продукта",    "бронирования",    "ошибки",      "страны",  "региона",     "города",
     "приглашения", "пригласительный", "реферальный", "посылки", "отправления", "штрих"};
-constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "звоните", "позвоните"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "номер", "звоните", "позвоните", "мобильный", "факс"};
 constexpr std::string_view kCodeLinks[] = {"—", "является", "это", "ниже"};
 constexpr std::string_view kCodeKeywords[] = {"код подтверждения", "код проверки",     "проверочный код",
                                               "код верификации",   "код безопасности", "одноразовый код",
@@ -23,6 +23,15 @@ constexpr DurationUnit kDurationUnits[] = {{"минут", 60},   {"секунд"
                                            {"дней", 86400}, {"дня", 86400}, {"день", 86400}};
 constexpr std::string_view kSafetyHeadings[] = {"предупреждение безопасности", "уведомление безопасности",
                                                 "напоминание о безопасности"};
+constexpr std::string_view kRequestPhrases[] = {
+    "вы запросили",          "запросили",         "вы запрашивали",
+    "мы получили запрос",    "получили запрос",   "получили ваш запрос",
+    "поступил запрос",       "был запрошен",      "была запрошена",
+    "чтобы войти",           "чтобы сбросить",    "для сброса",
+    "чтобы подтвердить",     "для подтверждения", "чтобы продолжить",
+    "чтобы завершить",       "для завершения",    "чтобы зарегистрироваться",
+    "для регистрации",       "чтобы убедиться",   "подтвердите адрес",
+    "подтвердите свой адрес"};
 constexpr std::string_view kGreetings[] = {"здравствуйте", "уважаем",          "добрый день",
                                            "привет",       "добро пожаловать", "спасибо"};
 constexpr std::string_view kSignOffs[] = {"с уважением", "всего доброго"};
@@ -125,6 +134,7 @@ constinit const LanguageWords kRussian{.tag = "ru",
                                        .duration_units = kDurationUnits,
                                        .notice_keywords = kNoticeKeywords,
                                        .safety_headings = kSafetyHeadings,
+                                       .request_phrases = kRequestPhrases,
                                        .greetings = kGreetings,
                                        .sign_offs = kSignOffs,
                                        .footer_phrases = kFooterPhrases,

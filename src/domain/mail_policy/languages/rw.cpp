@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kode"};
 constexpr std::string_view kKindWords[] = {"poromosiyo", "komande", "gukurikirana"};
+constexpr std::string_view kNumberWords[] = {"telefone", "nimero", "hamagara"};
 constexpr std::string_view kCodeLinks[] = {"yawe", "ni"};
 constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
                                               "kode yawe yo kwemeza",
@@ -47,15 +48,28 @@ constexpr std::string_view kNoticeKeywords[] = {"hinjiwe muri konti yawe",
                                                 "konti yawe yahagaritswe",
                                                 "konti yawe yafunzwe",
                                                 "konti yawe yarafunzwe"};
+constexpr std::string_view kRequestPhrases[] = {"wasabye",
+                                                "mwasabye",
+                                                "twakiriye icyifuzo",
+                                                "twakiriye ubusabe",
+                                                "kugira ngo winjire",
+                                                "kugira ngo wemeze",
+                                                "kugira ngo ugenzure",
+                                                "kugira ngo usubize",
+                                                "kugira ngo ukomeze",
+                                                "kugira ngo urangize",
+                                                "kugira ngo wiyandikishe"};
 
 }  // namespace
 
 constinit const LanguageWords kKinyarwanda{.tag = "rw",
                                            .code_words = kCodeWords,
                                            .kind_words = kKindWords,
+                                           .number_words = kNumberWords,
                                            .code_links = kCodeLinks,
                                            .code_keywords = kCodeKeywords,
                                            .order_keywords = kOrderKeywords,
-                                           .notice_keywords = kNoticeKeywords};
+                                           .notice_keywords = kNoticeKeywords,
+                                           .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

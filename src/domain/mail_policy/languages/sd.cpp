@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"ڪوڊ"};
 constexpr std::string_view kKindWords[] = {"آرڊر", "ٽريڪنگ", "رعايت", "رعايتي", "ڪوپن", "پوسٽ"};
+constexpr std::string_view kNumberWords[] = {"فون", "موبائل", "ڪال"};
 constexpr std::string_view kCodeKeywords[] = {"تصديقي ڪوڊ", "تصدیقی ڪوڊ", "تصديق ڪوڊ",        "سيڪيورٽي ڪوڊ",
                                               "حفاظتي ڪوڊ", "لاگ ان ڪوڊ", "هڪ ڀيري وارو ڪوڊ", "توهان جو ڪوڊ"};
 constexpr std::string_view kOrderKeywords[] = {"آرڊر نمبر", "ٽريڪنگ نمبر"};
@@ -34,17 +35,22 @@ constexpr std::string_view kNoticeKeywords[] = {"سائن ان ڪيو ويو",
                                                 "اڪائونٽ لاڪ ڪيو ويو",
                                                 "اڪائونٽ بلاڪ ڪيو ويو",
                                                 "اڪائونٽ بند ڪيو ويو"};
+constexpr std::string_view kRequestPhrases[] = {"توهان درخواست ڪئي", "درخواست ڪئي",    "درخواست ملي",
+                                                "سائن ان ڪرڻ لاء",   "لاگ ان ڪرڻ لاء", "ري سيٽ ڪرڻ لاء",
+                                                "تصديق ڪرڻ لاء",     "جاري رکڻ لاء",   "مڪمل ڪرڻ لاء"};
 
 }  // namespace
 
 constinit const LanguageWords kSindhi{.tag = "sd",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"කේතය", "කේතයක්"};
 constexpr std::string_view kKindWords[] = {"ඇණවුම්",    "වට්ටම්", "කූපන්",    "ප්\u200dරවර්ධන", "ප්රවර්ධන", "තැපැල්",
                                            "පාරිභෝගික", "තෑගි",  "නිෂ්පාදන", "ලුහුබැඳීමේ",      "දෝෂ"};
+constexpr std::string_view kNumberWords[] = {"දුරකථන", "ජංගම", "අමතන්න"};
 constexpr std::string_view kCodeKeywords[] = {"සත්\u200dයාපන කේතය", "සත්යාපන කේතය", "තහවුරු කිරීමේ කේතය",
                                               "ආරක්ෂක කේතය",        "පිවිසුම් කේතය",   "එක් වරක් මුරපදය",
                                               "ඔබගේ කේතය",         "ඔබේ කේතය",    "otp අංකය"};
@@ -45,15 +46,20 @@ constexpr std::string_view kNoticeKeywords[] = {
     "ගිණුම අක්‍රිය කර ඇත",
     "ගිණුම අක්රිය කර ඇත",
     "ගිණුම අවහිර කර ඇත"};
+constexpr std::string_view kRequestPhrases[] = {"ඔබ ඉල්ලා ඇත",   "ඉල්ලීමක් ලැබුණි", "ඉල්ලීමක් ලැබී ඇත",
+                                                "යළි සැකසීමට",    "තහවුරු කිරීමට",  "සත්\u200dයාපනය කිරීමට",
+                                                "සත්යාපනය කිරීමට", "සම්පූර්ණ කිරීමට", "ලියාපදිංචි වීමට"};
 
 }  // namespace
 
 constinit const LanguageWords kSinhala{.tag = "si",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

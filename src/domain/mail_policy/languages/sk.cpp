@@ -8,6 +8,8 @@ constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódom", "kod", "ko
 constexpr std::string_view kKindWords[] = {"zľavový", "promo",      "objednávky", "sledovací", "zásielky",
                                            "poštový", "zákaznícky", "darčekový",  "produktu",  "rezervácie",
                                            "chyby",   "čiarový",    "qr"};
+constexpr std::string_view kNumberWords[] = {"telefón", "telefon", "tel",       "mobil",
+                                             "číslo",   "volajte", "zavolajte", "fax"};
 constexpr std::string_view kCodeLinks[] = {"je", "znie", "nižšie"};
 constexpr std::string_view kCodeKeywords[] = {
     "overovací kód",    "potvrdzovací kód", "bezpečnostný kód",   "prihlasovací kód",
@@ -59,17 +61,24 @@ constexpr std::string_view kNoticeKeywords[] = {"nové prihlásenie do",
                                                 "účet bol uzamknutý",
                                                 "účet bol dočasne",
                                                 "účet zablokovaný"};
+constexpr std::string_view kRequestPhrases[] = {
+    "požiadali ste",       "požiadal ste",  "požiadala ste",  "ste požiadali",   "dostali sme žiadosť",
+    "prijali sme žiadosť", "na dokončenie", "na prihlásenie", "pre prihlásenie", "na overenie",
+    "pre overenie",        "na potvrdenie", "na obnovenie",   "pre obnovenie",   "aby ste sa prihlásili",
+    "na pokračovanie",     "na registráciu"};
 
 }  // namespace
 
 constinit const LanguageWords kSlovak{.tag = "sk",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

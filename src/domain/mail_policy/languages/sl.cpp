@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"koda", "kodo", "kode", "kodi"};
 constexpr std::string_view kKindWords[] = {"popust", "promo", "poštna",  "naročila", "sledenja",    "pošiljke",
                                            "kupona", "kupca", "darilna", "izdelka",  "rezervacije", "napake"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobilni", "številka", "pokličite", "gsm", "faks"};
 constexpr std::string_view kCodeLinks[] = {"je", "glasi"};
 constexpr std::string_view kCodeKeywords[] = {
     "potrditvena koda", "potrditveno kodo", "koda za preverjanje", "kodo za preverjanje", "preverjalna koda",
@@ -56,18 +57,24 @@ constexpr std::string_view kNoticeKeywords[] = {"nova prijava z",
                                                 "račun je zaklenjen",
                                                 "nova prijava v vaš",
                                                 "nova prijava v račun"};
+constexpr std::string_view kRequestPhrases[] = {
+    "zahtevali ste",  "ste zahtevali",   "prejeli smo zahtevo", "prejeli smo vašo zahtevo", "je bila zahtevana",
+    "za dokončanje",  "za prijavo v",    "da se prijavite",     "za ponastavitev",          "za potrditev",
+    "za preverjanje", "za nadaljevanje", "za registracijo"};
 
 }  // namespace
 
 constinit const LanguageWords kSlovenian{.tag = "sl",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .link_phrases = kLinkPhrases,
                                          .validity_markers = kValidityMarkers,
                                          .duration_units = kDurationUnits,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kodhi"};
 constexpr std::string_view kKindWords[] = {"yedhisikaundi", "yeodha", "yekutevera"};
+constexpr std::string_view kNumberWords[] = {"runhare", "nhamba", "fonera", "foni"};
 constexpr std::string_view kCodeLinks[] = {"yako", "yenyu", "ndeye"};
 constexpr std::string_view kCodeKeywords[] = {
     "kodhi yekusimbisa",       "kodhi yako yekusimbisa", "kodhi yenyu yekusimbisa",
@@ -36,15 +37,20 @@ constexpr std::string_view kNoticeKeywords[] = {"mapinda kubva pamudziyo mutsva"
                                                 "akaundi yako yamiswa",
                                                 "akaundi yako yakiiwa",
                                                 "akaundi yako yavharwa"};
+constexpr std::string_view kRequestPhrases[] = {"makakumbira",          "wakumbira",     "tagamuchira chikumbiro",
+                                                "kuti upinde",          "kuti usimbise", "kuti useti patsva",
+                                                "kuti uenderere mberi", "kuti upedze",   "kuti unyoreswe"};
 
 }  // namespace
 
 constinit const LanguageWords kShona{.tag = "sn",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

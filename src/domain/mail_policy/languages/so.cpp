@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"koodh",     "koodhka",    "koodka",   "koodhkaaga",
                                            "koodkaaga", "koodhkaagu", "koodkaagu"};
 constexpr std::string_view kKindWords[] = {"dhimista", "dhimis", "dalabka", "raadraaca", "boostada"};
+constexpr std::string_view kNumberWords[] = {"taleefan", "taleefanka", "wac"};
 constexpr std::string_view kCodeLinks[] = {"waa"};
 constexpr std::string_view kCodeKeywords[] = {"koodhka xaqiijinta", "koodka xaqiijinta",  "koodhkaaga xaqiijinta",
                                               "koodhka hubinta",    "koodka hubinta",     "koodhka amniga",
@@ -40,15 +41,21 @@ constexpr std::string_view kNoticeKeywords[] = {"laga soo galay qalab cusub",
                                                 "akoonkaaga waa la xannibay",
                                                 "akoonkaaga waa la xiray",
                                                 "akoonkaaga waa la joojiyay"};
+constexpr std::string_view kRequestPhrases[] = {
+    "waad codsatay",     "waxaan helnay codsi",    "codsigaaga",
+    "si aad u gasho",    "si aad u xaqiijiso",     "si aad dib ugu dejiso",
+    "si aad u sii wado", "si aad u dhammaystirto", "si aad isu diiwaangeliso"};
 
 }  // namespace
 
 constinit const LanguageWords kSomali{.tag = "so",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

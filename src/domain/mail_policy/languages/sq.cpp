@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"zbritje",    "zbritjes", "porosi",  
                                            "postar",     "postare",  "kupon",     "kuponi",   "kuponit",
                                            "dhuratë",    "dhuratës", "dhurate",   "klientit", "produktit",
                                            "rezervimit", "gabimit",  "gjurmimit", "ofertës",  "promovues"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numri", "numër", "telefononi", "celular"};
 constexpr std::string_view kCodeLinks[] = {"juaj", "yt", "është", "eshte"};
 // With and without "ë".
 constexpr std::string_view kCodeKeywords[] = {"kodi i verifikimit",
@@ -79,17 +80,24 @@ constexpr std::string_view kNoticeKeywords[] = {"hyrje e re në llogari",
                                                 "llogaria juaj u bllokua",
                                                 "llogaria u kyç",
                                                 "llogaria u çaktivizua"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ke kërkuar",         "keni kërkuar",        "kërkuat",           "kemi marrë një kërkesë",
+    "morëm një kërkesë",  "morëm kërkesën tuaj", "për të rivendosur", "për të verifikuar",
+    "për të konfirmuar",  "për të vazhduar",     "për të përfunduar", "për t'u regjistruar",
+    "për t’u regjistruar"};
 
 }  // namespace
 
 constinit const LanguageWords kAlbanian{.tag = "sq",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
                                         .duration_units = kDurationUnits,
-                                        .notice_keywords = kNoticeKeywords};
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

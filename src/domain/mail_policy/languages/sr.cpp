@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"код", "кода", "кодом"};
 constexpr std::string_view kKindWords[] = {"pin",       "попуст",    "попуста",     "промо",  "поштански",
                                            "поруџбине", "праћења",   "пошиљке",     "купона", "купца",
                                            "поклон",    "производа", "резервације", "грешке"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "број", "позовите", "мобилни", "факс"};
 constexpr std::string_view kCodeLinks[] = {"је", "гласи"};
 constexpr std::string_view kCodeKeywords[] = {
     "верификациони код", "код за верификацију", "код за потврду",      "потврдни код",
@@ -51,17 +52,24 @@ constexpr std::string_view kNoticeKeywords[] = {"нова пријава са",
                                                 "налог је онемогућен",
                                                 "нова пријава на ваш",
                                                 "нова пријава на налог"};
+constexpr std::string_view kRequestPhrases[] = {
+    "затражили сте",       "примили смо захтев",      "добили смо захтев",     "примили смо ваш захтев",
+    "примили смо захтјев", "како бисте се пријавили", "да бисте се пријавили", "за ресетовање",
+    "за потврду",          "за верификацију",         "за наставак",           "за довршетак",
+    "за регистрацију"};
 
 }  // namespace
 
 constinit const LanguageWords kSerbian{.tag = "sr",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

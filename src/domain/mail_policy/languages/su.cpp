@@ -5,6 +5,7 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"kode"};
+constexpr std::string_view kNumberWords[] = {"telepon", "nomer", "nomor", "hubungi", "hp"};
 constexpr std::string_view kCodeLinks[] = {"anjeun", "nyaéta", "nyaeta"};
 // Its other labels are the Indonesian ones.
 constexpr std::string_view kCodeKeywords[] = {"kode asup", "kode kaamanan", "kode anjeun nyaéta", "kode anjeun nyaeta"};
@@ -35,15 +36,20 @@ constexpr std::string_view kNoticeKeywords[] = {"geus asup tina alat anyar",
                                                 "akun anjeun diblokir",
                                                 "akun anjeun dikonci",
                                                 "akun anjeun dinonaktipkeun"};
+constexpr std::string_view kRequestPhrases[] = {
+    "anjeun nyuhunkeun", "anjeun menta",     "kami nampi pamundut", "pikeun asup",         "pikeun ngareset",
+    "pikeun verifikasi", "pikeun mastikeun", "pikeun neraskeun",    "pikeun ngalengkepan", "pikeun ngadaptar"};
 
 }  // namespace
 
 constinit const LanguageWords kSundanese{.tag = "su",
                                          .code_words = kCodeWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kod", "koden"};
 constexpr std::string_view kKindWords[] = {"rabatt",  "kampanj", "order",    "beställnings", "spårnings",
                                            "post",    "kund",    "present",  "presentkort",  "kupong",
                                            "produkt", "artikel", "boknings", "fel",          "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "tfn", "mobil", "nummer", "ring", "fax"};
 constexpr std::string_view kCodeLinks[] = {"är", "var", "nedan"};
 constexpr std::string_view kCodeKeywords[] = {"verifieringskod", "bekräftelsekod", "säkerhetskod", "engångskod"};
 constexpr std::string_view kOrderKeywords[] = {"fakturanummer", "beställningsnummer", "spårningsnummer"};
@@ -69,17 +70,34 @@ constexpr std::string_view kNoticeKeywords[] = {"ny inloggning på",
                                                 "kontot är spärrat",
                                                 "kontot är låst",
                                                 "kontot har tillfälligt"};
+constexpr std::string_view kRequestPhrases[] = {"du har begärt",
+                                                "du begärde",
+                                                "har begärts",
+                                                "begärt att",
+                                                "vi har tagit emot en begäran",
+                                                "tagit emot en begäran",
+                                                "tagit emot din begäran",
+                                                "fått en begäran",
+                                                "för att logga in",
+                                                "för att återställa",
+                                                "för att bekräfta",
+                                                "för att verifiera",
+                                                "för att fortsätta",
+                                                "för att slutföra",
+                                                "för att registrera"};
 
 }  // namespace
 
 constinit const LanguageWords kSwedish{.tag = "sv",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"msimbo"};
 constexpr std::string_view kKindWords[] = {"punguzo",     "ofa",   "kuponi", "zawadi", "posta",    "agizo",   "oda",
                                            "ufuatiliaji", "mteja", "bidhaa", "ankara", "hitilafu", "mwaliko", "rufaa"};
+constexpr std::string_view kNumberWords[] = {"simu", "piga"};
 constexpr std::string_view kCodeLinks[] = {"wako", "wenu", "ni"};
 constexpr std::string_view kCodeKeywords[] = {"msimbo wa uthibitishaji",
                                               "msimbo wa kuthibitisha",
@@ -52,16 +53,31 @@ constexpr std::string_view kNoticeKeywords[] = {"umeingia kutoka kifaa kipya",
                                                 "akaunti yako imefungwa",
                                                 "akaunti yako imezuiwa",
                                                 "akaunti imesimamishwa"};
+constexpr std::string_view kRequestPhrases[] = {"umeomba",
+                                                "uliomba",
+                                                "ulioomba",
+                                                "mliomba",
+                                                "tumepokea ombi",
+                                                "tumepokea ombi lako",
+                                                "ombi la kuweka upya",
+                                                "ili kuingia",
+                                                "ili kuthibitisha",
+                                                "ili kuweka upya",
+                                                "ili kuendelea",
+                                                "ili kukamilisha",
+                                                "ili kujisajili"};
 
 }  // namespace
 
 constinit const LanguageWords kSwahili{.tag = "sw",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_links = kCodeLinks,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .link_phrases = kLinkPhrases,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

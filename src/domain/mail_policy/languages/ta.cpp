@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"குறியீடு", "கு�
 constexpr std::string_view kKindWords[] = {"அஞ்சல்",     "ஆர்டர்",      "தள்ளுபடி",     "கூப்பன்", "விளம்பர",
                                            "ப்ரோமோ",    "கண்காணிப்பு", "வாடிக்கையாளர்", "பரிசு", "தயாரிப்பு",
                                            "முன்பதிவு", "பிழை",      "பங்கு"};
+constexpr std::string_view kNumberWords[] = {"தொலைபேசி", "கைபேசி", "அலைபேசி", "மொபைல்", "அழைக்கவும்"};
 constexpr std::string_view kCodeKeywords[] = {
     "சரிபார்ப்புக் குறியீடு", "சரிபார்ப்பு குறியீடு", "உறுதிப்படுத்தல் குறியீடு", "பாதுகாப்புக் குறியீடு", "பாதுகாப்பு குறியீடு",
     "உள்நுழைவுக் குறியீடு",  "உள்நுழைவு குறியீடு",  "ஒருமுறை கடவுச்சொல்",     "ஒரு முறை கடவுச்சொல்",  "ஓடிபி",
@@ -41,18 +42,23 @@ constexpr std::string_view kNoticeKeywords[] = {"உள்நுழைவு க
                                                 "கணக்கு தடுக்கப்பட்டது",
                                                 "உள்நுழைந்துள்ளார்",
                                                 "உள்நுழைந்தார்"};
+constexpr std::string_view kRequestPhrases[] = {"நீங்கள் கோரியுள்ளீர்கள்",  "கோரியுள்ளீர்கள்",       "கோரிக்கை பெறப்பட்டது",
+                                                "கோரிக்கையைப் பெற்றோம்", "கோரிக்கை வந்துள்ளது",  "மீட்டமைப்பதற்கு",
+                                                "சரிபார்ப்பதற்கு",      "உறுதிப்படுத்துவதற்கு", "பதிவு செய்வதற்கு"};
 
 }  // namespace
 
 constinit const LanguageWords kTamil{.tag = "ta",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

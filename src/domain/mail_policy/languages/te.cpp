@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"కోడ్", "కోడ్\u200cను", "కోడ్ను"};
 constexpr std::string_view kKindWords[] = {"ఆర్డర్", "ట్రాకింగ్", "డిస్కౌంట్", "తగ్గింపు", "కూపన్",  "ప్రోమో",  "పిన్",
                                            "పోస్టల్", "తపాలా",   "కస్టమర్", "బహుమతి",  "ఉత్పత్తి", "బుకింగ్"};
+constexpr std::string_view kNumberWords[] = {"ఫోన్", "మొబైల్", "టెలిఫోన్"};
 constexpr std::string_view kCodeKeywords[] = {"ధృవీకరణ కోడ్", "ధ్రువీకరణ కోడ్", "నిర్ధారణ కోడ్",          "భద్రతా కోడ్",     "లాగిన్ కోడ్",
                                               "ఓటీపీ",       "ఓటిపి",        "వన్ టైమ్ పాస్\u200cవర్డ్", "వన్ టైమ్ పాస్వర్డ్", "మీ కోడ్"};
 constexpr std::string_view kOrderKeywords[] = {"ఆర్డర్ నంబర్", "ఆర్డర్ ఐడి", "ఇన్\u200cవాయిస్ నంబర్", "ఇన్వాయిస్ నంబర్", "ట్రాకింగ్ నంబర్"};
@@ -40,18 +41,23 @@ constexpr std::string_view kNoticeKeywords[] = {
     "ఖాతా నిలిపివేయబడింది",
     "ఖాతా లాక్ చేయబడింది",
     "ఖాతా బ్లాక్ చేయబడింది"};
+constexpr std::string_view kRequestPhrases[] = {"మీరు అభ్యర్థించారు", "అభ్యర్థించారు",    "అభ్యర్థన అందింది", "అభ్యర్థనను స్వీకరించాము",
+                                                "రీసెట్ చేయడానికి",     "ధృవీకరించడానికి",   "నిర్ధారించడానికి",    "కొనసాగించడానికి",
+                                                "పూర్తి చేయడానికి",    "నమోదు చేసుకోవడానికి"};
 
 }  // namespace
 
 constinit const LanguageWords kTelugu{.tag = "te",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .link_phrases = kLinkPhrases,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"код", "кодро"};
 constexpr std::string_view kKindWords[] = {"тахфиф", "тахфифи", "фармоиш"};
+constexpr std::string_view kNumberWords[] = {"телефон", "тел", "рақам", "занг", "мобилӣ"};
 // With and without its own letters.
 constexpr std::string_view kCodeKeywords[] = {"рамзи тасдиқ",    "коди тасдиқ",     "рамзи тасдик",   "коди тасдик",
                                               "рамзи амниятӣ",   "коди амниятӣ",    "рамзи амнияти",  "рамзи воридшавӣ",
@@ -41,17 +42,22 @@ constexpr std::string_view kNoticeKeywords[] = {"аз дастгоҳи нав в
                                                 "ҳисоби шумо манъ карда шуд",
                                                 "ҳисоби шумо боздошта шуд",
                                                 "аккаунти шумо баста шуд"};
+constexpr std::string_view kRequestPhrases[] = {
+    "шумо дархост кардед",   "дархост кардаед", "дархост гирифтем",  "дархости шуморо гирифтем", "барои ворид шудан",
+    "барои барқарор кардан", "барои тасдиқ",    "барои идома додан", "барои анҷом додан",        "барои бақайдгирӣ"};
 
 }  // namespace
 
 constinit const LanguageWords kTajik{.tag = "tg",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .validity_markers = kValidityMarkers,
                                      .bare_time_units = kBareTimeUnits,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"รหัส"};
 constexpr std::string_view kKindWords[] = {"ไปรษณีย์",  "ส่วนลด",  "คูปอง", "สั่งซื้อ",  "ติดตาม",   "พัสดุ",
                                            "ลูกค้า",    "สมาชิก",  "สินค้า", "อ้างอิง", "จอง",     "ข้อผิดพลาด",
                                            "โปรโมชั่น", "ของขวัญ", "เชิญ",  "บัตร",   "ประจำตัว", "สาขา"};
+constexpr std::string_view kNumberWords[] = {"โทร", "โทรศัพท์", "เบอร์โทร", "เบอร์โทรศัพท์", "มือถือ", "แฟกซ์"};
 constexpr std::string_view kCodeLinks[] = {"คือ"};
 constexpr std::string_view kCodeKeywords[] = {
     "รหัสยืนยัน", "รหัสตรวจสอบ", "รหัสความปลอดภัย", "รหัสเข้าสู่ระบบ", "รหัสผ่านแบบใช้ครั้งเดียว", "รหัส otp", "รหัสotp"};
@@ -54,12 +55,16 @@ constexpr std::string_view kNoticeKeywords[] = {"มีการเข้าส�
                                                 "บัญชีของคุณถูกล็อก",
                                                 "บัญชีถูกล็อก",
                                                 "บัญชีของคุณถูกปิดใช้งาน"};
+constexpr std::string_view kRequestPhrases[] = {"คุณได้ขอ",        "คุณได้ร้องขอ",   "ได้รับคำขอ",       "เพื่อเข้าสู่ระบบ",
+                                                "เพื่อลงชื่อเข้าใช้",  "เพื่อรีเซ็ต",     "เพื่อตั้งรหัสผ่านใหม่", "เพื่อยืนยัน",
+                                                "เพื่อดำเนินการต่อ", "เพื่อลงทะเบียน", "เพื่อสมัคร"};
 
 }  // namespace
 
 constinit const LanguageWords kThai{.tag = "th",
                                     .code_words = kCodeWords,
                                     .kind_words = kKindWords,
+                                    .number_words = kNumberWords,
                                     .code_links = kCodeLinks,
                                     .code_keywords = kCodeKeywords,
                                     .order_keywords = kOrderKeywords,
@@ -67,6 +72,7 @@ constinit const LanguageWords kThai{.tag = "th",
                                     .validity_markers = kValidityMarkers,
                                     .bare_time_units = kBareTimeUnits,
                                     .duration_units = kDurationUnits,
-                                    .notice_keywords = kNoticeKeywords};
+                                    .notice_keywords = kNoticeKeywords,
+                                    .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

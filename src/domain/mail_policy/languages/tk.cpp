@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kod", "koduňyz", "koduňyzy", "kodunyz"};
 constexpr std::string_view kKindWords[] = {"arzanladyş", "sargyt", "yzarlama", "poçta", "sowgat"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "jaň", "mobil"};
 // Stems, for "kody", "koduňyz".
 constexpr std::string_view kCodeKeywords[] = {"tassyklama kod",     "barlag kod",    "howpsuzlyk kod",
                                               "giriş kod",          "giris kod",     "bir gezeklik kod",
@@ -37,16 +38,21 @@ constexpr std::string_view kNoticeKeywords[] = {"täze enjamdan girildi",
                                                 "hasabyňyz bloklandy",
                                                 "hasabyňyz togtadyldy",
                                                 "hasap petiklendi"};
+constexpr std::string_view kRequestPhrases[] = {
+    "haýyş etdiňiz",    "haýyşyňyzy aldyk", "haýyş aldyk",      "girmek üçin",     "dikeltmek üçin",
+    "tassyklamak üçin", "barlamak üçin",    "dowam etmek üçin", "tamamlamak üçin", "hasaba durmak üçin"};
 
 }  // namespace
 
 constinit const LanguageWords kTurkmen{.tag = "tk",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .validity_markers = kValidityMarkers,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

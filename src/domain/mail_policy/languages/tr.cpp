@@ -9,7 +9,7 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodu",    "kodunu", "k
 constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", "hediye",  "kampanya", "posta",
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
-constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numara", "numaralı", "arayın", "cep"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numara", "numarali", "arayin", "cep", "gsm"};
 // "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
 constexpr std::string_view kCodeKeywords[] = {
     "doğrulama kodu", "onay kodu",      "güvenlik kodu", "giriş kodu", "tek kullanimlik kod",  "tek kullanimlik şifre",
@@ -66,6 +66,12 @@ constexpr std::string_view kNoticeKeywords[] = {"yeni giriş tespit edildi",
                                                 "cihazdan giriş yapildi",
                                                 "giriş tespit edildi",
                                                 "oturum açma tespit edildi"};
+constexpr std::string_view kRequestPhrases[] = {
+    "talebinde bulundunuz", "talep ettiniz",    "talebiniz alındı",  "bir talep aldık",
+    "talebinizi aldık",     "istediniz",        "talep edildi",      "giriş yapmak için",
+    "oturum açmak için",    "sıfırlamak için",  "doğrulamak için",   "onaylamak için",
+    "devam etmek için",     "tamamlamak için",  "kaydolmak için",    "etkinleştirmek için",
+    "emin olmak için",      "kaydolduğun için", "kaydolduğunuz için"};
 
 }  // namespace
 
@@ -80,6 +86,7 @@ constinit const LanguageWords kTurkish{.tag = "tr",
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
                                        .duration_units = kDurationUnits,
-                                       .notice_keywords = kNoticeKeywords};
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"كود", "كودى", "كودىڭىز", "كودنى"};
 constexpr std::string_view kKindWords[] = {"ئېتىبار", "زاكاز", "بۇيرۇتما"};
+constexpr std::string_view kNumberWords[] = {"تېلېفون", "تېل", "نومۇر"};
 // Stems, for "كودى", "كودىڭىز".
 constexpr std::string_view kCodeKeywords[] = {"دەلىللەش كود",       "جەزملەش كود",   "تەستىقلاش كود",
                                               "بىخەتەرلىك كود",     "كىرىش كود",     "بىر قېتىملىق كود",
@@ -39,17 +40,22 @@ constexpr std::string_view kNoticeKeywords[] = {"يېڭى ئۈسكۈنىدىن �
                                                 "ھېساباتىڭىز قۇلۇپلاندى",
                                                 "ھېساباتىڭىز چەكلەندى",
                                                 "ھېساباتىڭىز توسۇلدى"};
+constexpr std::string_view kRequestPhrases[] = {
+    "تەلەپ قىلدىڭىز", "تەلەپ تاپشۇرۇۋالدۇق", "تەلىپىڭىزنى تاپشۇرۇۋالدۇق", "كىرىش ئۈچۈن",    "ئەسلىگە كەلتۈرۈش ئۈچۈن",
+    "جەزملەش ئۈچۈن",  "دەلىللەش ئۈچۈن",      "داۋاملاشتۇرۇش ئۈچۈن",       "تاماملاش ئۈچۈن", "تىزىملىتىش ئۈچۈن"};
 
 }  // namespace
 
 constinit const LanguageWords kUyghur{.tag = "ug",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
                                       .bare_time_units = kBareTimeUnits,
                                       .duration_units = kDurationUnits,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

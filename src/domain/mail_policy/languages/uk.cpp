@@ -9,6 +9,8 @@ constexpr std::string_view kKindWords[] = {"pin",        "знижковий",  
                                            "замовлення", "відстеження", "відправлення", "знижки",  "купона",
                                            "клієнта",    "товару",      "бронювання",   "помилки", "країни",
                                            "запрошення", "реферальний", "штрих"};
+constexpr std::string_view kNumberWords[] = {"телефон",       "тел",       "номер", "телефонуйте",
+                                             "зателефонуйте", "мобільний", "факс"};
 constexpr std::string_view kCodeLinks[] = {"—", "є", "нижче"};
 constexpr std::string_view kCodeKeywords[] = {"код підтвердження", "код перевірки", "перевірочний код",
                                               "код верифікації",   "код безпеки",   "одноразовий код",
@@ -70,18 +72,25 @@ constexpr std::string_view kNoticeKeywords[] = {"новий вхід у",
                                                 "акаунт призупинено",
                                                 "виявлено новий вхід",
                                                 "ми виявили новий вхід"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ви запросили",        "подали запит",      "ми отримали запит", "отримали запит", "отримали ваш запит",
+    "надійшов запит",      "було запитано",     "щоб увійти",        "щоб скинути",    "для скидання",
+    "щоб підтвердити",     "для підтвердження", "щоб продовжити",    "щоб завершити",  "для завершення",
+    "щоб зареєструватися", "щоб переконатися"};
 
 }  // namespace
 
 constinit const LanguageWords kUkrainian{.tag = "uk",
                                          .code_words = kCodeWords,
                                          .kind_words = kKindWords,
+                                         .number_words = kNumberWords,
                                          .code_links = kCodeLinks,
                                          .code_keywords = kCodeKeywords,
                                          .order_keywords = kOrderKeywords,
                                          .validity_markers = kValidityMarkers,
                                          .bare_time_units = kBareTimeUnits,
                                          .duration_units = kDurationUnits,
-                                         .notice_keywords = kNoticeKeywords};
+                                         .notice_keywords = kNoticeKeywords,
+                                         .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

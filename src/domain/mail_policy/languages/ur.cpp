@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"کوڈ"};
 constexpr std::string_view kKindWords[] = {"آرڈر", "ٹریکنگ", "ڈسکاؤنٹ", "رعایتی", "کوپن", "پرومو",  "پوسٹل", "ڈاک",
                                            "پن",   "کسٹمر",  "گاہک",    "تحفہ",   "گفٹ",  "پروڈکٹ", "بکنگ",  "ریفرل"};
+constexpr std::string_view kNumberWords[] = {"فون", "موبائل", "کال", "ٹیلی فون"};
 constexpr std::string_view kCodeKeywords[] = {"تصدیقی کوڈ",      "تصدیق کوڈ",  "توثیقی کوڈ",
                                               "سیکیورٹی کوڈ",    "حفاظتی کوڈ", "لاگ ان کوڈ",
                                               "ون ٹائم پاس ورڈ", "او ٹی پی",   "آپ کا کوڈ"};
@@ -45,18 +46,24 @@ constexpr std::string_view kNoticeKeywords[] = {"سائن ان کیا گیا",
                                                 "اکاؤنٹ لاک کر دیا گیا",
                                                 "اکاؤنٹ بلاک کر دیا گیا",
                                                 "اکاؤنٹ غیر فعال کر دیا گیا"};
+constexpr std::string_view kRequestPhrases[] = {
+    "آپ نے درخواست کی",   "درخواست کی تھی",     "درخواست موصول ہوئی", "سائن ان کرنے کے لیے", "سائن ان کرنے کے لئے",
+    "لاگ ان کرنے کے لیے", "لاگ ان کرنے کے لئے", "ری سیٹ کرنے کے لیے", "ری سیٹ کرنے کے لئے",  "تصدیق کرنے کے لیے",
+    "تصدیق کے لیے",       "جاری رکھنے کے لیے",  "مکمل کرنے کے لیے"};
 
 }  // namespace
 
 constinit const LanguageWords kUrdu{.tag = "ur",
                                     .code_words = kCodeWords,
                                     .kind_words = kKindWords,
+                                    .number_words = kNumberWords,
                                     .code_keywords = kCodeKeywords,
                                     .order_keywords = kOrderKeywords,
                                     .link_phrases = kLinkPhrases,
                                     .validity_markers = kValidityMarkers,
                                     .bare_time_units = kBareTimeUnits,
                                     .duration_units = kDurationUnits,
-                                    .notice_keywords = kNoticeKeywords};
+                                    .notice_keywords = kNoticeKeywords,
+                                    .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodi", "kodni", "kodin
                                            "kodingizni", "код",  "кодни", "кодингиз"};
 constexpr std::string_view kKindWords[] = {"chegirma", "promo", "kupon",   "pochta",  "buyurtma", "kuzatuv", "mijoz",
                                            "mahsulot", "xato",  "чегирма", "буюртма", "мижоз",    "почта",   "кузатув"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "raqam", "телефон", "рақам"};
 constexpr std::string_view kCodeKeywords[] = {
     "tasdiqlash kodi",  "tekshirish kodi",    "verifikatsiya kodi", "xavfsizlik kodi",    "kirish kodi",
     "bir martalik kod", "bir martalik parol", "sizning kodingiz",   "тасдиқлаш коди",     "текшириш коди",
@@ -72,17 +73,23 @@ constexpr std::string_view kNoticeKeywords[] = {"yangi qurilmadan kirildi",
                                                 "телефон рақами қўшилди",
                                                 "тасдиқлаш ўчирилди",
                                                 "ҳисобингиз блокланди"};
+constexpr std::string_view kRequestPhrases[] = {
+    "siz so'radingiz", "siz soʻradingiz", "siz so‘radingiz",  "so'rov oldik",      "soʻrov oldik",    "so‘rov oldik",
+    "kirish uchun",    "tiklash uchun",   "tasdiqlash uchun", "davom etish uchun", "yakunlash uchun", "кириш учун",
+    "тиклаш учун",     "тасдиқлаш учун",  "давом этиш учун",  "сўров олдик"};
 
 }  // namespace
 
 constinit const LanguageWords kUzbek{.tag = "uz",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
                                      .duration_units = kDurationUnits,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"mã"};
 constexpr std::string_view kKindWords[] = {"đơn",    "giảm", "khuyến", "vận",  "bưu", "quà", "phiếu",
                                            "sản",    "đặt",  "lỗi",    "theo", "tra", "ưu",  "voucher",
                                            "coupon", "giới", "mời",    "tham", "hàng"};
+constexpr std::string_view kNumberWords[] = {"thoại", "sđt", "hotline", "gọi", "fax"};
 constexpr std::string_view kCodeLinks[] = {"là", "của", "bạn", "anh", "chị", "em", "ông", "bà", "quý", "khách"};
 constexpr std::string_view kCodeKeywords[] = {"mã xác minh",  "mã xác thực", "mã xác nhận",      "mã bảo mật",
                                               "mã đăng nhập", "mã otp",      "mật khẩu một lần", "ma xac minh",
@@ -66,12 +67,16 @@ constexpr std::string_view kNoticeKeywords[] = {"phát hiện đăng nhập mớ
                                                 "lần đăng nhập mới vào",
                                                 "lần đăng nhập mới từ",
                                                 "phát hiện lần đăng nhập mới"};
+constexpr std::string_view kRequestPhrases[] = {"bạn đã yêu cầu", "đã yêu cầu",  "nhận được yêu cầu", "có yêu cầu",
+                                                "để đăng nhập",   "để đặt lại",  "để xác minh",       "để xác nhận",
+                                                "để tiếp tục",    "để hoàn tất", "để đăng ký"};
 
 }  // namespace
 
 constinit const LanguageWords kVietnamese{.tag = "vi",
                                           .code_words = kCodeWords,
                                           .kind_words = kKindWords,
+                                          .number_words = kNumberWords,
                                           .code_links = kCodeLinks,
                                           .code_keywords = kCodeKeywords,
                                           .order_keywords = kOrderKeywords,
@@ -79,6 +84,7 @@ constinit const LanguageWords kVietnamese{.tag = "vi",
                                           .validity_markers = kValidityMarkers,
                                           .bare_time_units = kBareTimeUnits,
                                           .duration_units = kDurationUnits,
-                                          .notice_keywords = kNoticeKeywords};
+                                          .notice_keywords = kNoticeKeywords,
+                                          .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

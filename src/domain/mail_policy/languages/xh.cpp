@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"ikhowudi"};
 constexpr std::string_view kKindWords[] = {"yesaphulelo", "yokulandelela"};
+constexpr std::string_view kNumberWords[] = {"ifowuni", "inombolo", "tsalela", "umnxeba"};
 constexpr std::string_view kCodeLinks[] = {"yakho", "yenu", "ngu", "ithi"};
 constexpr std::string_view kCodeKeywords[] = {
     "ikhowudi yokuqinisekisa", "ikhowudi yakho yokuqinisekisa", "ikhowudi yokungena",       "ikhowudi yokhuseleko",
@@ -24,15 +25,20 @@ constexpr std::string_view kNoticeKeywords[] = {"ungene kwisixhobo esitsha",    
                                                 "ukuqinisekisa kucinyiwe",           "isitshixo sokhuseleko songeziwe",
                                                 "i-akhawunti yakho inqunyanyisiwe",  "i-akhawunti yakho itshixiwe",
                                                 "i-akhawunti yakho ivaliwe",         "i-akhawunti yakho ivalelwe"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ucelile",           "ucele ukuba",          "sifumene isicelo", "isicelo sakho",    "ukuze ungene",
+    "ukuze uqinisekise", "ukuze useta kwakhona", "ukuze uqhubeke",   "ukuze ugqibezele", "ukuze ubhalise"};
 
 }  // namespace
 
 constinit const LanguageWords kXhosa{.tag = "xh",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
-                                     .notice_keywords = kNoticeKeywords};
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

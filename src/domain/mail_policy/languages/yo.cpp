@@ -5,6 +5,7 @@ namespace tovu::domain::mail_policy::languages {
 namespace {
 
 constexpr std::string_view kCodeWords[] = {"koodu", "kóòdù"};
+constexpr std::string_view kNumberWords[] = {"fóònù", "foonu", "nọ́mbà", "nọmba", "nomba"};
 constexpr std::string_view kCodeLinks[] = {"rẹ", "ni"};
 constexpr std::string_view kCodeKeywords[] = {"koodu ijẹrisi", "koodu ijerisi", "koodu ìjẹ́rìísí", "kóòdù ìjẹ́rìísí",
                                               "koodu imudaju", "kóòdù ìmúdájú", "koodu aabo",     "kóòdù ààbò",
@@ -38,14 +39,20 @@ constexpr std::string_view kNoticeKeywords[] = {"ẹnikan wọlé sí àkọọ�
                                                 "a ti da akoole re duro",
                                                 "a ti tì àkọọ́lẹ̀ rẹ pa",
                                                 "a ti ti akoole re pa"};
+constexpr std::string_view kRequestPhrases[] = {"o beere",         "o bèèrè",       "ẹ bèèrè",      "a gba ìbéèrè",
+                                                "a ti gba ìbéèrè", "a gba ibeere",  "kí o lè wọlé", "ki o le wole",
+                                                "láti tún",        "lati tun",      "láti jẹ́rìísí", "lati jerisi",
+                                                "láti tẹ̀síwájú",   "lati tesiwaju", "láti parí",    "lati pari"};
 
 }  // namespace
 
 constinit const LanguageWords kYoruba{.tag = "yo",
                                       .code_words = kCodeWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
-                                      .notice_keywords = kNoticeKeywords};
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,6 +9,8 @@ constexpr std::string_view kKindWords[] = {"优惠", "折扣", "兑换", "邀请
                                            "物流", "邮政", "邮编", "条形", "条",   "二维", "券",   "提货", "取件",
                                            "取货", "礼品", "礼券", "商品", "产品", "订单", "会员", "客户", "推广",
                                            "号",   "编",   "错误", "状态", "识别", "序列", "两"};
+constexpr std::string_view kNumberWords[] = {"电话",     "手机", "手机号", "手机号码", "联系电话", "客服电话", "热线",
+                                             "服务热线", "传真", "致电",   "拨打",     "请致电",   "请拨打"};
 constexpr std::string_view kCodeLinks[] = {"是", "为", "為"};
 // The code keywords searched first, in this order (code_keyword gives the first that
 // occurs), the traditional "驗證碼" among them.
@@ -46,8 +48,9 @@ constexpr std::string_view kNoticeKeywords[] = {
     "账户已被暂停"};
 constexpr std::string_view kNoticeHeadings[] = {"安全警报", "安全提醒", "安全通知"};
 constexpr std::string_view kSafetyHeadings[] = {"安全警告", "安全提示"};
-constexpr std::string_view kRequestPhrases[] = {"您正在申请", "正在申请", "申请重置", "申请了", "请求", "用于登录",
-                                                "用于验证", "以完成", "完成验证", "进行验证", "登录时"};
+constexpr std::string_view kRequestPhrases[] = {
+    "您正在申请", "正在申请", "申请重置", "申请了",   "的请求", "请求登录", "用于登录", "用于验证",
+    "以完成",     "完成验证", "进行验证", "为了保障", "为保障", "为确认",   "为了确认", "验证您的"};
 constexpr std::string_view kAdvicePhrases[] = {
     "切勿",       "请勿",     "勿将",     "勿向",       "勿把",         "不要将",         "不要把",
     "不要向",     "不要告诉", "不要泄露", "不要转发",   "不要分享",     "泄露",           "泄漏",
@@ -73,6 +76,7 @@ constexpr std::string_view kForwardPrefixes[] = {"转发:", "回复:", "转发�
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .code_words = kCodeWords,
                                                  .kind_words = kKindWords,
+                                                 .number_words = kNumberWords,
                                                  .code_links = kCodeLinks,
                                                  .code_keywords = kCodeKeywords,
                                                  .order_keywords = kOrderKeywords,

@@ -9,6 +9,8 @@ constexpr std::string_view kKindWords[] = {"優惠", "折扣", "兌換", "邀請
                                            "物流", "郵政", "郵遞", "條",   "二維", "券",   "提貨", "取件", "取貨",
                                            "禮品", "禮券", "商品", "產品", "訂單", "會員", "客戶", "推廣", "號",
                                            "編",   "錯誤", "狀態", "識別", "序號", "兩"};
+constexpr std::string_view kNumberWords[] = {"電話", "手機", "手機號碼", "聯絡電話", "客服電話", "客服專線",
+                                             "專線", "傳真", "致電",     "撥打",     "請致電",   "請撥打"};
 constexpr std::string_view kCodeLinks[] = {"是", "為", "为"};
 constexpr std::string_view kCodeKeywords[] = {"校驗碼", "驗證代碼", "登錄代碼",  "登入代碼",
                                               "認證碼", "動態密碼", "一次性密碼"};
@@ -16,6 +18,10 @@ constexpr std::string_view kOrderKeywords[] = {"訂單號", "訂單編號", "訂
 constexpr std::string_view kBareTimeUnits[] = {"分鐘"};
 constexpr DurationUnit kDurationUnits[] = {{"分鐘", 60}};
 constexpr std::string_view kSafetyHeadings[] = {"安全警報"};
+constexpr std::string_view kRequestPhrases[] = {"您申請",   "的申請",   "提出申請", "申請重設", "申請了",
+                                                "收到您",   "我們收到", "的請求",   "請求登入", "用於登入",
+                                                "以便登入", "為了登入", "以完成",   "完成驗證", "進行驗證",
+                                                "為了保障", "為保障",   "為確認",   "為了確認", "驗證您的"};
 constexpr std::string_view kGreetings[] = {"親愛的", "歡迎", "感謝", "謝謝"};
 constexpr std::string_view kSignOffs[] = {"順祝", "謹啟"};
 constexpr std::string_view kFooterPhrases[] = {"版權所有", "退訂", "請勿回覆", "請勿回復", "自動發送", "自動發出"};
@@ -39,6 +45,7 @@ constexpr std::string_view kNoticeKeywords[] = {
 constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .code_words = kCodeWords,
                                                   .kind_words = kKindWords,
+                                                  .number_words = kNumberWords,
                                                   .code_links = kCodeLinks,
                                                   .code_keywords = kCodeKeywords,
                                                   .order_keywords = kOrderKeywords,
@@ -46,6 +53,7 @@ constinit const LanguageWords kChineseTraditional{.tag = "zh-Hant",
                                                   .duration_units = kDurationUnits,
                                                   .notice_keywords = kNoticeKeywords,
                                                   .safety_headings = kSafetyHeadings,
+                                                  .request_phrases = kRequestPhrases,
                                                   .greetings = kGreetings,
                                                   .sign_offs = kSignOffs,
                                                   .footer_phrases = kFooterPhrases,
