@@ -70,6 +70,18 @@ bool has_lead_paragraph(const ReadTexts& texts, const std::vector<std::string>& 
   return false;
 }
 
+// Whether a character parts the clauses of a text: a clause or sentence
+// mark of either script, or a line feed.
+bool parts_clauses(char32_t c) {
+  switch (c) {
+    case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—': case U'.': case U'!':
+    case U'?': case U'。': case U'！': case U'？': case U'\n': case U'।':
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Whether digits written in groups are shaped as a phone number or a date
 // rather than a code: three groups or more ("213 456 789", "2027-03-04").
 // A code is written in two at most ("615 092", "7304-1958").
@@ -393,20 +405,46 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
   }
   std::vector<std::string> known = mail.codes;
   add_codes(known, codes);
-  // What follows the clause of the mail's first code advises about it: only
-  // what stands before that clause reports.
+  // The clauses of the mail the quote stands in, whole: a piece of a clause
+  // says what its clause says ("Karst Bank 인터넷뱅킹" of the sentence that
+  // asks for the code).
+  const std::string_view content = content_of(mail);
+  std::size_t start = span.offset;
+  while (start > 0 && !parts_clauses(text::decode_before(content, start).value)) {
+    start = text::decode_before(content, start).offset;
+  }
   std::size_t end = span.offset + span.length;
+  while (end < content.size() && !parts_clauses(text::decode_at(content, end).value)) {
+    end += text::decode_at(content, end).length;
+  }
+  // What follows the clause of the mail's first code advises about it, and
+  // a label that ends in a colon right before it is the code's own ("Az Ön
+  // ellenőrző kódja: 462087"): only what stands before those reports.
   const std::size_t body_start = texts.message.subject.size() + 1;
   if (!known.empty() && end > body_start) {
     const CodePlace place =
         code_place(texts.message.body, texts.content.substr(std::min(body_start, texts.content.size())), known);
-    if (place.in_body) end = std::min(end, body_start + place.clause_start);
+    if (place.in_body) {
+      std::size_t limit = body_start + place.clause_start;
+      std::size_t before = limit;
+      while (before > body_start && text::is_white_space(text::decode_before(content, before).value)) {
+        before = text::decode_before(content, before).offset;
+      }
+      const char32_t mark = before > body_start ? text::decode_before(content, before).value : U'\0';
+      if (mark == U':' || mark == U'：') {
+        limit = text::decode_before(content, before).offset;
+        while (limit > body_start && !parts_clauses(text::decode_before(content, limit).value)) {
+          limit = text::decode_before(content, limit).offset;
+        }
+      }
+      end = std::min(end, limit);
+    }
   }
-  if (end <= span.offset) return false;
+  if (end <= start) return false;
   // A clause that tells why the code was sent (asked for, or to sign in
   // with) reports no event.
   static const text::PatternSet requests(words().request_phrases);
-  const std::string_view said = content_of(mail).substr(span.offset, end - span.offset);
+  const std::string_view said = content.substr(start, end - start);
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
     for (const std::string_view clause : sentence) {
       if (is_substantial(clause) && !requests.contains_any(text::to_lower(clause)) &&

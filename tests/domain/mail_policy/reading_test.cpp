@@ -69,6 +69,7 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
   struct Case {
     std::string subject, body, quote;
     bool reports;
+    std::vector<std::string> proposed = {};  // the answer's candidates
   };
   const std::vector<Case> cases = {
       {"Sicherheitswarnung",
@@ -97,6 +98,15 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
        "Enter code 207461 to sign in to Example.", false},
       {"Your code", "Hi,\n\nPlease use the following code to continue:\n\n207461\n\nThe Example Team",
        "Please use the following code to continue:", false},
+      // A piece of the clause that asks for the code says what its clause
+      // says; a label that ends in a colon before the code is the code's.
+      {"Your code",
+       "Hi,\n\nYou asked to reset your Example Online Banking password. Your code: 207461\n\nThe Example Team",
+       "Example Online Banking", false},
+      {"Belépés", "Kedves Anna!\n\nAz Ön belépőjele: 462087\n\nÜdvözlettel:\nExample csapat", "Az Ön belépőjele",
+       false, {"462087"}},
+      {"Your code", "Hi,\n\nYour one-time sesame: 462087\n\nThe Example Team", "Your one-time sesame", false,
+       {"462087"}},
       // Its greeting, its sign-off and its signature, its footer.
       {"Sicherheitswarnung",
        "Hallo Anna,\n\nDas Passwort Ihres Kontos wurde geändert.\n\nMit freundlichen Grüßen\nAnna Schmidt\nExample "
@@ -109,7 +119,7 @@ TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
       {"Security alert", "New sign-in from Lisbon. Your code is 551315.", "A sign-in was flagged", false},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(reports(read_mail(sent(c.subject, c.body)), c.quote, {}), c.reports) << c.quote;
+    EXPECT_EQ(reports(read_mail(sent(c.subject, c.body)), c.quote, c.proposed), c.reports) << c.quote;
   }
 }
 
