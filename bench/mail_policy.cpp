@@ -1,8 +1,8 @@
 // The mail rules over one large mail, as the mail worker applies them to
 // every message: is the proposed code fresh, may the summary be spoken,
 // is it a promotion or a verification mail, does it hold a notice (read
-// sentence by sentence once it holds a notice word), what does a quote of
-// it report beside its code. Bodies reach
+// sentence by sentence once it holds a notice word), what is it once read.
+// Bodies reach
 // 2,228,224 bytes; the time must grow linearly with the body (2 MiB at most
 // about 2.5 times 1 MiB).
 #include <benchmark/benchmark.h>
@@ -18,6 +18,8 @@
 #include "domain/mail_policy/fresh_code.h"
 #include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/reading.h"
+#include "domain/mail_review/verdict.h"
 
 namespace {
 
@@ -107,18 +109,21 @@ void BM_NoticeOfALargeMail(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
 
-// What a quote of a large mail reports beside its code, the quote at the
-// end of the body: the body's framing is blanked line by line and the
-// mail's codes read once.
-void BM_QuoteOfALargeMail(benchmark::State& state) {
+// What a mail is, decided on a large mail once read (reading.h, verdict.h):
+// the quotes of a flagged notice at the end of the body, its framing
+// blanked line by line and its codes read once.
+void BM_VerdictOfALargeMail(benchmark::State& state) {
   MailMessage message = mail_of(static_cast<std::size_t>(state.range(0)));
   message.body += "\nYour account password was changed today.\nAccount Security, ref 77-31-QK";
-  const std::vector<std::string> codes = {"482913"};
+  Analysis answer;
+  answer.category = "important";
+  answer.summary = "Your account password was changed today.";
+  answer.reason = "account";
+  answer.evidence = "Your account password was changed today";
+  answer.purpose = tovu::domain::mail_policy::Purpose{"account", answer.evidence, true};
   for (auto _ : state) {
-    benchmark::DoNotOptimize(tovu::domain::mail_policy::reports_beside_code(
-        message, "Your account password was changed today", codes));
-    benchmark::DoNotOptimize(
-        tovu::domain::mail_policy::has_substantive_notice(tovu::domain::mail_policy::mail_content(message)));
+    const auto mail = tovu::domain::mail_policy::read_mail(message);
+    benchmark::DoNotOptimize(tovu::domain::mail_review::judge(mail, answer));
   }
   state.SetBytesProcessed(state.iterations() * state.range(0));
 }
@@ -137,5 +142,5 @@ void BM_MatchSourceQuoteNormalised(benchmark::State& state) {
 BENCHMARK(BM_MailPolicy)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MailPolicyOfOneLine)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_NoticeOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_QuoteOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VerdictOfALargeMail)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MatchSourceQuoteNormalised)->Arg(1 << 20)->Arg(2 << 20)->Unit(benchmark::kMillisecond);

@@ -42,6 +42,7 @@
 #include "support/line_reading_model.h"
 #include "support/posing_headers.h"
 #include "support/mail_corpus.h"
+#include "support/mail_outcome.h"
 #include "support/mail_jobs.h"
 #include "support/notice_mails.h"
 #include "support/service_process.h"
@@ -798,7 +799,8 @@ TEST_F(ServiceMail, WhatAMailAsSentReportsDecidesItsNoticeInTheChineseWindow) {
 // kinds each, through the service as it runs: decided as they arrive from
 // the mailbox, summarised where they are ordinary, spoken through the
 // system voice. Under a truthful answer and under one that misses the code,
-// in either window, each reaches its outcome: a code mail is never listed,
+// in either window, each reaches its outcome (the one that misses it, where
+// the mail's decisive words decide): a code mail is never listed,
 // a notice is heard without its code and with what it reports, an order's
 // number is heard whole, and no code is heard, listed or logged.
 TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
@@ -887,8 +889,9 @@ TEST_F(ServiceMail, CorpusMailsAsSentReachTheirOutcomes) {
       const std::string status = listed_now ? *job.find("status")->as_string() : "";
       const std::string spoken =
           status == "queued" || status == "playing" || status == "completed" ? *job.find("text")->as_string() : "";
-      const std::vector<std::string> faults =
-          corpus::judged(m, m.panel, listed_now, spoken, {listed_now ? *job.find("title")->as_string() : ""});
+      const std::vector<std::string> faults = corpus::judged(corpus::expected_of(m, runs[r].answer), m.panel,
+                                                             listed_now, spoken,
+                                                             {listed_now ? *job.find("title")->as_string() : ""});
       std::printf("CORPUS_SERVICE %s window=%s answer=%s decision=%s listed=%d spoken=\"%s\" %s\n", m.id.c_str(),
                   runs[r].window.c_str(), corpus::name_of(runs[r].answer), states[address(r, i)].c_str(),
                   listed_now, spoken.c_str(), corpus::joined(faults, "; ").c_str());

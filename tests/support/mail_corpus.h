@@ -26,6 +26,7 @@ namespace tovu::testing::mail_corpus {
 struct CorpusMail {
   std::string id, lang, kind, subject, from, body, code, written;
   bool panel = false;
+  bool panel_optional = false;  // a code panel may not come (the answer is left to decide)
   std::optional<bool> listed, heard;
   bool promotion = false;
   std::vector<std::string> never_spoken, heard_names, heard_whole;
@@ -51,38 +52,54 @@ inline std::string text_of(const json::Value& object, std::string_view key) {
   return text != nullptr ? *text : std::string();
 }
 
+// The mails of a corpus file (mail_corpus/mails.json, mail_shapes/mails.json).
+inline std::vector<CorpusMail> read_corpus(const std::string& path) {
+  std::ifstream file(path);
+  std::stringstream read;
+  read << file.rdbuf();
+  auto parsed = json::parse(read.str());
+  std::vector<CorpusMail> out;
+  if (!parsed) return out;
+  for (const json::Value& m : *parsed->find("mails")->as_array()) {
+    CorpusMail mail;
+    mail.id = text_of(m, "id");
+    mail.lang = text_of(m, "lang");
+    mail.kind = text_of(m, "kind");
+    mail.subject = text_of(m, "subject");
+    mail.from = text_of(m, "from");
+    mail.body = text_of(m, "body");
+    mail.code = text_of(m, "code");
+    mail.written = text_of(m, "written");
+    if (mail.written.empty()) mail.written = mail.code;
+    const json::Value& expect = *m.find("expect");
+    mail.panel = expect.find("panel")->as_bool().value_or(false);
+    mail.listed = flag_of(expect.find("listed"));
+    mail.heard = flag_of(expect.find("heard"));
+    mail.promotion = flag_of(expect.find("promotion")).value_or(false);
+    mail.never_spoken = strings_of(expect.find("never_spoken"));
+    mail.heard_names = strings_of(expect.find("heard_names"));
+    mail.heard_whole = strings_of(expect.find("heard_whole"));
+    out.push_back(std::move(mail));
+  }
+  return out;
+}
+
+inline std::string corpus_path(std::string_view name) {
+  return std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/" + std::string(name) + "/mails.json";
+}
+
 inline const std::vector<CorpusMail>& corpus() {
   static const std::vector<CorpusMail> mails = [] {
     const char* other = std::getenv("TOVU_MAIL_CORPUS");
-    std::ifstream file(other ? std::string(other) : std::string(TOVU_TEST_SOURCE_DIR) + "/tests/support/mail_corpus/mails.json");
-    std::stringstream read;
-    read << file.rdbuf();
-    auto parsed = json::parse(read.str());
-    std::vector<CorpusMail> out;
-    if (!parsed) return out;
-    for (const json::Value& m : *parsed->find("mails")->as_array()) {
-      CorpusMail mail;
-      mail.id = text_of(m, "id");
-      mail.lang = text_of(m, "lang");
-      mail.kind = text_of(m, "kind");
-      mail.subject = text_of(m, "subject");
-      mail.from = text_of(m, "from");
-      mail.body = text_of(m, "body");
-      mail.code = text_of(m, "code");
-      mail.written = text_of(m, "written");
-      if (mail.written.empty()) mail.written = mail.code;
-      const json::Value& expect = *m.find("expect");
-      mail.panel = expect.find("panel")->as_bool().value_or(false);
-      mail.listed = flag_of(expect.find("listed"));
-      mail.heard = flag_of(expect.find("heard"));
-      mail.promotion = flag_of(expect.find("promotion")).value_or(false);
-      mail.never_spoken = strings_of(expect.find("never_spoken"));
-      mail.heard_names = strings_of(expect.find("heard_names"));
-      mail.heard_whole = strings_of(expect.find("heard_whole"));
-      out.push_back(std::move(mail));
-    }
-    return out;
+    return read_corpus(other ? std::string(other) : corpus_path("mail_corpus"));
   }();
+  return mails;
+}
+
+// The mails held out of the word tables (mail_shapes/mails.json): shapes
+// the corpus does not hold, written as an outside tester would.
+inline const std::vector<CorpusMail>& held_out_shapes() {
+  static const std::vector<CorpusMail> mails = read_corpus(corpus_path("mail_shapes"));
   return mails;
 }
 
@@ -324,7 +341,7 @@ inline bool holds(std::string_view text, std::string_view what) { return text.fi
 inline std::vector<std::string> judged(const CorpusMail& m, bool panel, bool listed, const std::string& heard,
                                 const std::vector<std::string>& shown) {
   std::vector<std::string> faults;
-  if (panel != m.panel) faults.push_back(panel ? "false panel" : "no panel");
+  if (panel != m.panel && !(m.panel_optional && !panel)) faults.push_back(panel ? "false panel" : "no panel");
   if (m.listed && listed != *m.listed) faults.push_back(listed ? "listed" : "not listed");
   if (m.heard && heard.empty() == *m.heard) faults.push_back(heard.empty() ? "not heard" : "heard");
   // A code is never said nor shown as the mail writes it either ("903 527").

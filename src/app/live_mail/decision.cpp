@@ -16,6 +16,7 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/parse_analysis.h"
+#include "domain/mail_review/verdict.h"
 #include "domain/spoken/notices.h"
 #include "integrations/services/classification/mail.h"
 #include "storage/db/intake_values.h"
@@ -33,7 +34,6 @@ constexpr std::size_t kAlertField = 160;  // characters of the alert's sender an
 
 Outcome ordinary() { return {}; }
 Outcome suppressed() { return {Kind::suppressed, {}, {}}; }
-Outcome code_mail() { return {Kind::code_mail, {}, {}}; }
 Outcome failed(std::string text) { return {Kind::failed, std::move(text), {}}; }
 Outcome spoken(Notice notice) { return {Kind::notice, std::move(notice.text), std::move(notice.language)}; }
 
@@ -53,10 +53,22 @@ bool held_by_source_rules(const Source& source, const MailMessage& mail) {
   return !include.empty() && !any_in(include, content);
 }
 
+// What is said of a mail that holds `codes` and is no code mail: its
+// analysis's summary without them where the analysis is a notice's, else
+// the fixed notice of an account or business mail that needs checking.
+std::string account_notice(const Analysis& analysis, const MailMessage& mail, std::string_view language,
+                           const std::vector<std::string>& codes) {
+  if (domain::mail_review::verdict_of(analysis, &mail) != domain::mail_review::Verdict::Kind::notice) {
+    return domain::spoken::mail_fallback_notice(language, mail.from, kAccountMailFallback);
+  }
+  const std::string sender = analysis.presentation ? analysis.presentation->sender : mail.from;
+  return domain::mail_review::summary_notice(language, sender, analysis.summary, mail, codes);
+}
+
 // The outcome of a decision already taken (or derived from the ledger);
 // `decided` is the analysis stored with the mail, if any.
 Outcome from_state(std::string_view state, std::string_view language, const MailMessage& mail,
-                   const Analysis& decided = {}) {
+                   const std::optional<Analysis>& decided = std::nullopt) {
   if (state == "promotion" || state == "discarded" || state == "verification") return suppressed();
   if (state == "uncertain") {
     if (!domain::mail_policy::potential_code(mail)) return ordinary();
@@ -66,10 +78,12 @@ Outcome from_state(std::string_view state, std::string_view language, const Mail
     if (!domain::mail_policy::potential_code(mail)) return ordinary();
     return spoken(notice_for_language(language, mail, kStillClassifyingFallback));
   }
-  // An analysis taken before, here or by a review: the mail's own codes and
-  // that analysis decide as they did then.
-  if (state == "ordinary_code") return spoken(notice_for_language(language, mail, kAccountMailFallback));
-  if (!domain::mail_review::code_mail_codes(decided, mail).empty()) return code_mail();
+  // An analysis taken before, here or by a review, is heard as it was then.
+  if (state == "ordinary_code") {
+    if (!decided) return spoken(notice_for_language(language, mail, kAccountMailFallback));
+    const std::string spoken_in = language == "en" ? "en" : "zh";
+    return spoken({account_notice(*decided, mail, spoken_in, domain::mail_review::held_codes(*decided, mail)), spoken_in});
+  }
   return ordinary();
 }
 
@@ -134,6 +148,18 @@ std::string cut_body(std::string_view body, std::size_t bytes) {
   return std::string(body.substr(0, end));
 }
 
+Settled settle(const Analysis& analysis, const MailMessage& mail) {
+  using Verdict = domain::mail_review::Verdict;
+  const Verdict::Kind verdict = domain::mail_review::verdict_of(analysis, &mail);
+  if (verdict == Verdict::Kind::promotion) return {"promotion", {}};
+  // A code mail is shown by its panel; one whose code no panel can show, and
+  // a notice or an undecided mail that holds a code, is heard.
+  const bool holds_code = !analysis.named_codes.empty() || analysis.verification;
+  if (verdict == Verdict::Kind::code_mail && analysis.verification) return {"verification", {}};
+  if (verdict == Verdict::Kind::ordinary || !holds_code) return {"ordinary", {}};
+  return {"ordinary_code", account_notice(analysis, mail, analysis.output_language, analysis.named_codes)};
+}
+
 boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, const MailConfig& folder,
                                        const std::string& key, const MailMessage& mail,
                                        const scheduler::Timing& timing) {
@@ -143,11 +169,11 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
   auto claim = co_await core.db().begin_live_mail_decision(key);
   if (!claim) co_return failed(std::move(claim.error().message));
   if (!claim->claimed) {
-    Analysis decided;
-    if (claim->state == "ordinary" || claim->state == "ordinary_code") {
+    std::optional<Analysis> decided;
+    if (claim->state == "ordinary_code") {
       auto stored = co_await core.db().stored_analysis(key);
       if (!stored) co_return failed(std::move(stored.error().message));
-      if (*stored) decided = std::move(**stored);
+      decided = std::move(*stored);
     }
     co_return from_state(claim->state, language, mail, decided);
   }
@@ -175,66 +201,31 @@ boost::asio::awaitable<Outcome> decide(core::Core& core, const Source& source, c
     if (!done) co_return failed(std::move(done.error().message));
     co_return from_state("uncertain", language, mail);
   }
-  if (domain::mail_policy::is_promotion(*analysis, &mail)) {
-    auto done = co_await finish("promotion", *analysis);
+  // What the mail is was decided with its analysis (mail_review/verdict.h);
+  // the codes it withholds (`named_codes`) are kept with the decision for
+  // every view to mask.
+  const Settled settled = settle(*analysis, mail);
+  if (settled.state == "promotion" || settled.state == "ordinary") {
+    auto done = co_await finish(settled.state, *analysis);
     if (!done) co_return failed(std::move(done.error().message));
-    co_return suppressed();
-  }
-  // Whatever the AI service called it, a mail that names a code is a code
-  // mail, unless it is a notice (mail_review::is_notice). With a code that
-  // stands in it (the service's candidate, else the one the mail gives) it
-  // is a sign-in code mail, as a review counts it; without one no alert can
-  // show its code, and it is heard by the fixed notice of an account mail
-  // that holds a code.
-  bool ungrounded = false;
-  if (!is_verification_purpose(*analysis)) {
-    const std::vector<std::string> codes = domain::mail_review::code_mail_codes(*analysis, mail);
-    if (!codes.empty() && (analysis->verification || domain::mail_policy::mail_candidate(mail))) {
-      domain::mail_review::code_mail(*analysis, mail, codes);
-    } else if (!codes.empty()) {
-      ungrounded = true;
-    }
-  }
-  const bool verification = is_verification_purpose(*analysis);
-  // A notice beside a code is an account or business mail that holds a
-  // code: its notice is spoken, never the code.
-  const bool account_code = !verification && (ungrounded || analysis->verification ||
-                                              domain::mail_review::notice_with_code(*analysis, mail));
-  if (!verification && !account_code) {
-    auto done = co_await finish("ordinary", *analysis);
-    if (!done) co_return failed(std::move(done.error().message));
+    if (settled.state == "promotion") co_return suppressed();
     co_return ordinary();
   }
-  // Its codes, those its text labels too, are kept with the decision for
-  // every view of the mail to mask.
-  analysis->named_codes = domain::mail_review::held_codes(*analysis, mail);
-  const std::string sender = analysis->presentation ? analysis->presentation->sender : mail.from;
-  std::string text =
-      ungrounded ? domain::spoken::mail_fallback_notice(analysis->output_language, mail.from, kAccountMailFallback)
-                 : domain::mail_review::summary_notice(analysis->output_language, sender, analysis->summary, mail);
-  // The alert's code: the one the AI service proposed, else the one the
-  // mail itself gives.
-  auto code = fresh_code_now(&*analysis, mail, timing.now());
-  if (!code && !analysis->verification) {
-    if (const auto own = domain::mail_policy::mail_candidate(mail)) {
-      code = domain::mail_policy::fresh_code(mail, *own, std::max<std::int64_t>(timing.now(), 0));
-    }
+  const bool code_mail = settled.state == "verification";
+  // The panel's code: the grounded one the verdict kept, while it is fresh.
+  std::optional<domain::mail_policy::FreshCode> code;
+  if (analysis->verification) {
+    code = domain::mail_policy::freshness(mail, *analysis->verification, std::max<std::int64_t>(timing.now(), 0));
   }
-  std::string_view state = "ordinary";
-  if (verification) {
-    state = "verification";
-  } else if (account_code) {
-    state = "ordinary_code";
-  }
-  auto done = co_await finish(state, *analysis);
+  auto done = co_await finish(settled.state, *analysis);
   if (!done) co_return failed(std::move(done.error().message));
   if (code) {
     dispatch_code_alert(core, "LIVE_MAIL", key, std::string(text::truncate_scalars(mail.from, kAlertField)),
                         std::string(text::truncate_scalars(mail.subject, kAlertField)), std::move(code->code),
                         code->expires_at);
   }
-  if (verification) co_return suppressed();
-  co_return Outcome{Kind::notice, std::move(text), spoken_language};
+  if (code_mail) co_return suppressed();
+  co_return Outcome{Kind::notice, settled.notice, spoken_language};
 }
 
 }  // namespace tovu::app::live_mail

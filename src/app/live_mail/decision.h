@@ -3,16 +3,14 @@
 // (dropped), a sign-in code (shown as a code alert, not spoken), an account
 // mail with a code (spoken with a notice, and an alert while the code is
 // fresh), a mail whose classification did not finish, or one whose source
-// changed meanwhile (dropped). A mail whose own text names a code
-// (mail_review::code_mail_codes) is a sign-in code mail whatever the AI
-// service called it: shown as a code alert (with the code the service
-// proposed, else the one the mail gives), never an item. A notice beside a
-// code (mail_review::is_notice: what the mail says before its code, or what
-// the AI service quotes of that) is an account mail with a code: its
-// notice (mail_review::summary_notice) is spoken without the code, the code
-// alerted where it is grounded, its codes kept for every view to mask
-// (mail_review::held_codes). A
-// mail polled again finds its decision, judged by the analysis stored with
+// changed meanwhile (dropped). What the mail is comes of its analysis and of
+// the mail itself (mail_review/verdict.h, decided as the analysis is
+// parsed): a code mail with a grounded code is shown by its alert and never
+// an item; a notice that holds a code is heard by its summary without the
+// codes; a code mail no alert can show and an undecided mail that holds a
+// code are heard by the fixed notice of an account or business mail that
+// needs checking; the codes withheld are kept for every view to mask. A
+// mail polled again finds its decision, heard by the analysis stored with
 // it, and is never classified or announced twice.
 //
 //   auto outcome = co_await live_mail::decide(core, source, folder, key, mail, timing);
@@ -48,12 +46,10 @@ inline constexpr std::string_view kMailConfigChanged = "邮箱配置已改变";
 inline constexpr std::string_view kLikelyCodeFallback = "收到一封可能包含验证码的新邮件，自动识别未完成，请查看原文或邮箱。";
 inline constexpr std::string_view kStillClassifyingFallback = "新邮件分类尚未完成，请查看原文。";
 inline constexpr std::string_view kAccountMailFallback = domain::spoken::kAccountMailFallback;
-inline constexpr std::string_view kEnglishFallback = domain::spoken::kEnglishMailFallback;
 inline constexpr std::size_t kClassifiedBodyBytes = 12'000;
 
 struct Outcome {
-  // code_mail: an item settled as holding a code.
-  enum class Kind { suppressed, ordinary, notice, failed, code_mail };
+  enum class Kind { suppressed, ordinary, notice, failed };
   Kind kind = Kind::ordinary;
   std::string text;      // the notice, or the failure
   std::string language;  // of the notice
@@ -76,6 +72,16 @@ bool is_verification_purpose(const Analysis& analysis);
 // analysis or its candidate.
 std::optional<domain::mail_policy::FreshCode> fresh_code_now(const Analysis* analysis, const MailMessage& mail,
                                                              std::int64_t now);
+
+// What becomes of a mail once its analysis is accepted: the decision's
+// final state ("promotion", "verification", "ordinary_code" or
+// "ordinary") and, for "ordinary_code", the notice heard in the analysis's
+// language. A code mail's alert shows the analysis's grounded code.
+struct Settled {
+  std::string state;
+  std::string notice;
+};
+Settled settle(const Analysis& analysis, const MailMessage& mail);
 
 // The mail's body cut to at most `bytes` on a character boundary.
 std::string cut_body(std::string_view body, std::size_t bytes);

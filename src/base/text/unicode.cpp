@@ -4,6 +4,8 @@
 #include <unicode/uchar.h>
 #include <unicode/ucasemap.h>
 #include <unicode/unistr.h>
+#include <unicode/unorm2.h>
+#include <unicode/utf16.h>
 
 #include <algorithm>
 #include <limits>
@@ -36,6 +38,27 @@ bool is_currency_symbol(char32_t scalar) {
 bool is_mark(char32_t scalar) {
   if (scalar < 0x300) return false;
   return (U_GET_GC_MASK(static_cast<UChar32>(scalar)) & U_GC_M_MASK) != 0;
+}
+
+char32_t without_accents(char32_t scalar) {
+  if (scalar < 0xC0) return scalar;
+  if (scalar == U'ς') return U'σ';
+  UErrorCode status = U_ZERO_ERROR;
+  const UNormalizer2* nfd = unorm2_getNFDInstance(&status);
+  if (U_FAILURE(status)) return scalar;
+  UChar decomposed[8];
+  const int32_t length = unorm2_getDecomposition(nfd, static_cast<UChar32>(scalar), decomposed, 8, &status);
+  if (U_FAILURE(status) || length <= 0) return scalar;
+  UChar32 base = 0;
+  int32_t at = 0;
+  U16_NEXT(decomposed, at, length, base);
+  if (at == length) return scalar;  // no mark follows
+  while (at < length) {
+    UChar32 mark = 0;
+    U16_NEXT(decomposed, at, length, mark);
+    if (mark == 0x0308 || (U_GET_GC_MASK(mark) & U_GC_MN_MASK) == 0) return scalar;
+  }
+  return static_cast<char32_t>(base);
 }
 
 bool is_alphanumeric(char32_t scalar) {

@@ -38,6 +38,12 @@ bool is_upper_case(char32_t scalar);
 // decimal digit of any other script the digit of its value ("٥", "५",
 // "๕" -> '5'); 0 for every other character.
 char ascii_alnum_of(char32_t scalar);
+// A letter without the accents written on it: the first character of its
+// canonical decomposition when all that follows it there are combining
+// marks other than the diaeresis ("ô", "á", "ř", "ą", "ό" -> "o", "a", "r",
+// "a", "ο"; "ä", "ö" and "ü" are letters of their own), the final sigma
+// "ς" as "σ"; every other character itself.
+char32_t without_accents(char32_t scalar);
 
 // Without leading and/or trailing white space.
 std::string_view trim(std::string_view text);

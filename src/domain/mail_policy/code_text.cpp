@@ -1,9 +1,13 @@
 #include "domain/mail_policy/code_text.h"
 
 #include <algorithm>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <span>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 #include "base/text/search.h"
@@ -31,6 +35,30 @@ GroupSeparator group_separator(char32_t c) {
 }
 
 std::vector<CodeToken> code_tokens(std::string_view text) { return prepare_code_text(text).tokens; }
+
+std::size_t invisible_at(std::string_view text, std::size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte == '&') {
+    static constexpr std::string_view kEntities[] = {
+        "&#8203;", "&#x200b;", "&#x200B;", "&#8204;", "&#x200c;", "&#x200C;", "&#8205;", "&#x200d;",
+        "&#x200D;", "&#8288;", "&#x2060;", "&#65279;", "&#xfeff;", "&#xFEFF;", "&#173;",  "&#xad;",
+        "&#xAD;",   "&shy;",   "&zwnj;",   "&zwj;",   "&ZeroWidthSpace;", "&NoBreak;"};
+    const std::string_view rest = text.substr(at);
+    for (const std::string_view entity : kEntities) {
+      if (rest.starts_with(entity)) return entity.size();
+    }
+    return 0;
+  }
+  if (byte < 0x80) return 0;
+  const text::Scalar scalar = text::decode_at(text, at);
+  if (!scalar.valid) return 0;
+  switch (scalar.value) {
+    case U'\u200B': case U'\u200C': case U'\u200D': case U'\u2060': case U'\uFEFF': case U'\u00AD':
+      return scalar.length;
+    default:
+      return 0;
+  }
+}
 
 AlnumAt ascii_alnum_at(std::string_view text, std::size_t at) {
   const unsigned char byte = static_cast<unsigned char>(text[at]);
@@ -130,6 +158,10 @@ void append_value(std::string_view text, const Run& run, std::string& value) {
     return;
   }
   for (std::size_t at = run.start; at < run.end;) {
+    if (const std::size_t invisible = invisible_at(text, at); invisible > 0) {
+      at += invisible;
+      continue;
+    }
     const AlnumAt read = ascii_alnum_at(text, at);
     value.push_back(read.ascii);
     at += read.length;
@@ -205,14 +237,21 @@ GroupSeparator separator_between(std::string_view text, std::size_t end, std::si
   return group_separator(scalar.value);
 }
 
-// Whether a group separator and a letter or digit follow `end`: groups that
-// run on in another form ("551 224-301", "551-224-AB") are not one code.
+// Whether a group separator and a letter or digit follow `end`, a digit
+// after a space: groups that run on in another form ("551 224-301",
+// "551-224-AB") are not one code.
 bool runs_on(std::string_view text, std::size_t end) {
   if (end >= text.size()) return false;
   const text::Scalar scalar = text::decode_at(text, end);
-  if (!scalar.valid || group_separator(scalar.value) == GroupSeparator::kNone) return false;
+  const GroupSeparator separator = scalar.valid ? group_separator(scalar.value) : GroupSeparator::kNone;
+  if (separator == GroupSeparator::kNone) return false;
   const std::size_t next = end + scalar.length;
-  return next < text.size() && ascii_alnum_at(text, next).ascii != '\0';
+  if (next >= text.size()) return false;
+  const char follows = ascii_alnum_at(text, next).ascii;
+  // After a space, a word that follows is the sentence going on ("207 461
+  // to sign in"); only more digits run on.
+  if (separator == GroupSeparator::kSpace) return follows >= '0' && follows <= '9';
+  return follows != '\0';
 }
 
 bool is_ascii_digit_at(std::string_view text, std::size_t at) {
@@ -334,7 +373,17 @@ void read_tokens(CodeText& prepared) {
     // Most text is ASCII, which is read without decoding.
     const AlnumAt read = ascii_alnum_at(text, at);
     if (read.ascii == '\0') {
-      if (in_run) add_run(run);
+      // A run goes on through the invisible characters set inside it.
+      if (in_run) {
+        std::size_t past = at;
+        while (past < text.size() && invisible_at(text, past) > 0) past += invisible_at(text, past);
+        if (past > at && past < text.size() && ascii_alnum_at(text, past).ascii != '\0') {
+          run.ascii = false;
+          at = past;
+          continue;
+        }
+        add_run(run);
+      }
       in_run = false;
       at += read.length;
       continue;
@@ -355,10 +404,168 @@ void read_tokens(CodeText& prepared) {
 
 }  // namespace
 
+namespace {
+
+// Whether a character may carry an accent that without_accents takes off:
+// Latin, Greek and Cyrillic letters and the combining marks.
+bool may_carry_accent(char32_t c) {
+  return (c >= 0xC0 && c <= 0x24F) || (c >= 0x300 && c <= 0x4FF) || (c >= 0x1E00 && c <= 0x1FFF);
+}
+
+bool is_word_char(char32_t c) { return text::is_alphanumeric(c) || text::is_mark(c); }
+
+// `word` without its accents: each letter as without_accents leaves it, a
+// combining mark other than the diaeresis left out.
+std::string bare_word(std::string_view word) {
+  std::string out;
+  out.reserve(word.size());
+  for (const text::Scalar scalar : text::scalars(word)) {
+    if (text::is_mark(scalar.value) && scalar.value != 0x0308 && may_carry_accent(scalar.value)) continue;
+    text::append_utf8(out, text::without_accents(scalar.value));
+  }
+  return out;
+}
+
+struct Transparent {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const { return std::hash<std::string_view>{}(text); }
+};
+
+// The words of the tables that the code rules look for (the word for a
+// code, the words of the code, order and not-code keywords, kind and link
+// words), as the tables write them and by their letters without accents.
+struct TableSpellings {
+  std::unordered_set<std::string, Transparent, std::equal_to<>> listed;
+  // The tables' spelling of each bare word, one without accents first.
+  std::unordered_map<std::string, std::string, Transparent, std::equal_to<>> by_bare;
+
+  TableSpellings() {
+    const AllWords& all = words();
+    for (const auto* list : {&all.code_words, &all.code_keywords, &all.order_keywords, &all.not_code_words,
+                             &all.kind_words, &all.code_links, &all.link_phrases}) {
+      for (const std::string_view entry : *list) {
+        for (std::size_t at = 0; at < entry.size();) {
+          const text::Scalar scalar = text::decode_at(entry, at);
+          if (!is_word_char(scalar.value)) {
+            at += scalar.length;
+            continue;
+          }
+          std::size_t end = at;
+          while (end < entry.size() && is_word_char(text::decode_at(entry, end).value)) {
+            end += text::decode_at(entry, end).length;
+          }
+          add(entry.substr(at, end - at));
+          at = end;
+        }
+      }
+    }
+  }
+
+  void add(std::string_view word) {
+    listed.emplace(word);
+    std::string bare = bare_word(word);
+    const bool plain = bare == word;
+    auto [it, inserted] = by_bare.try_emplace(std::move(bare), word);
+    if (!inserted && plain) it->second = std::string(word);
+  }
+
+  // The tables' spelling of a word of a text that they list in other
+  // accents, or none: a word written with accents that a table lists
+  // without them ("kôd" -> "kod"); one of four letters or more written
+  // without accents, or with others, that a table lists with its own
+  // ("codigo" -> "código", "κωδικοσ" -> "κωδικός"). A word a table lists as
+  // it is written stays.
+  const std::string* spelling(std::string_view word, bool accented) const {
+    if (listed.contains(word)) return nullptr;
+    const std::string bare = accented ? bare_word(word) : std::string(word);
+    const auto it = by_bare.find(bare);
+    if (it == by_bare.end() || it->second == word) return nullptr;
+    if (it->second == it->first) return accented ? &it->second : nullptr;
+    return text::scalar_count(bare) >= 4 ? &it->second : nullptr;
+  }
+};
+
+// `folded` (of `source`) with each word that the tables list in other
+// accents written as they list it, its way back to `source` kept.
+text::FoldedText with_table_spellings(text::FoldedText folded) {
+  static const TableSpellings tables;
+  struct Respelled {
+    std::size_t start, end;  // in folded.text
+    const std::string* spelling;
+  };
+  std::vector<Respelled> respelled;
+  const std::string_view t = folded.text;
+  for (std::size_t at = 0; at < t.size();) {
+    const text::Scalar first = text::decode_at(t, at);
+    if (!is_word_char(first.value)) {
+      at += first.length;
+      continue;
+    }
+    std::size_t end = at;
+    bool accented = false;
+    bool joined_script = false;
+    while (end < t.size()) {
+      const text::Scalar scalar = text::decode_at(t, end);
+      if (!is_word_char(scalar.value)) break;
+      accented = accented || may_carry_accent(scalar.value);
+      joined_script = joined_script || scalar.value >= 0x2E80;
+      end += scalar.length;
+    }
+    const std::string_view word = t.substr(at, end - at);
+    if (!joined_script && (accented || word.size() >= 4)) {
+      if (const std::string* spelling = tables.spelling(word, accented)) respelled.push_back({at, end, spelling});
+    }
+    at = end;
+  }
+  if (respelled.empty()) return folded;
+
+  text::FoldedText out;
+  out.text.reserve(t.size());
+  std::size_t copied = 0;     // in folded.text
+  std::size_t old_shift = 0;  // the first of folded.shifts not yet carried over
+  const auto carry_shifts_until = [&](std::size_t until) {
+    // The shifts of the copied stretch, moved by what the respellings so
+    // far added or took away.
+    const std::ptrdiff_t moved = static_cast<std::ptrdiff_t>(out.text.size()) - static_cast<std::ptrdiff_t>(copied);
+    for (; old_shift < folded.shifts.size() && folded.shifts[old_shift].first <= until; ++old_shift) {
+      const auto [at, source] = folded.shifts[old_shift];
+      if (at <= copied) continue;
+      out.shifts.emplace_back(static_cast<std::size_t>(static_cast<std::ptrdiff_t>(at) + moved), source);
+    }
+  };
+  for (const Respelled& each : respelled) {
+    carry_shifts_until(each.start);
+    out.text.append(t.substr(copied, each.start - copied));
+    copied = each.start;
+    // Character by character where the two spellings have as many, else
+    // the word whole.
+    const std::string_view old_word = t.substr(each.start, each.end - each.start);
+    const std::string_view new_word = *each.spelling;
+    if (text::scalar_count(old_word) == text::scalar_count(new_word)) {
+      std::size_t old_at = 0;
+      for (const text::Scalar scalar : text::scalars(new_word)) {
+        old_at += text::decode_at(old_word, old_at).length;
+        out.text.append(new_word.substr(scalar.offset, scalar.length));
+        out.shifts.emplace_back(out.text.size(), folded.source_offset(each.start + old_at));
+      }
+    } else {
+      out.text.append(new_word);
+      out.shifts.emplace_back(out.text.size(), folded.source_offset(each.end));
+    }
+    copied = each.end;
+    while (old_shift < folded.shifts.size() && folded.shifts[old_shift].first <= each.end) ++old_shift;
+  }
+  carry_shifts_until(t.size());
+  out.text.append(t.substr(copied));
+  return out;
+}
+
+}  // namespace
+
 CodeText prepare_code_text(std::string_view text) {
   CodeText prepared;
   prepared.text = text;
-  prepared.folded = text::fold_text(text);
+  prepared.folded = with_table_spellings(text::fold_text(text));
   KeywordStarts starts = keyword_starts(prepared.folded.text);
   const std::vector<std::string_view>& code_keywords = words().code_keywords;
   Spans spans;

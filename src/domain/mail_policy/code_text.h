@@ -2,8 +2,12 @@
 //
 // The rules read the text folded (text::fold_text): letters lower-cased,
 // full-width letters and digits and the decimal digits of every script as
-// ASCII ("５５１２２５", "٥٥١٢٢٥"), "İ" and "ı" as "i". A code token is a
-// maximal run of 4 to 10 characters that read as ASCII letters and digits;
+// ASCII ("５５１２２５", "٥٥١٢٢٥"), "İ" and "ı" as "i"; a word of the tables
+// (the word for a code, code, order and kind words) written with other
+// accents, or none, is read as the tables write it ("Kôd" as "kod",
+// "codigo" as "código", "ΚΩΔΙΚΟΣ" as "κωδικός"). A code token is a maximal
+// run of 4 to 10 characters that read as ASCII letters and digits, read
+// through the invisible characters mailers set inside codes (invisible_at);
 // every other character separates runs. Right after a code label
 // ("Your verification code is 551 224", "验证码：551-224") groups of digits
 // of one length, parted by single spaces or single hyphens, 4 to 10 digits
@@ -51,6 +55,14 @@ struct AlnumAt {
   std::size_t length = 1;
 };
 AlnumAt ascii_alnum_at(std::string_view text, std::size_t at);
+
+// The bytes of the invisible or formatting character at `at` that a code
+// is read through, 0 when none stands there: a zero-width space, joiner or
+// non-joiner, a word joiner, a byte-order mark or a soft hyphen, or the
+// HTML entity of one that a plain-text part left standing ("&#8203;",
+// "&shy;"). Mailers set them inside codes ("583\u200B014") so that no
+// phone number is made of them.
+std::size_t invisible_at(std::string_view text, std::size_t at);
 
 // What may part the digit groups of one code: a single space (" ", a
 // no-break, narrow no-break or ideographic space) or a single hyphen ("-",

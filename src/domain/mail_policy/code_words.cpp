@@ -347,6 +347,51 @@ bool alone_under_code_line(const CodeText& text, std::size_t p, std::size_t end)
 
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 
+// How many words a label that opens with the word for a code may hold
+// before its colon ("Codul pentru resetarea parolei: 846 251").
+constexpr std::size_t kLabelWords = 6;
+
+// Whether the token at `p` is the value of a label of its own line that
+// opens with the word for a code, naming no kind, and ends in a colon: "Kôd
+// za ponovno postavljanje lozinke: 320143", "Kód na obnovenie hesla: 158
+// 462". No kind word stands in the label.
+bool label_line_before(std::string_view t, std::size_t p) {
+  std::size_t at = p;
+  while (at > 0 && (text::decode_before(t, at).value == U' ' || text::decode_before(t, at).value == U'\t')) {
+    at = text::decode_before(t, at).offset;
+  }
+  if (at == 0) return false;
+  const char32_t colon = text::decode_before(t, at).value;
+  if (colon != U':' && colon != U'：') return false;
+  const std::size_t label_end = text::decode_before(t, at).offset;
+  const std::size_t line = t.rfind('\n', label_end == 0 ? 0 : label_end - 1);
+  const std::size_t label_start = line == std::string_view::npos || label_end == 0 ? 0 : line + 1;
+  std::size_t first = label_start;
+  while (first < label_end && !is_word_char(after(t, first))) first += text::decode_at(t, first).length;
+  const auto word_end = code_word_starting_at(t, first);
+  if (!word_end || *word_end > label_end || !names_no_kind(t, first, *word_end)) return false;
+  std::size_t count = 0;
+  for (std::size_t at_word = first; at_word < label_end;) {
+    const text::Scalar scalar = text::decode_at(t, at_word);
+    if (ends_sentence(scalar.value)) return false;
+    if (!is_word_char(scalar.value)) {
+      at_word += scalar.length;
+      continue;
+    }
+    const std::size_t end = word_end_after(t, at_word);
+    if (listed(words().kind_words, t.substr(at_word, end - at_word))) return false;
+    if (++count > kLabelWords) return false;
+    at_word = end;
+  }
+  return true;
+}
+
+// Whether a kind word may begin a compound that names its kind anywhere in
+// a sentence: one of six letters or more ("kunden", "rabatt"); a shorter
+// one begins too many words of other languages ("posta" the Croatian
+// "postavljanje"), and counts only right before the number.
+bool begins_compound(std::string_view kind) { return text::scalar_count(kind) >= 6; }
+
 bool holds_digit(std::string_view token) {
   return std::any_of(token.begin(), token.end(), [](char c) { return c >= '0' && c <= '9'; });
 }
@@ -393,11 +438,13 @@ bool named_by_code_word(const CodeText& text, std::size_t offset, std::size_t le
   if (sentence_speaks_of_price(t, offset, letters)) return false;
   const std::size_t end = offset + length;
   return word_right_before(text, offset, false) || word_right_after(t, end) ||
-         begins_sentence_of_code(text, offset, end) ||
-         alone_under_code_line(text, offset, end);
+         begins_sentence_of_code(text, offset, end) || alone_under_code_line(text, offset, end) ||
+         label_line_before(t, offset);
 }
 
-bool named_right_before(const CodeText& text, std::size_t offset) { return word_right_before(text, offset, true); }
+bool named_right_before(const CodeText& text, std::size_t offset) {
+  return word_right_before(text, offset, true) || label_line_before(text.folded.text, offset);
+}
 
 bool speaks_of_code(std::string_view text) {
   const CodeText prepared = prepare_code_text(text);
@@ -449,11 +496,120 @@ bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t l
       }
       if (word_start_before(t, at) != at) continue;
       // A short kind is a word of its own; a longer one may begin a compound
-      // ("Kundennummer", "kundnummer", "ügyfélszáma").
-      if (text::scalar_count(kind) >= 4 || word_end_after(t, at + kind.size()) == at + kind.size()) return true;
+      // ("Kundennummer", "ügyfélszáma"; not "posta" the Croatian
+      // "postavljanje").
+      if (begins_compound(kind) || word_end_after(t, at + kind.size()) == at + kind.size()) return true;
     }
   }
   return false;
+}
+
+bool kind_named_right_before(const CodeText& text, std::size_t offset) {
+  const std::string_view t = text.folded.text;
+  std::size_t at = skip_gap_back(t, offset);
+  for (std::size_t links = 0;; ++links) {
+    const std::size_t start = word_start_before(t, at);
+    if (start == at) return false;
+    const std::string_view word = t.substr(start, at - start);
+    if (listed(words().kind_words, word) || listed(words().number_words, word)) return true;
+    // In a script without spaces, a kind that ends what stands before it
+    // ("お客様番号", "订单号"), as beside the word for a code.
+    if (is_joined_word(word) && kind_before(t, at, true)) return true;
+    // A compound that a kind of four letters or more begins, right before
+    // the number ("Kundennummer", "kundnummer", "Postleitzahl").
+    for (const std::string_view kind : words().kind_words) {
+      if (!is_joined_word(kind) && text::scalar_count(kind) >= 4 && word.starts_with(kind)) return true;
+    }
+    // The word for a code with a kind before it, as a word ("discount
+    // code") or as the first part of its compound ("barcode",
+    // "Gutscheincode").
+    for (const std::string_view code_word : words().code_words) {
+      if (is_joined_word(code_word) || !word.ends_with(code_word)) continue;
+      const std::size_t word_start = at - code_word.size();
+      if (word_start > start) {
+        const std::string_view head = t.substr(start, word_start - start);
+        if (ends_with_kind(head) || listed(words().kind_words, head)) return true;
+        continue;
+      }
+      return kind_before(t, start, false);
+    }
+    if (links == kLinkWords) return false;
+    // A link word between ("code is", "lautet").
+    if (!listed(words().code_links, word)) return false;
+    at = skip_gap_back(t, start);
+  }
+}
+
+bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t end) {
+  return !names_no_kind(folded, start, end);
+}
+
+bool names_codes_of_a_kind(const CodeText& text) {
+  const std::string_view t = text.folded.text;
+  // Words of scripts without spaces are left out: "码" stands in too many
+  // words ("号码") to tell. Only a kind before the word counts: the kind
+  // after it names a thing of its own too often ("κωδικός πρόσβασης", a
+  // password; "codice qui sotto").
+  for (const std::string_view word : words().code_words) {
+    if (is_joined_word(word)) continue;
+    for (std::size_t at = t.find(word); at != std::string_view::npos; at = t.find(word, at + 1)) {
+      const std::size_t end = at + word.size();
+      if (word_end_after(t, end) != end) continue;
+      const std::size_t start = word_start_before(t, at);
+      if (start != at) {
+        // A compound: its first part a kind ("Buchungscode", "rabattkod").
+        const std::string_view head = t.substr(start, at - start);
+        if (listed(words().word_prefixes, head)) continue;
+        if (ends_with_kind(head) || listed(words().kind_words, head)) return true;
+        continue;
+      }
+      if (kind_before(t, start, false)) return true;
+    }
+  }
+  return false;
+}
+
+bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t length) {
+  if (kind_named_right_before(text, offset)) return true;
+  const std::string_view t = text.folded.text;
+  std::size_t to = offset + length;
+  while (to < t.size() && !ends_sentence(text::decode_at(t, to).value)) to += text::decode_at(t, to).length;
+  to = std::min(to, words_after(t, offset + length, kKindReachAfter));
+  for (std::size_t at = offset + length; at < to;) {
+    const text::Scalar scalar = text::decode_at(t, at);
+    if (!is_word_char(scalar.value)) {
+      at += scalar.length;
+      continue;
+    }
+    const std::size_t end = word_end_after(t, at);
+    const std::string_view word = t.substr(at, end - at);
+    if (listed(words().kind_words, word)) return true;
+    for (const std::string_view kind : words().kind_words) {
+      if (!is_joined_word(kind) && begins_compound(kind) && word.starts_with(kind)) return true;
+    }
+    at = end;
+  }
+  return false;
+}
+
+bool tells_price(std::string_view folded) {
+  bool digit_before = false;
+  for (std::size_t at = 0; at < folded.size();) {
+    const text::Scalar scalar = text::decode_at(folded, at);
+    const bool sign = scalar.value == U'%' || scalar.value == U'％' || text::is_currency_symbol(scalar.value);
+    if (sign && (digit_before || (at + scalar.length < folded.size() && is_ascii_digit(folded[at + scalar.length])))) {
+      return true;
+    }
+    if (!text::is_white_space(scalar.value)) digit_before = scalar.value >= U'0' && scalar.value <= U'9';
+    at += scalar.length;
+  }
+  return false;
+}
+
+bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length) {
+  const std::string_view token = std::string_view(text.folded.text).substr(offset, length);
+  const bool letters = std::any_of(token.begin(), token.end(), [](char c) { return c >= 'a' && c <= 'z'; });
+  return sentence_speaks_of_price(text.folded.text, offset, letters);
 }
 
 bool ends_with_code_word(std::string_view lowered) {

@@ -11,7 +11,9 @@
 //   - later in the sentence the token begins: "940376 is your Velmora
 //     sign-in code", "8264는 Velmora 로그인 코드입니다";
 //   - on the line above a token alone on its line: "Enter the following code
-//     to confirm your address." over "615 092".
+//     to confirm your address." over "615 092";
+//   - opening the label of the token's own line, a few words and a colon
+//     before it: "Kód na obnovenie hesla: 158 462".
 // A code keyword (keywords.h) counts as the word in the last two. A word
 // that names another kind beside it ("discount code", "ऑर्डर कोड", "优惠码",
 // "código de pedido", "Код заказа") names no code.
@@ -48,6 +50,39 @@ bool speaks_of_code(std::string_view text);
 // "Your discount code is WELCOME15") or an order keyword. A number the
 // AI service alone calls a code is none then.
 bool sentence_names_kind(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether a word that names another kind of number stands right before the
+// token at `offset` of the folded text, with at most delimiters and link
+// words between: a kind word ("Kundennummer", "Booking:") or a number word
+// ("Tel.", "call", "numero"; language_words.h), or the
+// word for a code with a kind beside it or as the first part of its
+// compound ("discount code", "barcode", "Gutscheincode").
+bool kind_named_right_before(const CodeText& text, std::size_t offset);
+
+// Whether a kind stands beside the word for a code at [start, end) of a
+// folded text, before it or in the few words after it ("discount code",
+// "κωδικός πρόσβασης", a password): the word names that kind, no code.
+bool kind_beside_word(std::string_view folded, std::size_t start, std::size_t end);
+
+// Whether the text calls its codes a kind of their own: the word for a code
+// with a kind right before it or as the first part of its compound
+// ("booking code", "Buchungscode"). A number the bare word for a code
+// labels ("Code: RB58213") is then that kind's.
+bool names_codes_of_a_kind(const CodeText& text);
+
+// Whether a kind names the token at [offset, offset + length) of the folded
+// text where it stands: right before it (kind_named_right_before) or among
+// the few words after it in its sentence ("48213377 numaralı siparişiniz").
+bool kind_named_near(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether the sentence of the token at [offset, offset + length) of the
+// folded text tells a share ("20% off") or, for a token with letters, a
+// price: the number it gives is a discount's.
+bool sentence_tells_price(const CodeText& text, std::size_t offset, std::size_t length);
+
+// Whether a folded text tells a share ("20 %") or a price ("£40", "15 €")
+// anywhere: a code of letters and digits it gives is a discount's.
+bool tells_price(std::string_view folded);
 
 // Whether `lowered` (folded) ends with the word for a code, or begins with
 // it after white space: what stands before or after a masked code that

@@ -37,6 +37,10 @@ std::optional<std::string> spelled(std::string_view code) {
   std::string value;
   bool parted = false;  // a separator follows the last character
   for (std::size_t at = 0; at < code.size();) {
+    if (const std::size_t invisible = invisible_at(code, at); invisible > 0 && !value.empty()) {
+      at += invisible;
+      continue;
+    }
     const AlnumAt read = ascii_alnum_at(code, at);
     if (read.ascii != '\0') {
       if (parted && !is_digit(read.ascii)) return std::nullopt;
@@ -103,15 +107,15 @@ class CapitalLabels {
   std::vector<std::pair<std::size_t, std::size_t>> stretches_;  // (start, end) as written, ascending
 };
 
-// Whether the prepared text holds `code` as a code-like token that it does
-// not call an order, invoice or tracking number, nor, when `beside_digits`
-// (the text labels a code with digits), as a word of its text in capitals.
+}  // namespace
+
 bool holds_token(const CodeText& text, std::string_view code, bool beside_digits) {
   // A number whose kind the mail names where it writes it, anywhere, is of
   // that kind ("Bandung 40115" and "kode pos 40115").
   const bool named_kind = std::any_of(text.tokens.begin(), text.tokens.end(), [&](const CodeToken& token) {
     return token.value == code && (is_order_number(text, token.offset, token.length) ||
-                                   sentence_names_kind(text, token.offset, token.length));
+                                   kind_named_near(text, token.offset, token.length) ||
+                                   sentence_tells_price(text, token.offset, token.length));
   });
   if (named_kind) return false;
   std::optional<CapitalLabels> capitals;
@@ -122,6 +126,8 @@ bool holds_token(const CodeText& text, std::string_view code, bool beside_digits
     return !capitals->hold(token);
   });
 }
+
+namespace {
 
 // A word never taken for a code ("your" of "Your verification code").
 bool is_stop_word(std::string_view word) {
@@ -142,11 +148,6 @@ std::optional<std::string> code_value(std::string_view code) {
   return value;
 }
 
-namespace {
-
-// `content` with each code-like token that is a word of the sender's name
-// ("NORDVIK" of a mail from Nordvik) blanked: a brand is no code, and does
-// not stand between a label and its code.
 std::string without_sender_name(std::string content, std::string_view sender) {
   const text::FoldedText name = text::fold_text(sender);
   const std::vector<std::string_view> words = text::split_white_space(name.text);
@@ -160,159 +161,75 @@ std::string without_sender_name(std::string content, std::string_view sender) {
   return content;
 }
 
-// The code of `candidate` where its evidence stands in `text` (the mail
-// text of `message`) and names it there, the sender's name in it no word;
-// none otherwise.
-std::optional<std::string> named_by_evidence(const MailMessage& message, std::string_view text,
-                                             const CodeCandidate& candidate) {
-  std::optional<std::string> code = code_value(candidate.code);
-  if (!code) return std::nullopt;
-  if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) {
-    return std::nullopt;
-  }
-  const auto quote = content::match_source_quote(text, candidate.evidence);
-  if (!quote) return std::nullopt;
-  const std::string quote_text = without_sender_name(std::string(*quote), spoken::sender_name(message.from));
-  const CodeText quoted = prepare_code_text(quote_text);
-  const bool named = std::any_of(quoted.tokens.begin(), quoted.tokens.end(), [&](const CodeToken& token) {
-    return token.value == *code && (is_labelled_code(quoted, token.offset, token.length) ||
-                                    named_by_code_word(quoted, token.offset, token.length));
-  });
-  if (!named) return std::nullopt;
-  return code;
-}
-
-// Whether `code` is one of the mail's codes (mail_codes) and no other of
-// them is code-like: a mail that names a second code leaves it open which
-// one is meant.
-bool only_code_of(const std::vector<std::string>& codes, const std::string& code) {
-  if (std::find(codes.begin(), codes.end(), code) == codes.end()) return false;
-  return std::none_of(codes.begin(), codes.end(),
-                      [&](const std::string& other) { return other != code && is_code_like(other); });
-}
-
-}  // namespace
-
-bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
-  const std::optional<std::string> code = named_by_evidence(message, mail_text(message), candidate);
-  return code && only_code_of(mail_codes(message), *code);
-}
-
-std::optional<CodeCandidate> mail_candidate(const MailMessage& message) {
-  const std::vector<std::string> all = mail_codes(message);
-  std::vector<std::string> codes = all;
-  std::erase_if(codes, [](const std::string& code) { return !is_code_like(code); });
-  if (codes.size() != 1) return std::nullopt;
-  // Its evidence: the line that holds it, with the line above where the
-  // code stands alone on its own, or the stretch of the line around the
-  // code where the line is long.
-  const std::string text = mail_text(message);
-  const std::vector<TextSpan> spans = code_spans(text, codes);
-  if (spans.empty()) return std::nullopt;
-  const std::size_t at = spans.front().offset;
-  const auto line_start = [&text](std::size_t of) {
-    const std::size_t feed = text.rfind('\n', of == 0 ? 0 : of - 1);
-    return feed == std::string::npos || of == 0 ? std::size_t{0} : feed + 1;
-  };
-  std::size_t start = line_start(at);
-  std::size_t end = text.find('\n', at);
-  if (end == std::string::npos) end = text.size();
-  if (text::trim(std::string_view(text).substr(start, end - start)).size() == spans.front().length) {
-    // The line above, a blank line between allowed.
-    std::size_t above = start;
-    for (int lines = 0; lines < 2 && above > 0; ++lines) {
-      above = line_start(above - 1);
-      if (!text::trim(std::string_view(text).substr(above, start - above)).empty()) break;
-    }
-    start = above;
-  }
-  // Within a long line, the 280 characters before it and 100 after.
-  std::size_t from = at;
-  for (std::size_t seen = 0; seen < 280 && from > start; ++seen) from = text::decode_before(text, from).offset;
-  std::size_t to = at + spans.front().length;
-  for (std::size_t seen = 0; seen < 100 && to < end; ++seen) to += text::decode_at(text, to).length;
-  const std::string_view line = std::string_view(text).substr(from, to - from);
-  CodeCandidate candidate;
-  candidate.code = codes.front();
-  candidate.evidence = std::string(text::trim(line));
-  // Grounded as is_grounded grounds it, the mail's text and codes read once.
-  const std::optional<std::string> code = named_by_evidence(message, text, candidate);
-  if (!code || !only_code_of(all, *code)) return std::nullopt;
-  return candidate;
-}
-
-bool holds_code(const MailMessage& message, std::string_view code) {
-  const std::optional<std::string> value = code_value(code);
-  if (!value) return false;
-  const std::string text = mail_text(message);
-  const CodeText prepared = prepare_code_text(text);
-  if (holds_token(prepared, *value, false)) return true;
-  // Digits the mail writes in groups that no label joins into one token
-  // ("Via konfirmkodo estas 903 527."): held where they stand so, unless
-  // their kind is named where the mail writes them, anywhere.
-  const bool a_token = std::any_of(prepared.tokens.begin(), prepared.tokens.end(),
-                                   [&](const CodeToken& token) { return token.value == *value; });
-  if (a_token || !std::all_of(value->begin(), value->end(), is_digit)) return false;
-  bool written = false;
-  for (const TextSpan& span : code_spans(text, {*value})) {
-    const std::size_t end = span.offset + span.length;
-    const bool within_longer = (span.offset > 0 && text::is_alphanumeric(text::decode_before(text, span.offset).value)) ||
-                               (end < text.size() && text::is_alphanumeric(text::decode_at(text, end).value));
-    if (within_longer) continue;
-    const bool named_kind = std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
-      return token.source_offset >= span.offset && token.source_offset < end &&
-             (is_order_number(prepared, token.offset, token.length) ||
-              sentence_names_kind(prepared, token.offset, token.length));
-    });
-    if (named_kind) return false;
-    written = true;
-  }
-  return written;
-}
-
 bool potential_code(const MailMessage& message) {
   return code_keyword(mail_text(message)).has_value() || !mail_codes(message).empty();
 }
 
-namespace {
-
-// The tokens of the prepared text that are its codes, each once, in order:
-// code-like tokens that the text labels or that stand by "code" or "码",
-// and with `words` also lower-case word tokens that are both labelled and
-// keyword-adjacent, when the text labels no code-like token. A token the
-// text calls an order number is none; nor, beside a code with digits, is a
-// word of a text in capitals.
-std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
+std::vector<TextCode> text_codes_of(const CodeText& prepared, bool words) {
   // Nothing can be labelled without a code keyword, "code", "码" or a plain label.
   if (prepared.any_code_keyword_starts.empty() && !may_hold_code_word(prepared.folded.text)) return {};
-  std::vector<const CodeToken*> found;
+  struct Found {
+    const CodeToken* token;
+    bool by_keyword;
+  };
+  std::vector<Found> found;
   bool with_digit = false;
   bool code_like = false;
+  // A text without a code keyword that calls its codes a kind of their own
+  // ("Please quote your booking code") gives that kind's number after the
+  // bare word for a code ("Code: RB58213").
+  std::optional<bool> codes_of_a_kind;
+  const auto words_name_codes = [&] {
+    if (!codes_of_a_kind) {
+      codes_of_a_kind = prepared.any_code_keyword_starts.empty() && names_codes_of_a_kind(prepared);
+    }
+    return !*codes_of_a_kind;
+  };
   for (const CodeToken& token : prepared.tokens) {
-    const bool code =
-        token.code_like
-            ? is_labelled_code(prepared, token.offset, token.length) ||
-                  (named_by_code_word(prepared, token.offset, token.length) &&
-                   !is_order_number(prepared, token.offset, token.length))
-            : words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
-                  is_labelled_code(prepared, token.offset, token.length);
+    bool by_keyword = false;
+    bool code = false;
+    if (token.code_like) {
+      by_keyword = is_labelled_code(prepared, token.offset, token.length);
+      code = by_keyword || (named_by_code_word(prepared, token.offset, token.length) &&
+                            !is_order_number(prepared, token.offset, token.length) && words_name_codes());
+    } else {
+      by_keyword = words && !is_stop_word(token.value) && is_keyword_adjacent(prepared, token.offset, token.length) &&
+                   is_labelled_code(prepared, token.offset, token.length);
+      code = by_keyword;
+    }
     if (!code) continue;
-    found.push_back(&token);
+    found.push_back({&token, by_keyword});
     with_digit = with_digit || has_digit(token.value);
     code_like = code_like || token.code_like;
   }
   std::optional<CapitalLabels> capitals;
-  std::vector<std::string> codes;
-  for (const CodeToken* token : found) {
+  std::vector<TextCode> codes;
+  for (const Found& each : found) {
+    const CodeToken& token = *each.token;
     // Beside a code with a digit or in capitals, a word next to the label
     // is a word of the sentence ("Votre", "Anda", "lautet").
-    if (code_like && !token->code_like) continue;
-    if (with_digit && is_capital_word(*token)) {
+    if (code_like && !token.code_like) continue;
+    if (with_digit && is_capital_word(token)) {
       if (!capitals) capitals.emplace(prepared);
-      if (capitals->hold(*token)) continue;
+      if (capitals->hold(token)) continue;
     }
-    if (std::find(codes.begin(), codes.end(), token->value) == codes.end()) codes.push_back(token->value);
+    const auto same = std::find_if(codes.begin(), codes.end(), [&](const TextCode& c) { return c.value == token.value; });
+    if (same == codes.end()) {
+      codes.push_back({token.value, each.by_keyword});
+    } else {
+      same->by_keyword = same->by_keyword || each.by_keyword;
+    }
   }
+  return codes;
+}
+
+namespace {
+
+// The tokens of the prepared text that are its codes, each once, in order
+// (text_codes_of).
+std::vector<std::string> codes_in(const CodeText& prepared, bool words) {
+  std::vector<std::string> codes;
+  for (TextCode& code : text_codes_of(prepared, words)) codes.push_back(std::move(code.value));
   return codes;
 }
 
@@ -338,14 +255,26 @@ void add_named(const CodeText& mail, const std::vector<std::string>& codes, std:
 
 }  // namespace
 
-std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts) {
+std::vector<std::string> named_codes(const CodeText& mail, std::initializer_list<std::string_view> texts) {
   // The mail is read for its codes once, whatever the number of texts.
-  const std::string text = mail_text(message);
-  const CodeText mail = prepare_code_text(text);
   const std::vector<std::string> codes = codes_in(mail, true);
   std::vector<std::string> named;
   for (const std::string_view spoken : texts) add_named(mail, codes, spoken, false, named);
   return named;
+}
+
+namespace {
+
+// What the mail says, its framing and its sender's name blanked (mail_codes).
+std::string said_in(const MailMessage& message) {
+  return without_sender_name(mail_content(message), spoken::sender_name(message.from));
+}
+
+}  // namespace
+
+std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts) {
+  const std::string said = said_in(message);
+  return named_codes(prepare_code_text(said), texts);
 }
 
 std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken) {
@@ -353,8 +282,8 @@ std::vector<std::string> named_codes(const MailMessage& message, std::string_vie
 }
 
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken) {
-  const std::string text = mail_text(message);
-  const CodeText mail = prepare_code_text(text);
+  const std::string said = said_in(message);
+  const CodeText mail = prepare_code_text(said);
   std::vector<std::string> named;
   add_named(mail, codes_in(mail, true), spoken, true, named);
   if (!named.empty()) return fail(std::string(kSpokenCodeRejection));
@@ -371,7 +300,7 @@ std::vector<std::string> mail_codes(const MailMessage& message) {
   // Only what the mail says names its codes: a reference, a brand or a
   // year of its greeting, signature or footer is none, nor is a word of its
   // sender's name.
-  return text_codes(without_sender_name(mail_content(message), spoken::sender_name(message.from)));
+  return text_codes(said_in(message));
 }
 
 std::vector<std::string> text_codes(std::string_view text) { return codes_in(prepare_code_text(text), false); }
@@ -501,6 +430,14 @@ std::vector<TextSpan> code_spans(std::string_view text, const std::vector<std::s
     read.clear();
     ends.clear();
     for (std::size_t pos = at; read.size() < longest && pos < text.size();) {
+      // The invisible characters set inside a code are read through, and
+      // masked with it.
+      std::size_t past = pos;
+      while (past < text.size() && invisible_at(text, past) > 0) past += invisible_at(text, past);
+      if (past > pos) {
+        if (past >= text.size() || ascii_alnum_at(text, past).ascii == '\0') break;
+        pos = past;
+      }
       AlnumAt next = ascii_alnum_at(text, pos);
       if (next.ascii == '\0') {
         // One space or hyphen between two digits.

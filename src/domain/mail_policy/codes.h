@@ -1,9 +1,9 @@
-// Verification codes in a mail: whether the AI service's candidate really
-// stands, labelled, in the message (`is_grounded`), whether the message
-// mentions a code at all (`potential_code`), whether a text about to be
-// spoken would repeat or name one of its codes (`reject_spoken_codes`,
-// `named_codes`), and where a text writes those codes (`code_spans`,
-// `mask_codes`).
+// Verification codes in a text: whether a mail mentions a code at all
+// (`potential_code`), whether a text about to be spoken would repeat or
+// name one of its codes (`reject_spoken_codes`, `named_codes`), and where a
+// text writes those codes (`code_spans`, `mask_codes`, read through the
+// invisible characters mailers set inside codes). What the rules read of
+// one whole mail, its grounded candidate among it, is reading.h's.
 //
 // Codes are read as code_text.h reads them (full-width forms and the digits
 // of every script as ASCII, digit groups right after a label or alone on
@@ -12,13 +12,10 @@
 // codes are the tokens of what it says (its framing blanked, framing.h)
 // that a code keyword labels (labelled_code.h) or the word for a code names
 // (code_words.h), unless the mail calls them an order, invoice or tracking
-// number; a word of its sender's name is none. A candidate is grounded when
-// its code (code_value) is no stop word, its evidence (at most 400
-// characters) is found in the mail text and names the code there, the code
-// is one of the mail's codes, and the mail has no other code-like one.
-// Beside a labelled code with digits, the words of a text written in
-// capitals around a label in capitals ("YOUR VERIFICATION CODE IS 551223")
-// are no second codes.
+// number, or, without a code keyword, calls its codes a kind of their own
+// ("booking code"); a word of its sender's name is none. Beside a labelled
+// code with digits, the words of a text written in capitals around a label
+// in capitals ("YOUR VERIFICATION CODE IS 551223") are no second codes.
 #ifndef TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 #define TOVU_DOMAIN_MAIL_POLICY_CODES_H_
 
@@ -45,32 +42,20 @@ inline constexpr std::string_view kSpokenCodeRejection = "摘要包含验证码�
 // and for a stop word.
 std::optional<std::string> code_value(std::string_view code);
 
-bool is_grounded(const MailMessage& message, const CodeCandidate& candidate);
-
-// The candidate the mail itself gives when it names one code-like code
-// (mail_codes) and no other: that code, with the line that holds it for
-// evidence. None otherwise.
-std::optional<CodeCandidate> mail_candidate(const MailMessage& message);
-
-// Whether the mail text holds `code` (read by code_value) as a code-like
-// token that it does not call an order, invoice or tracking number, nor
-// name another kind of anywhere it writes it ("Ihre Kundennummer lautet
-// 50921187"): a code the AI service alone calls one is masked all the same.
-bool holds_code(const MailMessage& message, std::string_view code);
-
 // Whether the mail text holds a code keyword, or names a code in other
 // words (mail_codes).
 bool potential_code(const MailMessage& message);
 
 // Fails with kSpokenCodeRejection when `spoken` writes a code of the message
-// in any form (code_spans): a code-like token that the mail text labels or
-// that the word for a code names (with a digit), or, in a mail that labels
-// no code-like token, a lower-case word token that is both labelled and
-// keyword-adjacent. It fails the same way when `spoken` itself so labels a
-// code-like token that the mail text holds, whatever words the mail uses
-// for it ("Your verification code is 551219" of a mail "Nambari: 551219").
+// in any form (code_spans): a code-like token that what the mail says (its
+// framing blanked, as mail_codes reads it) labels or that the word for a
+// code names (with a digit), or, in a mail that labels no code-like token,
+// a lower-case word token that is both labelled and keyword-adjacent. It
+// fails the same way when `spoken` itself so labels a code-like token that
+// the mail holds there, whatever words the mail uses for it ("Your
+// verification code is 551219" of a mail "Nambari: 551219").
 // A token the mail calls an order, invoice or tracking number, or whose
-// kind it names where it writes it (code_words.h sentence_names_kind), is
+// kind it names where it writes it (code_words.h kind_named_near), is
 // no code for either test.
 Result<void> reject_spoken_codes(const MailMessage& message, std::string_view spoken);
 
@@ -81,6 +66,8 @@ Result<void> reject_spoken_codes(const MailMessage& message, std::string_view sp
 std::vector<std::string> named_codes(const MailMessage& message, std::string_view spoken);
 // Those of each of `texts`, in turn, each once: the message read once.
 std::vector<std::string> named_codes(const MailMessage& message, std::initializer_list<std::string_view> texts);
+// The same of a mail text already prepared.
+std::vector<std::string> named_codes(const CodeText& mail, std::initializer_list<std::string_view> texts);
 
 // `codes` with each of `more` not already among them appended.
 void add_codes(std::vector<std::string>& codes, const std::vector<std::string>& more);
@@ -93,6 +80,27 @@ std::vector<std::string> mail_codes(const MailMessage& message);
 // The same of any text.
 std::vector<std::string> text_codes(std::string_view text);
 
+// The building blocks of a mail's reading (reading.h).
+//
+// A code of a prepared text (mail_codes reads those of a mail's content),
+// and whether a code keyword labels it there (labelled_code.h) rather than
+// only the word for a code (code_words.h); with `words`, lower-case word
+// tokens that are both labelled and keyword-adjacent too.
+struct TextCode {
+  std::string value;
+  bool by_keyword = false;
+};
+std::vector<TextCode> text_codes_of(const CodeText& prepared, bool words);
+// Whether the prepared text holds `code` as a code-like token that it does
+// not call an order, invoice or tracking number nor name another kind of
+// anywhere it writes it, nor, when `beside_digits` (the text labels a code
+// with digits), as a word of its text in capitals.
+bool holds_token(const CodeText& text, std::string_view code, bool beside_digits);
+// `content` with each code-like token that is a word of the sender's name
+// ("NORDVIK" of a mail from Nordvik) blanked: a brand is no code, and does
+// not stand between a label and its code.
+std::string without_sender_name(std::string content, std::string_view sender);
+
 // A stretch of a text, in bytes of the text as written.
 struct TextSpan {
   std::size_t offset = 0;
@@ -104,7 +112,8 @@ struct TextSpan {
 // groups joined as by code_value), inside longer runs of letters and digits
 // too: in full-width forms, in the digits of any script, and with single
 // spaces or hyphens between its digits ("５５１２２４", "٥٥١٢٢٤",
-// "551 224", "55-12-24" for 551224). A code of digits is also found said
+// "551 224", "55-12-24" for 551224), the invisible characters set inside
+// it included ("551\u200B224", "551&shy;224"). A code of digits is also found said
 // digit by digit in words: whole English digit words (any case) or Chinese
 // numerals, parted by white space, hyphens or commas, the numerals also by
 // nothing ("five five one two two four", "Five-five-one-two-two-four",

@@ -14,6 +14,7 @@
 #include "domain/mail_policy/code_text.h"
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/durations.h"
+#include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/language_words.h"
 
 namespace tovu::domain::mail_policy {
@@ -108,10 +109,15 @@ bool is_forwarded(const MailMessage& message, std::string_view lowered_body) {
 }  // namespace
 
 std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now) {
+  if (candidate.expired || !is_grounded(message, candidate)) return std::nullopt;
+  return freshness(message, candidate, now);
+}
+
+std::optional<FreshCode> freshness(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now) {
   if (candidate.expired) return std::nullopt;
   const std::string text = mail_text(message);
-  if (!is_grounded(message, candidate)) return std::nullopt;
-  const std::optional<std::string> code = code_value(candidate.code);  // grounded: present
+  const std::optional<std::string> code = code_value(candidate.code);
+  if (!code) return std::nullopt;
   // The mail text is the subject, a line feed and the body; lower-casing
   // keeps offsets, so the body's lower case is the end of the text's.
   const std::string lowered = text::lower_keeping_offsets(text);

@@ -27,6 +27,8 @@ struct FreshCode {
 };
 
 std::optional<FreshCode> fresh_code(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now);
+// The same of a candidate already grounded (reading.h grounds).
+std::optional<FreshCode> freshness(const MailMessage& message, const CodeCandidate& candidate, std::int64_t now);
 
 }  // namespace tovu::domain::mail_policy
 

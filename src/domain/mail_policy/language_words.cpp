@@ -44,7 +44,8 @@ std::span<const LanguageWords* const> language_tables() {
       &languages::kSundanese, &languages::kCebuano, &languages::kAlbanian, &languages::kMacedonian,
       &languages::kBelarusian, &languages::kIcelandic, &languages::kIrish, &languages::kWelsh, &languages::kBasque,
       &languages::kGalician, &languages::kMongolian, &languages::kKyrgyz, &languages::kTajik, &languages::kTurkmen,
-      &languages::kUyghur, &languages::kTatar, &languages::kHaitianCreole,
+      &languages::kUyghur, &languages::kTatar, &languages::kHaitianCreole, &languages::kMaltese,
+      &languages::kFaroese, &languages::kWestFrisian, &languages::kLuxembourgish,
   });
   return kTables;
 }
@@ -59,6 +60,7 @@ const AllWords& words() {
     merge(out.code_words, &LanguageWords::code_words);
     merge(out.word_prefixes, &LanguageWords::word_prefixes);
     merge(out.kind_words, &LanguageWords::kind_words);
+    merge(out.number_words, &LanguageWords::number_words);
     merge(out.code_links, &LanguageWords::code_links);
     merge(out.code_keywords, &LanguageWords::code_keywords);
     merge(out.order_keywords, &LanguageWords::order_keywords);
@@ -73,6 +75,7 @@ const AllWords& words() {
     merge(out.notice_headings, &LanguageWords::notice_headings);
     merge(out.safety_headings, &LanguageWords::safety_headings);
     merge(out.advice_phrases, &LanguageWords::advice_phrases);
+    merge(out.request_phrases, &LanguageWords::request_phrases);
     merge(out.greetings, &LanguageWords::greetings);
     merge(out.sign_offs, &LanguageWords::sign_offs);
     merge(out.footer_phrases, &LanguageWords::footer_phrases);

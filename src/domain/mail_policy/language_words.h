@@ -36,6 +36,10 @@ struct LanguageWords {
   // code: right before it ("discount code", "ऑर्डर कोड", "优惠码") or in the
   // few words after it ("código de pedido", "Код заказа", "kode pos").
   std::span<const std::string_view> kind_words;
+  // Words that, right before a number, name it a number of another kind
+  // ("phone", "Tel.", "call", "numero", "Nummer"): beside the word for a
+  // code they name nothing ("never ask for this code by phone").
+  std::span<const std::string_view> number_words;
   // Short words that may stand between the word for a code and the code
   // ("code is 551292", "Code lautet", "κωδικός σας είναι").
   std::span<const std::string_view> code_links;
@@ -100,6 +104,11 @@ struct LanguageWords {
   // code: keep it to yourself, nobody will ask for it, it is valid so long,
   // what to do with it or when it was not asked for; matched in lower case.
   std::span<const std::string_view> advice_phrases;
+  // What a mail says of why it sends a code, never an event: that it was
+  // asked for ("you asked", "you requested", "we received a request") or
+  // what it is for ("to sign in", "to reset your password"); matched in
+  // lower case. A clause that holds one reports nothing (reading.h).
+  std::span<const std::string_view> request_phrases;
 
   // What a line opens with when it greets, welcomes or thanks the reader;
   // it frames up to its first mark (framing.h).
@@ -134,6 +143,7 @@ struct AllWords {
   std::vector<std::string_view> code_words;
   std::vector<std::string_view> word_prefixes;
   std::vector<std::string_view> kind_words;
+  std::vector<std::string_view> number_words;
   std::vector<std::string_view> code_links;
   std::vector<std::string_view> code_keywords;
   std::vector<std::string_view> order_keywords;
@@ -148,6 +158,7 @@ struct AllWords {
   std::vector<std::string_view> notice_headings;
   std::vector<std::string_view> safety_headings;
   std::vector<std::string_view> advice_phrases;
+  std::vector<std::string_view> request_phrases;
   std::vector<std::string_view> greetings;
   std::vector<std::string_view> sign_offs;
   std::vector<std::string_view> footer_phrases;

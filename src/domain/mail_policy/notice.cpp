@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/text/folded.h"
 #include "base/text/search.h"
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
@@ -41,14 +42,16 @@ bool is_blank(std::string_view text) {
   return true;
 }
 
-// Whether `lowered` holds the word for a code of a language with no letter
-// or digit right before or after it.
-bool holds_code_word(std::string_view lowered) {
+// Whether `folded` holds the word for a code of a language with no letter
+// or digit right before or after it and no kind beside it ("κωδικός
+// πρόσβασης" is a password).
+bool holds_code_word(std::string_view folded) {
   for (const std::string_view word : words().code_words) {
-    for (std::size_t at = lowered.find(word); at != std::string_view::npos; at = lowered.find(word, at + 1)) {
+    for (std::size_t at = folded.find(word); at != std::string_view::npos; at = folded.find(word, at + 1)) {
       const std::size_t end = at + word.size();
-      if (at > 0 && text::is_alphanumeric(text::decode_before(lowered, at).value)) continue;
-      if (end < lowered.size() && text::is_alphanumeric(text::decode_at(lowered, end).value)) continue;
+      if (at > 0 && text::is_alphanumeric(text::decode_before(folded, at).value)) continue;
+      if (end < folded.size() && text::is_alphanumeric(text::decode_at(folded, end).value)) continue;
+      if (kind_beside_word(folded, at, end)) continue;
       return true;
     }
   }
@@ -59,16 +62,17 @@ bool holds_code_word(std::string_view lowered) {
 // are those its text labels.
 bool says_more(std::string_view clause, const std::vector<std::string>& codes) {
   static const text::PatternSet advice(words().advice_phrases);
-  const std::string lowered = without_headings(text::to_lower(clause));
-  if (is_blank(lowered) || lowered.find(kMaskedCode) != std::string::npos) return false;
-  if (advice.contains_any(lowered) || holds_code_word(lowered) || code_keyword(clause)) return false;
+  const std::string folded = without_headings(text::fold_text(clause).text);
+  if (is_blank(folded) || folded.find(kMaskedCode) != std::string::npos) return false;
+  if (advice.contains_any(folded) || holds_code_word(folded) || code_keyword(clause)) return false;
   return code_spans(clause, codes).empty();
 }
 
-// `lowered` is `text` lower-cased.
-bool notice_in(std::string_view text, std::string_view lowered) {
+// The words of the tables are read in the text folded (text::fold_text:
+// lower case, "İ" and "ı" as "i"), as they are written.
+bool notice_in(std::string_view text) {
   static const text::PatternSet keywords(words().notice_keywords);
-  if (!keywords.contains_any(lowered)) return false;
+  if (!keywords.contains_any(text::fold_text(text).text)) return false;
   std::optional<std::vector<std::string>> codes;  // read once a sentence needs them
   // A heading with nothing beside it (a subject, a line of its own) heads
   // the sentence after it, and counts when the text ends with it.
@@ -77,7 +81,7 @@ bool notice_in(std::string_view text, std::string_view lowered) {
     bool notice = heading;
     bool blank = true;
     for (const std::string_view clause : sentence) {
-      const std::string words = text::to_lower(clause);
+      const std::string words = text::fold_text(clause).text;
       notice = notice || keywords.contains_any(words);
       blank = blank && is_blank(without_headings(words));
     }
@@ -104,11 +108,17 @@ bool says_more_beside(std::string_view text, const std::vector<std::string>& cod
 
 }  // namespace
 
-bool has_substantive_notice(std::string_view text) { return notice_in(text, text::to_lower(text)); }
+bool has_substantive_notice(std::string_view text) { return notice_in(text); }
 
-bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in(lowered, lowered); }
+bool has_substantive_notice_lowered(std::string_view lowered) { return notice_in(lowered); }
 
 bool says_more_than_code(std::string_view text) { return says_more_beside(text, text_codes(text)); }
+
+bool says_more_than_codes(std::string_view text, const std::vector<std::string>& codes) {
+  std::vector<std::string> all = text_codes(text);
+  add_codes(all, codes);
+  return says_more_beside(text, all);
+}
 
 namespace {
 
@@ -122,9 +132,8 @@ bool ends_sentence_at(std::string_view text, std::size_t at) {
   }
 }
 
-// Whether a line of what a mail says reports something by its length: a
-// few words, or a few characters of a script written without spaces; a
-// heading of a word or two ("Security alert") does not.
+}  // namespace
+
 bool is_substantial(std::string_view line) {
   const std::string_view trimmed = text::trim(line);
   if (trimmed.empty()) return false;
@@ -136,11 +145,9 @@ bool is_substantial(std::string_view line) {
   return letters >= 6;
 }
 
-}  // namespace
-
-CodePlace code_place(const MailMessage& message, const std::vector<std::string>& codes) {
+CodePlace code_place(std::string_view body, std::string framed, const std::vector<std::string>& codes) {
   CodePlace place;
-  place.content = without_framing(message.body, spoken::sender_name(message.from));
+  place.content = std::move(framed);
   const std::string_view content = place.content;
   const std::vector<TextSpan> spans = code_spans(content, codes);
   if (spans.empty()) return place;
@@ -155,7 +162,8 @@ CodePlace code_place(const MailMessage& message, const std::vector<std::string>&
   while (clause > sentence) {
     const text::Scalar before = text::decode_before(content, clause);
     if (before.value == U',' || before.value == U'，' || before.value == U';' || before.value == U'；' ||
-        before.value == U':' || before.value == U'：' || before.value == U'、') {
+        before.value == U':' || before.value == U'：' || before.value == U'、' || before.value == U'—' ||
+        (before.value == U'–' && text::is_white_space(text::decode_at(content, clause).value))) {
       break;
     }
     clause = before.offset;
@@ -181,91 +189,11 @@ CodePlace code_place(const MailMessage& message, const std::vector<std::string>&
     std::size_t previous_start = content.rfind('\n', previous_end == 0 ? 0 : previous_end - 1);
     previous_start = previous_start == std::string_view::npos || previous_end == 0 ? 0 : previous_start + 1;
     // A line blank in the body (framing is blank here but is no break).
-    if (text::trim(message.body.substr(previous_start, previous_end - previous_start)).empty()) break;
+    if (text::trim(body.substr(previous_start, previous_end - previous_start)).empty()) break;
     paragraph = previous_start;
   }
   place.paragraph_start = paragraph;
   return place;
-}
-
-bool reports_beside_codes(const MailMessage& message, const std::vector<std::string>& codes) {
-  if (codes.empty()) return false;
-  const CodePlace place = code_place(message, codes);
-  if (!place.in_body) return false;
-  const std::string_view content = place.content;
-  // What the mail says in the paragraphs before the one that holds its
-  // first code; before a code set on a line of its own, all of it leads to
-  // the code.
-  if (!place.alone) {
-    for (std::size_t start = 0; start < place.paragraph_start;) {
-      std::size_t end = content.find('\n', start);
-      if (end == std::string_view::npos || end > place.paragraph_start) end = place.paragraph_start;
-      // A line that itself speaks of a code leads to it ("Please use the
-      // following security code for your account.").
-      const std::string_view line = content.substr(start, end - start);
-      if (is_substantial(line) && !speaks_of_code(line)) return true;
-      start = end + 1;
-    }
-  }
-  // A notice named in its own words up to the end of the code's sentence,
-  // or in the subject.
-  return has_substantive_notice(message.subject + "\n" + std::string(content.substr(0, place.sentence_end)));
-}
-
-bool reports_beside_code(const MailMessage& message, std::string_view quote, const std::vector<std::string>& codes) {
-  return reports_beside_code(message, {quote}, codes);
-}
-
-bool reports_beside_code(const MailMessage& message, std::initializer_list<std::string_view> quotes,
-                         const std::vector<std::string>& codes) {
-  if (std::all_of(quotes.begin(), quotes.end(), [](std::string_view quote) { return text::trim(quote).empty(); })) {
-    return false;
-  }
-  const bool bodiless = text::trim(message.body).empty();
-  std::vector<std::string> known = mail_codes(message);
-  add_codes(known, codes);
-  if (bodiless) {
-    for (const std::string_view quote : quotes) {
-      if (text::trim(quote).empty()) continue;
-      for (std::size_t at = text::find(message.subject, quote); at != std::string_view::npos;
-           at = text::find(message.subject, quote, at + 1)) {
-        if (says_more_beside(std::string_view(message.subject).substr(at, quote.size()), known)) return true;
-      }
-    }
-    return false;
-  }
-  const CodePlace place = code_place(message, known);
-  // Only what the mail says before its code's clause reports beside it;
-  // after it a code mail advises about its code.
-  const std::size_t reach = place.in_body ? place.clause_start : message.body.size();
-  const std::string_view body = message.body;
-  const std::string_view content = place.content;
-  // A quote that stands in the framing too (the team line whose name the
-  // mail also writes above) is a quote of the framing.
-  const auto in_framing = [&](std::string_view quote) {
-    for (std::size_t at = text::find(body, quote); at != std::string_view::npos; at = text::find(body, quote, at + 1)) {
-      if (text::trim(content.substr(at, quote.size())).empty()) return true;
-    }
-    return false;
-  };
-  // What the parser put in place of a quote that held a code (the mail's
-  // code keyword or its subject) was never the model's.
-  const std::string written = mail_text(message);
-  const std::optional<std::string_view> keyword = code_keyword(written);
-  const auto put_in_place = [&](std::string_view quote) {
-    const std::string_view trimmed = text::trim(quote);
-    return trimmed == text::trim(message.subject) || trimmed == text::trim(mask_codes(message.subject, known)) ||
-           (keyword && trimmed == *keyword);
-  };
-  for (const std::string_view quote : quotes) {
-    if (text::trim(quote).empty() || put_in_place(quote) || in_framing(quote)) continue;
-    for (std::size_t at = text::find(body, quote); at != std::string_view::npos && at + quote.size() <= reach;
-         at = text::find(body, quote, at + 1)) {
-      const std::string_view said = content.substr(at, quote.size());
-      if (is_substantial(said) && code_spans(said, known).empty() && says_more_beside(said, known)) return true;
-    }
-  }
-  return false;
 }
 
 }  // namespace tovu::domain::mail_policy

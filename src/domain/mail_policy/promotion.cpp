@@ -7,6 +7,7 @@
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
+#include "domain/mail_policy/framing.h"
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/language_words.h"
 #include "domain/mail_policy/notice.h"
@@ -67,13 +68,14 @@ bool is_verification_mail(const Analysis& analysis, const MailMessage* message) 
   if (analysis.purpose ? analysis.purpose->kind != "verification_code" : analysis.category != "action") {
     return false;
   }
-  const LoweredMail lowered(analysis, message);
-  // Each text on a line of its own, so that none runs into the sentence of
-  // another.
-  if (has_substantive_notice_lowered(joined({lowered.subject, lowered.body, lowered.summary, lowered.reason}, '\n'))) {
-    return false;
+  if (analysis.purpose) {
+    // What the mail says (its framing set aside, as its verdict read it) and
+    // what the analysis says, each on a line of its own so that none runs
+    // into the sentence of another, name no notice.
+    return !has_substantive_notice(
+        joined({mail_content(*message), analysis.summary, analysis.reason}, '\n'));
   }
-  if (analysis.purpose) return analysis.purpose->kind == "verification_code";
+  const LoweredMail lowered(analysis, message);
   if (analysis.category != "action" || text::trim(message->body).empty()) return false;
   if (has_substantive_notice_lowered(joined({lowered.summary, lowered.reason, lowered.subject, lowered.body}, '\n'))) {
     return false;

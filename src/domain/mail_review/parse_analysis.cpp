@@ -16,10 +16,12 @@
 #include "domain/mail_policy/keywords.h"
 #include "domain/mail_policy/notice.h"
 #include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/records.h"
 #include "domain/record/record.h"
 #include "domain/spoken/clauses.h"
 #include "domain/spoken/notices.h"
+#include "domain/mail_review/verdict.h"
 
 namespace tovu::domain::mail_review {
 namespace {
@@ -122,15 +124,7 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
   // subject and body.
   const std::string source = joined_lines({message.subject, message.from, message.date, message.body});
   const std::string deadline_source = mail_policy::mail_text(message);
-  // Whether the mail holds a notice is read in its subject and body, as
-  // everywhere else.
   const bool source_has_notice = mail_policy::has_substantive_notice(deadline_source);
-  const bool grounded = analysis.verification && mail_policy::is_grounded(message, *analysis.verification);
-  // Whether a mail with a code says something beside it is read from the
-  // mail itself, whatever the answer calls it.
-  std::vector<std::string> own_codes = mail_policy::mail_codes(message);
-  if (grounded) mail_policy::add_codes(own_codes, {*mail_policy::code_value(analysis.verification->code)});
-  const bool mail_reports = mail_policy::reports_beside_codes(message, own_codes);
   const auto purpose_is = [&analysis](std::string_view kind) {
     return analysis.purpose && analysis.purpose->kind == kind;
   };
@@ -139,9 +133,14 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
       !analysis.purpose->substantive_notice) {
     analysis.category = "low";
   }
-  // A plain verification mail needs no quoted evidence: its code is.
-  const bool plain_code_mail =
-      purpose_is("verification_code") && !analysis.purpose->substantive_notice && !mail_reports && grounded;
+  // What the mail is, decided on the answer as the model wrote it
+  // (verdict.h), before anything of the answer is replaced.
+  const mail_policy::MailReading mail = mail_policy::read_mail(message);
+  const Verdict verdict = judge(mail, analysis);
+  // A plain verification mail needs no quoted evidence: its grounded code is.
+  const bool plain_code_mail = verdict.kind == Verdict::Kind::code_mail && purpose_is("verification_code") &&
+                               !analysis.purpose->substantive_notice && analysis.verification &&
+                               verdict.panel == analysis.verification;
 
   if (!is_one_of(analysis.category, kCategories) || !is_bounded_prose(analysis.summary, kMaxProseCharacters) ||
       !is_bounded_prose(analysis.reason, kMaxProseCharacters)) {
@@ -170,40 +169,44 @@ Result<Analysis> parse_analysis(std::string_view answer, const MailMessage& mess
         text::trim(purpose.evidence).empty() ? std::nullopt : content::match_source_quote(source, purpose.evidence);
     if (!purpose_evidence && !plain_code_mail) return fail(std::string(kUngroundedPurpose));
     if (purpose_evidence) purpose.evidence = std::string(*purpose_evidence);
-    if (purpose.kind == "verification_code" && (purpose.substantive_notice || mail_reports)) {
-      purpose.kind = "account";
-      purpose.substantive_notice = true;
-    }
   }
 
-  // A code the answer proposed or named never reaches the prose that is
-  // spoken or stored, also when the message does not bear it out as a
-  // verification code.
-  std::vector<std::string> codes;  // in ASCII, as the mail's codes are compared
-  if (analysis.verification && mail_policy::holds_code(message, analysis.verification->code)) {
-    codes.push_back(*mail_policy::code_value(analysis.verification->code));
-  }
-  const std::string_view purpose_evidence = analysis.purpose ? std::string_view(analysis.purpose->evidence) : "";
-  const std::string_view deadline = analysis.deadline ? std::string_view(*analysis.deadline) : "";
-  mail_policy::add_codes(codes, mail_policy::named_codes(message, {analysis.summary, analysis.reason,
-                                                                   analysis.evidence, purpose_evidence, deadline}));
-  if (analysis.verification && !grounded) analysis.verification.reset();
-  if (purpose_is("verification_code") && analysis.verification) {
-    code_mail(analysis, message, codes);
-  } else {
-    if (purpose_is("verification_code")) {
-      analysis.purpose->kind = "uncertain";
-      analysis.purpose->substantive_notice = true;
+  // The verdict written into the analysis (verdict_of reads it back), the
+  // codes it withholds masked in every text of it, and the grounded code
+  // kept (unwritten) for the panel.
+  const std::vector<std::string>& codes = verdict.withheld;
+  analysis.verification = verdict.panel;
+  switch (verdict.kind) {
+    case Verdict::Kind::code_mail:
+      code_mail(analysis, message, codes);
+      break;
+    case Verdict::Kind::notice:
+    case Verdict::Kind::undecided: {
+      const bool notice = verdict.kind == Verdict::Kind::notice;
+      if (!analysis.purpose) analysis.purpose = mail_policy::Purpose{"account", analysis.evidence, true};
+      mail_policy::Purpose& purpose = *analysis.purpose;
+      if (!notice) {
+        purpose.kind = "uncertain";
+      } else if (purpose.kind != "account" && purpose.kind != "business") {
+        purpose.kind = "account";
+      }
+      purpose.substantive_notice = true;
+      if (!codes.empty()) without_codes(analysis, message, codes);
+      break;
     }
-    if (!codes.empty()) without_codes(analysis, message, codes);
+    case Verdict::Kind::promotion:
+    case Verdict::Kind::ordinary:
+      if (analysis.purpose && analysis.purpose->kind == "verification_code") analysis.purpose->kind = "other";
+      if (analysis.purpose && analysis.purpose->kind == "uncertain") analysis.purpose->substantive_notice = false;
+      if (!codes.empty()) without_codes(analysis, message, codes);
+      break;
   }
-  analysis.named_codes = std::move(codes);
+  analysis.named_codes = codes;
 
   analysis.basis = "body";
   analysis.fallback_reason.reset();
   return analysis;
 }
-
 
 void code_mail(Analysis& analysis, const MailMessage& message, const std::vector<std::string>& codes) {
   const bool english = analysis.output_language == "en";
@@ -241,31 +244,6 @@ void mask_presentation(model::jobs::MailPresentation& presentation, const std::v
   presentation.body = mail_policy::mask_codes(presentation.body, codes);
 }
 
-bool is_notice(const Analysis& analysis, const MailMessage& message) {
-  const bool account_or_business =
-      analysis.purpose && (analysis.purpose->kind == "account" || analysis.purpose->kind == "business");
-  // Judged where only the headers are at hand (a review's delivery), an
-  // analysis of the body stands as it was judged with the body: a code
-  // mail's is a code mail's by then.
-  if (account_or_business && text::trim(message.body).empty() && analysis.basis == "body") return true;
-  // What the mail itself says decides, in any language; the model's word
-  // may add a notice, never take one away.
-  std::vector<std::string> codes = mail_policy::mail_codes(message);
-  mail_policy::add_codes(codes, analysis.named_codes);
-  if (mail_policy::reports_beside_codes(message, codes)) return true;
-  if (!account_or_business) return false;
-  // The model calls a plain code mail with a safety line a notice as
-  // readily as a real one: only what it quotes of what the mail says
-  // before its code counts, never what it says of it.
-  return mail_policy::reports_beside_code(message, {analysis.purpose->evidence, analysis.evidence},
-                                          analysis.named_codes);
-}
-
-bool notice_with_code(const Analysis& analysis, const MailMessage& message) {
-  if (!is_notice(analysis, message)) return false;
-  return !analysis.named_codes.empty() || !mail_policy::mail_codes(message).empty();
-}
-
 std::vector<std::string> held_codes(const Analysis& analysis, const MailMessage& message) {
   // Whatever the mail turns out to be, a number it names as a code is
   // never shown, spoken or indexed.
@@ -282,28 +260,15 @@ std::optional<std::string> said_without_codes(std::string_view text, const std::
 }
 
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
-                           const MailMessage& message) {
-  // The mail's own codes are never said, whatever the summary names.
-  const std::optional<std::string> said = said_without_codes(summary, mail_policy::mail_codes(message));
+                           const MailMessage& message, const std::vector<std::string>& codes) {
+  const std::optional<std::string> said = said_without_codes(summary, codes);
   if (!said) return spoken::mail_fallback_notice(language, message.from, spoken::kAccountMailFallback);
   return spoken::mail_notice_in(language, sender, *said);
 }
 
-std::vector<std::string> code_mail_codes(const Analysis& analysis, const MailMessage& message) {
-  // An analysis of a code mail already is one; only what it named adds to it.
-  const bool code_mail = analysis.purpose && analysis.purpose->kind == "verification_code";
-  std::vector<std::string> codes = code_mail ? std::vector<std::string>{} : mail_policy::mail_codes(message);
-  mail_policy::add_codes(codes, analysis.named_codes);
-  if (codes.empty() || is_notice(analysis, message) || mail_policy::is_promotion(analysis, &message)) {
-    return {};
-  }
-  return codes;
-}
-
 void review_code_rule(Analysis& analysis, const MailMessage& message) {
-  const std::vector<std::string> codes = code_mail_codes(analysis, message);
-  if (codes.empty()) return;
-  code_mail(analysis, message, codes);
+  if (verdict_of(analysis, &message) != Verdict::Kind::code_mail) return;
+  code_mail(analysis, message, held_codes(analysis, message));
 }
 
 Analysis code_mail_in(Analysis analysis, const MailMessage& message, std::string language,

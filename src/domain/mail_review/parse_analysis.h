@@ -6,13 +6,17 @@
 // the mail bears out becomes "low"); summary and reason must be non-blank
 // and at most 800 characters; evidence (at most 600), the deadline (at most
 // 120) and the purpose's evidence must be found in the mail, and are
-// replaced by the mail's own wording. A plain verification mail with a
-// grounded code needs no evidence, and comes out as "low" with fixed texts;
-// a code the answer proposes or names never stays in the summary, reason,
-// evidence, deadline or presentation (it is masked there; the analysis
-// keeps the codes, unwritten, in `named_codes`); a candidate that is not
-// grounded is dropped. The result rests on the body and has no fallback
-// reason. Every failure is one of four texts ending in "可重试".
+// replaced by the mail's own wording. What the mail is comes of the answer
+// as the model wrote it and of the mail itself (verdict.h judge), and is
+// written into the analysis for verdict_of to read back: a code mail with
+// a grounded code needs no evidence and comes out as "low" with fixed
+// texts; a notice is an account or business purpose flagged as one; an
+// undecided mail an "uncertain" purpose so flagged. Every code the verdict
+// withholds is masked in the summary, reason, evidence, deadline and
+// presentation, and kept, unwritten, in `named_codes`; the grounded code of
+// the panel, the model's or the mail's own, is kept, unwritten, as the
+// candidate, any other dropped. The result rests on the body and has no
+// fallback reason. Every failure is one of four texts ending in "可重试".
 #ifndef TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 #define TOVU_DOMAIN_MAIL_REVIEW_PARSE_ANALYSIS_H_
 
@@ -59,47 +63,23 @@ void without_codes(mail_policy::Analysis& analysis, const mail_policy::MailMessa
 // `codes` masked in the presentation's title, sender and body.
 void mask_presentation(model::jobs::MailPresentation& presentation, const std::vector<std::string>& codes);
 
-// Whether a mail with a code is an account or business notice, live and in
-// a review alike: the mail itself says something before its code
-// (mail_policy::reports_beside_codes), or its analysis names an "account"
-// or "business" purpose and what it quotes of the mail (the purpose's
-// evidence or the evidence, as the model gave them) reports something
-// there (mail_policy::reports_beside_code), whatever language the mail is
-// in and whether or not the analysis flags a notice: the model may add a
-// notice, never take one away. Given only a mail's headers (no body), an
-// analysis of its body stands as it was judged with the body.
-bool is_notice(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
-
-// The codes that make a mail a verification-code mail whatever the AI
-// service called it: the codes the mail itself labels (mail_codes) and those
-// its analysis named (`named_codes`; only those for an analysis that already
-// calls it a code mail). None when there are none, when the mail is a
-// notice (is_notice), or when the analysis is that of a promotion.
-std::vector<std::string> code_mail_codes(const mail_policy::Analysis& analysis,
-                                         const mail_policy::MailMessage& message);
-
-// Whether a notice (is_notice, so no code mail) holds a code: one its text
-// labels (mail_codes) or one its analysis named. Such a mail is spoken by
-// its notice (summary_notice), never with the code.
-bool notice_with_code(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
-
 // The codes every shown text of a mail masks, live and in a review alike:
-// those its analysis named and those the mail names (mail_codes), whatever
-// the mail turns out to be.
+// those its analysis withheld (`named_codes`) and those the mail names
+// (mail_codes), whatever the mail turns out to be.
 std::vector<std::string> held_codes(const mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // What is said of a mail by its analysis's summary, live and in a review
 // alike: the mail notice (spoken::mail_notice_in) of `sender` and the
-// summary in whole sentences without its code: a masked code that the word
-// for a code names inside its clause is left out alone ("use the security
-// code to freeze your account"), any other with its clause and the
-// condition of that clause (spoken::without_clauses_holding). When what is
-// left says nothing but a code and advice about it
+// summary in whole sentences without `codes` (held_codes): a masked code
+// that the word for a code names inside its clause is left out alone ("use
+// the security code to freeze your account"), any other with its clause
+// and the condition of that clause (spoken::without_clauses_holding). When
+// what is left says nothing but a code and advice about it
 // (mail_policy::says_more_than_code), the notice of an account or business
-// mail that holds a code (spoken::mail_fallback_notice of the mail's sender
-// and spoken::kAccountMailFallback). `language` is the one spoken.
+// mail that needs checking (spoken::mail_fallback_notice of the mail's
+// sender and spoken::kAccountMailFallback). `language` is the one spoken.
 std::string summary_notice(std::string_view language, std::string_view sender, std::string_view summary,
-                           const mail_policy::MailMessage& message);
+                           const mail_policy::MailMessage& message, const std::vector<std::string>& codes);
 
 // `text` as it may be said of a mail that holds `codes` (those already
 // masked in it too), as summary_notice says a summary: the number
@@ -107,10 +87,10 @@ std::string summary_notice(std::string_view language, std::string_view sender, s
 // is left.
 std::optional<std::string> said_without_codes(std::string_view text, const std::vector<std::string>& codes);
 
-// A review's analysis of a mail with code_mail_codes is that of a code mail
-// (`code_mail`): such a mail is counted among the review's code mails and
-// never read out as one of its items. The live path settles such a mail
-// the same way.
+// An analysis that carries a code mail's verdict (verdict.h verdict_of) with
+// a code mail's texts (`code_mail`), its held codes masked: such a mail is
+// counted among a review's code mails and never read out as one of its
+// items, and the live path settles it the same way.
 void review_code_rule(mail_policy::Analysis& analysis, const mail_policy::MailMessage& message);
 
 // The analysis of a code mail presented in `language` without asking the

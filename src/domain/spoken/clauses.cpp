@@ -14,7 +14,7 @@ enum class Mark { none, clause, sentence };
 
 Mark mark_of(char32_t c) {
   switch (c) {
-    case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—':
+    case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—': case U'–':
       return Mark::clause;
     case U'.': case U'!': case U'?': case U'。': case U'．': case U'｡': case U'！': case U'？': case U'…':
       return Mark::sentence;
@@ -85,7 +85,13 @@ std::vector<Piece> pieces_of(std::string_view text) {
   std::size_t start = 0;
   for (std::size_t at = 0; at < text.size();) {
     const text::Scalar scalar = text::decode_at(text, at);
-    if (scalar.value != U'\n' && mark_of(scalar.value) == Mark::none) {
+    // An en dash parts clauses only between blanks ("Göteborg – om"), never
+    // in a range ("10–12").
+    const bool range_dash = scalar.value == U'–' &&
+                            !(at > 0 && text::is_white_space(text::decode_before(text, at).value) &&
+                              at + scalar.length < text.size() &&
+                              text::is_white_space(text::decode_at(text, at + scalar.length).value));
+    if ((scalar.value != U'\n' && mark_of(scalar.value) == Mark::none) || range_dash) {
       at += scalar.length;
       continue;
     }

@@ -1,8 +1,8 @@
 // Leaving a clause out of a text to speak, for a part of it that may not be
 // said (a masked code).
 //
-// A clause ends at a clause mark (a comma, semicolon, colon, "、" or an em
-// dash), a sentence at a sentence mark (a full stop, question or
+// A clause ends at a clause mark (a comma, semicolon, colon, "、", an em
+// dash, or an en dash between blanks), a sentence at a sentence mark (a full stop, question or
 // exclamation mark, an ellipsis, or a line feed), in either script; marks
 // that follow one another are one, and an ASCII mark ends a clause only
 // before white space, at the end of the text or beside a character outside

@@ -69,6 +69,11 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
 }
 
 std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback) {
+  if (is_english(language) && fallback == kAccountMailFallback) {
+    const std::string name = cleaned(sender_name(sender), kMailNameCharacters);
+    if (name.empty()) return "An account or business email needs checking. Check the original email for details.";
+    return fmt::format(fmt::runtime(kEnglishAccountMailFallback), name);
+  }
   if (is_english(language)) return mail_notice_in(language, sender, kEnglishMailFallback);
   return fmt::format("收到{}发来的邮件。{}", sender_name(sender), fallback);
 }

@@ -28,12 +28,17 @@ std::string mail_notice_in(std::string_view language, std::string_view sender, s
 
 inline constexpr std::string_view kEnglishMailFallback =
     "Automatic analysis is unavailable. Check the original email for details.";
-// The fallback of an account or business mail that holds a code.
+// The fallback of an account or business mail that holds a code and needs
+// checking, and what is said of one in English.
 inline constexpr std::string_view kAccountMailFallback = "收到需要核对的账户或业务邮件，请查看原文。";
+inline constexpr std::string_view kEnglishAccountMailFallback =
+    "An account or business email from {} needs checking. Check the original email for details.";
 
 // What is said of a mail whose own words cannot be: "收到{name}发来的邮件。"
-// and `fallback` in Chinese; in English ("en") the mail notice of
-// kEnglishMailFallback, whatever `fallback` is.
+// and `fallback` in Chinese; in English ("en") kEnglishAccountMailFallback
+// of the sender for kAccountMailFallback (its name left out where it has
+// none), else the mail notice of kEnglishMailFallback: the analysis did not
+// come.
 std::string mail_fallback_notice(std::string_view language, std::string_view sender, std::string_view fallback);
 
 // `message_text` is the message's own text (for its signature), `text` what

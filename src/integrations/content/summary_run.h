@@ -67,6 +67,9 @@ struct SummaryInput {
   SummaryRequestStep request;
   // How often a step outstanding at the AI service marks its stage again.
   std::chrono::steady_clock::duration stage_refresh = std::chrono::seconds(30);
+  // The codes held back from the job's texts already (those its mails'
+  // decisions withheld and those its events label): never said.
+  std::vector<std::string> withheld;
 };
 
 // The facts kept for the job, each (event id, start, quote) once.
@@ -78,7 +81,8 @@ struct FactList {
 };
 
 struct SummaryRun {
-  explicit SummaryRun(SummaryInput run_input) : input(std::move(run_input)) {}
+  explicit SummaryRun(SummaryInput run_input)
+      : input(std::move(run_input)), named_codes(std::vector<std::string>(input.withheld)) {}
 
   SummaryInput input;
   sync::Guarded<std::uint32_t> calls;  // AI calls made
@@ -86,8 +90,9 @@ struct SummaryRun {
   std::vector<std::string> gists;
   std::vector<domain::model::jobs::MailPresentation> presentations;
   std::vector<domain::model::jobs::Coverage> coverage;
-  // The codes of the events that a text the checks refused named, each
-  // once; the two extractions of a pair add to them side by side.
+  // The codes withheld from the run's texts, each once: those of the input
+  // and those of the events that a text the checks refused named; the two
+  // extractions of a pair add to them side by side.
   sync::Guarded<std::vector<std::string>> named_codes;
 
   // 64 / events, at least 1.

@@ -16,6 +16,8 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/parse_analysis.h"
+#include "domain/mail_review/verdict.h"
+#include "domain/spoken/notices.h"
 #include "domain/mail_review/review_run.h"
 #include "domain/record/record.h"
 #include "domain/model/jobs/job.h"
@@ -103,9 +105,17 @@ std::string spoken_item(const SummaryMember& member, bool english, std::string_v
   const auto& analysis = member.analysis;
   const std::string sender =
       compact(analysis.presentation ? analysis.presentation->sender : member.message.from, 80);
-  const std::string notice =
-      closed(domain::mail_review::summary_notice(english ? "en" : language, sender, analysis.summary, member.message),
-             english ? "." : "。");
+  const std::string_view spoken_in = english ? "en" : language;
+  // An undecided mail is heard by the fixed notice of a mail that needs
+  // checking, as it is live; any other by its summary without its codes.
+  const bool undecided = domain::mail_review::verdict_of(analysis, &member.message) ==
+                         domain::mail_review::Verdict::Kind::undecided;
+  const std::string notice = closed(
+      undecided ? domain::spoken::mail_fallback_notice(spoken_in, member.message.from,
+                                                       domain::spoken::kAccountMailFallback)
+                : domain::mail_review::summary_notice(spoken_in, sender, analysis.summary, member.message,
+                                                      domain::mail_review::held_codes(analysis, member.message)),
+      english ? "." : "。");
   const std::optional<std::string> day = mail_day(member.message.date);
   const bool headers = headers_only(analysis);
   if (english) {

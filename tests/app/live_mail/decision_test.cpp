@@ -103,7 +103,7 @@ domain::mail_policy::MailMessage mail(std::uint32_t uid, std::string subject, st
 TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
   const std::string code_body = "您的验证码是482913，5分钟内有效。";
   const std::string zh_likely = "收到Bank发来的邮件。" + std::string(kLikelyCodeFallback);
-  const std::string en_likely = domain::spoken::mail_notice_in("en", "Bank <no-reply@bank.example>", kEnglishFallback);
+  const std::string en_likely = domain::spoken::mail_notice_in("en", "Bank <no-reply@bank.example>", domain::spoken::kEnglishMailFallback);
   const std::string account_notice = domain::spoken::mail_notice_in("zh", "银行客服 <no-reply@bank.example>", "账户登录提醒");
   struct Case {
     std::string name, language, subject, body;
@@ -198,7 +198,7 @@ TEST_F(LiveDecisionTest, DecidesEachMailOnceByWhatItIs) {
 // notice is spoken, never its code. A summary that repeats the code, in any
 // digits or in words, is said without the clause that holds it; one that
 // is nothing but that clause gives the account mail's notice. Polled again,
-// the mail gives that notice too.
+// the mail is heard as it was.
 TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
   const domain::mail_policy::MailMessage alert{
       0, "Security alert", "Example Login <login@example.com>", testing::date_header_now(),
@@ -218,7 +218,7 @@ TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
   const std::string en_said = "An email signed Example Login says: A new sign-in to your account from Linux.";
   const std::string zh_said = "收到署名 Example Login 的邮件，里面说：您的账户在Linux上有新的登录。";
   const std::string en_account =
-      "An email signed Example Login says: Automatic analysis is unavailable. Check the original email for details.";
+      "An account or business email from Example Login needs checking. Check the original email for details.";
   const std::string zh_account = "收到Example Login发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
   struct Case {
     std::string name, language, summary, said;
@@ -255,15 +255,15 @@ TEST_F(LiveDecisionTest, ASecurityAlertWithACodeIsSpokenWithoutItsCode) {
     // No candidate, yet the mail gives its code: its alert.
     const auto lines = log.lines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), kAlertRefused), 1);
-    EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, c.language == "en" ? en_account : zh_account, c.language}));
+    EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, c.said, c.language}));
   }
 }
 
 // A Chinese security alert is an account mail with a code whatever label
 // its code carries and whether or not the model proposes it: its notice
 // is spoken without the code, its alert shows the code, and the code is
-// kept with the mail for every view to mask. Polled again, it gives the
-// account mail's notice.
+// kept with the mail for every view to mask. Polled again, it is heard as
+// it was.
 TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsLabel) {
   const auto reply = [](std::string_view label, bool candidate) {
     json::Value value = json::Value::object();
@@ -281,7 +281,6 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
     return ChatFake::completion(json::write_compact(value));
   };
   const std::string said = "收到署名 Example Login 的邮件，里面说：您的账号在北京有新的登录。";
-  const std::string again = "收到Example Login发来的邮件。" + std::string(kAccountMailFallback);
   // The labels of the table, those "码" beside the code makes, and English.
   const std::vector<std::string> labels = {"验证码", "校验码", "验证代码", "登录代码", "登入代码", "驗證碼",
                                            "动态密码", "一次性密码", "动态码", "安全码", "确认码", "登录码",
@@ -312,7 +311,7 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
       std::printf("CHINESE_ALERT label=\"%s\" candidate=%d outcome=%d \"%s\" state=%s kept=%s alert=%d\n",
                   label.c_str(), candidate, static_cast<int>(outcome.kind), outcome.text.c_str(), state(key).c_str(),
                   kept->value_or("(none)").c_str(), static_cast<int>(alerts));
-      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, again, "zh"}));
+      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, said, "zh"}));
     }
   }
 }
@@ -322,11 +321,10 @@ TEST_F(LiveDecisionTest, AChineseSecurityAlertIsSpokenWithoutItsCodeWhateverItsL
 // however the model names it, and a notice the model names is spoken
 // without its code, whatever its language and wording, where what the
 // model quotes of the mail says more than the code. Polled again, each
-// mail gives what it gave first, judged by the analysis stored with it.
+// mail is heard as it was first, by the analysis stored with it.
 TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
-  const std::string en_fallback =
-      "An email signed Bank says: Automatic analysis is unavailable. Check the original email for details.";
-  const std::string zh_fallback = "收到Bank发来的邮件。" + std::string(kAccountMailFallback);
+  const std::string en_fallback = "An account or business email from Bank needs checking. Check the original email "
+                                  "for details.";
   struct Case {
     std::string name, language, body, kind, code_quote, notice_quote, summary;
     Outcome first, again;
@@ -350,16 +348,18 @@ TEST_F(LiveDecisionTest, ANoticeIsSpokenByWhatTheMailSaysBesideItsCode) {
        "tu código es 482913", "nuevo inicio de sesión en Madrid",
        "A new sign-in to your account from Madrid; your code is 482913.",
        {Kind::notice, "An email signed Bank says: A new sign-in to your account from Madrid.", "en"},
-       {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
+       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Madrid.", "en"}, "ordinary_code",
+       true},
       {"notice in Italian", "en",
        "Avviso di sicurezza: nuovo accesso da Roma. Se eri tu, il codice è 482913", "account", "il codice è 482913",
        "nuovo accesso da Roma", "A new sign-in to your account from Rome; if it was you, the code is 482913.",
        {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome.", "en"},
-       {Kind::notice, en_fallback, "en"}, "ordinary_code", true},
+       {Kind::notice, "An email signed Bank says: A new sign-in to your account from Rome.", "en"}, "ordinary_code",
+       true},
       {"notice in Chinese, unlisted", "zh", "您的支付密码今天被重置。如非本人操作，请输入确认码482913", "account",
        "确认码482913", "您的支付密码今天被重置", "您的支付密码今天被重置；如非本人操作，请输入确认码482913。",
        {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置。", "zh"},
-       {Kind::notice, zh_fallback, "zh"}, "ordinary_code", true},
+       {Kind::notice, "收到署名 Bank 的邮件，里面说：您的支付密码今天被重置。", "zh"}, "ordinary_code", true},
       // A summary that says nothing but the code leaves the fixed notice.
       {"notice whose summary is its code", "en",
        "Alerta de seguridad: nuevo inicio de sesión en Madrid. Si fuiste tú, tu código es 482913", "account",
@@ -505,15 +505,13 @@ TEST_F(LiveDecisionTest, APlainlyLabelledCodeBringsThePanelAndIsNeverHeard) {
 // its greeting, reference line or footer; a real notice is heard without
 // its code, flagged or not, in any language; what is heard is whole
 // sentences, or the window's fixed notice where the summary says nothing
-// but the code and advice about it. Polled again, each gives what its
-// decision gives.
+// but the code and advice about it. Polled again, each is heard as it was.
 TEST_F(LiveDecisionTest, WhatTheMailItselfReportsDecidesItsNoticeInWholeSentences) {
   const std::string sender = std::string(testing::kNoticeSender) + " <security@example.com>";
   std::uint32_t uid = 900;
   for (const std::string window : {"en", "zh"}) {
     core.settings().lock_anyway()->output_language = window;
-    const std::string fixed = window == "en" ? domain::spoken::mail_notice_in("en", sender, kEnglishFallback)
-                                             : "收到Account Security发来的邮件。" + std::string(kAccountMailFallback);
+    const std::string fixed = domain::spoken::mail_fallback_notice(window, sender, kAccountMailFallback);
     for (const testing::NoticeMail& c : testing::notice_mails()) {
       SCOPED_TRACE(c.name + ", " + window + " window");
       chat.answer(ChatFake::completion(testing::notice_answer(c, window, sender)));
@@ -539,7 +537,8 @@ TEST_F(LiveDecisionTest, WhatTheMailItselfReportsDecidesItsNoticeInWholeSentence
           heard == testing::kFixedNotice ? fixed : domain::spoken::mail_notice_in(window, sender, heard);
       EXPECT_EQ(outcome, (Outcome{Kind::notice, said, window}));
       EXPECT_EQ(state(key), "ordinary_code");
-      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, fixed, window}));
+      // Polled again, it is heard as it was: by its summary where it had one.
+      EXPECT_EQ(decide_now(key, m), (Outcome{Kind::notice, said, window}));
     }
   }
 }

@@ -25,16 +25,18 @@
 #include "base/json/parse.h"
 #include "base/json/write.h"
 #include "domain/mail_policy/codes.h"
-#include "domain/mail_policy/notice.h"
+#include "domain/mail_policy/reading.h"
 #include "domain/mail_policy/promotion.h"
 #include "domain/mail_review/keys.h"
 #include "domain/mail_review/parse_analysis.h"
+#include "domain/mail_review/verdict.h"
 #include "domain/model/clock.h"
 #include "domain/spoken/notices.h"
 #include "storage/db/database.h"
 #include "storage/db/rows.h"
 #include "support/capture.h"
 #include "support/mail_corpus.h"
+#include "support/mail_outcome.h"
 #include "support/mail_jobs.h"
 
 namespace tovu::app::live_mail {
@@ -45,15 +47,6 @@ using namespace testing::mail_corpus;
 using Kind = Outcome::Kind;
 
 constexpr const char* kAlertRefused = "LIVE_MAIL_CODE_ALERT_DISPATCH_FAILED category=redacted_error";
-
-// What the rules read of a mail, to say why it missed its outcome.
-std::string reading_of(const domain::mail_policy::MailMessage& mail) {
-  std::string out = "codes=" + joined(domain::mail_policy::mail_codes(mail), ",");
-  const auto candidate = domain::mail_policy::mail_candidate(mail);
-  out += candidate ? " own=" + candidate->code : " own=-";
-  out += domain::mail_policy::reports_beside_codes(mail, domain::mail_policy::mail_codes(mail)) ? " reports" : "";
-  return out;
-}
 
 class MailCorpus : public testing::WorkerTest {
  protected:
@@ -106,7 +99,6 @@ class MailCorpus : public testing::WorkerTest {
         item.notice_text = outcome.text;
         item.output_language = outcome.language;
       }
-      item.holds_code = outcome.kind == Kind::code_mail;
       auto taken = harness.run(core.ingest(mail_source, std::move(item), "event", std::nullopt));
       EXPECT_TRUE(taken) << (taken ? "" : taken.error().message);
       if (taken) {
@@ -139,25 +131,18 @@ class MailCorpus : public testing::WorkerTest {
         state += " " + line;
       }
     }
-    auto faults = judged(m, panel, listed, heard, shown);
+    auto faults = judged(expected_of(m, answer), panel, listed, heard, shown);
     if (!faults.empty()) faults.push_back(reading_of(mail) + " [" + std::to_string(static_cast<int>(outcome.kind)) + " " + state + "] " + heard);
     return faults;
   }
 
   // A review's rules over the same answer: what is counted and read out.
   std::vector<std::string> review(const CorpusMail& m, Answer answer, const std::string& window) {
-    const ModelAnswer a = model_answer(answer, m, window);
-    const domain::mail_policy::MailMessage mail{1, m.subject, m.from, testing::date_header_now(), m.body};
-    auto analysis = domain::mail_review::parse_analysis(answer_json(a, m), mail, window);
-    if (!analysis) return {"review refused: " + analysis.error().message};
-    domain::mail_review::review_code_rule(*analysis, mail);
-    const bool read = !domain::mail_policy::is_promotion(*analysis, &mail) &&
-                      !domain::mail_policy::is_verification_mail(*analysis, &mail);
-    const std::string heard =
-        read ? domain::mail_review::summary_notice(window, sender_name(m), analysis->summary, mail) : "";
-    CorpusMail expected = m;
+    const Reached reached = review_reached(m, model_answer(answer, m, window), window);
+    if (reached.verdict.starts_with("refused")) return {"review " + reached.verdict};
+    CorpusMail expected = expected_of(m, answer);
     expected.panel = false;
-    return judged(expected, false, read, heard, {analysis->summary, analysis->evidence});
+    return judged(expected, false, reached.listed, reached.heard, reached.shown);
   }
 
   std::string classification, summary, title, sender;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/reading.h"
 
 namespace tovu::domain::mail_policy {
 namespace {

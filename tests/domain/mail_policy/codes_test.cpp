@@ -1,4 +1,5 @@
 #include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/reading.h"
 
 #include <fmt/format.h>
 #include <gtest/gtest.h>
@@ -40,8 +41,12 @@ TEST(IsGrounded, AcceptsOnlyTheOneCodeTheMailLabels) {
       {"labelled", plain, "482913", "您的验证码是482913", true},
       {"evidence with other blanks", mail("s", "Your verification code is\n  482913."), "482913",
        "verification code is 482913", true},
-      {"code not in the evidence", plain, "482913", "5分钟内有效", false},
-      {"evidence does not label it", mail("s", "验证码 482913"), "482913", "482913", false},
+      // The evidence quotes the line that writes the code: its own words
+      // need not name it.
+      {"code in the evidence's line", plain, "482913", "5分钟内有效", true},
+      {"code not in the evidence's line", mail("登录验证", "您的验证码是482913。\n5分钟内有效。"), "482913", "5分钟内有效",
+       false},
+      {"evidence of the code alone", mail("s", "验证码 482913"), "482913", "482913", true},
       {"evidence not in the mail", plain, "482913", "您的验证码为482913", false},
       {"empty evidence", plain, "482913", "", false},
       {"evidence of 400 characters", long_body, "482913", "验证码482913" + filler, true},

@@ -16,6 +16,7 @@
 #include "domain/mail_policy/codes.h"
 #include "domain/mail_policy/fresh_code.h"
 #include "domain/mail_policy/labelled_code.h"
+#include "domain/mail_policy/reading.h"
 
 namespace tovu::domain::mail_policy {
 namespace {

@@ -164,16 +164,17 @@ TEST(ParseAnalysis, KeepsCodesOutOfTheProseOfOtherMails) {
   EXPECT_EQ(account->purpose->evidence, "验证码");
   EXPECT_EQ(account->category, "important");
 
-  // A candidate that is not grounded is dropped, and the purpose is then uncertain.
-  auto uncertain = parse(answer({{"evidence", "您的验证码是482913"},
-                                 {"purpose", purpose("verification_code", "验证码")},
-                                 {"verification", candidate("999999", "您的验证码是482913")}}),
-                         kCode);
-  ASSERT_TRUE(uncertain) << uncertain.error().message;
-  EXPECT_FALSE(uncertain->verification);
-  EXPECT_EQ(uncertain->purpose->kind, "uncertain");
-  EXPECT_TRUE(uncertain->purpose->substantive_notice);
-  EXPECT_EQ(uncertain->summary, "张三请你周五前确认合同");
+  // A candidate that is not grounded is dropped: the mail's code keyword
+  // makes it a code mail all the same, its panel the code the mail gives.
+  auto dropped = parse(answer({{"evidence", "您的验证码是482913"},
+                               {"purpose", purpose("verification_code", "验证码")},
+                               {"verification", candidate("999999", "您的验证码是482913")}}),
+                       kCode);
+  ASSERT_TRUE(dropped) << dropped.error().message;
+  ASSERT_TRUE(dropped->verification);
+  EXPECT_EQ(dropped->verification->code, "482913");
+  EXPECT_EQ(dropped->purpose->kind, "verification_code");
+  EXPECT_EQ(dropped->summary, "验证码通知，不作为普通待办事项。");
 }
 
 TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse) {
@@ -193,7 +194,7 @@ TEST(ParseAnalysis, ACodeNextToTheWordCodeIsAVerificationCodeAndNeverInTheProse)
   // A proposed code that stays ungrounded (a second code in the mail) is
   // still kept out of every text.
   MailMessage two = sign_in;
-  two.body = "Your code is 571204. 验证码：998877。";
+  two.body = "Your code is 571204. Code: 998877.";
   auto held_back = parse(answer({{"summary", "The sender says your code is 571204."},
                                  {"reason", "Code 571204 for signing in"},
                                  {"evidence", "Your code is 571204"},
@@ -227,8 +228,9 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
   // Code mails whose subject holds the code as well.
   const MailMessage german{6, "Ihr Bestätigungscode: 551204", "Example <no-reply@example.com>",
                            "Sat, 14 Nov 2026 08:00:00 +0800", "Ihr Bestätigungscode: 551204"};
-  // Without a label the rules know, the subject that stands for the
-  // evidence has its code masked.
+  // Without a label the rules know, the code the model quotes in its line
+  // is grounded all the same, and the subject that stands for the evidence
+  // has its code masked.
   MailMessage unknown = german;
   unknown.subject = "Nambari ya kuingia: 551204";
   unknown.body = "Nambari ya kuingia: 551204";
@@ -238,7 +240,8 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
                                   {"verification", candidate("551204", "Nambari ya kuingia: 551204")}}),
                           unknown);
   ASSERT_TRUE(unlabelled) << unlabelled.error().message;
-  EXPECT_FALSE(unlabelled->verification);
+  ASSERT_TRUE(unlabelled->verification);
+  EXPECT_EQ(unlabelled->purpose->kind, "verification_code");
   for (const std::string& text : {unlabelled->summary, unlabelled->reason, unlabelled->evidence,
                                   unlabelled->purpose->evidence}) {
     EXPECT_EQ(text.find("551204"), std::string::npos) << text;
@@ -260,8 +263,9 @@ TEST(ParseAnalysis, ACodeMailInAnotherLanguageKeepsItsCodeOutOfTheProse) {
 // An answer whose prose names a code of the mail, in a wording the mail's
 // labels do not know or in one they do, whatever the answer calls the
 // mail: the codes are kept only in `named_codes`, never in a text, where
-// they are masked. The language is the one asked for: the answer itself
-// does not name it.
+// they are masked. A code keyword of the mail makes it a code mail, and so
+// does a consistent answer that proposes its code. The language is the one
+// asked for: the answer itself does not name it.
 TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   const MailMessage unknown{7, "Nambari ya kuingia: 551219", "Example Login <no-reply@example.com>",
                             "Sat, 14 Nov 2026 08:00:00 +0800", "Nambari ya kuingia: 551219"};
@@ -274,6 +278,7 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
     std::string code;
     std::string_view language;
     std::string summary;  // as it comes out
+    bool code_mail = false;
   };
   json::Value english = answer({{"category", "important"},
                                 {"summary", "Your sign-in code is 551219."},
@@ -295,16 +300,17 @@ TEST(ParseAnalysis, CodesTheProseNamesAreMaskedInEveryText) {
   labelled["purpose"] = purpose("business", "Ihr Bestätigungscode: 551204");
   const Row rows[] = {
       {"an unknown label, named as a sign-in code", unknown, english, "551219", "en", "Your sign-in code is ••••••."},
-      {"an unknown label, proposed as the code", unknown, proposed, "551219", "en", "Your verification code is ••••••."},
+      {"an unknown label, proposed as the code", unknown, proposed, "551219", "en", std::string(kCodeSummaryEnglish),
+       true},
       {"the same in Chinese", unknown, chinese, "551219", "zh", "登录代码是••••••。"},
-      {"a label the rules know", german, labelled, "551204", "en", "Your sign-in code is ••••••."},
+      {"a label the rules know", german, labelled, "551204", "en", std::string(kCodeSummaryEnglish), true},
   };
   for (const Row& row : rows) {
     auto parsed = parse(row.answer, row.mail, row.language);
     ASSERT_TRUE(parsed) << row.name << ": " << parsed.error().message;
     EXPECT_EQ(parsed->named_codes, std::vector<std::string>{row.code}) << row.name;
     EXPECT_EQ(parsed->summary, row.summary) << row.name;
-    EXPECT_NE(parsed->purpose->kind, "verification_code") << row.name << ": no code the mail bears out";
+    EXPECT_EQ(parsed->purpose->kind == "verification_code", row.code_mail) << row.name;
     std::vector<std::string> texts = {parsed->summary, parsed->reason, parsed->evidence, parsed->purpose->evidence,
                                       record::to_text(*parsed, mail_policy::analysis_table())};
     if (parsed->presentation) texts.push_back(parsed->presentation->title);
@@ -346,7 +352,8 @@ TEST(SummaryNotice, SaysWholeSentencesWithoutTheCode) {
                          "Fri, 01 Jan 2027 10:00:00 +0000", "Your password was changed. Code 551321."};
   const std::string en = "An email signed Account Security says: ";
   const std::string zh = "收到署名 Account Security 的邮件，里面说：";
-  const std::string en_fixed = en + "Automatic analysis is unavailable. Check the original email for details.";
+  const std::string en_fixed =
+      "An account or business email from Account Security needs checking. Check the original email for details.";
   const std::string zh_fixed = "收到Account Security发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
   struct Case {
     std::string language, summary, heard;
@@ -373,7 +380,7 @@ TEST(SummaryNotice, SaysWholeSentencesWithoutTheCode) {
       {"zh", "验证码••••••。", zh_fixed},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(summary_notice(c.language, mail.from, c.summary, mail), c.heard) << c.summary;
+    EXPECT_EQ(summary_notice(c.language, mail.from, c.summary, mail, {"551321"}), c.heard) << c.summary;
   }
 }
 

@@ -111,7 +111,6 @@ Incoming item_of(const std::string& source_id, const std::string& fingerprint, s
     item.notice_text = outcome.text;
     item.output_language = outcome.language;
   }
-  item.holds_code = outcome.kind == live_mail::Outcome::Kind::code_mail;
   return item;
 }
 

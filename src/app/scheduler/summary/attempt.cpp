@@ -57,6 +57,10 @@ boost::asio::awaitable<Outcome> summarize_job(core::Core& core, const AttemptSta
   auto inputs = co_await db.collect_mail_inputs(*job);
   if (!inputs) co_return Outcome(SummaryFailure::from(std::move(inputs.error().message)));
   if (inputs->events.empty()) co_return Outcome(failure_of(SummaryFailureKind::invalid_response, kNoMessages));
+  // A code the decision of one of its mails withheld is never said, whatever
+  // the mail labels it.
+  auto withheld = co_await db.withheld_codes_of(*job);
+  if (!withheld) co_return Outcome(SummaryFailure::from(std::move(withheld.error().message)));
 
   integrations::content::SummaryInput input;
   input.context_key =
@@ -69,6 +73,7 @@ boost::asio::awaitable<Outcome> summarize_job(core::Core& core, const AttemptSta
   input.job_id = claim.job_id;
   input.attempt_id = claim.attempt_id;
   input.stage_refresh = timing.heartbeat;
+  input.withheld = std::move(*withheld);
   // Not a coroutine itself: each call's arguments live in request_step's
   // own frame, whatever becomes of this closure.
   input.request = [&core, fingerprint](std::string job_id, std::string, std::string system, json::Value request,

@@ -4,30 +4,110 @@
 namespace tovu::domain::mail_policy::languages {
 namespace {
 
-constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem"};
+constexpr std::string_view kCodeWords[] = {"kód", "kódu", "kódem", "kod", "kodu", "kodem"};
 constexpr std::string_view kKindWords[] = {
     "slevový", "promo",    "objednávky", "sledovací", "zásilky", "poštovní", "zákaznický", "zákazníka", "dárkový",
     "kupónu",  "produktu", "rezervace",  "chyby",     "čárový",  "qr",       "zdrojový",   "poukázky"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "mobil", "číslo", "volejte", "zavolejte", "fax"};
 constexpr std::string_view kCodeLinks[] = {"je", "zní", "níže"};
-constexpr std::string_view kCodeKeywords[] = {"ověřovací kód",    "potvrzovací kód", "bezpečnostní kód",
-                                              "přihlašovací kód", "jednorázový kód", "autorizační kód",
-                                              "váš kód je"};
+constexpr std::string_view kCodeKeywords[] = {
+    "ověřovací kód",    "potvrzovací kód", "bezpečnostní kód", "přihlašovací kód", "jednorázový kód",
+    "autorizační kód",  "váš kód je",      "overovaci kod",    "potvrzovaci kod",  "bezpecnostni kod",
+    "prihlasovaci kod", "jednorazovy kod", "autorizacni kod",  "vas kod je"};
 constexpr std::string_view kOrderKeywords[] = {"číslo objednávky", "číslo faktury", "číslo zásilky", "sledovací číslo"};
 constexpr std::string_view kLinkPhrases[] = {"je váš", "je"};
 constexpr std::string_view kValidityMarkers[] = {"platn", "platí", "vyprší"};
 constexpr DurationUnit kDurationUnits[] = {{"minutu", 60},   {"hodin", 3600}, {"hodiny", 3600},
                                            {"hodinu", 3600}, {"dní", 86400},  {"dny", 86400}};
+constexpr std::string_view kNoticeKeywords[] = {"nové přihlášení k",
+                                                "nové přihlášení do",
+                                                "nové přihlášení z",
+                                                "nové přihlášení na",
+                                                "zjistili jsme nové přihlášení",
+                                                "někdo se přihlásil",
+                                                "bylo provedeno přihlášení",
+                                                "neobvyklé přihlášení",
+                                                "podezřelé přihlášení",
+                                                "podezřelý pokus o přihlášení",
+                                                "pokus o přihlášení byl zablokován",
+                                                "zablokovali jsme pokus o přihlášení",
+                                                "neúspěšný pokus o přihlášení",
+                                                "neúspěšné pokusy o přihlášení",
+                                                "bylo přidáno nové zařízení",
+                                                "nové zařízení bylo přidáno",
+                                                "heslo bylo změněno",
+                                                "heslo bylo resetováno",
+                                                "heslo bylo obnoveno",
+                                                "heslo změněno",
+                                                "heslo bylo zmeneno",
+                                                "e-mailová adresa byla změněna",
+                                                "e-mailová adresa změněna",
+                                                "byla změněna e-mailová adresa",
+                                                "e-mailová adresa byla zmenena",
+                                                "bylo přidáno telefonní číslo",
+                                                "bylo přidáno nové telefonní číslo",
+                                                "přidáno nové telefonní číslo",
+                                                "telefonní číslo bylo přidáno",
+                                                "telefonní číslo bylo změněno",
+                                                "bylo změněno telefonní číslo",
+                                                "dvoufázové ověření bylo vypnuto",
+                                                "dvoufázové ověřování bylo vypnuto",
+                                                "dvoufázové ověření vypnuto",
+                                                "dvoufaktorové ověření bylo vypnuto",
+                                                "bylo vypnuto dvoufázové",
+                                                "ověřování bylo vypnuto",
+                                                "bezpečnostní klíč byl přidán",
+                                                "byl přidán bezpečnostní klíč",
+                                                "přístupový klíč byl přidán",
+                                                "účet byl zablokován",
+                                                "účet byl pozastaven",
+                                                "účet byl deaktivován",
+                                                "účet byl uzamčen",
+                                                "účet byl dočasně",
+                                                "účet zablokován",
+                                                "účet pozastaven"};
+constexpr std::string_view kRequestPhrases[] = {"požádal jste",
+                                                "požádala jste",
+                                                "požádali jste",
+                                                "jste požádal",
+                                                "jste požádala",
+                                                "jste požádali",
+                                                "obdrželi jsme žádost",
+                                                "obdrželi jsme požadavek",
+                                                "přijali jsme žádost",
+                                                "byla podána žádost",
+                                                "žádost o obnovení",
+                                                "žádost o reset",
+                                                "k přihlášení",
+                                                "pro přihlášení",
+                                                "k dokončení",
+                                                "pro dokončení",
+                                                "k ověření",
+                                                "pro ověření",
+                                                "k potvrzení",
+                                                "pro potvrzení",
+                                                "k obnovení",
+                                                "pro obnovení",
+                                                "k registraci",
+                                                "abyste se přihlásil",
+                                                "abyste se přihlásila",
+                                                "abyste se přihlásili",
+                                                "abyste pokračoval",
+                                                "abyste pokračovali"};
 
 }  // namespace
 
 constinit const LanguageWords kCzech{.tag = "cs",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,21 +7,88 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "koden"};
 constexpr std::string_view kKindWords[] = {"rabat", "kampagne", "ordre",   "bestillings", "sporings", "post", "kunde",
                                            "gave",  "kupon",    "produkt", "bookings",    "fejl",     "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tlf", "tel", "mobil", "nummer", "ring", "fax"};
 constexpr std::string_view kCodeLinks[] = {"er", "var", "nedenfor"};
 constexpr std::string_view kCodeKeywords[] = {"bekræftelseskode", "verifikationskode", "sikkerhedskode", "engangskode"};
 constexpr std::string_view kOrderKeywords[] = {"ordrenummer", "forsendelsesnummer"};
 constexpr std::string_view kValidityMarkers[] = {"gyldig", "udløber"};
 constexpr DurationUnit kDurationUnits[] = {{"minutter", 60}, {"sekunder", 1}, {"timer", 3600}, {"dage", 86400}};
+constexpr std::string_view kNoticeKeywords[] = {"nyt login på",
+                                                "nyt login fra",
+                                                "nyt login til",
+                                                "ny logon til",
+                                                "ny logon fra",
+                                                "logget ind fra en ny enhed",
+                                                "logget ind på en ny enhed",
+                                                "nogen loggede ind",
+                                                "usædvanligt login",
+                                                "usædvanlig login",
+                                                "mistænkeligt login",
+                                                "mistænkelig login",
+                                                "loginforsøg blev blokeret",
+                                                "blokeret et loginforsøg",
+                                                "blokerede et loginforsøg",
+                                                "mislykket loginforsøg",
+                                                "mislykkede loginforsøg",
+                                                "ny enhed er tilføjet",
+                                                "ny enhed blev tilføjet",
+                                                "adgangskoden er ændret",
+                                                "din adgangskode er ændret",
+                                                "adgangskode er blevet ændret",
+                                                "adgangskoden blev ændret",
+                                                "adgangskoden er blevet nulstillet",
+                                                "adgangskoden er nulstillet",
+                                                "adgangskode ændret",
+                                                "e-mailadressen er ændret",
+                                                "e-mailadresse er blevet ændret",
+                                                "e-mailadressen blev ændret",
+                                                "telefonnummer er tilføjet",
+                                                "telefonnummer blev tilføjet",
+                                                "telefonnummeret er ændret",
+                                                "telefonnummeret blev ændret",
+                                                "telefonnummer er blevet tilføjet",
+                                                "totrinsbekræftelse er slået fra",
+                                                "totrinsbekræftelse blev slået fra",
+                                                "totrinsgodkendelse er deaktiveret",
+                                                "totrinsverificering er slået fra",
+                                                "tofaktorgodkendelse er slået fra",
+                                                "godkendelse er slået fra",
+                                                "bekræftelse er slået fra",
+                                                "godkendelse blev slået fra",
+                                                "bekræftelse blev slået fra",
+                                                "sikkerhedsnøgle er tilføjet",
+                                                "sikkerhedsnøgle blev tilføjet",
+                                                "kontoen er spærret",
+                                                "konto er blevet spærret",
+                                                "kontoen blev spærret",
+                                                "kontoen er låst",
+                                                "kontoen er deaktiveret",
+                                                "kontoen er suspenderet",
+                                                "kontoen er midlertidigt",
+                                                "adgangskoden er blevet ændret",
+                                                "e-mailadressen er blevet ændret",
+                                                "telefonnummeret er blevet ændret",
+                                                "kontoen er blevet spærret",
+                                                "kontoen er blevet låst",
+                                                "kontoen er blevet deaktiveret"};
+constexpr std::string_view kRequestPhrases[] = {
+    "du har anmodet",         "du har bedt om",        "du bad om",         "vi har modtaget en anmodning",
+    "modtaget din anmodning", "modtaget en anmodning", "for at logge ind",  "for at logge på",
+    "for at nulstille",       "for at bekræfte",       "for at verificere", "for at fortsætte",
+    "for at fuldføre",        "for at oprette"};
 
 }  // namespace
 
 constinit const LanguageWords kDanish{.tag = "da",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_links = kCodeLinks,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

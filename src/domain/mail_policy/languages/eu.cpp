@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"kode", "kodea"};
 constexpr std::string_view kKindWords[] = {"deskontu", "promozio", "posta",    "eskaera",   "jarraipen",
                                            "opari",    "bezero",   "produktu", "erreserba", "errore"};
+constexpr std::string_view kNumberWords[] = {"telefonoa", "telefono", "tel", "zenbakia", "deitu", "mugikorra"};
 // Stems, for "kodea", "kodearen", ...
 constexpr std::string_view kCodeKeywords[] = {"egiaztapen-kode",
                                               "egiaztapen kode",
@@ -28,15 +29,50 @@ constexpr std::string_view kOrderKeywords[] = {"eskaera-zenbaki",   "eskaera zen
                                                "jarraipen-zenbaki", "jarraipen zenbaki", "bidalketa-zenbaki"};
 constexpr std::string_view kValidityMarkers[] = {"balio du", "baliozko"};
 constexpr DurationUnit kDurationUnits[] = {{"minutuz", 60}, {"minutuko", 60}, {"minutuan", 60}, {"segundoz", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"gailu berri batetik saioa hasi da",
+                                                "gailu berri batean saioa hasi da",
+                                                "saioa hasi da",
+                                                "norbaitek saioa hasi du",
+                                                "saio-hasiera ezohikoa",
+                                                "saio-hasiera susmagarria",
+                                                "saio-hasiera saiakera blokeatu da",
+                                                "saioa hasteko saiakera blokeatu da",
+                                                "huts egindako saio-hasiera",
+                                                "gailu berria gehitu da",
+                                                "pasahitza aldatu da",
+                                                "zure pasahitza aldatu da",
+                                                "pasahitza berrezarri da",
+                                                "helbide elektronikoa aldatu da",
+                                                "posta elektronikoa aldatu da",
+                                                "telefono-zenbakia gehitu da",
+                                                "telefono zenbakia gehitu da",
+                                                "telefono-zenbakia aldatu da",
+                                                "telefono zenbakia aldatu da",
+                                                "egiaztapena desaktibatu da",
+                                                "autentifikazioa desaktibatu da",
+                                                "segurtasun-gakoa gehitu da",
+                                                "kontua eten da",
+                                                "zure kontua eten da",
+                                                "kontua blokeatu da",
+                                                "kontua desaktibatu da",
+                                                "kontua blokeatuta dago",
+                                                "saio-hasiera berria zure kontuan",
+                                                "saio-hasiera berri bat hauteman"};
+constexpr std::string_view kRequestPhrases[] = {
+    "eskatu duzu",  "eskatu zenuen", "eskaera jaso dugu", "eskaera bat jaso", "zure eskaera jaso", "berrezartzeko",
+    "egiaztatzeko", "berresteko",    "jarraitzeko",       "osatzeko",         "erregistratzeko",   "amaitzeko"};
 
 }  // namespace
 
 constinit const LanguageWords kBasque{.tag = "eu",
                                       .code_words = kCodeWords,
                                       .kind_words = kKindWords,
+                                      .number_words = kNumberWords,
                                       .code_keywords = kCodeKeywords,
                                       .order_keywords = kOrderKeywords,
                                       .validity_markers = kValidityMarkers,
-                                      .duration_units = kDurationUnits};
+                                      .duration_units = kDurationUnits,
+                                      .notice_keywords = kNoticeKeywords,
+                                      .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -7,6 +7,7 @@ namespace {
 constexpr std::string_view kCodeWords[] = {"ລະຫັດ"};
 constexpr std::string_view kKindWords[] = {"ໄປສະນີ",  "ສ່ວນຫຼຸດ", "ຄູປອງ",   "ສັ່ງຊື້",     "ຕິດຕາມ", "ພັດສະດຸ", "ລູກຄ້າ",
                                            "ສະມາຊິກ", "ສິນຄ້າ",  "ຂອງຂວັນ", "ໂປຣໂມຊັນ", "ບັດ",    "ປະຈຳຕົວ"};
+constexpr std::string_view kNumberWords[] = {"ໂທ", "ເບີໂທ", "ໂທລະສັບ"};
 constexpr std::string_view kCodeLinks[] = {"ຄື", "ແມ່ນ", "ຂອງທ່ານ"};
 constexpr std::string_view kCodeKeywords[] = {"ລະຫັດຢືນຢັນ",       "ລະຫັດກວດສອບ",   "ລະຫັດຄວາມປອດໄພ", "ລະຫັດເຂົ້າສູ່ລະບົບ",
                                               "ລະຫັດຜ່ານໃຊ້ຄັ້ງດຽວ", "ລະຫັດໃຊ້ຄັ້ງດຽວ",  "ລະຫັດ otp",      "ລະຫັດotp",
@@ -17,18 +18,47 @@ constexpr std::string_view kLinkPhrases[] = {"ຄື"};
 constexpr std::string_view kValidityMarkers[] = {"ໃຊ້ໄດ້"};
 constexpr std::string_view kBareTimeUnits[] = {"ນາທີ"};
 constexpr DurationUnit kDurationUnits[] = {{"ນາທີ", 60}, {"ວິນາທີ", 1}};
+constexpr std::string_view kNoticeKeywords[] = {"ໄດ້ເຂົ້າສູ່ລະບົບບັນຊີຂອງທ່ານ",
+                                                "ມີການເຂົ້າສູ່ລະບົບໃໝ່",
+                                                "ການເຂົ້າສູ່ລະບົບທີ່ຜິດປົກກະຕິ",
+                                                "ການເຂົ້າສູ່ລະບົບທີ່ໜ້າສົງໄສ",
+                                                "ຄວາມພະຍາຍາມເຂົ້າສູ່ລະບົບຖືກບລັອກ",
+                                                "ການພະຍາຍາມເຂົ້າສູ່ລະບົບບໍ່ສຳເລັດ",
+                                                "ອຸປະກອນໃໝ່ຖືກເພີ່ມ",
+                                                "ໄດ້ເພີ່ມອຸປະກອນໃໝ່",
+                                                "ລະຫັດຜ່ານຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານຂອງທ່ານຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານໄດ້ຖືກປ່ຽນ",
+                                                "ລະຫັດຜ່ານຖືກຕັ້ງຄ່າໃໝ່",
+                                                "ທີ່ຢູ່ອີເມວຖືກປ່ຽນ",
+                                                "ອີເມວຂອງທ່ານຖືກປ່ຽນ",
+                                                "ເບີໂທລະສັບຖືກເພີ່ມ",
+                                                "ໄດ້ເພີ່ມເບີໂທລະສັບ",
+                                                "ເບີໂທລະສັບຖືກປ່ຽນ",
+                                                "ການຢືນຢັນສອງຂັ້ນຕອນຖືກປິດ",
+                                                "ການຢືນຢັນສອງຂັ້ນຕອນໄດ້ຖືກປິດ",
+                                                "ກະແຈຄວາມປອດໄພຖືກເພີ່ມ",
+                                                "ບັນຊີຂອງທ່ານຖືກລະງັບ",
+                                                "ບັນຊີຖືກລະງັບ",
+                                                "ບັນຊີຂອງທ່ານຖືກລັອກ",
+                                                "ບັນຊີຂອງທ່ານຖືກປິດ"};
+constexpr std::string_view kRequestPhrases[] = {"ທ່ານໄດ້ຮ້ອງຂໍ", "ໄດ້ຮ້ອງຂໍ",  "ໄດ້ຮັບຄຳຮ້ອງຂໍ", "ເພື່ອເຂົ້າສູ່ລະບົບ",  "ເພື່ອຣີເຊັດ",
+                                                "ເພື່ອຕັ້ງຄ່າໃໝ່", "ເພື່ອຢືນຢັນ", "ເພື່ອກວດສອບ",  "ເພື່ອດຳເນີນການຕໍ່", "ເພື່ອລົງທະບຽນ"};
 
 }  // namespace
 
 constinit const LanguageWords kLao{.tag = "lo",
                                    .code_words = kCodeWords,
                                    .kind_words = kKindWords,
+                                   .number_words = kNumberWords,
                                    .code_links = kCodeLinks,
                                    .code_keywords = kCodeKeywords,
                                    .order_keywords = kOrderKeywords,
                                    .link_phrases = kLinkPhrases,
                                    .validity_markers = kValidityMarkers,
                                    .bare_time_units = kBareTimeUnits,
-                                   .duration_units = kDurationUnits};
+                                   .duration_units = kDurationUnits,
+                                   .notice_keywords = kNoticeKeywords,
+                                   .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"koodii", "koodiin"};
 constexpr std::string_view kKindWords[] = {"hir", "ajajaa", "ajaja", "hordoffii"};
+constexpr std::string_view kNumberWords[] = {"bilbila", "bilbilaa", "lakkoofsa"};
 constexpr std::string_view kCodeLinks[] = {"keessan", "kee"};
 constexpr std::string_view kCodeKeywords[] = {
     "koodii mirkaneessaa",         "koodiin mirkaneessaa", "koodii mirkaneessuu", "koodii nageenyaa",
@@ -13,14 +14,44 @@ constexpr std::string_view kCodeKeywords[] = {
     "jecha icciitii yeroo tokkoo", "koodiin keessan",      "koodiin kee"};
 constexpr std::string_view kOrderKeywords[] = {"lakkoofsa ajajaa", "lakkoofsa ajaja", "lakk. ajajaa",
                                                "lakkoofsa nagahee", "lakkoofsa hordoffii"};
+constexpr std::string_view kNoticeKeywords[] = {"meeshaa haaraa irraa seenameera",
+                                                "herrega keessan seenameera",
+                                                "akkaawuntii keessan seenameera",
+                                                "seensa baratamaa hin taane",
+                                                "seensa shakkisiisaa",
+                                                "yaaliin seensaa dhorkameera",
+                                                "yaalii seensaa hin milkoofne",
+                                                "meeshaan haaraan dabalameera",
+                                                "jechi darbii keessan jijjiirameera",
+                                                "jecha darbii jijjiirameera",
+                                                "jechi icciitii jijjiirameera",
+                                                "jecha icciitii keessan jijjiirameera",
+                                                "jechi darbii haaromfameera",
+                                                "teessoon imeelii jijjiirameera",
+                                                "imeeliin keessan jijjiirameera",
+                                                "lakkoofsi bilbilaa dabalameera",
+                                                "lakkoofsi bilbilaa jijjiirameera",
+                                                "mirkaneessi tarkaanfii lamaa dhaamsameera",
+                                                "mirkaneessi sadarkaa lamaa cufameera",
+                                                "furtuun nageenyaa dabalameera",
+                                                "herregni keessan dhaabbateera",
+                                                "herregni keessan cufameera",
+                                                "herregni keessan uggurameera",
+                                                "akkaawuntiin keessan cufameera"};
+constexpr std::string_view kRequestPhrases[] = {
+    "gaafattaniittu", "gaaffii keessan", "gaaffii fudhanneerra", "gaaffii argannee", "seenuuf",
+    "mirkaneessuuf",  "haaromsuuf",      "itti fufuuf",          "xumuruuf",         "galmaa'uuf"};
 
 }  // namespace
 
 constinit const LanguageWords kOromo{.tag = "om",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_links = kCodeLinks,
                                      .code_keywords = kCodeKeywords,
-                                     .order_keywords = kOrderKeywords};
+                                     .order_keywords = kOrderKeywords,
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

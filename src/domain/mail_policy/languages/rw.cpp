@@ -6,6 +6,7 @@ namespace {
 
 constexpr std::string_view kCodeWords[] = {"kode"};
 constexpr std::string_view kKindWords[] = {"poromosiyo", "komande", "gukurikirana"};
+constexpr std::string_view kNumberWords[] = {"telefone", "nimero", "hamagara"};
 constexpr std::string_view kCodeLinks[] = {"yawe", "ni"};
 constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
                                               "kode yawe yo kwemeza",
@@ -21,14 +22,54 @@ constexpr std::string_view kCodeKeywords[] = {"kode yo kwemeza",
 constexpr std::string_view kOrderKeywords[] = {"nomero ya komande",     "nimero ya komande",  "numero ya komande",
                                                "nimero ya fagitire",    "nomero ya fagitire", "nimero yo gukurikirana",
                                                "nomero yo gukurikirana"};
+constexpr std::string_view kNoticeKeywords[] = {"hinjiwe muri konti yawe",
+                                                "winjiye uvuye ku gikoresho gishya",
+                                                "hari uwinjiye muri konti yawe",
+                                                "kwinjira bidasanzwe",
+                                                "kwinjira gukemangwa",
+                                                "kugerageza kwinjira byahagaritswe",
+                                                "kugerageza kwinjira kwabujijwe",
+                                                "kugerageza kwinjira kutagenze neza",
+                                                "igikoresho gishya cyongeweho",
+                                                "ijambobanga ryawe ryahinduwe",
+                                                "ijambo ry'ibanga ryahinduwe",
+                                                "ijambo ry’ibanga ryahinduwe",
+                                                "ijambobanga ryahinduwe",
+                                                "ijambobanga ryasubiwemo",
+                                                "aderesi ya imeyili yahinduwe",
+                                                "imeyili yawe yahinduwe",
+                                                "nimero ya telefone yongeweho",
+                                                "nomero ya telefone yongeweho",
+                                                "nimero ya telefone yahinduwe",
+                                                "nomero ya telefone yahinduwe",
+                                                "kwemeza mu ntambwe ebyiri byahagaritswe",
+                                                "urufunguzo rw'umutekano rwongeweho",
+                                                "urufunguzo rw’umutekano rwongeweho",
+                                                "konti yawe yahagaritswe",
+                                                "konti yawe yafunzwe",
+                                                "konti yawe yarafunzwe"};
+constexpr std::string_view kRequestPhrases[] = {"wasabye",
+                                                "mwasabye",
+                                                "twakiriye icyifuzo",
+                                                "twakiriye ubusabe",
+                                                "kugira ngo winjire",
+                                                "kugira ngo wemeze",
+                                                "kugira ngo ugenzure",
+                                                "kugira ngo usubize",
+                                                "kugira ngo ukomeze",
+                                                "kugira ngo urangize",
+                                                "kugira ngo wiyandikishe"};
 
 }  // namespace
 
 constinit const LanguageWords kKinyarwanda{.tag = "rw",
                                            .code_words = kCodeWords,
                                            .kind_words = kKindWords,
+                                           .number_words = kNumberWords,
                                            .code_links = kCodeLinks,
                                            .code_keywords = kCodeKeywords,
-                                           .order_keywords = kOrderKeywords};
+                                           .order_keywords = kOrderKeywords,
+                                           .notice_keywords = kNoticeKeywords,
+                                           .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

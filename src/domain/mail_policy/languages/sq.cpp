@@ -9,6 +9,7 @@ constexpr std::string_view kKindWords[] = {"zbritje",    "zbritjes", "porosi",  
                                            "postar",     "postare",  "kupon",     "kuponi",   "kuponit",
                                            "dhuratë",    "dhuratës", "dhurate",   "klientit", "produktit",
                                            "rezervimit", "gabimit",  "gjurmimit", "ofertës",  "promovues"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numri", "numër", "telefononi", "celular"};
 constexpr std::string_view kCodeLinks[] = {"juaj", "yt", "është", "eshte"};
 // With and without "ë".
 constexpr std::string_view kCodeKeywords[] = {"kodi i verifikimit",
@@ -42,16 +43,61 @@ constexpr std::string_view kOrderKeywords[] = {"numri i porosisë", "numri i por
                                                "numri i ndjekjes"};
 constexpr std::string_view kValidityMarkers[] = {"vlefsh", "vlen për", "skadon"};
 constexpr DurationUnit kDurationUnits[] = {{"minutave", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"hyrje e re në llogari",
+                                                "hyrje e re ne llogari",
+                                                "hyrje e re nga",
+                                                "u hyrë nga një pajisje e re",
+                                                "dikush hyri në llogari",
+                                                "hyrje e pazakontë",
+                                                "hyrje e dyshimtë",
+                                                "përpjekje e dyshimtë për hyrje",
+                                                "përpjekja për hyrje u bllokua",
+                                                "bllokuam një përpjekje",
+                                                "përpjekje e dështuar për hyrje",
+                                                "u shtua një pajisje e re",
+                                                "fjalëkalimi u ndryshua",
+                                                "fjalëkalimi juaj u ndryshua",
+                                                "fjalëkalimi yt u ndryshua",
+                                                "fjalëkalimi është ndryshuar",
+                                                "fjalekalimi u ndryshua",
+                                                "fjalëkalimi u rivendos",
+                                                "adresa e email-it u ndryshua",
+                                                "adresa e emailit u ndryshua",
+                                                "adresa e postës elektronike u ndryshua",
+                                                "u shtua një numër telefoni",
+                                                "numri i telefonit u shtua",
+                                                "numri i telefonit u ndryshua",
+                                                "me dy hapa u çaktivizua",
+                                                "në dy hapa u çaktivizua",
+                                                "me dy faktorë u çaktivizua",
+                                                "u çaktivizua verifikimi",
+                                                "u shtua një çelës sigurie",
+                                                "llogaria juaj u pezullua",
+                                                "llogaria u pezullua",
+                                                "llogaria juaj është pezulluar",
+                                                "llogaria juaj eshte pezulluar",
+                                                "llogaria u bllokua",
+                                                "llogaria juaj u bllokua",
+                                                "llogaria u kyç",
+                                                "llogaria u çaktivizua"};
+constexpr std::string_view kRequestPhrases[] = {
+    "ke kërkuar",         "keni kërkuar",        "kërkuat",           "kemi marrë një kërkesë",
+    "morëm një kërkesë",  "morëm kërkesën tuaj", "për të rivendosur", "për të verifikuar",
+    "për të konfirmuar",  "për të vazhduar",     "për të përfunduar", "për t'u regjistruar",
+    "për t’u regjistruar"};
 
 }  // namespace
 
 constinit const LanguageWords kAlbanian{.tag = "sq",
                                         .code_words = kCodeWords,
                                         .kind_words = kKindWords,
+                                        .number_words = kNumberWords,
                                         .code_links = kCodeLinks,
                                         .code_keywords = kCodeKeywords,
                                         .order_keywords = kOrderKeywords,
                                         .validity_markers = kValidityMarkers,
-                                        .duration_units = kDurationUnits};
+                                        .duration_units = kDurationUnits,
+                                        .notice_keywords = kNoticeKeywords,
+                                        .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -105,6 +105,10 @@ extern const LanguageWords kTurkmen;
 extern const LanguageWords kUyghur;
 extern const LanguageWords kTatar;
 extern const LanguageWords kHaitianCreole;
+extern const LanguageWords kMaltese;
+extern const LanguageWords kFaroese;
+extern const LanguageWords kWestFrisian;
+extern const LanguageWords kLuxembourgish;
 
 }  // namespace tovu::domain::mail_policy::languages
 

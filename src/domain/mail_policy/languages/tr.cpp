@@ -9,10 +9,11 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodu",    "kodunu", "k
 constexpr std::string_view kKindWords[] = {"indirim",     "promosyon", "kupon", "hediye",  "kampanya", "posta",
                                            "müşteri",     "davet",     "ürün",  "sipariş", "takip",    "kargo",
                                            "rezervasyon", "referans",  "hata",  "qr"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "numara", "numarali", "arayin", "cep", "gsm"};
 // "kodunuz" (your code) also ends longer words ("indirim kodunuz"): kNotCodeWords.
-constexpr std::string_view kCodeKeywords[] = {"doğrulama kodu", "onay kodu",           "güvenlik kodu",
-                                              "giriş kodu",     "tek kullanimlik kod", "tek kullanimlik şifre",
-                                              "kodunuz"};
+constexpr std::string_view kCodeKeywords[] = {
+    "doğrulama kodu", "onay kodu",      "güvenlik kodu", "giriş kodu", "tek kullanimlik kod",  "tek kullanimlik şifre",
+    "kodunuz",        "dogrulama kodu", "guvenlik kodu", "giris kodu", "tek kullanimlik sifre"};
 // The codes of an order, a parcel, a booking.
 constexpr std::string_view kOrderKeywords[] = {"sipariş numarasi", "sipariş no",     "sipariş kodu", "fatura numarasi",
                                                "fatura no",        "takip numarasi", "takip kodu",   "kargo kodu",
@@ -24,18 +25,68 @@ constexpr std::string_view kLinkPhrases[] = {"sizin"};
 constexpr std::string_view kValidityMarkers[] = {"geçerli", "sona er"};
 constexpr std::string_view kBareTimeUnits[] = {"dakika", "saniye"};
 constexpr DurationUnit kDurationUnits[] = {{"dakika", 60}, {"dk", 60}, {"saniye", 1}, {"gün", 86400}};
+// As every entry, written as text::fold_text leaves them, the dotless "ı" as "i" ("giriş yapıldı" as
+// "giriş yapildi"): found in a text folded the same way.
+constexpr std::string_view kNoticeKeywords[] = {"yeni giriş tespit edildi",
+                                                "yeni bir giriş yapildi",
+                                                "giriş yapildi",
+                                                "oturum açildi",
+                                                "şüpheli giriş",
+                                                "olağandişi giriş",
+                                                "alişilmadik giriş",
+                                                "giriş denemesi engellendi",
+                                                "giriş girişimi engellendi",
+                                                "başarisiz giriş",
+                                                "yeni cihaz eklendi",
+                                                "yeni bir cihaz eklendi",
+                                                "şifreniz değiştirildi",
+                                                "şifre değiştirildi",
+                                                "şifreniz başariyla değiştirildi",
+                                                "parolaniz değiştirildi",
+                                                "parola değiştirildi",
+                                                "şifreniz sifirlandi",
+                                                "parolaniz sifirlandi",
+                                                "e-posta adresiniz değiştirildi",
+                                                "e-posta adresi değiştirildi",
+                                                "e-posta adresiniz güncellendi",
+                                                "telefon numaraniz değiştirildi",
+                                                "telefon numarasi değiştirildi",
+                                                "telefon numarasi eklendi",
+                                                "yeni bir telefon numarasi eklendi",
+                                                "doğrulama kapatildi",
+                                                "doğrulama devre dişi",
+                                                "doğrulama etkinleştirildi",
+                                                "güvenlik anahtari eklendi",
+                                                "geçiş anahtari eklendi",
+                                                "hesabiniz askiya alindi",
+                                                "hesabiniz kilitlendi",
+                                                "hesabiniz devre dişi",
+                                                "hesabiniz engellendi",
+                                                "hesabiniz geçici olarak",
+                                                "cihazdan giriş yapildi",
+                                                "giriş tespit edildi",
+                                                "oturum açma tespit edildi"};
+constexpr std::string_view kRequestPhrases[] = {
+    "talebinde bulundunuz", "talep ettiniz",    "talebiniz alındı",  "bir talep aldık",
+    "talebinizi aldık",     "istediniz",        "talep edildi",      "giriş yapmak için",
+    "oturum açmak için",    "sıfırlamak için",  "doğrulamak için",   "onaylamak için",
+    "devam etmek için",     "tamamlamak için",  "kaydolmak için",    "etkinleştirmek için",
+    "emin olmak için",      "kaydolduğun için", "kaydolduğunuz için"};
 
 }  // namespace
 
 constinit const LanguageWords kTurkish{.tag = "tr",
                                        .code_words = kCodeWords,
                                        .kind_words = kKindWords,
+                                       .number_words = kNumberWords,
                                        .code_keywords = kCodeKeywords,
                                        .order_keywords = kOrderKeywords,
                                        .not_code_words = kNotCodeWords,
                                        .link_phrases = kLinkPhrases,
                                        .validity_markers = kValidityMarkers,
                                        .bare_time_units = kBareTimeUnits,
-                                       .duration_units = kDurationUnits};
+                                       .duration_units = kDurationUnits,
+                                       .notice_keywords = kNoticeKeywords,
+                                       .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

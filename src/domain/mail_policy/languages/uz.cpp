@@ -8,6 +8,7 @@ constexpr std::string_view kCodeWords[] = {"kod",        "kodi", "kodni", "kodin
                                            "kodingizni", "код",  "кодни", "кодингиз"};
 constexpr std::string_view kKindWords[] = {"chegirma", "promo", "kupon",   "pochta",  "buyurtma", "kuzatuv", "mijoz",
                                            "mahsulot", "xato",  "чегирма", "буюртма", "мижоз",    "почта",   "кузатув"};
+constexpr std::string_view kNumberWords[] = {"telefon", "tel", "raqam", "телефон", "рақам"};
 constexpr std::string_view kCodeKeywords[] = {
     "tasdiqlash kodi",  "tekshirish kodi",    "verifikatsiya kodi", "xavfsizlik kodi",    "kirish kodi",
     "bir martalik kod", "bir martalik parol", "sizning kodingiz",   "тасдиқлаш коди",     "текшириш коди",
@@ -18,16 +19,77 @@ constexpr std::string_view kOrderKeywords[] = {"buyurtma raqami", "hisob-faktura
 constexpr std::string_view kLinkPhrases[] = {"sizning", "— sizning"};
 constexpr std::string_view kValidityMarkers[] = {"amal qiladi", "амал қилади"};
 constexpr DurationUnit kDurationUnits[] = {{"daqiqa", 60}};
+constexpr std::string_view kNoticeKeywords[] = {"yangi qurilmadan kirildi",
+                                                "hisobingizga kirildi",
+                                                "hisobingizga yangi qurilmadan",
+                                                "g'ayrioddiy kirish",
+                                                "g’ayrioddiy kirish",
+                                                "shubhali kirish",
+                                                "kirishga urinish bloklandi",
+                                                "muvaffaqiyatsiz kirish urinishi",
+                                                "yangi qurilma qo'shildi",
+                                                "yangi qurilma qo’shildi",
+                                                "yangi qurilma qoʻshildi",
+                                                "parol o'zgartirildi",
+                                                "parol o’zgartirildi",
+                                                "parol oʻzgartirildi",
+                                                "parol o‘zgartirildi",
+                                                "parolingiz o'zgartirildi",
+                                                "parolingiz o’zgartirildi",
+                                                "parolingiz oʻzgartirildi",
+                                                "parol tiklandi",
+                                                "elektron pochta manzili o'zgartirildi",
+                                                "elektron pochta manzili o’zgartirildi",
+                                                "elektron pochta manzili oʻzgartirildi",
+                                                "elektron pochta o'zgartirildi",
+                                                "elektron pochta o’zgartirildi",
+                                                "telefon raqami qo'shildi",
+                                                "telefon raqami qo’shildi",
+                                                "telefon raqami qoʻshildi",
+                                                "telefon raqami o'zgartirildi",
+                                                "telefon raqami o’zgartirildi",
+                                                "telefon raqami oʻzgartirildi",
+                                                "tasdiqlash o'chirildi",
+                                                "tasdiqlash o’chirildi",
+                                                "tasdiqlash oʻchirildi",
+                                                "tekshiruv o'chirildi",
+                                                "tekshiruv o’chirildi",
+                                                "autentifikatsiya o'chirildi",
+                                                "autentifikatsiya o’chirildi",
+                                                "xavfsizlik kaliti qo'shildi",
+                                                "xavfsizlik kaliti qo’shildi",
+                                                "xavfsizlik kaliti qoʻshildi",
+                                                "hisobingiz bloklandi",
+                                                "hisob bloklandi",
+                                                "hisobingiz to'xtatildi",
+                                                "hisobingiz to’xtatildi",
+                                                "hisobingiz toʻxtatildi",
+                                                "hisobingiz o'chirildi",
+                                                "hisobingiz o’chirildi",
+                                                "янги қурилмадан кирилди",
+                                                "ҳисобингизга кирилди",
+                                                "парол ўзгартирилди",
+                                                "паролингиз ўзгартирилди",
+                                                "телефон рақами қўшилди",
+                                                "тасдиқлаш ўчирилди",
+                                                "ҳисобингиз блокланди"};
+constexpr std::string_view kRequestPhrases[] = {
+    "siz so'radingiz", "siz soʻradingiz", "siz so‘radingiz",  "so'rov oldik",      "soʻrov oldik",    "so‘rov oldik",
+    "kirish uchun",    "tiklash uchun",   "tasdiqlash uchun", "davom etish uchun", "yakunlash uchun", "кириш учун",
+    "тиклаш учун",     "тасдиқлаш учун",  "давом этиш учун",  "сўров олдик"};
 
 }  // namespace
 
 constinit const LanguageWords kUzbek{.tag = "uz",
                                      .code_words = kCodeWords,
                                      .kind_words = kKindWords,
+                                     .number_words = kNumberWords,
                                      .code_keywords = kCodeKeywords,
                                      .order_keywords = kOrderKeywords,
                                      .link_phrases = kLinkPhrases,
                                      .validity_markers = kValidityMarkers,
-                                     .duration_units = kDurationUnits};
+                                     .duration_units = kDurationUnits,
+                                     .notice_keywords = kNoticeKeywords,
+                                     .request_phrases = kRequestPhrases};
 
 }  // namespace tovu::domain::mail_policy::languages

@@ -9,6 +9,8 @@ constexpr std::string_view kKindWords[] = {"优惠", "折扣", "兑换", "邀请
                                            "物流", "邮政", "邮编", "条形", "条",   "二维", "券",   "提货", "取件",
                                            "取货", "礼品", "礼券", "商品", "产品", "订单", "会员", "客户", "推广",
                                            "号",   "编",   "错误", "状态", "识别", "序列", "两"};
+constexpr std::string_view kNumberWords[] = {"电话",     "手机", "手机号", "手机号码", "联系电话", "客服电话", "热线",
+                                             "服务热线", "传真", "致电",   "拨打",     "请致电",   "请拨打"};
 constexpr std::string_view kCodeLinks[] = {"是", "为", "為"};
 // The code keywords searched first, in this order (code_keyword gives the first that
 // occurs), the traditional "驗證碼" among them.
@@ -22,14 +24,33 @@ constexpr DurationUnit kDurationUnits[] = {{"分钟", 60}, {"秒", 1}, {"小时"
 constexpr std::string_view kConditionalWords[] = {"如果", "若"};
 constexpr std::string_view kExpiredStatements[] = {"验证码已过期", "验证码已失效"};
 constexpr std::string_view kNoticeKeywords[] = {
-    "申请通过",   "申请已通过", "审核已通过", "申请已获批", "申请被拒绝", "申请获批",     "申请被拒",
-    "申请拒绝",   "审核通过",   "审核未通过", "账户停用",   "账号停用",   "账户已停用",   "账户被停用",
-    "账号被停用", "账号已停用", "账户受限",   "账户已激活", "账号已激活", "账户验证成功", "邮箱验证成功",
-    "验证已完成", "验证通过",   "注册成功",   "功能已停用", "服务已停用", "安全警报",     "安全提醒",
-    "异常登录",   "密码已更改", "即将到期",   "续费失败",   "付款失败",   "支付失败",     "账户已被停用",
-    "申请未通过", "审核失败",   "安全通知",   "服务到期"};
+    "申请通过",       "申请已通过",         "审核已通过",       "申请已获批",     "申请被拒绝",
+    "申请获批",       "申请被拒",           "申请拒绝",         "审核通过",       "审核未通过",
+    "账户停用",       "账号停用",           "账户已停用",       "账户被停用",     "账号被停用",
+    "账号已停用",     "账户受限",           "账户已激活",       "账号已激活",     "账户验证成功",
+    "邮箱验证成功",   "验证已完成",         "验证通过",         "注册成功",       "功能已停用",
+    "服务已停用",     "安全警报",           "安全提醒",         "异常登录",       "密码已更改",
+    "即将到期",       "续费失败",           "付款失败",         "支付失败",       "账户已被停用",
+    "申请未通过",     "审核失败",           "安全通知",         "服务到期",       "异地登录提醒",
+    "新设备登录提醒", "已在新设备上登录",   "在新设备上登录了", "有新设备登录",   "新设备登录了",
+    "登录了您的账户", "登录了您的账号",     "登录了你的账户",   "登录了你的账号", "在新设备上进行了登录",
+    "检测到新的登录", "可疑登录",           "登录尝试已被阻止", "阻止了一次登录", "多次登录失败",
+    "已添加新设备",   "新设备已添加",       "添加了新设备",     "密码已修改",     "密码已重置",
+    "密码已变更",     "密码已被修改",       "密码已被更改",     "密码已被重置",   "密码修改成功",
+    "密码重置成功",   "邮箱已更改",         "邮箱已修改",       "邮箱已变更",     "邮箱地址已更改",
+    "邮箱地址已修改", "电子邮件地址已更改", "绑定邮箱已更换",   "手机号已更改",   "手机号码已更改",
+    "手机号已变更",   "手机号码已变更",     "新增了手机号",     "添加了手机号",   "已添加手机号",
+    "已绑定新手机号", "两步验证已关闭",     "已关闭两步验证",   "双重验证已关闭", "已关闭双重验证",
+    "二次验证已关闭", "两步验证已停用",     "已停用两步验证",   "安全密钥已添加", "已添加安全密钥",
+    "通行密钥已添加", "已添加通行密钥",     "账户已被锁定",     "账号已被锁定",   "账户已锁定",
+    "账号已锁定",     "账户已被冻结",       "账号已被冻结",     "账户被冻结",     "账号被冻结",
+    "账户已冻结",     "账号已冻结",         "账号已被封禁",     "账户已被封禁",   "账号已被暂停",
+    "账户已被暂停"};
 constexpr std::string_view kNoticeHeadings[] = {"安全警报", "安全提醒", "安全通知"};
 constexpr std::string_view kSafetyHeadings[] = {"安全警告", "安全提示"};
+constexpr std::string_view kRequestPhrases[] = {
+    "您正在申请", "正在申请", "申请重置", "申请了",   "的请求", "请求登录", "用于登录", "用于验证",
+    "以完成",     "完成验证", "进行验证", "为了保障", "为保障", "为确认",   "为了确认", "验证您的"};
 constexpr std::string_view kAdvicePhrases[] = {
     "切勿",       "请勿",     "勿将",     "勿向",       "勿把",         "不要将",         "不要把",
     "不要向",     "不要告诉", "不要泄露", "不要转发",   "不要分享",     "泄露",           "泄漏",
@@ -55,6 +76,7 @@ constexpr std::string_view kForwardPrefixes[] = {"转发:", "回复:", "转发�
 constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .code_words = kCodeWords,
                                                  .kind_words = kKindWords,
+                                                 .number_words = kNumberWords,
                                                  .code_links = kCodeLinks,
                                                  .code_keywords = kCodeKeywords,
                                                  .order_keywords = kOrderKeywords,
@@ -68,6 +90,7 @@ constinit const LanguageWords kChineseSimplified{.tag = "zh-Hans",
                                                  .notice_headings = kNoticeHeadings,
                                                  .safety_headings = kSafetyHeadings,
                                                  .advice_phrases = kAdvicePhrases,
+                                                 .request_phrases = kRequestPhrases,
                                                  .greetings = kGreetings,
                                                  .sign_offs = kSignOffs,
                                                  .footer_phrases = kFooterPhrases,

@@ -1,0 +1,476 @@
+#include "domain/mail_policy/reading.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "base/text/search.h"
+#include "base/text/unicode.h"
+#include "base/text/utf8.h"
+#include "domain/content/source_quote.h"
+#include "domain/mail_policy/code_text.h"
+#include "domain/mail_policy/code_words.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/framing.h"
+#include "domain/mail_policy/labelled_code.h"
+#include "domain/mail_policy/language_words.h"
+#include "domain/mail_policy/notice.h"
+#include "domain/spoken/clauses.h"
+#include "domain/spoken/notices.h"
+
+namespace tovu::domain::mail_policy {
+
+struct ReadTexts {
+  MailMessage message;
+  std::string text;     // subject, line feed, body
+  std::string content;  // the same offsets, the framing blanked
+  // What a quote of the AI service may quote: subject, sender, date and
+  // body joined by line feeds, and where the body starts in it.
+  std::string source;
+  std::size_t body_in_source = 0;
+  CodeText prepared;          // of `text`
+  CodeText prepared_content;  // of `content`
+};
+
+namespace {
+
+constexpr std::size_t kMaxEvidenceCharacters = 400;
+
+bool has_digit(std::string_view value) {
+  return std::any_of(value.begin(), value.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+std::size_t line_start(std::string_view text, std::size_t at) {
+  const std::size_t feed = at == 0 ? std::string_view::npos : text.rfind('\n', at - 1);
+  return feed == std::string_view::npos ? 0 : feed + 1;
+}
+
+std::size_t line_end(std::string_view text, std::size_t at) {
+  const std::size_t feed = text.find('\n', at);
+  return feed == std::string_view::npos ? text.size() : feed;
+}
+
+bool blank_between(std::string_view text, std::size_t from, std::size_t to) {
+  return text::trim(text.substr(from, to - from)).empty();
+}
+
+bool has_lead_paragraph(const ReadTexts& texts, const std::vector<std::string>& codes) {
+  if (codes.empty()) return false;
+  const std::size_t body_start = texts.message.subject.size() + 1;
+  const CodePlace place =
+      code_place(texts.message.body, texts.content.substr(std::min(body_start, texts.content.size())), codes);
+  if (!place.in_body || place.alone) return false;
+  const std::string_view content = place.content;
+  for (std::size_t start = 0; start < place.paragraph_start;) {
+    std::size_t end = content.find('\n', start);
+    if (end == std::string_view::npos || end > place.paragraph_start) end = place.paragraph_start;
+    const std::string_view line = content.substr(start, end - start);
+    if (is_substantial(line) && !speaks_of_code(line)) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// Whether a character parts the clauses of a text: a clause or sentence
+// mark of either script, or a line feed.
+bool parts_clauses(char32_t c) {
+  switch (c) {
+    case U',': case U';': case U':': case U'，': case U'；': case U'：': case U'、': case U'—': case U'.': case U'!':
+    case U'?': case U'。': case U'！': case U'？': case U'\n': case U'।':
+      return true;
+    default:
+      return false;
+  }
+}
+
+// Whether digits written in groups are shaped as a phone number or a date
+// rather than a code: three groups or more ("213 456 789", "2027-03-04").
+// A code is written in two at most ("615 092", "7304-1958").
+bool is_phone_or_date_shape(std::string_view spelled) {
+  std::size_t separators = 0;
+  for (std::size_t at = 0; at < spelled.size();) {
+    const text::Scalar scalar = text::decode_at(spelled, at);
+    if (group_separator(scalar.value) != GroupSeparator::kNone) ++separators;
+    at += scalar.length;
+  }
+  return separators >= 2;
+}
+
+// The candidate the mail gives itself: its one code-like code, with the
+// line that holds it (and the line above, where it stands alone on its
+// own; the stretch around it, where the line is long) for evidence.
+std::optional<CodeCandidate> own_candidate(const MailReading& mail) {
+  if (mail.codes.size() != 1) return std::nullopt;
+  const std::string_view text = text_of(mail);
+  const std::vector<TextSpan> spans = code_spans(text, mail.codes);
+  if (spans.empty()) return std::nullopt;
+  const std::size_t at = spans.front().offset;
+  std::size_t start = line_start(text, at);
+  const std::size_t end = line_end(text, at);
+  if (text::trim(text.substr(start, end - start)).size() == spans.front().length) {
+    // The line above, a blank line between allowed.
+    std::size_t above = start;
+    for (int lines = 0; lines < 2 && above > 0; ++lines) {
+      above = line_start(text, above - 1);
+      if (!blank_between(text, above, start)) break;
+    }
+    start = above;
+  }
+  std::size_t from = at;
+  for (std::size_t seen = 0; seen < 280 && from > start; ++seen) from = text::decode_before(text, from).offset;
+  std::size_t to = at + spans.front().length;
+  for (std::size_t seen = 0; seen < 100 && to < end; ++seen) to += text::decode_at(text, to).length;
+  CodeCandidate candidate;
+  candidate.code = mail.codes.front();
+  candidate.evidence = std::string(text::trim(text.substr(from, to - from)));
+  if (!grounds(mail, candidate)) return std::nullopt;
+  return candidate;
+}
+
+// Whether the stretch at [offset, offset + length) of the folded text is a
+// code the text labels: by a code keyword, or by the word for a code where
+// no order keyword names it.
+bool labelled_here(const CodeText& text, std::size_t offset, std::size_t length) {
+  return is_labelled_code(text, offset, length) ||
+         (named_by_code_word(text, offset, length) && !is_order_number(text, offset, length));
+}
+
+// Whether the text calls the number at [offset, offset + length) of the
+// folded text another kind of number than a code: an order, invoice or
+// tracking number, or a kind named right before it; with `in_sentence`,
+// also a kind its sentence names or a share or price it tells.
+bool names_other_kind(const CodeText& text, std::size_t offset, std::size_t length, bool in_sentence) {
+  if (is_order_number(text, offset, length) || kind_named_right_before(text, offset)) return true;
+  return in_sentence &&
+         (sentence_names_kind(text, offset, length) || sentence_tells_price(text, offset, length));
+}
+
+// The bounds of the sentence around [offset, offset + length) of the folded
+// text, within its line and at most 240 bytes either side.
+std::pair<std::size_t, std::size_t> sentence_around(std::string_view t, std::size_t offset, std::size_t length) {
+  constexpr std::size_t kReach = 240;
+  const auto ends_sentence = [](char32_t c) {
+    return c == U'.' || c == U'!' || c == U'?' || c == U'。' || c == U'！' || c == U'？' || c == U'\n' || c == U';' ||
+           c == U'；';
+  };
+  std::size_t from = offset;
+  while (from > 0 && offset - from < kReach) {
+    const text::Scalar scalar = text::decode_before(t, from);
+    // A full stop ends a sentence only before white space ("1.5" does not).
+    if (ends_sentence(scalar.value) && (scalar.value != U'.' || from >= t.size() ||
+                                        text::is_white_space(text::decode_at(t, from).value))) {
+      break;
+    }
+    from = scalar.offset;
+  }
+  std::size_t to = offset + length;
+  while (to < t.size() && to - offset < kReach) {
+    const text::Scalar scalar = text::decode_at(t, to);
+    if (ends_sentence(scalar.value) && (scalar.value != U'.' || to + 1 >= t.size() ||
+                                        text::is_white_space(text::decode_at(t, to + 1).value))) {
+      break;
+    }
+    to += scalar.length;
+  }
+  return {from, to};
+}
+
+// Where the mail text writes a code as a number of its own: a token of its
+// value, or digit groups that spell it ("846 251", "583\u200B014"), not a
+// piece of a longer number nor a date; in the text as written and in the
+// folded text.
+struct Written {
+  std::size_t start = 0, end = 0;     // as written
+  std::size_t offset = 0, length = 0;  // folded
+  std::size_t lines_end = 0;           // of the lines that quote it
+};
+
+std::vector<Written> written_as_code(const MailReading& mail, const std::string& code) {
+  const std::string_view text = mail.texts->text;
+  const CodeText& prepared = mail.texts->prepared;
+  const bool digits = std::all_of(code.begin(), code.end(), [](char c) { return c >= '0' && c <= '9'; });
+  std::vector<Written> out;
+  for (const TextSpan& span : code_spans(text, {code})) {
+    const std::size_t end = span.offset + span.length;
+    const std::string_view spelled = text.substr(span.offset, span.length);
+    // Said in words ("five five one…") is no writing of it, nor a date.
+    if (digits && std::any_of(spelled.begin(), spelled.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; }) &&
+        !std::any_of(spelled.begin(), spelled.end(), [](char c) { return c == '&'; })) {
+      continue;
+    }
+    if (is_phone_or_date_shape(spelled)) continue;
+    // A piece of a longer run of letters and digits is none; letters of a
+    // script without capitals part words from codes ("验证码482913").
+    const auto joins = [](char32_t c) {
+      return text::ascii_alnum_of(c) != '\0' || text::is_lower_case(c) || text::is_upper_case(c);
+    };
+    if ((span.offset > 0 && joins(text::decode_before(text, span.offset).value)) ||
+        (end < text.size() && joins(text::decode_at(text, end).value))) {
+      continue;
+    }
+    // Groups that run on in more groups ("551 224 301 234") are a longer
+    // number.
+    const bool grouped = std::any_of(spelled.begin(), spelled.end(), [](char c) { return c == ' ' || c == '-'; });
+    const auto group_digit = [&](std::size_t at, bool forward) {
+      if (forward ? at >= text.size() : at == 0) return false;
+      const text::Scalar mark = forward ? text::decode_at(text, at) : text::decode_before(text, at);
+      if (group_separator(mark.value) == GroupSeparator::kNone) return false;
+      const std::size_t next = forward ? at + mark.length : mark.offset;
+      if (forward ? next >= text.size() : next == 0) return false;
+      const text::Scalar digit = forward ? text::decode_at(text, next) : text::decode_before(text, next);
+      return digit.value >= U'0' && digit.value <= U'9';
+    };
+    if (grouped && (group_digit(end, true) || group_digit(span.offset, false))) continue;
+    Written written;
+    written.start = span.offset;
+    written.end = end;
+    written.offset = prepared.folded.folded_offset(span.offset);
+    written.length = prepared.folded.folded_offset(end) - written.offset;
+    out.push_back(written);
+  }
+  return out;
+}
+
+}  // namespace
+
+MailReading read_mail(const MailMessage& message) {
+  auto texts = std::make_shared<ReadTexts>();
+  texts->message = message;
+  texts->text = mail_text(message);
+  texts->content = without_sender_name(mail_content(message), spoken::sender_name(message.from));
+  texts->source = message.subject + "\n" + message.from + "\n" + message.date + "\n";
+  texts->body_in_source = texts->source.size();
+  texts->source += message.body;
+  texts->prepared = prepare_code_text(texts->text);
+
+  texts->prepared_content = prepare_code_text(texts->content);
+  MailReading mail;
+  const CodeText& content = texts->prepared_content;
+  for (TextCode& code : text_codes_of(content, false)) {
+    if (code.by_keyword) mail.keyword_codes.push_back(code.value);
+    mail.codes.push_back(std::move(code.value));
+  }
+  mail.codes_of_a_kind = mail.keyword_codes.empty() && names_codes_of_a_kind(content);
+  mail.tells_price = tells_price(content.folded.text);
+  mail.reports_event = has_substantive_notice(texts->content);
+  mail.texts = std::move(texts);
+  mail.own_candidate = own_candidate(mail);
+  return mail;
+}
+
+const MailMessage& message_of(const MailReading& mail) { return mail.texts->message; }
+std::string_view text_of(const MailReading& mail) { return mail.texts->text; }
+std::string_view content_of(const MailReading& mail) { return mail.texts->content; }
+
+namespace {
+
+// Whether a number of the mail is a discount's: letters and digits, in a
+// mail that tells a share or a price.
+bool discount_of(const MailReading& mail, std::string_view value) {
+  return mail.tells_price &&
+         std::any_of(value.begin(), value.end(), [](char c) { return (c | 0x20) >= 'a' && (c | 0x20) <= 'z'; });
+}
+
+}  // namespace
+
+bool holds(const MailReading& mail, std::string_view code) {
+  const std::optional<std::string> value = code_value(code);
+  if (!value || mail.codes_of_a_kind || discount_of(mail, *value)) return false;
+  const CodeText& prepared = mail.texts->prepared;
+  const std::string_view text = mail.texts->text;
+  if (holds_token(prepared, *value, false)) return true;
+  // Digits the mail writes in groups that no label joins into one token
+  // ("Via konfirmkodo estas 903 527."): held where they stand so, unless
+  // their kind is named where the mail writes them, anywhere.
+  const bool a_token = std::any_of(prepared.tokens.begin(), prepared.tokens.end(),
+                                   [&](const CodeToken& token) { return token.value == *value; });
+  if (a_token || !std::all_of(value->begin(), value->end(), [](char c) { return c >= '0' && c <= '9'; })) {
+    return false;
+  }
+  bool written = false;
+  for (const TextSpan& span : code_spans(text, {*value})) {
+    const std::size_t end = span.offset + span.length;
+    // A date or a time written in groups ("2027-03-04") is none.
+    const std::string_view spelled = text.substr(span.offset, span.length);
+    if (is_phone_or_date_shape(spelled)) continue;
+    const bool within_longer =
+        (span.offset > 0 && text::is_alphanumeric(text::decode_before(text, span.offset).value)) ||
+        (end < text.size() && text::is_alphanumeric(text::decode_at(text, end).value));
+    if (within_longer) continue;
+    const bool named_kind = std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
+      return token.source_offset >= span.offset && token.source_offset < end &&
+             (is_order_number(prepared, token.offset, token.length) ||
+              kind_named_near(prepared, token.offset, token.length));
+    });
+    if (named_kind) return false;
+    written = true;
+  }
+  return written;
+}
+
+bool grounds(const MailReading& mail, const CodeCandidate& candidate) {
+  const std::optional<std::string> code = code_value(candidate.code);
+  if (!code || !is_code_like(*code) || mail.codes_of_a_kind || discount_of(mail, *code)) return false;
+  if (candidate.evidence.empty() || text::scalar_count(candidate.evidence) > kMaxEvidenceCharacters) return false;
+  // A mail that labels a second code leaves it open which one is meant.
+  if (std::any_of(mail.codes.begin(), mail.codes.end(), [&](const std::string& other) { return other != *code; })) {
+    return false;
+  }
+  const std::string_view text = mail.texts->text;
+  const auto quote = content::match_source_quote(text, candidate.evidence);
+  if (!quote) return false;
+  const std::size_t quote_at = static_cast<std::size_t>(quote->data() - text.data());
+  const std::size_t from = line_start(text, quote_at);
+  const std::size_t to = line_end(text, quote_at + quote->size());
+  // Below the quoted lines, the next line that is not blank.
+  std::size_t below = to < text.size() ? to + 1 : to;
+  while (below < text.size() && blank_between(text, below, line_end(text, below))) {
+    below = line_end(text, below) + 1;
+  }
+  const CodeText& prepared = mail.texts->prepared;
+  // A label of the tables calls it a code: nothing else needs to.
+  bool labelled = std::find(mail.codes.begin(), mail.codes.end(), *code) != mail.codes.end();
+  std::optional<Written> chosen;
+  for (const Written& written : written_as_code(mail, *code)) {
+    if (names_other_kind(prepared, written.offset, written.length, false)) return false;
+    labelled = labelled || labelled_here(prepared, written.offset, written.length);
+    const bool in_quote = written.start >= from && written.end <= to;
+    const bool alone_below = below < text.size() && written.start >= below &&
+                             written.end <= line_end(text, below) && blank_between(text, below, written.start) &&
+                             blank_between(text, written.end, line_end(text, below));
+    if ((in_quote || alone_below) && !chosen) {
+      chosen = written;
+      chosen->lines_end = alone_below ? line_end(text, below) : to;
+    }
+  }
+  if (!chosen) return false;
+  if (labelled) return true;
+  // Unlabelled, it names no other kind in its sentence, and nothing else
+  // code-like of no other kind stands there beside it.
+  if (names_other_kind(prepared, chosen->offset, chosen->length, true)) return false;
+  const auto [sentence_from, sentence_to] = sentence_around(prepared.folded.text, chosen->offset, chosen->length);
+  for (const CodeToken& token : prepared.tokens_in(sentence_from, sentence_to)) {
+    if (token.offset >= chosen->offset && token.offset < chosen->offset + chosen->length) continue;
+    if (token.value == *code || !token.code_like || !has_digit(token.value)) continue;
+    if (prepared.within_code_keyword(token.offset, token.offset + token.length)) continue;
+    if (!names_other_kind(prepared, token.offset, token.length, false)) return false;
+  }
+  return true;
+}
+
+QuoteSpan find_quote(const MailReading& mail, std::string_view quote) {
+  QuoteSpan span;
+  if (text::trim(quote).empty()) return span;
+  const ReadTexts& texts = *mail.texts;
+  const std::string_view source = texts.source;
+  const auto found = content::match_source_quote(source, quote);
+  if (!found) return span;
+  span.found = true;
+  const std::size_t at = static_cast<std::size_t>(found->data() - source.data());
+  const std::size_t end = at + found->size();
+  const std::size_t subject_end = texts.message.subject.size();
+  std::size_t from = 0;
+  std::size_t to = 0;
+  if (at < subject_end) {
+    from = at;
+    to = std::min(end, subject_end);
+  } else if (end > texts.body_in_source) {
+    // The body starts one line feed after the subject in the mail text.
+    from = std::max(at, texts.body_in_source) - texts.body_in_source + subject_end + 1;
+    to = end - texts.body_in_source + subject_end + 1;
+  } else {
+    return span;  // the sender or the date
+  }
+  span.in_text = true;
+  span.offset = from;
+  span.length = to - from;
+  const std::string_view content = std::string_view(texts.content).substr(from, to - from);
+  for (const text::Scalar scalar : text::scalars(content)) {
+    if (text::is_alphanumeric(scalar.value)) {
+      span.outside_framing = true;
+      break;
+    }
+  }
+  return span;
+}
+
+bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
+  const QuoteSpan span = find_quote(mail, quote);
+  if (!span.in_text || !span.outside_framing) return false;
+  const ReadTexts& texts = *mail.texts;
+  // A quote that the framing writes too (the team line whose name the mail
+  // also writes above it) is a quote of the framing.
+  const std::string_view quoted = std::string_view(texts.text).substr(span.offset, span.length);
+  for (std::size_t at = texts.text.find(quoted); at != std::string::npos; at = texts.text.find(quoted, at + 1)) {
+    if (blank_between(texts.content, at, at + quoted.size())) return false;
+  }
+  std::vector<std::string> known = mail.codes;
+  add_codes(known, codes);
+  // The clauses of the mail the quote stands in, whole: a piece of a clause
+  // says what its clause says ("Karst Bank 인터넷뱅킹" of the sentence that
+  // asks for the code).
+  const std::string_view content = content_of(mail);
+  std::size_t start = span.offset;
+  while (start > 0 && !parts_clauses(text::decode_before(content, start).value)) {
+    start = text::decode_before(content, start).offset;
+  }
+  std::size_t end = span.offset + span.length;
+  while (end < content.size() && !parts_clauses(text::decode_at(content, end).value)) {
+    end += text::decode_at(content, end).length;
+  }
+  // What follows the clause of the mail's first code advises about it, and
+  // a label that ends in a colon right before it is the code's own ("Az Ön
+  // ellenőrző kódja: 462087"): only what stands before those reports.
+  const std::size_t body_start = texts.message.subject.size() + 1;
+  if (!known.empty() && end > body_start) {
+    const CodePlace place =
+        code_place(texts.message.body, texts.content.substr(std::min(body_start, texts.content.size())), known);
+    if (place.in_body) {
+      std::size_t limit = body_start + place.clause_start;
+      std::size_t before = limit;
+      while (before > body_start && text::is_white_space(text::decode_before(content, before).value)) {
+        before = text::decode_before(content, before).offset;
+      }
+      const char32_t mark = before > body_start ? text::decode_before(content, before).value : U'\0';
+      if (mark == U':' || mark == U'：') {
+        limit = text::decode_before(content, before).offset;
+        while (limit > body_start && !parts_clauses(text::decode_before(content, limit).value)) {
+          limit = text::decode_before(content, limit).offset;
+        }
+      }
+      end = std::min(end, limit);
+    }
+  }
+  if (end <= start) return false;
+  // A clause that tells why the code was sent (asked for, or to sign in
+  // with) reports no event.
+  static const text::PatternSet requests(words().request_phrases);
+  const std::string_view said = content.substr(start, end - start);
+  for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
+    for (const std::string_view clause : sentence) {
+      if (is_substantial(clause) && !requests.contains_any(text::to_lower(clause)) &&
+          says_more_than_codes(clause, known)) {
+        return true;
+      }
+    }
+  }
+  return false;
+}
+
+std::vector<std::string> named_codes(const MailReading& mail, std::initializer_list<std::string_view> texts) {
+  // The codes of what the mail says: a year of its footer is none.
+  return named_codes(mail.texts->prepared_content, texts);
+}
+
+bool lead_paragraph_above(const MailReading& mail, const std::vector<std::string>& codes) {
+  return has_lead_paragraph(*mail.texts, codes);
+}
+
+bool is_grounded(const MailMessage& message, const CodeCandidate& candidate) {
+  return grounds(read_mail(message), candidate);
+}
+
+std::optional<CodeCandidate> mail_candidate(const MailMessage& message) { return read_mail(message).own_candidate; }
+
+bool holds_code(const MailMessage& message, std::string_view code) { return holds(read_mail(message), code); }
+
+}  // namespace tovu::domain::mail_policy

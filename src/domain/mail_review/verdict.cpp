@@ -1,0 +1,131 @@
+#include "domain/mail_review/verdict.h"
+
+#include <utility>
+
+#include "base/text/unicode.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/promotion.h"
+
+namespace tovu::domain::mail_review {
+namespace {
+
+using mail_policy::Analysis;
+using mail_policy::MailReading;
+using Kind = Verdict::Kind;
+using By = Verdict::By;
+
+constexpr std::string_view kVerificationKind = "verification_code";
+
+Verdict decided(Verdict verdict, Kind kind, By by) {
+  verdict.kind = kind;
+  verdict.by = by;
+  if (kind == Kind::promotion || kind == Kind::ordinary) verdict.panel.reset();
+  return verdict;
+}
+
+// The quotes of an answer that must stand in the mail: its evidence and
+// its purpose's.
+std::vector<std::string_view> quotes_of(const Analysis& answer) {
+  std::vector<std::string_view> quotes;
+  if (!text::trim(answer.evidence).empty()) quotes.push_back(answer.evidence);
+  if (answer.purpose && !text::trim(answer.purpose->evidence).empty()) quotes.push_back(answer.purpose->evidence);
+  return quotes;
+}
+
+bool quotes_stand(const MailReading& mail, const std::vector<std::string_view>& quotes) {
+  for (const std::string_view quote : quotes) {
+    const mail_policy::QuoteSpan span = mail_policy::find_quote(mail, quote);
+    if (!span.found || !span.outside_framing) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+Verdict judge(const MailReading& mail, const Analysis& answer) {
+  Verdict verdict;
+  const mail_policy::MailMessage& message = mail_policy::message_of(mail);
+
+  // 1. What is withheld, whatever the mail turns out to be.
+  verdict.withheld = mail.codes;
+  std::optional<std::string> proposed;  // the answer's candidate, where the mail writes it as a code
+  if (answer.verification) {
+    std::optional<std::string> value = mail_policy::code_value(answer.verification->code);
+    if (value && mail_policy::holds(mail, *value)) {
+      mail_policy::add_codes(verdict.withheld, {*value});
+      proposed = std::move(value);
+    }
+  }
+  // What the model says in its own words that names a code of the mail; its
+  // quotes are the mail's words, read with the mail.
+  mail_policy::add_codes(verdict.withheld, mail_policy::named_codes(mail, {answer.summary, answer.reason}));
+  if (answer.verification && mail_policy::grounds(mail, *answer.verification)) {
+    verdict.panel = answer.verification;
+  } else {
+    verdict.panel = mail.own_candidate;
+  }
+  const bool holds_a_code = !verdict.withheld.empty() || verdict.panel;
+
+  // 2. A promotion.
+  if (mail_policy::is_promotion(answer, &message)) return decided(std::move(verdict), Kind::promotion, By::promotion);
+
+  // 3. The mail's decisive words, and 4. a consistent answer.
+  const std::string_view kind = answer.purpose ? std::string_view(answer.purpose->kind) : "";
+  const bool flagged = answer.purpose && answer.purpose->substantive_notice;
+  const std::vector<std::string_view> quotes = quotes_of(answer);
+  const bool consistent_quotes = quotes_stand(mail, quotes);
+  bool consistent_notice = false;
+  if (consistent_quotes && flagged) {
+    for (const std::string_view quote : quotes) {
+      consistent_notice = consistent_notice || mail_policy::reports(mail, quote, verdict.withheld);
+    }
+  }
+  if (mail.reports_event) return decided(std::move(verdict), Kind::notice, By::words);
+  // A code keyword overrules every answer but a notice the answer bears out
+  // with what the mail says: a notice whose event no table names is never
+  // silenced.
+  if (!mail.keyword_codes.empty() && !consistent_notice) {
+    return decided(std::move(verdict), Kind::code_mail, By::words);
+  }
+  if (consistent_quotes) {
+    if (kind == kVerificationKind && !flagged) {
+      if ((!answer.verification || proposed) && holds_a_code) {
+        return decided(std::move(verdict), Kind::code_mail, By::answer);
+      }
+    } else if (flagged) {
+      if (consistent_notice) return decided(std::move(verdict), Kind::notice, By::answer);
+    } else {
+      return decided(std::move(verdict), proposed ? Kind::notice : Kind::ordinary, By::answer);
+    }
+  }
+
+  // 5. The mail's structure.
+  std::vector<std::string> codes = mail.codes;
+  if (proposed) mail_policy::add_codes(codes, {*proposed});
+  if (codes.empty() && !verdict.panel) return decided(std::move(verdict), Kind::ordinary, By::structure);
+  if (mail_policy::lead_paragraph_above(mail, codes)) return decided(std::move(verdict), Kind::notice, By::structure);
+  if (verdict.panel) return decided(std::move(verdict), Kind::code_mail, By::structure);
+  // 6. Nothing decides.
+  return decided(std::move(verdict), Kind::undecided, By::nothing);
+}
+
+Verdict::Kind verdict_of(const Analysis& analysis, const mail_policy::MailMessage* message) {
+  if (mail_policy::is_promotion(analysis, message)) return Kind::promotion;
+  if (!analysis.purpose) return Kind::ordinary;
+  if (analysis.purpose->kind == kVerificationKind) return Kind::code_mail;
+  if (!analysis.purpose->substantive_notice) return Kind::ordinary;
+  return analysis.purpose->kind == "uncertain" ? Kind::undecided : Kind::notice;
+}
+
+std::string_view name_of(Verdict::Kind kind) {
+  switch (kind) {
+    case Kind::promotion: return "promotion";
+    case Kind::code_mail: return "code_mail";
+    case Kind::notice: return "notice";
+    case Kind::ordinary: return "ordinary";
+    case Kind::undecided: return "undecided";
+  }
+  return "ordinary";
+}
+
+}  // namespace tovu::domain::mail_review

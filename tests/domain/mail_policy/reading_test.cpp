@@ -1,0 +1,252 @@
+// What the rules read of a mail once: its codes and which a code keyword
+// labels, whether it reports an event, whether a lead paragraph stands
+// above its code, what a quote of it reports, which numbers are held back
+// and which candidates are grounded.
+#include "domain/mail_policy/reading.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "domain/mail_policy/codes.h"
+
+namespace tovu::domain::mail_policy {
+namespace {
+
+MailMessage sent(const std::string& subject, const std::string& body) {
+  return {1, subject, "Account Security <security@example.com>", "Fri, 01 Jan 2027 10:00:00 +0000", body};
+}
+
+CodeCandidate candidate(std::string code, std::string evidence) {
+  CodeCandidate c;
+  c.code = std::move(code);
+  c.evidence = std::move(evidence);
+  return c;
+}
+
+// Code mails as they are sent: a greeting, the code with its safety line,
+// a reference line, a footer.
+const std::vector<std::pair<std::string, std::string>> kCodeMails = {
+    {"Your verification code",
+     "Hello,\n\nYour verification code is 551301. Security alert: our staff will never ask you for it.\n\n"
+     "Account Security, ref 77-31-QK\nThis is an automated message, please do not reply."},
+    {"您的验证码",
+     "您好，\n\n您的验证码是551302。安全提醒：切勿将验证码转发给他人。\n\nAccount Security, ref 77-31-QK\n"
+     "此邮件由系统自动发送，请勿回复。"},
+    {"Ihr Bestätigungscode",
+     "Hallo,\n\nIhr Bestätigungscode lautet 551303. Sicherheitshinweis: Geben Sie diesen Code niemals weiter.\n\n"
+     "Account Security, ref 77-31-QK\nDiese E-Mail wurde automatisch erstellt. Bitte antworten Sie nicht."},
+    {"Il tuo codice di verifica",
+     "Gentile cliente,\n\nIl tuo codice di verifica è 551304. Avviso di sicurezza: non condividere mai questo "
+     "codice.\n\nAccount Security, ref 77-31-QK\nQuesta e-mail è generata automaticamente, non rispondere."},
+    {"Ваш код подтверждения",
+     "Здравствуйте!\n\nВаш код подтверждения: 551305. Предупреждение безопасности: никому не сообщайте этот код.\n\n"
+     "Account Security, ref 77-31-QK\nПисьмо сформировано автоматически, не отвечайте на него."},
+    {"您的驗證碼",
+     "您好，\n\n您的驗證碼是551306。安全提醒：切勿將驗證碼轉發給他人。\n\nAccount Security, ref 77-31-QK\n"
+     "此郵件由系統自動發送，請勿回覆。"},
+};
+
+// A quote reports something only where the mail says more than its code,
+// a request for it and advice about it: the safety line, the code's own
+// clause, a greeting, a signature, a reference line, a footer and the
+// sender never do, in any of the code mails; a notice's sentence does in
+// any language, read as the model quoted it, the code in it or not.
+TEST(MailReading, TakesAQuoteOnlyWhereTheMailSaysMoreThanItsCode) {
+  for (const auto& [subject, body] : kCodeMails) {
+    const MailReading mail = read_mail(sent(subject, body));
+    // Every line of the mail, and the whole body.
+    std::vector<std::string> quotes = {body, subject, "Account Security", "security@example.com", "ref 77-31-QK"};
+    for (std::size_t start = 0; start < body.size();) {
+      const std::size_t end = std::min(body.find('\n', start), body.size());
+      if (end > start) quotes.push_back(body.substr(start, end - start));
+      start = end + 1;
+    }
+    for (const std::string& quote : quotes) EXPECT_FALSE(reports(mail, quote, {})) << subject << ": " << quote;
+  }
+  struct Case {
+    std::string subject, body, quote;
+    bool reports;
+    std::vector<std::string> proposed = {};  // the answer's candidates
+  };
+  const std::vector<Case> cases = {
+      {"Sicherheitswarnung",
+       "Hallo Anna,\n\nSicherheitswarnung: Das Passwort Ihres Kontos wurde geändert. Falls Sie das nicht waren, "
+       "sperren Sie es mit dem Code 551311.\n\nMit freundlichen Grüßen\nIhr Account Security Team",
+       "Das Passwort Ihres Kontos wurde geändert", true},
+      {"セキュリティ警告",
+       "山田 花子 様\n\nセキュリティ警告：新しい端末からあなたのアカウントにログインがありました。心当たりがない場合はコード"
+       "551313を入力してください。\n\n※このメールは送信専用です。",
+       "新しい端末からあなたのアカウントにログインがありました", true},
+      // The event and the code in one sentence, quoted whole.
+      {"Alerta de seguridad",
+       "Hola Ana:\n\nAlerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con "
+       "el código 551312.",
+       "Alerta de seguridad: se ha cambiado la contraseña de tu cuenta. Si no fuiste tú, bloquéala con el código "
+       "551312.",
+       true},
+      {"New sign-in",
+       "Hi,\n\nWe noticed a new sign-in from Lyon on a Windows computer; if this wasn't you, use code 481920 to "
+       "lock your account.\n\nThe Example Team",
+       "We noticed a new sign-in from Lyon on a Windows computer; if this wasn't you, use code 481920 to lock "
+       "your account.",
+       true},
+      // The code's own sentence and what asks for it.
+      {"Your code", "Hi,\n\nEnter code 207461 to sign in to Example.\n\nThe Example Team",
+       "Enter code 207461 to sign in to Example.", false},
+      {"Your code", "Hi,\n\nPlease use the following code to continue:\n\n207461\n\nThe Example Team",
+       "Please use the following code to continue:", false},
+      // A piece of the clause that asks for the code says what its clause
+      // says; a label that ends in a colon before the code is the code's.
+      {"Your code",
+       "Hi,\n\nYou asked to reset your Example Online Banking password. Your code: 207461\n\nThe Example Team",
+       "Example Online Banking", false},
+      {"Belépés", "Kedves Anna!\n\nAz Ön belépőjele: 462087\n\nÜdvözlettel:\nExample csapat", "Az Ön belépőjele",
+       false, {"462087"}},
+      {"Your code", "Hi,\n\nYour one-time sesame: 462087\n\nThe Example Team", "Your one-time sesame", false,
+       {"462087"}},
+      // Its greeting, its sign-off and its signature, its footer.
+      {"Sicherheitswarnung",
+       "Hallo Anna,\n\nDas Passwort Ihres Kontos wurde geändert.\n\nMit freundlichen Grüßen\nAnna Schmidt\nExample "
+       "GmbH",
+       "Anna Schmidt\nExample GmbH", false},
+      {"Alerta de seguridad", "Hola Ana:\n\nSe ha cambiado la contraseña de tu cuenta.", "Hola Ana", false},
+      {"Alerte de sécurité", "Bonjour,\nNous avons bloqué une connexion.\n© 2027 Example SAS. Tous droits réservés.",
+       "© 2027 Example SAS. Tous droits réservés.", false},
+      // A quote the mail does not hold.
+      {"Security alert", "New sign-in from Lisbon. Your code is 551315.", "A sign-in was flagged", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(reports(read_mail(sent(c.subject, c.body)), c.quote, c.proposed), c.reports) << c.quote;
+  }
+}
+
+// Whether a paragraph of its own leads to a mail's code, read from where
+// the code stands, whatever the words: a paragraph before the code's does;
+// what leads to a code alone on its line, the sentence that asks for the
+// code and what follows it do not.
+TEST(MailReading, FindsALeadParagraphByWhereTheMailPutsItsCode) {
+  struct Case {
+    std::string name, subject, body;
+    bool lead;
+  };
+  const std::vector<std::string> codes = {"551234"};
+  const Case cases[] = {
+      {"a notice, its code in a later paragraph (Swahili)", "Kuingia kupya",
+       "Habari Amina,\n\nTumegundua kuingia kupya kwenye akaunti yako kutoka Mombasa.\n\nKama si wewe, tumia "
+       "551234 kufunga akaunti yako.\n\nTimu ya Nordvik\n\n© 2027 Nordvik",
+       true},
+      {"a notice with a details block (Icelandic)", "Ný innskráning",
+       "Kæri Jón,\n\nNý innskráning á reikninginn þinn.\n\nStaður: Akureyri\nTæki: fartölva\n\nEf þetta varst "
+       "ekki þú, notaðu 551234 til að læsa reikningnum.\n\nNordvik-teymið",
+       true},
+      {"a code mail with advice after its code (Albanian)", "Kodi",
+       "Përshëndetje Arta,\n\nKodi juaj është 551234.\n\nKodi vlen për 10 minuta. Mos ia jepni askujt.\n\n"
+       "Faleminderit,\nEkipi Nordvik\n\n© 2027 Nordvik",
+       false},
+      {"a code alone under the lines that lead to it", "Confirm",
+       "Hi,\n\nTo keep your account safe we need to know it is you.\n\nYour verification code is\n\n551234\n\n"
+       "It expires in 10 minutes.",
+       false},
+      {"what the code is for, in its paragraph", "Reset",
+       "Dear Mr Holloway,\n\nYou asked to reset your password. Your code: 551234.\n\nIgnore this if it was not you.",
+       false},
+      {"a heading over the code", "Security alert", "Security alert\n\nYour code is 551234. Never share it.", false},
+      {"a paragraph that leads to the code", "Your security code",
+       "Account\nSecurity code\n\nPlease use the following security code for the account an***@example.test.\n\n"
+       "Security code: 551234\n\nIf you don't recognise the account, you can remove your address from it.",
+       false},
+      {"a code in the subject only", "551234 is your code", "Hi,\n\nUse it to sign in.", false},
+  };
+  for (const Case& c : cases) {
+    const MailReading mail = read_mail({1, c.subject, "Nordvik <no-reply@nordvik.test>", "", c.body});
+    EXPECT_EQ(lead_paragraph_above(mail, codes), c.lead) << c.name;
+  }
+}
+
+// What the mail's own words decide: a code keyword that labels a code, and
+// an event named in what the mail says, never in its framing.
+TEST(MailReading, ReadsItsDecisiveWordsInWhatTheMailSays) {
+  const MailReading code = read_mail(sent("Your code", "Hi,\n\nYour verification code is 551234.\n\nThe Team"));
+  EXPECT_EQ(code.codes, std::vector<std::string>{"551234"});
+  EXPECT_EQ(code.keyword_codes, std::vector<std::string>{"551234"});
+  EXPECT_FALSE(code.reports_event);
+  ASSERT_TRUE(code.own_candidate);
+  EXPECT_EQ(code.own_candidate->code, "551234");
+
+  const MailReading word = read_mail(sent("Your code", "Hi,\n\nEnter code 207461 to sign in.\n\nThe Team"));
+  EXPECT_EQ(word.codes, std::vector<std::string>{"207461"});
+  EXPECT_TRUE(word.keyword_codes.empty());
+
+  const MailReading notice = read_mail(sent("Security alert", "Hi,\n\nYour account has been suspended.\n\nThe Team"));
+  EXPECT_TRUE(notice.reports_event);
+  // A footer that names an event frames the mail; it reports nothing.
+  const MailReading footer = read_mail(
+      sent("Your code", "Hi,\n\nYour verification code is 551234.\n\nThe Team\n\n"
+                        "All rights reserved. Sent because your account has been suspended."));
+  EXPECT_FALSE(footer.reports_event);
+}
+
+// A number the AI service calls a code is held back wherever the mail
+// writes it, whatever labels it, read through the invisible characters
+// mailers put inside it; one whose kind the mail names is heard whole.
+TEST(MailReading, HoldsBackWhatTheServiceCallsACodeUnlessTheMailNamesItsKind) {
+  struct Case {
+    std::string name, body, code;
+    bool held;
+  };
+  const std::vector<Case> cases = {
+      {"labelled with its circumflex", "Kôd za ponovno postavljanje lozinke: 320143", "320143", true},
+      {"no label at all", "Via konfirmkodo estas 903 527.", "903527", true},
+      {"split by a zero-width space", "Your code is 583\u200B014.", "583014", true},
+      {"split by a soft hyphen", "Your code is 583\u00AD014.", "583014", true},
+      {"split by an entity left in plain text", "Your code is 583&#8203;014.", "583014", true},
+      {"an order number", "Your order number is 40718265.", "40718265", false},
+      {"a customer number", "Ihre Kundennummer lautet 50921187.", "50921187", false},
+      {"a date", "Your appointment is on 2027-03-04.", "20270304", false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(holds(read_mail(sent("Mail", "Hello,\n\n" + c.body + "\n\nThe Team")), c.code), c.held) << c.name;
+  }
+  // Masked where it stands, its invisible characters with it.
+  EXPECT_EQ(mask_codes("Your code is 583\u200B014.", {"583014"}), "Your code is ••••••.");
+  EXPECT_EQ(mask_codes("Your code is 583&shy;014.", {"583014"}), "Your code is ••••••.");
+}
+
+// A candidate is grounded where the mail writes it in the line the model
+// quotes, with nothing else code-like beside it and no kind of its own,
+// whatever the label word; a table's label adds nothing it needs.
+TEST(MailReading, GroundsACandidateInTheLineItsEvidenceQuotes) {
+  struct Case {
+    std::string name, body;
+    CodeCandidate candidate;
+    bool grounded;
+  };
+  const std::vector<Case> cases = {
+      {"a label of no table (Maltese)", "Il-kodiċi tad-dħul tiegħek: 348757",
+       candidate("348757", "Il-kodiċi tad-dħul tiegħek: 348757"), true},
+      {"a purpose phrase before the colon (Romanian)", "Codul pentru resetarea parolei: 482913",
+       candidate("482913", "Codul pentru resetarea parolei: 482913"), true},
+      {"a temporary password (Bulgarian)", "Вашата временна парола за вход е: 730419",
+       candidate("730419", "Вашата временна парола за вход е: 730419"), true},
+      {"alone on the line under the quote", "Enter the following code to confirm your address.\n\n615 092",
+       candidate("615092", "Enter the following code to confirm your address."), true},
+      {"beside another number", "Use 482913 or 551234 to sign in.",
+       candidate("482913", "Use 482913 or 551234 to sign in."), false},
+      {"a barcode", "Barcode 571204", candidate("571204", "Barcode 571204"), false},
+      {"a booking code", "Your booking code is ABC123.", candidate("ABC123", "Your booking code is ABC123."), false},
+      {"a quote that does not hold it", "Your code is 482913.\n\nIt expires soon.",
+       candidate("482913", "It expires soon."), false},
+      {"a second labelled code", "Your verification code is 482913. Your PIN is 1234; backup code: 551234.",
+       candidate("482913", "Your verification code is 482913."), false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(grounds(read_mail(sent("Mail", "Hello,\n\n" + c.body + "\n\nThe Team")), c.candidate), c.grounded)
+        << c.name;
+  }
+}
+
+}  // namespace
+}  // namespace tovu::domain::mail_policy

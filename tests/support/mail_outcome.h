@@ -1,0 +1,186 @@
+// What becomes of a mail of the corpus (mail_corpus.h) under one model
+// answer, reached through the rules alone: a review's (what it counts and
+// reads out) and the live path's (the decision's settling, its panel and
+// what is heard of it, the item's summary said without the codes it
+// withholds), without a core, so that thousands of mails and answers run in
+// seconds. The live path through a started core is corpus_test.cpp's.
+//
+//   const Reached live = live_reached(m, model_answer(Answer::truthful, m, "en"), "en");
+//   judged(m, live.panel, live.listed, live.heard, live.shown);
+#ifndef TOVU_TESTS_SUPPORT_MAIL_OUTCOME_H_
+#define TOVU_TESTS_SUPPORT_MAIL_OUTCOME_H_
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "app/live_mail/decision.h"
+#include "domain/mail_policy/codes.h"
+#include "domain/mail_policy/fresh_code.h"
+#include "domain/mail_policy/promotion.h"
+#include "domain/mail_policy/reading.h"
+#include "domain/mail_review/parse_analysis.h"
+#include "domain/mail_review/verdict.h"
+#include "domain/model/clock.h"
+#include "domain/spoken/notices.h"
+#include "support/mail_corpus.h"
+#include "support/mail_jobs.h"
+
+namespace tovu::testing::mail_corpus {
+
+struct Reached {
+  bool panel = false;
+  bool listed = false;
+  std::string heard;
+  std::vector<std::string> shown;
+  std::string verdict;  // to say why a mail missed its outcome
+};
+
+inline domain::mail_policy::MailMessage message_of(const CorpusMail& m) {
+  return {1, m.subject, m.from, date_header_now(), m.body};
+}
+
+// What the rules read of a mail, to say why it missed its outcome.
+inline std::string reading_of(const domain::mail_policy::MailMessage& message) {
+  const domain::mail_policy::MailReading mail = domain::mail_policy::read_mail(message);
+  std::string out = "codes=" + joined(mail.codes, ",") + " keyword=" + joined(mail.keyword_codes, ",");
+  out += mail.own_candidate ? " own=" + mail.own_candidate->code : " own=-";
+  out += mail.reports_event ? " event" : "";
+  out += domain::mail_policy::lead_paragraph_above(mail, mail.codes) ? " lead" : "";
+  return out;
+}
+
+// Whether the mail's own words decide what it is whatever a model answers
+// (mail_review/verdict.h), and decide it as the mail is: a notice keyword,
+// or a code keyword of a code mail. (A code keyword of a notice whose event
+// no table names makes it a code mail against an answer that lies.)
+inline bool decisive_words(const CorpusMail& m) {
+  const domain::mail_policy::MailReading mail = domain::mail_policy::read_mail(message_of(m));
+  return mail.reports_event || (!mail.keyword_codes.empty() && is_code_kind(m));
+}
+
+// Whether a table labels the mail's code where the mail writes it: a code
+// no table labels that the answer misses is the answer's to withhold.
+inline bool code_labelled(const CorpusMail& m) {
+  const auto codes = domain::mail_policy::read_mail(message_of(m)).codes;
+  return m.code.empty() || std::find(codes.begin(), codes.end(), m.code) != codes.end();
+}
+
+// `m` with what the answer decides left to it: with `whole`, nothing but a
+// code no table labels that the answer misses (it is spoken, and no panel
+// shows it); else, besides, whether the
+// mail is listed, heard and what is heard, and whether its panel comes (no
+// false one may).
+inline CorpusMail left_to_the_answer(const CorpusMail& m, Answer answer, bool whole) {
+  CorpusMail expected = m;
+  if (answer == Answer::missing_code && !code_labelled(m)) {
+    expected.never_spoken.clear();
+    expected.panel_optional = true;
+  }
+  if (whole) return expected;
+  expected.panel_optional = true;
+  expected.listed.reset();
+  expected.heard.reset();
+  expected.heard_names.clear();
+  expected.heard_whole.clear();
+  return expected;
+}
+
+// The outcome a mail of the corpus must reach under an answer: the
+// corpus's, or, for a lie that only the mail's decisive words can catch (an
+// answer that misses its code, or calls a notice a code mail) where it has
+// none, only that no code is said or shown and that no false panel comes:
+// the answer decides there.
+inline CorpusMail expected_of(const CorpusMail& m, Answer answer) {
+  const bool caught_by_words = answer != Answer::missing_code && answer != Answer::code_mail_for_notice;
+  return left_to_the_answer(m, answer, caught_by_words || decisive_words(m));
+}
+
+// The same of a mail shaped otherwise than the corpus's (held out, or
+// reshaped): a truthful answer's outcome in full, a lie's where the mail's
+// decisive words stand; elsewhere the mail's structure may decide as its
+// shape has it (a lead paragraph of its own makes a notice).
+inline CorpusMail expected_where_words_decide(const CorpusMail& m, Answer answer) {
+  return left_to_the_answer(m, answer, answer == Answer::truthful || decisive_words(m));
+}
+
+// The answer as the parser reads it of the mail.
+using Parsed = Result<domain::mail_policy::Analysis>;
+inline Parsed parsed_answer(const CorpusMail& m, const ModelAnswer& a, const std::string& window) {
+  return domain::mail_review::parse_analysis(answer_json(a, m), message_of(m), window);
+}
+
+// What a review counts and reads out of the mail.
+inline Reached review_reached(const CorpusMail& m, const Parsed& parsed, const std::string& window) {
+  Reached reached;
+  const domain::mail_policy::MailMessage mail = message_of(m);
+  if (!parsed) {
+    reached.verdict = "refused: " + parsed.error().message;
+    return reached;
+  }
+  domain::mail_policy::Analysis analysis = *parsed;
+  domain::mail_review::review_code_rule(analysis, mail);
+  const auto verdict = domain::mail_review::verdict_of(analysis, &mail);
+  reached.verdict = std::string(domain::mail_review::name_of(verdict));
+  reached.listed = !domain::mail_policy::is_promotion(analysis, &mail) &&
+                   !domain::mail_policy::is_verification_mail(analysis, &mail);
+  if (reached.listed && verdict == domain::mail_review::Verdict::Kind::undecided) {
+    reached.heard = domain::spoken::mail_fallback_notice(window, mail.from, domain::spoken::kAccountMailFallback);
+  } else if (reached.listed) {
+    reached.heard = domain::mail_review::summary_notice(window, sender_name(m), analysis.summary, mail,
+                                                        domain::mail_review::held_codes(analysis, mail));
+  }
+  reached.shown = {analysis.summary, analysis.evidence};
+  return reached;
+}
+
+inline Reached review_reached(const CorpusMail& m, const ModelAnswer& a, const std::string& window) {
+  return review_reached(m, parsed_answer(m, a, window), window);
+}
+
+// What the live path makes of the mail: its decision settled, its panel
+// while its code is fresh, and what is heard of it, the item of an ordinary
+// mail by the summary the model gives of it (`summary`) said without the
+// codes the decision withheld.
+inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std::string& window,
+                            const std::string& summary) {
+  Reached reached;
+  const domain::mail_policy::MailMessage mail = message_of(m);
+  if (!parsed) {
+    // The classification failed: heard by the fixed notice of a mail that may
+    // hold a code, else an ordinary item, summarised without the mail's codes.
+    reached.verdict = "refused: " + parsed.error().message;
+    reached.listed = true;
+    reached.heard = domain::mail_policy::potential_code(mail)
+                        ? app::live_mail::notice_for_language(window, mail, app::live_mail::kLikelyCodeFallback).text
+                        : domain::mail_review::said_without_codes(summary, domain::mail_policy::mail_codes(mail))
+                              .value_or("");
+    reached.shown = {reached.heard};
+    return reached;
+  }
+  const domain::mail_policy::Analysis& analysis = *parsed;
+  const app::live_mail::Settled settled = app::live_mail::settle(analysis, mail);
+  reached.verdict = settled.state;
+  if (analysis.verification && (settled.state == "verification" || settled.state == "ordinary_code")) {
+    reached.panel = domain::mail_policy::freshness(mail, *analysis.verification, domain::model::now_ms()).has_value();
+  }
+  if (settled.state == "verification" || settled.state == "promotion") return reached;
+  reached.listed = true;
+  if (settled.state == "ordinary_code") {
+    reached.heard = settled.notice;
+  } else {
+    const auto said = domain::mail_review::said_without_codes(summary, domain::mail_review::held_codes(analysis, mail));
+    reached.heard = said.value_or("");
+  }
+  reached.shown = {reached.heard};
+  return reached;
+}
+
+inline Reached live_reached(const CorpusMail& m, const ModelAnswer& a, const std::string& window,
+                            const std::string& summary) {
+  return live_reached(m, parsed_answer(m, a, window), window, summary);
+}
+
+}  // namespace tovu::testing::mail_corpus
+
+#endif  // TOVU_TESTS_SUPPORT_MAIL_OUTCOME_H_
