@@ -198,7 +198,8 @@ class ServiceMail : public ::testing::Test {
       if (said.empty()) return said;
       if (said != testing::kFixedNotice) return std::string(window == "en" ? kEnSaid : kZhSaid) + said;
       return window == "en"
-                 ? std::string(kEnSaid) + "Automatic analysis is unavailable. Check the original email for details."
+                 ? std::string("An account or business email from Sender needs checking. Check the original email "
+                               "for details.")
                  : std::string("收到Sender发来的邮件。收到需要核对的账户或业务邮件，请查看原文。");
     };
     for (const testing::NoticeMail& mail : testing::notice_mails()) {
@@ -427,12 +428,12 @@ TEST_F(ServiceMail, ASignInCodeIsNeverListedOrSpoken) {
 }
 
 // Code mails whose AI answer calls them verification mails and whose
-// summary names the code: a mail whose code the rules read (in Turkish, in
-// full-width digits, in groups, in capitals) goes to the code alert and is
-// never listed; the other ("Nambari ya kuingia:"), whose code no alert can
-// show, is listed with its code masked and heard by the fixed notice of an
-// account mail with a code, its code never previewed, spoken or logged. A
-// tracking number is no code: its mail is listed and spoken.
+// summary names the code: each goes to the code alert and is never listed,
+// whether a table labels its code (in Turkish, in full-width digits, in
+// groups, in capitals) or the code stands alone in the line the answer
+// quotes beside a label no table lists ("Nambari ya kuingia:"); its code
+// is never previewed, spoken or logged. A tracking number is no code: its
+// mail is listed and spoken.
 TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   struct CodeMail {
     std::string subject, code;
@@ -441,7 +442,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
   };
   const CodeMail mails[] = {
       {"Doğrulama kodunuz: 551218", "551218", ""},
-      {"Nambari ya kuingia: 551219", "551219", "Nambari ya kuingia: ••••••"},
+      {"Nambari ya kuingia: 551219", "551219", ""},
       {"認証コード：５５１２２５", "551225", ""},
       {"Your verification code is 551 224", "551224", ""},
       {"Your verification code is 551-226", "551226", ""},
@@ -509,15 +510,7 @@ TEST_F(ServiceMail, ACodeTheSummaryNamesIsNeverPreviewedOrSpoken) {
     }
     EXPECT_EQ(preview.find(code_mail.code), std::string::npos) << preview;
     EXPECT_FALSE(logged) << code_mail.subject;
-    if (code_mail.shown.empty()) {
-      EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
-      continue;
-    }
-    // A code the mail does not ground for an alert: the fixed notice of an
-    // account mail with a code is heard, never the code.
-    EXPECT_EQ(status, "completed") << code_mail.subject;
-    EXPECT_GE(played, 1U) << code_mail.subject;
-    EXPECT_EQ(error, "") << code_mail.subject;
+    EXPECT_EQ(played, 0U) << code_mail.subject << " was spoken";
   }
 }
 

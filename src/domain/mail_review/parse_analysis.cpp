@@ -267,6 +267,10 @@ std::string summary_notice(std::string_view language, std::string_view sender, s
 }
 
 void review_code_rule(Analysis& analysis, const MailMessage& message) {
+  // An analysis of a code mail already is one, its texts as stored; only
+  // what it named adds to it.
+  const bool code_mail_already = analysis.purpose && analysis.purpose->kind == "verification_code";
+  if (code_mail_already && analysis.named_codes.empty()) return;
   if (verdict_of(analysis, &message) != Verdict::Kind::code_mail) return;
   code_mail(analysis, message, held_codes(analysis, message));
 }

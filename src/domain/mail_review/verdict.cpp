@@ -111,10 +111,17 @@ Verdict judge(const MailReading& mail, const Analysis& answer) {
 
 Verdict::Kind verdict_of(const Analysis& analysis, const mail_policy::MailMessage* message) {
   if (mail_policy::is_promotion(analysis, message)) return Kind::promotion;
-  if (!analysis.purpose) return Kind::ordinary;
-  if (analysis.purpose->kind == kVerificationKind) return Kind::code_mail;
-  if (!analysis.purpose->substantive_notice) return Kind::ordinary;
-  return analysis.purpose->kind == "uncertain" ? Kind::undecided : Kind::notice;
+  if (analysis.purpose && analysis.purpose->kind == kVerificationKind) return Kind::code_mail;
+  if (analysis.purpose && analysis.purpose->substantive_notice) {
+    return analysis.purpose->kind == "uncertain" ? Kind::undecided : Kind::notice;
+  }
+  // An ordinary analysis that an earlier version stored yields to the
+  // mail's code keyword as `judge` would have made it.
+  if (message) {
+    const MailReading mail = mail_policy::read_mail(*message);
+    if (!mail.reports_event && !mail.keyword_codes.empty()) return Kind::code_mail;
+  }
+  return Kind::ordinary;
 }
 
 std::string_view name_of(Verdict::Kind kind) {

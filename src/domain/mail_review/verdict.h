@@ -88,7 +88,8 @@ Verdict judge(const mail_policy::MailReading& mail, const mail_policy::Analysis&
 // writes it in): a promotion (mail_policy::is_promotion), a code mail (a
 // "verification_code" purpose), undecided (an "uncertain" purpose flagged
 // as a notice), a notice (another purpose flagged as one) or an ordinary
-// mail.
+// mail; an ordinary analysis stored by an earlier version, of a mail whose
+// code keyword labels a code and that names no event, is a code mail.
 Verdict::Kind verdict_of(const mail_policy::Analysis& analysis, const mail_policy::MailMessage* message);
 
 std::string_view name_of(Verdict::Kind kind);

@@ -450,13 +450,16 @@ TEST_F(ReviewFlow, AnEnglishRunPresentsChineseAnalysesWithoutAnalysingAgain) {
   EXPECT_EQ(value("SELECT COUNT(*) FROM mail_ledger WHERE json_extract(analysis_json,'$.output_language')='zh'"), "2");
 }
 
-// Mails whose analysis names their code, with a label the rules do not
-// know ("Nambari ya kuingia:") or with one they do, while the AI calls them business
-// mails: code mails of the review, counted and never read out, with no
-// code in the spoken summary, its detail, the items or the stored
-// analyses; the codes are kept back with the mails. A later run in the
-// other language presents them without asking the AI service again.
-TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
+// Mails whose analysis names their code while the AI calls them business
+// mails. The one whose label a table knows ("Ihr Bestätigungscode:") is a
+// code mail of the review whatever the analysis says, counted and never
+// read out. The one whose label no table lists ("Nambari ya kuingia:") is
+// an account or business mail that holds a code, as the analysis says:
+// heard by its notice, its summary being nothing but the code. No code is
+// in the spoken summary, its detail, the items or the stored analyses;
+// the codes are kept back with the mails. A later run in the other
+// language asks the AI service for the notice's prose alone.
+TEST_F(ReviewFlow, ACodeKeywordMakesACodeMailOfTheReviewAndANamedCodeIsWithheld) {
   fakes::Dovecot dovecot(harness.ca);
   const auto raw = [](const std::string& subject, const std::string& body) {
     return "From: Example Login <login@example.com>\r\nSubject: " + subject +
@@ -495,7 +498,9 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
   ASSERT_TRUE(job_id && *job_id);
   const auto job = harness.run(core.db().job(**job_id));
   ASSERT_TRUE(job) << job.error().message;
-  EXPECT_NE(job->text.find("Promotions and verification codes, not read out: 2."), std::string::npos) << job->text;
+  EXPECT_NE(job->text.find("Promotions and verification codes, not read out: 1."), std::string::npos) << job->text;
+  EXPECT_NE(job->text.find("an account or business email from Example Login needs checking"), std::string::npos)
+      << job->text;
   EXPECT_NE(job->text.find("confirmed by Friday"), std::string::npos) << job->text;
   EXPECT_EQ(job->text.find("sign-in code"), std::string::npos) << job->text;
   auto items = harness.run(core.db().review_member_items(done.id, std::nullopt, std::nullopt));
@@ -510,15 +515,23 @@ TEST_F(ReviewFlow, AnAnalysisThatNamesACodeMakesItsMailACodeMailOfTheReview) {
   EXPECT_EQ(value("SELECT group_concat(codes,' ') FROM (SELECT codes FROM mail_withheld_codes ORDER BY codes)"),
             R"(["551204"] ["551219"])");
 
-  // In Chinese: only the contract goes to the language pass.
+  // In Chinese: the contract and the notice go to the language pass, the
+  // code mail keeps its fixed texts.
+  json::Value notice = json::Value::object();
+  notice["summary"] = "您的登录验证码是551219。";
+  notice["reason"] = "需要登录";
+  notice["presentation"] = json::Value(json::Object{
+      {"title", "Nambari ya kuingia"}, {"sender", "Example Login <login@example.com>"}, {"body", ""}});
+  chat.answer_when(kLocalize, "Nambari ya kuingia", ChatFake::completion(json::write_compact(notice)), true);
   chat.answer_when(kLocalize, "", english_prose(), true);
   core.settings().lock_anyway()->output_language = "zh";
   auto chinese = plan();
   ASSERT_TRUE(chinese) << chinese.error().message;
   const ReviewRun again = work(chinese->run.id);
   EXPECT_EQ(again.state, "completed") << again.error.value_or("");
-  EXPECT_EQ(requests_starting(kLocalize), 1u);
+  EXPECT_EQ(requests_starting(kLocalize), 2u);
   EXPECT_EQ(requests_starting(kClassify), 3u);
+  EXPECT_FALSE(testing::holds_code_text(value("SELECT group_concat(analysis_json) FROM mail_language_cache"), "551219"));
 }
 
 // A security alert that carries a code is read out by its notice, as the
@@ -530,7 +543,7 @@ TEST_F(ReviewFlow, ASecurityAlertWithACodeIsReadOutWithoutItsCode) {
   const std::string en_said = "An email signed Example Login says: A new sign-in to your account from Linux.";
   const std::string zh_said = "收到署名 Example Login 的邮件，里面说：您的账户在Linux上有新的登录。";
   const std::string en_account =
-      "An email signed Example Login says: Automatic analysis is unavailable. Check the original email for details.";
+      "An account or business email from Example Login needs checking. Check the original email for details.";
   const std::string zh_account = "收到Example Login发来的邮件。收到需要核对的账户或业务邮件，请查看原文。";
   struct Case {
     std::string name, day, language, summary, said;

@@ -189,16 +189,17 @@ TEST_F(ReviewDelivery, OneJobPerScopeRefreshedRatherThanSpokenTwice) {
   EXPECT_EQ(shown("second"), id + " cleared");
 }
 
-// A mail whose earlier analysis (the live one) named its code has that code
-// kept back: the review counts it among its code mails and reads out
-// neither the code nor the masked prose, and its item shows the code
-// masked. So does the job as it is shown and played, which is summarised
+// A mail whose earlier analysis (the live one, stored as an ordinary one
+// by an earlier version) named its code has that code kept back: the code
+// keyword that labels it makes the review count it among its code mails
+// and read out neither the code nor the masked prose, and its item shows
+// the code masked. So does the job as it is shown and played, which is summarised
 // again without the review's hidden mails (here a code mail of its own).
 TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheReview) {
   store_run(review_run("r"));
   add_done("r", 1);
-  tovu::domain::mail_policy::MailMessage kod = mail(2, "Kod: 551219");
-  kod.subject = "Kod: 551219";
+  tovu::domain::mail_policy::MailMessage kod = mail(2, "Verification code: 551219");
+  kod.subject = "Verification code: 551219";
   add_member("r", 2, "done", analysis("important", "Your sign-in code is the code."), kod);
   sql("INSERT INTO mail_withheld_codes SELECT key,'[\"551219\"]' FROM mail_ledger WHERE uid=2");
   tovu::domain::mail_policy::MailMessage hidden = mail(3, "您的验证码是 482913");
@@ -223,7 +224,7 @@ TEST_F(ReviewDelivery, AMailWhoseEarlierAnalysisNamedItsCodeIsACodeMailOfTheRevi
   const std::string sent = tovu::json::write_compact(tovu::domain::record::to_value(
       *items, tovu::domain::record::list_of(tovu::domain::mail_review::review_item_table())));
   EXPECT_EQ(sent.find("551219"), std::string::npos) << sent;
-  EXPECT_NE(sent.find("Kod: ••••••"), std::string::npos) << sent;
+  EXPECT_NE(sent.find("Verification code: ••••••"), std::string::npos) << sent;
 }
 
 // A mail with a real notice stays an ordinary mail of the review although
