@@ -259,14 +259,15 @@ Result<std::vector<Head>> backlog_heads(Connection& connection) {
   return heads_of(*statement);
 }
 
-// The heads of the scanned jobs as they stand, then those of the backlog
-// rows after the scan.
+// The heads of the scanned jobs as they stand (looked up by their ids, the
+// "+" keeping the status's index from walking every waiting job), then
+// those of the backlog rows after the scan.
 Result<std::vector<Head>> scanned_heads(Connection& connection, const ScannedBacklog& scanned) {
   json::Value ids = json::Value::array();
   for (const std::string& id : scanned.heads) ids.as_array()->emplace_back(id);
   auto listed = prepare_bound(connection,
                               TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs WHERE id "
-                                                "IN (SELECT value FROM json_each(?1)) AND " TOVU_BACKLOG_STATUS
+                                                "IN (SELECT value FROM json_each(?1)) AND +" TOVU_BACKLOG_STATUS
                                                 ") b" TOVU_HEAD_FILTER,
                               {json::write_compact(ids)});
   if (!listed) return fail(std::move(listed.error()));
