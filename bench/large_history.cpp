@@ -91,6 +91,7 @@
 #include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 #include "audible.h"
+#include "process_usage.h"
 #include "seeded_database.h"
 
 namespace {
@@ -100,6 +101,7 @@ namespace db = tovu::storage::db;
 namespace json = tovu::json;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using tovu::bench::cpu_seconds;
 using tovu::bench::ms;
 using tovu::bench::read_text;
 using tovu::bench::Recorder;
@@ -437,22 +439,6 @@ class Load {
  private:
   std::vector<pid_t> pids_;
 };
-
-// The CPU time the process has used (user and system), in seconds.
-double cpu_seconds(pid_t pid) {
-  const std::string stat = read_text("/proc/" + std::to_string(pid) + "/stat");
-  // The fields after the command's closing parenthesis; utime and stime
-  // are the 14th and 15th of the whole line.
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  double ticks = 0;
-  for (int n = 3; n <= 15 && fields >> field; ++n) {
-    if (n >= 14) ticks += std::stod(field);
-  }
-  return ticks / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 double percentile(std::vector<double> values, double part) {
   if (values.empty()) return 0;
