@@ -263,6 +263,8 @@ Result<std::vector<Head>> backlog_heads(Connection& connection) {
 // "+" keeping the status's index from walking every waiting job), then
 // those of the backlog rows after the scan.
 Result<std::vector<Head>> scanned_heads(Connection& connection, const ScannedBacklog& scanned) {
+  // A scan that read no row found no head: every row is after it.
+  if (!scanned.until) return backlog_heads(connection);
   json::Value ids = json::Value::array();
   for (const std::string& id : scanned.heads) ids.as_array()->emplace_back(id);
   auto listed = prepare_bound(connection,
@@ -273,15 +275,11 @@ Result<std::vector<Head>> scanned_heads(Connection& connection, const ScannedBac
   if (!listed) return fail(std::move(listed.error()));
   auto heads = heads_of(*listed);
   if (!heads) return heads;
-  auto after = scanned.until
-                   ? prepare_bound(connection,
-                                   TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs "
-                                                     "INDEXED BY jobs_backlog WHERE " TOVU_BACKLOG_STATUS
-                                                     " AND (created_at,id)>(?1,?2)) b" TOVU_HEAD_FILTER,
-                                   {scanned.until->first, std::string_view(scanned.until->second)})
-                   : Statement::prepare(connection, TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD
-                                                                      " AS h FROM jobs INDEXED BY jobs_backlog WHERE "
-                                                                      TOVU_BACKLOG_STATUS ") b" TOVU_HEAD_FILTER);
+  auto after = prepare_bound(connection,
+                             TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
+                                               "jobs_backlog WHERE " TOVU_BACKLOG_STATUS
+                                               " AND (created_at,id)>(?1,?2)) b" TOVU_HEAD_FILTER,
+                             {scanned.until->first, std::string_view(scanned.until->second)});
   if (!after) return fail(std::move(after.error()));
   auto tail = heads_of(*after);
   if (!tail) return tail;
