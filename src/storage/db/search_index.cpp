@@ -294,8 +294,9 @@ Result<void> remove_parts(Connection& connection, std::string_view job_id) {
 }
 
 Result<void> remove_job_rows(Connection& connection, std::string_view job_id) {
-  if (auto rows = remove_rows_where(connection, "job_id=?1", {job_id}); !rows) return rows;
-  return remove_parts(connection, job_id);
+  // The parts first: their entries are found through the rows they name.
+  if (auto parts = remove_parts(connection, job_id); !parts) return parts;
+  return remove_rows_where(connection, "job_id=?1", {job_id});
 }
 
 }  // namespace tovu::storage::db::search

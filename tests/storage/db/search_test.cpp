@@ -284,6 +284,47 @@ TEST_F(Search, ALongTextIsFoundWholeWhileItsPartsAreAddedAndAfter) {
   EXPECT_EQ(find("short text"), Rows{"long"});
 }
 
+// A long job whose marker came apart from its rows (it names no row) and
+// that is written again loses every row, its parts among them, and every
+// entry of them: no part entry names a row that is gone or another job's,
+// and the new text's parts are all added.
+TEST_F(Search, ALongJobWhoseMarkerCameApartLeavesNoPartBehind) {
+  const auto long_text = [](const std::string& word) {
+    std::string text;
+    for (int n = 0; text.size() < 150'000; ++n) text += word + std::to_string(n) + " " + std::string(500, 'y') + " ";
+    return text;
+  };
+  const auto parts_in = [&] {
+    for (int tries = 0; tries < 500; ++tries) {
+      auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
+      if (!waiting) return false;
+      if (!*waiting) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  Job job = pending_job("long");
+  job.text = long_text("alpha");
+  put(job);
+  ASSERT_TRUE(parts_in());
+  sql("UPDATE jobs_fts_indexed SET rowid=999999 WHERE job_id='long'");
+  job.text = long_text("omega");
+  put(job);
+  ASSERT_TRUE(parts_in());
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_parts p WHERE NOT EXISTS(SELECT 1 FROM jobs_fts f WHERE "
+                  "f.rowid=p.rowid AND f.job_id=p.job_id)"),
+            "0");
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts WHERE job_id='long'"),
+            value("SELECT 1+count(*) FROM jobs_fts_parts WHERE job_id='long'"));
+  EXPECT_EQ(find("alpha250"), Rows{});
+  EXPECT_EQ(find("omega250"), Rows{"long"});
+  EXPECT_EQ(find("ÉCOLE"), Rows{"cafe"});
+  EXPECT_TRUE(on_thread([](db::Connection& c) {
+    return c.execute_batch("INSERT INTO jobs_fts(jobs_fts) VALUES('integrity-check');"
+                           "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('integrity-check');");
+  }));
+}
+
 // A row's pairs are its characters and their neighbouring pairs, white
 // space left out; rewriting or deleting the job takes them away again.
 TEST_F(Search, ShortTermsAreTokensOfThePairsTable) {
