@@ -144,11 +144,16 @@ constexpr auto kRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
 
-// Once the thread has had no request for a second after some work, the
-// pages the allocator keeps free beyond a few megabytes go back to the
-// system: the memory a large call or the rebuild used does not stay with
-// the process.
-constexpr auto kQuietBeforeRelease = std::chrono::seconds(1);
+// After some work, once the thread has had no request for a moment, at
+// most once a second, the pages the allocator keeps free go back to the
+// system when it counts a few megabytes more free than it did after the
+// last release (pages given back stay among the free ones it counts): the
+// memory a large call or the rebuild used does not stay with the process.
+// The workers' passes ask the thread something about every second, so the
+// moment is short; between the search index's steps, which leave no
+// moment, it is before a step.
+constexpr auto kQuietBeforeRelease = std::chrono::milliseconds(100);
+constexpr auto kReleasePause = std::chrono::seconds(1);
 constexpr std::size_t kKeptFreeBytes = 8u << 20;
 // The work name of the release in the slow-call line.
 constexpr const char* kMemoryRelease = "memory release";
@@ -217,10 +222,18 @@ void worker_main(Startup startup) {
     // The open counts as a request: its owner's first calls come next.
     SlowCalls::Clock::time_point last_request = SlowCalls::Clock::now();
     SlowCalls::Clock::time_point last_step = last_request;
-    bool worked = true;  // since the last quiet second
+    bool worked = true;  // since the last release
+    SlowCalls::Clock::time_point last_release = last_request;
+    std::size_t free_given = 0;  // the fewest free bytes counted since the last release
     const auto release_memory = [&] {
       const auto start = SlowCalls::Clock::now();
-      if (memory::free_bytes() >= kKeptFreeBytes) memory::release_free_pages();
+      const std::size_t free = memory::free_bytes();
+      if (free >= free_given + kKeptFreeBytes) {
+        memory::release_free_pages();
+        free_given = free;
+      } else {
+        free_given = std::min(free_given, free);
+      }
       slow.held(start, SlowCalls::Clock::now(), kMemoryRelease);
     };
     for (;;) {
@@ -233,6 +246,11 @@ void worker_main(Startup startup) {
               std::min(last_request + kQuietBeforeRebuildStep, last_step + kRebuildStepAnyway), step);
         }
         if (step) {
+          // A large call among the steps gives its memory back here.
+          if (SlowCalls::Clock::now() >= last_release + kReleasePause) {
+            release_memory();
+            last_release = SlowCalls::Clock::now();
+          }
           if (connection.log_pages() >= kLogCopyPagesBetweenSteps) {
             copy_log();
             continue;
@@ -268,11 +286,17 @@ void worker_main(Startup startup) {
           continue;
         }
       } else if (worked) {
+        const auto now = SlowCalls::Clock::now();
+        const bool due = now >= last_release + kReleasePause;
         bool quiet = false;
-        request = startup.requests.receive_blocking_until(SlowCalls::Clock::now() + kQuietBeforeRelease, quiet);
+        request = startup.requests.receive_blocking_until(due ? now + kQuietBeforeRelease : last_release + kReleasePause,
+                                                          quiet);
         if (quiet) {
-          release_memory();
-          worked = false;
+          if (due) {
+            release_memory();
+            last_release = SlowCalls::Clock::now();
+            worked = false;
+          }
           continue;
         }
       } else {
