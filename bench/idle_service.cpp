@@ -48,6 +48,7 @@
 #include "base/process/process.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/source.h"
+#include "process_usage.h"
 #include "seeded_database.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
@@ -57,6 +58,7 @@ namespace {
 namespace fs = std::filesystem;
 namespace db = tovu::storage::db;
 using Clock = std::chrono::steady_clock;
+using tovu::bench::cpu_seconds;
 
 constexpr auto kWindow = std::chrono::seconds(30);
 constexpr auto kStartLimit = std::chrono::seconds(15);
@@ -72,23 +74,6 @@ std::string read_file(const fs::path& path) {
   return out.str();
 }
 
-// utime + stime of the process, in seconds.
-double cpu_seconds(pid_t pid) {
-  const std::string stat = read_file("/proc/" + std::to_string(pid) + "/stat");
-  const auto close = stat.rfind(')');
-  if (close == std::string::npos) return 0;
-  std::istringstream fields(stat.substr(close + 2));
-  std::string field;
-  unsigned long long utime = 0, stime = 0;
-  for (int i = 3; fields >> field; ++i) {
-    if (i == 14) utime = std::stoull(field);
-    if (i == 15) {
-      stime = std::stoull(field);
-      break;
-    }
-  }
-  return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
-}
 
 double status_mib(pid_t pid, std::string_view key) {
   std::istringstream status(read_file("/proc/" + std::to_string(pid) + "/status"));

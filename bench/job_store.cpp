@@ -5,15 +5,25 @@
 //     events over seven days of history (the receipt check, the merge
 //     search over the conversation's waiting jobs and the writes, full-text
 //     entry included), and the same into the shared histories of 10,000 and
-//     100,000 jobs.
+//     100,000 jobs;
+//   - the intake of a mail of 1 MiB into that week of history, and the
+//     storage call with which the delivery starts its notice (its plan,
+//     playback run and claim): each must hold the database thread at most
+//     100 ms.
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "app/scheduler/delivery/storage_steps.h"
 #include "base/json/parse.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/event_record.h"
@@ -207,5 +217,98 @@ BENCHMARK_CAPTURE(BM_IngestIntoSharedHistory, ten_thousand, 10'000)
 BENCHMARK_CAPTURE(BM_IngestIntoSharedHistory, hundred_thousand, 100'000)
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// A mail of about 1 MiB: a newsletter's paragraphs of made-up words
+// (history_words), a few lines in Chinese, a link now and then.
+std::string big_mail_body() {
+  std::mt19937 random(5);
+  const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
+  std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
+  std::uniform_int_distribution<int> words(8, 20), sentences(3, 8);
+  std::string body = "发件人：Example News <news@example.com>\n";
+  for (int paragraph = 0; body.size() < 1024 * 1024; ++paragraph) {
+    for (int n = sentences(random); n > 0; --n) {
+      for (int w = words(random); w > 0; --w) body += vocabulary[pick(random)] + (w > 1 ? " " : ". ");
+    }
+    if (paragraph % 7 == 3) body += "https://example.com/news/" + std::to_string(paragraph) + " ";
+    body += "\n\n";
+  }
+  return body;
+}
+
+jobs::Source mail_source() {
+  jobs::Source source = bench_source();
+  source.id = "mailbox";
+  source.name = "Mailbox";
+  source.kind = "mail";
+  source.config = *tovu::json::parse(
+      R"({"host":"imap.example.com","port":993,"username":"anna@example.com","mailbox":"INBOX"})");
+  return source;
+}
+
+// Takes in one mail of 1 MiB per iteration, as the mail worker hands a
+// live mail's notice over (its body the message's, its notice written
+// beforehand); with `start`, the delivery's start of that notice follows in
+// a storage call of its own. Each call's hold of the database thread is
+// timed inside it, from its first statement to its commit.
+void big_mails(benchmark::State& state, bool start) {
+  Store store;
+  const jobs::Source source = mail_source();
+  seed_history(store, source);
+  const std::string body = big_mail_body();
+  using Clock = std::chrono::steady_clock;
+  const auto ms = [](Clock::duration held) { return std::chrono::duration<double, std::milli>(held).count(); };
+  int counter = 0;
+  double intake_ms = 0, start_ms = 0, longest_intake = 0, longest_start = 0;
+  for (auto _ : state) {
+    ++counter;
+    jobs::Incoming item;
+    item.title = "The week in news, number " + std::to_string(counter);
+    item.body = body;
+    item.conversation_id = "mailbox:bench:" + std::to_string(counter);
+    item.event_id = "mailbox:1:" + std::to_string(counter);
+    item.mail_identity = "anna@example.com\nINBOX\n1\n" + std::to_string(counter);
+    item.mail_date = "Mon, 1 Sep 2025 09:00:00 +0000";
+    item.notice_text = "你收到一封来自 Example News 的邮件：本周新闻。";
+    item.output_language = "zh";
+    db::jobs_store::Ingest request{item, source, "event", std::nullopt, 5};
+    Clock::duration held{};
+    auto done = store.database->call_blocking([&](db::Connection& c) {
+      const auto began = Clock::now();
+      auto taken = db::transaction(c, [&] { return db::jobs_store::ingest_in(c, request, std::nullopt); });
+      held = Clock::now() - began;
+      return taken;
+    });
+    if (!done) throw std::runtime_error(done.error().message);
+    intake_ms += ms(held);
+    longest_intake = std::max(longest_intake, ms(held));
+    if (!start) continue;
+    const std::string id = done->job.id;
+    auto claimed = store.database->call_blocking([&](db::Connection& c) {
+      const auto began = Clock::now();
+      auto started = db::transaction(c, [&] {
+        return tovu::app::scheduler::delivery::start_in(c, id, "bench-scope", {{done->job.text, "bench-part", false}},
+                                                         0, std::nullopt, tovu::domain::model::now_ms());
+      });
+      held = Clock::now() - began;
+      return started;
+    });
+    if (!claimed) throw std::runtime_error(claimed.error().message);
+    start_ms += ms(held);
+    longest_start = std::max(longest_start, ms(held));
+  }
+  state.counters["intake_ms"] = intake_ms / counter;
+  state.counters["intake_ms_max"] = longest_intake;
+  if (start) {
+    state.counters["start_ms"] = start_ms / counter;
+    state.counters["start_ms_max"] = longest_start;
+  }
+}
+
+void BM_IntakeOfABigMail(benchmark::State& state) { big_mails(state, false); }
+BENCHMARK(BM_IntakeOfABigMail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(40);
+
+void BM_IntakeAndStartOfABigMail(benchmark::State& state) { big_mails(state, true); }
+BENCHMARK(BM_IntakeAndStartOfABigMail)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 }  // namespace

@@ -1,42 +1,63 @@
 // A large history after a start that rebuilds the search index, from
 // outside: the real tovu-service (workers on, the system voice, no
-// captions, an AI service that takes every request and never answers) on
-// a copy of a history of 100,000 webhook items in the older index layout,
-// 10,000 or all 100,000 of them waiting for their summary, while a client
-// searches it (a word of one job, or one of a hundred jobs, first pages of
-// 20), asks service.status every 200 ms and submits an item to speak
-// whenever the last one has been heard (the PulseAudio server's monitor
-// tells when its sound starts), during the rebuild and for a minute after.
-// Counters ("_rb" during the rebuild, "_af" after it):
+// captions) on a copy of a history of 100,000 jobs in the older index
+// layout: webhook items of the last week, each with a word of its own,
+// every 1000th also with "Zeppelin", one in ten with a sign-in code, and
+// among them 200 mails of a mailbox (sign-in code mails and notices);
+// 10,000 or all the items waiting for their summary from an AI service
+// that takes every request and never answers, or refuses it at once, in
+// the timeline briefings of a return or left for the start to gather. A
+// client searches the history (a word of one job, the word of a hundred
+// jobs, or a code that every text masks; first pages of 20), opens the
+// list's first page, asks service.status every 200 ms and submits an item
+// to speak whenever the last one has been heard (the PulseAudio server's
+// monitor tells when its sound starts), during the rebuild (or, with
+// client 0, not then) and for a minute after; then the service is left
+// alone for 40 s.
+// Counters ("_rb" during the rebuild, "_af" the minute after it):
 //   - rebuild_s: the start to the SEARCH_INDEX_REBUILT line;
-//   - speech_ms_*: submit_speech to the item's first sound (median, max);
-//   - status_ms_*: service.status answered (median, p99);
+//   - speech_ms_*: submit_speech to the item's first sound (median, max),
+//     speech_over_500_*: the items heard later than 500 ms;
+//   - status_ms_*: service.status answered (median, p99, max);
 //   - pages_rb, wrong_rb, empty_next_rb: first pages asked during the
 //     rebuild, those that differ from the same search's page on the
 //     history once its index is rebuilt (finished_pages), and those with no
-//     item and a `next`; search_ms_rb: their median time; wrong_af: the
-//     pages after the rebuild that differ;
+//     item and a `next`; search_ms_*: their time (median, max); wrong_af:
+//     the pages after the rebuild that differ; codes_found_*: pages of a
+//     masked code that hold any item;
 //   - held_ms_max: the longest storage call in the service's
-//     STORAGE_CALL_SLOW lines (each call over 100 ms is printed with its
-//     name), held_over_100: how many such lines;
-//   - rss_mib_max, anon_mib_max: the service's memory, sampled every 500 ms.
-// Targets: speech within 500 ms, status within 50 ms, held_ms_max under
-// 100, rss under 200 MiB, a rebuild within 3 minutes, no wrong or empty
-// first page.
+//     STORAGE_CALL_SLOW lines once it answers clients (each call over 100 ms
+//     is printed with its name), held_over_100: how many such lines;
+//     held_ms_max_start: the longest before (the start's own calls);
+//   - rss_mib_max_*, anon_mib_max_*: the service's memory, sampled every
+//     500 ms; rss_mib_idle, anon_mib_idle, cpu_pct_idle: its memory and the
+//     share of one core it used over the last 30 s alone;
+//   - list_ms_*: the list's first page (median, max);
+//   - model_requests: the requests the AI service was sent.
+// Targets: speech within 500 ms, status p99 within 50 ms, held_ms_max
+// under 100, rss under 200 MiB after the rebuild, a search during it under
+// a second, idle CPU at most 1 %, a rebuild within 3 minutes, no wrong or
+// empty first page and no code found.
 //
 // The history is made once a day (its jobs dated within the last week,
 // which the retention keeps). TOVU_BENCH_SERVICE names another build's
 // tovu-service, to compare builds on the same histories;
 // TOVU_BENCH_REBUILD_LIMIT the longest wait for the rebuild in seconds
-// (900); TOVU_BENCH_LOG a file to keep the service's log in.
+// (900); TOVU_BENCH_LOG a file to keep the service's log in;
+// TOVU_BENCH_LOAD a number of busy processes to run beside.
 #include <benchmark/benchmark.h>
 #include <netinet/in.h>
+#include <signal.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <fstream>
 #include <filesystem>
@@ -46,8 +67,11 @@
 #include <optional>
 #include <random>
 #include <regex>
+#include <set>
+#include <sstream>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -61,10 +85,13 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
+#include "storage/db/summary.h"
 #include "storage/db/withheld_codes.h"
 #include "audible.h"
+#include "process_usage.h"
 #include "seeded_database.h"
 
 namespace {
@@ -74,6 +101,7 @@ namespace db = tovu::storage::db;
 namespace json = tovu::json;
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
+using tovu::bench::cpu_seconds;
 using tovu::bench::ms;
 using tovu::bench::read_text;
 using tovu::bench::Recorder;
@@ -83,15 +111,24 @@ using tovu::bench::TempTree;
 constexpr int kJobs = 100'000;
 constexpr std::int64_t kDayMs = 24LL * 3600 * 1000;
 const std::string kSentence = "您好，新消息。";
-// The jobs that carry a word of their own: "zqv" and the job's number.
-constexpr int kWordEvery = 2000;
+// The jobs with a word the rest of the history lacks: every job has a word
+// of its own, "zqv" and its number; every 1000th also "Zeppelin".
+constexpr int kWordEvery = 2000;  // the own words searched: every 2000th job's
 constexpr int kWordFrom = 1000;
+// Every 500th job from the 250th is a mail of the source "mail" instead: a
+// sign-in code mail (i % 1000 == 250), settled holding its code, or a notice
+// (i % 1000 == 750), spoken long ago.
+constexpr int kMailEvery = 500;
+constexpr int kMailFrom = 250;
 
 std::string own_word(int job) {
   char word[16];
   std::snprintf(word, sizeof word, "zqv%05d", job);
   return word;
 }
+
+// The code of the code mail `job` (six digits of its own).
+std::string mail_code(int job) { return std::to_string(300000 + job); }
 
 std::string today() {
   const std::time_t now = std::time(nullptr);
@@ -100,20 +137,81 @@ std::string today() {
   return day;
 }
 
+// A mail as the mail worker takes it in (intake.cpp): the event with its
+// ledger row, "发件人：" and the sender heading its body, and its job: a code
+// mail settled holding its code (the codes kept for its mail, as a live
+// decision keeps them), or a notice the decision wrote, spoken.
+tovu::Result<void> put_mail(db::Connection& connection, int i, std::int64_t at, const std::string& subject,
+                            const std::string& text, const std::string& more) {
+  namespace jobs = tovu::domain::model::jobs;
+  const bool code_mail = i % 1000 == kMailFrom;
+  const std::string key = "bench-account\nINBOX\n1\n" + std::to_string(i);
+  if (auto ledger = db::execute_bound(connection,
+                                      "INSERT INTO mail_ledger(key,account,mailbox,uid_validity,uid,synced_at) "
+                                      "VALUES(?1,'bench-account','INBOX',1,?2,?3)",
+                                      {key, std::int64_t{i}, at});
+      !ledger) {
+    return ledger;
+  }
+  jobs::EventRecord event;
+  event.id = "mail-" + std::to_string(i);
+  event.source_id = "mail";
+  event.source = "Mail";
+  event.source_kind = "mail";
+  event.mail_identity = key;
+  event.mail_date = "Mon, 1 Sep 2025 09:00:00 +0000";
+  event.title = code_mail ? "Your sign-in code" : subject;
+  event.body = "发件人：Example Accounts <accounts@example.com>\n";
+  if (code_mail) {
+    event.body += "Your sign-in code is " + mail_code(i) + ". It expires in 10 minutes. " + text;
+  } else {
+    event.body += text + "\n\n" + more;
+  }
+  event.conversation_id = "mail:bench:" + std::to_string(i);
+  event.priority = event.sensitivity = "normal";
+  event.created_at = at;
+  if (auto put = tovu::bench::insert_event(connection, event); !put) return put;
+  if (code_mail) {
+    if (auto kept = db::withheld_codes::add_for_mail(connection, key, {mail_code(i)}); !kept) return kept;
+  }
+  jobs::Job job;
+  job.id = "job-" + std::to_string(i);
+  job.source_id = "mail";
+  job.source_name = "Mail";
+  job.priority = job.sensitivity = "normal";
+  job.created_at = job.updated_at = job.ready_at = job.merge_until = at;
+  job.title = event.title;
+  job.original_text = event.body;
+  job.event_ids = {event.id};
+  if (code_mail) {
+    job.kind = "event";
+    job.status = "skipped";
+    job.wait_reason = std::string(db::summary::wait_reason::holds_code);
+  } else {
+    job.kind = "mail_notice";
+    job.status = "completed";
+    job.summary_mode = "notice";
+    job.output_language = "zh";
+    job.text = "你收到一封来自 Example Accounts 的邮件：" + subject + "。";
+  }
+  return db::write_job(connection, job);
+}
+
 // A webhook flood of today, as one source's items come in: 100,000 jobs
 // of the source "flood" (summaries on), one item each, dated over the last
 // six and a half days in their order, a sentence or three of made-up words
-// (history_words), one in ten with a sign-in code (kept for its item); the
-// `pending` ones (every tenth, or all) waiting for their summary after an
-// attempt that found no AI service, in the timeline briefings of the
-// return that followed, the others completed with their summary; every
-// 2000th item from the 1000th with a word of its own, every 1000th with
-// "Zeppelin"; then its index tables in the older layout.
+// (history_words), one in ten with a sign-in code (kept for its item), each
+// with a word of its own and every 1000th with "Zeppelin"; the `pending`
+// ones (every tenth, or all) waiting for their summary after an attempt
+// that found no AI service, in the timeline briefings of the return that
+// followed, the others completed with their summary; every 500th a mail
+// (put_mail) in place of an item; then its index tables in the older
+// layout.
 tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int64_t now) {
   namespace jobs = tovu::domain::model::jobs;
   std::mt19937 random(11);
   const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
-  std::uniform_int_distribution<int> sentences(1, 3), words(6, 14);
+  std::uniform_int_distribution<int> sentences(1, 3), words(6, 14), paragraph(8, 24);
   std::uniform_int_distribution<std::size_t> pick(0, vocabulary.size() - 1);
   const auto sentence = [&] {
     std::string text;
@@ -124,29 +222,49 @@ tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int6
   const std::int64_t step = 6 * kDayMs / kJobs;
   const int every = kJobs / pending;
   return db::transaction(connection, [&]() -> tovu::Result<void> {
-    if (auto source = db::execute(
-            connection, "INSERT OR REPLACE INTO sources(id,token_hash,data) VALUES('flood',NULL,?1)",
-            {"{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\",\"kind\":\"webhook\",\"enabled\":true,"
-             "\"sensitivity\":\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{},"
-             "\"created_at\":" + std::to_string(first) + "}"});
-        !source) {
-      return source;
+    for (const std::string& row :
+         {std::string("{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\",\"kind\":\"webhook\",\"enabled\":true,"
+                      "\"sensitivity\":\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{},"
+                      "\"created_at\":") +
+              std::to_string(first) + "}",
+          // The mailbox is not watched in the benchmark.
+          std::string("{\"revision\":1,\"id\":\"mail\",\"name\":\"Mail\",\"kind\":\"mail\",\"enabled\":false,"
+                      "\"sensitivity\":\"normal\",\"summary_enabled\":true,\"token_hint\":null,\"config\":{"
+                      "\"host\":\"127.0.0.1\",\"port\":993,\"username\":\"bench\",\"mailbox\":\"INBOX\"},"
+                      "\"created_at\":") +
+              std::to_string(first) + "}"}) {
+      if (auto source = db::execute(connection,
+                                    "INSERT OR REPLACE INTO sources(id,token_hash,data) "
+                                    "VALUES(json_extract(?1,'$.id'),NULL,?1)",
+                                    {row});
+          !source) {
+        return source;
+      }
     }
     for (int i = 0; i < kJobs; ++i) {
       const std::int64_t at = first + i * step;
+      std::string title = sentence();
+      title.pop_back();
+      std::string body;
+      for (int n = sentences(random); n > 0; --n) body += (body.empty() ? "" : " ") + sentence();
+      body += " " + own_word(i) + ".";
+      if (i % 1000 == 0) body += " Zeppelin.";
+      if (i % kMailEvery == kMailFrom) {
+        std::string more;
+        for (int n = paragraph(random); n > 0; --n) more += (more.empty() ? "" : " ") + sentence();
+        if (auto mail = put_mail(connection, i, at, title, body, more); !mail) return mail;
+        continue;
+      }
       jobs::EventRecord event;
       event.id = "item-" + std::to_string(i);
       event.source_id = "flood";
       event.source = "Flood";
       event.source_kind = "webhook";
-      event.title = sentence();
-      event.title.pop_back();
-      for (int n = sentences(random); n > 0; --n) event.body += (event.body.empty() ? "" : " ") + sentence();
+      event.title = std::move(title);
+      event.body = std::move(body);
       const bool coded = i % 10 == 3;
       const std::string code = std::to_string(551000 + i % 1000);
       if (coded) event.body += " Your sign-in code is " + code + ".";
-      if (i % kWordEvery == kWordFrom) event.body += " " + own_word(i) + ".";
-      if (i % 1000 == 0) event.body += " Zeppelin.";
       event.priority = event.sensitivity = "normal";
       event.created_at = at;
       if (auto put = tovu::bench::insert_event(connection, event); !put) return put;
@@ -173,6 +291,9 @@ tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int6
       } else {
         job.status = "completed";
         job.text = sentence();
+        job.summary_mode = "ai";
+        job.output_language = "zh";
+        job.summary_event_ids = job.event_ids;
       }
       if (auto written = db::write_job(connection, job); !written) return written;
     }
@@ -180,14 +301,15 @@ tovu::Result<void> seed_flood(db::Connection& connection, int pending, std::int6
   });
 }
 
-fs::path large_history_file(int pending) {
-  const fs::path file = fs::temp_directory_path() / ("tovu-bench-large-" + std::string(db::search::kIndexVersion) +
-                                                     "-" + std::to_string(pending) + "-" + today() + ".sqlite");
+// The history, made once a day; `gathered`: its waiting jobs already in
+// the return's timeline briefings, else left for the start to gather.
+fs::path large_history_file(int pending, bool gathered) {
+  const fs::path file = fs::temp_directory_path() /
+                        ("tovu-bench-large-2-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(pending) +
+                         (gathered ? "" : "-ungathered") + "-" + today() + ".sqlite");
   if (fs::exists(file)) return file;
   const fs::path made = file.native() + ".part";
   fs::remove(made);
-  // The flood, then the return briefing a start after it built, as the
-  // service builds it: the waiting jobs in timeline briefings of their own.
   {
     auto opened = db::Database::open(made);
     if (!opened) throw std::runtime_error(opened.error().message);
@@ -195,8 +317,11 @@ fs::path large_history_file(int pending) {
     const std::int64_t now = tovu::domain::model::now_ms();
     auto seeded = database->call_blocking([pending, now](db::Connection& c) { return seed_flood(c, pending, now); });
     if (!seeded) throw std::runtime_error(seeded.error().message);
-    auto built = database->call_blocking([](db::Connection& c) {
+    // The return briefing a start after the flood built, as the service
+    // builds it: the waiting jobs in timeline briefings of their own.
+    auto built = database->call_blocking([gathered](db::Connection& c) {
       return db::transaction(c, [&]() -> tovu::Result<void> {
+        if (!gathered) return {};
         if (auto marked = db::briefings::set_pending(c); !marked) return marked;
         auto briefings = db::briefings::build_return_briefing(c);
         if (!briefings) return tovu::fail(std::move(briefings.error()));
@@ -212,17 +337,20 @@ fs::path large_history_file(int pending) {
   return file;
 }
 
-// An AI service that takes every connection and never answers, as one out
-// of reach past its address does: a summary attempt waits for its limit.
-class SilentModel {
+// An AI service on loopback that takes every connection and either never
+// answers, as one out of reach past its address does (a summary attempt
+// waits for its limit), or refuses each request at once with a 503.
+enum class ModelMode { silent, refusing };
+
+class Model {
  public:
-  SilentModel() {
+  explicit Model(ModelMode mode) : mode_(mode) {
     listener_ = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     if (::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(listener_, 64) != 0) {
-      throw std::runtime_error("silent model: listen");
+      throw std::runtime_error("model: listen");
     }
     socklen_t size = sizeof address;
     ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &size);
@@ -231,25 +359,85 @@ class SilentModel {
       for (;;) {
         const int fd = ::accept4(listener_, nullptr, nullptr, SOCK_CLOEXEC);
         if (fd < 0) return;
+        if (mode_ == ModelMode::refusing) {
+          refuse(fd);
+          continue;
+        }
         std::lock_guard lock(mutex_);
         held_.push_back(fd);
       }
     });
   }
-  ~SilentModel() {
+  ~Model() {
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     accepting_.join();
     for (int fd : held_) ::close(fd);
   }
   int port() const { return port_; }
+  long requests() const { return requests_; }
 
  private:
+  // Reads the request (its head and the body its length names), answers
+  // 503 and closes.
+  void refuse(int fd) {
+    timeval limit{2, 0};
+    ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    std::string request;
+    char buffer[16384];
+    std::size_t wanted = std::string::npos;
+    while (request.size() < wanted) {
+      const ssize_t got = ::recv(fd, buffer, sizeof buffer, 0);
+      if (got <= 0) break;
+      request.append(buffer, static_cast<std::size_t>(got));
+      if (wanted != std::string::npos) continue;
+      const auto head = request.find("\r\n\r\n");
+      if (head == std::string::npos) continue;
+      std::size_t length = 0;
+      std::string lowered = request.substr(0, head);
+      std::transform(lowered.begin(), lowered.end(), lowered.begin(), [](unsigned char c) { return std::tolower(c); });
+      if (const auto at = lowered.find("content-length:"); at != std::string::npos) {
+        length = std::strtoul(lowered.c_str() + at + 15, nullptr, 10);
+      }
+      wanted = head + 4 + length;
+    }
+    ++requests_;
+    static constexpr std::string_view kAnswer =
+        "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\nContent-Length: 49\r\n"
+        "Connection: close\r\n\r\n{\"error\":{\"message\":\"overloaded\",\"type\":\"busy\"}}";
+    (void)::send(fd, kAnswer.data(), kAnswer.size(), MSG_NOSIGNAL);
+    ::close(fd);
+  }
+
+  ModelMode mode_;
   int listener_ = -1;
   int port_ = 0;
+  std::atomic<long> requests_{0};
   std::thread accepting_;
   std::mutex mutex_;
   std::vector<int> held_;
+};
+
+// Busy processes, one a core, for the benchmark to run beside
+// (TOVU_BENCH_LOAD); killed when this goes.
+class Load {
+ public:
+  explicit Load(int processes) {
+    for (int i = 0; i < processes; ++i) {
+      const pid_t pid = ::fork();
+      if (pid == 0) {
+        for (unsigned long spins = 0;; ++spins) benchmark::DoNotOptimize(spins);
+      }
+      if (pid > 0) pids_.push_back(pid);
+    }
+  }
+  ~Load() {
+    for (pid_t pid : pids_) ::kill(pid, SIGKILL);
+    for (pid_t pid : pids_) ::waitpid(pid, nullptr, 0);
+  }
+
+ private:
+  std::vector<pid_t> pids_;
 };
 
 double percentile(std::vector<double> values, double part) {
@@ -396,8 +584,8 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
 
 // What was measured, during the rebuild and after it.
 struct Phase {
-  std::vector<double> speech, status, search;
-  int pages = 0, wrong = 0, empty_next = 0;
+  std::vector<double> speech, status, search, list;
+  int pages = 0, wrong = 0, empty_next = 0, codes_found = 0;
   double rss = 0, anon = 0;
 };
 
@@ -408,13 +596,46 @@ struct Searched {
   bool rebuilding = true;
 };
 
+// The service's memory, the most seen since the last reset.
+struct Memory {
+  std::mutex mutex;
+  double rss = 0, anon = 0;
+  void sample(pid_t pid) {
+    const double now_rss = rollup_mib(pid, "Rss:");
+    const double now_anon = rollup_mib(pid, "Anonymous:");
+    std::lock_guard lock(mutex);
+    rss = std::max(rss, now_rss);
+    anon = std::max(anon, now_anon);
+  }
+  std::pair<double, double> take() {
+    std::lock_guard lock(mutex);
+    auto seen = std::pair(rss, anon);
+    rss = anon = 0;
+    return seen;
+  }
+};
+
 void large_history(benchmark::State& state) {
   const int pending = static_cast<int>(state.range(0));
+  const auto mode = state.range(1) == 0 ? ModelMode::silent : ModelMode::refusing;
+  const bool client_during_rebuild = state.range(2) != 0;
+  const bool gathered = state.range(3) != 0;
   const char* limit_text = std::getenv("TOVU_BENCH_REBUILD_LIMIT");
   const auto rebuild_limit = std::chrono::seconds(limit_text ? std::atoi(limit_text) : 900);
-  const fs::path history = large_history_file(pending);
+  const char* load_text = std::getenv("TOVU_BENCH_LOAD");
+  const int load = load_text ? std::atoi(load_text) : 0;
+  const fs::path history = large_history_file(pending, gathered);
   std::vector<std::string> terms = {"zeppelin"};
-  for (int job = kWordFrom; job < kJobs; job += kWordEvery) terms.push_back(own_word(job));
+  std::set<std::string> codes;
+  for (int job = kWordFrom; job < kJobs; job += kWordEvery) {
+    terms.push_back(own_word(job));
+    // A code mail's code and an item's code, each masked wherever shown.
+    if (job % 10'000 == kWordFrom) {
+      codes.insert(mail_code(job - kWordFrom + kMailFrom));
+      codes.insert(std::to_string(551000 + (job / 10 + 3) % 1000));
+    }
+  }
+  terms.insert(terms.end(), codes.begin(), codes.end());
   for (auto _ : state) {
     tovu::bench::Listening sound;
     if (!sound.unready.empty()) {
@@ -422,7 +643,8 @@ void large_history(benchmark::State& state) {
       return;
     }
     Recorder& recorder = *sound.recorder;
-    SilentModel model;
+    Model model(mode);
+    Load busy(load);
     Service service(history, model.port());
     Control control(service.data());
     {
@@ -442,51 +664,63 @@ void large_history(benchmark::State& state) {
       if (!saved) throw std::runtime_error("settings: " + saved.error().message);
     }
 
-    std::atomic<bool> rebuilt{false}, stop{false};
+    // The client (status, searches, items to speak) runs during the rebuild
+    // unless told not to, and for a minute after it; then the service is
+    // left alone for the idle figures.
+    std::atomic<bool> rebuilt{false}, asking{client_during_rebuild}, stop{false};
     Phase during, after;
     std::mutex mutex;
     std::vector<Searched> searched;
+    Memory memory;
     const auto phase = [&]() -> Phase& { return rebuilt ? after : during; };
     std::thread status_thread([&] {
       Control mine(service.data());
       while (!stop) {
+        if (!asking) {
+          std::this_thread::sleep_for(50ms);
+          continue;
+        }
         const auto sent = Clock::now();
         auto answer = mine.call("service.status", json::Value::object());
         const double took = ms(Clock::now() - sent);
         if (answer) {
-          const json::Value* index = answer->find("search_index");
           std::lock_guard lock(mutex);
           phase().status.push_back(took);
-          if (index && index->as_string() && *index->as_string() == "ready") rebuilt = true;
         }
         std::this_thread::sleep_for(200ms);
       }
     });
+    // Searches, and every third time the list's first page as the window
+    // opens it.
     std::thread search_thread([&] {
       Control mine(service.data());
-      for (std::size_t n = 0; !stop; ++n) {
-        const std::string& term = terms[n % terms.size()];
+      for (std::size_t n = 0, asked = 0; !stop;) {
+        if (!asking) {
+          std::this_thread::sleep_for(50ms);
+          continue;
+        }
+        const bool listing = ++asked % 3 == 0;
+        const std::string& term = terms[listing ? 0 : n++ % terms.size()];
+        json::Value params = listing ? json::Value::object() : search_params(term);
+        if (listing) params["view"] = "all";
         const bool rebuilding = !rebuilt;
         const auto sent = Clock::now();
-        auto answer = mine.call("messages.list", search_params(term));
+        auto answer = mine.call("messages.list", std::move(params));
         const double took = ms(Clock::now() - sent);
         if (answer) {
           std::lock_guard lock(mutex);
-          searched.push_back(Searched{term, page_of(*answer), took, rebuilding && !rebuilt});
+          if (listing) {
+            (rebuilding && !rebuilt ? during : after).list.push_back(took);
+          } else {
+            searched.push_back(Searched{term, page_of(*answer), took, rebuilding && !rebuilt});
+          }
         }
         std::this_thread::sleep_for(300ms);
       }
     });
     std::thread memory_thread([&] {
       while (!stop) {
-        const double rss = rollup_mib(service.pid(), "Rss:");
-        const double anon = rollup_mib(service.pid(), "Anonymous:");
-        {
-          std::lock_guard lock(mutex);
-          Phase& now = phase();
-          now.rss = std::max(now.rss, rss);
-          now.anon = std::max(now.anon, anon);
-        }
+        memory.sample(service.pid());
         std::this_thread::sleep_for(500ms);
       }
     });
@@ -497,10 +731,19 @@ void large_history(benchmark::State& state) {
     for (;;) {
       if (!rebuilt_at && service.log().find("SEARCH_INDEX_REBUILT") != std::string::npos) {
         rebuilt_at = Clock::now();
+        const auto [rss, anon] = memory.take();
+        std::lock_guard lock(mutex);
+        during.rss = rss;
+        during.anon = anon;
         rebuilt = true;
+        asking = true;
       }
       if (rebuilt_at && Clock::now() - *rebuilt_at > 60s) break;
       if (!rebuilt_at && Clock::now() - service.started() > rebuild_limit) break;
+      if (!asking) {
+        std::this_thread::sleep_for(200ms);
+        continue;
+      }
       recorder.await_silence(400ms, 60s);
       recorder.arm();
       const bool rebuilding = !rebuilt;
@@ -523,17 +766,36 @@ void large_history(benchmark::State& state) {
     }
     const double rebuild_s =
         rebuilt_at ? std::chrono::duration<double>(*rebuilt_at - service.started()).count() : -1;
+    asking = false;
+    {
+      const auto [rss, anon] = memory.take();
+      std::lock_guard lock(mutex);
+      Phase& last = rebuilt_at ? after : during;
+      last.rss = std::max(last.rss, rss);
+      last.anon = std::max(last.anon, anon);
+    }
+    // Idle: no client for 40 s; its last 30 s give the CPU and memory.
+    std::this_thread::sleep_for(10s);
+    (void)memory.take();
+    const double cpu_from = cpu_seconds(service.pid());
+    const auto idle_from = Clock::now();
+    std::this_thread::sleep_for(30s);
+    const double cpu_idle = (cpu_seconds(service.pid()) - cpu_from) /
+                            std::chrono::duration<double>(Clock::now() - idle_from).count() * 100;
+    const auto [rss_idle, anon_idle] = memory.take();
     stop = true;
     status_thread.join();
     search_thread.join();
     memory_thread.join();
 
     const std::map<std::string, std::string> finished = finished_pages(history, terms);
+    std::vector<double> search_after;
     for (const Searched& one : searched) {
       Phase& into = one.rebuilding ? during : after;
       ++into.pages;
       into.search.push_back(one.ms);
       if (one.page.empty && one.page.next) ++into.empty_next;
+      if (codes.contains(one.term) && !one.page.empty) ++into.codes_found;
       auto right = finished.find(one.term);
       if (right == finished.end() || right->second != one.page.ids) ++into.wrong;
     }
@@ -542,11 +804,16 @@ void large_history(benchmark::State& state) {
     const std::string log = service.log();
     if (const char* keep = std::getenv("TOVU_BENCH_LOG")) std::ofstream(keep) << log;
     const std::regex slow(R"(STORAGE_CALL_SLOW held_ms=([0-9.]+) calls=[0-9]+ call=([^\n]*))");
-    double held_max = 0;
+    double held_max = 0, held_start = 0;
     int held_over = 0;
     std::map<std::string, std::pair<double, int>> by_call;
+    const auto ready = log.find("SERVICE_CONTROL_READY");
     for (auto line = std::sregex_iterator(log.begin(), log.end(), slow); line != std::sregex_iterator(); ++line) {
       const double held = std::stod((*line)[1]);
+      if (static_cast<std::size_t>(line->position()) < ready) {
+        held_start = std::max(held_start, held);
+        continue;
+      }
       held_max = std::max(held_max, held);
       if (held <= 100) continue;
       ++held_over;
@@ -564,21 +831,46 @@ void large_history(benchmark::State& state) {
       state.counters["speech_ms_" + name + "_median"] = percentile(one->speech, 0.5);
       state.counters["speech_ms_" + name + "_max"] = percentile(one->speech, 1);
       state.counters["speech_n_" + name] = static_cast<double>(one->speech.size());
+      state.counters["speech_over_500_" + name] = static_cast<double>(
+          std::count_if(one->speech.begin(), one->speech.end(), [](double t) { return t > 500; }));
       state.counters["status_ms_" + name + "_median"] = percentile(one->status, 0.5);
       state.counters["status_ms_" + name + "_p99"] = percentile(one->status, 0.99);
+      state.counters["status_ms_" + name + "_max"] = percentile(one->status, 1);
       state.counters["rss_mib_max_" + name] = one->rss;
       state.counters["anon_mib_max_" + name] = one->anon;
+      state.counters["search_ms_" + name + "_median"] = percentile(one->search, 0.5);
+      state.counters["search_ms_" + name + "_max"] = percentile(one->search, 1);
+      state.counters["codes_found_" + name] = one->codes_found;
+      state.counters["list_ms_" + name + "_median"] = percentile(one->list, 0.5);
+      state.counters["list_ms_" + name + "_max"] = percentile(one->list, 1);
     }
     state.counters["pages_rb"] = during.pages;
     state.counters["wrong_rb"] = during.wrong;
     state.counters["empty_next_rb"] = during.empty_next;
-    state.counters["search_ms_rb_median"] = percentile(during.search, 0.5);
     state.counters["wrong_af"] = after.wrong;
     state.counters["held_ms_max"] = held_max;
     state.counters["held_over_100"] = held_over;
+    state.counters["held_ms_max_start"] = held_start;
+    state.counters["rss_mib_idle"] = rss_idle;
+    state.counters["anon_mib_idle"] = anon_idle;
+    state.counters["cpu_pct_idle"] = cpu_idle;
+    state.counters["model_requests"] = static_cast<double>(model.requests());
+    state.counters["load_procs"] = load;
   }
 }
 
-BENCHMARK(large_history)->ArgNames({"pending"})->Arg(10'000)->Arg(100'000)->Iterations(1)->Unit(benchmark::kSecond);
+// pending: jobs waiting for their summary; model: 0 never answers, 1
+// refuses at once; client: 1 asks during the rebuild, 0 only after it;
+// gathered: 1 the waiting jobs are in the return briefing already, 0 the
+// start gathers them.
+BENCHMARK(large_history)
+    ->ArgNames({"pending", "model", "client", "gathered"})
+    ->Args({10'000, 0, 1, 1})
+    ->Args({100'000, 0, 1, 1})
+    ->Args({100'000, 1, 1, 1})
+    ->Args({100'000, 0, 0, 1})
+    ->Args({100'000, 0, 0, 0})
+    ->Iterations(1)
+    ->Unit(benchmark::kSecond);
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "app/core/prefetch_slot.h"
 #include "app/core/runtime_state.h"
 #include "app/core/settings_hooks.h"
+#include "app/core/summary_backoff.h"
 #include "app/host/core_options.h"
 #include "app/host/native_ui.h"
 #include "app/tasks.h"
@@ -111,6 +112,7 @@ class Core : public std::enable_shared_from_this<Core> {
   const ::tovu::runtime::Limit& automation_limit() const { return automation_limit_; }
   const ::tovu::runtime::Limit& mail_read_limit() const { return mail_read_limit_; }
   const ::tovu::runtime::Limit& summary_limit() const { return summary_limit_; }
+  SummaryBackoff& summary_backoff() { return summary_backoff_; }
   const ::tovu::runtime::Limit& fourth_limit() const { return fourth_limit_; }
   const ::tovu::runtime::AsyncMutex& history_action_lock() const { return history_action_lock_; }
   const ::tovu::runtime::AsyncMutex& source_change_lock() const { return source_change_lock_; }
@@ -257,6 +259,7 @@ class Core : public std::enable_shared_from_this<Core> {
   ::tovu::runtime::Limit automation_limit_{2};
   ::tovu::runtime::Limit mail_read_limit_{1};
   ::tovu::runtime::Limit summary_limit_{2};
+  SummaryBackoff summary_backoff_;
   ::tovu::runtime::Limit fourth_limit_{1};
   mutable ::tovu::runtime::ChangeSignal calendar_wake_;
   SettingsHooks settings_hooks_;

@@ -6,12 +6,16 @@
 #ifndef TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
 #define TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "base/error.h"
 #include "domain/model/jobs/job.h"
+#include "domain/query/cursor.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -38,6 +42,24 @@ Result<bool> backlog_pending(Connection& connection);
 enum class BacklogRead { heads, every };
 Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection,
                                                                     BacklogRead read = BacklogRead::heads);
+
+// The backlog read ahead of the build a window of its index at a time, each
+// window its own storage call (scan_backlog), so that a backlog of most
+// jobs already gathered (all of a large history waiting in earlier
+// briefings) never holds the database thread while it is passed over: the
+// jobs that could take part, and where the reading stopped.
+struct ScannedBacklog {
+  std::vector<std::string> heads;               // ids, in backlog order
+  std::optional<domain::query::Cursor> until;   // the last index row read
+  bool ended = false;                           // the index was read to its end
+};
+// Reads the next `rows` rows of the backlog index after `scanned.until`.
+Result<void> scan_backlog(Connection& connection, ScannedBacklog& scanned, std::size_t rows);
+// build_return_briefing (heads) over the jobs the scan found, as they
+// stand now, and the backlog rows after the scan's last one: a job that
+// joined the backlog behind the scan waits for the next return.
+Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection,
+                                                                    const ScannedBacklog& scanned);
 
 // Schema step: the index jobs_backlog of the event jobs waiting in the
 // backlog, with the fields that decide whether each can take part, so that

@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "base/log.h"
+#include "base/memory.h"
 #include "base/runtime/thread_role.h"
 #include "domain/model/settings/settings.h"
 #include "domain/ui_language/system_language.h"
@@ -121,10 +122,14 @@ class SlowCalls {
 // waits for the thread, not inside the commit that happens to take it past
 // the engine's usual 1,000 pages (tens of milliseconds in front of whatever
 // that call's caller does next): once the log has that length, after the
-// thread has had no request for a moment; a log that never sees such a
-// moment is copied after the request that takes it past four times that.
+// thread has had no request for a moment; between the steps of the search
+// index, which write much while requests come, at a quarter of that; a log
+// that never sees a quiet moment is copied after the request that takes it
+// past the engine's length. A copy among requests then holds the thread a
+// few milliseconds, also on a busy machine.
 constexpr int kLogCopyPages = 1000;
-constexpr int kLogCopyPagesAnyway = 4000;
+constexpr int kLogCopyPagesBetweenSteps = 256;
+constexpr int kLogCopyPagesAnyway = 1024;
 constexpr auto kQuietBeforeLogCopy = std::chrono::milliseconds(100);
 // The work name of the copy in the slow-call line.
 constexpr const char* kLogCopy = "write-ahead log checkpoint";
@@ -138,6 +143,20 @@ constexpr const char* kLogCopy = "write-ahead log checkpoint";
 constexpr auto kRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kQuietBeforeRebuildStep = std::chrono::milliseconds(10);
 constexpr auto kRebuildStepAnyway = std::chrono::milliseconds(30);
+
+// After some work, once the thread has had no request for a moment, at
+// most once a second, the pages the allocator keeps free go back to the
+// system when it counts a few megabytes more free than it did after the
+// last release (pages given back stay among the free ones it counts): the
+// memory a large call or the rebuild used does not stay with the process.
+// The workers' passes ask the thread something about every second, so the
+// moment is short; between the search index's steps, which leave no
+// moment, it is before a step.
+constexpr auto kQuietBeforeRelease = std::chrono::milliseconds(100);
+constexpr auto kReleasePause = std::chrono::seconds(1);
+constexpr std::size_t kKeptFreeBytes = 8u << 20;
+// The work name of the release in the slow-call line.
+constexpr const char* kMemoryRelease = "memory release";
 
 struct Startup {
   runtime::OneShotSender<Result<void>> opened;
@@ -170,13 +189,16 @@ void worker_main(Startup startup) {
       ready = connection.set_busy_timeout(5000);
       if (ready) ready = apply_schema(connection, startup.path, startup.existed, startup.probe);
     }
-    bool rebuilding = false;
+    bool rebuilding = false;  // the search index's rebuild under way
+    bool stepping = false;    // its steps, or the removal of the retired tables after it
     if (ready) {
       auto pending = search::rebuild_pending(connection);
-      if (pending) {
+      auto steps = search::steps_pending(connection);
+      if (pending && steps) {
         rebuilding = *pending;
+        stepping = *steps;
       } else {
-        ready = fail(std::move(pending.error()));
+        ready = fail(std::move(pending ? steps.error() : pending.error()));
       }
     }
     if (!ready) {
@@ -200,27 +222,59 @@ void worker_main(Startup startup) {
     // The open counts as a request: its owner's first calls come next.
     SlowCalls::Clock::time_point last_request = SlowCalls::Clock::now();
     SlowCalls::Clock::time_point last_step = last_request;
+    bool worked = true;  // since the last release
+    SlowCalls::Clock::time_point last_release = last_request;
+    std::size_t free_given = 0;  // the fewest free bytes counted since the last release
+    const auto release_memory = [&] {
+      const auto start = SlowCalls::Clock::now();
+      const std::size_t free = memory::free_bytes();
+      if (free >= free_given + kKeptFreeBytes) {
+        memory::release_free_pages();
+        free_given = free;
+      } else {
+        free_given = std::min(free_given, free);
+      }
+      slow.held(start, SlowCalls::Clock::now(), kMemoryRelease);
+    };
     for (;;) {
       std::optional<Request> request;
-      if (rebuilding) {
+      if (stepping) {
+        worked = true;
         bool step = SlowCalls::Clock::now() >= last_step + kRebuildStepAnyway;
         if (!step) {
           request = startup.requests.receive_blocking_until(
               std::min(last_request + kQuietBeforeRebuildStep, last_step + kRebuildStepAnyway), step);
         }
         if (step) {
-          if (connection.log_pages() >= kLogCopyPages) {
+          // A large call among the steps gives its memory back here.
+          if (SlowCalls::Clock::now() >= last_release + kReleasePause) {
+            release_memory();
+            last_release = SlowCalls::Clock::now();
+          }
+          if (connection.log_pages() >= kLogCopyPagesBetweenSteps) {
             copy_log();
             continue;
           }
-          auto more = search::rebuild_step(connection, rebuild_cursor, kRebuildStep);
+          // The parts of long rows first: until they are in, searches test
+          // their jobs' texts themselves.
+          auto waiting = search::parts_waiting(connection);
+          const bool parts = waiting && *waiting;
+          auto more = parts ? search::parts_step(connection, kRebuildStep)
+                            : search::rebuild_step(connection, rebuild_cursor, kRebuildStep);
           last_step = SlowCalls::Clock::now();
           if (!more) {
-            log::warn("SEARCH_INDEX_REBUILD_STOPPED; detail=redacted");
-            rebuilding = false;
-          } else if (!*more) {
-            rebuilding = false;
-            startup.rebuilding->store(false, std::memory_order_release);
+            log::warn(parts ? "SEARCH_INDEX_PARTS_STOPPED; detail=redacted"
+                            : "SEARCH_INDEX_REBUILD_STOPPED; detail=redacted");
+            stepping = false;
+            continue;
+          }
+          auto left = search::steps_pending(connection);
+          stepping = left && *left;
+          if (rebuilding) {
+            // The steps that remove the retired tables come after the rebuild.
+            auto pending = search::rebuild_pending(connection);
+            rebuilding = stepping && (!pending || *pending);
+            if (!rebuilding) startup.rebuilding->store(false, std::memory_order_release);
           }
           continue;
         }
@@ -231,10 +285,25 @@ void worker_main(Startup startup) {
           copy_log();
           continue;
         }
+      } else if (worked) {
+        const auto now = SlowCalls::Clock::now();
+        const bool due = now >= last_release + kReleasePause;
+        bool quiet = false;
+        request = startup.requests.receive_blocking_until(due ? now + kQuietBeforeRelease : last_release + kReleasePause,
+                                                          quiet);
+        if (quiet) {
+          if (due) {
+            release_memory();
+            last_release = SlowCalls::Clock::now();
+            worked = false;
+          }
+          continue;
+        }
       } else {
         request = startup.requests.receive_blocking();
       }
       if (!request) break;
+      worked = true;
       const auto start = SlowCalls::Clock::now();
       running_work = nullptr;
       try {
@@ -248,6 +317,11 @@ void worker_main(Startup startup) {
         log::error("STORAGE_REQUEST_FAILED; detail=unanswered");
       }
       last_request = SlowCalls::Clock::now();
+      if (!stepping) {
+        // A long text the request wrote waits for the rest of its rows.
+        auto waiting = search::parts_waiting(connection);
+        stepping = waiting && *waiting;
+      }
       if (connection.log_pages() >= kLogCopyPagesAnyway) copy_log();
     }
   } catch (...) {

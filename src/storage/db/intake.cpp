@@ -242,7 +242,10 @@ Result<IngestResult> ingest_in(Connection& connection, const Ingest& request,
                          : std::string(domain::model::jobs::generated_title(content));
 
   const Rules rules(source.config);
-  const std::string match_text = text::to_lower(title + " " + content);
+  // Lowered only for a rule to hold against: a mail may bring megabytes.
+  const bool keywords = !rules.urgent_keywords.empty() || !rules.include_keywords.empty() ||
+                        !rules.exclude_keywords.empty();
+  const std::string match_text = keywords ? text::to_lower(title + " " + content) : std::string();
   const std::string_view sender =
       std::string_view(content).starts_with(kSenderPrefix)
           ? first_line(std::string_view(content).substr(kSenderPrefix.size()))

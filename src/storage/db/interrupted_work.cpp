@@ -20,8 +20,9 @@ namespace {
 using domain::model::jobs::Job;
 namespace job_status = domain::model::jobs::job_status;
 
-// Rows of `jobs` one recovery call reads: a few milliseconds of json_extract.
-constexpr std::int64_t kRecoveryWindowRows = 4096;
+// Rows of `jobs` one recovery call reads: a few milliseconds of json_extract
+// on a busy machine too.
+constexpr std::int64_t kRecoveryWindowRows = 1024;
 
 // Reading points a stopped task was preparing fail; their finished steps
 // stay, so a retry goes on from them.

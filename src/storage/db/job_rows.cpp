@@ -11,7 +11,10 @@ namespace tovu::storage::db {
 
 using domain::model::jobs::Job;
 
-Result<void> write_job(Connection& connection, const Job& job) {
+namespace {
+
+// The row and what a completed job stamps; not the index.
+Result<void> write_row(Connection& connection, const Job& job) {
   const std::string text = job.to_text();
   if (auto written = execute_cached(
           connection,
@@ -41,7 +44,19 @@ Result<void> write_job(Connection& connection, const Job& job) {
       return sample;
     }
   }
+  return {};
+}
+
+}  // namespace
+
+Result<void> write_job(Connection& connection, const Job& job) {
+  if (auto written = write_row(connection, job); !written) return written;
   return search::index_job(connection, job);
+}
+
+Result<void> write_job_edit(Connection& connection, const Job& before, const Job& job) {
+  if (auto written = write_row(connection, job); !written) return written;
+  return search::index_edit(connection, before, job);
 }
 
 Result<Job> job_from(Connection& connection, std::string_view id) {

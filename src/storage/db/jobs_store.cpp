@@ -283,12 +283,13 @@ boost::asio::awaitable<Result<void>> Database::update_job(std::string id, jobs_s
                                                           CommitWait wait) const {
   auto work = [id = std::move(id), edit = std::move(edit), wait](Connection& connection) {
     return transaction(connection, wait, [&]() -> Result<void> {
-      auto job = job_from(connection, id);
-      if (!job) return fail(std::move(job.error()));
-      if (auto edited = edit(*job); !edited) return edited;
-      job->updated_at = domain::model::now_ms();
-      if (auto written = write_job(connection, *job); !written) return written;
-      return briefings::after_job_edit(connection, *job);
+      auto read = job_from(connection, id);
+      if (!read) return fail(std::move(read.error()));
+      Job job = *read;
+      if (auto edited = edit(job); !edited) return edited;
+      job.updated_at = domain::model::now_ms();
+      if (auto written = write_job_edit(connection, *read, job); !written) return written;
+      return briefings::after_job_edit(connection, job);
     });
   };
   co_return co_await call(std::move(work));

@@ -620,9 +620,11 @@ Result<Reach> reach(Connection& connection) {
     found.events.insert(std::move(*id));
     return {};
   };
+  // From the few announced mails to their jobs' events (the CROSS JOIN
+  // keeps the planner from walking every job's events instead).
   if (auto announced = each_row(connection,
-                                "SELECT DISTINCT je.event_id FROM mail_ledger l JOIN job_events je ON "
-                                "je.job_id=l.notification_job",
+                                "SELECT DISTINCT je.event_id FROM mail_ledger l CROSS JOIN job_events je ON "
+                                "je.job_id=l.notification_job WHERE l.notification_job IS NOT NULL",
                                 {}, add);
       !announced) {
     return fail(std::move(announced.error()));

@@ -9,6 +9,7 @@
 
 #include "base/json/parse.h"
 #include "base/json/value.h"
+#include "base/json/write.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
@@ -217,35 +218,73 @@ Result<Job> head_job(const Head& head) {
   return job;
 }
 
-// The backlog in creation order, of the heads alone: an event job ($[9])
-// not handled ($[10]); picked apart for the walk: its source ($[1]),
-// expiry ($[5]), attempts ($[7]) and failure kind ($[8]).
-Result<std::vector<Head>> backlog_heads(Connection& connection) {
-  auto statement = Statement::prepare(
-      connection,
-      "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR "
-      "json_extract(h,'$[8]') IS NOT NULL FROM (SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
-      "jobs_backlog WHERE " TOVU_BACKLOG_STATUS " AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "
-      "bm.original_job_id=jobs.id)) WHERE json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 "
-      "ORDER BY created_at,id");
-  if (!statement) return fail(std::move(statement.error()));
+// The heads a statement selects: id, head, source ($[1]), expiry ($[5])
+// and whether attempts ($[7]) or a failure kind ($[8]) tell of a summary
+// attempt.
+#define TOVU_HEAD_COLUMNS \
+  "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR " \
+  "json_extract(h,'$[8]') IS NOT NULL FROM "
+// Of the backlog rows, the heads: an event job ($[9]) not handled ($[10])
+// that is no briefing's member.
+#define TOVU_HEAD_FILTER \
+  " WHERE json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 AND NOT EXISTS(SELECT 1 FROM " \
+  "briefing_members bm WHERE bm.original_job_id=b.id) ORDER BY created_at,id"
+
+Result<std::vector<Head>> heads_of(Statement& statement) {
   std::vector<Head> heads;
   for (;;) {
-    auto row = statement->step();
+    auto row = statement.step();
     if (!row) return fail(std::move(row.error()));
     if (!*row) return heads;
-    auto id = statement->text(0);
+    auto id = statement.text(0);
     if (!id) return fail(std::move(id.error()));
-    auto fields = statement->text(1);
+    auto fields = statement.text(1);
     if (!fields) return fail(std::move(fields.error()));
-    auto source = statement->optional_text(2);
+    auto source = statement.optional_text(2);
     if (!source) return fail(std::move(source.error()));
-    auto expires = statement->optional_integer(3);
+    auto expires = statement.optional_integer(3);
     if (!expires) return fail(std::move(expires.error()));
-    auto retried = statement->boolean(4);
+    auto retried = statement.boolean(4);
     if (!retried) return fail(std::move(retried.error()));
     heads.push_back(Head{std::move(*id), source->value_or(""), *expires, *retried, std::move(*fields)});
   }
+}
+
+// The backlog in creation order, of the heads alone, from the index.
+Result<std::vector<Head>> backlog_heads(Connection& connection) {
+  auto statement = Statement::prepare(
+      connection, TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY jobs_backlog "
+                                    "WHERE " TOVU_BACKLOG_STATUS ") b" TOVU_HEAD_FILTER);
+  if (!statement) return fail(std::move(statement.error()));
+  return heads_of(*statement);
+}
+
+// The heads of the scanned jobs as they stand (looked up by their ids, the
+// "+" keeping the status's index from walking every waiting job), then
+// those of the backlog rows after the scan.
+Result<std::vector<Head>> scanned_heads(Connection& connection, const ScannedBacklog& scanned) {
+  // A scan that read no row found no head: every row is after it.
+  if (!scanned.until) return backlog_heads(connection);
+  json::Value ids = json::Value::array();
+  for (const std::string& id : scanned.heads) ids.as_array()->emplace_back(id);
+  auto listed = prepare_bound(connection,
+                              TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs WHERE id "
+                                                "IN (SELECT value FROM json_each(?1)) AND +" TOVU_BACKLOG_STATUS
+                                                ") b" TOVU_HEAD_FILTER,
+                              {json::write_compact(ids)});
+  if (!listed) return fail(std::move(listed.error()));
+  auto heads = heads_of(*listed);
+  if (!heads) return heads;
+  auto after = prepare_bound(connection,
+                             TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
+                                               "jobs_backlog WHERE " TOVU_BACKLOG_STATUS
+                                               " AND (created_at,id)>(?1,?2)) b" TOVU_HEAD_FILTER,
+                             {scanned.until->first, std::string_view(scanned.until->second)});
+  if (!after) return fail(std::move(after.error()));
+  auto tail = heads_of(*after);
+  if (!tail) return tail;
+  heads->insert(heads->end(), std::make_move_iterator(tail->begin()), std::make_move_iterator(tail->end()));
+  return heads;
 }
 
 // What the walk needs of each source of the backlog, asked once per source
@@ -283,7 +322,9 @@ Result<void> migrate_backlog(Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_backlog ON jobs(created_at,id," TOVU_BACKLOG_HEAD
                                   ") WHERE " TOVU_BACKLOG_STATUS ";");
 }
-Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
+namespace {
+
+Result<std::vector<Job>> build(Connection& connection, BacklogRead read, const ScannedBacklog* scanned) {
   auto pending = backlog_pending(connection);
   if (!pending) return fail(std::move(pending.error()));
   if (!*pending) return std::vector<Job>();
@@ -310,7 +351,7 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
     now = domain::model::now_ms();
     candidates = std::move(*backlog);
   } else {
-    auto backlog = backlog_heads(connection);
+    auto backlog = scanned ? scanned_heads(connection, *scanned) : backlog_heads(connection);
     if (!backlog) return fail(std::move(backlog.error()));
     auto facts = source_facts(connection, *backlog, sources);
     if (!facts) return fail(std::move(facts.error()));
@@ -379,6 +420,52 @@ Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRe
   }
   return made;
 }
+
+}  // namespace
+
+Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
+  return build(connection, read, nullptr);
+}
+
+Result<std::vector<Job>> build_return_briefing(Connection& connection, const ScannedBacklog& scanned) {
+  return build(connection, BacklogRead::heads, &scanned);
+}
+
+Result<void> scan_backlog(Connection& connection, ScannedBacklog& scanned, std::size_t rows) {
+  const std::string window = std::string(
+      "SELECT created_at,id,json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 AND NOT "
+      "EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=b.id) FROM (SELECT id,created_at,"
+      TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY jobs_backlog WHERE " TOVU_BACKLOG_STATUS) +
+      (scanned.until ? " AND (created_at,id)>(?2,?3)" : "") + " ORDER BY created_at,id LIMIT ?1) b";
+  auto statement = connection.cached(window);
+  if (!statement) return fail(std::move(statement.error()));
+  Statement& rows_read = **statement;
+  auto bound = scanned.until ? bind_params(rows_read, {Param(static_cast<std::int64_t>(rows)),
+                                                       Param(scanned.until->first),
+                                                       Param(std::string_view(scanned.until->second))})
+                             : bind_params(rows_read, {Param(static_cast<std::int64_t>(rows))});
+  if (!bound) return fail(std::move(bound.error()));
+  std::size_t read = 0;
+  for (;;) {
+    auto row = rows_read.step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) break;
+    ++read;
+    auto created = rows_read.integer(0);
+    if (!created) return fail(std::move(created.error()));
+    auto id = rows_read.text(1);
+    if (!id) return fail(std::move(id.error()));
+    auto head = rows_read.boolean(2);
+    if (!head) return fail(std::move(head.error()));
+    if (*head) scanned.heads.push_back(*id);
+    scanned.until = domain::query::Cursor(*created, std::move(*id));
+  }
+  rows_read.reset();
+  scanned.ended = read < rows;
+  return {};
+}
+#undef TOVU_HEAD_COLUMNS
+#undef TOVU_HEAD_FILTER
 #undef TOVU_BACKLOG_HEAD
 #undef TOVU_BACKLOG_STATUS
 

@@ -74,7 +74,7 @@ Result<void> catch_up(Connection& connection) {
   for (const Job& job : *jobs) {
     // A job without a marker has no row as far as index_job knows; a row
     // left without one (a marker lost to an older layout) goes here.
-    if (auto stray = remove_rows_where(connection, "job_id=?1", {job.id}); !stray) return stray;
+    if (auto stray = remove_job_rows(connection, job.id); !stray) return stray;
     if (auto indexed = index_job(connection, job); !indexed) return indexed;
   }
   return {};
@@ -84,8 +84,8 @@ Result<void> catch_up(Connection& connection) {
 // layout once every job is in.
 Result<std::size_t> rebuild(Connection& connection) {
   if (auto emptied = connection.execute_batch(
-          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed;"
-          "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
+          "DELETE FROM jobs_fts; DELETE FROM jobs_fts_indexed; DELETE FROM jobs_fts_parts;"
+          "DELETE FROM jobs_fts_pending; INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('delete-all');");
       !emptied) {
     return fail(std::move(emptied.error()));
   }
@@ -107,15 +107,28 @@ Result<std::size_t> rebuild(Connection& connection) {
 // The meta row of a layout's rebuild under way: the number of jobs it has
 // indexed so far.
 constexpr std::string_view kRebuildKey = "fts5_index_rebuild";
+// The meta row of the retired tables that tell which jobs not yet indexed
+// may hold a text: the layout they were made in.
+constexpr std::string_view kRetiredKey = "fts5_index_retired";
+// The layouts whose rows hold every piece of a job's indexed text, lowered
+// as this layout lowers it, with at most its codes unmasked: their rows
+// find every job a row of this layout would find (and some more, which
+// the job's own indexed text then tells apart).
+constexpr std::string_view kCandidateLayouts[] = {"5"};
 
 // Another layout's rows, markers and pairs are retired (their columns,
 // tokens and row forms may differ), in one transaction with the current
 // layout's empty tables, its version and, when there are retired tables
 // to remove or jobs to index, the row of the rebuild that does so after
-// the open.
-Result<void> begin_rebuild(Connection& connection, bool had_layout) {
+// the open. The retired rows stay until every job is indexed: when the
+// layout they were made in is a candidate layout, that layout's own
+// rebuild had ended, and they cover every job, searches on the way take
+// their candidates among the jobs not yet indexed from them.
+Result<void> begin_rebuild(Connection& connection, const std::optional<std::string>& layout) {
   bool pending = false;
   auto begun = transaction(connection, [&]() -> Result<void> {
+    auto earlier = rebuild_pending(connection);
+    if (!earlier) return fail(std::move(earlier.error()));
     auto retired = retire_index_tables(connection);
     if (!retired) return fail(std::move(retired.error()));
     if (auto made = create_index_tables(connection); !made) return made;
@@ -124,6 +137,20 @@ Result<void> begin_rebuild(Connection& connection, bool had_layout) {
                                 {kIndexVersion});
         !recorded) {
       return recorded;
+    }
+    if (auto cleared = execute(connection, "DELETE FROM meta WHERE key=?1", {kRetiredKey}); !cleared) return cleared;
+    const bool candidates =
+        *retired && !*earlier && layout &&
+        std::find(std::begin(kCandidateLayouts), std::end(kCandidateLayouts), *layout) != std::end(kCandidateLayouts);
+    if (candidates) {
+      auto covered = retired_rows_cover_jobs(connection);
+      if (!covered) return fail(std::move(covered.error()));
+      if (*covered) {
+        if (auto kept = execute(connection, "INSERT INTO meta(key,value) VALUES(?1,?2)", {kRetiredKey, *layout});
+            !kept) {
+          return kept;
+        }
+      }
     }
     auto jobs = query_bool(connection,
                            "SELECT EXISTS(SELECT 1 FROM jobs WHERE COALESCE(json_extract(data,'$.deleted'),0)=0)", {});
@@ -134,8 +161,16 @@ Result<void> begin_rebuild(Connection& connection, bool had_layout) {
   });
   if (!begun) return begun;
   // A new database has no layout yet and nothing to tell.
-  if (had_layout && !pending) log::info("SEARCH_INDEX_REBUILT reason=layout jobs=0");
+  if (layout && !pending) log::info("SEARCH_INDEX_REBUILT reason=layout jobs=0");
   return {};
+}
+
+// Whether the retired tables tell which jobs not yet indexed may hold a
+// text (begin_rebuild).
+Result<bool> retired_candidates(Connection& connection) {
+  auto layout = meta_row(connection, kRetiredKey);
+  if (!layout) return fail(std::move(layout.error()));
+  return layout->has_value();
 }
 
 // The jobs one scan of the rebuild passes at most: it reads the data of
@@ -204,7 +239,7 @@ Result<void> migrate(Connection& connection) {
   }
   auto version = meta_row(connection, "fts5_index_version");
   if (!version) return fail(std::move(version.error()));
-  if (*version != kIndexVersion) return begin_rebuild(connection, version->has_value());
+  if (*version != kIndexVersion) return begin_rebuild(connection, *version);
   if (auto tables = create_index_tables(connection); !tables) return tables;
   auto pending = rebuild_pending(connection);
   if (!pending) return fail(std::move(pending.error()));
@@ -219,22 +254,52 @@ Result<bool> rebuild_pending(Connection& connection) {
   return row->has_value();
 }
 
+Result<bool> parts_waiting(Connection& connection) {
+  auto statement = connection.cached("SELECT EXISTS(SELECT 1 FROM jobs_fts_pending)");
+  if (!statement) return fail(std::move(statement.error()));
+  auto row = (*statement)->step();
+  if (!row) return fail(std::move(row.error()));
+  auto any = (*statement)->integer(0);
+  if (!any) return fail(std::move(any.error()));
+  return *any != 0;
+}
+
+Result<bool> waiting_for_parts(Connection& connection, std::string_view job_id) {
+  auto found = query_nullable_text_cached(connection, "SELECT job_id FROM jobs_fts_pending WHERE job_id=?1", {job_id});
+  if (!found) return fail(std::move(found.error()));
+  return found->has_value();
+}
+
+Result<bool> steps_pending(Connection& connection) {
+  auto waiting = parts_waiting(connection);
+  if (!waiting || *waiting) return waiting;
+  auto pending = rebuild_pending(connection);
+  if (!pending || *pending) return pending;
+  return retired_left(connection);
+}
+
 Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::chrono::milliseconds budget) {
   const auto until = std::chrono::steady_clock::now() + budget;
   std::optional<std::int64_t> ended;  // the jobs indexed, once no job is left
   // The cursor moves only with a step that commits.
   RebuildCursor moved = cursor;
+  // Once every job is indexed, the older tables go, a few rows a step.
+  const auto remove_older = [&]() -> Result<bool> {
+    auto retiring = remove_retired(connection, until);
+    if (!retiring) return fail(std::move(retiring.error()));
+    if (*retiring) return true;
+    if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRetiredKey}); !done) {
+      return fail(std::move(done.error()));
+    }
+    return false;
+  };
   // A step that a power cut takes back is taken again by the next start:
   // its commit need not wait for the disk.
   auto more = transaction(connection, CommitWait::none, [&]() -> Result<bool> {
     auto count = meta_row(connection, kRebuildKey);
     if (!count) return fail(std::move(count.error()));
-    if (!*count) return false;
+    if (!*count) return remove_older();
     std::int64_t indexed = std::strtoll((*count)->c_str(), nullptr, 10);
-    // The older tables go first: the pages they leave take the new rows.
-    auto retiring = remove_retired(connection, until);
-    if (!retiring) return fail(std::move(retiring.error()));
-    if (*retiring) return true;
     // Newest first, as the job list shows them: a search on the way finds
     // the newest jobs in the index, and tests only older ones itself.
     bool wrote = false;
@@ -246,7 +311,7 @@ Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::ch
         if (auto done = execute(connection, "DELETE FROM meta WHERE key=?1", {kRebuildKey}); !done) {
           return fail(std::move(done.error()));
         }
-        return false;
+        return remove_older();
       }
       for (Scanned& one : *batch) {
         moved = std::move(one.key);
@@ -370,6 +435,25 @@ struct Marker {
   std::string digest;
 };
 
+// The text of the last job whose rows were cut (longer than one row), with
+// the digest its marker took: the steps that add its parts take it from
+// here instead of making it again, as long as the marker keeps that digest
+// (a write taken back leaves the marker of the one before). Every row is
+// written on the database thread.
+struct CutText {
+  std::string job_id;
+  std::string digest;
+  std::string content;
+};
+thread_local CutText cut_text;
+
+Result<void> insert_cut(Connection& connection, const std::string& job_id, std::string content,
+                        const std::string& digest, std::string_view codes) {
+  if (auto inserted = insert_row(connection, job_id, content, digest, codes); !inserted) return inserted;
+  if (content.size() > kRowBytes) cut_text = CutText{job_id, digest, std::move(content)};
+  return {};
+}
+
 Result<std::optional<Marker>> marker_of(Connection& connection, std::string_view job_id) {
   auto statement =
       connection.cached("SELECT rowid, COALESCE(digest,'') FROM jobs_fts_indexed WHERE job_id=?1");
@@ -416,23 +500,24 @@ Result<void> index_job(Connection& connection, const Job& job) {
                                       {(*marker)->rowid, std::string_view(job.id)});
     if (!stored) return fail(std::move(stored.error()));
     if (content && *stored == *content) {
+      // The row holds the whole text: parts of a longer text before go.
+      if (auto parts = remove_parts(connection, job.id); !parts) return parts;
       return execute_bound(connection, "UPDATE jobs_fts_indexed SET digest=?2,codes=?3 WHERE job_id=?1",
                            {std::string_view(job.id), std::string_view(digest), std::string_view(listed_codes)});
     }
     if (*stored) {
       if (auto removed = remove_row(connection, (*marker)->rowid, **stored); !removed) return removed;
+      if (auto parts = remove_parts(connection, job.id); !parts) return parts;
     } else {
       // A marker whose rowid names another job's row (markers came apart
       // from their rows): the job's own rows are found by a scan, and every
-      // marker is made again from the rows, so that searches, which go
-      // through the markers, find every row again.
-      if (auto scanned = remove_rows_where(connection, "job_id=?1", {job.id}); !scanned) {
-        return scanned;
-      }
+      // marker is made again from the first rows of the jobs, so that
+      // searches, which go through the markers, find every row again.
+      if (auto scanned = remove_job_rows(connection, job.id); !scanned) return scanned;
       if (auto remade = connection.execute_batch(
               "DELETE FROM jobs_fts_indexed;"
               "INSERT OR REPLACE INTO jobs_fts_indexed(rowid, job_id) SELECT rowid, job_id FROM "
-              "jobs_fts;");
+              "jobs_fts WHERE rowid NOT IN (SELECT rowid FROM jobs_fts_parts);");
           !remade) {
         return remade;
       }
@@ -443,7 +528,20 @@ Result<void> index_job(Connection& connection, const Job& job) {
     return unmarked;
   }
   if (!content) return {};
-  return insert_row(connection, job.id, *content, digest, listed_codes);
+  return insert_cut(connection, job.id, std::move(*content), digest, listed_codes);
+}
+
+Result<void> index_edit(Connection& connection, const Job& before, const Job& job) {
+  const bool same = before.id == job.id && !job.deleted && !before.deleted && before.title == job.title &&
+                    before.text == job.text && before.source_name == job.source_name &&
+                    before.original_text == job.original_text && before.event_ids == job.event_ids &&
+                    summary::holds_code(before) == summary::holds_code(job);
+  if (same && loaded_table_exists(connection, "jobs_fts")) {
+    auto marker = marker_of(connection, job.id);
+    if (!marker) return fail(std::move(marker.error()));
+    if (*marker) return {};
+  }
+  return index_job(connection, job);
 }
 
 Result<void> write_index_row(Connection& connection, const Job& job) {
@@ -453,7 +551,7 @@ Result<void> write_index_row(Connection& connection, const Job& job) {
   if (!sources) return fail(std::move(sources.error()));
   auto codes = withheld_codes::shown_masked(connection, job);
   if (!codes) return fail(std::move(codes.error()));
-  return insert_row(connection, job.id, search_form(text_of(job, events, *codes)),
+  return insert_cut(connection, job.id, search_form(text_of(job, events, *codes)),
                     sources_digest(job, events, *sources), withheld_codes::codes_text(*codes));
 }
 
@@ -467,6 +565,44 @@ Result<std::string> indexed_content(Connection& connection, const Job& job) {
   auto text = indexed_text(connection, job);
   if (!text) return text;
   return search_form(*text);
+}
+
+Result<bool> parts_step(Connection& connection, std::chrono::milliseconds budget) {
+  const auto until = std::chrono::steady_clock::now() + budget;
+  return transaction(connection, CommitWait::none, [&]() -> Result<bool> {
+    // The job whose text is at hand first, else the one that waits longest.
+    auto statement = connection.cached(
+        "SELECT job_id, next FROM jobs_fts_pending ORDER BY job_id=?1 DESC, rowid LIMIT 1");
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({cut_text.job_id}); !bound) return fail(std::move(bound.error()));
+    auto row = (*statement)->step();
+    if (!row) return fail(std::move(row.error()));
+    if (!*row) return false;
+    auto id = (*statement)->text(0);
+    if (!id) return fail(std::move(id.error()));
+    auto next = (*statement)->integer(1);
+    if (!next) return fail(std::move(next.error()));
+    (*statement)->reset();
+    const std::string job_id = std::move(*id);
+    auto marker = marker_of(connection, job_id);
+    if (!marker) return fail(std::move(marker.error()));
+    auto job = job_from(connection, job_id);
+    if (!*marker || !job || job->deleted) {
+      // Its rows went with it; the wait goes too.
+      if (auto gone = remove_parts(connection, job_id); !gone) return fail(std::move(gone.error()));
+      if (cut_text.job_id == job_id) cut_text = CutText{};
+      return true;
+    }
+    if (cut_text.job_id != job_id || cut_text.digest != (*marker)->digest) {
+      auto content = indexed_content(connection, *job);
+      if (!content) return fail(std::move(content.error()));
+      cut_text = CutText{job_id, (*marker)->digest, std::move(*content)};
+    }
+    auto added = add_parts(connection, job_id, cut_text.content, static_cast<std::size_t>(*next), until);
+    if (!added) return fail(std::move(added.error()));
+    if (!*added) cut_text = CutText{};
+    return true;
+  });
 }
 
 Result<void> index_jobs_of(Connection& connection, const std::vector<std::string>& event_ids) {
@@ -530,9 +666,9 @@ Result<void> prune_orphans(Connection& connection) {
     if (!stored) return fail(std::move(stored.error()));
     // A marker that names another job's row: the job's own rows are found
     // by a scan.
-    auto removed = *stored ? remove_row(connection, rowid, **stored)
-                           : remove_rows_where(connection, "job_id=?1", {job_id});
+    auto removed = *stored ? remove_row(connection, rowid, **stored) : remove_job_rows(connection, job_id);
     if (!removed) return removed;
+    if (auto parts = remove_parts(connection, job_id); !parts) return parts;
     if (auto unmarked = execute(connection, "DELETE FROM jobs_fts_indexed WHERE job_id=?1", {job_id});
         !unmarked) {
       return unmarked;
@@ -603,73 +739,125 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
                                               int parameter) {
   std::string lowered = search_form(text::trim(text));
   if (lowered.empty()) return std::optional<TextFilter>();
-  // The test of a job: its marker names its row and the row's lowered text
-  // holds the lowered search text.
-  const std::string holds = fmt::format(
-      "EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
-      "{}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{}))",
-      kTextContains, parameter + 1);
   TextFilter filter;
   filter.term = lowered;
   filter.candidates = "[]";
   auto pending = rebuild_pending(connection);
   if (!pending) return fail(std::move(pending.error()));
   filter.unindexed = *pending;
+  auto waiting = parts_waiting(connection);
+  if (!waiting) return fail(std::move(waiting.error()));
+  filter.waiting = *waiting;
+  // The test of a job: its marker names its first row, and that row or one
+  // of its parts holds the lowered search text in its lowered text; a job
+  // that waits for its parts is kept, for the caller to test.
+  std::string holds = fmt::format(
+      "(EXISTS(SELECT 1 FROM jobs_fts_indexed i WHERE i.job_id=jobs.id AND "
+      "{0}((SELECT f.content FROM jobs_fts f WHERE f.rowid=i.rowid AND f.job_id=i.job_id),?{1})) OR EXISTS(SELECT 1 "
+      "FROM jobs_fts_parts p WHERE p.job_id=jobs.id AND {0}((SELECT f.content FROM jobs_fts f WHERE "
+      "f.rowid=p.rowid),?{1}))",
+      kTextContains, parameter + 1);
+  holds += filter.waiting ? " OR jobs.id IN (SELECT job_id FROM jobs_fts_pending))" : ")";
   // The rows that may hold the text: for three characters or more those of
   // the trigram phrase (the tokenizer folds letter case its own way, so the
   // byte test stays the final word), for fewer those of its one token in
   // the pairs table; a text that is not well-formed UTF-8 has no tokens to
   // trust, so every row whose text holds its bytes is one.
   std::string rows;
+  std::string retired_rows;
   std::string argument;
   if (auto phrase = fts_trigram_query(lowered)) {
     filter.source = FilterSource::trigram_index;
     rows = "SELECT rowid FROM jobs_fts WHERE jobs_fts MATCH ?1";
+    retired_rows = "SELECT rowid FROM retired_jobs_fts WHERE retired_jobs_fts MATCH ?1";
     argument = std::move(*phrase);
   } else if (text::is_valid_utf8(lowered)) {
     filter.source = FilterSource::pair_index;
     rows = "SELECT rowid FROM jobs_fts_pairs WHERE jobs_fts_pairs MATCH ?1";
+    retired_rows = "SELECT rowid FROM retired_jobs_fts_pairs WHERE retired_jobs_fts_pairs MATCH ?1";
     argument = fts_phrase(lowered);
   } else {
     filter.source = FilterSource::scan;
     rows = fmt::format("SELECT rowid FROM jobs_fts WHERE {}(content,?1)", kTextContains);
     argument = lowered;
   }
-  auto counted = connection.cached("SELECT count(*) FROM jobs_fts_indexed");
+  // While a layout's rebuild is under way, the jobs not yet indexed that
+  // may hold the text are those whose retired rows may, when those rows
+  // tell (begin_rebuild); else the job list tests them all.
+  bool retired = false;
+  if (filter.unindexed && filter.source != FilterSource::scan) {
+    auto told = retired_candidates(connection);
+    if (!told) return fail(std::move(told.error()));
+    retired = *told;
+  }
+  const std::string count_sql = retired ? "SELECT (SELECT count(*) FROM jobs_fts_indexed) + (SELECT count(*) FROM "
+                                          "retired_jobs_fts_indexed)"
+                                        : "SELECT count(*) FROM jobs_fts_indexed";
+  auto counted = connection.cached(count_sql);
   if (!counted) return fail(std::move(counted.error()));
   if (auto row = (*counted)->step(); !row) return fail(std::move(row.error()));
   auto indexed = (*counted)->integer(0);
   if (!indexed) return fail(std::move(indexed.error()));
   const auto jobs = static_cast<std::uint64_t>(std::max<std::int64_t>(*indexed, 0));
-  auto statement = connection.cached(rows);
-  if (!statement) return fail(std::move(statement.error()));
-  if (auto bound = (*statement)->bind_texts({argument}); !bound) return fail(std::move(bound.error()));
-  std::string rowids = "[";
   std::uint64_t candidates = 0;
-  for (;;) {
-    // A text that a quarter of the jobs' rows may hold: the list walks its
-    // jobs testing each one's row, which soon fills the page, without
-    // collecting the many candidates.
-    if (candidates * 4 >= jobs) {
-      filter.source = FilterSource::every_job;
-      filter.condition = with_unindexed(holds, filter.unindexed, lowered, parameter + 1);
-      return std::optional<TextFilter>(std::move(filter));
+  // The rowids the statement finds, as a JSON array; false once they are a
+  // quarter of the jobs or more.
+  const auto collect = [&](std::string_view sql, std::string& rowids) -> Result<bool> {
+    auto statement = connection.cached(sql);
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound = (*statement)->bind_texts({argument}); !bound) return fail(std::move(bound.error()));
+    rowids = "[";
+    for (bool first = true;; first = false) {
+      if (candidates * 4 >= jobs) return false;
+      auto row = (*statement)->step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) break;
+      auto rowid = (*statement)->integer(0);
+      if (!rowid) return fail(std::move(rowid.error()));
+      if (!first) rowids.push_back(',');
+      rowids += std::to_string(*rowid);
+      ++candidates;
     }
-    auto row = (*statement)->step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    auto rowid = (*statement)->integer(0);
-    if (!rowid) return fail(std::move(rowid.error()));
-    if (candidates++ > 0) rowids.push_back(',');
-    rowids += std::to_string(*rowid);
+    rowids.push_back(']');
+    return true;
+  };
+  // A text that a quarter of the jobs' rows may hold: the list walks its
+  // jobs testing each one's row, which soon fills the page, without
+  // collecting the many candidates.
+  const auto every_job = [&] {
+    filter.source = FilterSource::every_job;
+    filter.condition = with_unindexed(holds, filter.unindexed, lowered, parameter + 1);
+    filter.reads_data = filter.unindexed;
+    return std::optional<TextFilter>(std::move(filter));
+  };
+  std::string rowids;
+  auto few = collect(rows, rowids);
+  if (!few) return fail(std::move(few.error()));
+  if (!*few) return every_job();
+  std::string retired_ids = "[]";
+  if (retired) {
+    auto more = collect(retired_rows, retired_ids);
+    if (!more) return fail(std::move(more.error()));
+    if (!*more) return every_job();
   }
-  rowids.push_back(']');
-  // The candidates' job ids, through their markers.
-  if (candidates > 0) {
-    auto ids = query_text_cached(
-        connection,
-        "SELECT json_group_array(job_id) FROM jobs_fts_indexed WHERE rowid IN (SELECT value FROM json_each(?1))",
-        {std::string_view(rowids)});
+  // The candidates' job ids: a row is a job's first (its marker's) or one
+  // of its parts, and the jobs that wait for their parts are candidates
+  // all along; of the retired rows, those of the jobs not indexed yet (a
+  // row's job id is the first column of its table's content).
+  if (candidates > 0 || filter.waiting) {
+    const std::string indexed = std::string(
+        "SELECT job_id FROM jobs_fts_indexed WHERE rowid IN (SELECT value FROM json_each(?1)) UNION SELECT job_id "
+        "FROM jobs_fts_parts WHERE rowid IN (SELECT value FROM json_each(?1))") +
+        (filter.waiting ? " UNION SELECT job_id FROM jobs_fts_pending" : "");
+    auto ids = retired ? query_text_cached(connection,
+                                           fmt::format("SELECT json_group_array(job_id) FROM ({} UNION SELECT c.c0 "
+                                                       "FROM retired_jobs_fts_content c WHERE c.id IN (SELECT value "
+                                                       "FROM json_each(?2)) AND NOT EXISTS(SELECT 1 FROM "
+                                                       "jobs_fts_indexed u WHERE u.job_id=c.c0))",
+                                                       indexed),
+                                           {std::string_view(rowids), std::string_view(retired_ids)})
+                       : query_text_cached(connection, fmt::format("SELECT json_group_array(job_id) FROM ({})", indexed),
+                                           {std::string_view(rowids)});
     if (!ids) return fail(std::move(ids.error()));
     filter.candidates = ids->value_or("[]");
   }
@@ -680,9 +868,16 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // a job costs a small part of reading one: the walk wins once the jobs
   // it passes for a page (the page times the jobs per candidate) cost less
   // than reading every candidate, at about the square root of the jobs.
-  filter.condition = with_unindexed(fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{})) AND {}",
-                                                candidates * candidates <= jobs ? "" : "+", parameter, holds),
-                                    filter.unindexed, lowered, parameter + 1);
+  const std::string among = fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{}))",
+                                        candidates * candidates <= jobs ? "" : "+", parameter);
+  if (retired) {
+    // A candidate without a marker is tested by the list on its indexed text.
+    filter.condition = fmt::format(
+        "{} AND ({} OR NOT EXISTS(SELECT 1 FROM jobs_fts_indexed u WHERE u.job_id=jobs.id))", among, holds);
+  } else {
+    filter.condition = with_unindexed(among + " AND " + holds, filter.unindexed, lowered, parameter + 1);
+    filter.reads_data = filter.unindexed;
+  }
   return std::optional<TextFilter>(std::move(filter));
 }
 

@@ -24,13 +24,16 @@
 // and makes the empty ones of this layout, with the meta row
 // "fts5_index_rebuild"; after the open, a step at a time between the
 // database thread's requests (rebuild_step), each step one transaction,
-// the retired tables are removed and the jobs indexed newest first, in the
-// order of the job list, the row counting the jobs indexed so far. The
-// step that finds no job left without a marker removes the row and logs
-// SEARCH_INDEX_REBUILT. A start after a kill goes on from the jobs without
-// a marker. Until the rebuild ends a search also takes the jobs without a
-// marker whose own texts or events' texts hold the search text, which the
-// job list tests on their indexed text (TextFilter::unindexed).
+// the jobs are indexed newest first, in the order of the job list, the row
+// counting the jobs indexed so far. The step that finds no job left
+// without a marker removes the row and logs SEARCH_INDEX_REBUILT; the
+// retired tables go in the steps after it. A start after a kill goes on
+// from the jobs without a marker. Until the rebuild ends a search also
+// takes the jobs without a marker that may hold the search text, which the
+// job list tests on their indexed text (TextFilter::unindexed): those whose
+// retired rows may hold it, when the retired layout's rows hold every piece
+// of an indexed text and cover every job, else those whose own texts or
+// events' texts hold it.
 //
 // A search of the job list filters jobs with `text_filter`: the rows of an
 // FTS5 phrase for three characters or more, else of the text's token in
@@ -79,9 +82,20 @@ using RebuildCursor = std::optional<domain::query::Cursor>;
 // One step of the rebuild, one transaction: indexes the jobs without a
 // marker below `cursor` (moved on past them once the step commits) for
 // about `budget`, at least one job or a scan's length of jobs that have
-// their marker, or, when none is left, ends the rebuild. Answers whether
-// the rebuild goes on (false also when none is under way).
+// their marker, or, when none is left, ends the rebuild; once it has
+// ended, removes retired rows for about `budget`. Answers whether steps go
+// on (false also when none is under way); steps_pending whether there are
+// any to take.
 Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::chrono::milliseconds budget);
+Result<bool> steps_pending(Connection& connection);
+
+// One step of the parts of the jobs whose texts are longer than a row
+// (search_index.h), one transaction: adds parts of the first job that
+// waits for them for about `budget`. Answers whether a job waited;
+// parts_waiting whether any does, waiting_for_parts whether this one.
+Result<bool> parts_step(Connection& connection, std::chrono::milliseconds budget);
+Result<bool> parts_waiting(Connection& connection);
+Result<bool> waiting_for_parts(Connection& connection, std::string_view job_id);
 
 // Replaces the job's index row (nothing while jobs_fts does not exist),
 // unless its marker holds the digest of what the job's indexed text is
@@ -89,6 +103,13 @@ Result<bool> rebuild_step(Connection& connection, RebuildCursor& cursor, std::ch
 // kept for them and whether it is settled holding a code) or the row holds
 // the job's lowered text already. Called at the end of every write_job.
 Result<void> index_job(Connection& connection, const domain::model::jobs::Job& job);
+
+// index_job for a job edited from `before`, as read in the same storage
+// call: nothing when none of its indexed fields, its events and whether it
+// is settled holding a code changed and its marker stands, so that an edit
+// of a large job's state reads none of its texts again.
+Result<void> index_edit(Connection& connection, const domain::model::jobs::Job& before,
+                        const domain::model::jobs::Job& job);
 
 // index_job for each job that lists one of the events (job_events), as
 // stored: called when the codes kept for the events change.
@@ -137,8 +158,12 @@ struct TextFilter {
   std::string candidates;  // ?N: a JSON array of job ids (empty and unread when each
                            // job is tested)
   std::string term;        // ?N+1
-  bool unindexed = false;  // the condition also keeps every job without a marker (a
-                           // rebuild is under way), whose indexed text the caller tests
+  bool unindexed = false;  // the condition also keeps jobs without a marker (a rebuild
+                           // is under way), whose indexed text the caller tests
+  bool reads_data = false;  // it finds them by the strings of their data and their
+                            // events' data, reading every such job it passes
+  bool waiting = false;     // it also keeps the jobs that wait for the parts of their
+                            // rows, whose indexed text the caller tests
 };
 Result<std::optional<TextFilter>> text_filter(Connection& connection, std::string_view text,
                                               int parameter);

@@ -1,6 +1,16 @@
 // The rows of the job search index (search.h describes the index): its
-// three tables, and the adding and removing of one job's row with its
-// marker and its pairs.
+// tables, and the adding and removing of one job's rows with its marker
+// and their pairs.
+//
+// A row holds at most kRowBytes of a job's text. A longer text is kept in
+// rows of that length that overlap by kPartOverlap bytes, more than the
+// longest search text takes in its search form, so that whatever a search
+// may ask for lies whole in one of them: the first row, which the marker
+// names, is written with the job; the others, its parts (jobs_fts_parts:
+// their rowids and job), by later steps a few at a time (add_parts), the
+// job meanwhile waiting in jobs_fts_pending with the byte its next part
+// begins at. So writing a large mail never holds the database thread for
+// the whole of its text.
 //
 // A row holds the text in its search form (connection.h search_form):
 // lowered by text::to_lower, with every U+0000 made a space, since FTS5
@@ -12,8 +22,9 @@
 #define TOVU_STORAGE_DB_SEARCH_INDEX_H_
 
 #include <chrono>
+#include <cstddef>
 #include <cstdint>
-#include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -25,32 +36,50 @@ class Connection;
 
 namespace tovu::storage::db::search {
 
-// jobs_fts (trigram), jobs_fts_indexed (markers) and jobs_fts_pairs
-// (pair_tokenizer.h), where missing.
+inline constexpr std::size_t kRowBytes = 48 * 1024;
+inline constexpr std::size_t kPartOverlap = 4 * 1024;
+
+// jobs_fts (trigram), jobs_fts_indexed (markers), jobs_fts_pairs
+// (pair_tokenizer.h), jobs_fts_parts and jobs_fts_pending, where missing.
 Result<void> create_index_tables(Connection& connection);
-// The three tables gone, whatever state their pages are in.
+// The tables gone, whatever state their pages are in.
 Result<void> drop_index_tables(Connection& connection);
 
-// The three tables of another layout out of the way at once: renamed
+// The tables of another layout out of the way at once: renamed
 // retired_<name> (their shadow tables with them), a set retired before and
 // not yet removed dropped first. Dropping a large index reads every page of
 // it, so remove_retired takes the retired rows away a few at a time and
 // drops the tables once they are empty; it answers whether any retired
 // table is left, working until `until`. retire_index_tables answers
-// whether it retired a table.
+// whether it retired a table; retired_left whether any is left.
+inline constexpr std::string_view kRetiredPrefix = "retired_";
 Result<bool> retire_index_tables(Connection& connection);
 Result<bool> remove_retired(Connection& connection, std::chrono::steady_clock::time_point until);
+Result<bool> retired_left(Connection& connection);
 
-// Adds the row of `content` for the job, its marker (with the digest of
-// the row's sources and the codes masked in it, withheld_codes.h
-// codes_text) and its pairs.
+// Whether every job that is not deleted has a row in the retired trigram
+// table, named by its retired marker, and no job waits for its parts
+// there: then the retired rows (and their pairs) can tell which of the
+// jobs not yet indexed may hold a text.
+Result<bool> retired_rows_cover_jobs(Connection& connection);
+
+// Adds the first row of `content` for the job, its marker (with the digest
+// of the rows' sources and the codes masked in them, withheld_codes.h
+// codes_text) and its pairs; the job waits for its parts when the content
+// is longer than a row.
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
                         std::string_view digest, std::string_view codes);
+// Adds the parts of the waiting job's `content` from byte `next` on,
+// until `until` (at least one): the byte its next part begins at, or none
+// once the last is in and the job waits no more.
+Result<std::optional<std::size_t>> add_parts(Connection& connection, std::string_view job_id, std::string_view content,
+                                             std::size_t next, std::chrono::steady_clock::time_point until);
 // Removes the row `rowid`, which holds `content`, with its pairs.
 Result<void> remove_row(Connection& connection, std::int64_t rowid, std::string_view content);
-// Removes the rows of jobs_fts the condition selects, with their pairs.
-Result<void> remove_rows_where(Connection& connection, std::string_view condition,
-                               std::initializer_list<std::string_view> values);
+// Removes the job's parts with their pairs, and its wait for them.
+Result<void> remove_parts(Connection& connection, std::string_view job_id);
+// Removes every row of the job, its parts among them, with their pairs.
+Result<void> remove_job_rows(Connection& connection, std::string_view job_id);
 
 }  // namespace tovu::storage::db::search
 

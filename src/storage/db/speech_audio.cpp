@@ -207,21 +207,29 @@ void place_welcome(SpeechProgress& speech, const std::string& scope, std::int64_
 
 }  // namespace
 
+Result<void> speech_audio::plan_job(Job& job, std::string_view scope, std::vector<SpeechPart> parts,
+                                    std::int64_t welcome_token, const std::optional<std::string>& welcome_text) {
+  const std::string scope_text(scope);
+  const std::string key = speech_audio::text_key(job.output_language, job.text);
+  // A plan without parts is planned again even under the same scope: an
+  // earlier replay could leave its job with an empty finished plan.
+  if (job.speech.key != scope_text || job.speech.parts.empty()) {
+    auto rebuilt = rebuilt_plan(job.speech, scope_text, std::move(parts), key);
+    if (!rebuilt) return fail(std::move(rebuilt.error()));
+    job.speech = std::move(*rebuilt);
+  }
+  place_welcome(job.speech, scope_text, welcome_token, welcome_text);
+  return {};
+}
+
 Result<SpeechProgress> speech_audio::plan(Connection& connection, std::string_view job_id, std::string_view scope,
                                           std::vector<SpeechPart> parts, std::int64_t welcome_token,
                                           std::optional<std::string> welcome_text) {
   auto job = job_from(connection, job_id);
   if (!job) return fail(std::move(job.error()));
-  const std::string scope_text(scope);
-  const std::string key = speech_audio::text_key(job->output_language, job->text);
-  // A plan without parts is planned again even under the same scope: an
-  // earlier replay could leave its job with an empty finished plan.
-  if (job->speech.key != scope_text || job->speech.parts.empty()) {
-    auto rebuilt = rebuilt_plan(job->speech, scope_text, std::move(parts), key);
-    if (!rebuilt) return fail(std::move(rebuilt.error()));
-    job->speech = std::move(*rebuilt);
+  if (auto planned = plan_job(*job, scope, std::move(parts), welcome_token, welcome_text); !planned) {
+    return fail(std::move(planned.error()));
   }
-  place_welcome(job->speech, scope_text, welcome_token, welcome_text);
   if (auto written = write_job(connection, *job); !written) return fail(std::move(written.error()));
   return job->speech;
 }

@@ -22,6 +22,10 @@
 #include "base/error.h"
 #include "domain/model/jobs/progress.h"
 
+namespace tovu::domain::model::jobs {
+struct Job;
+}  // namespace tovu::domain::model::jobs
+
 namespace tovu::storage::db {
 class Connection;
 }  // namespace tovu::storage::db
@@ -52,11 +56,16 @@ Result<void> store(Connection& connection, std::string_view job_id, std::string_
 // The body of Database::plan_speech, inside the caller's transaction: the
 // job's plan under `scope` (rebuilt from `parts` when the scope changed or
 // it has none), with the welcome part placed, written to the job.
+// plan_job makes that plan in the job given, which it leaves to the caller
+// to write.
 Result<domain::model::jobs::SpeechProgress> plan(Connection& connection, std::string_view job_id,
                                                  std::string_view scope,
                                                  std::vector<domain::model::jobs::SpeechPart> parts,
                                                  std::int64_t welcome_token,
                                                  std::optional<std::string> welcome_text);
+Result<void> plan_job(domain::model::jobs::Job& job, std::string_view scope,
+                      std::vector<domain::model::jobs::SpeechPart> parts, std::int64_t welcome_token,
+                      const std::optional<std::string>& welcome_text);
 
 }  // namespace tovu::storage::db::speech_audio
 

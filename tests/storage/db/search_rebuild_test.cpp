@@ -1,6 +1,8 @@
 // The rebuild of the search index for a new layout: the open that finds an
 // older layout answers before a job is indexed, every search on the way
-// answers what the finished index answers and never finds a masked code,
+// answers what the finished index answers and never finds a masked code
+// (taking its candidates among the jobs not yet indexed from the older
+// rows when they cover every job, else from every job's data),
 // the steps index every job once, newest first, a first page on the way
 // holds the newest jobs that hold the text however many jobs stand before
 // them, and a rebuild cut by a kill is finished by the next start, the
@@ -194,17 +196,27 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   tovu::testing::LogCapture log;
   db::Connection connection = open_raw(file());
   ASSERT_TRUE(db::apply_schema(connection, file(), true, {}));
-  // The open drops the older rows and indexes nothing itself.
+  // The open retires the older rows and indexes nothing itself; the
+  // older rows, which cover every job, tell the searches on the way which
+  // jobs not yet indexed to test.
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts_indexed"), "0");
   EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts"), "0");
   EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_version'"), "6");
+  EXPECT_EQ(scalar(connection, "SELECT value FROM meta WHERE key='fts5_index_retired'"), "5");
   const auto answers = expected_answers();
   db::search::RebuildCursor cursor;
   int steps = 0;
   for (;;) {
-    // One job a step: states all along the way are searched.
+    // One job a step: states all along the way are searched, and a text
+    // that few jobs hold reads the data of none of the jobs not yet indexed.
     if (steps < 3 || steps % 7 == 0) {
       for (const auto& [term, ids] : answers) EXPECT_EQ(found(connection, term), ids) << term << " after " << steps;
+      for (const char* term : {"bergen", "73", "ref-18"}) {
+        auto filter = db::search::text_filter(connection, term, 8);
+        ASSERT_TRUE(filter && *filter);
+        EXPECT_TRUE((*filter)->unindexed);
+        EXPECT_FALSE((*filter)->reads_data) << term;
+      }
     }
     auto more = db::search::rebuild_step(connection, cursor, std::chrono::milliseconds(0));
     ASSERT_TRUE(more) << more.error().message;
@@ -219,6 +231,7 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
   EXPECT_EQ(steps, kMails - 1);  // the other jobs that are not deleted, then the step that ends it
   for (const auto& [term, ids] : answers) EXPECT_EQ(found(connection, term), ids) << term << " at the end";
   expect_whole_index(connection);
+  EXPECT_EQ(scalar(connection, "SELECT count(*) FROM meta WHERE key='fts5_index_retired'"), "0");
   auto pending = db::search::rebuild_pending(connection);
   ASSERT_TRUE(pending);
   EXPECT_FALSE(*pending);
@@ -366,6 +379,12 @@ TEST(LayoutRebuildOfMany, AFirstPageOnTheWayHoldsTheNewestJobsThatHoldTheText) {
   write_many_older_jobs(file);
   db::Connection connection = open_raw(file);
   ASSERT_TRUE(db::apply_schema(connection, file, true, {}));
+  // The older layout left no rows for these jobs, so its rows tell nothing:
+  // a search on the way tests the jobs by their data.
+  EXPECT_EQ(scalar(connection, "SELECT count(*) FROM meta WHERE key='fts5_index_retired'"), "0");
+  auto filter = db::search::text_filter(connection, "zeppelin", 8);
+  ASSERT_TRUE(filter && *filter);
+  EXPECT_TRUE((*filter)->reads_data);
   // The rebuild goes newest first: after ten steps the ten newest jobs
   // are indexed, and no other.
   db::search::RebuildCursor cursor;

@@ -3,18 +3,23 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cstdio>
 #include <iterator>
 #include <map>
 #include <random>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "base/text/unicode.h"
 #include "base/text/utf8.h"
 #include "domain/query/queries.h"
+#include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
 #include "storage/db/search.h"
+#include "storage/db/withheld_codes.h"
 #include "storage/db/store_fixture.h"
 
 namespace {
@@ -178,6 +183,146 @@ TEST_F(Search, ARowIsMadeAgainOnlyWhenWhatItIsMadeOfChanges) {
     EXPECT_NE(content(), "behind its back") << c.field;
   }
   EXPECT_EQ(content(), "sale: 60% off\na text\nshop\nan original");
+}
+
+// An edit of a job as read in the same call (write_job_edit) makes its row
+// again when an indexed field changed, and when the job has no marker;
+// an edit of its state alone leaves the row as it stands.
+TEST_F(Search, AnEditMakesTheRowAgainOnlyWhenAnIndexedFieldChanged) {
+  const auto content = [&] { return value("SELECT content FROM jobs_fts WHERE job_id='sale'"); };
+  const auto edit = [&](void (*change)(Job&)) {
+    auto written = on_thread([change](db::Connection& c) -> tovu::Result<void> {
+      auto before = db::job_from(c, "sale");
+      if (!before) return tovu::fail(std::move(before.error()));
+      Job job = *before;
+      change(job);
+      return db::write_job_edit(c, *before, job);
+    });
+    ASSERT_TRUE(written) << written.error().message;
+  };
+  sql("UPDATE jobs_fts SET content='behind its back' WHERE job_id='sale'");
+  edit([](Job& j) {
+    j.status = "playing";
+    j.speech.next = 1;
+  });
+  EXPECT_EQ(content(), "behind its back");
+  edit([](Job& j) { j.text = "a text"; });
+  EXPECT_EQ(content(), "sale: 50% off\na text");
+  sql("DELETE FROM jobs_fts_indexed WHERE job_id='sale'; DELETE FROM jobs_fts WHERE job_id='sale'");
+  edit([](Job& j) { j.status = "queued"; });
+  EXPECT_EQ(content(), "sale: 50% off\na text");
+  EXPECT_EQ(find("a text"), Rows{"sale"});
+}
+
+// A text longer than a row is kept in several: written with its job, the
+// first row holds the text's start and the job waits for its other parts,
+// which the database thread adds between requests. A search finds every
+// word of the text all along, a word that a row's cut splits too, and
+// never a code its texts mask; a shorter text written again takes the
+// parts away.
+TEST_F(Search, ALongTextIsFoundWholeWhileItsPartsAreAddedAndAfter) {
+  auto event = event_record("long-ev", 10);
+  event.body = "Your sign-in code is 739012. It expires soon.";
+  put_event(event);
+  auto kept = on_thread([](db::Connection& c) { return db::withheld_codes::add_for_event(c, "long-ev", {"739012"}); });
+  ASSERT_TRUE(kept) << kept.error().message;
+  Job job = pending_job("long");
+  job.title = "A long letter";
+  int words = 0;
+  // A word about every 700 bytes: some of them lie across a row's cut.
+  while (job.text.size() < 300'000) {
+    char word[16];
+    std::snprintf(word, sizeof word, "w%06d ", words++);
+    job.text += word + std::string(690, 'x') + " ";
+  }
+  job.event_ids = {"long-ev"};
+  const auto list = [](db::Connection& c, const std::string& term) {
+    tovu::domain::query::MessageQuery query;
+    query.search = term;
+    auto page = db::queries::list_page(c, query, 1'000'000);
+    std::string ids;
+    if (page) {
+      for (const auto& item : page->items) ids += item.id + " ";
+    }
+    return ids;
+  };
+  // Written, and searched before any other part is in.
+  auto first = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
+    if (auto written = db::write_job(c, job); !written) return tovu::fail(std::move(written.error()));
+    auto waiting = db::search::parts_waiting(c);
+    if (!waiting) return tovu::fail(std::move(waiting.error()));
+    return Rows{*waiting ? "waiting" : "whole", list(c, "w000001"), list(c, "w000420"), list(c, "739012"),
+                list(c, "sign-in code")};
+  });
+  ASSERT_TRUE(first) << first.error().message;
+  EXPECT_EQ(*first, (Rows{"waiting", "long ", "long ", "", "long "}));
+  // The thread adds the parts by itself.
+  bool whole = false;
+  for (int tries = 0; tries < 500 && !whole; ++tries) {
+    auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
+    ASSERT_TRUE(waiting);
+    whole = !*waiting;
+    if (!whole) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(whole);
+  EXPECT_GT(std::stoi(value("SELECT count(*) FROM jobs_fts_parts WHERE job_id='long'")), 5);
+  for (int n = 0; n < words; ++n) {
+    char word[16];
+    std::snprintf(word, sizeof word, "w%06d", n);
+    ASSERT_EQ(find(word), Rows{"long"}) << word;
+  }
+  EXPECT_EQ(find("739012"), Rows{});
+  EXPECT_EQ(find("01"), Rows{"long"});
+  EXPECT_TRUE(on_thread([](db::Connection& c) {
+    return c.execute_batch("INSERT INTO jobs_fts(jobs_fts) VALUES('integrity-check');"
+                           "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('integrity-check');");
+  }));
+  job.text = "A short text now.";
+  put(job);
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_parts"), "0");
+  EXPECT_EQ(find("w000400"), Rows{});
+  EXPECT_EQ(find("short text"), Rows{"long"});
+}
+
+// A long job whose marker came apart from its rows (it names no row) and
+// that is written again loses every row, its parts among them, and every
+// entry of them: no part entry names a row that is gone or another job's,
+// and the new text's parts are all added.
+TEST_F(Search, ALongJobWhoseMarkerCameApartLeavesNoPartBehind) {
+  const auto long_text = [](const std::string& word) {
+    std::string text;
+    for (int n = 0; text.size() < 150'000; ++n) text += word + std::to_string(n) + " " + std::string(500, 'y') + " ";
+    return text;
+  };
+  const auto parts_in = [&] {
+    for (int tries = 0; tries < 500; ++tries) {
+      auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
+      if (!waiting) return false;
+      if (!*waiting) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  Job job = pending_job("long");
+  job.text = long_text("alpha");
+  put(job);
+  ASSERT_TRUE(parts_in());
+  sql("UPDATE jobs_fts_indexed SET rowid=999999 WHERE job_id='long'");
+  job.text = long_text("omega");
+  put(job);
+  ASSERT_TRUE(parts_in());
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_parts p WHERE NOT EXISTS(SELECT 1 FROM jobs_fts f WHERE "
+                  "f.rowid=p.rowid AND f.job_id=p.job_id)"),
+            "0");
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts WHERE job_id='long'"),
+            value("SELECT 1+count(*) FROM jobs_fts_parts WHERE job_id='long'"));
+  EXPECT_EQ(find("alpha250"), Rows{});
+  EXPECT_EQ(find("omega250"), Rows{"long"});
+  EXPECT_EQ(find("ÉCOLE"), Rows{"cafe"});
+  EXPECT_TRUE(on_thread([](db::Connection& c) {
+    return c.execute_batch("INSERT INTO jobs_fts(jobs_fts) VALUES('integrity-check');"
+                           "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('integrity-check');");
+  }));
 }
 
 // A row's pairs are its characters and their neighbouring pairs, white

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <memory>
 #include <optional>
 #include <set>
 #include <utility>
@@ -34,6 +35,10 @@ using domain::model::jobs::Source;
 using domain::model::settings::Settings;
 
 std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
+
+// The rows of the backlog's index one storage call reads ahead of a return
+// briefing: a few milliseconds.
+constexpr std::size_t kBacklogWindow = 2048;
 
 template <class F>
 boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body) {
@@ -303,8 +308,19 @@ struct Pass {
       auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
       if (!pending) co_return std::unexpected(std::move(pending.error()));
       if (*pending) {
-        auto build = [](db::Connection& c) -> Result<void> {
-          auto made = db::briefings::build_return_briefing(c);
+        // The backlog's index a window at a time, then the briefings of
+        // what it found, in one transaction.
+        auto scanned = std::make_shared<db::briefings::ScannedBacklog>();
+        while (!scanned->ended) {
+          auto window = [scanned](db::Connection& c) {
+            return db::briefings::scan_backlog(c, *scanned, kBacklogWindow);
+          };
+          if (auto read = co_await core.db().call(std::move(window)); !read) {
+            co_return std::unexpected(std::move(read.error()));
+          }
+        }
+        auto build = [scanned](db::Connection& c) -> Result<void> {
+          auto made = db::briefings::build_return_briefing(c, *scanned);
           if (!made) return fail(std::move(made.error()));
           return {};
         };

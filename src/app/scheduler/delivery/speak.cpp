@@ -133,26 +133,10 @@ boost::asio::awaitable<Result<PartOutcome>> claim_and_start(std::shared_ptr<core
   // storage call and one commit. A power cut may take them back (the job
   // is then planned and claimed again), so the commit does not wait for
   // the disk: the next commit that does takes it along.
-  struct Planned {
-    domain::model::jobs::SpeechProgress progress;
-    bool claimed = false;
-  };
   auto plan = [id = job.id, key, parts = std::move(parts), token = welcome_token.value_or(0),
                text = std::move(welcome_text)](db::Connection& connection) mutable {
-    return db::transaction(connection, db::CommitWait::none, [&]() -> Result<Planned> {
-      auto planned = db::speech_audio::plan(connection, id, key, std::move(parts), token, std::move(text));
-      if (!planned) return std::unexpected(std::move(planned.error()));
-      Planned out{.progress = std::move(*planned)};
-      if (out.progress.next >= out.progress.parts.size()) {
-        auto settled = db::briefings::finish_briefing_playback(connection, id, wall_now());
-        if (!settled) return std::unexpected(std::move(settled.error()));
-        return out;
-      }
-      if (auto run = playback_run_in(connection, id, wall_now()); !run) return std::unexpected(std::move(run.error()));
-      auto claimed = claim_in(connection, id, wall_now());
-      if (!claimed) return std::unexpected(std::move(claimed.error()));
-      out.claimed = *claimed;
-      return out;
+    return db::transaction(connection, db::CommitWait::none, [&]() -> Result<Started> {
+      return start_in(connection, id, key, std::move(parts), token, std::move(text), wall_now());
     });
   };
   auto planned = co_await core.db().call(std::move(plan));

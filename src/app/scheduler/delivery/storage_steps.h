@@ -7,9 +7,13 @@
 #define TOVU_APP_SCHEDULER_DELIVERY_STORAGE_STEPS_H_
 
 #include <cstdint>
+#include <optional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "base/error.h"
+#include "domain/model/jobs/job.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -35,6 +39,19 @@ Result<void> requeue_summary_in(storage::db::Connection& connection, std::string
 // (of the replayed job, executed by this one) and links it to the job's
 // operation. "播放任务已结束" for a deleted or ended job.
 Result<void> playback_run_in(storage::db::Connection& connection, std::string_view job_id, std::int64_t now);
+// The start of a job's next part, the body of one storage call: the plan
+// of its `parts` under `scope` with the welcome greeting of `welcome_token`
+// placed (speech_audio.h plan), then, while a part is left to say, its
+// playback run (playback_run_in) and its claim (claim_in), the job read
+// and written once; with nothing left to say, a briefing's playback is
+// settled instead and nothing is claimed.
+struct Started {
+  domain::model::jobs::SpeechProgress progress;
+  bool claimed = false;
+};
+Result<Started> start_in(storage::db::Connection& connection, std::string_view job_id, std::string scope,
+                         std::vector<domain::model::jobs::SpeechPart> parts, std::int64_t welcome_token,
+                         std::optional<std::string> welcome_text, std::int64_t now);
 // The replay is cancelled and deleted, so it never plays.
 Result<void> cancel_replay_in(storage::db::Connection& connection, std::string_view job_id, std::int64_t now);
 

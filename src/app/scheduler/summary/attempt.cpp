@@ -143,10 +143,14 @@ boost::asio::awaitable<void> attempt_task(std::shared_ptr<core::Core> core, runt
   if (auto* failure = std::get_if<SummaryFailure>(&outcome)) {
     log::warn(fmt::format("SUMMARY_ATTEMPT_FAILED attempt={} category={} elapsed_ms={}", claim.attempt_id,
                           domain::summary_retry::text_form(failure->kind), elapsed()));
+    if (core::SummaryBackoff::refusal(*failure)) {
+      core->summary_backoff().refused(timing.now(), fingerprint, failure->retry_after_seconds);
+    }
     if (auto recorded = co_await db.record_failure(claim, std::move(*failure), timing.now()); !recorded) {
       log_scheduler_failure(recorded.error());
     }
   } else if (auto* summary = std::get_if<ContentSummary>(&outcome)) {
+    core->summary_backoff().answered();
     storage::db::summary_pass::SummarySave save;
     save.job_id = claim.job_id;
     save.event_ids = claim.event_ids;

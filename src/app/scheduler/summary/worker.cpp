@@ -7,6 +7,7 @@
 
 #include "app/core/core.h"
 #include "app/core/gates.h"
+#include "app/core/summary_guard.h"
 #include "app/diagnostics.h"
 #include "app/scheduler/job_writes.h"
 #include "app/scheduler/pass_reads.h"
@@ -33,8 +34,9 @@ using domain::summary_retry::SummaryFailure;
 // What the walk does after one candidate.
 enum class Next { go_on, stop };
 
-// The candidates one read of the walk takes.
-constexpr std::size_t kCandidatePage = 64;
+// The candidates one read of the walk takes: a few milliseconds of the
+// database thread, as the walk mostly stops at the first of them.
+constexpr std::size_t kCandidatePage = 16;
 
 std::string output_language(core::Core& core) { return core.settings().lock_anyway()->output_language; }
 
@@ -122,6 +124,16 @@ boost::asio::awaitable<Result<Next>> consider(const std::shared_ptr<core::Core>&
     co_return Next::go_on;
   }
 
+  // While the AI service is paused after a refusal, no attempt starts;
+  // other credentials end the pause.
+  if (auto held = core.summary_backoff().paused_for(timing.now())) {
+    const std::string fingerprint = co_await core::summary_fingerprint(core);
+    if (*held == fingerprint) {
+      reads.unsettled();
+      co_return Next::stop;
+    }
+    core.summary_backoff().answered();
+  }
   auto permit = core.summary_limit().try_acquire();
   if (!permit) {
     reads.unsettled();

@@ -197,7 +197,7 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
   auto found = search::text_filter(connection, term, 8);
   if (!found) return fail(std::move(found.error()));
   const std::optional<search::TextFilter>& filter = *found;
-  const bool windowed = filter && filter->unindexed;
+  const bool windowed = filter && filter->reads_data;
   const std::string search_line = filter ? filter->condition : "?8 IS NULL AND ?9 IS NULL";
   const auto visible = visibility();
 
@@ -210,6 +210,7 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
   std::optional<Cursor> window;
   auto window_started = std::chrono::steady_clock::now();
   if (walk.window == 0) walk.window = kFirstWindow;
+  std::size_t taken = 0;  // the jobs this call read
   if (windowed) {
     auto end = window_end(connection, cursor, walk.window);
     if (!end) return fail(std::move(end.error()));
@@ -246,6 +247,17 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
       auto row = rows.step();
       if (!row) return fail(std::move(row.error()));
       if (!*row) break;
+      // A call whose time is up ends before the next job, which the next
+      // call reads again (jobs differ much in what they take to show).
+      if (taken > 0 && std::chrono::steady_clock::now() >= until) {
+        rows.reset();
+        return {};
+      }
+      if (walk.read >= budget) {
+        budget_end = true;
+        break;
+      }
+      ++taken;
       ++batch;
       auto data = rows.text(0);
       if (!data) return fail(std::move(data.error()));
@@ -254,10 +266,17 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
       cursor = Cursor(job->created_at, job->id);
       auto stored = rows.optional_text(1);
       if (!stored) return fail(std::move(stored.error()));
-      // A job that has no marker while the index is rebuilt stays when its
-      // indexed text holds the term, as its row will; one that does not is
-      // passed as the index would pass it, outside the rows a page reads.
-      if (filter && filter->unindexed && !*stored) {
+      // A job that has no marker while the index is rebuilt, or waits for
+      // the parts of its rows, stays when its indexed text holds the term,
+      // as its rows will; one that does not is passed as the index would
+      // pass it, outside the rows a page reads.
+      bool test = filter && filter->unindexed && !*stored;
+      if (filter && filter->waiting && !test) {
+        auto waiting = search::waiting_for_parts(connection, job->id);
+        if (!waiting) return fail(std::move(waiting.error()));
+        test = *waiting;
+      }
+      if (test) {
         auto content = search::indexed_content(connection, *job);
         if (!content) return fail(std::move(content.error()));
         if (content->find(filter->term) == std::string::npos) continue;
@@ -293,7 +312,7 @@ Result<void> list_step(Connection& connection, const MessageQuery& query, std::i
       }
     }
     rows.reset();
-    if (full) break;
+    if (full || budget_end) break;
     if (batch == kBatch) continue;
     // The rows of the window, or of all the jobs, are read.
     if (!windowed || !window) break;
@@ -572,8 +591,8 @@ namespace tovu::storage::db {
 
 namespace {
 
-// The time one call of a list walk takes at most, but for the window that
-// passes it.
+// The time one call of a list walk takes at most, but for the job, or the
+// window, that passes it.
 constexpr auto kListCall = std::chrono::milliseconds(10);
 
 }  // namespace
@@ -583,8 +602,7 @@ boost::asio::awaitable<Result<queries::MessagePage>> Database::list_messages(
   if (auto checked = queries::check_query(query); !checked) {
     co_return fail(std::string(queries::kInvalidBounds) + ": " + checked.error().message);
   }
-  // One call of the walk at a time; the page is over after one call
-  // unless the search index is rebuilt.
+  // One call of the walk at a time; a page is mostly over after one.
   auto walk = std::make_shared<queries::ListWalk>();
   walk->cursor = query.before;
   const auto shared = std::make_shared<const domain::query::MessageQuery>(std::move(query));

@@ -7,10 +7,10 @@
 // queries/list.cpp): list_messages, message_summaries, visible_jobs and
 // last_completed_job_id. A list call reads rows in batches of 128 and at
 // most 1024 rows (4096 when searching), so a page may hold fewer items than
-// asked, even none, and still carry a `next`. While the search index is
-// rebuilt, a search also takes the jobs not indexed yet that may hold its
-// text, and list_messages walks in calls of about 10 ms each, so that other
-// requests are served between them. A job whose summary was
+// asked, even none, and still carry a `next`. list_messages walks in calls
+// of about 10 ms each, so that other requests are served between them;
+// while the search index is rebuilt, a search also takes the jobs not
+// indexed yet that may hold its text. A job whose summary was
 // refused for holding a verification code shows no original text: no
 // preview from it, no search excerpt from its mail, none in visible_jobs.
 // Every item masks the codes its job's texts mask (withheld_codes.h), in
@@ -103,8 +103,9 @@ Result<void> check_query(const MessageQuery& query);
 // connection, at `now` (ms).
 Result<MessagePage> list_page(Connection& connection, const MessageQuery& query, std::int64_t now);
 
-// The walk of list_page in steps: while the search index is rebuilt, a
-// search walks the jobs a window of them at a time, and a step ends after
+// The walk of list_page in steps: a step ends before the first job it
+// would read after `until`, and, while the search index is rebuilt, a
+// search walks the jobs a window of them at a time, a step ending after
 // the window during which `until` passed; the next step, in another call,
 // goes on from there. `page` is set once the walk is over.
 struct ListWalk {

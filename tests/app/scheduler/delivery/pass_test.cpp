@@ -150,9 +150,7 @@ TEST_F(PassTest, StartingASpokenItemWritesItsStatesInThreeCommitsWithOneSnapshot
   ASSERT_TRUE(writes) << writes.error().message;
   const std::vector<std::string> expected = {
       "queued parts=0 run=0 audio=0",        // the test's own write
-      "queued parts=1 run=0 audio=0",        // the plan
-      "queued parts=1 run=1 audio=0",        // the playback run
-      "synthesizing parts=1 run=1 audio=0",  // the claim
+      "synthesizing parts=1 run=1 audio=0",  // the plan, the playback run and the claim, in one write
       "playing parts=1 run=1 audio=0",       // the start, before the audio is cached
   };
   EXPECT_EQ(*writes, expected);

@@ -90,6 +90,39 @@ TEST_F(StorageStepsTest, PlaybackRunIsReusedWhileTheTextIsUnchanged) {
             "播放任务已结束");
 }
 
+// A start plans the job's speech, starts its run and claims it in one
+// read and one write of the job; a job not ready yet is planned and run,
+// not claimed, and an ended one is not started.
+TEST_F(StorageStepsTest, AStartPlansRunsAndClaimsInOneStep) {
+  put_job(seed("j1", "queued"));
+  const auto start = [&](const char* id, std::int64_t now) {
+    return step([&](db::Connection& c) {
+      return start_in(c, id, "scope", {{"spoken text", "part-key", false}}, 0, std::nullopt, now);
+    });
+  };
+  auto started = start("j1", 1000);
+  ASSERT_TRUE(started) << started.error().message;
+  EXPECT_TRUE(started->claimed);
+  ASSERT_EQ(started->progress.parts.size(), 1u);
+  EXPECT_EQ(started->progress.parts[0].key, "part-key");
+  const Job after = stored("j1");
+  EXPECT_EQ(after.status, "synthesizing");
+  EXPECT_EQ(after.speech.key, "scope");
+  EXPECT_EQ(after.updated_at, 1000);
+  EXPECT_EQ(one("SELECT job_id || '/' || executor_id FROM playback_runs WHERE run_id='" + after.playback_run_id + "'"),
+            "j1/j1");
+
+  put_job(seed("j2", "queued"));
+  started = start("j2", 999);
+  ASSERT_TRUE(started);
+  EXPECT_FALSE(started->claimed);
+  EXPECT_EQ(stored("j2").status, "queued");
+  EXPECT_FALSE(stored("j2").playback_run_id.empty());
+
+  put_job(seed("j3", "completed"));
+  EXPECT_EQ(start("j3", 1000).error().message, "播放任务已结束");
+}
+
 TEST_F(StorageStepsTest, ReplayCancelDeletesTheReplay) {
   put_job(seed("r1", "queued"));
   ASSERT_TRUE(step([&](db::Connection& c) { return cancel_replay_in(c, "r1", 9); }));

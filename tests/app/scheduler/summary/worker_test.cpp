@@ -150,6 +150,37 @@ TEST_F(SummaryWorkerTest, EventJobsWaitForAPendingReturnBriefingUnlessAlreadyRet
   core.runtime().lock_anyway()->presence.state = "present";
 }
 
+// An AI service that refuses an attempt pauses every new attempt, not only
+// the refused job's: the passes start none until the pause is over, when
+// the attempts go on, oldest job first.
+TEST_F(SummaryWorkerTest, ARefusalPausesNewAttemptsUntilThePauseIsOver) {
+  source("t-on");
+  const std::int64_t now = 5'000'000;
+  for (const char* id : {"first", "second"}) {
+    Job job = pending(id, "t-on");
+    job.created_at = id[0] == 'f' ? 1 : 2;
+    job.ready_at = now;
+    put(job);
+  }
+  // One attempt at a time.
+  auto held = core.summary_limit().try_acquire();
+  ASSERT_TRUE(held);
+  chat.answer(testing::fakes::Reply::json(R"({"error":{"message":"busy"}})", 503));
+  pass(timing_at(now));
+  EXPECT_TRUE(eventually([&] { return core.summary_limit().available() == 1; }));
+  EXPECT_EQ(stored("first").summary_retry.failure_kind, std::optional<std::string>("unavailable"));
+  const std::size_t asked = chat.requests().size();
+  pass(timing_at(now + 1'000));
+  pass(timing_at(now + 29'000));
+  EXPECT_EQ(chat.requests().size(), asked);
+  EXPECT_EQ(stored("second").summary_retry.attempts, 0u);
+  chat.answer_when("Target language: Chinese. Extract", "", summary_reply(), true);
+  pass(timing_at(now + 30'000));
+  EXPECT_TRUE(eventually([&] { return core.summary_limit().available() == 1; }));
+  EXPECT_EQ(stored("first").status, "queued");
+  EXPECT_GT(chat.requests().size(), asked);
+}
+
 TEST_F(SummaryWorkerTest, AJobWithoutUnhandledEventsRecordsItsFailure) {
   source("t-on");
   pending("empty", "t-on");

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <random>
 #include <stdexcept>
@@ -196,6 +197,28 @@ TEST_F(ReturnBriefing, TimelineReturnTakesFiftyJobsEachInTimelineOrder) {
 // failing, taken into briefings; the backlog set pending and its episode
 // lost) each build answers and writes what the reading of every backlog
 // job answers and writes, errors included.
+// A backlog read ahead of the build, a window at a time: a job that joins
+// it after the last window read is gathered with the jobs found.
+TEST_F(ReturnBriefing, AJobBehindTheReadAheadJoinsTheBriefing) {
+  held("a", 1, "hooks", 10);
+  held("b", 1, "hooks", 20);
+  pending();
+  db::briefings::ScannedBacklog scanned;
+  while (!scanned.ended) {
+    auto read = on_db([&](db::Connection& c) { return db::briefings::scan_backlog(c, scanned, 1); });
+    ASSERT_TRUE(read) << read.error().message;
+  }
+  EXPECT_EQ(scanned.heads, (std::vector<std::string>{"a", "b"}));
+  held("c", 1, "hooks", 30);
+  auto made = on_db([&](db::Connection& c) {
+    return db::transaction(c, [&] { return db::briefings::build_return_briefing(c, scanned); });
+  });
+  ASSERT_TRUE(made) << made.error().message;
+  ASSERT_EQ(made->size(), 1u);
+  EXPECT_EQ(members(made->front()), (std::vector<std::string>{"a@0/ep-1", "b@1/ep-1", "c@2/ep-1"}));
+  EXPECT_EQ(meta(), "");
+}
+
 TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
   jobs::Source talk = make_source("talk", "notification", R"({"bundle_id":"org.talk"})");
   talk.name = "Talk";
@@ -210,11 +233,12 @@ TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
   // build, undone after: briefing ids by position, the build's own times
   // (from `before` on) as -1.
   using Outcome = std::tuple<std::string, std::vector<std::string>, std::vector<std::string>>;
-  const auto build_as = [&](db::briefings::BacklogRead read) {
+  using Build = std::function<tovu::Result<std::vector<jobs::Job>>(db::Connection&)>;
+  const auto build_as = [&](const Build& build) {
     auto outcome = on_db([&](db::Connection& c) -> tovu::Result<Outcome> {
       if (auto begun = c.execute_batch("BEGIN"); !begun) return tovu::fail(std::move(begun.error()));
       const std::int64_t before = tovu::domain::model::now_ms();
-      auto made = db::briefings::build_return_briefing(c, read);
+      auto made = build(c);
       const std::int64_t after = tovu::domain::model::now_ms() + 100;
       std::map<std::string, std::string> names;
       if (made) {
@@ -368,8 +392,21 @@ TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
       sql("INSERT OR IGNORE INTO meta(key,value) VALUES('backlog_episode','ep-" + std::to_string(step) + "')");
     }
     const int expired_before = std::stoi(one("SELECT COUNT(*) FROM jobs WHERE status='expired'"));
-    const Outcome every = build_as(db::briefings::BacklogRead::every);
-    EXPECT_EQ(build_as(db::briefings::BacklogRead::heads), every) << "step " << step;
+    const Outcome every = build_as([](db::Connection& c) {
+      return db::briefings::build_return_briefing(c, db::briefings::BacklogRead::every);
+    });
+    EXPECT_EQ(build_as([](db::Connection& c) { return db::briefings::build_return_briefing(c); }), every)
+        << "step " << step;
+    // The backlog read ahead a few rows at a time builds the same.
+    EXPECT_EQ(build_as([](db::Connection& c) -> tovu::Result<std::vector<jobs::Job>> {
+                db::briefings::ScannedBacklog scanned;
+                while (!scanned.ended) {
+                  if (auto read = db::briefings::scan_backlog(c, scanned, 3); !read) return tovu::fail(read.error());
+                }
+                return db::briefings::build_return_briefing(c, scanned);
+              }),
+              every)
+        << "step " << step;
     const std::string& answer = std::get<0>(every);
     errors += answer.starts_with("error: ");
     timelines += answer.find("\"summary_mode\":\"timeline\"") != std::string::npos;
