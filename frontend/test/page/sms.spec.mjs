@@ -139,6 +139,17 @@ test('a topic save on a stale revision offers the reload, which shows the newer 
   const {page} = live.h;
   const panel = page.locator('.sms-settings');
   const source = await smsSource();
+  // The page's refreshes after the last save have come back (its change
+  // events gather for 100 ms before one starts), so that none of them
+  // brings in what the other window saves.
+  const lastSave = live.h.calls.findLastIndex((c) => c.cmd === 'save_sms_topics');
+  for (let seen = -1, quiet = 0; quiet < 3;) {
+    await new Promise((resolve) => setTimeout(resolve, 100));
+    const after = live.h.calls.slice(lastSave + 1);
+    const settled = after.some((c) => c.cmd === 'get_snapshot') && after.every((c) => c.reply !== null);
+    quiet = settled && live.h.calls.length === seen ? quiet + 1 : 0;
+    seen = live.h.calls.length;
+  }
   // Another window saves meanwhile; the page does not hear of it.
   live.h.holdEvents(true);
   const other = await live.h.call('save_sms_topics', {source_id: source.id, topics: ['Bank Alerts', '快递'], revision: source.revision});
