@@ -4,7 +4,7 @@
 // language, the voice parameters with the pronunciation dictionary, the
 // connection test, the preview and the audition sentence. The voice, key
 // and parameters are written through the section's write queue.
-import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi, shellPlatform} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, InfoSheet} from '../kit/dialogs.js';
@@ -100,7 +100,9 @@ function ParametersSheet({open, onClose, queue, language, reload}) {
   const [first, setFirst] = useState(null);
   const [fault, setFault] = useState(null);
   const [asking, setAsking] = useState(false);
-  useEffect(() => {
+  // Reset as the sheet opens, before a key or a paste can reach it: a
+  // later effect would overwrite what was typed at once.
+  useLayoutEffect(() => {
     if (!open) return;
     const fresh = start();
     setDraft(fresh);
@@ -206,7 +208,7 @@ function AuditionSheet({open, onClose, usable, unsaved, blocked}) {
   const opening = () => (profileLanguage(settings) === 'en' ? 'Hello. This is TOVU. Your voice preview is ready.'
     : greeting(String(settings.salutation ?? '').trim() || '先生'));
   const [text, setText] = useState(opening);
-  useEffect(() => { if (open) setText(opening()); }, [open]);
+  useLayoutEffect(() => { if (open) setText(opening()); }, [open]);
   const active = sampleActive(sampleJob(snapshot));
   const queue = () => {
     if (blocked) return;
