@@ -1,6 +1,7 @@
 // The core's volatile state that no file or table holds: presence and
 // playback, the check-and-speak run, grants, the camera check, the local
 // API and capture state, the stopping and mute marks, the revision counter,
+// the return briefing under way,
 // the history lock and the GUI focus. Held under the core's runtime lock
 // (see core.h for the lock order); nothing of it is persisted.
 #ifndef TOVU_APP_CORE_RUNTIME_STATE_H_
@@ -21,6 +22,10 @@
 #include "domain/model/presence.h"
 #include "domain/model/settings/settings.h"
 #include "base/error.h"
+
+namespace tovu::storage::db::briefings {
+class ReturnBriefingBuild;
+}  // namespace tovu::storage::db::briefings
 
 namespace tovu::app::core::runtime {
 
@@ -56,6 +61,9 @@ struct Runtime {
   std::optional<std::string> manual_grant;
   std::set<std::string> granted_jobs;
   bool grant_pending = false;
+  // The return briefing being built, carried from pass to pass so that a
+  // large backlog leaves the items that need not wait for it their turn.
+  std::shared_ptr<storage::db::briefings::ReturnBriefingBuild> return_briefing;
   std::optional<std::string> delivering_job;
   std::optional<std::string> caption_job;
   std::optional<bool> refresh_announce;

@@ -6,8 +6,10 @@
 #ifndef TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
 #define TOVU_STORAGE_DB_BRIEFING_DELIVERY_H_
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -15,7 +17,6 @@
 
 #include "base/error.h"
 #include "domain/model/jobs/job.h"
-#include "domain/query/cursor.h"
 
 namespace tovu::storage::db {
 class Connection;
@@ -33,33 +34,46 @@ Result<bool> backlog_pending(Connection& connection);
 // first; the event jobs waiting for delivery become briefings of at most
 // 50 events each (a return timeline, when one is needed: 50 jobs each, in
 // timeline order), expired jobs are set "expired" and jobs of 0 or more
-// than 50 events "failed"; both meta keys are then removed. Answers the
-// briefings made, in creation order. Inside the caller's transaction; the
-// episode must exist. `heads` reads whole only the jobs that may take part
-// or leave the backlog (the others decided on their indexed fields);
+// than 50 events "failed"; the backlog's meta keys are then removed.
+// Answers the briefings made, in creation order. Inside the caller's
+// transaction; the episode must exist. `heads` (ReturnBriefingBuild below,
+// in one call) reads whole only the jobs that may take part or leave the
+// backlog (the others decided on their indexed fields);
 // `every` reads every backlog job whole, each decided alike (the reference
 // the narrow reading is checked against).
 enum class BacklogRead { heads, every };
 Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection,
                                                                     BacklogRead read = BacklogRead::heads);
 
-// The backlog read ahead of the build a window of its index at a time, each
-// window its own storage call (scan_backlog), so that a backlog of most
-// jobs already gathered (all of a large history waiting in earlier
-// briefings) never holds the database thread while it is passed over: the
-// jobs that could take part, and where the reading stopped.
-struct ScannedBacklog {
-  std::vector<std::string> heads;               // ids, in backlog order
-  std::optional<domain::query::Cursor> until;   // the last index row read
-  bool ended = false;                           // the index was read to its end
+// The same build (heads) a window at a time, each `step` one storage call
+// in a transaction of its own: the notification batches merged; the
+// backlog's index read `scan_rows` rows per window; whether the return is
+// a timeline (kept in meta "backlog_timeline" for the episode, so that a
+// build cut short goes on as it began); the order of the jobs; then the
+// briefings, each job read as it stands. A window ends once `budget` is
+// spent, and only between briefings, so that the groups are those of a
+// build in one call. A job that joins the backlog after its part of the
+// index was read waits for the next return. A build cut short (a stop, a
+// crash) leaves the backlog pending and the jobs it gathered in their
+// briefings; the next build goes on with the rest. The backlog no longer
+// pending ends it.
+class ReturnBriefingBuild {
+ public:
+  explicit ReturnBriefingBuild(std::chrono::steady_clock::duration budget = std::chrono::milliseconds(20),
+                               std::size_t scan_rows = 2048);
+  ~ReturnBriefingBuild();
+  ReturnBriefingBuild(ReturnBriefingBuild&&) noexcept;
+  ReturnBriefingBuild& operator=(ReturnBriefingBuild&&) noexcept;
+
+  // The next window: the briefings it made, in creation order.
+  Result<std::vector<domain::model::jobs::Job>> step(Connection& connection);
+  // Nothing is left to do: the backlog was not pending, or it is gathered.
+  bool ended() const;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };
-// Reads the next `rows` rows of the backlog index after `scanned.until`.
-Result<void> scan_backlog(Connection& connection, ScannedBacklog& scanned, std::size_t rows);
-// build_return_briefing (heads) over the jobs the scan found, as they
-// stand now, and the backlog rows after the scan's last one: a job that
-// joined the backlog behind the scan waits for the next return.
-Result<std::vector<domain::model::jobs::Job>> build_return_briefing(Connection& connection,
-                                                                    const ScannedBacklog& scanned);
 
 // Schema step: the index jobs_backlog of the event jobs waiting in the
 // backlog, with the fields that decide whether each can take part, so that

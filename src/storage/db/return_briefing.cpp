@@ -1,6 +1,10 @@
 // Building the return briefings from the held backlog (declared in
 // briefing_delivery.h).
 #include <algorithm>
+#include <chrono>
+#include <cstdint>
+#include <iterator>
+#include <limits>
 #include <map>
 #include <optional>
 #include <string>
@@ -9,10 +13,10 @@
 
 #include "base/json/parse.h"
 #include "base/json/value.h"
-#include "base/json/write.h"
 #include "base/uuid.h"
 #include "domain/model/clock.h"
 #include "domain/model/jobs/job.h"
+#include "domain/query/cursor.h"
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
@@ -218,102 +222,209 @@ Result<Job> head_job(const Head& head) {
   return job;
 }
 
-// The heads a statement selects: id, head, source ($[1]), expiry ($[5])
-// and whether attempts ($[7]) or a failure kind ($[8]) tell of a summary
-// attempt.
-#define TOVU_HEAD_COLUMNS \
-  "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR " \
-  "json_extract(h,'$[8]') IS NOT NULL FROM "
-// Of the backlog rows, the heads: an event job ($[9]) not handled ($[10])
-// that is no briefing's member.
-#define TOVU_HEAD_FILTER \
-  " WHERE json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 AND NOT EXISTS(SELECT 1 FROM " \
-  "briefing_members bm WHERE bm.original_job_id=b.id) ORDER BY created_at,id"
+// A scan row: the id, the head, its source ($[1]), expiry ($[5]), whether
+// attempts ($[7]) or a failure kind ($[8]) tell of a summary attempt, the
+// creation time, and whether the row can take part at all: an event job
+// ($[9]) not handled ($[10]) that is no briefing's member. The statement
+// has the window's size as ?1 and, after the first window, the last row
+// read as (?2,?3).
+#define TOVU_SCAN_ROWS(AFTER)                                                                                   \
+  "SELECT id,h,json_extract(h,'$[1]'),json_extract(h,'$[5]'),COALESCE(json_extract(h,'$[7]'),0)<>0 OR "       \
+  "json_extract(h,'$[8]') IS NOT NULL,created_at,json_extract(h,'$[9]')='event' AND "                          \
+  "COALESCE(json_extract(h,'$[10]'),0)=0 AND NOT EXISTS(SELECT 1 FROM briefing_members bm WHERE "              \
+  "bm.original_job_id=b.id) FROM (SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "      \
+  "jobs_backlog WHERE " TOVU_BACKLOG_STATUS AFTER " ORDER BY created_at,id LIMIT ?1) b ORDER BY created_at,id"
 
-Result<std::vector<Head>> heads_of(Statement& statement) {
-  std::vector<Head> heads;
-  for (;;) {
-    auto row = statement.step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) return heads;
-    auto id = statement.text(0);
-    if (!id) return fail(std::move(id.error()));
-    auto fields = statement.text(1);
-    if (!fields) return fail(std::move(fields.error()));
-    auto source = statement.optional_text(2);
-    if (!source) return fail(std::move(source.error()));
-    auto expires = statement.optional_integer(3);
-    if (!expires) return fail(std::move(expires.error()));
-    auto retried = statement.boolean(4);
-    if (!retried) return fail(std::move(retried.error()));
-    heads.push_back(Head{std::move(*id), source->value_or(""), *expires, *retried, std::move(*fields)});
-  }
-}
-
-// The backlog in creation order, of the heads alone, from the index.
-Result<std::vector<Head>> backlog_heads(Connection& connection) {
-  auto statement = Statement::prepare(
-      connection, TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY jobs_backlog "
-                                    "WHERE " TOVU_BACKLOG_STATUS ") b" TOVU_HEAD_FILTER);
+// The next `rows` rows of the backlog's index after `until`, the heads
+// that can take part added to `heads`; true once the index is read to its
+// end.
+Result<bool> scan_window(Connection& connection, std::optional<domain::query::Cursor>& until, std::int64_t rows,
+                         std::vector<Head>& heads) {
+  auto statement = until ? connection.cached(TOVU_SCAN_ROWS(" AND (created_at,id)>(?2,?3)"))
+                         : connection.cached(TOVU_SCAN_ROWS(""));
   if (!statement) return fail(std::move(statement.error()));
-  return heads_of(*statement);
+  Statement& read = **statement;
+  auto bound = until ? bind_params(read, {Param(rows), Param(until->first), Param(std::string_view(until->second))})
+                     : bind_params(read, {Param(rows)});
+  if (!bound) return fail(std::move(bound.error()));
+  std::int64_t count = 0;
+  auto walked = [&]() -> Result<void> {
+    for (;;) {
+      auto row = read.step();
+      if (!row) return fail(std::move(row.error()));
+      if (!*row) return {};
+      ++count;
+      auto id = read.text(0);
+      if (!id) return fail(std::move(id.error()));
+      auto fields = read.text(1);
+      if (!fields) return fail(std::move(fields.error()));
+      auto source = read.optional_text(2);
+      if (!source) return fail(std::move(source.error()));
+      auto expires = read.optional_integer(3);
+      if (!expires) return fail(std::move(expires.error()));
+      auto retried = read.boolean(4);
+      if (!retried) return fail(std::move(retried.error()));
+      auto created = read.integer(5);
+      if (!created) return fail(std::move(created.error()));
+      auto taking = read.boolean(6);
+      if (!taking) return fail(std::move(taking.error()));
+      until = domain::query::Cursor(*created, *id);
+      if (*taking) heads.push_back(Head{std::move(*id), source->value_or(""), *expires, *retried, std::move(*fields)});
+    }
+  }();
+  read.reset();
+  if (!walked) return fail(std::move(walked.error()));
+  return count < rows;
 }
+#undef TOVU_SCAN_ROWS
 
-// The heads of the scanned jobs as they stand (looked up by their ids, the
-// "+" keeping the status's index from walking every waiting job), then
-// those of the backlog rows after the scan.
-Result<std::vector<Head>> scanned_heads(Connection& connection, const ScannedBacklog& scanned) {
-  // A scan that read no row found no head: every row is after it.
-  if (!scanned.until) return backlog_heads(connection);
-  json::Value ids = json::Value::array();
-  for (const std::string& id : scanned.heads) ids.as_array()->emplace_back(id);
-  auto listed = prepare_bound(connection,
-                              TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs WHERE id "
-                                                "IN (SELECT value FROM json_each(?1)) AND +" TOVU_BACKLOG_STATUS
-                                                ") b" TOVU_HEAD_FILTER,
-                              {json::write_compact(ids)});
-  if (!listed) return fail(std::move(listed.error()));
-  auto heads = heads_of(*listed);
-  if (!heads) return heads;
-  auto after = prepare_bound(connection,
-                             TOVU_HEAD_COLUMNS "(SELECT id,created_at," TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY "
-                                               "jobs_backlog WHERE " TOVU_BACKLOG_STATUS
-                                               " AND (created_at,id)>(?1,?2)) b" TOVU_HEAD_FILTER,
-                             {scanned.until->first, std::string_view(scanned.until->second)});
-  if (!after) return fail(std::move(after.error()));
-  auto tail = heads_of(*after);
-  if (!tail) return tail;
-  heads->insert(heads->end(), std::make_move_iterator(tail->begin()), std::make_move_iterator(tail->end()));
-  return heads;
-}
-
-// What the walk needs of each source of the backlog, asked once per source
-// in backlog order.
+// What the walk needs of each source of the backlog, asked once per source.
 struct SourceFacts {
   bool summarizes = false;
   bool timeline = false;  // stored and allowing a return timeline
 };
 
-Result<std::map<std::string, SourceFacts>> source_facts(Connection& connection, const std::vector<Head>& heads,
-                                                        SourceAnswers& answers) {
-  std::map<std::string, SourceFacts> facts;
-  for (const Head& head : heads) {
-    if (facts.contains(head.source_id)) continue;
-    auto summarizes = answers.summarizes(connection, head.source_id);
-    if (!summarizes) return fail(std::move(summarizes.error()));
-    auto source = sources::stored(connection, head.source_id);
-    if (!source) return fail(std::move(source.error()));
-    facts.emplace(head.source_id, SourceFacts{*summarizes, *source && return_timeline::allows_timeline(**source)});
-  }
-  return facts;
+// The facts of the source, from `known` or asked and kept there.
+Result<const SourceFacts*> facts_of(Connection& connection, const std::string& source_id,
+                                    std::map<std::string, SourceFacts>& known, SourceAnswers& answers) {
+  if (auto found = known.find(source_id); found != known.end()) return &found->second;
+  auto summarizes = answers.summarizes(connection, source_id);
+  if (!summarizes) return fail(std::move(summarizes.error()));
+  auto source = sources::stored(connection, source_id);
+  if (!source) return fail(std::move(source.error()));
+  return &known.emplace(source_id, SourceFacts{*summarizes, *source && return_timeline::allows_timeline(**source)})
+              .first->second;
 }
 
-// The whole job of a backlog row.
-Result<Job> whole_job(Connection& connection, const std::string& id) {
+// The job of a backlog row as it stands now, while it is still in the
+// backlog: an event job of a backlog status, not handled, in no briefing.
+Result<std::optional<Job>> backlog_job(Connection& connection, const std::string& id) {
   auto data = query_job(connection, id);
   if (!data) return fail(std::move(data.error()));
-  if (!*data) return fail(std::string(kNoRows));
-  return parse_job(**data);
+  if (!*data) return std::optional<Job>();
+  auto job = parse_job(**data);
+  if (!job) return fail(std::move(job.error()));
+  if (job->kind != "event" || job->handled ||
+      (job->status != "pending_summary" && job->status != "queued" && job->status != "failed")) {
+    return std::optional<Job>();
+  }
+  auto member = query_text_cached(connection, "SELECT '' FROM briefing_members WHERE original_job_id=?1 LIMIT 1",
+                                  {job->id});
+  if (!member) return fail(std::move(member.error()));
+  if (member->has_value()) return std::optional<Job>();
+  return std::optional<Job>(std::move(*job));
+}
+
+// The timeline's order: a job's first time, then its id.
+using Timed = std::pair<std::int64_t, std::string>;
+bool timeline_before(const Timed& a, const Timed& b) {
+  if (a.first != b.first) return a.first < b.first;
+  return a.second < b.second;
+}
+
+// The jobs that take part, grouped in the order they come: a group is
+// written as a briefing when the next job would take it past 50 units.
+class Gathering {
+ public:
+  Gathering(bool timeline, std::string episode, std::size_t made_before)
+      : timeline_(timeline), episode_(std::move(episode)), made_(made_before) {}
+
+  bool open() const { return !group_.jobs.empty(); }
+  std::size_t made() const { return made_; }
+  // Whether the job, taking part, has to go into a new group.
+  bool closes(const Job& job) const { return open() && group_.units + weight(job) > kMaxUnits; }
+  void add(Job job) {
+    group_.units += weight(job);
+    group_.jobs.push_back(std::move(job));
+  }
+  // Writes the open group's briefing, if there is one.
+  Result<std::optional<Job>> close(Connection& connection) {
+    if (!open()) return std::optional<Job>();
+    auto briefing = write_briefing(connection, group_.jobs, made_++, timeline_, episode_);
+    group_ = Group{};
+    if (!briefing) return fail(std::move(briefing.error()));
+    return std::optional<Job>(std::move(*briefing));
+  }
+
+ private:
+  std::size_t weight(const Job& job) const { return timeline_ ? 1 : job.event_ids.size(); }
+
+  bool timeline_;
+  std::string episode_;
+  std::size_t made_;
+  Group group_;
+};
+
+Result<std::string> episode_of(Connection& connection) {
+  auto episode = meta_row(connection, "backlog_episode");
+  if (!episode) return fail(std::move(episode.error()));
+  if (!*episode) return fail(std::string(kNoRows));
+  return std::move(**episode);
+}
+
+// The decision a build took for its episode ("timeline:" or "ordinary:",
+// then the episode), kept so that a build cut short goes on as it began.
+constexpr std::string_view kDecisionKey = "backlog_timeline";
+
+Result<void> end_backlog(Connection& connection) {
+  return execute(connection, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode',?1)",
+                 {kDecisionKey});
+}
+
+// The reference build: every backlog job read whole, in one call.
+Result<std::vector<Job>> build_reading_every_job(Connection& connection) {
+  auto pending = backlog_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  if (!*pending) return std::vector<Job>();
+  if (auto merged = notification_batches::consolidate_pending(connection); !merged) {
+    return fail(std::move(merged.error()));
+  }
+  auto episode = episode_of(connection);
+  if (!episode) return fail(std::move(episode.error()));
+  auto backlog = json_rows(connection,
+                           "SELECT data FROM jobs WHERE " TOVU_BACKLOG_STATUS " AND json_extract(data,'$.kind')="
+                           "'event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND NOT EXISTS(SELECT 1 FROM "
+                           "briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at,id",
+                           [](std::string_view data) { return Job::from_text(data); });
+  if (!backlog) return fail(std::move(backlog.error()));
+  auto needed = return_timeline::needed(connection, *backlog);
+  if (!needed) return fail(std::move(needed.error()));
+  const bool timeline = *needed;
+  const std::int64_t now = domain::model::now_ms();
+  std::vector<Job> candidates = std::move(*backlog);
+  if (timeline) {
+    std::vector<Timed> order;
+    std::map<std::string, Job> by_id;
+    for (Job& job : candidates) {
+      auto first = return_timeline::first_time(connection, job);
+      if (!first) return fail(std::move(first.error()));
+      order.emplace_back(*first, job.id);
+      by_id.emplace(job.id, std::move(job));
+    }
+    std::sort(order.begin(), order.end(), timeline_before);
+    candidates.clear();
+    for (const Timed& timed : order) candidates.push_back(std::move(by_id.at(timed.second)));
+  }
+  SourceAnswers answers;
+  ReachOnce reach;
+  Gathering gathering(timeline, std::move(*episode), 0);
+  std::vector<Job> made;
+  for (Job& job : candidates) {
+    auto taken = takes_part(connection, job, timeline, now, answers, reach);
+    if (!taken) return fail(std::move(taken.error()));
+    if (!*taken) continue;
+    if (gathering.closes(job)) {
+      auto closed = gathering.close(connection);
+      if (!closed) return fail(std::move(closed.error()));
+      made.push_back(std::move(**closed));
+    }
+    gathering.add(std::move(job));
+  }
+  auto last = gathering.close(connection);
+  if (!last) return fail(std::move(last.error()));
+  if (*last) made.push_back(std::move(**last));
+  if (auto ended = end_backlog(connection); !ended) return fail(std::move(ended.error()));
+  return made;
 }
 
 }  // namespace
@@ -322,150 +433,192 @@ Result<void> migrate_backlog(Connection& connection) {
   return connection.execute_batch("CREATE INDEX IF NOT EXISTS jobs_backlog ON jobs(created_at,id," TOVU_BACKLOG_HEAD
                                   ") WHERE " TOVU_BACKLOG_STATUS ";");
 }
-namespace {
 
-Result<std::vector<Job>> build(Connection& connection, BacklogRead read, const ScannedBacklog* scanned) {
-  auto pending = backlog_pending(connection);
-  if (!pending) return fail(std::move(pending.error()));
-  if (!*pending) return std::vector<Job>();
-  if (auto merged = notification_batches::consolidate_pending(connection); !merged) {
-    return fail(std::move(merged.error()));
-  }
-  auto episode = meta_row(connection, "backlog_episode");
-  if (!episode) return fail(std::move(episode.error()));
-  if (!*episode) return fail(std::string(kNoRows));
-  SourceAnswers sources;
-  std::vector<Job> candidates;
+struct ReturnBriefingBuild::State {
+  // Merging the notification batches, reading the backlog's index, deciding
+  // whether the return is a timeline, putting the jobs in their order,
+  // gathering them into briefings.
+  enum class Phase { start, scan, decide, order, gather, ended };
+  Phase phase = Phase::start;
+  std::chrono::steady_clock::duration budget{};
+  std::int64_t scan_rows = 0;
+  std::vector<Head> heads;  // as the scan read them, in creation order
+  std::optional<domain::query::Cursor> until;
+  std::size_t next = 0;  // of the heads, then of the order
+  std::map<std::string, SourceFacts> facts;
+  std::size_t eligible = 0;  // the decision's count
+  bool ready = false;
   bool timeline = false;
   std::int64_t now = 0;
-  if (read == BacklogRead::every) {
-    auto backlog = json_rows(connection,
-                             "SELECT data FROM jobs WHERE " TOVU_BACKLOG_STATUS " AND json_extract(data,'$.kind')="
-                             "'event' AND COALESCE(json_extract(data,'$.handled'),0)=0 AND NOT EXISTS(SELECT 1 FROM "
-                             "briefing_members bm WHERE bm.original_job_id=jobs.id) ORDER BY created_at,id",
-                             [](std::string_view data) { return Job::from_text(data); });
-    if (!backlog) return fail(std::move(backlog.error()));
-    auto needed = return_timeline::needed(connection, *backlog);
-    if (!needed) return fail(std::move(needed.error()));
-    timeline = *needed;
-    now = domain::model::now_ms();
-    candidates = std::move(*backlog);
-  } else {
-    auto backlog = scanned ? scanned_heads(connection, *scanned) : backlog_heads(connection);
-    if (!backlog) return fail(std::move(backlog.error()));
-    auto facts = source_facts(connection, *backlog, sources);
-    if (!facts) return fail(std::move(facts.error()));
-    // Jobs of a source that allows no timeline are not eligible for one.
-    std::vector<Job> timeline_heads;
-    for (const Head& head : *backlog) {
-      if (!facts->at(head.source_id).timeline) continue;
-      auto job = head_job(head);
-      if (!job) return fail(std::move(job.error()));
-      timeline_heads.push_back(std::move(*job));
-    }
-    auto needed = return_timeline::needed(connection, timeline_heads);
-    if (!needed) return fail(std::move(needed.error()));
-    timeline = *needed;
-    // Only the jobs that may take part or leave the backlog are read whole:
-    // takes_part skips every other one without a write.
-    now = domain::model::now_ms();
-    for (const Head& head : *backlog) {
-      const SourceFacts& source = facts->at(head.source_id);
-      const bool expired = head.expires_at && *head.expires_at <= now;
-      const bool whole = timeline ? expired || source.timeline : !head.retried && (expired || source.summarizes);
-      if (!whole) continue;
-      auto job = whole_job(connection, head.id);
-      if (!job) return fail(std::move(job.error()));
-      candidates.push_back(std::move(*job));
+  std::vector<Timed> timed;
+  std::vector<std::string> order;
+  std::size_t made = 0;
+};
+
+ReturnBriefingBuild::ReturnBriefingBuild(std::chrono::steady_clock::duration budget, std::size_t scan_rows)
+    : state_(std::make_unique<State>()) {
+  state_->budget = budget;
+  state_->scan_rows = static_cast<std::int64_t>(
+      std::clamp<std::size_t>(scan_rows, 1, static_cast<std::size_t>(std::numeric_limits<std::int64_t>::max())));
+}
+ReturnBriefingBuild::~ReturnBriefingBuild() = default;
+ReturnBriefingBuild::ReturnBriefingBuild(ReturnBriefingBuild&&) noexcept = default;
+ReturnBriefingBuild& ReturnBriefingBuild::operator=(ReturnBriefingBuild&&) noexcept = default;
+
+bool ReturnBriefingBuild::ended() const { return state_->phase == State::Phase::ended; }
+
+Result<std::vector<Job>> ReturnBriefingBuild::step(Connection& connection) {
+  using Phase = State::Phase;
+  State& s = *state_;
+  if (s.phase == Phase::ended) return std::vector<Job>();
+  const auto began = std::chrono::steady_clock::now();
+  const auto spent = [&] { return std::chrono::steady_clock::now() - began >= s.budget; };
+  // A backlog no longer pending (cleared meanwhile) ends the build.
+  auto pending = backlog_pending(connection);
+  if (!pending) return fail(std::move(pending.error()));
+  if (!*pending) {
+    s.phase = Phase::ended;
+    return std::vector<Job>();
+  }
+  if (s.phase == Phase::start) {
+    if (auto merged = notification_batches::consolidate_pending(connection); !merged) {
+      return fail(std::move(merged.error()));
     }
   }
-  if (timeline) {
-    std::vector<std::pair<std::int64_t, std::size_t>> order;
-    for (std::size_t i = 0; i < candidates.size(); ++i) {
-      auto first = return_timeline::first_time(connection, candidates[i]);
-      if (!first) return fail(std::move(first.error()));
-      order.emplace_back(*first, i);
-    }
-    std::stable_sort(order.begin(), order.end(), [&](const auto& a, const auto& b) {
-      if (a.first != b.first) return a.first < b.first;
-      return candidates[a.second].id < candidates[b.second].id;
-    });
-    std::vector<Job> sorted;
-    sorted.reserve(order.size());
-    for (const auto& [first, i] : order) sorted.push_back(std::move(candidates[i]));
-    candidates = std::move(sorted);
+  auto episode = episode_of(connection);
+  if (!episode) return fail(std::move(episode.error()));
+  if (s.phase == Phase::start) {
+    s.phase = Phase::scan;
+    return std::vector<Job>();
   }
 
-  std::vector<Group> groups(1);
+  if (s.phase == Phase::scan) {
+    auto read = scan_window(connection, s.until, s.scan_rows, s.heads);
+    if (!read) return fail(std::move(read.error()));
+    if (!*read) return std::vector<Job>();
+    s.phase = Phase::decide;
+    auto kept = meta_row(connection, kDecisionKey);
+    if (!kept) return fail(std::move(kept.error()));
+    if (*kept && (**kept == "timeline:" + *episode || **kept == "ordinary:" + *episode)) {
+      s.timeline = (*kept)->starts_with("timeline:");
+      s.now = domain::model::now_ms();
+      s.phase = Phase::order;
+    }
+    if (spent()) return std::vector<Job>();
+  }
+
+  if (s.phase == Phase::decide) {
+    // return_timeline::needed over the heads of the sources that allow a
+    // timeline (the jobs of the others are not eligible), read until the
+    // answer is known.
+    SourceAnswers answers;
+    while (s.next < s.heads.size() && !(s.eligible >= 2 && s.ready)) {
+      const Head& head = s.heads[s.next++];
+      auto facts = facts_of(connection, head.source_id, s.facts, answers);
+      if (!facts) return fail(std::move(facts.error()));
+      if ((*facts)->timeline) {
+        auto job = head_job(head);
+        if (!job) return fail(std::move(job.error()));
+        auto weighed = return_timeline::weigh(connection, *job);
+        if (!weighed) return fail(std::move(weighed.error()));
+        s.eligible += weighed->eligible;
+        s.ready = s.ready || weighed->calls;
+      }
+      if (spent()) return std::vector<Job>();
+    }
+    s.timeline = s.eligible >= 2 && s.ready;
+    s.now = domain::model::now_ms();
+    if (auto kept = execute(connection, "INSERT OR REPLACE INTO meta(key,value) VALUES(?1,?2)",
+                            {kDecisionKey, (s.timeline ? "timeline:" : "ordinary:") + *episode});
+        !kept) {
+      return fail(std::move(kept.error()));
+    }
+    s.phase = Phase::order;
+    s.next = 0;
+    if (spent()) return std::vector<Job>();
+  }
+
+  if (s.phase == Phase::order) {
+    // Only the jobs that may take part or leave the backlog come into the
+    // order: takes_part would pass every other one without a write.
+    SourceAnswers answers;
+    while (s.next < s.heads.size()) {
+      const Head& head = s.heads[s.next++];
+      auto facts = facts_of(connection, head.source_id, s.facts, answers);
+      if (!facts) return fail(std::move(facts.error()));
+      const bool expired = head.expires_at && *head.expires_at <= s.now;
+      if (!s.timeline) {
+        if (!head.retried && (expired || (*facts)->summarizes)) s.order.push_back(head.id);
+      } else if (expired || (*facts)->timeline) {
+        // A timeline goes by the time of each job's first event.
+        auto job = backlog_job(connection, head.id);
+        if (!job) return fail(std::move(job.error()));
+        if (*job) {
+          auto first = return_timeline::first_time(connection, **job);
+          if (!first) return fail(std::move(first.error()));
+          s.timed.emplace_back(*first, head.id);
+        }
+      }
+      if (spent() && s.next < s.heads.size()) return std::vector<Job>();
+    }
+    if (s.timeline) {
+      std::sort(s.timed.begin(), s.timed.end(), timeline_before);
+      for (Timed& timed : s.timed) s.order.push_back(std::move(timed.second));
+    }
+    s.timed = {};
+    s.heads = {};
+    s.facts.clear();
+    s.next = 0;
+    s.phase = Phase::gather;
+    if (spent()) return std::vector<Job>();
+  }
+
+  // Gathering, each job as it stands now. A window ends only between
+  // briefings, so that the groups are those of a build in one call.
+  SourceAnswers answers;
   ReachOnce reach;
-  for (Job& job : candidates) {
-    auto taken = takes_part(connection, job, timeline, now, sources, reach);
+  Gathering gathering(s.timeline, std::move(*episode), s.made);
+  std::vector<Job> made;
+  const std::size_t first = s.next;  // every window takes at least one job
+  for (; s.next < s.order.size(); ++s.next) {
+    if (!gathering.open() && s.next > first && spent()) break;
+    auto job = backlog_job(connection, s.order[s.next]);
+    if (!job) return fail(std::move(job.error()));
+    if (!*job) continue;
+    auto taken = takes_part(connection, **job, s.timeline, s.now, answers, reach);
     if (!taken) return fail(std::move(taken.error()));
     if (!*taken) continue;
-    const std::size_t weight = timeline ? 1 : job.event_ids.size();
-    if (groups.back().units + weight > kMaxUnits) groups.emplace_back();
-    groups.back().units += weight;
-    groups.back().jobs.push_back(std::move(job));
+    if (gathering.closes(**job)) {
+      auto closed = gathering.close(connection);
+      if (!closed) return fail(std::move(closed.error()));
+      made.push_back(std::move(**closed));
+      if (spent()) break;  // the job opens the next window's first group
+    }
+    gathering.add(std::move(**job));
   }
+  if (s.next == s.order.size()) {
+    auto last = gathering.close(connection);
+    if (!last) return fail(std::move(last.error()));
+    if (*last) made.push_back(std::move(**last));
+    if (auto ended = end_backlog(connection); !ended) return fail(std::move(ended.error()));
+    s.phase = Phase::ended;
+  }
+  s.made = gathering.made();
+  return made;
+}
+
+Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
+  if (read == BacklogRead::every) return build_reading_every_job(connection);
+  ReturnBriefingBuild build(std::chrono::steady_clock::duration::max(), std::numeric_limits<std::size_t>::max());
   std::vector<Job> made;
-  for (Group& group : groups) {
-    if (group.jobs.empty()) continue;
-    auto briefing = write_briefing(connection, group.jobs, made.size(), timeline, **episode);
-    if (!briefing) return fail(std::move(briefing.error()));
-    made.push_back(std::move(*briefing));
-  }
-  if (auto cleared = execute(connection, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode')");
-      !cleared) {
-    return fail(std::move(cleared.error()));
+  while (!build.ended()) {
+    auto window = build.step(connection);
+    if (!window) return fail(std::move(window.error()));
+    made.insert(made.end(), std::make_move_iterator(window->begin()), std::make_move_iterator(window->end()));
   }
   return made;
 }
 
-}  // namespace
-
-Result<std::vector<Job>> build_return_briefing(Connection& connection, BacklogRead read) {
-  return build(connection, read, nullptr);
-}
-
-Result<std::vector<Job>> build_return_briefing(Connection& connection, const ScannedBacklog& scanned) {
-  return build(connection, BacklogRead::heads, &scanned);
-}
-
-Result<void> scan_backlog(Connection& connection, ScannedBacklog& scanned, std::size_t rows) {
-  const std::string window = std::string(
-      "SELECT created_at,id,json_extract(h,'$[9]')='event' AND COALESCE(json_extract(h,'$[10]'),0)=0 AND NOT "
-      "EXISTS(SELECT 1 FROM briefing_members bm WHERE bm.original_job_id=b.id) FROM (SELECT id,created_at,"
-      TOVU_BACKLOG_HEAD " AS h FROM jobs INDEXED BY jobs_backlog WHERE " TOVU_BACKLOG_STATUS) +
-      (scanned.until ? " AND (created_at,id)>(?2,?3)" : "") + " ORDER BY created_at,id LIMIT ?1) b";
-  auto statement = connection.cached(window);
-  if (!statement) return fail(std::move(statement.error()));
-  Statement& rows_read = **statement;
-  auto bound = scanned.until ? bind_params(rows_read, {Param(static_cast<std::int64_t>(rows)),
-                                                       Param(scanned.until->first),
-                                                       Param(std::string_view(scanned.until->second))})
-                             : bind_params(rows_read, {Param(static_cast<std::int64_t>(rows))});
-  if (!bound) return fail(std::move(bound.error()));
-  std::size_t read = 0;
-  for (;;) {
-    auto row = rows_read.step();
-    if (!row) return fail(std::move(row.error()));
-    if (!*row) break;
-    ++read;
-    auto created = rows_read.integer(0);
-    if (!created) return fail(std::move(created.error()));
-    auto id = rows_read.text(1);
-    if (!id) return fail(std::move(id.error()));
-    auto head = rows_read.boolean(2);
-    if (!head) return fail(std::move(head.error()));
-    if (*head) scanned.heads.push_back(*id);
-    scanned.until = domain::query::Cursor(*created, std::move(*id));
-  }
-  rows_read.reset();
-  scanned.ended = read < rows;
-  return {};
-}
-#undef TOVU_HEAD_COLUMNS
-#undef TOVU_HEAD_FILTER
 #undef TOVU_BACKLOG_HEAD
 #undef TOVU_BACKLOG_STATUS
 

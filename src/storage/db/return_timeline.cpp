@@ -258,20 +258,25 @@ Result<bool> eligible(Connection& connection, const Job& job) {
   return !*played;
 }
 
+Result<TimelineWeight> weigh(Connection& connection, const Job& job) {
+  auto fits = eligible(connection, job);
+  if (!fits) return fail(std::move(fits.error()));
+  if (!*fits) return TimelineWeight{};
+  auto source = sources::stored(connection, job.source_id);
+  if (!source) return fail(std::move(source.error()));
+  const bool calls = (*source && (*source)->kind == domain::model::jobs::source_kind::notification) ||
+                     job.status == job_status::queued || job.summary_retry.attempts != 0;
+  return TimelineWeight{true, calls};
+}
+
 Result<bool> needed(Connection& connection, std::span<const Job> jobs) {
   std::size_t count = 0;
   bool ready = false;
   for (const Job& job : jobs) {
-    auto fits = eligible(connection, job);
-    if (!fits) return fail(std::move(fits.error()));
-    if (!*fits) continue;
-    ++count;
-    auto source = sources::stored(connection, job.source_id);
-    if (!source) return fail(std::move(source.error()));
-    if ((*source && (*source)->kind == domain::model::jobs::source_kind::notification) ||
-        job.status == job_status::queued || job.summary_retry.attempts != 0) {
-      ready = true;
-    }
+    auto weighed = weigh(connection, job);
+    if (!weighed) return fail(std::move(weighed.error()));
+    count += weighed->eligible;
+    ready = ready || weighed->calls;
   }
   return count >= 2 && ready;
 }

@@ -55,7 +55,13 @@ bool allows_timeline(const domain::model::jobs::Source& source);
 Result<bool> eligible(Connection& connection, const domain::model::jobs::Job& job);
 
 // At least two eligible jobs, one of them queued, from a notification
-// source or already through a summary attempt.
+// source or already through a summary attempt; `weigh` is what it counts
+// of one job.
+struct TimelineWeight {
+  bool eligible = false;
+  bool calls = false;  // eligible, and queued, from a notification source or through an attempt
+};
+Result<TimelineWeight> weigh(Connection& connection, const domain::model::jobs::Job& job);
 Result<bool> needed(Connection& connection, std::span<const domain::model::jobs::Job> jobs);
 
 // The timeline text of the members in the language ("en" English, any

@@ -36,9 +36,11 @@ using domain::model::settings::Settings;
 
 std::int64_t wall_now() { return std::max<std::int64_t>(domain::model::now_ms(), 0); }
 
-// The rows of the backlog's index one storage call reads ahead of a return
-// briefing: a few milliseconds.
-constexpr std::size_t kBacklogWindow = 2048;
+// How long a pass builds a return briefing before it walks on, and the
+// windows it builds in any case (a small backlog's whole build).
+constexpr auto kBriefingSlice = std::chrono::milliseconds(150);
+constexpr int kBriefingWindows = 4;
+
 
 template <class F>
 boost::asio::awaitable<Result<void>> in_transaction(core::Core& core, F body) {
@@ -304,28 +306,41 @@ struct Pass {
     if (became_unreachable) {
       if (auto marked = co_await core.db().set_backlog_pending(); !marked) co_return std::unexpected(std::move(marked.error()));
     }
+    // The return briefing under way, if any: a pass builds it for a slice
+    // of time and walks on, the next pass goes on with it. A pass that may
+    // not build drops it, and the next return reads the backlog anew.
+    std::shared_ptr<db::briefings::ReturnBriefingBuild> build;
+    {
+      auto state = core.runtime().lock_anyway();
+      build = std::move(state->return_briefing);
+    }
     if (deliverable && !refresh_running && !manual) {
       auto pending = co_await core.db().call([](db::Connection& c) { return db::briefings::backlog_pending(c); });
       if (!pending) co_return std::unexpected(std::move(pending.error()));
       if (*pending) {
-        // The backlog's index a window at a time, then the briefings of
-        // what it found, in one transaction.
-        auto scanned = std::make_shared<db::briefings::ScannedBacklog>();
-        while (!scanned->ended) {
-          auto window = [scanned](db::Connection& c) {
-            return db::briefings::scan_backlog(c, *scanned, kBacklogWindow);
+        // Each window in its own transaction, so that a large backlog never
+        // holds the database.
+        if (!build) build = std::make_shared<db::briefings::ReturnBriefingBuild>();
+        const auto slice_end = std::chrono::steady_clock::now() + kBriefingSlice;
+        for (int windows = 0;
+             !build->ended() && (windows < kBriefingWindows || std::chrono::steady_clock::now() < slice_end);
+             ++windows) {
+          auto window = [build](db::Connection& c) -> Result<void> {
+            auto made = build->step(c);
+            if (!made) return fail(std::move(made.error()));
+            return {};
           };
-          if (auto read = co_await core.db().call(std::move(window)); !read) {
-            co_return std::unexpected(std::move(read.error()));
-          }
+          auto built = co_await in_transaction(core, std::move(window));
+          if (!built) co_return std::unexpected(std::move(built.error()));
         }
-        auto build = [scanned](db::Connection& c) -> Result<void> {
-          auto made = db::briefings::build_return_briefing(c, *scanned);
-          if (!made) return fail(std::move(made.error()));
-          return {};
-        };
-        auto built = co_await in_transaction(core, std::move(build));
-        if (!built) co_return std::unexpected(std::move(built.error()));
+        if (!build->ended()) {
+          {
+            auto state = core.runtime().lock_anyway();
+            state->return_briefing = build;
+          }
+          core.wake_delivery();
+          changed = true;
+        }
       }
     }
     if (deliverable && play_now && !refresh_running) {

@@ -123,7 +123,7 @@ class DeliveryTest : public ::testing::Test {
           !done) {
         return done;
       }
-      return storage::db::execute(c, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode')");
+      return storage::db::execute(c, "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode','backlog_timeline')");
     });
     EXPECT_TRUE(cleared) << cleared.error().message;
     {
@@ -148,6 +148,7 @@ class DeliveryTest : public ::testing::Test {
     state->current_part.reset();
     state->manual_grant.reset();
     state->granted_jobs.clear();
+    state->return_briefing.reset();
     state->caption_job.reset();
     state->tts_billing_blocked.reset();
     state->deliverable = false;

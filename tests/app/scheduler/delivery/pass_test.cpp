@@ -389,6 +389,49 @@ TEST_F(PassTest, AReachablePassClosesAnEmptyBacklog) {
   EXPECT_EQ(*left, std::optional<bool>(false));
 }
 
+// A return briefing larger than a pass builds in its slice of time goes on
+// in the passes after it, and the jobs that need not wait for it take their
+// turn in between: the item to speak plays in the first pass, while the
+// backlog is still being gathered; in the end it is gathered whole.
+TEST_F(PassTest, ALargeReturnBriefingLeavesAnItemToSpeakItsTurn) {
+  constexpr int kHeld = 1500;
+  auto written = core.db().call_blocking([&](storage::db::Connection& c) {
+    return storage::db::transaction(c, [&]() -> Result<void> {
+      for (int i = 0; i < kHeld; ++i) {
+        Job held = event_job("held-" + std::to_string(i));
+        held.status = "pending_summary";
+        held.text.clear();
+        held.created_at = 1 + i;
+        held.event_ids = {"held-e" + std::to_string(i)};
+        if (auto put = storage::db::write_job(c, held); !put) return put;
+      }
+      return {};
+    });
+  });
+  ASSERT_TRUE(written) << written.error().message;
+  put(job_of("say", "speak", "你好。"));
+  ASSERT_TRUE(harness.run(core.db().set_backlog_pending()));
+  const auto members = [&] {
+    auto counted = core.db().call_blocking([](storage::db::Connection& c) {
+      return storage::db::query_text(c, "SELECT CAST(COUNT(*) AS TEXT) FROM briefing_members");
+    });
+    return counted && *counted ? std::stoi(**counted) : -1;
+  };
+  ASSERT_TRUE(pass());
+  EXPECT_EQ(stored("say").status, "playing");
+  EXPECT_LT(members(), kHeld);
+  EXPECT_TRUE(core.runtime().lock_anyway()->return_briefing);
+  (void)harness.run(core::playback::stop_current(core, "say"));
+  for (int passes = 0; passes < 200 && core.runtime().lock_anyway()->return_briefing; ++passes) ASSERT_TRUE(pass());
+  EXPECT_FALSE(core.runtime().lock_anyway()->return_briefing);
+  EXPECT_EQ(members(), kHeld);
+  auto left = core.db().call_blocking([](storage::db::Connection& c) {
+    return storage::db::query_bool(c, "SELECT EXISTS(SELECT 1 FROM meta WHERE key LIKE 'backlog%')");
+  });
+  ASSERT_TRUE(left) << left.error().message;
+  EXPECT_EQ(*left, std::optional<bool>(false));
+}
+
 // The passes of the task share what they read, and skip a walk that
 // settled; along a random walk of store changes and of the user's state
 // (away, muted, paused: every ready job is held), a plain pass right after

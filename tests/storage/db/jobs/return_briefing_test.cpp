@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -196,26 +197,77 @@ TEST_F(ReturnBriefing, TimelineReturnTakesFiftyJobsEachInTimelineOrder) {
 // rewritten and deleted, merged as notification batches, spoken, expiring,
 // failing, taken into briefings; the backlog set pending and its episode
 // lost) each build answers and writes what the reading of every backlog
-// job answers and writes, errors included.
-// A backlog read ahead of the build, a window at a time: a job that joins
-// it after the last window read is gathered with the jobs found.
-TEST_F(ReturnBriefing, AJobBehindTheReadAheadJoinsTheBriefing) {
+// job answers and writes; a build in windows of a few rows, ending at
+// every briefing, builds the same. A build that fails gives the same
+// error (its writes are the caller's to roll back).
+// The build a window at a time, each window in its own transaction: a job
+// that joins the backlog while its index is being read is gathered with
+// the rest; one that comes once the index is read waits for the next
+// return.
+TEST_F(ReturnBriefing, ABuildInWindowsGathersTheJobsOfTheIndexItRead) {
   held("a", 1, "hooks", 10);
   held("b", 1, "hooks", 20);
   pending();
-  db::briefings::ScannedBacklog scanned;
-  while (!scanned.ended) {
-    auto read = on_db([&](db::Connection& c) { return db::briefings::scan_backlog(c, scanned, 1); });
-    ASSERT_TRUE(read) << read.error().message;
-  }
-  EXPECT_EQ(scanned.heads, (std::vector<std::string>{"a", "b"}));
+  db::briefings::ReturnBriefingBuild build(std::chrono::steady_clock::duration::zero(), 1);
+  std::vector<jobs::Job> made;
+  const auto step = [&] {
+    auto window = on_db([&](db::Connection& c) { return db::transaction(c, [&] { return build.step(c); }); });
+    ASSERT_TRUE(window) << window.error().message;
+    made.insert(made.end(), window->begin(), window->end());
+  };
+  for (int i = 0; i < 3; ++i) step();  // the batches merged, then a and b read
   held("c", 1, "hooks", 30);
-  auto made = on_db([&](db::Connection& c) {
-    return db::transaction(c, [&] { return db::briefings::build_return_briefing(c, scanned); });
-  });
-  ASSERT_TRUE(made) << made.error().message;
-  ASSERT_EQ(made->size(), 1u);
-  EXPECT_EQ(members(made->front()), (std::vector<std::string>{"a@0/ep-1", "b@1/ep-1", "c@2/ep-1"}));
+  for (int i = 0; i < 3 && !made.size(); ++i) step();
+  held("d", 1, "hooks", 40);
+  for (int i = 0; i < 100 && !build.ended(); ++i) step();
+  ASSERT_TRUE(build.ended());
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(members(made.front()), (std::vector<std::string>{"a@0/ep-1", "b@1/ep-1", "c@2/ep-1"}));
+  EXPECT_EQ(stored("d").status, "pending_summary");
+  EXPECT_EQ(meta(), "");
+}
+
+// A build cut short (the service stopped between two windows) leaves the
+// briefings it made and the backlog pending; the next build gathers the
+// rest, as the first had decided: here a timeline, though what is left of
+// the backlog would not call for one.
+TEST_F(ReturnBriefing, ABuildCutShortIsFinishedByTheNextAsItBegan) {
+  for (int i = 0; i < 60; ++i) {
+    const std::string id = "j" + std::string(i < 10 ? "00" : "0") + std::to_string(i);
+    jobs::EventRecord event = make_event(id + "-e0", "hooks", 1 + i);
+    put_event(event);
+    jobs::Job job = held(id, 0, "hooks", 1 + i);
+    if (i == 0) job.status = "queued";
+    job.event_ids = {event.id};
+    put_job(job);
+  }
+  pending();
+  const auto window = [&](db::briefings::ReturnBriefingBuild& build) {
+    auto made = on_db([&](db::Connection& c) { return db::transaction(c, [&] { return build.step(c); }); });
+    if (!made) throw std::runtime_error(made.error().message);
+    return *made;
+  };
+  std::vector<jobs::Job> made;
+  {
+    db::briefings::ReturnBriefingBuild cut(std::chrono::steady_clock::duration::zero(), 7);
+    for (int i = 0; i < 1000 && made.empty(); ++i) made = window(cut);
+    ASSERT_FALSE(cut.ended());
+  }
+  ASSERT_EQ(made.size(), 1u);
+  EXPECT_EQ(made.front().summary_mode, "timeline");
+  EXPECT_EQ(meta(), "backlog_episode,backlog_pending,backlog_timeline");
+  db::briefings::ReturnBriefingBuild next;
+  for (int i = 0; i < 1000 && !next.ended(); ++i) {
+    auto more = window(next);
+    made.insert(made.end(), more.begin(), more.end());
+  }
+  ASSERT_TRUE(next.ended());
+  ASSERT_EQ(made.size(), 2u);
+  EXPECT_EQ(made.back().summary_mode, "timeline");
+  EXPECT_EQ(members(made.front()).size(), 50u);
+  EXPECT_EQ(members(made.front()).front(), "j000@0/timeline:ep-1");
+  EXPECT_EQ(members(made.back()).size(), 10u);
+  EXPECT_EQ(members(made.back()).front(), "j050@0/timeline:ep-1");
   EXPECT_EQ(meta(), "");
 }
 
@@ -395,18 +447,22 @@ TEST_F(ReturnBriefing, TheNarrowReadingBuildsWhatTheReadingOfEveryJobBuilds) {
     const Outcome every = build_as([](db::Connection& c) {
       return db::briefings::build_return_briefing(c, db::briefings::BacklogRead::every);
     });
-    EXPECT_EQ(build_as([](db::Connection& c) { return db::briefings::build_return_briefing(c); }), every)
+    const auto same = [&](const Outcome& built) {
+      if (std::get<0>(every).starts_with("error: ")) return std::get<0>(built) == std::get<0>(every);
+      return built == every;
+    };
+    EXPECT_TRUE(same(build_as([](db::Connection& c) { return db::briefings::build_return_briefing(c); })))
         << "step " << step;
-    // The backlog read ahead a few rows at a time builds the same.
-    EXPECT_EQ(build_as([](db::Connection& c) -> tovu::Result<std::vector<jobs::Job>> {
-                db::briefings::ScannedBacklog scanned;
-                while (!scanned.ended) {
-                  if (auto read = db::briefings::scan_backlog(c, scanned, 3); !read) return tovu::fail(read.error());
-                }
-                return db::briefings::build_return_briefing(c, scanned);
-              }),
-              every)
-        << "step " << step;
+    EXPECT_TRUE(same(build_as([](db::Connection& c) -> tovu::Result<std::vector<jobs::Job>> {
+      db::briefings::ReturnBriefingBuild build(std::chrono::steady_clock::duration::zero(), 3);
+      std::vector<jobs::Job> made;
+      while (!build.ended()) {
+        auto window = build.step(c);
+        if (!window) return tovu::fail(std::move(window.error()));
+        made.insert(made.end(), window->begin(), window->end());
+      }
+      return made;
+    }))) << "step " << step;
     const std::string& answer = std::get<0>(every);
     errors += answer.starts_with("error: ");
     timelines += answer.find("\"summary_mode\":\"timeline\"") != std::string::npos;
