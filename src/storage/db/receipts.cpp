@@ -14,9 +14,9 @@ Result<void> migrate(Connection& connection) {
 Result<void> retire_missing(Connection& connection) {
   return connection.execute_batch(
       "INSERT OR IGNORE INTO receipt_tombstones SELECT "
-      "r.job_id,r.source_id,MIN(r.created_at),'expired' FROM receipts r WHERE NOT EXISTS(SELECT 1 "
-      "FROM jobs j WHERE j.id=r.job_id) AND NOT EXISTS(SELECT 1 FROM external_batches b WHERE "
-      "b.id=r.job_id) GROUP BY r.job_id");
+      "r.job_id,r.source_id,MIN(r.created_at),'expired' FROM gone_jobs g JOIN receipts r ON r.job_id=g.id "
+      "WHERE NOT EXISTS(SELECT 1 FROM jobs j WHERE j.id=r.job_id) AND NOT EXISTS(SELECT 1 FROM "
+      "external_batches b WHERE b.id=r.job_id) GROUP BY r.job_id");
 }
 
 Result<std::optional<Receipt>> query_receipt(Connection& connection, std::string_view source_id,

@@ -27,7 +27,8 @@ Result<void> migrate(Connection& connection);
 // Schema step (and after each retention purge): every job id that receipts
 // point at and that is neither a job nor an external batch any more gets an
 // "expired" tombstone with the source of one of its receipts and the
-// earliest receipt time. The receipts stay.
+// earliest receipt time. The receipts stay. The ids are those of
+// gone_jobs (retention::migrate), which the caller empties after.
 Result<void> retire_missing(Connection& connection);
 
 struct Receipt {

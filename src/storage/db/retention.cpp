@@ -9,6 +9,38 @@
 
 namespace tovu::storage::db::retention {
 
+Result<void> migrate(Connection& connection) {
+  auto existed = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name='gone_jobs')", {});
+  if (!existed) return fail(std::move(existed.error()));
+  if (auto made = connection.execute_batch(
+          "CREATE INDEX IF NOT EXISTS events_created ON events(created_at);"
+          "CREATE INDEX IF NOT EXISTS receipts_job ON receipts(job_id);"
+          "CREATE TABLE IF NOT EXISTS gone_jobs(id TEXT PRIMARY KEY) WITHOUT ROWID;"
+          "CREATE TRIGGER IF NOT EXISTS gone_jobs_job AFTER DELETE ON jobs BEGIN "
+          "INSERT OR IGNORE INTO gone_jobs(id) VALUES(OLD.id); END;"
+          "CREATE TRIGGER IF NOT EXISTS gone_jobs_batch AFTER DELETE ON external_batches BEGIN "
+          "INSERT OR IGNORE INTO gone_jobs(id) VALUES(OLD.id); END;");
+      !made) {
+    return made;
+  }
+  if (existed->value_or(false)) return {};
+  if (auto receipted = connection.execute_batch(
+          "INSERT OR IGNORE INTO gone_jobs(id) SELECT DISTINCT r.job_id FROM receipts r WHERE NOT EXISTS(SELECT 1 "
+          "FROM jobs j WHERE j.id=r.job_id) AND NOT EXISTS(SELECT 1 FROM external_batches b WHERE b.id=r.job_id) "
+          "AND NOT EXISTS(SELECT 1 FROM receipt_tombstones t WHERE t.job_id=r.job_id)");
+      !receipted) {
+    return receipted;
+  }
+  auto indexed = query_bool(connection, "SELECT EXISTS(SELECT 1 FROM sqlite_master WHERE name='jobs_fts_indexed')", {});
+  if (!indexed) return fail(std::move(indexed.error()));
+  if (!indexed->value_or(false)) return {};
+  return connection.execute_batch(
+      "INSERT OR IGNORE INTO gone_jobs(id) SELECT i.job_id FROM jobs_fts_indexed i WHERE NOT EXISTS(SELECT 1 FROM "
+      "jobs j WHERE j.id=i.job_id)");
+}
+
+Result<void> forget_gone(Connection& connection) { return connection.execute_batch("DELETE FROM gone_jobs"); }
+
 namespace {
 
 constexpr std::int64_t kIncremental = 2;
@@ -43,7 +75,7 @@ constexpr std::string_view kClearBatch =
     "state='accepted';"
     "UPDATE automation_dispatches SET rule_json=NULL,payload_json=NULL;"
     "DELETE FROM automation_runs;"
-    "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode');";
+    "DELETE FROM meta WHERE key IN ('backlog_pending','backlog_episode','backlog_timeline');";
 
 Result<void> clear(Connection& connection) {
   // The tombstones come first, so every receipted job is covered, reminders
@@ -58,7 +90,8 @@ Result<void> clear(Connection& connection) {
     return activity;
   }
   if (auto cleared = connection.execute_batch(kClearBatch); !cleared) return cleared;
-  return search::prune_orphans(connection);
+  if (auto pruned = search::prune_orphans(connection); !pruned) return pruned;
+  return forget_gone(connection);
 }
 
 // Gives freed pages back: a few per clearing in incremental mode, else one

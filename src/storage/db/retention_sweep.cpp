@@ -76,6 +76,7 @@ Result<void> sweep(Connection& connection, std::int64_t cutoff, std::int64_t now
   }
   if (auto retired = receipts::retire_missing(connection); !retired) return retired;
   if (auto pruned = search::prune_orphans(connection); !pruned) return pruned;
+  if (auto forgotten = forget_gone(connection); !forgotten) return forgotten;
   return usage::prune_old(connection, kUsageDays, now);
 }
 

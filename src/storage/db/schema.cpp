@@ -22,6 +22,7 @@
 #include "storage/db/reading.h"
 #include "storage/db/receipts.h"
 #include "storage/db/reminders.h"
+#include "storage/db/retention.h"
 #include "storage/db/review_delivery.h"
 #include "storage/db/review_member_states.h"
 #include "storage/db/revisions.h"
@@ -95,8 +96,8 @@ Result<void> seed_settings(Connection& connection, const std::filesystem::path& 
                  {settings_seed_text(probe())});
 }
 
-const std::array<SchemaStep, 30>& schema_steps() {
-  static const std::array<SchemaStep, 30> steps = {{
+const std::array<SchemaStep, 31>& schema_steps() {
+  static const std::array<SchemaStep, 31> steps = {{
       {"mail_review::migrate", &mail_review::migrate},
       // Before any step that writes a job: indexing a job reads its codes.
       {"withheld_codes::migrate", &withheld_codes::migrate},
@@ -111,6 +112,7 @@ const std::array<SchemaStep, 30>& schema_steps() {
       {"review_delivery::migrate_replay_jobs", &review_delivery::migrate_replay_jobs},
       {"external_batches::migrate", &external_batches::migrate},
       {"receipts::migrate", &receipts::migrate},
+      {"retention::migrate", &retention::migrate},
       {"receipts::retire_missing", &receipts::retire_missing},
       {"live_mail::migrate", &live_mail::migrate},
       {"sms::migrate", &sms::migrate},

@@ -626,14 +626,15 @@ Result<void> index_jobs_of(Connection& connection, const std::vector<std::string
 
 Result<void> prune_orphans(Connection& connection) {
   // The orphans are found through their markers (a row and its marker are
-  // written and removed together): a job that is gone, or one of the few
-  // whose is_deleted is not 0, found through its index, so that no row's
-  // text and no job's data is read.
+  // written and removed together): of a job that went (gone_jobs), or of
+  // one of the few whose is_deleted is not 0, found through its index, so
+  // that no row's text, no job's data and no other marker is read.
   auto statement = Statement::prepare(
       connection,
-      "SELECT i.rowid, i.job_id FROM jobs_fts_indexed i WHERE NOT EXISTS(SELECT 1 FROM jobs j "
-      "WHERE j.id=i.job_id) OR i.job_id IN (SELECT id FROM jobs WHERE is_deleted>0 UNION ALL "
-      "SELECT id FROM jobs WHERE is_deleted<0)");
+      "SELECT i.rowid, i.job_id FROM gone_jobs g JOIN jobs_fts_indexed i ON i.job_id=g.id WHERE NOT "
+      "EXISTS(SELECT 1 FROM jobs j WHERE j.id=g.id) UNION ALL SELECT i.rowid, i.job_id FROM jobs j JOIN "
+      "jobs_fts_indexed i ON i.job_id=j.id WHERE j.is_deleted>0 UNION ALL SELECT i.rowid, i.job_id FROM jobs j "
+      "JOIN jobs_fts_indexed i ON i.job_id=j.id WHERE j.is_deleted<0");
   if (!statement) return fail(std::move(statement.error()));
   std::vector<std::pair<std::int64_t, std::string>> orphans;
   for (;;) {

@@ -123,9 +123,9 @@ Result<void> write_index_row(Connection& connection, const domain::model::jobs::
 Result<std::string> indexed_text(Connection& connection, const domain::model::jobs::Job& job);
 Result<std::string> indexed_content(Connection& connection, const domain::model::jobs::Job& job);
 
-// Removes the index rows, markers and pairs of jobs that are gone or
-// deleted, found through the markers; when most rows go, the index is made
-// anew from the jobs that stay.
+// Removes the index rows, markers and pairs of jobs that are gone (those
+// of gone_jobs, retention.h) or deleted, found through the markers; when
+// most rows go, the index is made anew from the jobs that stay.
 Result<void> prune_orphans(Connection& connection);
 
 // The trimmed text as one FTS5 phrase (quotes doubled), or no value for

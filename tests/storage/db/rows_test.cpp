@@ -245,7 +245,11 @@ TEST_F(Readers, AJobWrittenAsDeletedLeavesTheIndex) {
   EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts")
                 + scalar(file(), "SELECT COUNT(*) FROM jobs_fts_indexed"),
             "00");
-  sql("INSERT INTO jobs_fts VALUES('orphan','x');INSERT INTO jobs_fts_indexed(job_id) VALUES('orphan')");
+  // A job row removed behind the index's back leaves its row until pruned.
+  Job orphan = job("orphan", "completed");
+  ASSERT_EQ(outcome(on_thread([&](db::Connection& c) { return db::write_job(c, orphan); })), "ok");
+  sql("DELETE FROM jobs WHERE id='orphan'");
+  EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts"), "1");
   ASSERT_EQ(outcome(on_thread([](db::Connection& c) { return db::search::prune_orphans(c); })), "ok");
   EXPECT_EQ(scalar(file(), "SELECT COUNT(*) FROM jobs_fts"), "0");
 }

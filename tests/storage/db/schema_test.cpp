@@ -237,16 +237,21 @@ TEST(Schema, ANewFileHasEveryTableOfEveryStep) {
       "trigger job_count_fields_delete",
       // the review runs' totals
       "table mail_review_run_states", "table mail_review_run_uids", "trigger mail_review_run_states_insert",
-      "trigger mail_review_run_states_update", "trigger mail_review_run_states_delete"};
+      "trigger mail_review_run_states_update", "trigger mail_review_run_states_delete",
+      // what the retention sweep reads by: the events by time, the receipts
+      // by job, the jobs that went
+      "index events_created", "index receipts_job", "table gone_jobs", "trigger gone_jobs_job",
+      "trigger gone_jobs_batch"};
   for (const char* name : expected) EXPECT_TRUE(objects.contains(name)) << name;
   // No trigger but those of job_events, of the count log, of the review
-  // members' states and of the review runs' totals exists without an
-  // installation receipt.
+  // members' states, of the review runs' totals and of the jobs that went
+  // exists without an installation receipt.
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM sqlite_master WHERE type='trigger' AND name NOT IN "
                          "('job_events_insert','job_events_update','job_events_delete') AND name "
                          "NOT LIKE 'job\\_count\\_%' ESCAPE '\\' AND name NOT LIKE "
                          "'mail\\_review\\_member\\_states\\_%' ESCAPE '\\' AND name NOT LIKE "
-                         "'mail\\_review\\_run\\_states\\_%' ESCAPE '\\'"),
+                         "'mail\\_review\\_run\\_states\\_%' ESCAPE '\\' AND name NOT LIKE "
+                         "'gone\\_jobs\\_%' ESCAPE '\\'"),
             "0");
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM meta WHERE key LIKE 'service_%'"), "0");
   EXPECT_EQ(column_of(file, "SELECT name FROM pragma_table_xinfo('jobs') WHERE hidden<>0 ORDER BY "

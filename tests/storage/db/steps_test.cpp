@@ -332,10 +332,13 @@ TEST(SearchStep, CatchesUpOrRebuildsTheIndexAtOpen) {
   EXPECT_EQ(scalar(file, "SELECT COUNT(*) FROM jobs_fts WHERE jobs_fts MATCH '\"POKEN\"'"), "1");
 }
 
+// A store from before the list of the jobs that went: its receipts of jobs
+// that are gone are retired at the open that makes the list.
 TEST(ReceiptsStep, RetiresReceiptsOfJobsThatAreGone) {
   TempDir dir;
   const fs::path file = dir / "tovu.sqlite";
   reopen(file);
+  exec_file(file, "DROP TRIGGER gone_jobs_job; DROP TRIGGER gone_jobs_batch; DROP TABLE gone_jobs;");
   insert_job(file, job("alive", "t"));
   exec_file(file,
             "INSERT INTO receipts VALUES('s','k1','f','gone',20),('s','k2','f','gone',10),"

@@ -65,8 +65,10 @@ TEST(FirstLine, UpToTheFirstLineFeed) {
 class TombstoneTest : public tovu::testing::StoreTest {};
 
 TEST_F(TombstoneTest, AnswersAPlaceholderOnceTheJobIsRetired) {
+  put_job(tovu::testing::make_job("gone", "src", "completed"));
   sql("INSERT INTO receipts VALUES('src','k1','fp','gone',300);"
-      "INSERT INTO receipts VALUES('src','k2','fp','gone',200);");
+      "INSERT INTO receipts VALUES('src','k2','fp','gone',200);"
+      "DELETE FROM jobs WHERE id='gone';");
   auto none = on_db([](db::Connection& c) { return db::receipts::tombstone_for_job(c, "gone"); });
   ASSERT_FALSE(none);
   EXPECT_EQ(none.error().message, "Query returned no rows");

@@ -10,6 +10,7 @@
 
 #include "storage/db/connection.h"
 #include "storage/db/queries/counts_cache.h"
+#include "storage/db/retention.h"
 #include "storage/db/store_stamp.h"
 #include "storage/db/usage.h"
 #include "tests/storage/db/jobs/store_fixture.h"
@@ -155,6 +156,36 @@ TEST_F(RetentionSweepTest, UsageKeepsThirtyDaysWhateverTheRetention) {
 // days are pruned anew each time). Along a random walk of history around
 // the cutoff and clock moves, each sweep leaves what the plain sweep
 // leaves: the plain one right after, at the same cutoff, forgets nothing.
+// A store from before the list of gone jobs: the receipt and the index row
+// a job deleted then left behind are found when the list is made, and the
+// next sweep settles them (a tombstone, no index row); the job that stays
+// keeps its own, and the list is empty after.
+TEST_F(RetentionSweepTest, WhatADeletedJobOfAnOlderStoreLeftIsSettledByTheNextSweep) {
+  put_job(job("kept", "completed", kNow));
+  put_job(job("left", "completed", kNow));
+  sql("INSERT INTO receipts VALUES('s','k1','fp','kept',1),('s','k2','fp','left',2)");
+  sql("DROP TRIGGER gone_jobs_job; DROP TRIGGER gone_jobs_batch; DROP TABLE gone_jobs;"
+      "DELETE FROM jobs WHERE id='left'");
+  EXPECT_EQ(rows("SELECT job_id FROM jobs_fts_indexed ORDER BY 1"), (std::vector<std::string>{"kept", "left"}));
+  auto migrated = on_db([](db::Connection& c) { return db::retention::migrate(c); });
+  ASSERT_TRUE(migrated) << migrated.error().message;
+  EXPECT_EQ(rows("SELECT id FROM gone_jobs"), std::vector<std::string>{"left"});
+  sweep(kCutoff, kNow);
+  EXPECT_EQ(rows("SELECT job_id||':'||state FROM receipt_tombstones"), std::vector<std::string>{"left:expired"});
+  EXPECT_EQ(rows("SELECT job_id FROM jobs_fts_indexed"), std::vector<std::string>{"kept"});
+  EXPECT_EQ(one("SELECT count(*) FROM gone_jobs"), "0");
+  // From then on the triggers keep the list: a job deleted behind the
+  // store's back, and an external batch, are settled alike.
+  sql("INSERT INTO receipts VALUES('s','k3','fp','batch',3)");
+  sql("INSERT INTO external_batches(id,source_id,state,first_at,last_at,due_at,source_json,priority,request_count) "
+      "VALUES('batch','s','done',1,1,1,'{}','normal',1)");
+  sql("DELETE FROM external_batches WHERE id='batch'; DELETE FROM jobs WHERE id='kept'");
+  sweep(kCutoff, kNow);
+  EXPECT_EQ(rows("SELECT job_id FROM receipt_tombstones ORDER BY 1"),
+            (std::vector<std::string>{"batch", "kept", "left"}));
+  EXPECT_EQ(one("SELECT count(*) FROM jobs_fts_indexed") + one("SELECT count(*) FROM gone_jobs"), "00");
+}
+
 TEST_F(RetentionSweepTest, TheMarkedSweepLeavesWhatThePlainSweepLeavesAlongARandomWalk) {
   std::mt19937 random(64);
   std::int64_t now = kNow;
