@@ -47,7 +47,7 @@ struct Group {
 
 // The reach of the mail projection, read at the first job that needs it;
 // the briefing's own writes keep every job's events, so it holds for the
-// whole build.
+// whole storage call.
 class ReachOnce {
  public:
   Result<const mail_visibility::Reach*> get(Connection& connection) {
