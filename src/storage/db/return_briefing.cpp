@@ -155,6 +155,8 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
   const std::string member_episode = timeline ? "timeline:" + episode : episode;
   std::int64_t ordinal = 0;
   for (Job& member : members) {
+    // Read in this storage call; what its index row is made of stays.
+    const Job before = member;
     if (auto linked = execute_cached(connection,
                                     "INSERT INTO briefing_members(briefing_job_id,original_job_id,episode_id,ordinal) "
                                     "VALUES(?1,?2,?3,?4)",
@@ -170,7 +172,7 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
     }
     member.wait_reason = std::string(kMemberWait);
     member.updated_at = now;
-    if (auto written = write_job(connection, member); !written) return fail(std::move(written.error()));
+    if (auto written = write_job_edit(connection, before, member); !written) return fail(std::move(written.error()));
   }
   return briefing;
 }
