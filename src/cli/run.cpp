@@ -17,6 +17,7 @@
 #include "platform/deployment/deployment.h"
 #include "platform/runtime_identity.h"
 #include "storage/paths.h"
+#include "storage/service_log.h"
 
 namespace tovu::cli {
 namespace {
@@ -189,6 +190,12 @@ int entry(std::span<const std::string> args) {
   }
   const bool hook_mode = (args.size() == 2 && args[0] == "hook") ||
                          (args.size() == 4 && args[0] == "--data-dir" && args[2] == "hook");
+  // The diagnostics of the layers below (a slow storage call, a retried
+  // step) go to the service log of the data directory, where the operator
+  // reads the service's, not to the user on standard error.
+  if (auto parsed = parse_options(args)) {
+    if (auto data_dir = data_directory(*parsed)) storage::service_log::init_beside(*data_dir);
+  }
   auto ran = run(args);
   if (hook_mode) {
     if (!ran) write_stderr("TOVU: notification was not delivered\n");

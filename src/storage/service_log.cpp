@@ -21,6 +21,32 @@ std::shared_ptr<ServiceLog> installed;  // set once, before the sink points at i
 
 void to_installed(log::Level level, std::string_view line) noexcept { installed->write(level, line); }
 
+// The log of a program beside the service, made with its first line.
+struct Beside {
+  std::mutex mutex;
+  std::filesystem::path data_dir;     // guarded by mutex
+  std::shared_ptr<ServiceLog> log;    // guarded by mutex; none until the data directory exists
+};
+Beside beside;
+
+void to_beside(log::Level level, std::string_view line) noexcept {
+  std::shared_ptr<ServiceLog> log;
+  try {
+    std::lock_guard lock(beside.mutex);
+    if (!beside.log) {
+      struct stat info {};
+      if (::lstat(beside.data_dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+      const std::filesystem::path logs_dir = beside.data_dir / "logs";
+      if (!private_files::directory(logs_dir)) return;
+      beside.log = std::make_shared<ServiceLog>(logs_dir);
+    }
+    log = beside.log;
+  } catch (...) {
+    return;  // a line that cannot even be placed is dropped
+  }
+  log->write(level, line);
+}
+
 std::string_view level_text(log::Level level) {
   switch (level) {
     case log::Level::error: return "ERROR";
@@ -126,6 +152,15 @@ Result<std::shared_ptr<ServiceLog>> init(const std::filesystem::path& logs_dir) 
   installed = std::make_shared<ServiceLog>(logs_dir);
   log::set_sink(&to_installed);
   return installed;
+}
+
+void init_beside(const std::filesystem::path& data_dir) {
+  if (installing.exchange(true)) return;
+  {
+    std::lock_guard lock(beside.mutex);
+    beside.data_dir = data_dir;
+  }
+  log::set_sink(&to_beside);
 }
 
 void log_files(const ServiceLog& log) {

@@ -60,6 +60,13 @@ class ServiceLog {
 // (kAlreadyInitialized otherwise).
 Result<std::shared_ptr<ServiceLog>> init(const std::filesystem::path& logs_dir);
 
+// For a program beside the service (the command-line tool, which a user
+// reads on standard error): every log:: line of the process goes to the
+// service log of `data_dir` instead, its logs directory made privately
+// with the first line once the data directory exists; a line before that
+// is dropped. Only once per process, and never together with `init`.
+void init_beside(const std::filesystem::path& data_dir);
+
 // The message as it is written: redacted, or cut and kept on one line.
 std::string redact(std::string_view message);
 

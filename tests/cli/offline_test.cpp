@@ -43,9 +43,12 @@ class CliOffline : public ::testing::Test {
     service_->wait();
     service_.reset();
   }
+  // A command that succeeds prints its answer and nothing else: the
+  // diagnostics of its storage calls go to the service log.
   json::Value answer(std::vector<std::string> args) {
     const auto outcome = run_tovu(std::move(args));
     EXPECT_EQ(outcome.exit.code, 0) << outcome.error;
+    EXPECT_EQ(outcome.error, "");
     EXPECT_TRUE(outcome.output.ends_with("}\n")) << outcome.output;
     return parsed(outcome.output);
   }

@@ -1,10 +1,13 @@
 #include "storage/service_log.h"
 
 #include <gtest/gtest.h>
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <regex>
 
+#include "storage/child_process.h"
 #include "support/service_process.h"
 
 namespace tovu::storage::service_log {
@@ -90,6 +93,35 @@ TEST_F(LogFiles, EmptiesOnlyProcessLogsAboveTheBound) {
   EXPECT_EQ(std::filesystem::file_size(logs() / kProcessLog), 0u);
   EXPECT_EQ(std::filesystem::file_size(logs() / kStdoutLog), kRotateBytes);
   EXPECT_EQ(std::filesystem::file_size(logs() / "other.log"), kRotateBytes + 1);
+}
+
+// The command-line tool's lines go to the service log of its data
+// directory, never to standard error: dropped while the directory does not
+// exist, then into its logs directory, made private.
+TEST_F(LogFiles, BesideTheServiceLinesGoToTheDataDirectorysLog) {
+  const std::filesystem::path data = logs() / "d";
+  const std::string report = testing::in_child([&]() -> std::string {
+    const int err = ::open((logs() / "stderr").c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    if (err < 0 || ::dup2(err, STDERR_FILENO) < 0) return "stderr not redirected";
+    init_beside(data);
+    log::warn("BEFORE_THE_DATA_DIRECTORY");
+    if (std::filesystem::exists(data)) return "the data directory was made";
+    std::filesystem::create_directory(data);
+    log::warn("STORAGE_CALL_SLOW held_ms=209.6 calls=1 call=storage::recovery::run_database");
+    log::info("SECOND k=v");
+    if (init(logs() / "other")) return "init after init_beside";
+    return "";
+  });
+  EXPECT_EQ(report, "");
+  EXPECT_EQ(file("stderr"), "");
+  const std::string written = file("d/logs/tovu-service.log");
+  EXPECT_NE(written.find("[WARN] STORAGE_CALL_SLOW held_ms=209.6 calls=1 call=storage::recovery::run_database\n"),
+            std::string::npos) << written;
+  EXPECT_NE(written.find("[INFO] SECOND k=v\n"), std::string::npos) << written;
+  EXPECT_EQ(written.find("BEFORE_THE_DATA_DIRECTORY"), std::string::npos);
+  struct stat info {};
+  ::stat((data / "logs").c_str(), &info);
+  EXPECT_EQ(info.st_mode & 0777, 0700u);
 }
 
 TEST_F(LogFiles, InitInstallsTheLogAsTheSinkOnce) {
