@@ -9,7 +9,7 @@ import {CheckNotice} from './check-notice.js';
 import {captionJob, idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE_MS, pickerAccepts, playerState, presenceHint,
   presenceLabel, queueCounts} from './frame-state.js';
 import {DateTimeField} from './kit/datetime.js';
-import {Button} from './kit/button.js';
+import {Button, PlainButton} from './kit/button.js';
 import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useNavigation} from './navigation.js';
@@ -149,9 +149,9 @@ function SpeakDialog({open, onClose}) {
 function MuteToggle() {
   const {snapshot, perform, pending} = useWorkspace();
   const muted = isMuted(snapshot.settings);
-  return html`<button type="button" class="mute-toggle" aria-pressed=${muted}
+  return html`<${PlainButton} class="mute-toggle" aria-pressed=${muted}
     disabled=${pending.has('mute') || Boolean(snapshot.disconnected)}
-    onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}</button>`;
+    onClick=${() => perform('mute', () => desktopApi.setMuted(!muted))}>${muted ? t('恢复播报') : t('静音')}<//>`;
 }
 
 const LockIcon = () => html`<svg width="16" height="16" viewBox="0 0 24 24" fill="none" stroke="currentColor"
@@ -170,11 +170,11 @@ function TopBar({page, openSpeak, requestLeave}) {
     <div class="page-title">
       ${locked
         ? html`<h1>TOVU</h1><p>${t('客户端已锁定，声音服务继续运行。')}</p>`
-        : html`<h1>${t(current.title)}</h1><p class="sr-only">${t(current.description)}</p>`}
+        : html`<h1 tabindex="-1">${t(current.title)}</h1><p class="sr-only">${t(current.description)}</p>`}
     </div>
     <div class="top-actions">
-      ${!NO_SPEAK_BUTTONS.has(page) && html`<button type="button" class="primary" aria-busy=${busy} disabled=${busy || offline}
-        onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}</button>`}
+      ${!NO_SPEAK_BUTTONS.has(page) && html`<${PlainButton} class="primary" aria-busy=${busy} disabled=${busy || offline}
+        onClick=${() => perform('check-and-speak', () => desktopApi.checkAndSpeak())}>${t('检查并播报')}<//>`}
       ${!locked && !NO_SPEAK_BUTTONS.has(page) && html`<button type="button" disabled=${offline} onClick=${openSpeak}>${t('说一句话')}</button>`}
       ${!locked && snapshot.history_lock?.enabled && html`<${Button} variant="ghost" size="icon" class="lock-button"
         label=${t('锁定客户端')} disabled=${pending.has('history-lock') || pending.has('summary-save')} onClick=${lock}>
@@ -223,8 +223,8 @@ function PlayerBar({navigate}) {
       ${active && html`<div class="player-track" role="progressbar" aria-label=${t('播放进度')} aria-valuemin="0"
         aria-valuemax="100" aria-valuenow=${Math.round(progress)}><span style=${{width: progress + '%'}}></span></div>`}
     </div>
-    <button type="button" disabled=${!current || busy} onClick=${() => act('stop')}>${t('停止播放')}</button>
-    <button type="button" disabled=${!current || busy} onClick=${() => act('skip')}>${t('跳过当前消息')}</button>
+    <${PlainButton} disabled=${!current || busy} onClick=${() => act('stop')}>${t('停止播放')}<//>
+    <${PlainButton} disabled=${!current || busy} onClick=${() => act('skip')}>${t('跳过当前消息')}<//>
     <${Tooltip} text=${t('设置声音与输出设备')}>
       <button type="button" class="player-device" disabled=${locked || Boolean(snapshot.disconnected)} onClick=${() => navigate('settings', 'voice')}>
         ${settings.output_device === 'default' ? t('系统输出') : t('音频输出')}</button></${Tooltip}>
@@ -269,9 +269,9 @@ function LockScreen() {
       <label for="unlock-password">${t('TOVU 密码')}</label>
       <input id="unlock-password" ref=${field} type="password" required value=${password}
         onInput=${(e) => setPassword(e.currentTarget.value)} />
-      <button type="submit" class="primary" disabled=${!password || busy}>${t('解锁客户端')}</button>
-      ${face && html`<button type="button" disabled=${busy}
-        onClick=${() => attempt(() => desktopApi.unlockHistoryFace())}>${t('通过摄像头解锁')}</button>`}
+      <${PlainButton} type="submit" class="primary" disabled=${!password || busy}>${t('解锁客户端')}<//>
+      ${face && html`<${PlainButton} disabled=${busy}
+        onClick=${() => attempt(() => desktopApi.unlockHistoryFace())}>${t('通过摄像头解锁')}<//>`}
     </form>
   </section>`;
 }
@@ -295,8 +295,8 @@ function SetupPanel({steps, startSetup}) {
     </ol>
     <div class="dialog-actions">
       ${open >= 0 && html`<button type="button" class="primary" onClick=${() => startSetup(open)}>${t('继续配置')}</button>`}
-      <button type="button" disabled=${pending.has('settings')} onClick=${() => saveSettings({onboarding_completed: true})}>
-        ${remaining ? t('先查看待播消息') : t('完成设置，查看待播消息')}</button>
+      <${PlainButton} disabled=${pending.has('settings')} onClick=${() => saveSettings({onboarding_completed: true})}>
+        ${remaining ? t('先查看待播消息') : t('完成设置，查看待播消息')}<//>
     </div>
   </section>`;
 }
@@ -396,8 +396,8 @@ function PickerDialog({jobId, token, perform, busy}) {
       <${DateTimeField} label=${t('指定日期和时间')} value=${value} onChange=${setValue}
         min=${localInputValue(openedAt).slice(0, 10)} max=${localInputValue(openedAt + PICKER_RANGE_MS).slice(0, 10)} />
       <div class="dialog-actions">
-        <button type="button" disabled=${busy} onClick=${cancel}>${t('取消')}</button>
-        <button type="submit" class="primary" disabled=${busy || !pickerAccepts(chosen, openedAt)}>${t('确定')}</button>
+        <${PlainButton} disabled=${busy} onClick=${cancel}>${t('取消')}<//>
+        <${PlainButton} type="submit" class="primary" disabled=${busy || !pickerAccepts(chosen, openedAt)}>${t('确定')}<//>
       </div>
     </form>
   </dialog>`;

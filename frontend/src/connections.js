@@ -122,11 +122,11 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken, onSheet, review}) {
       ${kind === 'webhook' && html`<${McpEntry} onOpenChange=${onSheet} /><${RequestGuide} onOpenChange=${onSheet} />
         <${ConnectionSettings} onOpenChange=${onSheet} />`}
       ${kind === 'mail' && html`<${MailReviewEntry} sources=${sources} ...${review} />`}
-      ${sources.length > 0 && html`<${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//>`}
+      ${sources.length > 0 && html`<${Button} data-opener=${`add-${kind}`} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//>`}
     </div>
     ${sources.length === 0
       ? html`<div class="connection-empty"><h3>${t('还没有')}${t(noun)}</h3><p>${t(hint)}</p>
-          <${Button} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//></div>`
+          <${Button} data-opener=${`add-${kind}`} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//></div>`
       : html`<ul class="source-list">${sources.map((source) => html`<${SourceRow} key=${source.id} source=${source}
           snapshot=${snapshot} onEdit=${onEdit} onToken=${onToken} />`)}</ul>`}
     ${kind === 'webhook' && html`<${LocalApiCard} />`}

@@ -10,7 +10,7 @@ import {AppPicker} from './app-picker.js';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {DiscardDialog, useModal, usePinnedTop} from './kit/dialogs.js';
-import {focusFirst, useOpenerFocus} from './kit/focus-rule.js';
+import {focusFirst, toSubmitter, useOpenerFocus} from './kit/focus-rule.js';
 import {ChoiceList, NumberStepper} from './kit/fields.js';
 import {PreferenceRow} from './kit/switch.js';
 import {Tabs} from './kit/tabs.js';
@@ -199,8 +199,10 @@ export function SourceEditor({kind, source, onClose, onToken}) {
 
   const submit = (event) => {
     event.preventDefault();
-    if (kind === 'mail') runMail(true);
-    else if (kind === 'notification') saveNotification();
+    if (kind === 'mail') {
+      toSubmitter(event);  // its fields are locked while the check runs
+      runMail(true);
+    } else if (kind === 'notification') saveNotification();
     else saveRequest();
   };
 

@@ -5,7 +5,7 @@
 // it tells, so that its tabs, its switch and its buttons stand still: the
 // chosen tab's box fills the room above the switch, and a note takes its
 // room from that box while it shows.
-import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
+import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {DiscardDialog, useModal, usePinnedTop} from '../kit/dialogs.js';
@@ -32,6 +32,8 @@ export function AutomationEditor({rule: initial, sources, onClose}) {
   const [discarding, setDiscarding] = useState(false);
   useModal(dialog, true);
   usePinnedTop(dialog, true);
+  // It opens with the focus in the name, so that a name typed at once is kept.
+  useLayoutEffect(() => { form.current?.querySelector('[data-tab="basic"] input')?.focus(); }, []);
   const set = (patch) => setRule((current) => ({...current, ...patch}));
   const changed = JSON.stringify(rule) !== JSON.stringify(start) || argsText !== (start.args ?? []).join('\n');
   const saving = pending.has('automation-save');

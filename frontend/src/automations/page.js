@@ -87,13 +87,13 @@ export function AutomationsPage() {
     <header class="automations-intro">
       <h2>${t('让消息带动下一步')}</h2>
       <p>${t('收到消息或播报结束时，自动运行指定的本机程序。')}</p>
-      <${Button} onClick=${(event) => edit(null, event.currentTarget)}>${t('添加规则')}<//>
+      <${Button} data-opener="add-rule" onClick=${(event) => edit(null, event.currentTarget)}>${t('添加规则')}<//>
       <p class="hint">${t('只运行固定的程序路径与参数。原始消息、摘要或 AI 回复均不会被当作命令执行。')}</p>
     </header>
     ${rules.length === 0
       ? html`<div class="empty-panel automations-empty"><h3>${t('还没有自动化规则')}</h3>
           <p>${t('例如，收到消息时更新状态灯，或播报完成后运行自己的脚本。')}</p>
-          <${Button} onClick=${(event) => edit(null, event.currentTarget)}>${t('创建第一条规则')}<//></div>`
+          <${Button} data-opener="add-rule" onClick=${(event) => edit(null, event.currentTarget)}>${t('创建第一条规则')}<//></div>`
       : html`<div class="automation-rules">${rules.map((rule) => html`<${RuleRow} key=${rule.id} rule=${rule}
           sources=${sources} onEdit=${edit} />`)}</div>`}
     ${editing && html`<${AutomationEditor} key=${editing.key} rule=${editing.rule} sources=${sources} onClose=${closeEditor} />`}

@@ -7,7 +7,8 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {PixelCore} from '../brand-mark.js';
 import {shellPlatform} from '../bridge.js';
 import {isLocked} from '../frame-state.js';
-import {Button} from '../kit/button.js';
+import {Button, PlainButton} from '../kit/button.js';
+import {focusHeading} from '../kit/focus-rule.js';
 import {PermissionList, usePermissions} from '../presence/permissions.js';
 import {PresenceSection} from '../presence/section.js';
 import {VoiceSection} from '../settings/voice.js';
@@ -117,6 +118,7 @@ export function FirstRunGuide({revisiting, navigation}) {
       local.remove(FIRST_RUN_STEP_KEY);
       if (quick) navigation.navigate('connections', 'agents');
       else navigation.navigate(destination);
+      focusHeading();
     } finally {
       setFading(false);
       setFinishingState(false);
@@ -155,7 +157,7 @@ export function FirstRunGuide({revisiting, navigation}) {
             <span class="setup-mark" aria-hidden="true">${done(s.id, i) ? '✓' : i + 1}</span>${t(s.label)}</li>`)}
         </ol>
         ${revisiting && html`<${Button} variant="outline" disabled=${busy}
-          onClick=${() => navigation.navigate('settings')}>${t('返回应用')}<//>`}
+          onClick=${() => { navigation.navigate('settings'); focusHeading(); }}>${t('返回应用')}<//>`}
       </aside>
       <div class="setup-main">
         <section class="setup-page" key=${current.id} data-step=${current.id} data-direction=${direction ?? undefined}
@@ -163,10 +165,10 @@ export function FirstRunGuide({revisiting, navigation}) {
           <h2 id="setup-heading" tabindex="-1" ref=${heading}>${t(current.heading)}</h2>
           ${current.id === 'agents' && html`<p class="hint">${t('助手需要确认时，用字幕或语音提醒你。')}</p>
             <div class="setup-choices">
-              <button type="button" class="setup-choice" disabled=${busy} onClick=${() => finish('connections', 'only')}>
-                <strong>${t('仅使用字幕')}</strong><small>${t('无需语音服务')}</small></button>
-              <button type="button" class="setup-choice" disabled=${busy} onClick=${() => finish('connections', 'system')}>
-                <strong>${t('使用系统语音')}</strong><small>${t('用本机声音播报，静音时显示字幕')}</small></button>
+              <${PlainButton} class="setup-choice" disabled=${busy} onClick=${() => finish('connections', 'only')}>
+                <strong>${t('仅使用字幕')}</strong><small>${t('无需语音服务')}</small><//>
+              <${PlainButton} class="setup-choice" disabled=${busy} onClick=${() => finish('connections', 'system')}>
+                <strong>${t('使用系统语音')}</strong><small>${t('用本机声音播报，静音时显示字幕')}</small><//>
             </div>
             <p class="hint">${t('接入编程助手无需相机和通知权限。')}</p>`}
           ${current.id === 'voice' && html`<p class="hint">${t('选择语音服务并试听，也可以稍后在设置中配置。')}</p>
@@ -177,10 +179,10 @@ export function FirstRunGuide({revisiting, navigation}) {
             <${PermissionList} platform=${platform} guided />`}
           ${current.id === 'presence' && html`<${PresenceSection} guided />`}
           ${current.id === 'sources' && html`<div class="setup-choices">
-            <button type="button" class="setup-choice" disabled=${busy} onClick=${() => finish('reminders')}>
-              <strong>${t('使用个人提醒')}</strong></button>
-            <button type="button" class="setup-choice" disabled=${busy} onClick=${() => finish('connections')}>
-              <strong>${t('接入消息来源')}</strong></button>
+            <${PlainButton} class="setup-choice" disabled=${busy} onClick=${() => finish('reminders')}>
+              <strong>${t('使用个人提醒')}</strong><//>
+            <${PlainButton} class="setup-choice" disabled=${busy} onClick=${() => finish('connections')}>
+              <strong>${t('接入消息来源')}</strong><//>
           </div>`}
         </section>
         <div class="setup-actions">

@@ -9,6 +9,7 @@
 import {html, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
 import {currentLocale, hourMinute} from '../texts/labels.js';
+import {PlainButton} from './button.js';
 import {MonthCalendar, parseDay} from './calendar.js';
 import {useFieldId} from './field-id.js';
 import {giveBack} from './focus-rule.js';
@@ -101,8 +102,8 @@ export function DateTimeField({label, value, onChange, dateOnly = false, min, ma
   return html`<div class="datetime-field" ref=${box}>
     <label class="field-label" id=${`${id}-label`}>${label}</label>
     <div class="datetime-controls">
-      <button type="button" class="datetime-day" aria-labelledby=${`${id}-label ${id}-day`} aria-expanded=${open}
-        aria-haspopup="dialog" disabled=${disabled} onClick=${() => setOpen(!open)}><span id=${`${id}-day`}>${shown}</span></button>
+      <${PlainButton} class="datetime-day" aria-labelledby=${`${id}-label ${id}-day`} aria-expanded=${open}
+        aria-haspopup="dialog" disabled=${disabled} onClick=${() => setOpen(!open)}><span id=${`${id}-day`}>${shown}</span><//>
       ${!dateOnly && html`<${TimeInput} class="datetime-time" label=${t('{0}（时刻）', [label])}
         value=${time} disabled=${disabled || !day} onChange=${(chosen) => emit(day, chosen)} />`}
     </div>

@@ -8,6 +8,7 @@
 import {html, useEffect, useLayoutEffect, useRef} from '../../vendor/htm/preact/standalone.mjs';
 import {t, translateMessage} from '../texts/i18n.js';
 import {Button} from './button.js';
+import {giveBack} from './focus-rule.js';
 
 let dialogs = 0;
 
@@ -70,8 +71,15 @@ export function ConfirmationDialog({open, title, description, label, cancelLabel
   onConfirm, onCancel}) {
   const id = useRef(`confirmation-${++dialogs}`).current;
   const dialog = useRef(null);
+  // Where the focus was as the question was asked (before the dialog takes it).
+  const asked = useRef(null);
+  useLayoutEffect(() => { if (open) asked.current = document.activeElement; }, [open]);
   useModal(dialog, open);
-  const cancel = () => { if (!busy) onCancel?.(); };
+  const cancel = () => {
+    if (busy) return;
+    onCancel?.();
+    giveBack(asked.current, {always: true});
+  };
   // Escape asks to close: refused while busy, else the caller decides.
   const onCancelEvent = (event) => {
     event.preventDefault();

@@ -6,6 +6,7 @@
 // that opens is the menu field of kit/menu.js.
 import {html, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t} from '../texts/i18n.js';
+import {PlainButton} from './button.js';
 import {TimeInput} from './datetime.js';
 import {useFieldId} from './field-id.js';
 
@@ -59,9 +60,9 @@ export function ChoiceList({label, options, value, onChange, wrap = false, disab
     <div class="field-label" id=${`${id}-label`}>${label}</div>
     <div role="radiogroup" aria-labelledby=${`${id}-label`} ...${radios.groupProps}
       class=${'choice-list' + (wrap ? ' wrapped-choice' : '')}>
-      ${options.map((option, i) => html`<button type="button" role="radio" class="choice"
+      ${options.map((option, i) => html`<${PlainButton} role="radio" class="choice"
         aria-checked=${option.value === value ? 'true' : 'false'} tabindex=${radios.tabIndex(i)}
-        disabled=${disabled} onClick=${() => onChange?.(option.value)}>${option.label}</button>`)}
+        disabled=${disabled} onClick=${() => onChange?.(option.value)}>${option.label}<//>`)}
     </div>
   </div>`;
 }
@@ -96,13 +97,13 @@ export function NumberStepper({label, value, onChange, min = -Infinity, max = In
   return html`<div class="number-field">
     <label class="field-label" for=${id}>${label}</label>
     <div class="number-stepper">
-      <button type="button" class="stepper-decrease" aria-label=${t('减少{0}', [label])}
-        disabled=${disabled || number <= min} onClick=${() => stepBy(-1)}>−</button>
+      <${PlainButton} class="stepper-decrease" aria-label=${t('减少{0}', [label])}
+        disabled=${disabled || number <= min} onClick=${() => stepBy(-1)}>−<//>
       <input id=${id} type="text" role="spinbutton" inputmode="decimal" value=${draft ?? String(value ?? '')} disabled=${disabled}
         aria-valuenow=${Number.isFinite(number) ? number : undefined} aria-valuemin=${Number.isFinite(min) ? min : undefined} aria-valuemax=${Number.isFinite(max) ? max : undefined}
         onInput=${onInput} onBlur=${onBlur} />
-      <button type="button" class="stepper-increase" aria-label=${t('增加{0}', [label])}
-        disabled=${disabled || number >= max} onClick=${() => stepBy(1)}>+</button>
+      <${PlainButton} class="stepper-increase" aria-label=${t('增加{0}', [label])}
+        disabled=${disabled || number >= max} onClick=${() => stepBy(1)}>+<//>
     </div>
   </div>`;
 }

@@ -5,6 +5,8 @@
 // the next control of that row that takes it, else to the row's first; and
 // back to the control once it takes it again, while the focus is still on
 // nothing. A press of the pointer, or a focus elsewhere, ends the watch.
+// The box carries `data-kept-focus`, so that its buttons hand the focus on
+// instead of holding it while they are off (kit/focus-rule.js).
 import {useEffect, useRef} from '../../vendor/htm/preact/standalone.mjs';
 
 const usable = (control) => control.isConnected && !control.disabled;
@@ -27,6 +29,7 @@ export function useKeptFocus(box, rows) {
     };
   }, []);
   useEffect(() => {
+    box.current?.setAttribute('data-kept-focus', '');
     const kept = held.current;
     if (!kept) return;
     const active = document.activeElement;

@@ -11,6 +11,7 @@
 // goes on from the trigger, as from a closed field.
 import {html, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {isTab} from '../focus-cycle.js';
+import {PlainButton} from './button.js';
 import {useFieldId} from './field-id.js';
 import {usePopoverPlace} from './popover.js';
 import {useRovingRows} from './roving.js';
@@ -123,9 +124,9 @@ export function Menu({id, groups, value, onChange, disabled = false, trigger: ow
     }
   };
   return html`<div class=${boxClass} ref=${box}>
-    <button type="button" ...${own} ref=${trigger} id=${triggerId} disabled=${disabled}
+    <${PlainButton} ...${own} buttonRef=${trigger} id=${triggerId} disabled=${disabled}
       aria-haspopup="listbox" aria-expanded=${open ? 'true' : 'false'}
-      onClick=${() => setOpen(!open)} onKeyDown=${onTriggerKey}>${shown}</button>
+      onClick=${() => setOpen(!open)} onKeyDown=${onTriggerKey}>${shown}<//>
     ${open && html`<${MenuList} labelledBy=${labelledBy ?? triggerId} groups=${groups} chosen=${value} onPick=${pick}
       onClose=${close} listRef=${list} className=${listClass} />`}
   </div>`;

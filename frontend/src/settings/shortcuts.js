@@ -5,7 +5,7 @@
 import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {desktopApi, shellPlatform} from '../bridge.js';
 import {isTab} from '../focus-cycle.js';
-import {Button} from '../kit/button.js';
+import {Button, PlainButton} from '../kit/button.js';
 import {Switch} from '../kit/switch.js';
 import {errorText, t} from '../texts/i18n.js';
 import {useWorkspace} from '../workspace.js';
@@ -102,14 +102,14 @@ export function ShortcutsSection() {
         const name = t('录入{0}快捷键{1}', [t(label), value ? t('，当前 {0}', [shortcutSpoken(value, platform)]) : '']);
         return html`<div class="shortcut-setting-row" data-action=${id}>
           <span class="shortcut-label">${t(label)}</span>
-          <button type="button" class="shortcut-box" aria-label=${name} disabled=${saving}
+          <${PlainButton} class="shortcut-box" aria-label=${name} disabled=${saving}
             data-recording=${isRecording ? 'true' : 'false'} data-conflict=${marked === id ? 'true' : 'false'}
             onClick=${() => start(id)} onBlur=${() => { if (isRecording) stop(); }}
             onKeyDown=${(event) => onKeyDown(id, event)}>
             ${isRecording ? html`<span class="shortcut-capture">${t('请按组合键，Esc 取消…')}</span>`
               : value ? html`<kbd>${shortcutSymbols(value, platform)}</kbd>`
               : html`<span class="shortcut-empty-idle">${t('未设置')}</span><span class="shortcut-empty-hint">${t('录入快捷键')}</span>`}
-          </button>
+          <//>
           ${marked === id && html`<span class="shortcut-conflict">${t('已被占用')}</span>`}
           ${value && !isRecording && html`<${Button} size="icon-sm" variant="ghost" class="shortcut-clear"
             label=${t('清除{0}快捷键', [t(label)])} disabled=${saving} onClick=${() => save(id, {[id]: null})}>×<//>`}

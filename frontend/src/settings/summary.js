@@ -6,6 +6,7 @@ import {html, useEffect, useRef, useState} from '../../vendor/htm/preact/standal
 import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {TextField} from '../kit/fields.js';
+import {toSubmitter} from '../kit/focus-rule.js';
 import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {Tooltip} from '../kit/tooltip.js';
@@ -114,6 +115,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
       setError(t(refusal));
       return;
     }
+    toSubmitter(event);
     const sent = {...edited};
     let outcome = null;
     await perform('summary-save', async () => {
@@ -152,8 +154,8 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
     <section class="summary-settings-target connection-settings-target" id="summary-settings-target" tabindex="-1"
     aria-label=${t('AI摘要设置')} ref=${target} data-highlight=${highlight ? 'true' : undefined}>
     <h2>${t('AI 摘要')}</h2>
-    <form class="summary-form" inert=${saving} onSubmit=${submit}>
-      <div class="settings-group-card summary-endpoint">
+    <form class="summary-form" onSubmit=${submit}>
+      <div class="settings-group-card summary-endpoint" inert=${saving}>
         <${TextField} label=${t('服务地址')} type="url" required value=${edited.base_url} hint=${t('通常以 /v1 结尾。')}
           onInput=${(base_url) => change({base_url})} />
         <${TextField} label=${t('模型')} required value=${edited.model} placeholder=${t('填写服务商提供的模型 ID')}
@@ -164,7 +166,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
         <${KeyField} name="summary" label="API Key" value=${keys.main} onInput=${typeKey('main', 'summary')} />
         ${checks.warning && html`<p class="form-error" role="alert">${t('地址已更改。旧密钥不会发送到新地址，请保存新密钥。')}</p>`}
       </div>
-      <div class="settings-group-card summary-fallback">
+      <div class="settings-group-card summary-fallback" inert=${saving}>
         <${PreferenceRow} label=${t('启用故障回退模型')} description=${t('主模型不可用时，改用备用模型重试一次。')}
           checked=${edited.fallback_enabled} onChange=${(on) => {
             change({fallback_enabled: on});
@@ -184,7 +186,7 @@ export function SummarySection({hold, reviewArrival = false, onReturnToReview}) 
           ${!edited.fallback_reuse_key && html`<${KeyField} name="summary_fallback" label=${t('回退模型 API Key')}
             value=${keys.fallback} onInput=${typeKey('fallback', 'summary_fallback')} />`}`}
       </div>
-      <div class="settings-group-card">
+      <div class="settings-group-card" inert=${saving}>
         <h3 class="settings-group-title">${t('AI 数据使用')}</h3>
         <p class="settings-section-intro">${t('启用的消息摘要、邮件分类和服务短信识别会发送到此服务。识别失败时，验证码不会自动复制。')}</p>
       </div>

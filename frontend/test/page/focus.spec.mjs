@@ -190,6 +190,175 @@ test('the notification editor: "更改播报方式" hands the focus to the speec
   }
 });
 
+// Holds the page's next call of `cmd` until `release(reply)`; the calls
+// of other commands go through. `endHolds` lets every held call go (as a
+// refusal, when a test ended before it released it) and ends the hold.
+const holds = [];
+function holdCall(cmd) {
+  const held = {release: null, asked: false};
+  const reply = new Promise((resolve) => { held.release = resolve; });
+  holds.push(held);
+  live.h.refuseWith((c) => {
+    if (c !== cmd) return undefined;
+    held.asked = true;
+    return reply;
+  });
+  return held;
+}
+function endHolds() {
+  live.h.refuseWith(null);
+  for (const held of holds.splice(0)) held.release({ok: false, error: 'action_failed: the test ended'});
+}
+const inactive = async (control) => [await focusedIs(control), await control.getAttribute('aria-disabled'),
+  await control.isDisabled()];
+
+test('the mailbox editor\'s checks keep the focus on their buttons; a saved mailbox hands it to "添加"', async () => {
+  await go('connections');
+  await page().getByRole('tab', {name: '邮箱'}).click();
+  const panel = page().locator('.connections-page .tab-panel:visible');
+  await press(panel.locator('.connection-empty').getByRole('button', {name: '添加'}), 'keyboard');
+  const editor = page().locator('dialog.mail-source-dialog');
+  await editor.getByLabel('邮箱账号').fill('work@example.com');
+  await editor.getByRole('tab', {name: '连接'}).click();
+  await editor.getByLabel('IMAP 服务器').fill('imap.example.com');
+  await editor.getByLabel('授权码或应用密码').fill('app-password');
+  const test_ = editor.getByRole('button', {name: '测试连接'});
+  const save = editor.getByRole('button', {name: '保存并测试'});
+  const checks = () => live.h.calls.filter((c) => c.cmd === 'mail_setup').length;
+  let made = null;
+  try {
+    // "测试连接" by Enter: it keeps the focus while the check runs, takes no
+    // second press, and the next Tab goes on to "保存并测试".
+    let held = holdCall('mail_setup');
+    await press(test_, 'keyboard');
+    await editor.getByText('正在只读验证，尚未切换接收配置…').waitFor();
+    assert.deepEqual(await inactive(test_), [true, 'true', true]);
+    const asked = checks();
+    await page().keyboard.press('Enter');
+    held.release({ok: true, value: {success: false, message: 'IMAP login failed', activated: false}});
+    await editor.locator('.mail-setup-result[data-error="true"]', {hasText: 'IMAP login failed'}).waitFor();
+    assert.equal(checks(), asked);
+    assert.deepEqual(await inactive(test_), [true, null, false]);
+    await page().keyboard.press('Tab');
+    assert.equal(await focusedIs(save), true);
+
+    // Enter in a field saves: the focus goes to "保存并测试", which keeps it
+    // while the fields are locked; the saved mailbox takes the place of the
+    // empty list, and the focus goes to the "添加" that stands in for the
+    // one that opened the editor.
+    held = holdCall('mail_setup');
+    await editor.getByLabel('授权码或应用密码').press('Enter');
+    await until(() => held.asked);
+    assert.deepEqual(await inactive(save), [true, 'true', true]);
+    made = await live.h.call('create_source', {name: 'work@example.com', kind: 'mail'});
+    assert.equal(made.ok, true, JSON.stringify(made));
+    held.release({ok: true, value: {success: true, message: '邮箱已连接', activated: true}});
+    await editor.waitFor({state: 'detached'});
+    const add = page().locator('.connections-page .tab-panel:visible .source-toolbar').getByRole('button', {name: '添加'});
+    await until(() => focusedIs(add));
+    await page().keyboard.press('Tab');
+    assert.notEqual(await focused(), SKIP_LINK);
+  } finally {
+    endHolds();
+    if (made?.ok) await live.h.call('delete_source', {id: made.value.source.id, revision: made.value.source.revision});
+  }
+});
+
+test('"保存设置" and "测试配置" of the AI summary keep the focus through their work', async () => {
+  await go('settings');
+  await page().locator('.settings-nav-entry', {hasText: 'AI 摘要'}).click();
+  const form = page().locator('.summary-form');
+  const saveButton = form.getByRole('button', {name: '保存设置'});
+  const testButton = form.getByRole('button', {name: '测试配置'});
+  await form.getByRole('textbox', {name: '模型', exact: true}).fill('gpt-test');
+  await form.getByLabel('API Key', {exact: true}).fill('sk-test-key');
+  // Enter in a field saves through the button, which keeps the focus, with
+  // nothing left to save once saved; the next Tab goes to "测试配置".
+  await form.getByRole('textbox', {name: '模型', exact: true}).press('Enter');
+  await page().getByText('摘要设置已保存').waitFor();
+  await until(async () => (await saveButton.getAttribute('aria-disabled')) === 'true');
+  assert.equal(await focusedIs(saveButton), true);
+  await page().keyboard.press('Tab');
+  assert.equal(await focusedIs(testButton), true);
+  assert.equal(await saveButton.isDisabled(), true);
+  const held = holdCall('test_connection');
+  try {
+    await page().keyboard.press('Enter');
+    await until(() => held.asked);
+    assert.deepEqual(await inactive(testButton), [true, 'true', true]);
+    held.release({ok: true, value: {}});
+    await page().getByText('配置测试成功').waitFor();
+    assert.deepEqual(await inactive(testButton), [true, null, false]);
+    await page().keyboard.press('Tab');
+    assert.notEqual(await focused(), SKIP_LINK);
+  } finally {
+    endHolds();
+  }
+});
+
+test('"保存日历订阅" keeps the focus once the saved link has left the field', async () => {
+  await go('settings');
+  await page().locator('.settings-nav-entry', {hasText: '打扰规则'}).click();
+  await page().locator('button', {hasText: '日历与会议提醒'}).click();
+  const sheet = page().locator('dialog.info-sheet[open]');
+  const read = sheet.getByRole('switch', {name: '读取系统日历'});
+  if ((await read.getAttribute('aria-checked')) !== 'true') await read.click();
+  const field = sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
+  await field.fill('https://calendar.example.com/team.ics');
+  const save = sheet.getByRole('button', {name: '保存日历订阅'});
+  await press(save, 'keyboard');
+  await page().getByText('日历订阅已保存').waitFor();
+  assert.equal(await field.inputValue(), '');
+  assert.deepEqual(await inactive(save), [true, 'true', true]);
+  await page().keyboard.press('Tab');
+  assert.equal(await focused(), '清除订阅');
+  assert.equal(await save.isDisabled(), true);
+  await page().keyboard.press('Escape');
+  await sheet.waitFor({state: 'detached'});
+});
+
+test('the guide\'s end hands the focus to the heading of the page it opens', async () => {
+  await go('settings');
+  await page().getByRole('button', {name: '打开配置引导'}).click();
+  await page().getByRole('button', {name: '跳过动画'}).click();
+  const step = page().locator('.setup-page');
+  for (const id of ['permissions', 'presence', 'sources']) {
+    const next = page().locator('.setup-main button').filter({hasText: /^(跳过试听|下一步)$/}).last();
+    await press(next, 'keyboard');
+    await page().locator(`.setup-page[data-step="${id}"]`).waitFor();
+  }
+  assert.equal(await step.getAttribute('data-step'), 'sources');
+  await press(page().getByRole('button', {name: '完成引导'}), 'keyboard');
+  await page().locator('.setup-window').waitFor({state: 'detached'});
+  await until(() => focusedIs(page().locator('.page-title h1', {hasText: '待播消息'})));
+  await page().keyboard.press('Tab');
+  assert.equal(await focused(), '检查并播报');
+});
+
+test('the rule editor opens on its name; "继续编辑" gives the focus back to the field by Enter and by Escape', async () => {
+  await go('automations');
+  await press(page().getByRole('button', {name: '添加规则'}), 'keyboard');
+  const editor = page().locator('dialog.automation-editor');
+  const name = editor.getByLabel('名称');
+  await until(() => focusedIs(name));
+  await page().keyboard.type('灯');
+  assert.equal(await name.inputValue(), '灯');
+  const question = page().locator('dialog.confirmation-dialog[open]');
+  for (const key of ['Enter', 'Escape']) {
+    await page().keyboard.press('Escape');
+    await question.waitFor();
+    assert.equal(await focused(), '继续编辑', key);
+    await page().keyboard.press(key);
+    await question.waitFor({state: 'detached'});
+    await until(() => focusedIs(name));
+  }
+  await page().keyboard.type('泡');
+  assert.equal(await name.inputValue(), '灯泡');
+  await page().keyboard.press('Escape');
+  await question.getByRole('button', {name: '放弃更改'}).click();
+  await editor.waitFor({state: 'detached'});
+});
+
 // The local date `offset` days from today, "YYYY-MM-DD".
 const localDay = (offset = 0) => page().evaluate((by) => {
   const d = new Date();

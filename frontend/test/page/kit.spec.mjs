@@ -72,6 +72,14 @@ const install = () => (installed ??= live.h.page.evaluate(async () => {
         return html`<div style="width: 160px"><${kit.MenuField} label="Mailbox" value=${value}
           onChange=${(v) => { log(v); setValue(v); }} options=${options} /></div>`;
       },
+      held() {
+        const [busy, setBusy] = useState(false);
+        const [done, setDone] = useState(false);
+        window.__finishHeld = () => setBusy(false);
+        return html`<${kit.Button} busy=${busy} onClick=${() => { log('save'); setBusy(true); }}>保存<//>
+          <${kit.Button} variant="outline" disabled=${done} onClick=${() => { log('once'); setDone(true); }}>只需一次<//>
+          <button type="button">之后</button>`;
+      },
       stepper() {
         const [value, setValue] = useState(1);
         return html`<${kit.NumberStepper} label="语速" value=${value} min=${0} max=${2} step=${0.5} precision=${1}
@@ -558,6 +566,35 @@ test('the number stepper commits what is typed, rounds when left and steps withi
   await input.fill('快');
   await page.keyboard.press('Tab');
   assert.deepEqual([await input.inputValue(), (await kitLog()).at(-1)], ['0', 0]);
+});
+
+// A button that turns busy or disabled under the focus keeps it, named
+// unavailable and deaf to presses, and is disabled once the focus left.
+test('a button that works, or has nothing left to do, keeps the focus until it leaves', async () => {
+  const page = live.h.page;
+  await show('held');
+  const save = kitRoot().getByRole('button', {name: '保存'});
+  const once = kitRoot().getByRole('button', {name: '只需一次'});
+  const state = (button) => button.evaluate((el) => [document.activeElement === el, el.getAttribute('aria-disabled'),
+    el.getAttribute('aria-busy'), el.disabled]);
+  await save.focus();
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await state(save), [true, 'true', 'true', false]);
+  await page.keyboard.press('Enter');
+  await save.click({force: true});
+  await page.evaluate(() => window.__finishHeld());
+  await page.evaluate(() => new Promise(requestAnimationFrame));
+  assert.deepEqual(await state(save), [true, null, null, false]);
+  await page.keyboard.press('Tab');
+  await page.keyboard.press('Enter');
+  assert.deepEqual(await state(once), [true, 'true', null, false]);
+  await page.keyboard.press(' ');
+  await page.keyboard.press('Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent), '之后');
+  assert.deepEqual(await state(once), [false, null, null, true]);
+  await page.keyboard.press('Shift+Tab');
+  assert.equal(await page.evaluate(() => document.activeElement.textContent.trim()), '保存');
+  assert.deepEqual(await kitLog(), ['save', 'once']);
 });
 
 test('the side sheet stands at the right; its body grows in 220 ms unless motion is reduced', async () => {

@@ -75,10 +75,10 @@ test('the way back waits while the summary saves', async () => {
     await page().locator('.summary-form').getByLabel('模型', {exact: true}).fill('review-model');
     await menuField(page().locator('.summary-form'), '摘要风格').choose('concise');
     await page().locator('.summary-form').getByRole('button', {name: '保存设置'}).click();
-    await page().locator('.summary-form[inert]').waitFor({state: 'attached'});
+    await page().locator('.summary-form .summary-endpoint[inert]').waitFor({state: 'attached'});
     assert.equal(await backButton().isDisabled(), true);
     release();
-    await page().locator('.summary-form:not([inert])').waitFor({state: 'attached'});
+    await page().locator('.summary-form .summary-endpoint:not([inert])').waitFor({state: 'attached'});
     assert.equal(await backButton().isDisabled(), false);
   } finally {
     live.h.answerWith(null);
