@@ -62,7 +62,7 @@ export function AgentProjects({onOpenChange}) {
     description: t('将移除此项目的规则和别名，后续消息跟随全局播报设置。'), label: t('恢复默认'),
     onConfirm: () => desktopApi.settings({agents: {rules: rules.filter((r) => r.project_id !== project.id)}}, snapshot.settings_revision)});
   return html`<section class="agent-projects">
-    <h3 class="settings-group-title">${t('项目提醒')}</h3>
+    <h2 class="settings-group-title">${t('项目提醒')}</h2>
     ${projects.length === 0 ? html`<p class="hint">${t('编程助手首次发送提醒后，项目会显示在这里。')}</p>`
       : html`<ul class="agent-lines">${projects.map((project) => html`<li class="agent-row" data-project=${project.id} key=${project.id}>
           <div class="agent-copy"><strong>${project.name}</strong>

@@ -50,7 +50,7 @@ export function AgentsPanel({onSheet, navigate}) {
   const last = latest(events);
   const value = status.value;
   return html`<section class="agent-panel agent-connections">
-    <div class="agent-heading"><h3>${t('自动提醒')}</h3>
+    <div class="agent-heading"><h2>${t('自动提醒')}</h2>
       <${Button} variant="outline" size="sm" onClick=${() => open('preferences')}>${t('提醒与权限')}<//></div>
     <p class="source-description">${offered ? t('只接收事件和项目标识。接入前会备份已有配置，授权仍在原客户端完成。')
       : t('复制指令给本机的 AI 助手，按对应客户端的文档完成接入。')}</p>
@@ -79,9 +79,9 @@ export function AgentsPanel({onSheet, navigate}) {
       </li>`;
     })}</ul>
     ${offered && html`<${Button} variant="outline" size="sm" disabled=${status.loading || !inShell()} onClick=${read}>${t('重新检测')}<//>`}
-    <div class="agent-heading"><h3>${t('主动汇报')}</h3><${McpEntry} onOpenChange=${onSheet} /></div>
+    <div class="agent-heading"><h2>${t('主动汇报')}</h2><${McpEntry} onOpenChange=${onSheet} /></div>
     <p class="source-description">${t('让助手通过 MCP 播报指定内容。')}</p>
-    <div class="agent-heading"><h3>${t('接入状态')}</h3>
+    <div class="agent-heading"><h2>${t('接入状态')}</h2>
       <${Button} variant="outline" size="sm" onClick=${() => open('test')}>${t('测试与诊断')}<//></div>
     <p class="agent-status">${last ? t('最近收到 {0}', [absoluteTime(last)]) : t('尚未收到助手消息')}</p>
     ${sheet === 'preferences' && html`<${PreferencesSheet} reading=${status.loading} onClose=${() => open(null)} />`}

@@ -12,6 +12,7 @@ import {DateTimeField} from './kit/datetime.js';
 import {Button, PlainButton} from './kit/button.js';
 import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
+import {useWordCut} from './kit/word-cut.js';
 import {useNavigation} from './navigation.js';
 import {usePlayerClock} from './player-clock.js';
 import {PAGES, safeStore} from './routes.js';
@@ -210,16 +211,22 @@ function PlayerBar({navigate}) {
   }
   const progress = active && playback.duration_ms ? Math.min(100, (elapsed * 100) / playback.duration_ms) : 0;
   const act = (action) => perform('player', () => desktopApi.player(action));
+  // The title, cut at a word when it is too long; a screen reader hears
+  // what plays, and each change of it once (never the clock).
+  const title = current ? (job ? jobTitle(job, snapshot.sources ?? []) : 'TOVU') : t(...idleTitle(snapshot, hourMinute));
+  const titleBox = useWordCut(title);
+  const state = {playing: '正在播放：{0}', paused: '已暂停：{0}', synthesizing: '正在生成语音：{0}'}[playback.status];
+  const spoken = current && state ? t(state, [title]) : title;
   return html`<section class="player-bar" aria-label=${t('播放控制')}>
     <${Button} variant="outline" class="player-toggle" disabled=${!active} busy=${busy}
       onClick=${() => act(playing ? 'pause' : 'resume')}>${playing ? t('暂停播放') : t('继续播放')}<//>
     <div class="player-text">
       <div class="player-title">
         ${playing && html`<span class="voice-meter" aria-hidden="true">${[0, 1, 2, 3, 4].map(() => html`<i></i>`)}</span>`}
-        <span class="player-title-text">${current ? (job ? jobTitle(job, snapshot.sources ?? [])
-          : 'TOVU') : t(...idleTitle(snapshot, hourMinute))}</span>
+        <span class="player-title-text" ref=${titleBox} aria-hidden="true" title=${title}></span>
       </div>
       <div class="player-meta">${meta}</div>
+      <p class="sr-only player-spoken" aria-live="polite" aria-atomic="true">${spoken}</p>
       ${active && html`<div class="player-track" role="progressbar" aria-label=${t('播放进度')} aria-valuemin="0"
         aria-valuemax="100" aria-valuenow=${Math.round(progress)}><span style=${{width: progress + '%'}}></span></div>`}
     </div>

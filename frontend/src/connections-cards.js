@@ -22,7 +22,7 @@ export function LocalApiCard() {
   const address = card.addresses[at];
   const copy = (text) => perform('copy', () => copyText(text), t('已复制'));
   return html`<section class="connection-service-card" aria-label=${card.title}>
-    <h3>${card.title}</h3>
+    <h2>${card.title}</h2>
     ${card.local
       ? html`<div class="endpoint-row"><code>${card.local}</code>
           <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => copy(card.local)}>${t('复制本机地址')}<//></div>

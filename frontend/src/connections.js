@@ -125,7 +125,7 @@ function SourceTab({kind, snapshot, onAdd, onEdit, onToken, onSheet, review}) {
       ${sources.length > 0 && html`<${Button} data-opener=${`add-${kind}`} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//>`}
     </div>
     ${sources.length === 0
-      ? html`<div class="connection-empty"><h3>${t('还没有')}${t(noun)}</h3><p>${t(hint)}</p>
+      ? html`<div class="connection-empty"><h2>${t('还没有')}${t(noun)}</h2><p>${t(hint)}</p>
           <${Button} data-opener=${`add-${kind}`} onClick=${onAdd}>${kind === 'webhook' ? t('添加来源') : t('添加')}<//></div>`
       : html`<ul class="source-list">${sources.map((source) => html`<${SourceRow} key=${source.id} source=${source}
           snapshot=${snapshot} onEdit=${onEdit} onToken=${onToken} />`)}</ul>`}

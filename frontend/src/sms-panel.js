@@ -152,7 +152,7 @@ export function SmsPanel({onConfigureAI, onBusy}) {
   const failed = sms.counts?.failed > 0;
   return html`<div class="sms-settings">
     <div class="connection-card" data-state=${sms.status ?? ''}>
-      <h3>${t('短信读取设置')}</h3>
+      <h2>${t('短信读取设置')}</h2>
       <p><strong>${state.title}</strong> <span class="badge">${source?.enabled ? t('接收已开启') : t('接收已关闭')}</span></p>
       <p>${state.detail}</p>
       ${state.permission ? permissionButton : guideButton}
@@ -169,17 +169,17 @@ export function SmsPanel({onConfigureAI, onBusy}) {
           ${state.permission && guideButton}
         </div>`}
     ${failed && html`<div class="connection-card sms-failures">
-      <h3>${t('短信识别记录')}</h3>
+      <h2>${t('短信识别记录')}</h2>
       <p>${t('累计')} ${sms.counts.failed} ${t('条短信未能识别，不会补播。')}</p>
       ${sms.counts.last_failure && html`<p class="hint">${translateMessage(String(sms.counts.last_failure))}</p>`}
     </div>`}
     ${!readiness.ready && html`<div class="connection-card sms-ai">
-      <h3>${t('尚未配置分类 AI')}</h3>
+      <h2>${t('尚未配置分类 AI')}</h2>
       <p>${t('配置 AI 摘要后，才能按主题过滤、识别验证码和整理服务通知。')}</p>
       <${Button} variant="outline" size="sm" class="connection-card-action" onClick=${() => onConfigureAI?.()}>${t('配置 AI 摘要')}<//>
     </div>`}
     ${conflicts.length > 0 && html`<div class="connection-card sms-conflict" role="status">
-      <h3>${t('「信息」系统通知也已选择')}</h3>
+      <h2>${t('「信息」系统通知也已选择')}</h2>
       <p>${t('若同时开启系统通知采集，两个来源不能可靠关联同一条消息，可能重复提醒。TOVU 不会按相似文本误删消息；建议只保留短信来源。')}</p>
       <${Button} variant="outline" size="sm" class="connection-card-action" busy=${pending.has('sms-notification-conflict')}
         onClick=${stopConflicts}>${t('停用信息系统通知来源')}<//>

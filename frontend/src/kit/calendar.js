@@ -101,6 +101,9 @@ export function MonthCalendar({value, onSelect, min, max, kept, autoFocus = fals
   const monthName = new Intl.DateTimeFormat(locale, {month: currentLanguage() === 'en' ? 'long' : 'numeric'});
   const yearName = new Intl.DateTimeFormat(locale, {year: 'numeric'});
   const year = focus.getFullYear();
+  // The month and year menus are named with what they show.
+  const shownMonth = monthName.format(new Date(2000, focus.getMonth(), 1));
+  const shownYear = yearName.format(new Date(year, 0, 1));
   const keptYear = kept ? Number(kept.slice(0, 4)) : year;
   const lowest = Math.min(year, keptYear, min ? Number(min.slice(0, 4)) : year - 10);
   const highest = Math.max(year, keptYear, max ? Number(max.slice(0, 4)) : year + 10);
@@ -124,12 +127,12 @@ export function MonthCalendar({value, onSelect, min, max, kept, autoFocus = fals
       <button type="button" class="calendar-previous" aria-label=${t('上个月')} onClick=${() => setFocus(addMonths(focus, -1))}>‹</button>
       <div class="calendar-title" aria-live="polite">
         <${Menu} class="calendar-month" value=${focus.getMonth()} onChange=${(month) => jump(year, month)}
-          shown=${monthName.format(new Date(2000, focus.getMonth(), 1))} trigger=${{class: 'menu-trigger', 'aria-label': t('月份')}}
+          shown=${shownMonth} trigger=${{class: 'menu-trigger', 'aria-label': t('月份：{0}', [shownMonth])}}
           groups=${[{label: null, options: Array.from({length: 12}, (_, m) => ({value: m, label: monthName.format(new Date(2000, m, 1)),
             disabled: kept?.slice(0, 7) !== `${year}-${pad(m + 1)}`
               && Boolean((min && dayText(new Date(year, m + 1, 0)) < min) || (max && dayText(new Date(year, m, 1)) > max))}))}]} />
         <${Menu} class="calendar-year" value=${year} onChange=${(chosen) => jump(chosen, focus.getMonth())}
-          shown=${yearName.format(new Date(year, 0, 1))} trigger=${{class: 'menu-trigger', 'aria-label': t('年份')}}
+          shown=${shownYear} trigger=${{class: 'menu-trigger', 'aria-label': t('年份：{0}', [shownYear])}}
           groups=${[{label: null, options: years.map((y) => ({value: y, label: yearName.format(new Date(y, 0, 1))}))}]} />
       </div>
       <button type="button" class="calendar-next" aria-label=${t('下个月')} onClick=${() => setFocus(addMonths(focus, 1))}>›</button>

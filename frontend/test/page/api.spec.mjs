@@ -60,7 +60,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   const tab = await webhookTab();
   const keyOf = async () => /Idempotency-Key: ([0-9a-f-]{36})/.exec(await page.locator('.info-sheet pre.code-block').textContent())[1];
   await show({diagnostics: {api_running: false}});
-  await tab.locator('.connection-service-card h3', {hasText: /本地接口(未就绪|已关闭)/}).waitFor();
+  await tab.locator('.connection-service-card h2', {hasText: /本地接口(未就绪|已关闭)/}).waitFor();
   await tab.getByRole('button', {name: '接入方式与调用示例'}).click();
   const sheet = page.getByRole('dialog', {name: '接入方式与调用示例'});
   await sheet.locator('.endpoint-list').waitFor();
@@ -70,7 +70,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   const first = await keyOf();
   await sheet.getByRole('button', {name: '关闭'}).click();
   await show({diagnostics: {api_running: true, api_bound: {host: '127.0.0.1', port: 17000}}});
-  await tab.locator('.connection-service-card h3', {hasText: '本地接口运行中'}).waitFor();
+  await tab.locator('.connection-service-card h2', {hasText: '本地接口运行中'}).waitFor();
   await tab.getByRole('button', {name: '接入方式与调用示例'}).click();
   await sheet.locator('pre').waitFor();
   assert.notEqual(await keyOf(), first);

@@ -134,22 +134,31 @@ test('the player bar while playing and paused', async () => {
   }
 });
 
-// A title longer than the bar is cut where the bar ends, with "…" (the
-// element that is cut is the one that ends its text in an ellipsis).
-test('the player bar ends a long title in an ellipsis', async () => {
-  const title = '季度预算评审会议提醒：请在周五之前把各部门的修订版预算表发给财务部，并抄送项目负责人与部门主管以便核对。'.repeat(2);
-  const job = {id: 'job-long', title, status: 'playing', handled: false};
+// A title longer than the bar is cut where a word ends, inside the bar,
+// and closed by "…"; the whole title stays its tooltip, and a screen
+// reader hears it whole, once, as it begins to play.
+test('the player bar cuts a long title at a word, with an ellipsis', async () => {
+  const titles = ['季度预算评审会议提醒：请在周五之前把各部门的修订版预算表发给财务部，并抄送项目负责人与部门主管以便核对。'.repeat(2),
+    'Quarterly budget review reminder: please send the revised budget sheets of every department to finance before Friday, copying the project leads and department heads so that they can check them.'];
   try {
-    patchSnapshot(() => ({playback: {...FIXTURES.playing.patch.playback, job_id: job.id}, jobs: [job]}));
-    await refreshPage();
-    await page().locator('.player-title', {hasText: title.slice(0, 8)}).waitFor();
-    const cut = await page().locator('.player-title').evaluate((bar) => {
-      const text = [...bar.children].find((el) => !el.classList.contains('voice-meter'));
-      const style = getComputedStyle(text);
-      return {overflows: text.scrollWidth > text.clientWidth + 1, overflow: style.overflowX, ending: style.textOverflow,
-        inside: text.getBoundingClientRect().right <= bar.getBoundingClientRect().right + 0.5};
-    });
-    assert.deepEqual(cut, {overflows: true, overflow: 'hidden', ending: 'ellipsis', inside: true});
+    for (const [i, title] of titles.entries()) {
+      const job = {id: `job-long-${i}`, title, status: 'playing', handled: false};
+      patchSnapshot(() => ({playback: {...FIXTURES.playing.patch.playback, job_id: job.id}, jobs: [job]}));
+      await refreshPage();
+      await page().locator(`.player-title-text[title="${title}"]`).waitFor();
+      const cut = await page().locator('.player-title-text').evaluate((text, whole) => {
+        const shown = text.textContent;
+        const kept = shown.slice(0, -1);
+        const ends = [...new Intl.Segmenter(document.documentElement.lang, {granularity: 'word'}).segment(whole)]
+          .map((part) => part.index + part.segment.length);
+        return {ellipsis: shown.endsWith('…'), prefix: whole.startsWith(kept), atWord: ends.includes(kept.length),
+          shorter: kept.length < whole.length, fits: text.scrollWidth <= text.clientWidth,
+          inside: text.getBoundingClientRect().right <= text.parentElement.getBoundingClientRect().right + 0.5};
+      }, title);
+      assert.deepEqual(cut, {ellipsis: true, prefix: true, atWord: true, shorter: true, fits: true, inside: true});
+      const spoken = page().locator('.player-spoken');
+      assert.deepEqual([await spoken.getAttribute('aria-live'), await spoken.innerText()], ['polite', `正在播放：${title}`]);
+    }
   } finally {
     live.h.answerWith(null);
   }

@@ -238,9 +238,9 @@ test('the date-and-time field: its day from a month calendar within bounds, its 
 // browser's own locale.
 test('the date field names its day and month in the page\'s language; its calendar has month and year menus', async () => {
   const cases = [
-    ['zh', {day: '2024年2月10日', month: '月份', year: '年份', months: ['1月', '2月', '3月'], years: ['2024年'], march: '2024年3月',
+    ['zh', {day: '2024年2月10日', month: '月份：2月', year: '年份：2024年', months: ['1月', '2月', '3月'], years: ['2024年'], march: '2024年3月',
       time: '18:30', typed: '7:05', shown: '07:05', label: '提醒时间（时刻）'}],
-    ['en', {day: 'Feb 10, 2024', month: 'Month', year: 'Year', months: ['January', 'February', 'March'], years: ['2024'],
+    ['en', {day: 'Feb 10, 2024', month: 'Month: February', year: 'Year: 2024', months: ['January', 'February', 'March'], years: ['2024'],
       march: 'March 2024', time: '18:30', typed: '7:05 am', shown: '07:05', label: '提醒时间 (time)'}],
   ];
   await install();

@@ -25,6 +25,11 @@ export const page = () => live.h.page;
 export const settle = () => page().evaluate(() => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve))));
 
 export async function go(pageId) {
+  // The guide stands in the frame's place: it is left first.
+  if (await page().locator('.setup-window').count()) {
+    await page().getByRole('button', {name: say('返回应用')}).click();
+    await page().locator('.setup-window').waitFor({state: 'detached'});
+  }
   await page().locator(`.nav-link[data-page="${pageId}"]`).click();
   await page().locator(`.nav-link[data-page="${pageId}"][aria-current="page"]`).waitFor();
 }
@@ -37,6 +42,28 @@ async function settings(index) {
   await page().locator('.settings-nav-entry').nth(index).click();
 }
 export const closeDialogs = () => page().keyboard.press('Escape');
+
+// The guide, opened again from the general settings (its intro skipped),
+// on the step `id`.
+async function guideStep(id) {
+  if (!(await page().locator('.setup-window').count())) {
+    await settings(0);
+    await page().getByRole('button', {name: say('打开配置引导')}).click();
+    await page().getByRole('button', {name: say('跳过动画')}).click();
+  }
+  const ids = ['agents', 'voice', 'permissions', 'presence', 'sources'];
+  for (let tries = 0; tries < 8; tries += 1) {
+    const at = await page().locator('.setup-page').getAttribute('data-step');
+    if (at === id) break;
+    // Back, or on: the guide's next button, or the voice form's own.
+    const labels = ids.indexOf(id) < ids.indexOf(at) ? ['上一步'] : ['自定义设置', '跳过试听', '下一步'];
+    await page().locator('.setup-main button')
+      .filter({hasText: new RegExp(`^(${labels.map((label) => escape(say(label))).join('|')})$`)}).last().click();
+    await page().locator(`.setup-page:not([data-step="${at}"]):not([data-leaving])`).waitFor();
+  }
+  // Its entrance has ended (the faint-text check counts opacity).
+  await page().locator('.setup-page').evaluate((el) => Promise.all(el.getAnimations({subtree: true}).map((a) => a.finished)));
+}
 
 // Each view: how to reach it from the frame, and the element it fills.
 const VIEWS = [
@@ -79,6 +106,29 @@ const VIEWS = [
   }, 'dialog.info-sheet[open]'],
   ...['general', 'voice', 'summary', 'presence', 'quiet', 'shortcuts', 'privacy', 'projects']
     .map((section, index) => [`settings-${section}`, () => settings(index), '.settings-layout']),
+  ['mail-editor', async () => {
+    await tab(3);
+    await page().getByRole('button', {name: say('添加'), exact: true}).click();
+  }, 'dialog.mail-source-dialog[open]'],
+  ['rule-editor', async () => {
+    await go('automations');
+    await page().getByRole('button', {name: say('添加规则')}).click();
+  }, 'dialog.automation-editor[open]'],
+  ['reminder-editor', async () => {
+    await go('reminders');
+    await page().getByRole('button', {name: say('新建提醒')}).click();
+  }, 'dialog.info-sheet[open]'],
+  ['date-calendar', async () => {
+    await go('reminders');
+    await page().getByRole('button', {name: say('新建提醒')}).click();
+    await page().locator('dialog.info-sheet[open] .datetime-day').first().click();
+  }, '.month-calendar'],
+  ['calendar-sheet', async () => {
+    await settings(4);
+    await page().locator('button', {hasText: say('日历与会议提醒')}).click();
+  }, 'dialog.info-sheet[open]'],
+  ...['agents', 'voice', 'permissions', 'presence', 'sources']
+    .map((step) => [`guide-${step}`, () => guideStep(step), `.setup-page[data-step="${step}"]`]),
 ];
 
 // What leaves its box inside `root`: elements whose content is wider than
@@ -154,11 +204,13 @@ function faintTexts(root) {
   return found;
 }
 
+// axe-core's findings over the whole window, of every impact: each rule
+// with its nodes (at most three named).
 async function axeProblems() {
   await page().evaluate(AXE);
   const result = await page().evaluate(() => window.axe.run(document, {resultTypes: ['violations']}));
-  return result.violations.filter((v) => v.impact === 'serious' || v.impact === 'critical')
-    .map((v) => `${v.id} (${v.impact}): ${v.nodes.slice(0, 3).map((n) => n.target.join(' ') + ' ' + (n.any[0]?.message ?? '')).join(' | ')}`);
+  return result.violations.map((v) => `${v.id} (${v.impact}, ${v.nodes.length} nodes): ${v.nodes.slice(0, 3)
+    .map((n) => n.target.join(' ') + ' ' + ([...n.any, ...n.all, ...n.none][0]?.message ?? '')).join(' | ')}`);
 }
 
 export async function setLook(lang, theme) {
@@ -198,7 +250,7 @@ export async function seedViews() {
 // The test of every view in `lang`, light and dark.
 export function everyView(lang) {
   for (const theme of ['light', 'dark']) {
-    test(`every view in ${lang}, ${theme}: nothing leaves its box, and axe finds nothing serious`, async () => {
+    test(`every view in ${lang}, ${theme}: nothing leaves its box, and axe finds nothing`, async () => {
     mkdirSync(SHOTS, {recursive: true});
     await setLook(lang, theme);
     const problems = [];
@@ -218,7 +270,8 @@ export function everyView(lang) {
         } catch (error) {
           problems.push(`${name} ${width}: ${String(error.message).split('\n')[0]}`);
         }
-        if (await page().locator('dialog[open]').count()) await closeDialogs();
+        // A calendar inside a sheet closes first, then the sheet.
+        for (let tries = 0; tries < 3 && await page().locator('dialog[open]').count(); tries += 1) await closeDialogs();
       }
     }
     assert.deepEqual(problems, []);
