@@ -113,7 +113,11 @@ test('service texts and errors translate in either direction', async () => {
   setLanguage('en');
   assert.equal(errorText(playing), '“构建已通过” is playing; pause or end it first.');
   assert.equal(errorText('job_action_refused: 这条消息正在播放'), 'This message is already playing');
+  // An enrolment refused because a profile exists says what to do instead.
+  const enrolled = 'identity_already_enrolled: 已有身份档案，请使用立即核验';
+  assert.equal(errorText(enrolled), 'An identity profile already exists. Use Verify now.');
   setLanguage('zh');
+  assert.equal(errorText(enrolled), '已有身份档案，请使用立即核验');
 });
 
 // The GUI's service client says why it has no answer in words of its own;
@@ -156,6 +160,10 @@ test('the service\'s own texts read in English, their service-text arguments tra
     ['你收到一条发送号码为10086的短信，里面说：话费余额不足', 'You received a text from number 10086. It says: 话费余额不足'],
     ['还有 1 条新提醒', '1 more new reminder'],
     ['还有 3 条新提醒', '3 more new reminders'],
+    // A mailbox saved by "保存并测试" whose check failed: the draft's state and the check's failure.
+    ['草稿已保存，未生效；原连接保持不变。IMAP TCP 连接失败，请检查网络、代理和 TLS 端口',
+      'The draft was saved but not applied; the connection is unchanged. IMAP TCP connection failed. Check the network, proxy and TLS port'],
+    ['摄像头正在被其他应用使用，会议保护中', 'Another app is using the camera; meeting protection is on'],
   ];
   for (const [text, expected] of cases) assert.equal(translateMessage(text), expected, text);
   // The English the service may send reads in Chinese too.

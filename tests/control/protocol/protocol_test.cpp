@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 
@@ -14,6 +15,7 @@
 #include "base/runtime/runtime.h"
 #include "control/framed_writer.h"
 #include "control/server/errors.h"
+#include "domain/ui_language/message.h"
 
 namespace tovu::control {
 namespace {
@@ -416,8 +418,18 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
        "Action failed; inspect redacted service diagnostics"},
       {"create_source", "invalid_params: kind", "action_failed", "Action failed; inspect redacted service diagnostics"},
   };
+  // The words the page shows as they stand read in the English window too,
+  // through the page's table.
+  constexpr std::string_view kWorded[] = {"job_action_refused", "connection_test_failed", "mail_review_failed",
+                                          "identity_already_enrolled"};
+  const auto chinese = [](std::string_view text) {
+    return std::ranges::any_of(text, [](char c) { return static_cast<unsigned char>(c) >= 0xE4 && static_cast<unsigned char>(c) <= 0xE9; });
+  };
   for (const auto& c : cases) {
     EXPECT_EQ(action_failure(c.action, c.failure), (ControlError{c.code, c.message})) << c.failure;
+    if (std::ranges::find(kWorded, c.code) != std::end(kWorded) && chinese(c.message)) {
+      EXPECT_NE(domain::ui_language::translate_message("en", c.message), c.message) << c.message;
+    }
   }
   EXPECT_EQ(server::errors::message_content("CONTENT_CHANGED"), server::errors::kContentChanged);
   EXPECT_EQ(server::errors::message_content("CONTENT_CHANGE"), server::errors::kMessageContent);
