@@ -130,7 +130,7 @@ test('an edit is refused with the conflict after a change elsewhere; 5 produced 
   await sheet().getByRole('alert').filter({hasText: '计划已更新，请关闭编辑后重新打开'}).waitFor();
   await sheet().getByRole('button', {name: '返回修改'}).click();
   assert.equal(await sheet().getByLabel('共提醒几次').inputValue(), '4');
-  await sheet().getByRole('button', {name: '关闭'}).click();
+  await sheet().getByRole('button', {name: '关闭', exact: true}).click();
   await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   await until(async () => (await sheet().count()) === 0);
 
@@ -147,7 +147,7 @@ test('an edit is refused with the conflict after a change elsewhere; 5 produced 
     await sheet().getByLabel('共提醒几次').fill('6');
     await sheet().getByRole('button', {name: '预览计划'}).click();
     await sheet().getByText('确认修改').waitFor();
-    await sheet().getByRole('button', {name: '关闭'}).click();
+    await sheet().getByRole('button', {name: '关闭', exact: true}).click();
     await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   } finally {
     live.h.answerWith(null);
@@ -306,7 +306,7 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
       await page().keyboard.press('Escape');
     }
   }
-  await sheet().getByRole('button', {name: '关闭'}).click();
+  await sheet().getByRole('button', {name: '关闭', exact: true}).click();
   await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   await sheet().waitFor({state: 'detached'});
 
@@ -334,7 +334,7 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
     await page().keyboard.press('Escape');
     await month.locator('.menu-list').waitFor({state: 'detached'});
     await page().keyboard.press('Escape');
-    await sheet().getByRole('button', {name: '关闭'}).click();
+    await sheet().getByRole('button', {name: '关闭', exact: true}).click();
     await sheet().waitFor({state: 'detached'});
   } finally {
     live.h.answerWith(null);

@@ -300,7 +300,7 @@ test('recorded: the store watched with its counters, and the permission the syst
   await panel.getByRole('button', {name: '接入说明与兼容性'}).click();
   const sheet = page.getByRole('dialog', {name: '短信接入说明'});
   await sheet.getByText('本来源累计：已过滤 4 · 已分类 9 · 不支持格式 1 · 分类未完成 2').waitFor();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await sheet.waitFor({state: 'hidden'});
 
   await show({diagnostics: {sms: PERMISSION}, capabilities: {platform: 'macos'}});
