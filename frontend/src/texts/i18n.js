@@ -61,6 +61,7 @@ for (const [key, args] of [
   ['{0}；仅标题和发件人的分析也失败：{1}', [0, 1]], ['{0}；已停止后续AI调用，请修复后重试', [0]], ['回顾汇总保存失败：{0}', [0]],
   ['标题读取失败：{0}', [0]], ['旧正文编码不可读，重新读取失败：{0}', [0]], ['连接失败：{0}；{1} 秒后重试', [0]],
   ['检查失败：{0}', [0]], ['连接验证成功，但草稿未生效：{0}', [0]], ['你收到一条{0}短信，里面说：{1}', [0]],
+  ['无法监听 {0}：{1}', [1]], ['设置已保存，但监听尚未生效：{0}', [0]],
 ]) NESTED.set(key, args);
 
 // The names the service gives the sources it makes itself, stored in
@@ -269,7 +270,8 @@ const ERROR_CODES = new Map([
   ['content_changed', '原文已更新，请重新打开这条记录后继续阅读。'],
 ]);
 
-const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused']);
+const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused',
+  'listener_not_ready']);
 
 export function errorText(error) {
   const message = typeof error === 'string' ? error : error && error.message ? String(error.message) : '操作没有完成，请稍后重试。';
@@ -277,7 +279,7 @@ export function errorText(error) {
   const code = colon < 0 ? message : message.slice(0, colon);
   const known = ERROR_CODES.get(code);
   if (known) return t(known);
-  // A connection test's, a review's or a manual play's own fixed text, under a code of its own.
+  // A connection test's, a review's, a manual play's or a listener's own text, under a code of its own.
   if (OWN_TEXT_CODES.has(code) && colon >= 0) return translateMessage(message.slice(colon + 1).trim());
   return translateMessage(message);
 }

@@ -54,6 +54,10 @@ Task<Answer> set_muted(Core& core, params::SetMutedParams params);
 // The saved settings (stored form, without "calendar_ics_url"); a patch
 // that names "server" first waits for the local API listener.
 Task<Answer> update_settings(Core& core, params::UpdateSettingsParams params);
+// A save whose listener did not come up fails with this text and the
+// listener's last failure, which says what to do; the server answers it
+// under listener_not_ready.
+inline constexpr std::string_view kListenerNotReady = "设置已保存，但监听尚未生效：";
 // How long update_settings waits for the listener (22 s; tests shorten it).
 void set_listener_wait(std::chrono::milliseconds limit);
 Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);

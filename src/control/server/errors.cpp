@@ -49,6 +49,8 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
     }
     // The patch's own values: what the settings say of them.
     if (own) return Refusal(ControlError{"invalid_params", "Invalid settings"}, reason);
+    // Saved, but the local API does not listen where it says: the listener's words.
+    if (failure.starts_with(actions::kListenerNotReady)) return Refusal("listener_not_ready", std::string(failure));
   }
   if (action == "create_reminder") {
     if (failure == "请选择未来一年内的提醒时间") {
