@@ -270,7 +270,7 @@ const ERROR_CODES = new Map([
   ['content_changed', '原文已更新，请重新打开这条记录后继续阅读。'],
 ]);
 
-const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused',
+const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused', 'calendar_refused',
   'listener_not_ready']);
 
 export function errorText(error) {
@@ -279,7 +279,8 @@ export function errorText(error) {
   const code = colon < 0 ? message : message.slice(0, colon);
   const known = ERROR_CODES.get(code);
   if (known) return t(known);
-  // A connection test's, a review's, a manual play's or a listener's own text, under a code of its own.
+  // A connection test's, a review's, a manual play's, a refused calendar link's or a listener's own text,
+  // under a code of its own.
   if (OWN_TEXT_CODES.has(code) && colon >= 0) return translateMessage(message.slice(colon + 1).trim());
   return translateMessage(message);
 }

@@ -1,8 +1,8 @@
 // The interruption settings against a live service: the temporary mute by
 // the page's clock, the switches, quiet hours, the ICS subscription (on the
-// loopback calendar fake) saved, kept from an older form in another window,
-// cleared (and fixed by the environment, on a recorded snapshot), the merge
-// window's bounds.
+// loopback calendar fake) saved, refused when its link answers no calendar,
+// kept from an older form in another window, cleared (and fixed by the
+// environment, on a recorded snapshot), the merge window's bounds.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, reread, start, until} from './harness.mjs';
@@ -178,6 +178,18 @@ test('the ICS address is saved as a secret, shown by its host and cleared', asyn
   assert.equal(after.secret_status.calendar_ics, true);
   assert.equal(after.calendar_ics_host, '127.0.0.1');
   await until(async () => (await field.getAttribute('placeholder')) === '已配置（127.0.0.1），输入新链接以替换');
+  // A link that answers a web page is refused with why, above the sheet;
+  // the link typed stays in the field and the one saved stays in force.
+  const revision = after.secret_revisions.calendar_ics;
+  await field.fill(`${live.h.fakes.calendar}/shared/team`);
+  await sheet.getByRole('button', {name: '保存日历订阅'}).click();
+  const refusal = page().locator('.feedback-toast[data-error="true"]',
+    {hasText: '这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。'});
+  await refusal.waitFor();
+  assert.equal(await refusal.evaluate((toast) => toast.closest('dialog') !== null), true);
+  assert.equal(await field.inputValue(), `${live.h.fakes.calendar}/shared/team`);
+  assert.equal((await snapshot()).secret_revisions.calendar_ics, revision);
+  await field.fill('');
   await sheet.getByRole('button', {name: '清除订阅'}).click();
   await toast('日历订阅已清除');
   assert.equal((await snapshot()).secret_status.calendar_ics, false);

@@ -68,6 +68,11 @@ Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOver
 // {"configured", "origin", "revision", "settings_revision"}.
 Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> value,
                      std::optional<std::string> expected_origin);
+// A calendar address whose link answers no calendar is refused before
+// anything is stored, with this code and what the caller is told: why, that
+// the link was not saved (one saved before stays) and what to do; the
+// server answers them under calendar_refused. The address is never repeated.
+inline constexpr std::string_view kCalendarRefusal = "CALENDAR_REFUSED: ";
 // An origin, or "无效的服务地址来源" for none.
 Answer require_origin(const std::optional<std::string>& origin);
 Task<Answer> migrate_legacy_credentials(Core& core);

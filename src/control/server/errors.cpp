@@ -96,6 +96,9 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
       return Refusal("job_action_refused", std::string(failure.substr(actions::kPlayingRefusal.size())));
     }
   }
+  if ((action == "secrets.set" || action == "save_secret") && failure.starts_with(actions::kCalendarRefusal)) {
+    return Refusal("calendar_refused", std::string(failure.substr(actions::kCalendarRefusal.size())));
+  }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};
   }

@@ -365,7 +365,12 @@ TEST(ActionFailure, MapsKnownTextsAndHidesTheRest) {
        "Action failed; inspect redacted service diagnostics"},
       {"save_secret", "CONFIGURATION_FILE_CHANGED", "configuration_file_changed",
        "Configuration file changed externally; restart the Service and reload before saving"},
-      // A listener that did not start says why and what to do.
+      // A refused calendar link and a listener that did not start say why
+      // and what to do; the same words from another action do not pass.
+      {"secrets.set", "CALENDAR_REFUSED: 这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。",
+       "calendar_refused", "这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。"},
+      {"save_source", "CALENDAR_REFUSED: 无法读取这个日历链接，链接未保存。请稍后重试。", "action_failed",
+       "Action failed; inspect redacted service diagnostics"},
       {"update_settings", "设置已保存，但监听尚未生效：无法监听 127.0.0.1:17654：端口已被其他程序占用。", "listener_not_ready",
        "设置已保存，但监听尚未生效：无法监听 127.0.0.1:17654：端口已被其他程序占用。"},
       {"presence_action", "已存在身份档案，请先移除后再重新录入", "identity_already_enrolled",
