@@ -10,7 +10,7 @@ import {captionJob, idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE
   presenceLabel, queueCounts} from './frame-state.js';
 import {DateTimeField} from './kit/datetime.js';
 import {Button, PlainButton} from './kit/button.js';
-import {ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
+import {AboveDialogs, ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useWordCut} from './kit/word-cut.js';
 import {useNavigation} from './navigation.js';
@@ -412,7 +412,8 @@ function PickerDialog({jobId, token, perform, busy}) {
 
 // The one feedback toast: it closes by itself after 4 s (an error after 5 s);
 // the pointer over it or the focus inside it holds it, and 3 s after both
-// left it closes. Nothing shows while the client is locked.
+// left it closes. Nothing shows while the client is locked. It stands above
+// every dialog.
 function Feedback() {
   const {snapshot, feedback, dismissFeedback} = useWorkspace();
   const timer = useRef(null);
@@ -436,15 +437,15 @@ function Feedback() {
     if (on) stop();
     else if (!held.current.pointer && !held.current.focus) run(3000);
   };
-  if (!feedback || isLocked(snapshot)) return null;
-  return html`<div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
+  if (!feedback || isLocked(snapshot)) return html`<${AboveDialogs} />`;
+  return html`<${AboveDialogs}><div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
     <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
       onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
       onfocusin=${() => hold('focus', true)} onfocusout=${() => hold('focus', false)}>
       <span>${translateMessage(feedback.message)}</span>
       <button type="button" aria-label=${t('关闭提示')} onClick=${dismissFeedback}>×</button>
     </div>
-  </div>`;
+  </div><//>`;
 }
 
 // Keeps the theme in step with the service; a theme only this page stored

@@ -10,7 +10,7 @@ import {ChoiceList} from './kit/fields.js';
 import {MenuField} from './kit/menu.js';
 import {PreferenceRow} from './kit/switch.js';
 import {t} from './texts/i18n.js';
-import {useWorkspace} from './workspace.js';
+import {useSettingsBase, useWorkspace} from './workspace.js';
 
 const copyText = (text) => navigator.clipboard.writeText(text);
 
@@ -86,8 +86,12 @@ export function ConnectionSettings({onOpenChange}) {
   const [open, setOpen] = useState(false);
   const [draft, setDraft] = useState(null);  // {host, port}
   const [discarding, setDiscarding] = useState(false);
+  const base = useSettingsBase();
   const show = (next) => {
-    if (next) setDraft({host: server.host === '0.0.0.0' ? '0.0.0.0' : '127.0.0.1', port: server.port ?? ''});
+    if (next) {
+      setDraft({host: server.host === '0.0.0.0' ? '0.0.0.0' : '127.0.0.1', port: server.port ?? ''});
+      base.reset();
+    }
     setOpen(next);
     onOpenChange?.(next);
   };
@@ -96,7 +100,7 @@ export function ConnectionSettings({onOpenChange}) {
   const close = () => (changed ? setDiscarding(true) : show(false));
   const submit = async (event) => {
     event.preventDefault();
-    await saveSettings({server: {host: draft.host, port: Number(draft.port)}}, t('连接设置已保存'));
+    await saveSettings({server: {host: draft.host, port: Number(draft.port)}}, t('连接设置已保存'), base);
   };
   return html`<span>
     <${Button} variant="outline" onClick=${() => show(true)}>${t('连接设置')}<//>

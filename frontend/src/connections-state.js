@@ -63,7 +63,8 @@ export function sourceStateLine(source, snapshot) {
   if (source.kind === 'mail') {
     if (!source.enabled) return t('已停用');
     const said = snapshot?.diagnostics?.mail?.[source.id];
-    if (said) return translateMessage(String(said));
+    // A failure of the connection is a sentence of its own.
+    if (said) return String(said).startsWith('IMAP ') ? sentence(translateMessage(String(said))) : translateMessage(String(said));
     return config.password_configured ? t('已配置，等待同步') : t('等待填写邮箱授权码');
   }
   if (source.kind === 'notification') return config.bundle_id || t('未配置应用');

@@ -8,7 +8,8 @@ export const isPreferencePatch = (patch) => {
   return keys.length > 0 && keys.every((key) => PREFERENCE_KEYS.includes(key));
 };
 
-// `hooks`: save(patch) → promise of the saved settings; refresh() → promise
+// `hooks`: save(patch, base) → promise of the saved settings, `base` being
+// what the edit was made on; refresh() → promise
 // of a boolean; changed() after the overlay or the confirmed values moved;
 // busy(on) when the first save starts and the last ends; succeeded(message)
 // and failed(error) for the feedback, called only when it is still due.
@@ -30,9 +31,9 @@ export function createPreferenceSaves(hooks) {
     return dropped;
   };
 
-  async function run(patch, mine, success, stillDue) {
+  async function run(patch, mine, success, stillDue, base) {
     try {
-      const saved = await hooks.save(patch);
+      const saved = await hooks.save(patch, base);
       for (const key of PREFERENCE_KEYS) {
         if (saved && saved[key] !== undefined) confirmed.set(key, String(saved[key]));
       }
@@ -64,12 +65,12 @@ export function createPreferenceSaves(hooks) {
         if (settings && settings[key] !== undefined) confirmed.set(key, String(settings[key]));
       }
     },
-    save(patch, success, stillDue = () => true) {
+    save(patch, success, stillDue = () => true, base = undefined) {
       const mine = ++version;
       for (const [key, value] of Object.entries(patch)) overlay.set(key, {value: String(value), version: mine});
       hooks.changed();
       if (running++ === 0) hooks.busy(true);
-      const turn = queue.then(() => run(patch, mine, success, stillDue));
+      const turn = queue.then(() => run(patch, mine, success, stillDue, base));
       queue = turn.finally(() => {
         if (--running === 0) hooks.busy(false);
       });

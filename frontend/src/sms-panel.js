@@ -2,7 +2,7 @@
 // read, the one SMS source with its reception switch, the ignored topics
 // (saved one change at a time on revisions), the counters, the missing
 // summary AI and the overlap with a Messages notification source.
-import {html, useEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
+import {html, useEffect, useLayoutEffect, useRef, useState} from '../vendor/htm/preact/standalone.mjs';
 import {desktopApi} from './bridge.js';
 import {Button} from './kit/button.js';
 import {InfoSheet} from './kit/dialogs.js';
@@ -32,10 +32,14 @@ function GuideSheet({counts, linux, onClose}) {
 }
 
 // The ignored topics of `source`, saved in a chain under `sms-topics:<id>`.
+// The list on screen and the revision it stands on change together, before
+// a key can reach the editor: an edit is always made on the list it sends
+// and sent on that list's revision.
 function TopicEditor({source, onBusy}) {
   const {perform, refresh} = useWorkspace();
   const saved = savedTopics(source);
   const [shown, setShown] = useState(saved);
+  const list = useRef(saved);
   const [typed, setTyped] = useState('');
   const [message, setMessage] = useState('');
   const [, setTick] = useState(0);
@@ -61,22 +65,26 @@ function TopicEditor({source, onBusy}) {
   const busy = state.inFlight > 0;
   useEffect(() => onBusy?.(busy), [busy]);
   useEffect(() => () => onBusy?.(false), []);
+  const showList = (topics) => {
+    list.current = topics;
+    setShown(topics);
+  };
   // A newer saved list from the snapshot is taken while nothing is pending.
   const savedKey = JSON.stringify(saved);
-  useEffect(() => {
-    if (busy || state.failed) return;
-    if (JSON.stringify(shown) !== savedKey || state.revision !== (source.revision ?? 0)) {
-      setShown(saved);
+  useLayoutEffect(() => {
+    if (state.inFlight > 0 || state.failed) return;
+    if (JSON.stringify(list.current) !== savedKey || state.revision !== (source.revision ?? 0)) {
+      showList(saved);
       state.revision = source.revision ?? 0;
     }
   }, [savedKey, source.revision, busy, state.failed]);
 
-  const saveList = (list) => {
-    setShown(list);
-    saves.current.save(list);
+  const saveList = (topics) => {
+    showList(topics);
+    saves.current.save(topics);
   };
   const add = () => {
-    const problem = topicProblem(typed, shown);
+    const problem = topicProblem(typed, list.current);
     if (problem === '') return;
     if (problem) {
       setMessage(problem);
@@ -85,14 +93,14 @@ function TopicEditor({source, onBusy}) {
     setTyped('');
     setMessage('');
     saves.current.clearError();
-    saveList([...shown, typed.trim()]);
+    saveList([...list.current, typed.trim()]);
   };
-  const remove = (index) => {
+  const remove = (topic) => {
     saves.current.clearError();
-    saveList(shown.filter((_, i) => i !== index));
+    saveList(list.current.filter((entry) => entry !== topic));
   };
   const reload = () => {
-    setShown(saved);
+    showList(saved);
     saves.current.reset(source.revision ?? 0);
     refresh();  // the newer saved list, taken once it arrives
   };
@@ -111,12 +119,12 @@ function TopicEditor({source, onBusy}) {
     <p class="hint">${t('按含义过滤，例如“小额扣款”。')}</p>
     ${message && html`<p class="field-error" role="alert">${message}</p>`}
     <ul class="sms-topic-tags">${shown.map((topic, i) => html`<li key=${`${i}:${topic}`}><span class="sms-topic">${topic}</span>
-      <${Button} variant="ghost" size="icon-xs" label=${t('移除主题 {0}', [topic])} onClick=${() => remove(i)}>×<//></li>`)}</ul>
+      <${Button} variant="ghost" size="icon-xs" label=${t('移除主题 {0}', [topic])} onClick=${() => remove(topic)}>×<//></li>`)}</ul>
     ${busy && html`<p class="hint" role="status">${t('正在保存忽略主题…')}</p>`}
     ${failure && html`<div class="voice-save-error" role="alert"><span>${failure}</span>
       ${state.conflict
         ? html`<${Button} variant="outline" size="sm" disabled=${busy} onClick=${reload}>${t('重新载入已保存的主题')}<//>`
-        : html`<${Button} variant="outline" size="sm" disabled=${busy} onClick=${() => saveList(shown)}>${t('重试保存')}<//>`}
+        : html`<${Button} variant="outline" size="sm" disabled=${busy} onClick=${() => saveList(list.current)}>${t('重试保存')}<//>`}
     </div>`}
   </div>`;
 }

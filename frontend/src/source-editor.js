@@ -154,7 +154,8 @@ export function SourceEditor({kind, source, onClose, onToken}) {
     try {
       const answer = await desktopApi.mailSetup(mailDraft(form, source, id), form.storage === 'env' ? '' : form.password, save);
       const ok = answer?.success !== false;
-      setResult({error: !ok, text: ok && !save ? t('草稿只读测试成功，尚未保存或切换采集配置。') : translateMessage(String(answer?.message ?? ''))});
+      setResult({error: !ok, text: ok && !save ? t('草稿只读测试成功，尚未保存或切换采集配置。')
+        : ok ? translateMessage(String(answer?.message ?? '')) : sentence(translateMessage(String(answer?.message ?? '')))});
       if (answer?.activated) {
         setForm((f) => ({...f, password: ''}));
         const done = await perform('source-save', async () => {}, t('邮箱配置已保存并通过只读验证'));

@@ -7,6 +7,7 @@ import {html, createContext, useCallback, useContext, useEffect, useMemo, useRef
 import {desktopApi, inShell} from './bridge.js';
 import {createPreferenceSaves, isPreferencePatch} from './preferences.js';
 import {aged, disconnectedView, lockedView, previewSnapshot} from './preview.js';
+import {advanceBase, isConflict, revisionFor, settingsBase, withOwnSaves, writtenValues} from './settings-base.js';
 import {errorText, sentence, setLanguage, t} from './texts/i18n.js';
 
 const WorkspaceContext = createContext(null);
@@ -42,6 +43,8 @@ export function WorkspaceProvider({children}) {
   const context = useRef({name: null, counter: 0});
   const mounted = useRef(true);
   const firstDrawn = useRef(false);
+  const bases = useRef(new Set());  // the settings bases of the open forms
+  const ownSaves = useRef([]);  // this page's latest settings saves, {from, to, values}
   current.current = stored;
 
   const show = useCallback((message, error, operation) => {
@@ -72,6 +75,24 @@ export function WorkspaceProvider({children}) {
 
   const preferences = useRef(null);
 
+  // A settings write of `patch` made on `base` (settings-base.js; what the
+  // page shows now when none is given), which moves the base on when it
+  // succeeds; answers the saved settings.
+  const writeSettings = useCallback(async (patch, base = settingsBase(current.current)) => {
+    const shown = current.current;
+    const made = withOwnSaves(base, ownSaves.current);
+    const revision = revisionFor(made, shown, patch);
+    const saved = await desktopApi.settings(patch, revision);
+    const values = writtenValues(patch, saved);
+    advanceBase(base, revision, revision === made.revision ? made.settings : shown.settings ?? {}, values);
+    if (Number.isInteger(revision)) ownSaves.current = [...ownSaves.current.slice(-15), {from: revision, to: revision + 1, values}];
+    return saved;
+  }, []);
+  const baseNow = useCallback(() => settingsBase(current.current), []);
+  const keepBase = useCallback((base, on) => {
+    if (on) bases.current.add(base); else bases.current.delete(base);
+  }, []);
+
   // `background`: a retry nobody asked for, which tells a failure only when
   // its cause is new.
   const readSnapshot = useCallback(async (noted, announce, background = false) => {
@@ -88,6 +109,15 @@ export function WorkspaceProvider({children}) {
         return false;
       }
       preferences.current.confirm(next.settings);
+      // What the page's own saves wrote, as the snapshot at their revision shows it.
+      for (const base of bases.current) {
+        if (base.revision === next.settings_revision && next.settings) base.settings = next.settings;
+      }
+      for (const save of ownSaves.current) {
+        if (save.to === next.settings_revision && next.settings) {
+          for (const key of Object.keys(save.values)) if (key in next.settings) save.values[key] = next.settings[key];
+        }
+      }
       setLanguage(next.settings?.output_language ?? 'zh');
       setStored(aged(next));
       setConnectionError(null);
@@ -131,14 +161,15 @@ export function WorkspaceProvider({children}) {
 
   if (!preferences.current) {
     preferences.current = createPreferenceSaves({
-      save: (patch) => desktopApi.settings(patch),
+      save: (patch, base) => writeSettings(patch, base),
       refresh: () => refresh(undefined, false),
       changed: () => setOverlayTick((n) => n + 1),
       busy: (on) => markPending('preferences', on),
       succeeded: (message) => show(message, false, 'preferences'),
       failed: (error) => {
         if (inShell()) desktopApi.reportFailure('preferences').catch(() => {});
-        show(sentence(t('偏好未保存，已恢复原值：{0}', [errorText(error)])), true, 'preferences');
+        show(isConflict(error) ? errorText(error) : sentence(t('偏好未保存，已恢复原值：{0}', [errorText(error)])), true,
+          'preferences');
       },
     });
   }
@@ -178,13 +209,14 @@ export function WorkspaceProvider({children}) {
     }
   }, [refresh, show, markPending]);
 
-  const saveSettings = useCallback((patch, success) => {
+  // `base`: what the edit was made on (useSettingsBase), else what the page shows now.
+  const saveSettings = useCallback((patch, success, base = settingsBase(current.current)) => {
     if (isPreferencePatch(patch)) {
       const noted = contextNow();
-      return preferences.current.save(patch, success, () => sameContext(noted));
+      return preferences.current.save(patch, success, () => sameContext(noted), base);
     }
-    return perform('settings', () => desktopApi.settings(patch), success);
-  }, [perform]);
+    return perform('settings', () => writeSettings(patch, base), success);
+  }, [perform, writeSettings]);
 
   const closeConfirmation = useCallback(() => setConfirmation(null), []);
   const executeConfirmation = useCallback(async () => {
@@ -266,14 +298,33 @@ export function WorkspaceProvider({children}) {
 
   const value = useMemo(() => ({
     snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, preview: !inShell(),
-    connectionError, refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation,
+    connectionError, refresh, perform, saveSettings, writeSettings, baseNow, keepBase, setFeedbackContext,
+    closeConfirmation, executeConfirmation,
     confirm: (request) => setConfirmation(request),
     // A word of the page's own, outside an operation's outcome.
     tell: (message) => show(message, false, null),
     dismissFeedback: () => setFeedback(null),
   }), [snapshot, loading, ready, contentVersion, pending, feedback, actionCompletion, confirmation, connectionError,
-    refresh, perform, saveSettings, setFeedbackContext, closeConfirmation, executeConfirmation]);
+    refresh, perform, saveSettings, writeSettings, baseNow, keepBase, setFeedbackContext, closeConfirmation,
+    executeConfirmation]);
   return html`<${WorkspaceContext.Provider} value=${value}>${children}<//>`;
+}
+
+// The settings base of a form (settings-base.js): what the page showed when
+// the form opened, moved on by the form's own saves; `reset()` takes what
+// the page shows now (a form that reloads or discards its edits).
+export function useSettingsBase() {
+  const {baseNow, keepBase} = useWorkspace();
+  const [base] = useState(() => {
+    const made = baseNow();
+    made.reset = () => Object.assign(made, baseNow());
+    return made;
+  });
+  useEffect(() => {
+    keepBase(base, true);
+    return () => keepBase(base, false);
+  }, [base, keepBase]);
+  return base;
 }
 
 // On macOS the Dock icon follows `show_in_dock`: set once when the value is

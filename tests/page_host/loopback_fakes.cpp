@@ -48,11 +48,28 @@ json::Value describe(const std::vector<fakes::RecordedRequest>& requests) {
   return json::Value(std::move(list));
 }
 
+fakes::Reply calendar_reply(const fakes::RecordedRequest& request) {
+  const std::string_view path = std::string_view(request.target).substr(0, request.target.find('?'));
+  if (path.ends_with(".ics")) {
+    fakes::Reply reply = fakes::Reply::text(200, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n"
+                                                 "BEGIN:VEVENT\r\nUID:standup\r\nSUMMARY:Standup\r\n"
+                                                 "DTSTART:20300101T090000Z\r\nDTEND:20300101T091500Z\r\nEND:VEVENT\r\n"
+                                                 "END:VCALENDAR\r\n");
+    reply.headers.emplace_back("Content-Type", "text/calendar");
+    return reply;
+  }
+  fakes::Reply page = fakes::Reply::text(200, "<!doctype html><html><head><title>Sign in</title></head>"
+                                              "<body><form>Sign in to see this calendar</form></body></html>");
+  page.headers.emplace_back("Content-Type", "text/html");
+  return page;
+}
+
 }  // namespace
 
 struct LoopbackFakes::Impl {
   std::optional<fakes::ChatFake> chat;
   std::optional<fakes::HttpServer> speech;
+  std::optional<fakes::HttpServer> calendar;
 };
 
 LoopbackFakes::LoopbackFakes() : impl_(std::make_unique<Impl>()) { fakes::clear_proxy_environment(); }
@@ -74,6 +91,13 @@ bool LoopbackFakes::start(std::string_view name) {
     }
     return true;
   }
+  if (name == "calendar") {
+    if (!impl_->calendar) {
+      impl_->calendar.emplace();
+      impl_->calendar->set_handler(calendar_reply);
+    }
+    return true;
+  }
   return false;
 }
 
@@ -81,6 +105,7 @@ json::Value LoopbackFakes::addresses() const {
   json::Object addresses;
   if (impl_->chat) addresses.emplace("chat", impl_->chat->base_url());
   if (impl_->speech) addresses.emplace("speech", impl_->speech->base_url() + "/v1");
+  if (impl_->calendar) addresses.emplace("calendar", impl_->calendar->base_url());
   return json::Value(std::move(addresses));
 }
 

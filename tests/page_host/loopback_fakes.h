@@ -5,6 +5,8 @@
 //   speech  fakes::HttpServer speaking the OpenAI speech wire format: each
 //           POST …/audio/speech is answered with a short MP3 unless the test
 //           queued another answer.
+//   calendar fakes::HttpServer: a GET of a path ending in .ics answers an
+//           ICS calendar, any other path the HTML page of a sign-in.
 // The test drives a fake with lines {"fake":NAME,...} (see `control`).
 #ifndef TOVU_TESTS_PAGE_HOST_LOOPBACK_FAKES_H_
 #define TOVU_TESTS_PAGE_HOST_LOOPBACK_FAKES_H_
@@ -26,8 +28,8 @@ class LoopbackFakes {
   // Starts the fake of that name; false for an unknown name.
   bool start(std::string_view name);
 
-  // {"chat":"http://127.0.0.1:P/v1","speech":"http://127.0.0.1:Q/v1"} for
-  // the fakes started.
+  // {"chat":"http://127.0.0.1:P/v1","speech":"http://127.0.0.1:Q/v1",
+  // "calendar":"http://127.0.0.1:R"} for the fakes started.
   json::Value addresses() const;
 
   // One request of the test, with `fake` naming a started fake:

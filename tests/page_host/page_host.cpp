@@ -1,4 +1,4 @@
-// page_host --data-dir DIR [--fake chat] [--fake speech]: the page's test
+// page_host --data-dir DIR [--fake chat|speech|calendar]...: the page's test
 // host. It serves the embedded
 // page on 127.0.0.1 with the window shell's content policy, and runs the
 // real commands on a GuiClient of DIR. With --agent-home HOME, manage_mcp
@@ -148,7 +148,7 @@ int main(int argc, char** argv) {
     usage = std::string_view(argv[i]) != "--fake" || i + 1 >= argc || !fakes.start(argv[i + 1]);
   }
   if (usage) {
-    std::fputs("usage: page_host --data-dir DIR [--fake chat|speech]... [--agent-home DIR]\n", stderr);
+    std::fputs("usage: page_host --data-dir DIR [--fake chat|speech|calendar]... [--agent-home DIR]\n", stderr);
     return 2;
   }
   const int listener = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);

@@ -5,12 +5,55 @@
 // (`info-sheet`) for longer forms, its close button's tooltip at its left
 // over the header, clear of the description; a dialog body that grows and shrinks in
 // 220 ms unless the system asks for reduced motion.
-import {html, useEffect, useLayoutEffect, useRef} from '../../vendor/htm/preact/standalone.mjs';
+import {html, render, useEffect, useLayoutEffect, useRef, useState} from '../../vendor/htm/preact/standalone.mjs';
 import {t, translateMessage} from '../texts/i18n.js';
 import {Button} from './button.js';
 import {giveBack} from './focus-rule.js';
 
 let dialogs = 0;
+
+// The open modals, the topmost last, and who follows which is on top: the
+// page's own layer (the feedback toast) goes into the topmost, the only
+// part of the page a modal leaves alive, so that it stands above every
+// dialog and can be read and dismissed there.
+const modals = [];
+const followers = new Set();
+function noteModal(element, open) {
+  const at = modals.indexOf(element);
+  if (at >= 0) modals.splice(at, 1);
+  if (open) modals.push(element);
+  for (const follow of followers) follow(modals.at(-1) ?? null);
+}
+
+// The topmost open modal dialog, or null.
+export function useTopModal() {
+  const [top, setTop] = useState(() => modals.at(-1) ?? null);
+  useEffect(() => {
+    followers.add(setTop);
+    setTop(modals.at(-1) ?? null);
+    return () => followers.delete(setTop);
+  }, []);
+  return top;
+}
+
+// Draws `children` above every open dialog: in a layer of its own, kept in
+// the topmost modal, else at the end of the document. What it draws is a
+// tree of its own, without the context of the one around it.
+export function AboveDialogs({children}) {
+  const top = useTopModal();
+  const host = useRef(null);
+  if (!host.current) {
+    host.current = document.createElement('div');
+    host.current.className = 'above-dialogs';
+  }
+  useLayoutEffect(() => { (top ?? document.body).append(host.current); }, [top]);
+  useLayoutEffect(() => { render(children ?? null, host.current); });
+  useLayoutEffect(() => () => {
+    render(null, host.current);
+    host.current.remove();
+  }, []);
+  return null;
+}
 
 // Opens `ref`'s <dialog> as a modal while `open`, closes it otherwise; in
 // the frame its content is drawn, so that a key pressed as soon as it shows
@@ -19,14 +62,28 @@ export function useModal(ref, open) {
   useLayoutEffect(() => {
     const element = ref.current;
     if (!element) return;
-    if (open && !element.open) element.showModal();
-    if (!open && element.open) element.close();
+    if (open && !element.open) {
+      element.showModal();
+      noteModal(element, true);
+    }
+    if (!open && element.open) {
+      element.close();
+      noteModal(element, false);
+    }
   }, [open]);
+  useLayoutEffect(() => {
+    const element = ref.current;
+    if (!element) return undefined;
+    const closed = () => noteModal(element, false);
+    element.addEventListener('close', closed);
+    return () => element.removeEventListener('close', closed);
+  }, []);
   // A dialog leaves the top layer before its element goes: an open modal
   // removed from the document can leave the page inert for the next one.
   useEffect(() => () => {
     const element = ref.current;
     if (element?.open) element.close();
+    if (element) noteModal(element, false);
   }, []);
 }
 

@@ -8,7 +8,7 @@ import {ChoiceList, NumberStepper} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {presenceLabel} from '../frame-state.js';
 import {t, translateMessage} from '../texts/i18n.js';
-import {useWorkspace} from '../workspace.js';
+import {useSettingsBase, useWorkspace} from '../workspace.js';
 import {CameraPanel} from './camera.js';
 import {usePermissions} from './permissions.js';
 import {cameraAuthorized, IDLE_MAX, IDLE_MIN, idleAccepted, MAX_SAMPLES, playbackMode} from './rules.js';
@@ -78,15 +78,16 @@ function IdentityBlock({guided, snapshot, report, authorized, preview}) {
 // The idle stepper: every accepted value is saved, in order after the
 // earlier idle saves.
 function IdleTime({settings}) {
-  const {perform} = useWorkspace();
+  const {perform, writeSettings} = useWorkspace();
   const [value, setValue] = useState(settings.idle_seconds ?? 120);
+  const base = useSettingsBase();
   const last = useRef(settings.idle_seconds);
   const chain = useRef(Promise.resolve());
   const change = (next) => {
     setValue(next);
     if (!idleAccepted(next, last.current)) return;
     last.current = next;
-    chain.current = chain.current.then(() => perform('idle-settings', () => desktopApi.settings({idle_seconds: next})));
+    chain.current = chain.current.then(() => perform('idle-settings', () => writeSettings({idle_seconds: next}, base)));
   };
   return html`<div class="idle-time">
     <${NumberStepper} label=${t('空闲多久后视为离开（秒）')} value=${value} min=${IDLE_MIN} max=${IDLE_MAX} onChange=${change} />

@@ -3,18 +3,17 @@
 // discarded), the salutation (which holds the page while unsaved), the
 // appearance, the Dock icon and start at login.
 import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {desktopApi} from '../bridge.js';
 import {Button} from '../kit/button.js';
 import {ChoiceList, TextField} from '../kit/fields.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {errorText, sentence, t} from '../texts/i18n.js';
 import {useTheme} from '../theme.js';
-import {useWorkspace} from '../workspace.js';
+import {useSettingsBase, useWorkspace} from '../workspace.js';
 
 export const SALUTATION_MAX = 40;
 
 function useLanguageSave() {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, perform, pending, writeSettings} = useWorkspace();
   const saved = snapshot.settings?.output_language === 'en' ? 'en' : 'zh';
   const [chosen, setChosen] = useState(null);
   const [failure, setFailure] = useState(null);
@@ -24,7 +23,7 @@ function useLanguageSave() {
     let error = null;
     const done = await perform('app-language', async () => {
       try {
-        return await desktopApi.settings({output_language: language});
+        return await writeSettings({output_language: language});
       } catch (caught) {
         error = caught;
         throw caught;
@@ -63,10 +62,14 @@ export function GeneralSection({hold, onOpenGuide}) {
   const settings = snapshot.settings ?? {};
   const savedSalutation = settings.salutation ?? '';
   const [salutation, setSalutation] = useState(savedSalutation);
+  const base = useSettingsBase();
   const unsaved = salutation.trim() !== savedSalutation;
   const saving = pending.has('settings') || pending.has('preferences');
   useEffect(() => {
-    hold({holds: () => unsaved, message: '离开后，未保存的称呼将丢失。', discard: () => setSalutation(savedSalutation)});
+    hold({holds: () => unsaved, message: '离开后，未保存的称呼将丢失。', discard: () => {
+      setSalutation(savedSalutation);
+      base.reset();
+    }});
   }, [hold, unsaved, savedSalutation]);
   const byConfiguration = Boolean(snapshot.configuration);
   const theme = byConfiguration ? settings.theme ?? 'system' : localTheme;
@@ -75,7 +78,7 @@ export function GeneralSection({hold, onOpenGuide}) {
     event.preventDefault();
     const trimmed = salutation.trim();
     setSalutation(trimmed);
-    saveSettings({salutation: trimmed}, t('称呼已保存'));
+    saveSettings({salutation: trimmed}, t('称呼已保存'), base);
   };
   return html`<section class="general-preferences" aria-labelledby="general-heading">
     <h2 id="general-heading">${t('通用设置')}</h2>

@@ -35,7 +35,7 @@ const singleLine = (text) => {
 };
 
 function VoicePicker({language, usable, queue, disabled, reloads, onRefresh, choice, setChoice}) {
-  const {snapshot} = useWorkspace();
+  const {snapshot, writeSettings, baseNow} = useWorkspace();
   const speech = snapshot.settings?.speech ?? {};
   const [voices, setVoices] = useState(null);
   const [failure, setFailure] = useState(null);
@@ -69,7 +69,8 @@ function VoicePicker({language, usable, queue, disabled, reloads, onRefresh, cho
   else if (voices && value && !listed) status = t('当前音色不在此语言的列表中，请重新选择。');
   const choose = (voice_id) => {
     setChoice(voice_id);
-    queue.write('voice', () => desktopApi.settings({speech: {voice_id}}), () => setChoice(null));
+    const base = baseNow();
+    queue.write('voice', () => writeSettings({speech: {voice_id}}, base), () => setChoice(null));
   };
   return html`<div class="voice-picker">
     <${MenuField} label=${t('音色')} value=${value} options=${shown} onChange=${choose}
@@ -230,7 +231,7 @@ function AuditionSheet({open, onClose, usable, unsaved, blocked}) {
 }
 
 export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retryOutput, forgetOutput}) {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, perform, pending, writeSettings} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const speech = settings.speech ?? {};
   const language = profileLanguage(settings);
@@ -458,7 +459,7 @@ export function MinimaxPanel({queue, guideStep, guided = false, onContinue, retr
           else if (field === 'output') retryOutput?.();
           else if (field === 'voice') {
             const voice_id = voiceChoice ?? speech.voice_id;
-            queue.write('voice', () => desktopApi.settings({speech: {voice_id}}), () => setVoiceChoice(null));
+            queue.write('voice', () => writeSettings({speech: {voice_id}}), () => setVoiceChoice(null));
           }
         }}>${t('重试')}<//></p>`)}
       ${anyError && html`<${Button} variant="outline" size="sm" disabled=${inFlight} onClick=${() => {

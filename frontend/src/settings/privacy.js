@@ -8,7 +8,7 @@ import {DiscardDialog, InfoSheet, useModal} from '../kit/dialogs.js';
 import {TextField} from '../kit/fields.js';
 import {MenuField} from '../kit/menu.js';
 import {errorText, t, translateMessage} from '../texts/i18n.js';
-import {useWorkspace} from '../workspace.js';
+import {useSettingsBase, useWorkspace} from '../workspace.js';
 import {PermissionList, usePermissions} from '../presence/permissions.js';
 
 export const RETENTION_DAYS = [1, 3, 7, 14, 30, 180, 0];
@@ -162,9 +162,10 @@ function RetentionCard() {
   const {snapshot, saveSettings, pending} = useWorkspace();
   const saved = snapshot.settings?.retention_days;
   const [days, setDays] = useState(() => String(saved ?? 7));
+  const base = useSettingsBase();
   const submit = (event) => {
     event.preventDefault();
-    saveSettings({retention_days: Number(days)}, t('保留天数已保存'));
+    saveSettings({retention_days: Number(days)}, t('保留天数已保存'), base);
   };
   return html`<form class="settings-group-card retention-card" onSubmit=${submit}>
     <h3 class="settings-group-title">${t('本地消息保留')}</h3>

@@ -11,7 +11,7 @@ import {MenuField} from '../kit/menu.js';
 import {PreferenceRow} from '../kit/switch.js';
 import {hourMinute} from '../texts/labels.js';
 import {t} from '../texts/i18n.js';
-import {useWorkspace} from '../workspace.js';
+import {useSettingsBase, useWorkspace} from '../workspace.js';
 
 export const MERGE_WINDOW_MAX = 60;
 
@@ -49,11 +49,12 @@ function QuietHours({settings, saving, saveSettings}) {
   const savedEnd = settings.quiet_end ?? '08:00';
   const [start, setStart] = useState(savedStart);
   const [end, setEnd] = useState(savedEnd);
+  const base = useSettingsBase();
   const unchanged = start === savedStart && end === savedEnd;
   const submit = (event) => {
     event.preventDefault();
     if (saving || unchanged) return;
-    saveSettings({quiet_start: start, quiet_end: end}, t('勿扰时段已保存'));
+    saveSettings({quiet_start: start, quiet_end: end}, t('勿扰时段已保存'), base);
   };
   return html`<form class="quiet-hours form-columns" onSubmit=${submit}>
     <${TimeField} label=${t('勿扰开始')} value=${start} onChange=${setStart} disabled=${saving} />
@@ -74,6 +75,9 @@ function CalendarSheet({open, onClose}) {
   const {snapshot, saveSettings, perform, pending} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const [address, setAddress] = useState('');
+  // The subscription an address typed replaces: the one saved when the
+  // field was empty.
+  const typedOn = useRef(0);
   const [discarding, setDiscarding] = useState(false);
   const saving = pending.has('settings');
   const fromEnvironment = snapshot.secret_origins?.calendar_ics === 'process_env';
@@ -89,7 +93,8 @@ function CalendarSheet({open, onClose}) {
     event.preventDefault();
     const trimmed = address.trim();
     if (!trimmed) return;
-    const done = await perform('calendar-ics', () => desktopApi.secret('calendar_ics', trimmed, revision), t('日历订阅已保存'));
+    const done = await perform('calendar-ics', () => desktopApi.secret('calendar_ics', trimmed, typedOn.current),
+      t('日历订阅已保存'));
     if (done) setAddress('');
   };
   const hint = fromEnvironment ? t('此日历订阅链接由环境变量 TOVU_CALENDAR_ICS_URL 提供。')
@@ -114,7 +119,10 @@ function CalendarSheet({open, onClose}) {
         </div>`}
         <form class="ics-form" onSubmit=${save}>
           <${TextField} label=${t('附加 ICS 日历订阅链接（选填）')} type="password" autoComplete="off" value=${address}
-            onInput=${setAddress} placeholder=${icsPlaceholder(snapshot)} hint=${hint} disabled=${fromEnvironment || busy} />
+            onInput=${(value) => {
+              if (!address && value) typedOn.current = revision;
+              setAddress(value);
+            }} placeholder=${icsPlaceholder(snapshot)} hint=${hint} disabled=${fromEnvironment || busy} />
           <div class="form-footer">
             <${Button} type="submit" busy=${busy} disabled=${fromEnvironment || !address.trim()}>${t('保存日历订阅')}<//>
             ${saved && !fromEnvironment && html`<${Button} variant="outline" disabled=${busy}
@@ -136,9 +144,10 @@ function CalendarSheet({open, onClose}) {
 
 function MergeWindow({settings, saving, saveSettings}) {
   const [seconds, setSeconds] = useState(String(settings.merge_window_seconds ?? 5));
+  const base = useSettingsBase();
   const submit = (event) => {
     event.preventDefault();
-    saveSettings({merge_window_seconds: Number(seconds)});
+    saveSettings({merge_window_seconds: Number(seconds)}, undefined, base);
   };
   return html`<details class="settings-fold merge-window">
     <summary>${t('合并连续消息')} <span class="hint">${t('{0} 秒', [settings.merge_window_seconds ?? 5])}</span></summary>

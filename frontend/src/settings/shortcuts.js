@@ -3,7 +3,7 @@
 // a combination another action holds is marked here and never sent, and
 // the conflicts the service reports mark the action they name.
 import {html, useEffect, useState} from '../../vendor/htm/preact/standalone.mjs';
-import {desktopApi, shellPlatform} from '../bridge.js';
+import {shellPlatform} from '../bridge.js';
 import {isTab} from '../focus-cycle.js';
 import {Button, PlainButton} from '../kit/button.js';
 import {Switch} from '../kit/switch.js';
@@ -13,7 +13,7 @@ import {SHORTCUT_ACTIONS, combinationOf, conflictNamed, duplicateFailure, modifi
   from './shortcut-keys.js';
 
 export function ShortcutsSection() {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, perform, pending, writeSettings, baseNow} = useWorkspace();
   const shortcuts = snapshot.settings?.shortcuts ?? {};
   const enabled = shortcuts.enabled !== false;
   const [recording, setRecording] = useState(null);
@@ -42,9 +42,10 @@ export function ShortcutsSection() {
       return;
     }
     let failure = null;
+    const base = baseNow();
     await perform('shortcut-save', async () => {
       try {
-        return await desktopApi.settings({shortcuts: patch});
+        return await writeSettings({shortcuts: patch}, base);
       } catch (caught) {
         failure = caught;
         throw caught;

@@ -1,6 +1,8 @@
 // The checks of the AI summary form: the origin of an address, whether an
 // address moved away from where a saved key is bound, whether the fallback
 // can be tested, what a save must refuse, and the revision a save expects.
+import {revisionFor} from '../settings-base.js';
+
 const MANAGED = new Set(['env', 'process_env']);
 
 // Scheme, host and port of an http(s) address, or null.
@@ -63,8 +65,6 @@ export function saveRefusal(checks, edited, keys) {
 // snapshot's when nobody else changed the summary settings since the last
 // save, else the form's base (a change elsewhere then fails as a conflict).
 export function expectedRevision(base, snapshot, lastSaved) {
-  const current = snapshot.settings_revision;
-  const untouched = JSON.stringify(snapshot.settings?.summary ?? null) === JSON.stringify(lastSaved ?? null);
-  if (Number.isInteger(current) && untouched) return Number.isInteger(base) ? Math.max(base, current) : current;
-  return Number.isInteger(base) ? base : undefined;
+  return revisionFor({revision: Number.isInteger(base) ? base : undefined, settings: {summary: lastSaved}}, snapshot,
+    {summary: lastSaved});
 }

@@ -22,7 +22,7 @@ const INSTRUCTIONS_MAX = 500;
 
 
 export function OpenAiPanel({preview}) {
-  const {snapshot, perform, pending} = useWorkspace();
+  const {snapshot, perform, pending, writeSettings, baseNow} = useWorkspace();
   const settings = snapshot.settings ?? {};
   const openai = settings.speech?.openai ?? {};
   const language = profileLanguage(settings);
@@ -60,8 +60,19 @@ export function OpenAiPanel({preview}) {
     chain.current = run.catch(() => false);
     return run;
   };
-  const saveOpenAi = (patch, credentials = false) =>
-    enqueue(() => desktopApi.settings({speech: {openai: patch}}), credentials);
+  // A typed draft is made on what the page showed at its first key.
+  const drafted = useRef({});
+  const typing = (name, set) => (value) => {
+    if (drafted.current[name] === undefined) drafted.current[name] = baseNow();
+    set(value);
+  };
+  const saveOpenAi = (patch, credentials = false, draft = null) => {
+    const base = (draft && drafted.current[draft]) || baseNow();
+    return enqueue(() => writeSettings({speech: {openai: patch}}, base), credentials).then((ok) => {
+      if (ok && draft && drafted.current[draft] === base) delete drafted.current[draft];
+      return ok;
+    });
+  };
   const saveProfile = (change) => saveOpenAi({profiles: {[language]: {...profile, ...change}}});
 
   const usedAddress = reuse ? settings.summary?.base_url ?? '' : address;
@@ -80,7 +91,7 @@ export function OpenAiPanel({preview}) {
     setAddressTouched(true);
     if (originOf(trimmed) && trimmed !== savedAddress.trim()) {
       preview.drop();
-      saveOpenAi({base_url: trimmed}, true).then((ok) => {
+      saveOpenAi({base_url: trimmed}, true, 'address').then((ok) => {
         if (ok) setAddress((current) => (current !== null && current.trim() === trimmed ? null : current));
       });
     }
@@ -102,7 +113,7 @@ export function OpenAiPanel({preview}) {
   const leaveModel = () => {
     const trimmed = model.trim();
     if (trimmed && trimmed !== (openai.model ?? '')) {
-      saveOpenAi({model: trimmed}).then((ok) => {
+      saveOpenAi({model: trimmed}, false, 'model').then((ok) => {
         if (ok) setModel((current) => (current !== null && current.trim() === trimmed ? null : current));
       });
     }
@@ -123,7 +134,7 @@ export function OpenAiPanel({preview}) {
   const leaveInstructions = () => {
     const trimmed = instructions.trim();
     if (trimmed !== (openai.instructions ?? '')) {
-      saveOpenAi({instructions: trimmed}).then((ok) => {
+      saveOpenAi({instructions: trimmed}, false, 'instructions').then((ok) => {
         if (ok) setInstructions((current) => (current !== null && current.trim() === trimmed ? null : current));
       });
     }
@@ -152,7 +163,7 @@ export function OpenAiPanel({preview}) {
     ${!reuse && html`
       <div class="blur-save" onfocusout=${onLeave(leaveAddress)}>
         <${TextField} label=${t('请求地址')} type="url" value=${address} placeholder=${OPENAI_API_URL}
-          hint=${t('填写 OpenAI 官方地址或兼容 /v1/audio/speech 的服务地址。')} onInput=${setAddress} />
+          hint=${t('填写 OpenAI 官方地址或兼容 /v1/audio/speech 的服务地址。')} onInput=${typing('address', setAddress)} />
       </div>
       <div class="blur-save" onfocusout=${onLeave(leaveKey)}
         onKeyDown=${(event) => { if (event.key === 'Enter') { event.preventDefault(); leaveKey(); } }}>
@@ -165,7 +176,7 @@ export function OpenAiPanel({preview}) {
           }} />
       </div>`}
     <div class="blur-save" onfocusout=${onLeave(leaveModel)}>
-      <${TextField} label=${t('模型')} required value=${model} placeholder="gpt-realtime-2.1-mini" onInput=${setModel}
+      <${TextField} label=${t('模型')} required value=${model} placeholder="gpt-realtime-2.1-mini" onInput=${typing('model', setModel)}
         hint=${t('OpenAI 官方使用 Realtime，旧语音模型自动切换。第三方请填写兼容的语音模型。')} />
     </div>
     <${MenuField} label=${t('内置音色')} value=${customShown ? CUSTOM : voice} onChange=${chooseVoice}
@@ -179,7 +190,7 @@ export function OpenAiPanel({preview}) {
       : language === 'en' ? t('OpenAI 兼容语速范围 0.25–4.0，英文推荐 1.0') : t('OpenAI 兼容语速范围 0.25–4.0，中文推荐 1.1')}</p>
     ${takesInstructions(realtime, model || openai.model) && html`<div class="blur-save" onfocusout=${onLeave(leaveInstructions)}>
       <${TextField} label=${t('播报风格提示（可选）')} value=${instructions} maxLength=${INSTRUCTIONS_MAX}
-        placeholder=${t('例如：语气温和、清晰克制，像桌面助理汇报。')} onInput=${setInstructions} />
+        placeholder=${t('例如：语气温和、清晰克制，像桌面助理汇报。')} onInput=${typing('instructions', setInstructions)} />
     </div>`}
     ${message && html`<p class="form-error" role="alert">${message}</p>`}
     <div class="form-footer">

@@ -112,7 +112,7 @@ function VoiceForm({guideStep, guided, onContinue, queue, retryOutput, forgetOut
 // `guided` is the first-run guide's variant (no heading or output sheet;
 // the MiniMax panel previews instead of testing), `onContinue` its next step.
 export function VoiceSection({guideStep = null, guided = false, onContinue}) {
-  const {snapshot} = useWorkspace();
+  const {snapshot, writeSettings, baseNow} = useWorkspace();
   const speech = snapshot.settings?.speech ?? {};
   const queue = useWriteQueue();
   const [sheet, setSheet] = useState(false);
@@ -124,7 +124,8 @@ export function VoiceSection({guideStep = null, guided = false, onContinue}) {
   };
   const writeOutput = (output_device) => {
     setChosenDevice(output_device);
-    queue.write('output', () => desktopApi.settings({output_device}));
+    const base = baseNow();
+    queue.write('output', () => writeSettings({output_device}, base));
   };
   const billing = snapshot.tts_billing_blocked;
   const rebuild = `${speech.base_url ?? ''}\n${speech.original_endpoint ?? ''}`;

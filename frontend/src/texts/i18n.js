@@ -62,6 +62,7 @@ for (const [key, args] of [
   ['标题读取失败：{0}', [0]], ['旧正文编码不可读，重新读取失败：{0}', [0]], ['连接失败：{0}；{1} 秒后重试', [0]],
   ['检查失败：{0}', [0]], ['连接验证成功，但草稿未生效：{0}', [0]], ['你收到一条{0}短信，里面说：{1}', [0]],
   ['草稿已保存，未生效；原连接保持不变。{0}', [0]],
+  ['无法监听 {0}：{1}', [1]], ['设置已保存，但监听尚未生效：{0}', [0]],
 ]) NESTED.set(key, args);
 
 // The names the service gives the sources it makes itself, stored in
@@ -270,7 +271,8 @@ const ERROR_CODES = new Map([
   ['content_changed', '原文已更新，请重新打开这条记录后继续阅读。'],
 ]);
 
-const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused', 'identity_already_enrolled']);
+const OWN_TEXT_CODES = new Set(['connection_test_failed', 'mail_review_failed', 'job_action_refused', 'identity_already_enrolled',
+  'calendar_refused', 'listener_not_ready']);
 
 export function errorText(error) {
   const message = typeof error === 'string' ? error : error && error.message ? String(error.message) : '操作没有完成，请稍后重试。';
@@ -278,7 +280,8 @@ export function errorText(error) {
   const code = colon < 0 ? message : message.slice(0, colon);
   const known = ERROR_CODES.get(code);
   if (known) return t(known);
-  // A connection test's, a review's, a manual play's or an enrolment's own fixed text, under a code of its own.
+  // A connection test's, a review's, a manual play's, an enrolment's, a refused calendar link's or a
+  // listener's own text, under a code of its own.
   if (OWN_TEXT_CODES.has(code) && colon >= 0) return translateMessage(message.slice(colon + 1).trim());
   return translateMessage(message);
 }

@@ -77,6 +77,26 @@ test('source badges and state lines', () => {
   assert.match(sourceStateLine({kind: 'webhook', config: {last_received_at: Date.UTC(2026, 4, 1)}}, {}), /^最近接收：2026/);
 });
 
+// A mailbox's connection failure ends as a sentence in either language.
+test('an IMAP failure in a source row ends with a full stop', () => {
+  const failed = (text) => sourceStateLine({id: 'm', kind: 'mail', enabled: true, config: {}}, {diagnostics: {mail: {m: text}}});
+  const cases = [
+    ['zh', 'IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用',
+      'IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用。'],
+    ['en', 'IMAP 认证：服务器拒绝认证，请检查账号、专用授权码及 IMAP 是否已启用',
+      'IMAP Authentication: The server refused authentication. Check the account, the app-specific code and that IMAP is enabled.'],
+    ['en', 'IMAP DNS 解析失败，请检查服务器地址和网络', 'IMAP DNS lookup failed. Check the server address and network.'],
+  ];
+  try {
+    for (const [language, text, line] of cases) {
+      setLanguage(language);
+      assert.equal(failed(text), line, `${language} ${text}`);
+    }
+  } finally {
+    setLanguage('zh');
+  }
+});
+
 test('the notification access text', () => {
   const cases = [
     [{available: true, database: true}, null],

@@ -64,7 +64,7 @@ test('the setup registers Cursor and installs the Claude Code hooks, and removin
   const line = (client) => sheet.locator(`.agent-line[data-client="${client}"]`);
   await line('cursor').getByRole('button', {name: '安装到 Cursor'}).click();
   await line('cursor').getByText('已配置，重启客户端后在新对话中使用').waitFor();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await row('claude').getByRole('button', {name: '一键接入'}).click();
   await row('claude').getByText('已接入。请重启客户端，按提示确认信任。').waitFor();
 
@@ -101,7 +101,7 @@ test('the setup registers Cursor and installs the Claude Code hooks, and removin
   await line('cursor').getByRole('button', {name: '从 Cursor 移除 TOVU'}).click();
   await line('cursor').getByRole('button', {name: '确认移除'}).click();
   await line('cursor').getByText('已移除，重启客户端后生效').waitFor();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await row('claude').getByRole('button', {name: '移除'}).click();
   await page.getByRole('alertdialog', {name: '移除 Claude Code 的自动提醒？'}).getByRole('button', {name: '移除'}).click();
   await row('claude').getByText('已移除自动提醒。重启客户端后生效。').waitFor();
@@ -142,5 +142,5 @@ test('the test action makes a test announcement the service lists', async () => 
   assert.equal(entry.kind, 'test');
   assert.equal(entry.client, 'tovu');
   await until(async () => !(await sheet.locator('.agent-diagnostics').textContent()).includes('尚未测试'));
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
 });

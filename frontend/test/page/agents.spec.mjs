@@ -66,7 +66,7 @@ test('hook rows install, remove, show their configuration and copy the instructi
   const sheet = page.getByRole('dialog', {name: 'Cursor 自动提醒'});
   await sheet.getByText('/home/u/.cursor/hooks.json').waitFor();
   assert.deepEqual(JSON.parse(await sheet.locator('pre').textContent()), {Stop: [{command: 'tovu hook claude'}]});
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await row('cursor').getByRole('button', {name: '复制给 AI：Cursor 的 AI 配置指令'}).click();
   await row('cursor').locator('button', {hasText: '已复制'}).waitFor();
   const copied = await page.evaluate(() => navigator.clipboard.readText());
@@ -113,7 +113,7 @@ test('the MCP setup sheet installs, removes after asking, and offers the manual 
   await sheet.getByText('未能确认配置变更。请重新检测，或复制指令给 AI。').waitFor();
   answers.delete('manage_mcp');
   assert.equal(await sheet.locator('.agent-tools li').count(), 6);
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
 });
 
 test('alert preferences save at once; a history lock turns the MCP permissions off', async () => {
@@ -127,7 +127,7 @@ test('alert preferences save at once; a history lock turns the MCP permissions o
   await sheet.getByRole('switch', {name: '播报轮次结束', checked: before !== 'true'}).waitFor();
   const saved = (await live.h.call('get_snapshot')).value.settings.agents.announce_completion;
   assert.equal(saved, before !== 'true');
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
 
   live.h.answerWith((cmd, args, reply) => (cmd === 'get_snapshot' && reply.ok
     ? {ok: true, value: overlay(reply.value, {history_lock: {enabled: true}, settings: {agents: {mcp_presence: true}}})} : reply));
@@ -137,12 +137,12 @@ test('alert preferences save at once; a history lock turns the MCP permissions o
   const presence = sheet.getByRole('switch', {name: '查询在场和播放状态'});
   assert.equal(await presence.getAttribute('aria-checked'), 'false');
   assert.equal(await presence.isDisabled(), true);
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await panel.getByRole('button', {name: 'MCP 接入'}).click();
   const mcp = page.getByRole('dialog', {name: 'MCP 接入'});
   await mcp.locator('.agent-tools').waitFor();
   assert.deepEqual(await mcp.locator('.agent-tools code').allTextContents(), ['tovu_speak']);
-  await mcp.getByRole('button', {name: '关闭'}).click();
+  await mcp.getByRole('button', {name: '关闭', exact: true}).click();
   live.h.answerWith(null);
   await live.h.emit('tovu:changed', {resource: 'settings'});
 });

@@ -68,7 +68,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   assert.match(await sheet.textContent(), /接口尚未监听，当前仅显示配置示例。/);
   assert.match(await sheet.locator('pre').textContent(), /Authorization: Bearer <TOKEN>/);
   const first = await keyOf();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await show({diagnostics: {api_running: true, api_bound: {host: '127.0.0.1', port: 17000}}});
   await tab.locator('.connection-service-card h2', {hasText: '本地接口运行中'}).waitFor();
   await tab.getByRole('button', {name: '接入方式与调用示例'}).click();
@@ -76,7 +76,7 @@ test('the request guide shows the endpoints and a speak example with a new key e
   assert.notEqual(await keyOf(), first);
   assert.doesNotMatch(await sheet.textContent(), /接口尚未监听/);
   assert.match(await sheet.locator('pre').textContent(), /'http:\/\/127\.0\.0\.1:17000\/v1\/speak'/);  // the bound port
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await show(null);
 });
 
@@ -88,7 +88,7 @@ test('the connection settings sheet saves the port and guards unsaved changes', 
   const port = (await live.h.call('get_snapshot')).value.settings.server.port;
   const next = port === 18787 ? 18788 : 18787;
   await sheet.getByLabel('端口').fill(String(next));
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   const discard = page.getByRole('alertdialog', {name: '放弃未保存的更改？'});
   await discard.getByRole('button', {name: '继续编辑'}).click();
   // The service answers a listener change once the listener runs there,
@@ -99,7 +99,7 @@ test('the connection settings sheet saves the port and guards unsaved changes', 
   assert.deepEqual(live.h.calls.filter((c) => c.cmd === 'update_settings').at(-1).args.patch, {server: {host: '127.0.0.1', port: next}});
   live.h.refuseWith(null);
   // The snapshot still holds the old port (the save was recorded): closing asks.
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await discard.getByRole('button', {name: '放弃更改'}).click();
   await sheet.waitFor({state: 'detached'});
 });

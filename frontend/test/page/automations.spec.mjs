@@ -75,7 +75,7 @@ test('the latest run by run order, its badge and its detail', async () => {
     await sheet.getByRole('button', {name: '重试'}).click();
     assert.equal(await sheet.locator('.run-detail').innerText(),
       '执行已开始，但未能确认外部结果。请先核对结果，勿重复运行。\n\nlamp on');
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   } finally {
     live.h.answerWith(null);
   }
@@ -298,4 +298,53 @@ test('a rule with a chosen script is saved on, switched off and deleted', async 
   await page().locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '删除规则'}).click();
   await row.waitFor({state: 'detached'});
   assert.equal(await rule(), undefined);
+});
+
+// Two windows, each with the same rule open in its editor before the other
+// saved it: whichever saves second, from its older form, is refused in the
+// page's words, drawn above the editor, which keeps what was typed; the
+// first one's name stays.
+test('a rule is not overwritten from an older editor in another window, in either order', async () => {
+  const made = await live.h.call('save_automation', {rule: {id: '', name: '同步日志', trigger: 'presence.returned',
+    source_id: null, enabled: false, executable: '/bin/true', args: [], timeout_seconds: 30}});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = (await snapshot()).automations.find((r) => r.name === '同步日志').id;
+  const other = await live.h.window();
+  const conflict = '配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。';
+  const editorOf = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="automations"]').click();
+    const row = p.locator(`.automation-row[data-rule="${id}"]`);
+    await row.getByRole('button', {name: /^编辑 /}).click();
+    const editor = p.locator('dialog.automation-editor');
+    await editor.getByRole('heading', {name: '编辑自动化'}).waitFor();
+    return editor;
+  };
+  const stored = async () => (await snapshot()).automations.find((r) => r.id === id);
+  try {
+    for (const [first, second, kept, refused] of [[other, page(), '同步日志 · 甲', '同步日志 · 乙'],
+      [page(), other, '同步日志 · 丙', '同步日志 · 丁']]) {
+      const [firstEditor, secondEditor] = [await editorOf(first), await editorOf(second)];
+      await firstEditor.getByLabel('名称').fill(kept);
+      await firstEditor.getByRole('button', {name: '保存自动化'}).click();
+      await firstEditor.waitFor({state: 'detached'});
+      await until(() => live.h.calls.some((c) => c.window === second && c.cmd === 'get_snapshot'
+        && c.reply?.value?.automations?.some((r) => r.id === id && r.name === kept)));
+      await secondEditor.getByLabel('名称').fill(refused);
+      await secondEditor.getByRole('button', {name: '保存自动化'}).click();
+      const toast = second.locator('.feedback-toast[data-error="true"]', {hasText: conflict});
+      await toast.waitFor();
+      // Above the editor, not under it: the toast is the topmost thing at its own middle.
+      assert.equal(await toast.evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        return el.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
+      }), true);
+      assert.equal(await secondEditor.getByLabel('名称').inputValue(), refused);
+      assert.equal((await stored()).name, kept);
+    }
+  } finally {
+    await other.close();
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
+  }
 });

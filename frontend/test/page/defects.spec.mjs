@@ -420,7 +420,7 @@ test('a title the service cut from a longer text uses the room of its row and of
       shown.push({at: width, heading: await heading.evaluate((box) => ({text: box.textContent,
         lines: Math.round(box.clientHeight / parseFloat(getComputedStyle(box).lineHeight))}))});
       if (width === 1000) {
-        await page().locator('dialog[open]').getByRole('button', {name: '关闭'}).click();
+        await page().locator('dialog[open]').getByRole('button', {name: '关闭', exact: true}).click();
         await heading.waitFor({state: 'hidden'});
       }
     }

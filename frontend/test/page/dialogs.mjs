@@ -34,8 +34,9 @@ export function layoutProblems([root, sideways, controls, inset]) {
     .trim().replace(/\s+/g, ' ').slice(0, 40)}"`;
   const shown = (el) => el.checkVisibility({visibilityProperty: true}) && el.getClientRects().length > 0
     && !el.closest('.sr-only, [aria-hidden="true"], .tooltip');
-  // The boxes of a dialog opened over this one (a discard question) are its own.
-  const mine = (el) => el.closest('dialog') === dialog;
+  // The boxes of a dialog opened over this one (a discard question) are its
+  // own; the page's layer above the dialogs (the toast) stands on the window.
+  const mine = (el) => el.closest('dialog') === dialog && !el.closest('.above-dialogs');
   const clips = (el) => getComputedStyle(el).overflowX !== 'visible' || getComputedStyle(el).overflowY !== 'visible';
   const round = (box) => ['left', 'top', 'right', 'bottom'].map((side) => Math.round(box[side])).join(',');
   // What of the window an element can show: the window, cut by every
@@ -122,7 +123,7 @@ export function focusProblems([root]) {
   // Its clipping boxes up to the dialog (which stands on the top layer,
   // over the boxes of the page around it), then the window.
   const boxes = [];
-  for (let up = el.parentElement; up; up = up.parentElement) {
+  for (let up = el.closest('.above-dialogs') ? null : el.parentElement; up; up = up.parentElement) {
     const s = getComputedStyle(up);
     if (s.overflowX !== 'visible' || s.overflowY !== 'visible') boxes.push(up);
     if (up === dialog) break;

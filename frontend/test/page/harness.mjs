@@ -127,6 +127,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   let bridge = null;
   let addresses = {};
   let page = null;
+  const windows = new Set();  // the page's other windows, which hear the events too
   const events = [];
   let holding = false;  // the service's own events are kept from the page
   let restarted = false;  // a service of `service('start')` runs, not a child of this one
@@ -136,7 +137,11 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
     else if ('id' in message) replies.get(message.id)?.(message.reply);
     else if ('event' in message) {
       events.push(message);
-      if (!holding) page?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
+      if (!holding) {
+        for (const to of [page, ...windows]) {
+          to?.evaluate(([e, p]) => window.__TOVU_SHELL__._emit(e, p), [message.event, message.payload]).catch(() => {});
+        }
+      }
     }
   });
   await waitFor(() => port !== null);
@@ -157,6 +162,7 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
   await context.exposeBinding('__tovuCall', async (source, text) => {
     const {cmd, args} = JSON.parse(text);
     const made = {cmd, args, reply: null};
+    Object.defineProperty(made, 'window', {value: source.page});  // which window asked
     calls.push(made);
     if (cmd === 'get_snapshot' && gate) await gate;
     // A fake's reply may be a promise (a reply held back by the test).
@@ -186,6 +192,17 @@ export async function start({workers = false, locale = 'zh-CN', shell = true, fa
       return reply.value;
     },
     shellScript: shell ? shellScript(bridge) : '',
+    // Another window of the page beside the first, on the same shell and
+    // service (as a second window of the desktop client), hearing the
+    // service's events as the first does; it goes with the browser.
+    async window() {
+      const other = await context.newPage();
+      windows.add(other);
+      other.once('close', () => windows.delete(other));
+      await other.goto(url);
+      await other.locator('.app-shell').waitFor();
+      return other;
+    },
     // Holds the page's snapshot reads until the returned function is called.
     holdSnapshots() {
       let release;

@@ -613,7 +613,7 @@ test('the side sheet stands at the right; its body grows in 220 ms unless motion
     await page.waitForFunction(() => document.querySelectorAll('.info-sheet .dialog-body p').length === 7);
     await page.waitForTimeout(50);
     assert.deepEqual(await animations(), expected, motion);
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.getByRole('button', {name: '关闭', exact: true}).click();
     await sheet.waitFor({state: 'hidden'});
     await page.waitForFunction(() => window.__kitLog.length > 0);  // the close event comes in a task of its own
     await page.waitForTimeout(50);

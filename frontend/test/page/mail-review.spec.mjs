@@ -140,7 +140,7 @@ test('a checked range whose mails all have results says they were reused, and op
   await inspection.getByText('me@example.test · INBOX · UIDVALIDITY 42 · UID 101').waitFor();
   await inspection.getByRole('button', {name: '返回结果列表'}).click();
   await page.waitForFunction(() => document.activeElement?.dataset?.mailInspect === 'k1:evidence');
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await sheet.waitFor({state: 'detached'});
 });
 
@@ -206,7 +206,7 @@ test('without the summary AI the start is disabled, its hint says what is missin
   await page.getByRole('button', {name: '返回邮件回顾'}).click();
   await page.locator('.mail-review-dialog').waitFor();
   assert.equal(await page.locator('.nav-link[aria-current="page"]').getAttribute('data-page'), 'connections');
-  await page.locator('.mail-review-dialog').getByRole('button', {name: '关闭'}).click();
+  await page.locator('.mail-review-dialog').getByRole('button', {name: '关闭', exact: true}).click();
   await page.locator('.nav-link[data-page="settings"]').click();
   await page.locator('.settings-content').waitFor();
   assert.equal(await page.getByRole('button', {name: '返回邮件回顾'}).count(), 0);
@@ -383,7 +383,7 @@ test('the results show the analysis as the service stores it: summary under the 
   await inspection.getByText('邮件要求在截止日前付款').waitFor();
   assert.equal(await inspection.locator('blockquote').textContent(), 'Please pay by Friday');
   assert.equal(await inspection.getByText('暂无分析依据。').count(), 0);
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await sheet.waitFor({state: 'detached'});
 });
 
@@ -421,7 +421,7 @@ test('a check the service refuses says why, in the page\'s language', async () =
   await dialog.getByRole('button', {name: '检查范围'}).click();
   await dialog.locator('.review-action-error', {hasText: 'IMAP 密码或授权码尚未配置'}).waitFor();
   assert.match(asked('plan_mail_review').at(-1).reply.error, /^mail_review_failed: /);
-  await dialog.getByRole('button', {name: '关闭'}).click();
+  await dialog.getByRole('button', {name: '关闭', exact: true}).click();
   await dialog.waitFor({state: 'detached'});
 });
 

@@ -47,10 +47,10 @@ test('project rules are saved, removed when empty, and refused after a change el
   await page.getByText('配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。').waitFor();
   assert.deepEqual(await rules(), []);
   const discard = page.getByRole('alertdialog', {name: '放弃未保存的更改？'});
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await discard.getByRole('button', {name: '继续编辑'}).click();
   assert.equal(await sheet.getByLabel('项目别名').inputValue(), '账单');  // the draft is kept
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await discard.getByRole('button', {name: '放弃更改'}).click();
   await sheet.waitFor({state: 'detached'});
 });

@@ -141,7 +141,7 @@ test('the check notice: expanded for 6 seconds, kept collapsed after errors, its
   const before = live.h.calls.length;
   await dialog.getByRole('button', {name: '重新检查并播报'}).click();
   assert.ok(await sent('check_and_speak', before));
-  await dialog.getByRole('button', {name: '关闭'}).click();
+  await dialog.getByRole('button', {name: '关闭', exact: true}).click();
   await dialog.waitFor({state: 'hidden'});
 
   // Dismissed for this check only.

@@ -130,7 +130,7 @@ test('an edit is refused with the conflict after a change elsewhere; 5 produced 
   await sheet().getByRole('alert').filter({hasText: '计划已更新，请关闭编辑后重新打开'}).waitFor();
   await sheet().getByRole('button', {name: '返回修改'}).click();
   assert.equal(await sheet().getByLabel('共提醒几次').inputValue(), '4');
-  await sheet().getByRole('button', {name: '关闭'}).click();
+  await sheet().getByRole('button', {name: '关闭', exact: true}).click();
   await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   await until(async () => (await sheet().count()) === 0);
 
@@ -147,7 +147,7 @@ test('an edit is refused with the conflict after a change elsewhere; 5 produced 
     await sheet().getByLabel('共提醒几次').fill('6');
     await sheet().getByRole('button', {name: '预览计划'}).click();
     await sheet().getByText('确认修改').waitFor();
-    await sheet().getByRole('button', {name: '关闭'}).click();
+    await sheet().getByRole('button', {name: '关闭', exact: true}).click();
     await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   } finally {
     live.h.answerWith(null);
@@ -306,7 +306,7 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
       await page().keyboard.press('Escape');
     }
   }
-  await sheet().getByRole('button', {name: '关闭'}).click();
+  await sheet().getByRole('button', {name: '关闭', exact: true}).click();
   await page().getByRole('alertdialog').getByRole('button', {name: /放弃/}).click();
   await sheet().waitFor({state: 'detached'});
 
@@ -334,9 +334,49 @@ test('the form\'s calendars offer no day that has passed, and an edited plan kee
     await page().keyboard.press('Escape');
     await month.locator('.menu-list').waitFor({state: 'detached'});
     await page().keyboard.press('Escape');
-    await sheet().getByRole('button', {name: '关闭'}).click();
+    await sheet().getByRole('button', {name: '关闭', exact: true}).click();
     await sheet().waitFor({state: 'detached'});
   } finally {
     live.h.answerWith(null);
+  }
+});
+
+// Two windows, each with the same plan open in its editor before the other
+// saved it: whichever saves second, from its older form, is refused in the
+// page's words and keeps what was typed; the first one's edit stays.
+test('a plan is not overwritten from an older editor in another window, in either order', async () => {
+  const other = await live.h.window();
+  const editorOf = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="reminders"]').click();
+    await p.locator('.reminder-row', {hasText: '晨间整理'}).getByRole('button', {name: '编辑 晨间整理'}).click();
+    const editor = p.locator('dialog.info-sheet[open]');
+    await editor.getByText('编辑提醒').waitFor();
+    return editor;
+  };
+  const preview = async (editor, times) => {
+    await editor.getByLabel('共提醒几次').fill(times);
+    await editor.getByRole('button', {name: '预览计划'}).click();
+    await editor.getByText('确认修改').waitFor();
+  };
+  const count = async () => (await plans()).find((p) => p.title === '晨间整理').end.count;
+  try {
+    for (const [first, second, kept, refused] of [[other, page(), 7, 9], [page(), other, 11, 13]]) {
+      const [firstEditor, secondEditor] = [await editorOf(first), await editorOf(second)];
+      await preview(firstEditor, String(kept));
+      await preview(secondEditor, String(refused));
+      await firstEditor.getByRole('button', {name: '保存修改'}).click();
+      await firstEditor.waitFor({state: 'detached'});
+      assert.equal(await count(), kept);
+      await secondEditor.getByRole('button', {name: '保存修改'}).click();
+      await secondEditor.getByRole('alert').filter({hasText: '计划已更新，请关闭编辑后重新打开'}).waitFor();
+      await secondEditor.getByRole('button', {name: '返回修改'}).click();
+      assert.equal(await secondEditor.getByLabel('共提醒几次').inputValue(), String(refused));
+      assert.equal(await count(), kept);
+    }
+  } finally {
+    await other.close();
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
   }
 });

@@ -175,3 +175,38 @@ test('the setup guide opens from the general section', async () => {
   await page().getByRole('button', {name: '返回应用'}).click();
   await page().locator('.settings-layout').waitFor();
 });
+
+// Two windows of the page, each with the general section it opened before
+// the other saved: whichever saves second, from its older form, is refused
+// in the page's words and keeps what was typed, though its window has read
+// the newer settings meanwhile; the first one's name stays.
+test('a name saved in one window is not overwritten from an older form in another, in either order', async () => {
+  const other = await live.h.window();
+  const conflict = '配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。';
+  const open = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="settings"]').click();
+    await p.locator('.general-preferences').waitFor();
+  };
+  const name = (p) => p.getByLabel('称呼', {exact: true});
+  try {
+    for (const [first, second, kept, refused] of [[other, page(), 'Pim', 'Kim'], [page(), other, 'Lin', 'Mo']]) {
+      await open(first);
+      await open(second);
+      await name(first).fill(kept);
+      await first.getByRole('button', {name: '保存称呼'}).click();
+      await first.locator('.feedback-toast', {hasText: '称呼已保存'}).waitFor();
+      await until(() => live.h.calls.some((c) => c.window === second && c.cmd === 'get_snapshot'
+        && c.reply?.value?.settings?.salutation === kept));
+      await name(second).fill(refused);
+      await second.getByRole('button', {name: '保存称呼'}).click();
+      await second.locator('.feedback-toast[data-error="true"]', {hasText: conflict}).waitFor();
+      assert.equal(await name(second).inputValue(), refused);
+      assert.equal((await settings()).salutation, kept);
+    }
+  } finally {
+    await other.close();
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
+  }
+});

@@ -123,7 +123,7 @@ test('closing the parameters sheet with changes asks first; keeping edits keeps 
     const question = page().locator('dialog.confirmation-dialog[open]');
     await question.getByRole('button', {name: '继续编辑'}).click();
     assert.equal(await sheet.getByRole('spinbutton', {name: '音调'}).inputValue(), '5');
-    await sheet.locator('.sheet-header').getByRole('button', {name: '关闭'}).click();
+    await sheet.locator('.sheet-header').getByRole('button', {name: '关闭', exact: true}).click();
     await question.getByRole('button', {name: '放弃更改'}).click();
     await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);
     assert.notEqual((await live.h.call('get_snapshot')).value.settings.speech.pitch, 5);

@@ -202,7 +202,7 @@ test('a failed device write stands in the save status until retried, or is disca
     await until(async () => (await menuField(sheet, '输出设备').options()).length === 2);
     await menuField(sheet, '输出设备').choose('usb');
     await sheet.getByText('输出设备未保存：设备忙').waitFor();
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.getByRole('button', {name: '关闭', exact: true}).click();
     const status = panel().locator('.voice-save-status');
     await status.getByText('输出设备未保存：设备忙').waitFor();
     assert.equal(await panel().getByRole('button', {name: '测试连接'}).isDisabled(), true, 'nothing is tested while unsaved');
@@ -216,7 +216,7 @@ test('a failed device write stands in the save status until retried, or is disca
     failing = false;
     await page().getByRole('button', {name: '输出与字幕'}).click();
     assert.equal(await menuField(sheet, '输出设备').value(), (await snapshot()).settings.output_device);
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   } finally {
     live.h.answerWith(null);
   }

@@ -79,7 +79,7 @@ test('on Linux the permission sheet lists the camera only, with the live report'
   // The live report: without a capture node there is no camera to grant.
   if (existsSync('/dev/video0')) await sheet.getByLabel('摄像头已授权').waitFor();
   else await sheet.locator('.permission-row[data-permission="camera"][data-status="unavailable"]').waitFor();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
 });
 
 test('recorded macOS reports: granted, denied and restricted rows, actions and the read failure', async () => {
@@ -118,7 +118,7 @@ test('recorded macOS reports: granted, denied and restricted rows, actions and t
   Object.assign(report, {camera: 'authorized', accessibility: true, input_monitoring: true, full_disk_access: 'authorized'});
   await recheck();
   await until(async () => (await sheet.locator('.permission-granted').count()) === 4);
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
 
   record({snapshot: macos, get_permissions: () => ({ok: false, error: 'bridge offline'})});
   await recheck();

@@ -204,7 +204,7 @@ test('the page behind the usage sheet draws no scroll bar and stands still', asy
   const sheet = page().locator('dialog.info-sheet[open]');
   await sheet.waitFor();
   assert.deepEqual(await state(), {...before, overflow: 'hidden'});
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await sheet.waitFor({state: 'detached'});
   assert.deepEqual(await state(), before);
 });

@@ -1,12 +1,13 @@
 // The interruption settings against a live service: the temporary mute by
-// the page's clock, the switches, quiet hours, the ICS subscription saved
-// and cleared (and fixed by the environment, on a recorded snapshot), the
-// merge window's bounds.
+// the page's clock, the switches, quiet hours, the ICS subscription (on the
+// loopback calendar fake) saved, refused when its link answers no calendar,
+// kept from an older form in another window, cleared (and fixed by the
+// environment, on a recorded snapshot), the merge window's bounds.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, reread, start, until} from './harness.mjs';
 
-const live = livePage();
+const live = livePage({fakes: ['calendar']});
 const page = () => live.h.page;
 const snapshot = async () => (await live.h.call('get_snapshot')).value;
 const settings = async () => (await snapshot()).settings;
@@ -169,14 +170,26 @@ test('the ICS address is saved as a secret, shown by its host and cleared', asyn
   const field = sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
   assert.equal(await field.getAttribute('type'), 'password');
   assert.equal(await sheet.getByRole('button', {name: '保存日历订阅'}).isDisabled(), true);
-  await field.fill('  https://calendar.example.org/feed/abc.ics  ');
+  await field.fill(`  ${live.h.fakes.calendar}/calendar.ics  `);
   await sheet.getByRole('button', {name: '保存日历订阅'}).click();
   await toast('日历订阅已保存');
   assert.equal(await field.inputValue(), '');
   const after = await snapshot();
   assert.equal(after.secret_status.calendar_ics, true);
-  await until(async () => (await field.getAttribute('placeholder')) === (after.calendar_ics_host
-    ? `已配置（${after.calendar_ics_host}），输入新链接以替换` : '已配置订阅链接，输入新链接以替换'));
+  assert.equal(after.calendar_ics_host, '127.0.0.1');
+  await until(async () => (await field.getAttribute('placeholder')) === '已配置（127.0.0.1），输入新链接以替换');
+  // A link that answers a web page is refused with why, above the sheet;
+  // the link typed stays in the field and the one saved stays in force.
+  const revision = after.secret_revisions.calendar_ics;
+  await field.fill(`${live.h.fakes.calendar}/shared/team`);
+  await sheet.getByRole('button', {name: '保存日历订阅'}).click();
+  const refusal = page().locator('.feedback-toast[data-error="true"]',
+    {hasText: '这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。'});
+  await refusal.waitFor();
+  assert.equal(await refusal.evaluate((toast) => toast.closest('dialog') !== null), true);
+  assert.equal(await field.inputValue(), `${live.h.fakes.calendar}/shared/team`);
+  assert.equal((await snapshot()).secret_revisions.calendar_ics, revision);
+  await field.fill('');
   await sheet.getByRole('button', {name: '清除订阅'}).click();
   await toast('日历订阅已清除');
   assert.equal((await snapshot()).secret_status.calendar_ics, false);
@@ -185,6 +198,47 @@ test('the ICS address is saved as a secret, shown by its host and cleared', asyn
   await sheet.getByRole('button', {name: '关闭'}).first().click();
   await sheet.locator('dialog.confirmation-dialog[open]').getByRole('button', {name: '放弃更改'}).click();
   await until(async () => (await page().locator('dialog.info-sheet[open]').count()) === 0);
+});
+
+// Two windows, each with the calendar sheet open and a link typed before
+// the other saved one: whichever saves second is refused in the page's
+// words and keeps what was typed; the first one's link stays in force.
+test('a calendar link is not replaced from an older form in another window, in either order', async () => {
+  const other = await live.h.window();
+  const conflict = '配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。';
+  const sheetOf = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="settings"]').click();
+    await p.locator('.settings-nav-entry[data-section="quiet"]').click();
+    await p.locator('.calendar-link').click();
+    const sheet = p.locator('dialog.info-sheet[open]');
+    await sheet.getByLabel('附加 ICS 日历订阅链接（选填）').waitFor();
+    return sheet;
+  };
+  const field = (sheet) => sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
+  try {
+    if (!(await settings()).calendar_enabled) assert.equal((await live.h.saveSettings({calendar_enabled: true})).ok, true);
+    for (const [first, second] of [[other, page()], [page(), other]]) {
+      const [firstSheet, secondSheet] = [await sheetOf(first), await sheetOf(second)];
+      const mine = `${live.h.fakes.calendar}/${first === other ? 'other' : 'page'}.ics`;
+      await field(secondSheet).fill(`${live.h.fakes.calendar}/late.ics`);
+      const before = (await snapshot()).secret_revisions.calendar_ics ?? 0;
+      await field(firstSheet).fill(mine);
+      await firstSheet.getByRole('button', {name: '保存日历订阅'}).click();
+      await first.locator('.feedback-toast', {hasText: '日历订阅已保存'}).waitFor();
+      await until(() => live.h.calls.some((c) => c.window === second && c.cmd === 'get_snapshot'
+        && (c.reply?.value?.secret_revisions?.calendar_ics ?? 0) > before));
+      const saved = (await snapshot()).secret_revisions.calendar_ics;
+      await secondSheet.getByRole('button', {name: '保存日历订阅'}).click();
+      await second.locator('.feedback-toast[data-error="true"]', {hasText: conflict}).waitFor();
+      assert.equal(await field(secondSheet).inputValue(), `${live.h.fakes.calendar}/late.ics`);
+      assert.equal((await snapshot()).secret_revisions.calendar_ics, saved);
+    }
+  } finally {
+    await other.close();
+    await page().reload();
+    await page().locator('.app-shell').waitFor();
+  }
 });
 
 test('an address from the environment disables the field and offers no clearing', async () => {

@@ -142,7 +142,7 @@ test('the output sheet writes the device through the queue, keeps a missing devi
     // write's answer: Close is pressed until it has.)
     devices = [{id: 'hdmi', name: 'HDMI'}];
     await until(async () => {
-      if (await sheet.count()) await sheet.getByRole('button', {name: '关闭'}).click();
+      if (await sheet.count()) await sheet.getByRole('button', {name: '关闭', exact: true}).click();
       return (await sheet.count()) === 0;
     });
     await section().getByRole('button', {name: '输出与字幕'}).click();
@@ -151,7 +151,7 @@ test('the output sheet writes the device through the queue, keeps a missing devi
     assert.equal(await sheet.getByRole('switch', {name: '播报时降低其他媒体音量'}).count(), 1, 'ducking is offered on linux');
     await sheet.getByRole('switch', {name: '仅在接入耳机或外接音频时自动播报'}).click();
     await until(async () => (await snapshot()).settings.require_headphones === true);
-    await sheet.getByRole('button', {name: '关闭'}).click();
+    await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   } finally {
     live.h.answerWith(null);
   }
@@ -163,7 +163,7 @@ test('captions only replaces the provider panel; enabling voice brings it back',
   const sheet = page().locator('dialog.info-sheet[open]');
   await menuField(sheet, '字幕显示模式').choose('only');
   await until(async () => (await snapshot()).settings.caption_mode === 'only');
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await section().getByText('正在使用纯字幕模式。消息不会发送给语音服务。').waitFor();
   assert.equal(await section().locator('.openai-voice-panel').count(), 0);
   await section().getByRole('button', {name: '启用语音与字幕'}).click();

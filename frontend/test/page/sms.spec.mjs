@@ -5,7 +5,7 @@
 // with its counters and the permission the system asks for.
 import {test} from 'node:test';
 import assert from 'node:assert/strict';
-import {livePage} from './harness.mjs';
+import {livePage, until} from './harness.mjs';
 import {overlay} from './fixtures.mjs';
 
 const live = livePage();
@@ -182,6 +182,87 @@ test('a topic save on a stale revision offers the reload, which shows the newer 
   assert.equal(topicSaves().at(-1).reply.ok, true, JSON.stringify(topicSaves().at(-1).reply));
 });
 
+// Two windows on the SMS tab: a topic added in one reaches the other, whose
+// next topic is added to the list the first saved, whichever window adds
+// first; nothing either added is lost.
+test('topics added from two windows in either order are all kept', async () => {
+  const other = await live.h.window();
+  const topicsIn = (p) => p.locator('.sms-topic-tags .sms-topic').allTextContents();
+  const smsTab = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="connections"]').click();
+    await p.getByRole('tab', {name: '短信'}).click();
+    await p.locator('.sms-topic-input').waitFor();
+  };
+  const add = async (p, topic) => {
+    await p.locator('.sms-topic-input').fill(topic);
+    await p.locator('.sms-topic-input').press('Enter');
+    await p.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  };
+  try {
+    for (const [first, second, one, two] of [[other, live.h.page, '账单提醒', '停车缴费'], [live.h.page, other, '会员积分', '话费余额']]) {
+      await smsTab(first);
+      await smsTab(second);
+      await add(first, one);
+      await until(async () => (await topicsIn(second)).includes(one));
+      await add(second, two);
+      const saved = (await smsSource()).config.exclude_keywords;
+      assert.ok(saved.includes(one) && saved.includes(two), JSON.stringify(saved));
+      await until(async () => (await topicsIn(first)).includes(two));
+    }
+  } finally {
+    await other.close();
+    await live.h.page.reload();
+    await live.h.page.locator('.app-shell').waitFor();
+  }
+});
+
+// A topic whose Enter comes as a newer list has just been drawn, before the
+// page's later work of that drawing ran, goes onto that newer list and on
+// its revision: the topic saved elsewhere stays.
+test('a topic entered as a newer saved list lands is added to that list', async () => {
+  const {page} = live.h;
+  await page.locator('.nav-link[data-page="connections"]').click();
+  await page.getByRole('tab', {name: '短信'}).click();
+  const input = page.locator('.sms-topic-input');
+  await input.waitFor();
+  await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+  const source = await smsSource();
+  live.h.holdEvents(true);
+  try {
+    const elsewhere = await live.h.call('save_sms_topics', {source_id: source.id,
+      topics: [...source.config.exclude_keywords, '物流通知'], revision: source.revision});
+    assert.equal(elsewhere.ok, true, JSON.stringify(elsewhere));
+    await input.fill('积分到期');
+    // Enter is pressed in the task right after the newer snapshot is drawn.
+    await page.evaluate(() => {
+      const handler = window.webkit.messageHandlers.tovu;
+      const post = handler.postMessage;
+      handler.postMessage = (message) => {
+        const reply = post(message);
+        if (message.cmd !== 'get_snapshot') return reply;
+        handler.postMessage = post;
+        return reply.then((value) => {
+          const channel = new MessageChannel();
+          channel.port1.onmessage = () => document.querySelector('.sms-topic-input')
+            .dispatchEvent(new KeyboardEvent('keydown', {key: 'Enter', bubbles: true}));
+          channel.port2.postMessage(null);
+          return value;
+        });
+      };
+    });
+    await live.h.emit('tovu:changed', {resource: 'sources'});
+    await until(async () => (await smsSource()).config.exclude_keywords.includes('积分到期')
+      || (await page.locator('.sms-topic-editor .voice-save-error').count()) > 0);
+    await page.waitForFunction(() => !document.querySelector('.sms-topic-editor [role="status"]'));
+    const saved = (await smsSource()).config.exclude_keywords;
+    assert.ok(saved.includes('物流通知'), JSON.stringify(saved));
+    assert.ok(saved.includes('积分到期'), JSON.stringify(saved));
+  } finally {
+    live.h.holdEvents(false);
+  }
+});
+
 test('an enabled Messages notification source is offered to be turned off', async () => {
   const {page} = live.h;
   const panel = page.locator('.sms-settings');
@@ -219,7 +300,7 @@ test('recorded: the store watched with its counters, and the permission the syst
   await panel.getByRole('button', {name: '接入说明与兼容性'}).click();
   const sheet = page.getByRole('dialog', {name: '短信接入说明'});
   await sheet.getByText('本来源累计：已过滤 4 · 已分类 9 · 不支持格式 1 · 分类未完成 2').waitFor();
-  await sheet.getByRole('button', {name: '关闭'}).click();
+  await sheet.getByRole('button', {name: '关闭', exact: true}).click();
   await sheet.waitFor({state: 'hidden'});
 
   await show({diagnostics: {sms: PERMISSION}, capabilities: {platform: 'macos'}});

@@ -285,3 +285,48 @@ test('the mail editor keeps its fields clear of its scroll bar after opening and
     await page.locator('.app-shell').waitFor();
   }
 });
+
+// Two windows, each with the same request source open in its editor before
+// the other saved it: whichever saves second, from its older form, is
+// refused in the page's words above the editor, which keeps what was typed;
+// the first one's name stays.
+test('a source is not overwritten from an older editor in another window, in either order', async () => {
+  const made = await live.h.call('create_source', {name: '构建通知', kind: 'webhook'});
+  assert.equal(made.ok, true, JSON.stringify(made));
+  const id = made.value.source.id;
+  const other = await live.h.window();
+  const conflict = '配置已在其他窗口或命令中更新。请重新打开编辑项后核对再保存，当前草稿仍保留。';
+  const editorOf = async (p) => {
+    await p.reload();
+    await p.locator('.nav-link[data-page="connections"]').click();
+    await p.getByRole('tab', {name: '外部请求'}).click();
+    await p.locator(`.source-row[data-source="${id}"]`).getByRole('button', {name: /^编辑 /}).click();
+    const editor = p.locator('dialog.mail-source-dialog');
+    await editor.getByRole('heading', {name: '编辑外部请求'}).waitFor();
+    return editor;
+  };
+  const stored = async () => (await live.h.call('get_snapshot')).value.sources.find((s) => s.id === id);
+  try {
+    for (const [first, second, kept, refused] of [[other, live.h.page, '构建 · 甲', '构建 · 乙'],
+      [live.h.page, other, '构建 · 丙', '构建 · 丁']]) {
+      const [firstEditor, secondEditor] = [await editorOf(first), await editorOf(second)];
+      await firstEditor.getByLabel('来源名称').fill(kept);
+      await firstEditor.getByRole('button', {name: '保存'}).click();
+      await firstEditor.waitFor({state: 'detached'});
+      await until(() => live.h.calls.some((c) => c.window === second && c.cmd === 'get_snapshot'
+        && c.reply?.value?.sources?.some((s) => s.id === id && s.name === kept)));
+      await secondEditor.getByLabel('来源名称').fill(refused);
+      await secondEditor.getByRole('button', {name: '保存'}).click();
+      const toast = second.locator('.feedback-toast[data-error="true"]', {hasText: conflict});
+      await toast.waitFor();
+      // Drawn above the editor, where it can be read and dismissed.
+      assert.equal(await toast.evaluate((el) => el.closest('dialog')?.classList.contains('mail-source-dialog')), true);
+      assert.equal(await secondEditor.getByLabel('来源名称').inputValue(), refused);
+      assert.equal((await stored()).name, kept);
+    }
+  } finally {
+    await other.close();
+    await live.h.page.reload();
+    await live.h.page.locator('.app-shell').waitFor();
+  }
+});

@@ -10,6 +10,8 @@
 #include "domain/spoken/speech_prompt.h"
 #include "integrations/mail/password.h"
 #include "integrations/services/ai/chat.h"
+#include "integrations/services/http/endpoint.h"
+#include "integrations/services/http/request.h"
 #include "integrations/services/parse_summary.h"
 #include "integrations/services/speech/credentials.h"
 #include "integrations/services/speech/registry.h"
@@ -237,10 +239,95 @@ boost::asio::awaitable<Result<std::string>> mail_test(Core& core, const Clients&
   co_return result;
 }
 
+constexpr std::string_view kAiKeyRefused = "AI服务认证失败，请检查密钥或权限";
+constexpr std::string_view kAiQuota = "AI服务额度不足或请求过频，请检查额度后重试";
+constexpr std::string_view kAiDown = "AI服务暂时不可用，请稍后重试";
+constexpr std::string_view kAiUnreachable = "无法连接AI服务，请检查地址和网络";
+constexpr std::string_view kAiSlow = "AI服务没有按时回复，请检查网络后重试";
+constexpr std::string_view kAiUnknownTarget = "AI服务找不到这个地址或模型（HTTP 404），请检查服务地址和模型";
+constexpr std::string_view kAiUnreadable = "AI服务的回复无法读取，请确认服务地址是 OpenAI 兼容接口";
+constexpr std::string_view kSpeechKeyRefused = "语音服务认证失败，请检查 API Key 或权限";
+// "AI服务拒绝了这次请求（HTTP <status>），请检查服务地址和模型".
+constexpr std::string_view kAiRefusedOpen = "AI服务拒绝了这次请求（HTTP ";
+constexpr std::string_view kAiRefusedClose = "），请检查服务地址和模型";
+constexpr std::string_view kProviderStatus = "Provider returned HTTP ";
+
+// The status of "Provider returned HTTP <status>", or none.
+std::optional<int> provider_status(std::string_view failure) {
+  if (!failure.starts_with(kProviderStatus)) return std::nullopt;
+  const std::string_view digits = failure.substr(kProviderStatus.size());
+  if (digits.size() != 3 || digits.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
+  return (digits[0] - '0') * 100 + (digits[1] - '0') * 10 + (digits[2] - '0');
+}
+
+// Whether `text` is `open`, a decimal status and `close`.
+bool with_status(std::string_view text, std::string_view open, std::string_view close) {
+  if (!text.starts_with(open) || !text.ends_with(close) || text.size() <= open.size() + close.size()) return false;
+  const std::string_view digits = text.substr(open.size(), text.size() - open.size() - close.size());
+  return digits.find_first_not_of("0123456789") == std::string_view::npos;
+}
+
+// The speech services' own texts that name no more than a status.
+bool speech_words(std::string_view failure) {
+  static constexpr std::string_view kOpenAiStatus[] = {"OpenAI TTS 认证失败（HTTP ", "OpenAI TTS 请求参数或模型无效（HTTP ",
+                                                       "OpenAI TTS 暂不可用或请求受限（HTTP ", "OpenAI TTS 返回错误（HTTP "};
+  for (std::string_view open : kOpenAiStatus) {
+    if (with_status(failure, open, "）")) return true;
+  }
+  return failure == "OpenAI TTS 余额或额度不足（HTTP 402）" || failure == "OpenAI TTS 额度不足或账户余额已耗尽" ||
+         failure == "MiniMax 语音余额或额度不足（HTTP 402）" ||
+         with_status(failure, "MiniMax 语音余额或额度不足（状态码 ", "）");
+}
+
+std::string ai_words(std::string failure) {
+  namespace http = integrations::services::http;
+  if (auto status = provider_status(failure)) {
+    if (*status == 401 || *status == 403) return std::string(kAiKeyRefused);
+    if (*status == 429) return std::string(kAiQuota);
+    if (*status == 408 || *status == 425 || *status >= 500) return std::string(kAiDown);
+    if (*status == 404) return std::string(kAiUnknownTarget);
+    return std::string(kAiRefusedOpen) + std::to_string(*status) + std::string(kAiRefusedClose);
+  }
+  if (failure == http::kTimedOut) return std::string(kAiSlow);
+  if (failure == http::kCouldNotConnect) return std::string(kAiUnreachable);
+  if (failure == http::kInvalidJson || failure == http::kTooLarge) return std::string(kAiUnreadable);
+  return failure;
+}
+
 }  // namespace
 
+std::string provider_failure_words(Kind kind, std::string failure) {
+  switch (kind) {
+    case Kind::summary:
+    case Kind::summary_fallback:
+      return ai_words(std::move(failure));
+    case Kind::tts_openai:
+    case Kind::minimax:
+    case Kind::minimax_site: {
+      const auto status = provider_status(failure);
+      const bool refused = (status && (*status == 401 || *status == 403)) ||
+                           with_status(failure, "OpenAI TTS 认证失败（HTTP ", "）");
+      return refused ? std::string(kSpeechKeyRefused) : failure;
+    }
+    default:
+      return failure;
+  }
+}
+
 std::optional<std::string_view> fixed_failure(std::string_view failure) {
+  if (with_status(failure, kAiRefusedOpen, kAiRefusedClose) || speech_words(failure)) return failure;
   static constexpr std::string_view kFixed[] = {
+      kAiKeyRefused,
+      kAiQuota,
+      kAiDown,
+      kAiUnreachable,
+      kAiSlow,
+      kAiUnknownTarget,
+      kAiUnreadable,
+      kSpeechKeyRefused,
+      integrations::services::http::kUrlInvalid,
+      integrations::services::http::kUrlNeedsHttps,
+      integrations::services::http::kUrlCredentials,
       kUnknownKind,
       kInvalidPreviewId,
       kMissingMailSource,
@@ -291,14 +378,23 @@ boost::asio::awaitable<Result<std::string>> Core::test_connection(std::string ki
       co_return co_await voice_preview::play(*this, speech, *id, route.target);
     }
     case Kind::summary:
-      co_return co_await connection_tests::summary_test(*this);
     case Kind::summary_fallback:
-      co_return co_await connection_tests::fallback_test(*this);
     case Kind::tts_openai:
-      co_return co_await connection_tests::openai_speech_test(*this, route);
     case Kind::minimax:
-    case Kind::minimax_site:
-      co_return co_await connection_tests::minimax_test(*this, route);
+    case Kind::minimax_site: {
+      Result<std::string> result = fail("");
+      if (route.kind == Kind::summary) {
+        result = co_await connection_tests::summary_test(*this);
+      } else if (route.kind == Kind::summary_fallback) {
+        result = co_await connection_tests::fallback_test(*this);
+      } else if (route.kind == Kind::tts_openai) {
+        result = co_await connection_tests::openai_speech_test(*this, route);
+      } else {
+        result = co_await connection_tests::minimax_test(*this, route);
+      }
+      if (!result) co_return fail(connection_tests::provider_failure_words(route.kind, std::move(result.error().message)));
+      co_return result;
+    }
     case Kind::mail:
       co_return co_await connection_tests::mail_test(*this, connection_clients_, source_id);
     case Kind::unknown:

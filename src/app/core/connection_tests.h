@@ -85,6 +85,15 @@ boost::asio::awaitable<Result<void>> record_mail_proof(Core& core, const domain:
 // A passed speech test of the account whose balance ran out ends the block.
 void clear_billing_block(Core& core, std::string_view account_fingerprint);
 
+// What a failed test of `kind` answers for a failure of the provider it
+// reached, in words that say what went wrong and what to do: a refused key,
+// an exhausted quota, a provider that is down, slow or unreachable, an
+// address or model it does not know, an answer that is no JSON, and the
+// fixed texts of the OpenAI-compatible speech service and MiniMax's quota.
+// The provider's own answer is never among them. Any other failure is
+// answered as it is.
+std::string provider_failure_words(Kind kind, std::string failure);
+
 // The failure texts of the tests that are their own fixed words (the tests'
 // refusals, the reply checks of the summary tests, the missing settings and
 // credentials): the same text from the list, or none for a text that may

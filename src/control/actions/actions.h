@@ -54,6 +54,10 @@ Task<Answer> set_muted(Core& core, params::SetMutedParams params);
 // The saved settings (stored form, without "calendar_ics_url"); a patch
 // that names "server" first waits for the local API listener.
 Task<Answer> update_settings(Core& core, params::UpdateSettingsParams params);
+// A save whose listener did not come up fails with this text and the
+// listener's last failure, which says what to do; the server answers it
+// under listener_not_ready.
+inline constexpr std::string_view kListenerNotReady = "设置已保存，但监听尚未生效：";
 // How long update_settings waits for the listener (22 s; tests shorten it).
 void set_listener_wait(std::chrono::milliseconds limit);
 Task<Answer> adopt_legacy_theme(Core& core, params::AdoptLegacyThemeParams params);
@@ -64,6 +68,11 @@ Task<Answer> clear_environment_override(Core& core, params::ClearEnvironmentOver
 // {"configured", "origin", "revision", "settings_revision"}.
 Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> value,
                      std::optional<std::string> expected_origin);
+// A calendar address whose link answers no calendar is refused before
+// anything is stored, with this code and what the caller is told: why, that
+// the link was not saved (one saved before stays) and what to do; the
+// server answers them under calendar_refused. The address is never repeated.
+inline constexpr std::string_view kCalendarRefusal = "CALENDAR_REFUSED: ";
 // An origin, or "无效的服务地址来源" for none.
 Answer require_origin(const std::optional<std::string>& origin);
 Task<Answer> migrate_legacy_credentials(Core& core);

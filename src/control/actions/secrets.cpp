@@ -9,12 +9,14 @@
 #include "base/context/context.h"
 #include "app/core/core.h"
 #include "app/core/sources.h"
+#include "app/scheduler/calendar/tick.h"
 #include "base/text/unicode.h"
 #include "control/actions/actions.h"
 #include "platform/face/identity.h"
 #include "domain/calendar_ics/address.h"
 #include "domain/model/speech/openai.h"
 #include "integrations/calendar_ics/cache.h"
+#include "integrations/calendar_ics/document.h"
 #include "storage/config_file.h"
 #include "storage/db/credentials/save.h"
 #include "storage/db/credentials/state.h"
@@ -48,6 +50,30 @@ std::string calendar_fault(std::string_view failure) {
   if (failure == ics::kScheme) return "value: must be an https:// or webcal:// address (http:// only on this computer)";
   if (failure == ics::kNoHost) return "value: must name a host";
   return "value: must be a URL";
+}
+
+// The refusal of a calendar link whose download `failure` ended the check.
+std::string calendar_refusal(std::string_view failure) {
+  namespace calendar = app::scheduler::calendar;
+  namespace document = integrations::calendar_ics;
+  constexpr std::string_view kStatus = "日历订阅返回状态码 ";
+  std::string words;
+  if (failure == document::kNotCalendar) {
+    words = "这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。";
+  } else if (failure == document::kIncompleteCalendar) {
+    words = "这个链接返回的日历不完整，链接未保存。请确认它是完整的 ICS 直链后重试。";
+  } else if (failure == calendar::kUnreachable) {
+    words = "无法连接这个日历链接，链接未保存。请检查网络和链接后重试。";
+  } else if (failure == calendar::kRedirected) {
+    words = "这个日历链接会跳转到别处，链接未保存。请填写跳转后的 https:// ICS 直链。";
+  } else if (failure == calendar::kTooLarge) {
+    words = "这个日历超过 4MB 上限，链接未保存。请改用范围更小的日历链接。";
+  } else if (failure.starts_with(kStatus)) {
+    words = "这个日历链接返回状态码 " + std::string(failure.substr(kStatus.size())) + "，链接未保存。请检查链接是否仍然有效。";
+  } else {
+    words = "无法读取这个日历链接，链接未保存。请稍后重试。";
+  }
+  return std::string(kCalendarRefusal) + words;
 }
 
 // After a save or removal: the running settings learn the binding, the
@@ -98,6 +124,12 @@ Task<Answer> secrets(Core& core, std::string name, std::optional<std::string> va
     auto normalized = domain::calendar_ics::normalize_ics_url(*value);
     if (!normalized) co_return refused_params(calendar_fault(normalized.error().message));
     value = std::move(*normalized);
+    // A link that answers no calendar is refused before anything is
+    // stored, so that the subscription in force stays.
+    const app::scheduler::calendar::Sources sources;
+    const app::scheduler::Timing timing;
+    auto checked = co_await app::scheduler::calendar::check_subscription(*value, sources, timing);
+    if (!checked) co_return failed(calendar_refusal(checked.error().message));
   }
   const bool effective = removing || !blank(*value);
   auto configuration = co_await core.configuration_lock().lock();

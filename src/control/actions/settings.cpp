@@ -33,7 +33,6 @@ using namespace std::chrono_literals;
 constexpr std::array<std::string_view, 3> kThemes = {"dark", "light", "system"};
 constexpr auto kListenerPoll = 100ms;
 constexpr auto kListenerProbe = 500ms;
-constexpr std::string_view kListenerNotReady = "设置已保存，但监听尚未生效：";
 constexpr std::string_view kListenerTimeout = "切换等待超时，请重新检测连接状态";
 
 std::atomic<std::chrono::milliseconds::rep> listener_wait_ms{22'000};

@@ -49,6 +49,8 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
     }
     // The patch's own values: what the settings say of them.
     if (own) return Refusal(ControlError{"invalid_params", "Invalid settings"}, reason);
+    // Saved, but the local API does not listen where it says: the listener's words.
+    if (failure.starts_with(actions::kListenerNotReady)) return Refusal("listener_not_ready", std::string(failure));
   }
   if (action == "create_reminder") {
     if (failure == "请选择未来一年内的提醒时间") {
@@ -93,6 +95,9 @@ Refusal action_failure(std::string_view action, std::string_view failure) {
     if (failure.starts_with(actions::kPlayingRefusal)) {
       return Refusal("job_action_refused", std::string(failure.substr(actions::kPlayingRefusal.size())));
     }
+  }
+  if ((action == "secrets.set" || action == "save_secret") && failure.starts_with(actions::kCalendarRefusal)) {
+    return Refusal("calendar_refused", std::string(failure.substr(actions::kCalendarRefusal.size())));
   }
   if (action == "presence_action" && failure == "已存在身份档案，请先移除后再重新录入") {
     return ControlError{"identity_already_enrolled", "已有身份档案，请使用立即核验"};

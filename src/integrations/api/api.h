@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <string_view>
 
 #include "integrations/api/host.h"
 
@@ -45,6 +46,11 @@ struct Limits {
   std::chrono::steady_clock::duration settings_poll = std::chrono::seconds(1);
   std::chrono::steady_clock::duration bind_retry = std::chrono::seconds(5);
 };
+
+// What a listening failure says after the address ("无法监听 <address>："),
+// for a port another program holds and one this account may not use.
+inline constexpr std::string_view kPortTaken = "端口已被其他程序占用。请在连接设置中换一个端口，或退出占用它的程序。";
+inline constexpr std::string_view kPortForbidden = "没有权限使用这个端口。请在连接设置中换一个 1024 以上的端口。";
 
 // The listener task; loops until the runtime drops it.
 boost::asio::awaitable<void> serve(Host host, Limits limits = {});

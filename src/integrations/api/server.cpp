@@ -433,7 +433,9 @@ asio::awaitable<std::optional<std::string>> serve_on(tcp::acceptor& acceptor, co
   co_return std::nullopt;
 }
 
-// A listening socket on the address, or the failure's text.
+// A listening socket on the address, or the failure's text: for a port
+// another program holds or one this account may not use, what to do about
+// it; else the system's words.
 std::expected<tcp::acceptor, std::string> bind(const asio::any_io_executor& executor,
                                                const domain::model::settings::ServerSettings& server) {
   error_code failed;
@@ -445,6 +447,8 @@ std::expected<tcp::acceptor, std::string> bind(const asio::any_io_executor& exec
   if (!failed) acceptor.set_option(asio::socket_base::reuse_address(true), failed);
   if (!failed) acceptor.bind(endpoint, failed);
   if (!failed) acceptor.listen(asio::socket_base::max_listen_connections, failed);
+  if (failed == asio::error::address_in_use) return std::unexpected(std::string(kPortTaken));
+  if (failed == asio::error::access_denied) return std::unexpected(std::string(kPortForbidden));
   if (failed) return std::unexpected(failed.message());
   return acceptor;
 }

@@ -184,6 +184,14 @@ TEST(CoreConnectionTest, SummaryTestsSendTheFixedEventAndPromptAndCheckTheReply)
   ASSERT_TRUE(limit);
   EXPECT_EQ(limit->as_i64(), std::optional<std::int64_t>(512));
 
+  // A key the provider refuses: no fallback for it, and the test says so
+  // in its own words, not the provider's.
+  main.answer(Reply::text(401, R"({"error":{"message":"Incorrect API key provided: sk-wr***"}})"));
+  auto refused = test("summary");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "AI服务认证失败，请检查密钥或权限");
+  EXPECT_EQ(main.requests().size(), 6u);
+
   configure([](auto& settings) { settings.summary.fallback_enabled = false; });
   auto off = test("summary_fallback");
   ASSERT_FALSE(off);
@@ -229,9 +237,47 @@ TEST(CoreConnectionTest, TheOpenAiSpeechTestSignalsAndClearsOnlyItsOwnBillingBlo
 
   server.push(Reply::text(401, R"({"error":{"message":"bad key"}})"));
   before = change_count();
-  EXPECT_FALSE(test("tts_openai"));
+  auto refused = test("tts_openai");
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error().message, "语音服务认证失败，请检查 API Key 或权限");
   EXPECT_GT(change_count(), before);  // a failed test signals too
   configure([&](auto& settings) { settings = before_settings; });
+}
+
+// A provider's failure in a test's words: what went wrong and what to do,
+// by the test's kind; the provider's own answer never comes through.
+TEST(CoreConnectionTest, ProviderFailuresBecomeWordsThatSayWhatToDo) {
+  using connection_tests::Kind;
+  const struct {
+    Kind kind;
+    std::string failure;
+    std::string words;
+  } cases[] = {
+      {Kind::summary, "Provider returned HTTP 401", "AI服务认证失败，请检查密钥或权限"},
+      {Kind::summary_fallback, "Provider returned HTTP 403", "AI服务认证失败，请检查密钥或权限"},
+      {Kind::summary, "Provider returned HTTP 429", "AI服务额度不足或请求过频，请检查额度后重试"},
+      {Kind::summary, "Provider returned HTTP 502", "AI服务暂时不可用，请稍后重试"},
+      {Kind::summary, "Provider returned HTTP 408", "AI服务暂时不可用，请稍后重试"},
+      {Kind::summary, "Provider returned HTTP 404", "AI服务找不到这个地址或模型（HTTP 404），请检查服务地址和模型"},
+      {Kind::summary, "Provider returned HTTP 400", "AI服务拒绝了这次请求（HTTP 400），请检查服务地址和模型"},
+      {Kind::summary, "Provider request timed out", "AI服务没有按时回复，请检查网络后重试"},
+      {Kind::summary, "Could not connect to provider; check its URL and network connection",
+       "无法连接AI服务，请检查地址和网络"},
+      {Kind::summary, "Provider returned invalid JSON", "AI服务的回复无法读取，请确认服务地址是 OpenAI 兼容接口"},
+      {Kind::summary, "Summary API key is not configured", "Summary API key is not configured"},
+      {Kind::tts_openai, "OpenAI TTS 认证失败（HTTP 401）", "语音服务认证失败，请检查 API Key 或权限"},
+      {Kind::minimax, "Provider returned HTTP 401", "语音服务认证失败，请检查 API Key 或权限"},
+      {Kind::minimax_site, "Provider returned HTTP 429", "Provider returned HTTP 429"},
+      {Kind::mail, "Provider returned HTTP 401", "Provider returned HTTP 401"},
+  };
+  for (const auto& c : cases) {
+    const std::string words = connection_tests::provider_failure_words(c.kind, c.failure);
+    EXPECT_EQ(words, c.words) << c.failure;
+    // Every one of them is answered to the client as it is.
+    if (words != c.failure) {
+      EXPECT_EQ(connection_tests::fixed_failure(words), words) << words;
+    }
+  }
 }
 
 TEST(CoreSpeechCredentials, TheActiveAccountIsReadUnderTheConfigurationLock) {

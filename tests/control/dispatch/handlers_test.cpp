@@ -27,6 +27,7 @@
 #include "storage/env_file/store.h"
 #include "support/chat_db.h"
 #include "support/control_server.h"
+#include "support/fakes/http_server.h"
 
 namespace tovu::control::dispatch {
 namespace {
@@ -82,15 +83,37 @@ TEST(SecretActions, OriginBindingNamesAndTheCalendarAddress) {
   ASSERT_TRUE(bound) << bound.error().message;
   EXPECT_EQ(core().settings().lock_anyway()->summary.credential_origin, origin);
   EXPECT_EQ(env_value("TOVU_SUMMARY_API_KEY_ORIGIN"), origin);
-  // A calendar address is stored normalised; the settings' own one goes,
-  // and so does the document cached for the old address.
+  // A calendar address that answers a calendar is stored trimmed; the
+  // settings' own one goes, and so does the document cached for the old
+  // address.
+  testing::fakes::clear_proxy_environment();
+  testing::fakes::HttpServer calendar;
+  calendar.set_handler([](const testing::fakes::RecordedRequest& request) {
+    if (request.target == "/me.ics") return testing::fakes::Reply::text(200, "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+    if (request.target == "/cut.ics") return testing::fakes::Reply::text(200, "BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+    if (request.target == "/gone.ics") return testing::fakes::Reply::text(404, "not here");
+    return testing::fakes::Reply::text(200, "<!doctype html><html><body>Sign in</body></html>");
+  });
+  const std::string address = calendar.base_url() + "/me.ics";
   core().settings().lock_anyway()->calendar_ics_url = "https://old.example/a.ics";
   integrations::calendar_ics::store_cached("old", "BEGIN:VCALENDAR", std::chrono::steady_clock::now());
-  EXPECT_EQ(text(run("secrets.set", R"({"name":"calendar_ics","value":"  webcal://cal.example/me.ics "})")).substr(0, 3),
-            "ok ");
-  EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), "https://cal.example/me.ics");
+  EXPECT_EQ(text(run("secrets.set", R"({"name":"calendar_ics","value":"  )" + address + R"( "})")).substr(0, 3), "ok ");
+  EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), address);
   EXPECT_EQ(core().settings().lock_anyway()->calendar_ics_url, "");
   EXPECT_FALSE(integrations::calendar_ics::cached("old", std::chrono::steady_clock::now()));
+  // A link that answers no calendar is refused with why and what to do,
+  // and the subscription in force stays.
+  const std::pair<std::string, std::string> refused[] = {
+      {"/sign-in", "这个链接返回的不是日历（ICS），链接未保存。请粘贴日历服务提供的 ICS 直链。"},
+      {"/cut.ics", "这个链接返回的日历不完整，链接未保存。请确认它是完整的 ICS 直链后重试。"},
+      {"/gone.ics", "这个日历链接返回状态码 404，链接未保存。请检查链接是否仍然有效。"},
+  };
+  for (const auto& [path, words] : refused) {
+    EXPECT_EQ(text(run("secrets.set", R"({"name":"calendar_ics","value":")" + calendar.base_url() + path + "\"}")),
+              "err " + std::string(actions::kCalendarRefusal) + words)
+        << path;
+    EXPECT_EQ(env_value("TOVU_CALENDAR_ICS_URL"), address);
+  }
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail"})")),
             "err INVALID_PARAMS: Invalid action parameters: name: unknown credential `mail`");
   EXPECT_EQ(text(run("authorize_secret", R"({"name":"mail:nobody"})")),

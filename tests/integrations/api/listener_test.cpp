@@ -57,7 +57,8 @@ TEST_F(ApiTest, AHeldPortIsRetriedUntilItIsFree) {
       io, boost::asio::ip::tcp::endpoint(boost::asio::ip::address_v4::loopback(), 0));
   const std::uint16_t held = holder->local_endpoint().port();
   set_server(core, true, "127.0.0.1", held);
-  const std::string expected = "无法监听 127.0.0.1:" + std::to_string(held) + "：Address already in use";
+  // The held port is named with what to do about it, not in the system's words.
+  const std::string expected = "无法监听 127.0.0.1:" + std::to_string(held) + "：" + std::string(integrations::api::kPortTaken);
   ASSERT_TRUE(eventually([&] { return listener_error() == expected; }, 3s)) << listener_error().value_or("none");
   EXPECT_FALSE(core.runtime().lock_anyway()->api_running);
   holder.reset();
@@ -83,7 +84,8 @@ TEST_F(ApiTest, ASettingsSaveWaitsForTheRealListener) {
   boost::asio::ip::tcp::acceptor holder(io, {boost::asio::ip::address_v4::loopback(), 0});
   const std::uint16_t held = holder.local_endpoint().port();
   EXPECT_EQ(save(R"({"enabled":true,"host":"127.0.0.1","port":)" + std::to_string(held) + "}"),
-            "err 设置已保存，但监听尚未生效：无法监听 127.0.0.1:" + std::to_string(held) + "：Address already in use");
+            "err 设置已保存，但监听尚未生效：无法监听 127.0.0.1:" + std::to_string(held) + "：" +
+                std::string(integrations::api::kPortTaken));
   control::actions::set_listener_wait(22s);
 }
 

@@ -173,6 +173,16 @@ SystemCalendar read_system() {
 
 }  // namespace
 
+boost::asio::awaitable<Result<void>> check_subscription(const std::string& address, const Sources& sources,
+                                                        const Timing& timing) {
+  auto url = integrations::calendar_ics::download_address(address);
+  if (!url) co_return fail(std::move(url.error()));
+  TickState state;
+  auto body = co_await download(state, sources, timing, *url);
+  if (!body) co_return fail(std::move(body.error()));
+  co_return integrations::calendar_ics::validate_ics_document(text::to_valid_utf8(std::move(*body)));
+}
+
 boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscription(TickState& state, const Sources& sources,
                                                                              const Timing& timing,
                                                                              const std::string& address,

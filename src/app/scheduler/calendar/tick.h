@@ -85,6 +85,12 @@ boost::asio::awaitable<Result<integrations::calendar_ics::IcsToday>> read_subscr
                                                                              const std::string& address,
                                                                              std::int64_t now_ms);
 
+// Whether the subscription at `address` (normalised) answers a calendar:
+// one download, checked as a tick checks it, without the cache; its
+// failure text otherwise.
+boost::asio::awaitable<Result<void>> check_subscription(const std::string& address, const Sources& sources,
+                                                        const Timing& timing);
+
 boost::asio::awaitable<Result<void>> tick(std::shared_ptr<core::Core> core, TickState& state, const Sources& sources,
                                           const Timing& timing);
 
