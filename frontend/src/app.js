@@ -10,7 +10,7 @@ import {captionJob, idleTitle, isLocked, localInputValue, navCount, PICKER_RANGE
   presenceLabel, queueCounts} from './frame-state.js';
 import {DateTimeField} from './kit/datetime.js';
 import {Button, PlainButton} from './kit/button.js';
-import {AboveDialogs, ConfirmationDialog, DiscardDialog, useModal} from './kit/dialogs.js';
+import {AboveDialogs, ConfirmationDialog, DiscardDialog, useModal, useTopModal} from './kit/dialogs.js';
 import {Tooltip} from './kit/tooltip.js';
 import {useWordCut} from './kit/word-cut.js';
 import {useNavigation} from './navigation.js';
@@ -410,12 +410,19 @@ function PickerDialog({jobId, token, perform, busy}) {
   </dialog>`;
 }
 
+// The width the toast needs beside a dialog: its own and its margin.
+const TOAST_ROOM = 420;
+
 // The one feedback toast: it closes by itself after 4 s (an error after 5 s);
 // the pointer over it or the focus inside it holds it, and 3 s after both
 // left it closes. Nothing shows while the client is locked. It stands above
-// every dialog.
+// every dialog and keeps clear of the dialog's controls: on the backdrop at
+// the lower left where the dialog leaves room there (a sheet at the right),
+// else at the top, over the dialog's margin or title, never over its buttons.
 function Feedback() {
   const {snapshot, feedback, dismissFeedback} = useWorkspace();
+  const modal = useTopModal();
+  const place = !modal ? 'page' : modal.getBoundingClientRect().left >= TOAST_ROOM ? 'beside' : 'top';
   const timer = useRef(null);
   const held = useRef({pointer: false, focus: false});
   const stop = () => {
@@ -438,7 +445,7 @@ function Feedback() {
     else if (!held.current.pointer && !held.current.focus) run(3000);
   };
   if (!feedback || isLocked(snapshot)) return html`<${AboveDialogs} />`;
-  return html`<${AboveDialogs}><div class="feedback-viewport" role="region" aria-label=${t('操作提示')}>
+  return html`<${AboveDialogs}><div class="feedback-viewport" data-place=${place} role="region" aria-label=${t('操作提示')}>
     <div class="feedback-toast" data-error=${feedback.error ? 'true' : 'false'} role=${feedback.error ? 'alert' : 'status'}
       onMouseEnter=${() => hold('pointer', true)} onMouseLeave=${() => hold('pointer', false)}
       onfocusin=${() => hold('focus', true)} onfocusout=${() => hold('focus', false)}>

@@ -339,6 +339,14 @@ test('a rule is not overwritten from an older editor in another window, in eithe
         const box = el.getBoundingClientRect();
         return el.contains(document.elementFromPoint(box.x + box.width / 2, box.y + box.height / 2));
       }), true);
+      // And clear of the editor's controls: it covers none of its buttons or fields.
+      assert.deepEqual(await toast.evaluate((el) => {
+        const box = el.getBoundingClientRect();
+        const over = (b) => b.left < box.right && box.left < b.right && b.top < box.bottom && box.top < b.bottom;
+        return [...el.closest('dialog').querySelectorAll('button, input, select, textarea, [role="switch"]')]
+          .filter((control) => !el.contains(control) && over(control.getBoundingClientRect()))
+          .map((control) => control.textContent.trim() || control.getAttribute('aria-label'));
+      }), []);
       assert.equal(await secondEditor.getByLabel('名称').inputValue(), refused);
       assert.equal((await stored()).name, kept);
     }

@@ -10,7 +10,7 @@ import {test} from 'node:test';
 import assert from 'node:assert/strict';
 import {livePage, reread, until} from './harness.mjs';
 
-const live = livePage();
+const live = livePage({fakes: ['calendar']});
 const page = () => live.h.page;
 
 // The focused element, as the test names it: its accessible name, else its text.
@@ -304,7 +304,7 @@ test('"保存日历订阅" keeps the focus once the saved link has left the fiel
   const read = sheet.getByRole('switch', {name: '读取系统日历'});
   if ((await read.getAttribute('aria-checked')) !== 'true') await read.click();
   const field = sheet.getByLabel('附加 ICS 日历订阅链接（选填）');
-  await field.fill('https://calendar.example.com/team.ics');
+  await field.fill(`${live.h.fakes.calendar}/calendar.ics`);
   const save = sheet.getByRole('button', {name: '保存日历订阅'});
   await press(save, 'keyboard');
   await page().getByText('日历订阅已保存').waitFor();
