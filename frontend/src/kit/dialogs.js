@@ -79,8 +79,11 @@ export function useModal(ref, open) {
     return () => element.removeEventListener('close', closed);
   }, []);
   // A dialog leaves the top layer before its element goes: an open modal
-  // removed from the document can leave the page inert for the next one.
-  useEffect(() => () => {
+  // removed from the document can leave the page inert for the next one,
+  // and would keep the page's own layer (the feedback toast) inside it,
+  // out of the document. Laid down in the frame the dialog opened, so that
+  // a dialog gone before its first paint is let go too.
+  useLayoutEffect(() => () => {
     const element = ref.current;
     if (element?.open) element.close();
     if (element) noteModal(element, false);

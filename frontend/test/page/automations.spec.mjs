@@ -356,3 +356,38 @@ test('a rule is not overwritten from an older editor in another window, in eithe
     await page().locator('.app-shell').waitFor();
   }
 });
+
+// An editor closed before the page drew its first frame (a quick Escape,
+// a busy machine) lets go of its place among the open dialogs: the toast of
+// the next save still stands where it can be read, not in the gone editor.
+test('an editor closed before its first frame leaves the toast where it shows', async () => {
+  await open();
+  const closed = await page().evaluate(async () => {
+    const settle = async (done) => {
+      for (let i = 0; i < 200 && !done(); i += 1) await Promise.resolve();
+      return done();
+    };
+    const add = [...document.querySelectorAll('.automations-page button')]
+      .find((b) => ['添加规则', '创建第一条规则'].includes(b.textContent.trim()));
+    add.click();
+    if (!(await settle(() => document.querySelector('dialog.automation-editor[open]')))) return 'never opened';
+    const cancel = [...document.querySelectorAll('dialog.automation-editor button')].find((b) => b.textContent.trim() === '取消');
+    cancel.click();
+    // Only microtasks ran: no frame was drawn in between.
+    return (await settle(() => !document.querySelector('dialog.automation-editor'))) ? 'closed' : 'still open';
+  });
+  assert.equal(closed, 'closed');
+  live.h.answerWith((cmd, args, reply) => (cmd === 'choose_script' ? {ok: true, value: {path: '/bin/date'}} : reply));
+  try {
+    await page().getByRole('button', {name: /^(添加规则|创建第一条规则)$/}).click();
+    const editor = page().locator('dialog.automation-editor');
+    await editor.getByRole('button', {name: '选择脚本或程序'}).click();
+    await editor.locator('.script-path', {hasText: '/bin/date'}).waitFor();
+    await editor.getByLabel('名称').fill('报时');
+    await editor.getByRole('button', {name: '保存自动化'}).click();
+    await editor.waitFor({state: 'detached'});
+    await page().locator('.feedback-toast', {hasText: '自动化已保存'}).waitFor();
+  } finally {
+    live.h.answerWith(null);
+  }
+});
