@@ -18,6 +18,7 @@
 #include "storage/db/briefing_delivery.h"
 #include "storage/db/database.h"
 #include "storage/db/external_batches.h"
+#include "storage/db/intake.h"
 #include "storage/db/policy_apply.h"
 #include "storage/db/return_timeline.h"
 #include "storage/db/summary_pass.h"
@@ -30,6 +31,10 @@ namespace db = storage::db;
 using domain::model::jobs::Job;
 using domain::model::jobs::Source;
 using domain::summary_retry::SummaryFailure;
+
+// The walk holds a job of a source with summaries off with the reason the
+// intake gives it, which the candidates' indexes know (summary_pass.h).
+static_assert(kSummariesOff == db::jobs_store::kNoSummary);
 
 // What the walk does after one candidate.
 enum class Next { go_on, stop };
