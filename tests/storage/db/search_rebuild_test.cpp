@@ -223,9 +223,17 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
     ++steps;
     if (!*more) break;
     // A job written on the way is indexed by its write, and not again by
-    // the rebuild (which goes newest first).
+    // the rebuild (which goes newest first); one edited on the way without
+    // a change of what is indexed is left to the rebuild, and found by the
+    // searches on the way as before.
     if (steps == 20) {
       ASSERT_TRUE(db::write_job(connection, mail_job(5)));
+      const jobs::Job before = mail_job(2);
+      jobs::Job edited = before;
+      edited.status = "queued";
+      edited.wait_reason = "waiting";
+      ASSERT_TRUE(db::write_job_edit(connection, before, edited));
+      EXPECT_EQ(scalar(connection, "SELECT count(*) FROM jobs_fts_indexed WHERE job_id='job-2'"), "0");
     }
   }
   EXPECT_EQ(steps, kMails - 1);  // the other jobs that are not deleted, then the step that ends it
