@@ -19,8 +19,9 @@
 // then) and for a minute after; then the service is left alone for 10 s
 // and measured alone for TOVU_BENCH_IDLE seconds (60).
 // Counters ("_rb" during the rebuild, "_af" the minute after it):
-//   - jobs: the history's size; rebuild_s: the start to the
-//     SEARCH_INDEX_REBUILT line;
+//   - jobs: the history's size; ready_s: the start to the
+//     SERVICE_CONTROL_READY line (the schema's steps on the history
+//     among it); rebuild_s: the start to the SEARCH_INDEX_REBUILT line;
 //   - speech_ms_*: submit_speech to the item's first sound (median, max),
 //     speech_over_500_*: the items heard later than 500 ms;
 //   - status_ms_*: service.status answered (median, p99, max);
@@ -95,6 +96,7 @@
 #include "storage/db/briefings.h"
 #include "storage/db/connection.h"
 #include "storage/db/database.h"
+#include "storage/db/intake.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
 #include "storage/db/rows.h"
@@ -215,10 +217,13 @@ tovu::Result<void> put_mail(db::Connection& connection, int i, std::int64_t at, 
 // sentence or three of made-up words (history_words), one in ten with a
 // sign-in code (kept for its item), each with a word of its own and a
 // hundred with "Zeppelin"; the `pending` ones (evenly spread, or all)
-// waiting for their summary after an attempt that found no AI service, the
-// others completed with their summary; every 500th a mail (put_mail) in
-// place of an item. Written kSeedBatch jobs a transaction.
-tovu::Result<void> seed_flood(db::Connection& connection, int jobs, int pending, bool summaries, std::int64_t now) {
+// waiting for their summary after an attempt that found no AI service (or,
+// summaries off, held as the intake holds them), the others completed with
+// their summary; every 500th a mail (put_mail) in
+// place of an item. Written kSeedBatch jobs a storage call and
+// transaction, so that the log is copied back between them.
+tovu::Result<void> seed_flood(const db::Database& database, int jobs, int pending, bool summaries,
+                              std::int64_t now) {
   namespace model = tovu::domain::model::jobs;
   std::mt19937 random(11);
   const std::vector<std::string> vocabulary = tovu::bench::history_words(random);
@@ -234,7 +239,8 @@ tovu::Result<void> seed_flood(db::Connection& connection, int jobs, int pending,
   const int every = jobs / pending;
   const int zeppelin_every = jobs / kZeppelins;
   const std::string summarizes = summaries ? "true" : "false";
-  auto sources = db::transaction(connection, [&]() -> tovu::Result<void> {
+  auto sources = database.call_blocking([&](db::Connection& connection) {
+    return db::transaction(connection, [&]() -> tovu::Result<void> {
     for (const std::string& row :
          {std::string("{\"revision\":1,\"id\":\"flood\",\"name\":\"Flood\",\"kind\":\"webhook\",\"enabled\":true,"
                       "\"sensitivity\":\"normal\",\"summary_enabled\":") +
@@ -254,9 +260,10 @@ tovu::Result<void> seed_flood(db::Connection& connection, int jobs, int pending,
       }
     }
     return {};
+    });
   });
   if (!sources) return sources;
-  const auto seed_one = [&](int i) -> tovu::Result<void> {
+  const auto seed_one = [&](db::Connection& connection, int i) -> tovu::Result<void> {
     const std::int64_t at = first + i * step;
     std::string title = sentence();
     title.pop_back();
@@ -295,7 +302,11 @@ tovu::Result<void> seed_flood(db::Connection& connection, int jobs, int pending,
     job.title = event.title;
     job.original_text = event.body;
     job.event_ids = {event.id};
-    if (i % every == 0) {
+    if (i % every == 0 && !summaries) {
+      // As the intake keeps an item of a source with summaries off.
+      job.status = "pending_summary";
+      job.wait_reason = std::string(db::jobs_store::kNoSummary);
+    } else if (i % every == 0) {
       // Its attempt found no AI service; the retry is due.
       job.status = "pending_summary";
       job.ready_at = at + 30'000;
@@ -312,11 +323,13 @@ tovu::Result<void> seed_flood(db::Connection& connection, int jobs, int pending,
     return db::write_job(connection, job);
   };
   for (int from = 0; from < jobs; from += kSeedBatch) {
-    auto batch = db::transaction(connection, [&]() -> tovu::Result<void> {
-      for (int i = from; i < std::min(jobs, from + kSeedBatch); ++i) {
-        if (auto seeded = seed_one(i); !seeded) return seeded;
-      }
-      return {};
+    auto batch = database.call_blocking([&](db::Connection& connection) {
+      return db::transaction(connection, [&]() -> tovu::Result<void> {
+        for (int i = from; i < std::min(jobs, from + kSeedBatch); ++i) {
+          if (auto seeded = seed_one(connection, i); !seeded) return seeded;
+        }
+        return {};
+      });
     });
     if (!batch) return batch;
   }
@@ -337,7 +350,7 @@ struct Condition {
 fs::path large_history_file(const Condition& condition) {
   const fs::path file =
       fs::temp_directory_path() /
-      ("tovu-bench-large-3-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(condition.jobs) + "-" +
+      ("tovu-bench-large-5-" + std::string(db::search::kIndexVersion) + "-" + std::to_string(condition.jobs) + "-" +
        std::to_string(condition.pending) + (condition.gathered ? "" : "-ungathered") +
        (condition.summaries ? "" : "-unsummarised") + "-" + today() + ".sqlite");
   if (fs::exists(file)) return file;
@@ -348,9 +361,7 @@ fs::path large_history_file(const Condition& condition) {
     if (!opened) throw std::runtime_error(opened.error().message);
     std::optional<db::Database> database(std::move(*opened));
     const std::int64_t now = tovu::domain::model::now_ms();
-    auto seeded = database->call_blocking([&condition, now](db::Connection& c) {
-      return seed_flood(c, condition.jobs, condition.pending, condition.summaries, now);
-    });
+    auto seeded = seed_flood(*database, condition.jobs, condition.pending, condition.summaries, now);
     if (!seeded) throw std::runtime_error(seeded.error().message);
     // The return briefing a start after the flood built, as the service
     // builds it, a window at a time: the waiting jobs in timeline
@@ -373,6 +384,23 @@ fs::path large_history_file(const Condition& condition) {
     auto exit = database->worker_exit();
     database.reset();
     (void)db::await_worker_exit(*exit, std::chrono::seconds(120));
+  }
+  {
+    // As the builds before the counts by state and the split index of the
+    // waiting jobs left a store, so that a start makes them and is
+    // measured doing so, and the build before finds what it knew.
+    auto connection = db::Connection::open(made, db::OpenMode::read_write_create);
+    if (!connection) throw std::runtime_error(connection.error().message);
+    if (auto older = connection->execute_batch(
+            "DROP TABLE IF EXISTS job_count_states; DROP INDEX IF EXISTS job_count_expiring; DROP INDEX IF EXISTS "
+            "job_count_untyped; DROP INDEX IF EXISTS jobs_summary_ready; DROP INDEX IF EXISTS jobs_summary_held;"
+            "DROP TRIGGER IF EXISTS job_count_states_insert; DROP TRIGGER IF EXISTS job_count_states_update;"
+            "DROP TRIGGER IF EXISTS job_count_states_delete; DROP TRIGGER IF EXISTS job_count_states_member_insert;"
+            "DROP TRIGGER IF EXISTS job_count_states_member_update; DROP TRIGGER IF EXISTS job_count_states_member_delete;"
+            "CREATE INDEX IF NOT EXISTS jobs_summary_waiting ON jobs(created_at,id) WHERE status='pending_summary';");
+        !older) {
+      throw std::runtime_error(older.error().message);
+    }
   }
   tovu::bench::keep_in_older_layout(made, file);
   return file;
@@ -567,11 +595,16 @@ class Service {
     if (!child) throw std::runtime_error("spawn tovu-service");
     child_.emplace(std::move(*child));
     while (log().find("SERVICE_CONTROL_READY") == std::string::npos) {
-      if (Clock::now() - started_ > 120s) throw std::runtime_error("tovu-service not ready");
+      if (Clock::now() - started_ > 600s) throw std::runtime_error("tovu-service not ready");
       std::this_thread::sleep_for(10ms);
     }
+    ready_s_ = std::chrono::duration<double>(Clock::now() - started_).count();
   }
-  ~Service() {
+  ~Service() { stop(); }
+  // Stops the service; its data stays until this goes.
+  void stop() {
+    if (stopped_) return;
+    stopped_ = true;
     ::kill(child_->pid(), SIGTERM);
     (void)child_->wait(tovu::process::Clock::now() + 60s);
   }
@@ -579,18 +612,24 @@ class Service {
   std::string log() const { return read_text(data() / "logs/tovu-service.log"); }
   pid_t pid() const { return child_->pid(); }
   Clock::time_point started() const { return started_; }
+  double ready_s() const { return ready_s_; }
 
  private:
   TempTree dir_;
   Clock::time_point started_;
+  double ready_s_ = 0;
   std::optional<tovu::process::Child> child_;
+  bool stopped_ = false;
 };
 
 // Each search's first page as the history answers it once its index is
-// rebuilt (the ids of its items), found on a copy by this build's storage
-// and kept beside the history (<history>.pages, a line of the term and its
-// ids each).
-std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms) {
+// rebuilt (the ids of its items), found by this build's storage and kept
+// beside the history (<history>.pages, a line of the term and its ids
+// each): the first time, on the copy of the run that just ended, whose
+// service rebuilt the index (`rebuilt`), else on a copy of its own (a
+// million jobs' copy and rebuild take as long as the run).
+std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms,
+                                                  const std::optional<fs::path>& rebuilt) {
   const fs::path kept = history.native() + ".pages";
   std::map<std::string, std::string> pages;
   if (fs::exists(kept)) {
@@ -601,8 +640,19 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
     }
     return pages;
   }
-  tovu::bench::SeededDatabase copy(history);
-  while (copy.database->search_index_rebuilding()) std::this_thread::sleep_for(100ms);
+  std::optional<tovu::bench::SeededDatabase> own;
+  std::optional<db::Database> opened;
+  const db::Database* database = nullptr;
+  if (rebuilt) {
+    auto open = db::Database::open(*rebuilt);
+    if (!open) throw std::runtime_error(open.error().message);
+    opened.emplace(std::move(*open));
+    database = &*opened;
+  } else {
+    own.emplace(history);
+    database = own->database.get();
+  }
+  while (database->search_index_rebuilding()) std::this_thread::sleep_for(100ms);
   auto runtime = tovu::runtime::Runtime::create();
   if (!runtime) throw std::runtime_error("runtime");
   for (const std::string& term : terms) {
@@ -610,7 +660,7 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
     query.search = term;
     query.view = "all";
     query.limit = 20;
-    auto page = tovu::runtime::block_on(**runtime, copy.database->list_messages(query));
+    auto page = tovu::runtime::block_on(**runtime, database->list_messages(query));
     if (!page) throw std::runtime_error("list: " + page.error().message);
     std::string ids;
     for (const auto& item : page->items) ids += item.id + " ";
@@ -620,6 +670,11 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
   for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
   out.close();
   fs::rename(kept.native() + ".part", kept);
+  if (opened) {
+    auto exit = opened->worker_exit();
+    opened.reset();
+    (void)db::await_worker_exit(*exit, std::chrono::seconds(120));
+  }
   return pages;
 }
 
@@ -864,7 +919,11 @@ void large_history(benchmark::State& state) {
     search_thread.join();
     memory_thread.join();
 
-    const std::map<std::string, std::string> finished = finished_pages(history, terms);
+    // The service's log as it ran, before its stop writes more.
+    const std::string log = service.log();
+    service.stop();
+    const std::map<std::string, std::string> finished =
+        finished_pages(history, terms, rebuilt_at ? std::optional(service.data() / db::kDatabaseFileName) : std::nullopt);
     std::vector<double> search_after;
     for (const Searched& one : searched) {
       Phase& into = one.rebuilding ? during : after;
@@ -877,7 +936,6 @@ void large_history(benchmark::State& state) {
     }
 
     // The longest storage calls.
-    const std::string log = service.log();
     if (const char* keep = std::getenv("TOVU_BENCH_LOG")) std::ofstream(keep) << log;
     const std::regex slow(R"(STORAGE_CALL_SLOW held_ms=([0-9.]+) calls=[0-9]+ call=([^\n]*))");
     double held_max = 0, held_start = 0;
@@ -919,6 +977,7 @@ void large_history(benchmark::State& state) {
     }
 
     state.counters["jobs"] = condition.jobs;
+    state.counters["ready_s"] = service.ready_s();
     state.counters["rebuild_s"] = rebuild_s;
     for (const auto& [name, one] : {std::pair<std::string, Phase*>{"rb", &during}, {"af", &after}}) {
       state.counters["speech_ms_" + name + "_median"] = percentile(one->speech, 0.5);
