@@ -284,6 +284,91 @@ TEST_F(Search, ALongTextIsFoundWholeWhileItsPartsAreAddedAndAfter) {
   EXPECT_EQ(find("short text"), Rows{"long"});
 }
 
+// A job whose row is written later is found by its text from the start:
+// the list tests it while it waits, and the thread's step writes its row
+// (and the parts of a long text) once, after which the index alone finds
+// it. The rebuild's writing of its row, or its deletion, ends the wait.
+TEST_F(Search, AJobIndexedLaterIsFoundWhileItWaitsAndOnceItsRowIsWritten) {
+  const auto list = [](db::Connection& c, const std::string& term) {
+    tovu::domain::query::MessageQuery query;
+    query.search = term;
+    auto page = db::queries::list_page(c, query, 1'000'000);
+    if (!page) return "<failed: " + page.error().message + ">";
+    std::string ids;
+    for (const auto& item : page->items) ids += item.id + " ";
+    return ids;
+  };
+  const auto settled = [&] {
+    for (int tries = 0; tries < 500; ++tries) {
+      auto waiting = on_thread([](db::Connection& c) { return db::search::parts_waiting(c); });
+      if (!waiting) return false;
+      if (!*waiting) return true;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+  };
+  const auto rows_of = [&](const std::string& id) {
+    return value("SELECT count(*) FROM jobs_fts WHERE job_id='" + id + "'") + "/" +
+           value("SELECT count(*) FROM jobs_fts_parts WHERE job_id='" + id + "'") + "/" +
+           value("SELECT count(*) FROM jobs_fts_indexed WHERE job_id='" + id + "'");
+  };
+  std::string long_text;
+  for (int n = 0; long_text.size() < 120'000; ++n) long_text += "v" + std::to_string(n) + " " + std::string(600, 'z') + " ";
+  struct Case {
+    std::string id, text, term;
+    bool parts;
+  };
+  for (const Case& one : {Case{"brief", "Returned: the parcel waits at the desk", "parcel waits", false},
+                          Case{"longbrief", long_text, "v150 ", true}}) {
+    SCOPED_TRACE(one.id);
+    Job job = pending_job(one.id);
+    job.title = "Briefing";
+    job.text = one.text;
+    auto waiting = on_thread([&](db::Connection& c) -> tovu::Result<Rows> {
+      if (auto written = db::write_job_indexed_later(c, job); !written) return tovu::fail(std::move(written.error()));
+      auto marked = db::query_text(c, "SELECT CAST(count(*) AS TEXT) FROM jobs_fts_indexed WHERE job_id=?1", {job.id});
+      if (!marked) return tovu::fail(std::move(marked.error()));
+      return Rows{marked->value_or(""), list(c, one.term), list(c, "nowhere at all")};
+    });
+    ASSERT_TRUE(waiting) << waiting.error().message;
+    EXPECT_EQ(*waiting, (Rows{"0", one.id + " ", ""}));
+    ASSERT_TRUE(settled());
+    // One first row and its marker, and the parts of a long text, each once.
+    const int parts = std::stoi(value("SELECT count(*) FROM jobs_fts_parts WHERE job_id='" + one.id + "'"));
+    EXPECT_EQ(parts > 0, one.parts);
+    EXPECT_EQ(rows_of(one.id), std::to_string(1 + parts) + "/" + std::to_string(parts) + "/1");
+    EXPECT_EQ(find(one.term), Rows{one.id});
+  }
+  // The rebuild writes the row of a job that waits: it waits no more, and
+  // no second row is added.
+  Job rebuilt = pending_job("reached");
+  rebuilt.text = "Reached by the rebuild";
+  auto reached = on_thread([&](db::Connection& c) -> tovu::Result<void> {
+    if (auto written = db::write_job_indexed_later(c, rebuilt); !written) return written;
+    return db::search::write_index_row(c, rebuilt);
+  });
+  ASSERT_TRUE(reached) << reached.error().message;
+  EXPECT_EQ(value("SELECT count(*) FROM jobs_fts_pending WHERE job_id='reached'"), "0");
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(rows_of("reached"), "1/0/1");
+  // A job deleted while it waits gets no row.
+  Job gone = pending_job("gone");
+  gone.text = "Deleted before its row";
+  auto deleted = on_thread([&](db::Connection& c) -> tovu::Result<void> {
+    if (auto written = db::write_job_indexed_later(c, gone); !written) return written;
+    gone.deleted = true;
+    return db::write_job(c, gone);
+  });
+  ASSERT_TRUE(deleted) << deleted.error().message;
+  ASSERT_TRUE(settled());
+  EXPECT_EQ(rows_of("gone"), "0/0/0");
+  EXPECT_EQ(find("deleted before"), Rows{});
+  EXPECT_TRUE(on_thread([](db::Connection& c) {
+    return c.execute_batch("INSERT INTO jobs_fts(jobs_fts) VALUES('integrity-check');"
+                           "INSERT INTO jobs_fts_pairs(jobs_fts_pairs) VALUES('integrity-check');");
+  }));
+}
+
 // A long job whose marker came apart from its rows (it names no row) and
 // that is written again loses every row, its parts among them, and every
 // entry of them: no part entry names a row that is gone or another job's,
