@@ -627,12 +627,15 @@ class Service {
 // beside the history (<history>.pages, a line of the term and its ids
 // each): the first time, on the copy of the run that just ended, whose
 // service rebuilt the index (`rebuilt`), else on a copy of its own (a
-// million jobs' copy and rebuild take as long as the run).
+// million jobs' copy and rebuild take as long as the run). Not kept
+// (`keep` false) when the run's start gathers a backlog into briefings
+// of its own: each run is then compared with its own copy, and a page
+// asked while the start gathered may differ by the briefings made since.
 std::map<std::string, std::string> finished_pages(const fs::path& history, const std::vector<std::string>& terms,
-                                                  const std::optional<fs::path>& rebuilt) {
+                                                  const std::optional<fs::path>& rebuilt, bool keep) {
   const fs::path kept = history.native() + ".pages";
   std::map<std::string, std::string> pages;
-  if (fs::exists(kept)) {
+  if (keep && fs::exists(kept)) {
     std::ifstream in(kept);
     for (std::string line; std::getline(in, line);) {
       const auto tab = line.find('\t');
@@ -666,10 +669,12 @@ std::map<std::string, std::string> finished_pages(const fs::path& history, const
     for (const auto& item : page->items) ids += item.id + " ";
     pages[term] = ids;
   }
-  std::ofstream out(kept.native() + ".part");
-  for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
-  out.close();
-  fs::rename(kept.native() + ".part", kept);
+  if (keep) {
+    std::ofstream out(kept.native() + ".part");
+    for (const auto& [term, ids] : pages) out << term << '\t' << ids << '\n';
+    out.close();
+    fs::rename(kept.native() + ".part", kept);
+  }
   if (opened) {
     auto exit = opened->worker_exit();
     opened.reset();
@@ -923,7 +928,8 @@ void large_history(benchmark::State& state) {
     const std::string log = service.log();
     service.stop();
     const std::map<std::string, std::string> finished =
-        finished_pages(history, terms, rebuilt_at ? std::optional(service.data() / db::kDatabaseFileName) : std::nullopt);
+        finished_pages(history, terms, rebuilt_at ? std::optional(service.data() / db::kDatabaseFileName) : std::nullopt,
+                       condition.gathered || !condition.summaries);
     std::vector<double> search_after;
     for (const Searched& one : searched) {
       Phase& into = one.rebuilding ? during : after;
