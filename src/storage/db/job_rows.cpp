@@ -54,11 +54,6 @@ Result<void> write_job(Connection& connection, const Job& job) {
   return search::index_job(connection, job);
 }
 
-Result<void> write_job_indexed_later(Connection& connection, const Job& job) {
-  if (auto written = write_row(connection, job); !written) return written;
-  return search::index_later(connection, job);
-}
-
 Result<void> write_job_edit(Connection& connection, const Job& before, const Job& job) {
   if (auto written = write_row(connection, job); !written) return written;
   return search::index_edit(connection, before, job);

@@ -8,9 +8,7 @@
 // sample, then refreshes the job's full-text entry. `write_job_edit` does
 // the same for a job edited from `before`, its state as read in the same
 // storage call, refreshing the entry only when what it is made of changed
-// (search.h index_edit). `write_job_indexed_later` leaves a new job's
-// entry to the database thread's next step between requests (search.h
-// index_later). `job_from` answers kJobMissing without a row.
+// (search.h index_edit). `job_from` answers kJobMissing without a row.
 // Nothing here opens a transaction.
 #ifndef TOVU_STORAGE_DB_JOB_ROWS_H_
 #define TOVU_STORAGE_DB_JOB_ROWS_H_
@@ -29,7 +27,6 @@ inline constexpr std::string_view kJobMissing = "任务不存在";
 Result<void> write_job(Connection& connection, const domain::model::jobs::Job& job);
 Result<void> write_job_edit(Connection& connection, const domain::model::jobs::Job& before,
                             const domain::model::jobs::Job& job);
-Result<void> write_job_indexed_later(Connection& connection, const domain::model::jobs::Job& job);
 Result<domain::model::jobs::Job> job_from(Connection& connection, std::string_view id);
 // The job of a JSON text; a failure answers the reader's message.
 Result<domain::model::jobs::Job> parse_job(std::string_view text);

@@ -151,12 +151,7 @@ Result<Job> write_briefing(Connection& connection, std::vector<Job>& members, st
       return fail(std::move(ordered.error()));
     }
   }
-  // Its index row, the members' texts all together, is written by the
-  // database thread's next step between requests, so that the window stays
-  // short.
-  if (auto written = write_job_indexed_later(connection, briefing); !written) {
-    return fail(std::move(written.error()));
-  }
+  if (auto written = write_job(connection, briefing); !written) return fail(std::move(written.error()));
   const std::string member_episode = timeline ? "timeline:" + episode : episode;
   std::int64_t ordinal = 0;
   for (Job& member : members) {

@@ -527,19 +527,8 @@ Result<void> index_job(Connection& connection, const Job& job) {
       !unmarked) {
     return unmarked;
   }
-  if (!content) {
-    // A deleted job's row that waited (index_later) waits no more.
-    return execute_cached(connection, "DELETE FROM jobs_fts_pending WHERE job_id=?1", {job.id});
-  }
+  if (!content) return {};
   return insert_cut(connection, job.id, std::move(*content), digest, listed_codes);
-}
-
-Result<void> index_later(Connection& connection, const Job& job) {
-  if (!loaded_table_exists(connection, "jobs_fts")) return {};
-  auto marker = marker_of(connection, job.id);
-  if (!marker) return fail(std::move(marker.error()));
-  if (*marker || job.deleted) return index_job(connection, job);
-  return execute_cached(connection, "INSERT OR REPLACE INTO jobs_fts_pending(job_id, next) VALUES(?1, 0)", {job.id});
 }
 
 Result<void> index_edit(Connection& connection, const Job& before, const Job& job) {
@@ -604,16 +593,10 @@ Result<bool> parts_step(Connection& connection, std::chrono::milliseconds budget
     auto marker = marker_of(connection, job_id);
     if (!marker) return fail(std::move(marker.error()));
     auto job = job_from(connection, job_id);
-    if (!job || job->deleted || (!*marker && *next != 0)) {
+    if (!*marker || !job || job->deleted) {
       // Its rows went with it; the wait goes too.
       if (auto gone = remove_parts(connection, job_id); !gone) return fail(std::move(gone.error()));
       if (cut_text.job_id == job_id) cut_text = CutText{};
-      return true;
-    }
-    if (!*marker) {
-      // Its whole row waited (index_later): written now, its parts, if
-      // any, waiting on.
-      if (auto indexed = index_job(connection, *job); !indexed) return fail(std::move(indexed.error()));
       return true;
     }
     if (cut_text.job_id != job_id || cut_text.digest != (*marker)->digest) {

@@ -91,8 +91,7 @@ Result<bool> steps_pending(Connection& connection);
 
 // One step of the parts of the jobs whose texts are longer than a row
 // (search_index.h), one transaction: adds parts of the first job that
-// waits for them for about `budget`, or, for a job whose whole row waits
-// (index_later), writes that row. Answers whether a job waited;
+// waits for them for about `budget`. Answers whether a job waited;
 // parts_waiting whether any does, waiting_for_parts whether this one.
 Result<bool> parts_step(Connection& connection, std::chrono::milliseconds budget);
 Result<bool> parts_waiting(Connection& connection);
@@ -112,13 +111,6 @@ Result<void> index_job(Connection& connection, const domain::model::jobs::Job& j
 // an edit of a large job's state reads none of its texts again.
 Result<void> index_edit(Connection& connection, const domain::model::jobs::Job& before,
                         const domain::model::jobs::Job& job);
-
-// index_job later, for a new job written in a call that has to stay short
-// (a return briefing's window): the job waits in jobs_fts_pending, from
-// its first byte, for the database thread's next parts_step to write its
-// row, and searches test its text meanwhile, as they do a job that waits
-// for its parts. A job that has a row, or is deleted, is indexed now.
-Result<void> index_later(Connection& connection, const domain::model::jobs::Job& job);
 
 // index_job for each job that lists one of the events (job_events), as
 // stored: called when the codes kept for the events change.

@@ -221,8 +221,7 @@ Result<void> insert_row(Connection& connection, std::string_view job_id, std::st
       !added) {
     return added;
   }
-  // A job whose whole row waited (search.h index_later) no longer waits.
-  if (end == content.size()) return execute_cached(connection, "DELETE FROM jobs_fts_pending WHERE job_id=?1", {job_id});
+  if (end == content.size()) return {};
   return execute_cached(connection, "INSERT OR REPLACE INTO jobs_fts_pending(job_id, next) VALUES(?1, ?2)",
                         {job_id, std::string_view(std::to_string(next_start(content, 0, end)))});
 }

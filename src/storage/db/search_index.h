@@ -66,8 +66,7 @@ Result<bool> retired_rows_cover_jobs(Connection& connection);
 // Adds the first row of `content` for the job, its marker (with the digest
 // of the rows' sources and the codes masked in them, withheld_codes.h
 // codes_text) and its pairs; the job waits for its parts when the content
-// is longer than a row, and waits no more (a whole row that waited,
-// search.h index_later) when it is not.
+// is longer than a row.
 Result<void> insert_row(Connection& connection, std::string_view job_id, std::string_view content,
                         std::string_view digest, std::string_view codes);
 // Adds the parts of the waiting job's `content` from byte `next` on,
