@@ -22,6 +22,7 @@
 
 #include "base/json/write.h"
 #include "domain/query/queries.h"
+#include "storage/child_process.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/queries/list.h"
@@ -262,20 +263,13 @@ TEST_F(LayoutRebuild, SearchesOnTheWayAnswerAsTheFinishedIndex) {
 // step, telling the parent after the open and after each step; it waits
 // once the rebuild is done.
 pid_t start_rebuilding_child(const std::filesystem::path& file, int& progress) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(fds[1]);
-    progress = fds[0];
-    return pid;
-  }
-  ::close(fds[0]);
+  int tell = -1;
+  if (const pid_t pid = tovu::testing::fork_telling(progress, tell); pid != 0) return pid;
   auto connection = db::Connection::open(file, db::OpenMode::read_write_create);
   if (!connection || !db::apply_schema(*connection, file, true, {})) ::_exit(1);
   db::search::RebuildCursor cursor;
   for (;;) {
-    (void)!::write(fds[1], "s", 1);
+    (void)!::write(tell, "s", 1);
     auto more = db::search::rebuild_step(*connection, cursor, std::chrono::milliseconds(0));
     if (!more) ::_exit(1);
     if (!*more) break;

@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "domain/model/clock.h"
+#include "storage/child_process.h"
 #include "storage/db/connection.h"
 #include "storage/db/job_rows.h"
 #include "storage/db/queries/counts.h"
@@ -362,15 +363,8 @@ TEST_F(MessageCounting, AFileFromBeforeTheKeptStatesCountsTheSameOnceReopened) {
 // A child that writes jobs and briefing members in transactions of a few
 // writes each, telling the parent after each commit, until it is killed.
 pid_t start_writing_child(const std::filesystem::path& file, int& progress) {
-  int fds[2];
-  if (::pipe(fds) != 0) return -1;
-  const pid_t pid = ::fork();
-  if (pid != 0) {
-    ::close(fds[1]);
-    progress = fds[0];
-    return pid;
-  }
-  ::close(fds[0]);
+  int tell = -1;
+  if (const pid_t pid = tovu::testing::fork_telling(progress, tell); pid != 0) return pid;
   namespace db = tovu::storage::db;
   auto connection = db::Connection::open(file, db::OpenMode::read_write_create);
   if (!connection || !db::apply_schema(*connection, file, true, {})) ::_exit(1);
@@ -408,7 +402,7 @@ pid_t start_writing_child(const std::filesystem::path& file, int& progress) {
       return {};
     });
     if (!written) ::_exit(1);
-    (void)!::write(fds[1], "c", 1);
+    (void)!::write(tell, "c", 1);
   }
 }
 
