@@ -113,7 +113,15 @@ test('service texts and errors translate in either direction', async () => {
   setLanguage('en');
   assert.equal(errorText(playing), '“构建已通过” is playing; pause or end it first.');
   assert.equal(errorText('job_action_refused: 这条消息正在播放'), 'This message is already playing');
+  // The title as the service stores it, its markers and a title of its own,
+  // in the page's language: an original played by hand, a review's summary.
+  const original = 'job_action_refused: “原文 · 构建已通过” is playing; end it first.';
+  const review = 'job_action_refused: “本次邮件回顾” is playing; pause or end it first.';
+  assert.equal(errorText(original), '“Original · 构建已通过” is playing; end it first.');
+  assert.equal(errorText(review), '“Mail review summary” is playing; pause or end it first.');
   setLanguage('zh');
+  assert.equal(errorText(original), '“原文 · 构建已通过”正在播放，请先结束。');
+  assert.equal(errorText(review), '“本次邮件回顾”正在播放，请先暂停或结束。');
 });
 
 // The GUI's service client says why it has no answer in words of its own;
