@@ -148,8 +148,12 @@ inline Reached live_reached(const CorpusMail& m, const Parsed& parsed, const std
   const domain::mail_policy::MailMessage mail = message_of(m);
   if (!parsed) {
     // The classification failed: heard by the fixed notice of a mail that may
-    // hold a code, else an ordinary item, summarised without the mail's codes.
+    // hold a code, else an ordinary item, summarised without the mail's
+    // codes; the panel wherever the mail grounds its own code.
     reached.verdict = "refused: " + parsed.error().message;
+    if (const auto panel = app::live_mail::unanswered_panel(mail)) {
+      reached.panel = domain::mail_policy::freshness(mail, *panel, domain::model::now_ms()).has_value();
+    }
     reached.listed = true;
     reached.heard = domain::mail_policy::potential_code(mail)
                         ? app::live_mail::notice_for_language(window, mail, app::live_mail::kLikelyCodeFallback).text

@@ -103,7 +103,11 @@ Verdict judge(const MailReading& mail, const Analysis& answer) {
   std::vector<std::string> codes = mail.codes;
   if (proposed) mail_policy::add_codes(codes, {*proposed});
   if (codes.empty() && !verdict.panel) return decided(std::move(verdict), Kind::ordinary, By::structure);
-  if (mail_policy::lead_paragraph_above(mail, codes)) return decided(std::move(verdict), Kind::notice, By::structure);
+  // A lead paragraph may tell an event no table names: the mail is heard,
+  // by the sentence that says nothing the mail may not bear out.
+  if (mail_policy::lead_paragraph_above(mail, codes)) {
+    return decided(std::move(verdict), Kind::undecided, By::structure);
+  }
   if (verdict.panel) return decided(std::move(verdict), Kind::code_mail, By::structure);
   // 6. Nothing decides.
   return decided(std::move(verdict), Kind::undecided, By::nothing);

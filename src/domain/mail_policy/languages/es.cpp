@@ -162,7 +162,9 @@ constexpr std::string_view kNoticeKeywords[] = {"nuevo inicio de sesión en",
                                                 "cuenta ha sido inhabilitada",
                                                 "cuenta ha sido temporalmente",
                                                 "detectado un nuevo inicio de sesión",
-                                                "detectado un nuevo inicio de sesion"};
+                                                "detectado un nuevo inicio de sesion",
+                                                "se quitó la verificación",
+                                                "a los dispositivos de tu cuenta"};
 
 }  // namespace
 

@@ -142,7 +142,8 @@ constexpr std::string_view kNoticeKeywords[] = {"nouvelle connexion à",
                                                 "adresse e-mail vient d'être modifiée",
                                                 "adresse e-mail vient d’être modifiée",
                                                 "détecté une nouvelle connexion",
-                                                "detecte une nouvelle connexion"};
+                                                "detecte une nouvelle connexion",
+                                                "associé à votre compte"};
 
 }  // namespace
 

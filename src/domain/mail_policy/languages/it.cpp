@@ -110,7 +110,10 @@ constexpr std::string_view kNoticeKeywords[] = {"nuovo accesso al",
                                                 "account è stato disattivato",
                                                 "account disattivato",
                                                 "account è stato disabilitato",
-                                                "account è stato temporaneamente"};
+                                                "account è stato temporaneamente",
+                                                "ha effettuato l'accesso",
+                                                "ha appena effettuato l'accesso",
+                                                "collegato al tuo account"};
 
 }  // namespace
 
