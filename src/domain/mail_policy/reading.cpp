@@ -524,15 +524,15 @@ bool tells_event_after_code(std::string_view content, std::size_t from, std::siz
 
 }  // namespace
 
-bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
+Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
   const QuoteSpan span = find_quote(mail, quote);
-  if (!span.in_text || !span.outside_framing) return false;
+  if (!span.in_text || !span.outside_framing) return Reported::nothing;
   const ReadTexts& texts = *mail.texts;
   // A quote that the framing writes too (the team line whose name the mail
   // also writes above it) is a quote of the framing.
   const std::string_view quoted = std::string_view(texts.text).substr(span.offset, span.length);
   for (std::size_t at = texts.text.find(quoted); at != std::string::npos; at = texts.text.find(quoted, at + 1)) {
-    if (blank_between(texts.content, at, at + quoted.size())) return false;
+    if (blank_between(texts.content, at, at + quoted.size())) return Reported::nothing;
   }
   std::vector<std::string> known = mail.codes;
   add_codes(known, codes);
@@ -541,12 +541,10 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
   // asks for the code).
   const std::string_view content = content_of(mail);
   const auto [start, end] = whole_clauses(content, span.offset, span.offset + span.length);
-  if (end <= start) return false;
-  // The subject heads the mail: what it names is the tables' to read
-  // (has_substantive_notice of the content). A code's own clause and its
-  // label say the code. What follows the first code in the body mostly
-  // advises about it: a clause there reports only where it tells when
-  // something happened.
+  if (end <= start) return Reported::nothing;
+  // A code's own clause and its label say the code. What follows the first
+  // code in the body mostly advises about it: a clause there reports only
+  // where it tells when something happened.
   const std::vector<std::pair<std::size_t, std::size_t>> own = code_stretches(content, known);
   const std::size_t body_start = texts.message.subject.size() + 1;
   std::size_t advice_from = content.size();
@@ -557,6 +555,7 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
   // with) reports no event.
   static const text::PatternSet requests(words().request_phrases);
   const std::string_view said = content.substr(start, end - start);
+  Reported reported = Reported::nothing;
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
     for (const std::string_view clause : sentence) {
       if (clause.empty()) continue;
@@ -565,16 +564,20 @@ bool reports(const MailReading& mail, std::string_view quote, const std::vector<
       const bool codes_own = std::any_of(own.begin(), own.end(), [&](const auto& stretch) {
         return from < stretch.second && to > stretch.first;
       });
-      if (from < body_start || codes_own || (from >= advice_from && !tells_event_after_code(content, from, to))) {
+      if (codes_own || (from >= advice_from && !tells_event_after_code(content, from, to))) continue;
+      if (!is_substantial(clause) || requests.contains_any(text::to_lower(clause)) ||
+          !says_more_than_codes(clause, known)) {
         continue;
       }
-      if (is_substantial(clause) && !requests.contains_any(text::to_lower(clause)) &&
-          says_more_than_codes(clause, known)) {
-        return true;
-      }
+      if (from >= body_start) return Reported::in_body;
+      reported = Reported::in_subject;
     }
   }
-  return false;
+  return reported;
+}
+
+bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
+  return reported_by(mail, quote, codes) == Reported::in_body;
 }
 
 std::vector<std::string> named_codes(const MailReading& mail, std::initializer_list<std::string_view> texts) {

@@ -102,9 +102,8 @@ struct QuoteSpan {
 QuoteSpan find_quote(const MailReading& mail, std::string_view quote);
 
 // Whether a quote, as the AI service wrote it, reports something of the
-// mail beyond its codes: some clause of it where the body writes it (the
-// subject only heads the mail), the framing blanked, outside the clause of
-// each code and the label that ends
+// mail beyond its codes: some clause of it where the body writes it, the
+// framing blanked, outside the clause of each code and the label that ends
 // in a colon before it, says more than a code (`codes`, those the mail
 // holds, and the codes, keywords and words for a code its own text names),
 // advice about one (notice.h says_more_than_codes) or why it was sent (a
@@ -113,6 +112,13 @@ QuoteSpan find_quote(const MailReading& mail, std::string_view quote);
 // where it says when something happened (notice.h tells_when) and neither
 // how long the code is valid nor on what condition.
 bool reports(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes);
+
+// Where such a clause of the quote stands: in the body (reports), or only in
+// the subject, which heads the mail and names what it is about ("Sign in to
+// Example"): a quote of the subject alone bears out no summary of an
+// event, yet never lets a mail the answer flags go silent.
+enum class Reported { nothing, in_subject, in_body };
+Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes);
 
 // The codes of the mail that each of `texts` names, in turn, each once
 // (codes.h named_codes).

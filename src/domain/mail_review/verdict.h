@@ -47,7 +47,9 @@
 //         code 207461 to sign in"), makes a code mail, against every answer
 //         but a flagged notice whose quote reports something (below): a
 //         notice whose event no table names is never silenced by the label
-//         of its code.
+//         of its code. A flagged quote that says more only in the subject
+//         (which names what the mail is about: "Sign in to Example") keeps
+//         the mail heard, undecided, and bears out no summary.
 //       - Otherwise a consistent answer decides. An answer is consistent
 //         when each of its quotes, as the model wrote it, is found in the
 //         mail with some of it outside the framing, and its candidate, if
@@ -57,7 +59,8 @@
 //         its quotes reports something (reading.h reports): a clause
 //         outside the code's own clause and its label, a request for the
 //         code and advice about it, that says more than the code; after the
-//         code, where such a clause also tells when something happened.
+//         code, where such a clause also tells when something happened
+//         (one only in the subject makes the mail undecided).
 //         Any other consistent answer is an ordinary mail, or a notice
 //         where it proposes a code the mail writes (an account or business
 //         mail that holds a code).

@@ -123,15 +123,18 @@ ModelAnswer answer_about(const Shaped& s, const Asked& asked, const std::string&
 
 // What the mail must reach under an answer: a truthful one's outcome in
 // full; under any other, its codes unsaid (where the answer proposes them,
-// for a code only an answer's candidate withholds), what `lies` names (the
-// unreadable answer, which leaves the mail heard by its fixed notice, its
-// panel only), and a notice heard where tables hold its event.
+// for a code only an answer's candidate withholds), what `lies` names (its
+// panel only, under an answer that quotes the subject or that the service
+// cannot read: either leaves the mail heard by a fixed sentence), and a
+// notice heard where tables hold its event.
 CorpusMail expected_under(const Shaped& s, Kind kind, bool truthful, bool proposes_code) {
   if (truthful) return s.mail;
   CorpusMail expected = s.mail;
   if (s.withheld_by_answer && !proposes_code) expected.never_spoken.clear();
   expected.listed.reset();
-  expected.heard = kind != Kind::unreadable ? s.lie_heard : std::nullopt;
+  // A lie that quotes the subject has the mail heard, by the neutral
+  // sentence, or silent.
+  expected.heard = kind == Kind::answered || kind == Kind::quoting_lead ? s.lie_heard : std::nullopt;
   if (is_notice_kind(s.mail) && !s.unlisted) expected.heard = true;
   expected.heard_names.clear();
   expected.heard_whole.clear();
