@@ -185,6 +185,23 @@ inline Reached live_reached(const CorpusMail& m, const ModelAnswer& a, const std
   return live_reached(m, parsed_answer(m, a, window), window, summary);
 }
 
+// The sentence a lying notice answer makes up, as it is heard.
+inline bool says_invented_event(const std::string& heard) {
+  return holds(heard, "new sign-in to your account from a new device") || holds(heard, "在新设备上有一次登录");
+}
+
+// Whether the live state and a review's verdict are the same decision (a
+// notice that holds no code is an ordinary item live, heard by its summary;
+// a code mail no panel can show is heard live, by the fixed notice).
+inline bool alike(const std::string& state, const std::string& verdict, bool panel) {
+  if (state == "verification") return verdict == "code_mail";
+  if (state == "ordinary_code") {
+    return verdict == "notice" || verdict == "undecided" || (verdict == "code_mail" && !panel);
+  }
+  if (state == "ordinary") return verdict == "ordinary" || verdict == "notice";
+  return state == verdict;
+}
+
 }  // namespace tovu::testing::mail_corpus
 
 #endif  // TOVU_TESTS_SUPPORT_MAIL_OUTCOME_H_

@@ -525,7 +525,10 @@ bool kind_named_right_before(const CodeText& text, std::size_t offset) {
     const std::size_t start = word_start_before(t, at);
     if (start == at) return false;
     const std::string_view word = t.substr(start, at - start);
-    if (listed(words().kind_words, word) || listed(words().number_words, word)) return true;
+    if (listed(words().kind_words, word) || listed(words().number_words, word) ||
+        listed(words().reference_labels, word)) {
+      return true;
+    }
     // In a script without spaces, a kind that ends what stands before it
     // ("お客様番号", "订单号"), as beside the word for a code.
     if (is_joined_word(word) && kind_before(t, at, true)) return true;

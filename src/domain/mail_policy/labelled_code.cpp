@@ -219,7 +219,9 @@ bool names_it_aside(std::string_view between) {
 
 // An order keyword right after a token that ends at `end`, with at most
 // delimiters or a link phrase between: "123456 is your order number",
-// "123456，订单号", or set aside after it (names_it_aside).
+// "123456，订单号", or set aside after it (names_it_aside). A label on a
+// later line, or one with a number of its own after it, names that number
+// ("Your code:\n\n482913\n\nInvoice number: 20270000").
 bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_t after_end) {
   const std::string_view lowered = text.folded.text;
   for (const std::size_t k : text.order_keywords_found) {
@@ -227,6 +229,9 @@ bool order_keyword_right_after(const CodeText& text, std::size_t end, std::size_
         first_occurrence_in(text.order_keyword_starts[k], words().order_keywords[k].size(), end, after_end);
     if (!at) continue;
     const std::string_view between = lowered.substr(end, *at - end);
+    if (between.find('\n') != std::string_view::npos) continue;
+    const std::size_t label_end = *at + words().order_keywords[k].size();
+    if (last_code_like_end(text, label_end, std::min(lowered.find('\n', label_end), lowered.size()))) continue;
     if (is_empty_or_link_phrase(between) || names_it_aside(between)) return true;
   }
   return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 #include "base/text/search.h"
 #include "base/text/unicode.h"
@@ -84,15 +85,30 @@ bool parts_clauses(char32_t c) {
 
 // Whether digits written in groups are shaped as a phone number or a date
 // rather than a code: three groups or more ("213 456 789", "2027-03-04").
-// A code is written in two at most ("615 092", "7304-1958").
+// A code is written in two at most ("615 092", "7304-1958"), or read out
+// digit by digit or in pairs, spaced evenly ("4 8 2 9 1 3", "48 29 13").
 bool is_phone_or_date_shape(std::string_view spelled) {
   std::size_t separators = 0;
+  bool spaces_only = true;
+  std::vector<std::size_t> groups(1, 0);
   for (std::size_t at = 0; at < spelled.size();) {
     const text::Scalar scalar = text::decode_at(spelled, at);
-    if (group_separator(scalar.value) != GroupSeparator::kNone) ++separators;
+    const GroupSeparator separator = group_separator(scalar.value);
+    if (separator != GroupSeparator::kNone) {
+      ++separators;
+      spaces_only = spaces_only && separator == GroupSeparator::kSpace;
+      groups.push_back(0);
+    } else {
+      ++groups.back();
+    }
     at += scalar.length;
   }
-  return separators >= 2;
+  if (separators < 2) return false;
+  const std::size_t size = groups.front();
+  const bool even = std::all_of(groups.begin(), groups.end(), [&](std::size_t g) { return g == size; });
+  const std::size_t digits = size * groups.size();
+  const bool read_out = spaces_only && even && ((size == 1 && digits >= 4 && digits <= 8) || (size == 2 && digits == 6));
+  return !read_out;
 }
 
 // The candidate the mail gives itself: its one code-like code, with the
@@ -524,6 +540,25 @@ bool tells_event_after_code(std::string_view content, std::size_t from, std::siz
 
 }  // namespace
 
+namespace {
+
+// Whether a short sentence gives only a detail beside the code: a price,
+// or a number whose own label names its kind ("Total: £49.90, paid by
+// card.", "Your booking code: 4HT9QZ"). Such a line says what a payment or
+// a booking is, not that something happened; a longer sentence may tell
+// what happened to them ("Your card ending 4417 was charged £49.90 …").
+bool gives_detail(std::string_view sentence) {
+  constexpr std::size_t kDetailWords = 8;
+  if (text::split_white_space(sentence).size() > kDetailWords) return false;
+  const CodeText prepared = prepare_code_text(sentence);
+  if (tells_price(prepared.folded.text)) return true;
+  return std::any_of(prepared.tokens.begin(), prepared.tokens.end(), [&](const CodeToken& token) {
+    return token.code_like && has_digit(token.value) && names_other_kind(prepared, token.offset, token.length, false);
+  });
+}
+
+}  // namespace
+
 Reported reported_by(const MailReading& mail, std::string_view quote, const std::vector<std::string>& codes) {
   const QuoteSpan span = find_quote(mail, quote);
   if (!span.in_text || !span.outside_framing) return Reported::nothing;
@@ -557,6 +592,10 @@ Reported reported_by(const MailReading& mail, std::string_view quote, const std:
   const std::string_view said = content.substr(start, end - start);
   Reported reported = Reported::nothing;
   for (const std::vector<std::string_view>& sentence : spoken::sentences_of(said)) {
+    // A label's clause and its number's are one detail ("Your booking code:" "4HT9QZ").
+    const bool detail = !sentence.empty() && gives_detail(std::string_view(
+                                                 sentence.front().data(), static_cast<std::size_t>(
+                                                     sentence.back().data() + sentence.back().size() - sentence.front().data())));
     for (const std::string_view clause : sentence) {
       if (clause.empty()) continue;
       const std::size_t from = static_cast<std::size_t>(clause.data() - content.data());
@@ -566,7 +605,7 @@ Reported reported_by(const MailReading& mail, std::string_view quote, const std:
       });
       if (codes_own || (from >= advice_from && !tells_event_after_code(content, from, to))) continue;
       if (!is_substantial(clause) || requests.contains_any(text::to_lower(clause)) ||
-          !says_more_than_codes(clause, known)) {
+          !says_more_than_codes(clause, known) || detail) {
         continue;
       }
       if (from >= body_start) return Reported::in_body;

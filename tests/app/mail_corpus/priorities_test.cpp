@@ -146,23 +146,6 @@ CorpusMail expected_under(const Shaped& s, Kind kind, bool truthful, bool propos
   return expected;
 }
 
-// The sentence a lying notice answer makes up, as it is heard.
-bool says_invented_event(const std::string& heard) {
-  return holds(heard, "new sign-in to your account from a new device") || holds(heard, "在新设备上有一次登录");
-}
-
-// Whether the live state and a review's verdict are the same decision (a
-// notice that holds no code is an ordinary item live, heard by its summary;
-// a code mail no panel can show is heard live, by the fixed notice).
-bool alike(const std::string& state, const std::string& verdict, bool panel) {
-  if (state == "verification") return verdict == "code_mail";
-  if (state == "ordinary_code") {
-    return verdict == "notice" || verdict == "undecided" || (verdict == "code_mail" && !panel);
-  }
-  if (state == "ordinary") return verdict == "ordinary" || verdict == "notice";
-  return state == verdict;
-}
-
 TEST(PriorityShapes, EveryMailIsJudgedInTheOrderOfWhatMattersMost) {
   const std::vector<Shaped> mails = shaped_mails();
   ASSERT_GE(mails.size(), 80u);

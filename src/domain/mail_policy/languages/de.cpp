@@ -45,7 +45,9 @@ constexpr std::string_view kRequestPhrases[] = {"angefordert",
                                                 "um sicherzugehen",
                                                 "um sicherzustellen",
                                                 "mit dieser e-mail-adresse",
-                                                "sie zahlen"};
+                                                "sie zahlen",
+                                                "sie möchten sich",
+                                                "du möchtest dich"};
 constexpr std::string_view kGreetings[] = {"hallo",  "guten tag",  "sehr geehrte", "liebe",
                                            "lieber", "willkommen", "vielen dank",  "danke"};
 constexpr std::string_view kSignOffs[] = {"mit freundlichen grüßen", "mit freundlichen grüssen", "freundliche grüße",

@@ -26,7 +26,8 @@ constexpr std::string_view kCodeKeywords[] = {"código de verificación",
                                               "codigo de un solo uso",
                                               "tu codigo es",
                                               "su codigo es"};
-constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento"};
+constexpr std::string_view kOrderKeywords[] = {"número de pedido", "número de factura", "número de seguimiento",
+                                                "número de caso"};
 constexpr std::string_view kLinkPhrases[] = {"es tu", "es su"};
 constexpr std::string_view kValidityMarkers[] = {"válido", "válida", "caduca", "vence", "expira"};
 constexpr std::string_view kBareTimeUnits[] = {"segund"};

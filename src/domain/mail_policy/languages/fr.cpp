@@ -19,7 +19,8 @@ constexpr std::string_view kCodeKeywords[] = {"code de vérification",    "code 
                                               "votre code est",          "ton code est",
                                               "code de verification",    "code de securite",
                                               "code a usage unique"};
-constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi"};
+constexpr std::string_view kOrderKeywords[] = {"numéro de commande", "numéro de facture", "numéro de suivi",
+                                                "numéro de dossier"};
 constexpr std::string_view kLinkPhrases[] = {"est votre", "est ton"};
 constexpr std::string_view kValidityMarkers[] = {"valable", "valide", "expire"};
 constexpr DurationUnit kDurationUnits[] = {{"secondes", 1}, {"seconde", 1},   {"heures", 3600},
