@@ -4,7 +4,8 @@
 // It keeps the counters themselves (with `pending` and the earliest
 // expiry), which are serialized only when answered, and the correction
 // they were summed with. The handle's other remembered readings, the quiet
-// marks of the workers' storage steps (store_stamp.h), live beside them.
+// marks of the workers' storage steps (store_stamp.h) and the sources read
+// beside the thread (kept_sources.h), live beside them.
 #ifndef TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 #define TOVU_STORAGE_DB_QUERIES_COUNTS_CACHE_H_
 
@@ -13,8 +14,10 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 #include "base/sync/guarded.h"
+#include "domain/model/jobs/source.h"
 #include "storage/db/queries/counts.h"
 #include "storage/db/queries/visibility.h"
 #include "storage/db/store_stamp.h"
@@ -46,6 +49,7 @@ struct CountsCache {
   sync::Guarded<std::optional<CountsEntry>> entry;
   sync::Guarded<std::optional<CountsCorrection>> correction;
   QuietReads quiet;
+  sync::Guarded<std::optional<std::vector<domain::model::jobs::Source>>> sources;
 };
 
 }  // namespace tovu::storage::db::queries
