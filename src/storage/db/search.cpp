@@ -686,6 +686,10 @@ Result<void> prune_orphans(Connection& connection) {
 
 namespace {
 
+// The markers a search counts first, at the least: a count this far costs
+// a few pages of the index.
+constexpr std::uint64_t kMarkersCountedFirst = 256;
+
 // The text as one FTS5 string (quotes doubled): its tokens, one phrase.
 std::string fts_phrase(std::string_view text) {
   std::string phrase = "\"";
@@ -797,15 +801,34 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     if (!told) return fail(std::move(told.error()));
     retired = *told;
   }
-  const std::string count_sql = retired ? "SELECT (SELECT count(*) FROM jobs_fts_indexed) + (SELECT count(*) FROM "
-                                          "retired_jobs_fts_indexed)"
-                                        : "SELECT count(*) FROM jobs_fts_indexed";
-  auto counted = connection.cached(count_sql);
-  if (!counted) return fail(std::move(counted.error()));
-  if (auto row = (*counted)->step(); !row) return fail(std::move(row.error()));
-  auto indexed = (*counted)->integer(0);
-  if (!indexed) return fail(std::move(indexed.error()));
-  const auto jobs = static_cast<std::uint64_t>(std::max<std::int64_t>(*indexed, 0));
+  // The choice weighs the candidates against the markers (the jobs), and
+  // needs only whether there are at least so many: the markers are counted
+  // that far and no further, each count reaching at least twice as far as
+  // the last, so that a search of few candidates reads few markers however
+  // long the history is. `counted` is the count up to `counted_to`; below
+  // it, it is every marker.
+  const std::string count_sql =
+      retired ? "SELECT (SELECT count(*) FROM (SELECT 1 FROM jobs_fts_indexed LIMIT ?1)) + (SELECT count(*) FROM "
+                "(SELECT 1 FROM retired_jobs_fts_indexed LIMIT ?1))"
+              : "SELECT count(*) FROM (SELECT 1 FROM jobs_fts_indexed LIMIT ?1)";
+  std::uint64_t counted = 0;
+  std::uint64_t counted_to = 0;
+  const auto jobs_at_least = [&](std::uint64_t bound) -> Result<bool> {
+    if (bound <= counted) return true;
+    if (counted < counted_to) return false;
+    const std::uint64_t to = std::max({bound, counted_to * 2, kMarkersCountedFirst});
+    auto statement = connection.cached(count_sql);
+    if (!statement) return fail(std::move(statement.error()));
+    if (auto bound_to = bind_params(**statement, {static_cast<std::int64_t>(to)}); !bound_to) {
+      return fail(std::move(bound_to.error()));
+    }
+    if (auto row = (*statement)->step(); !row) return fail(std::move(row.error()));
+    auto markers = (*statement)->integer(0);
+    if (!markers) return fail(std::move(markers.error()));
+    counted = std::min(static_cast<std::uint64_t>(std::max<std::int64_t>(*markers, 0)), to);
+    counted_to = to;
+    return counted >= bound;
+  };
   std::uint64_t candidates = 0;
   // The rowids the statement finds, as a JSON array; false once they are a
   // quarter of the jobs or more.
@@ -815,7 +838,9 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
     if (auto bound = (*statement)->bind_texts({argument}); !bound) return fail(std::move(bound.error()));
     rowids = "[";
     for (bool first = true;; first = false) {
-      if (candidates * 4 >= jobs) return false;
+      auto more_jobs = jobs_at_least(candidates * 4 + 1);
+      if (!more_jobs) return fail(std::move(more_jobs.error()));
+      if (!*more_jobs) return false;
       auto row = (*statement)->step();
       if (!row) return fail(std::move(row.error()));
       if (!*row) break;
@@ -875,8 +900,10 @@ Result<std::optional<TextFilter>> text_filter(Connection& connection, std::strin
   // a job costs a small part of reading one: the walk wins once the jobs
   // it passes for a page (the page times the jobs per candidate) cost less
   // than reading every candidate, at about the square root of the jobs.
-  const std::string among = fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{}))",
-                                        candidates * candidates <= jobs ? "" : "+", parameter);
+  auto looked_up = jobs_at_least(candidates * candidates);
+  if (!looked_up) return fail(std::move(looked_up.error()));
+  const std::string among =
+      fmt::format("{}jobs.id IN (SELECT value FROM json_each(?{}))", *looked_up ? "" : "+", parameter);
   if (retired) {
     // A candidate without a marker is tested by the list on its indexed text.
     filter.condition = fmt::format(

@@ -365,6 +365,52 @@ TEST_F(Search, ShortTermsAreTokensOfThePairsTable) {
 // Pruning takes away the rows, markers and pairs of the jobs that are gone
 // or deleted behind the index's back, and nothing of the others; when most
 // jobs went, what stays is the same.
+// The filter's way follows from how many jobs may hold the text against
+// how many jobs there are: every job tested from a quarter of them on,
+// the candidates walked in the list's order past the square root, looked
+// up below it. Each word is held by a count on either side of a bound
+// (1,004 jobs: the six of the fixture and 998 more, a quarter of them
+// 251), past the markers a search counts first.
+TEST_F(Search, TheWayOfTheFilterWeighsItsCandidatesAgainstEveryJob) {
+  struct Case {
+    const char* word;
+    int held_by;
+    db::search::FilterSource source;
+    bool walked;
+  } cases[] = {
+      {"quincunx", 250, db::search::FilterSource::trigram_index, true},
+      {"zeppelin", 251, db::search::FilterSource::every_job, false},
+      {"marmoset", 31, db::search::FilterSource::trigram_index, false},
+      {"walrus", 32, db::search::FilterSource::trigram_index, true},
+      {"okapi", 1, db::search::FilterSource::trigram_index, false},
+  };
+  auto written = on_thread([&cases](db::Connection& c) {
+    return db::transaction(c, [&]() -> tovu::Result<void> {
+      for (int i = 0; i < 998; ++i) {
+        Job job = pending_job("many-" + std::to_string(i));
+        job.source_name = "";
+        job.title = "item " + std::to_string(i);
+        for (const Case& held : cases) {
+          if (i < held.held_by) job.title += std::string(" ") + held.word;
+        }
+        if (auto one = db::write_job(c, job); !one) return one;
+      }
+      return {};
+    });
+  });
+  ASSERT_TRUE(written) << written.error().message;
+  for (const Case& c : cases) {
+    auto filter =
+        on_thread([&c](db::Connection& connection) { return db::search::text_filter(connection, c.word, 1); });
+    ASSERT_TRUE(filter && *filter) << c.word;
+    EXPECT_EQ((*filter)->source, c.source) << c.word;
+    if (c.source != db::search::FilterSource::every_job) {
+      EXPECT_EQ((*filter)->condition.starts_with("+"), c.walked) << c.word << ": " << (*filter)->condition;
+    }
+    EXPECT_EQ(find(c.word).size(), static_cast<std::size_t>(c.held_by)) << c.word;
+  }
+}
+
 TEST_F(Search, PruningRemovesExactlyTheOrphans) {
   sql("CREATE VIRTUAL TABLE temp.pair_terms USING fts5vocab(main, jobs_fts_pairs, row)");
   const auto docs_of = [&](const std::string& term) {
